@@ -395,10 +395,12 @@ int32_t GrapplerSteps(EnemyControl& c, const EnemySituation& s, FighterInputReco
     }
     if (s.targetState20) {
         if (backOff >= 0) {
-            // Backs off with the run button and the stick held backwards while T6 runs.
+            // Backs off with the run button and the stick held backwards while T6 runs; the back-off lasts as
+            // long as the target stays stunned, and its run-in follows when the target recovers.
             input.held = kEnemyButtonRun;
             input.stickMagnitude = 1.0f;
             input.stickAngle = 0x8000;
+            backOff = 300;
             return 1;
         }
         if (c.RollChance(s.chanceFar)) {

@@ -76,7 +76,7 @@ int32_t DodgeByBearing(EnemyControl& c, const EnemySituation& s) {
 }
 
 int32_t StanceCounter(EnemyControl& c, const EnemySituation& s, uint32_t sequence, int32_t from, int32_t window,
-                      bool noRoll, int32_t word) {
+                      bool noRoll, int32_t word, bool marksAttribute) {
     if (c.IsSequencePending(sequence)) return 2;
     if (word < 0 || word >= kEnemyKindScratch) return -1;
     int32_t& frames = c.kindScratch[word];
@@ -85,6 +85,7 @@ int32_t StanceCounter(EnemyControl& c, const EnemySituation& s, uint32_t sequenc
         if (frames > from && s.targetPosture == 3 && c.IsStanceReady() &&
             (noRoll || (c.attackCooldown == 0 && c.CooldownGatedRoll(0, s)))) {
             c.ClearQueue();
+            if (marksAttribute && c.fighter != nullptr) c.fighter->attributeFlags |= 1u << 18;
             c.PushSequence(sequence);
             frames = 0;
             return 2;

@@ -36,8 +36,9 @@ int32_t DodgeByBearing(EnemyControl& c, const EnemySituation& s);
 // stance ready and attackCooldown 0, a near cooldown-gated roll (or none when `noRoll`) clears the queue and
 // pushes `sequence`. Returns 2 when it pushed or while `sequence` is pending, else -1 (caller goes on).
 // `word` is the scratch word that counts (S2 unless the routine keeps something else there).
+// `marksAttribute`: a push also sets bit 18 of the fighter's attribute flags (the stance attack is marked).
 int32_t StanceCounter(EnemyControl& c, const EnemySituation& s, uint32_t sequence, int32_t from, int32_t window,
-                      bool noRoll = false, int32_t word = kStanceFrames);
+                      bool noRoll = false, int32_t word = kStanceFrames, bool marksAttribute = false);
 // The S1 / T1 gate: while S1 is 1 and the enemy is not idle, 2; then S1 = 0; while T1 runs: hold run and 1
 // when idle, else 2. -1 when the gate lets the routine go on.
 int32_t PickGate(EnemyControl& c, FighterInputRecord& input, int32_t timer = 1);

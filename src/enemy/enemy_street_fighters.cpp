@@ -319,7 +319,7 @@ int32_t Think121(EnemyControl& c, const EnemySituation& s, FighterInputRecord& i
     if (s.target == nullptr) return EnemyControl::ThinkDefault(c, s, in);
     if (c.GetHeldKind() != 4) return EnemyControl::ThinkByHeldWeapon(c, s, in);
     if (s.posture == 1) {
-        if (enemy_kinds::StanceCounter(c, s, 83, 30, 60) == 2) return 2;
+        if (enemy_kinds::StanceCounter(c, s, 83, 30, 60, false, enemy_kinds::kStanceFrames, true) == 2) return 2;
         return EnemyControl::ThinkDefault(c, s, in);
     }
     c.kindScratch[enemy_kinds::kStanceFrames] = 0;

@@ -462,6 +462,10 @@ TEST(EnemyBrawlerThink, Kind171GrapplesAStunnedTarget) {
     EXPECT_EQ(b.C().think(b.C(), b.s, back), 1);
     EXPECT_EQ(back.held, kEnemyButtonRun);
     EXPECT_EQ(back.stickAngle, 0x8000);
+    // Each frame of the back-off starts its 300 frames again while the target stays stunned.
+    b.C().kindTimers[6] = 40;
+    EXPECT_EQ(b.C().think(b.C(), b.s, back), 1);
+    EXPECT_EQ(b.C().kindTimers[6], 300);
     // Without the far roll, inside 2.0 a grabbable target is grabbed on the gated far roll.
     BrawlerBench g(171);
     g.s.targetState20 = 1;

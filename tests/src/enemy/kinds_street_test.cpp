@@ -224,3 +224,22 @@ TEST(KindsStreetHook, DownHookPressesHeatActionWhenTimerRunsOut) {
     EXPECT_NE(held.Last(), 171u);
     heat = saved;
 }
+
+// Kind 121 (holding its kind-4 weapon) counters from its stance after 30 frames with 83, marking the attack
+// with attribute bit 18 as the brawlers do; the next frame's think clears the mark again.
+TEST(KindsStreetThink, Kind121StanceCounterMarksTheAttack) {
+    KindBench b(121);
+    b.Hold(4);
+    b.enemy.posture = 1;
+    b.enemy.aiMotion.stancePhase = 3;
+    b.At(2.0f);
+    b.s.targetPosture = 3;
+    b.Chances(100);
+    for (int i = 1; i <= 30; ++i) {
+        b.Think();
+        ASSERT_FALSE(b.C().IsSequencePending(83)) << "frame " << i;
+    }
+    EXPECT_EQ(b.Think(), 2);  // frame 31
+    EXPECT_TRUE(b.C().IsSequencePending(83));
+    EXPECT_NE(b.enemy.attributeFlags & (1u << 18), 0u);
+}
