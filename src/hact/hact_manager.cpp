@@ -740,17 +740,21 @@ void CActionHActManager::CreateCamera() {
     cameras->RequestSwitch(m_cameraId, 1, 0);
 }
 
-void CActionHActManager::ReleaseCamera() {
+CCameraBase* CActionHActManager::DetachCamera() {
     CActionCameraManager* cameras = g_pActionCameraManager;
-    // The record is looked up again by id: the camera manager may have dropped the camera meanwhile.
+    // The camera is looked up again by id: the camera manager may have dropped it meanwhile.
     CCameraBase* camera = (cameras != nullptr && m_cameraId >= 0) ? cameras->FindCamera(m_cameraId) : nullptr;
-    if (camera != nullptr && camera == m_camera && camera->GetKind() == kCameraKindHeatAction) {
-        // The play record goes with the heat action: the camera's last views must not hand it back.
-        if (auto* hact = dynamic_cast<CCameraHAct*>(camera)) hact->m_record = nullptr;
-        cameras->RequestRemove(m_cameraId, m_seamlessExit, 0);
-    }
+    if (camera == nullptr || camera != m_camera || camera->GetKind() != kCameraKindHeatAction) camera = nullptr;
+    // The play record goes with the heat action: the camera's last views must not hand it back.
+    if (auto* hact = dynamic_cast<CCameraHAct*>(camera)) hact->m_record = nullptr;
     m_camera = nullptr;
     m_cameraId = -1;
+    return camera;
+}
+
+void CActionHActManager::ReleaseCamera() {
+    const int32_t id = m_cameraId;
+    if (DetachCamera() != nullptr) g_pActionCameraManager->RequestRemove(id, m_seamlessExit, 0);
 }
 
 // ---- Idle state

@@ -19,6 +19,7 @@ class ResourceManager;
 class CHActPlayData;
 class CHActRange;
 class CFileBase;
+class CCameraBase;
 struct HActArchiveSlot;
 struct HActEntry;
 struct PlacementRecord;
@@ -223,6 +224,9 @@ public:
     // ---- Camera
     void CreateCamera();
     void ReleaseCamera();
+    // Forgets this heat action's camera (left to the camera manager) and takes the play record off it;
+    // answers the camera when it was still the manager's.
+    CCameraBase* DetachCamera();
 
     // ---- Ranges
     bool RangeTouchesArea(const PlacementRecord* record, const HActAreaBox& box) const;

@@ -166,8 +166,8 @@ void CActionHActManager::EnterLoadState() {
     m_clockPrevious = hact_manager_states::kClockStartFrame;
     m_flags &= ~hact_manager_states::kClearedOnLoad;
     m_chainName[0] = '\0';
-    m_camera = nullptr;
-    m_cameraId = -1;
+    // A camera a chained heat action left running stays the camera manager's; its record is about to go.
+    DetachCamera();
     m_seamlessExit = 0;
     hact_manager_states::ForEachModule(this, [](CHActInterfaceFighter* module) {
         if (module->setup == nullptr) return;

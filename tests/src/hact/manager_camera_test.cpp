@@ -128,6 +128,21 @@ TEST_F(HActCamera, TheCamerasViewsAreHandedBackWithThePlayRecordUntilItIsRelease
     EXPECT_EQ(camera->m_record, nullptr);
 }
 
+// A heat action that starts loading while the last one's camera still runs (a chain) forgets that camera
+// without removing it, and the camera no longer hands back the play record that the load destroys.
+TEST_F(HActCamera, ALoadLeavesTheLastCameraRunningWithoutItsRecord) {
+    Load();
+    manager->CreateCamera();
+    auto* camera = dynamic_cast<CCameraHAct*>(cameras->FindCamera(manager->m_cameraId));
+    ASSERT_NE(camera, nullptr);
+    const uint32_t removals = cameras->GetPendingRemovals();
+    manager->EnterLoadState();
+    EXPECT_EQ(camera->m_record, nullptr);
+    EXPECT_EQ(manager->m_camera, nullptr);
+    EXPECT_EQ(manager->m_cameraId, -1);
+    EXPECT_EQ(cameras->GetPendingRemovals(), removals);
+}
+
 TEST_F(HActCamera, ACameraTheManagerNoLongerHoldsIsForgottenWithoutARemoval) {
     manager->CreateCamera();
     const int32_t id = manager->m_cameraId;
