@@ -101,7 +101,7 @@ public:
 
     // ---- the cut-scene camera: starts a ready scene and samples its cameras; 1 when a camera track wrote
     // the record.
-    int32_t GetCameraSample(AuthCameraRecord* record);
+    int32_t EvaluateCameras(AuthCameraRecord* record);
 
     // ---- tracks and elements
     int32_t SetSpeedFactor(float factor);

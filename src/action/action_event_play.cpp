@@ -346,7 +346,7 @@ void CActionEvent::OnGameModeChange(uint32_t previousMode, uint32_t newMode) {
 
 // ---- cameras
 
-int32_t CActionEvent::GetCameraSample(AuthCameraRecord* record) {
+int32_t CActionEvent::EvaluateCameras(AuthCameraRecord* record) {
     using namespace event_play;
     if ((runtimeFlags & kEventFollowsMovie) != 0) return 0;
     if (state == kEventStateReady && hold == 0) state = kEventStatePlaying;

@@ -417,13 +417,23 @@ void CActionCameraManager::SwitchForArea(CCameraBase* target, int32_t transition
 }
 
 void CActionCameraManager::OnCameraAreaEnter(const CameraAreaRecord* area, int32_t flag) {
+    const bool leaveSkipped = m_leaveSkipped;
+    m_leaveSkipped = false;
+    if (EnterCameraArea(area, flag) || !leaveSkipped) return;
+    // The area walked straight into took no camera (refused, or none for its group): the one walked out of
+    // is left as if the player had stepped onto open street, else its camera would stay on for good.
+    const int32_t left = m_skippedLeaveArea;
+    OnCameraAreaLeave(&left, 0);
+}
+
+bool CActionCameraManager::EnterCameraArea(const CameraAreaRecord* area, int32_t flag) {
     using namespace camera_manager;
-    if (area == nullptr || flag != 0) return;
-    if (IsMissionFlagBit31() != 0 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0)) return;
+    if (area == nullptr || flag != 0) return false;
+    if (IsMissionFlagBit31() != 0 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0)) return false;
     if (area->rangeKind == kAreaRangeKindEntrance) {
         if (CameraScenarioFlag(kEntranceBlockFlagA) || CameraScenarioFlag(kEntranceBlockFlagB)) {
             CameraAreaReleaseBindings(0);
-            return;
+            return false;
         }
         if (IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0 && CameraAreaEntranceCheckOn()) {
             Fighter* player = GetPlayerFighter();
@@ -441,13 +451,13 @@ void CActionCameraManager::OnCameraAreaEnter(const CameraAreaRecord* area, int32
                     CameraAreaRotate(forward, *range, forward);
                 if (world[0] * forward[0] + world[1] * forward[1] + world[2] * forward[2] < -0.7071f) {
                     CameraAreaReleaseBindings(0);
-                    return;
+                    return false;
                 }
             }
         }
     }
     CCameraBase* found = FindStageCameraByGroup(area->group);
-    if (found == nullptr) return;
+    if (found == nullptr) return false;
     ClearSwitchQueue();
     auto* stage = static_cast<CCameraStage*>(found);
     stage->m_areaId = area->areaId;
@@ -455,13 +465,19 @@ void CActionCameraManager::OnCameraAreaEnter(const CameraAreaRecord* area, int32
     if (found->GetKind() == kCameraKindDefault) {
         if (auto* parameters = dynamic_cast<CCameraDefault*>(found)) parameters->ApplyToFreeCamera();
         target = FindFreeCamera();
-        if (target == nullptr) return;
+        if (target == nullptr) return false;
     }
     SwitchForArea(target, m_current != nullptr ? m_current->GetLeaveTransition() : 1);
+    return true;
 }
 
 void CActionCameraManager::OnCameraAreaLeave(const int32_t* areaId, int32_t flag) {
-    if (flag != 0) return;
+    if (flag != 0) {
+        // Walked straight into another area: its enter, which follows at once, decides the camera.
+        m_leaveSkipped = true;
+        m_skippedLeaveArea = areaId != nullptr ? *areaId : 0;
+        return;
+    }
     auto* free = dynamic_cast<CCameraFree*>(FindFreeCamera());
     if (free == nullptr) return;
     if (free->m_override != nullptr) free->m_override->RestoreFreeCamera();

@@ -88,6 +88,8 @@ public:
     static void OnEnterCameraRange16(const stage::SStageRangeItem* item, int32_t watcherKind);
     static void OnLeaveCameraRange16(const stage::SStageRangeItem* item, int32_t watcherKind);
     void OnCameraAreaLeave(const int32_t* areaId, int32_t flag);
+    // The enter proper; true when it switched to the area's camera.
+    bool EnterCameraArea(const CameraAreaRecord* area, int32_t flag);
 
     // ---- first-person hiding of objects near the eye
     void HideObjectsNear(const float* point);
@@ -123,6 +125,8 @@ public:
 
     uint32_t m_flags2 = 0;          // bit 31 while the test camera hook is active
     uint8_t m_cut = 0;              // this frame is a camera cut
+    bool m_leaveSkipped = false;     // a leave passed over for the enter that follows it
+    int32_t m_skippedLeaveArea = 0;
     uint8_t m_settle = 0;           // set by a state that wants the view held steady this frame
     uint8_t m_switched = 0;         // a switch happened that no blended entry absorbed
     uint8_t m_nearObjectsShown = 1;

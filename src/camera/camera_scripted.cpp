@@ -36,7 +36,7 @@ void CCameraAuth::Update() {
     CActionEvent* event = GetActionEvent();
     if (event == nullptr) return;
     AuthCameraRecord record{};
-    if (event->GetCameraSample(&record) == 0) return;
+    if (event->EvaluateCameras(&record) == 0) return;
     std::memcpy(m_eye, record.sample.eye, sizeof m_eye);
     std::memcpy(m_target, record.sample.target, sizeof m_target);
     std::memcpy(m_up, record.sample.up, sizeof m_up);

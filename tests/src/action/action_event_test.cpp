@@ -630,7 +630,7 @@ TEST_F(EventTest, ASceneAfterAMovieRunsOnTheMoviesClockAtHalfSpeedAndEndsWhenThe
     EXPECT_EQ(event->GetSectionAt(500.0f), 0);
     EXPECT_EQ(event->GetCutAt(500.0f), 0);
     AuthCameraRecord record{};
-    EXPECT_EQ(event->GetCameraSample(&record), 0);
+    EXPECT_EQ(event->EvaluateCameras(&record), 0);
     // The time is the movie's (a movie that has not started stands at 0); it never ends the scene itself.
     event->time = 150.0f;
     Frame(event);
@@ -853,7 +853,7 @@ TEST_F(EventTest, CamerasAreSampledBelowPathsThatCarryThem) {
         path->firstChild = main;
         event->playerTree = path;
         AuthCameraRecord record{};
-        const int32_t found = event->GetCameraSample(&record);
+        const int32_t found = event->EvaluateCameras(&record);
         EXPECT_EQ(found, c.want != 0.0f ? 1 : 0) << c.flags;
         EXPECT_FLOAT_EQ(record.sample.eye[0], c.want) << c.flags;
         if (found != 0) {
@@ -914,7 +914,7 @@ TEST_F(EventTest, ASceneCameraSamplesTheCameraMotionItsSectionPackLoadedForTheCl
     ASSERT_NE(track->cameraClips, nullptr);
     EXPECT_NE(track->cameraClips->data, nullptr);  // bound again once the section's resources were committed
     AuthCameraRecord record{};
-    ASSERT_EQ(event->GetCameraSample(&record), 1);
+    ASSERT_EQ(event->EvaluateCameras(&record), 1);
     const float t = std::fmin(event->time, 1.0f);
     EXPECT_NEAR(record.sample.eye[0], 1.0f + 4.0f * t, 1e-3f) << event->time;
     EXPECT_NEAR(record.sample.target[2], 10.0f, 1e-3f);

@@ -273,6 +273,35 @@ TEST_F(Stage, WalkingStraightFromTheDefaultAreaIntoAnOffStreetAreaKeepsTheDefaul
     EXPECT_EQ(free->m_areaId, 11);
 }
 
+// Walking from the default camera's area straight into an area whose group has no camera: that area takes
+// nothing, so the first one is left as if for open street and the free camera is no longer the default's.
+TEST_F(Stage, WalkingStraightIntoAnAreaWithoutACameraLeavesTheFirstArea) {
+    auto* free = new CCameraFree();
+    const int32_t freeId = Add(free);
+    CameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
+    CFileCamera* records[1] = {&def};
+    cameras->RegisterStageCameras(records, 1);
+    ASSERT_NE(cameras->GetDefaultCamera(), nullptr);
+    zelk_test::RangeFileSpec defaultArea = AreaBox(10, {0, 0, 0, 1}, {5, 5, 5, 0}, 0, 1);
+    zelk_test::RangeFileSpec bare = AreaBox(12, {10, 0, 0, 1}, {5, 5, 5, 0}, 0, 7);  // no camera of group 7
+    bare.precedence = 1;
+    stage::CStageRangeCheckMan* ranges = LoadStageRanges({defaultArea, bare});
+    ASSERT_NE(ranges, nullptr);
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
+    player.m_position = {0, 0, 0, 1};
+    ranges->Update();
+    Frame();
+    ASSERT_EQ(free->m_override, cameras->GetDefaultCamera());
+
+    player.m_position = {12, 0, 0, 1};
+    ranges->Update();
+    EXPECT_EQ(free->m_override, nullptr);
+    EXPECT_EQ(free->m_areaId, 10);
+    Frame();
+    EXPECT_EQ(cameras->GetCurrentCameraId(), freeId);
+}
+
 TEST_F(Stage, RestoringWithACameraThatIsNotTheOverrideChangesNothing) {
     auto* free = new CCameraFree();
     Add(free);
