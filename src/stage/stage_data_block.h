@@ -123,10 +123,9 @@ enum StageDataDraw : int32_t {
     kDrawWaterLuminance = 3,
 };
 
-// What the block hands to its neighbours beyond its own drawing; null members take nothing. Minimal for
-// now: the colour corrections wait on the screen-effect manager (subsystem 29), so nothing registers them; the
-// extra draw and the ripple binding are seams a caller may install (null: no extra draw, and the water
-// binds the ripple manager's height field itself).
+// What the block hands to its neighbours beyond its own drawing; null members take nothing. The screen-effect
+// manager takes the colour corrections; the extra draw and the ripple binding are seams a caller may install
+// (null: no extra draw, and the water binds the ripple manager's height field itself).
 struct StageDataHooks {
     void (*registerColorCorrection)(int32_t number, const void* bytes, uint32_t size) = nullptr;
     void (*applyContent)(class CStageData* block, int32_t shown) = nullptr;
