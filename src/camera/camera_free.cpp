@@ -735,7 +735,9 @@ void CCameraFree::Update() {
         m_orbitHeight = std::max(m_orbitHeight, a);
         m_targetHeight = std::max(m_targetHeight, a);
         minHeight = std::max(minHeight, a);
-        if (maxHeight < minHeight) maxHeight = std::max(std::min(1.0f, minHeight), minHeight);
+        // A ceiling under the raised floor meets it. (Capping it at 1.0 as well would leave it under a floor
+        // raised above 1.0: an inverted range.)
+        if (maxHeight < minHeight) maxHeight = minHeight;
     }
     m_targetHeight = std::clamp(m_targetHeight, minHeight, std::max(maxHeight, minHeight));
 
