@@ -376,6 +376,7 @@ void CActionWandererManager::RecycleWalkers(int32_t all) {
     const bool fastTurn = SpawnFastTurn();
     const uint32_t published = paths != nullptr ? paths->GetPublishedSpawnCount() : 0;
     uint32_t relocated = 0;
+    const float keep = world.GraphicsQuery0() == 1 ? kWalkerNearPlayerKeepFar : kWalkerNearPlayerKeep;
     HumanList& walkers = m_lists[eWandererWalkers];
     for (HumanListLink* l = walkers.first; l != walkers.Head();) {
         HumanListLink* next = l->next;  // the walker may leave the list below
@@ -385,7 +386,7 @@ void CActionWandererManager::RecycleWalkers(int32_t all) {
         EntityVec4 at;
         w->GetPosition(&at);
         const bool near = cache.player != nullptr &&
-                          StreetDistance2(at, cache.position) < kWalkerNearPlayerKeep * kWalkerNearPlayerKeep;
+                          StreetDistance2(at, cache.position) < keep * keep;
         if (all == 0 && (w->GetFlags() & kEntityFlagNoRecycleCheck) == 0) {
             if ((w->GetFlags() & kEntityFlagEngaged) != 0 || near) continue;
             if (paths == nullptr || paths->IsInGeneratorView(at)) continue;

@@ -22,6 +22,7 @@ constexpr int32_t kWalkerFewWalkers = 30;
 constexpr float kWalkerStartPointChance = 0.8f;
 constexpr float kWalkerStartWaitChance = 0.33f;
 constexpr float kWalkerNearPlayerKeep = 10.0f;
+constexpr float kWalkerNearPlayerKeepFar = 100.0f;  // with the graphics settings' larger distances
 constexpr float kWalkerFadeInFast = 0.1f;
 constexpr float kWalkerFadeInSlow = 0.05f;
 constexpr int32_t kWalkerFadeInFrames = 120;

@@ -436,6 +436,13 @@ TEST_F(WalkerSpawnTest, RecyclingKeepsNearEngagedAndVisibleWalkersAndHidesTheRes
     }
     wanderers->RecycleWalkers(0);
     for (size_t i = 0; i < ws.size(); ++i) EXPECT_EQ(ws[i]->GetWandererState(), cases[i].list) << cases[i].what;
+
+    // With the larger distances of the graphics settings, a walker 20 away behind the camera is still near.
+    world.graphics0 = 1;
+    Wanderer* far = Walkers(1, {0, 0, -10, 0})[0];
+    far->SetPositionRaw({0, 0, -10, 0});
+    wanderers->RecycleWalkers(0);
+    EXPECT_EQ(far->GetWandererState(), eWandererWalkers);
 }
 
 TEST_F(WalkerSpawnTest, AFastTurnMovesOutOfViewWalkersToSpawnPoints) {
