@@ -231,6 +231,8 @@ void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData*
         char setName[31];
         KeyName(key, setName);
         for (uint32_t i = 0; i < kHumanClothMeshRecords; ++i) {
+            // A full set admits nothing more: no mesh (and no colliders) is built for it.
+            if (set->Count() >= kClothSetCapacity) break;
             HumanClothMeshRecord record;
             if (!g_HumanClothMeshLookup(key, i, &record)) break;
             CClothObjMesh* o = SetupMeshCloth(set, skeleton != nullptr ? &data->skeleton.model : nullptr,

@@ -23,6 +23,8 @@
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/base/library_context.h"
+#include "engine/system/debug_output.h"
 #include "engine/gs/render_context.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/cloth_mesh_writer.h"
@@ -41,8 +43,11 @@ const std::vector<std::string> kNames = {"c_am_man",       "c_fm_man",   "c_bt_m
 std::vector<uint8_t> g_clothFile;
 uint32_t g_clothType = 21;
 
+uint32_t g_clothLookups = 0;
+
 // c_fm_man and the protagonist's base model c_cm_hodan each have one cloth-mesh record.
 bool ServeClothMesh(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out) {
+    ++g_clothLookups;
     uint8_t k[32], hodan[32];
     MakeNameKey(k, "c_fm_man");
     MakeNameKey(hodan, "c_cm_hodan");
@@ -431,6 +436,41 @@ TEST_F(HumanDrawCloth, TheModelsOwnClothAndItsCostumePartsClothComeFromThePerson
     // The model's adjustments reach the part's cloth: a slower animation pull and wind follow rate.
     EXPECT_FLOAT_EQ(scarf->m_animWeight, 0.1f);
     EXPECT_FLOAT_EQ(scarf->m_windFollow, 0.03f);
+}
+
+// The protagonist's numbered base part (its key text in lower case) drives the bones of his suit.
+TEST_F(HumanDrawCloth, TheProtagonistsBasePartIsLinkedToHisSuit) {
+    CHumanDraw d("c_cm_hodan", 0, 0, -1, 1, nullptr, 0);
+    ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady);
+    ASSERT_NE(d.m_cloth, nullptr);
+    ASSERT_EQ(d.m_cloth->Count(), 1u);
+    auto* suit = dynamic_cast<CClothObjMeshSuit*>(d.m_cloth->At(0));
+    ASSERT_NE(suit, nullptr);
+    EXPECT_EQ(suit->HasLinkedModel(), 1);
+}
+
+// A set that already holds ten objects builds nothing more: no mesh is read for it and no object is refused.
+TEST_F(HumanDrawCloth, AFullSetBuildsNoFurtherCloth) {
+    for (const char* person : {"c_cc_child_a", "c_am_man", "c_aw_woman"}) {
+        CHumanDraw d(person, 0, 0, -1, 1, nullptr, 0);
+        CClothHuman* set = d.GetCloth();
+        ASSERT_NE(set, nullptr);
+        ClothSetupList list;
+        BuildSetupList(&list, "c_cw_hostess01", "");
+        ASSERT_GT(list.count, 0u);
+        for (uint32_t i = 0; i < kClothSetCapacity; ++i)
+            ASSERT_TRUE(set->Add(CreateClothObject(set, list.records[i % list.count], "c_cw_hostess01", "")));
+        const uint32_t savedFlag = vqd::g_library_context->debug_flag;
+        vqd::debug_set_enabled(1);
+        g_clothLookups = 0;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady) << person;
+        const std::string out = testing::internal::GetCapturedStderr();
+        vqd::debug_set_enabled(savedFlag);
+        EXPECT_EQ(set->Count(), kClothSetCapacity) << person;
+        EXPECT_EQ(g_clothLookups, 0u) << person;
+        EXPECT_EQ(out.find("holds at most"), std::string::npos) << person << "\n" << out;
+    }
 }
 
 // Mesh cloth is drawn in the person's usual passes only, except for the protagonist's yukata model, whose
