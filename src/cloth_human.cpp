@@ -81,6 +81,8 @@ void CClothHuman::SetupBoneCloth(const ClothModel* skeleton, const char* modelNa
     ClothSetupList list;
     BuildSetupList(&list, modelName, "");
     for (uint32_t i = list.count; i > 0; --i) {
+        // A full set admits nothing more: no object (and no colliders) is built for it.
+        if (m_count >= kClothSetCapacity) break;
         CClothObjChara* object = CreateClothObject(this, list.records[i - 1], modelName, "");
         if (object == nullptr) continue;
         if (!InsertFront(object)) {

@@ -341,8 +341,14 @@ CClothObjMesh* SetupMeshCloth(CClothHuman* set, ClothModel* model, const void* b
 void CClothHuman::SetupPartModel(ClothModel* partModel, const char* partModelName, const char* partName,
                                  const char* modelName, int32_t addOnly) {
     using namespace cloth_setup_mesh;
+    // Part names arrive as key text (folded to lower case), so the base models compare as name keys.
     bool base = false;
-    for (const char* name : kBasePartModels) base = base || cloth_setup_impl::NameIs(name, partModelName);
+    if (partModelName != nullptr) {
+        uint8_t key[32], baseKey[32];
+        MakeNameKey(key, partModelName);
+        for (const char* name : kBasePartModels)
+            base = base || CompareNameKeys(MakeNameKey(baseKey, name), key) == 0;
+    }
     if (base) {
         if (m_count != 0)
             if (auto* suit = dynamic_cast<CClothObjMeshSuit*>(m_objects[0])) suit->Link(partModel);
@@ -356,6 +362,8 @@ void CClothHuman::SetupPartModel(ClothModel* partModel, const char* partModelNam
             if (CClothObjChara* o = GetCloth(int32_t(record.param.kind), int32_t(i - 1))) o->AddTargetModel(partModel);
             continue;
         }
+        // A full set admits nothing more: no object (and no colliders) is built for it.
+        if (m_count >= kClothSetCapacity) break;
         CClothObjChara* o = CreateClothObject(this, record, modelName, partName);
         if (o == nullptr) continue;
         if (!InsertFront(o)) {

@@ -217,8 +217,11 @@ void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData*
     const bool twoSets = std::memcmp(m_costumeA, m_costumeB, 32) != 0 && costumeB[0] != 0;
 
     // The costume's own cloth: only "c_ct_" / "c_bt_" costumes (fourth character 't') carry any; a costume named
-    // like a model must not pick up that model's hair.
-    if (std::strlen(costumeA) >= 4 && costumeA[3] == 't') set->SetupBoneCloth(skeleton, costumeA);
+    // like a model must not pick up that model's hair. The model's own bone cloth (its hair, ties, breasts)
+    // follows the person's model, whatever costume it wears.
+    const bool costumeCloth = std::strlen(costumeA) >= 4 && costumeA[3] == 't';
+    if (costumeCloth) set->SetupBoneCloth(skeleton, costumeA);
+    if (model[0] != 0 && !(costumeCloth && std::strcmp(model, costumeA) == 0)) set->SetupBoneCloth(skeleton, model);
 
     // Mesh cloth of the costume sets, in record order until the first missing record.
     const bool drawnEverywhere = std::strcmp(model, "c_cm_hodan_yukata") == 0;
@@ -228,6 +231,8 @@ void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData*
         char setName[31];
         KeyName(key, setName);
         for (uint32_t i = 0; i < kHumanClothMeshRecords; ++i) {
+            // A full set admits nothing more: no mesh (and no colliders) is built for it.
+            if (set->Count() >= kClothSetCapacity) break;
             HumanClothMeshRecord record;
             if (!g_HumanClothMeshLookup(key, i, &record)) break;
             CClothObjMesh* o = SetupMeshCloth(set, skeleton != nullptr ? &data->skeleton.model : nullptr,
@@ -274,7 +279,8 @@ void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData*
                 }
                 if (partModel == nullptr) break;
                 const uint32_t before = set->Count();
-                set->SetupPartModel(partModel, partName, name, raw, 0);
+                // The part's rows belong to the person's model and the costume the part is named after.
+                set->SetupPartModel(partModel, partName, name, model, 0);
                 // A part the person's part mask hides keeps its cloth undrawn.
                 if ((o->value & m_partMask) == 0)
                     for (uint32_t k = 0; k + before < set->Count() && k < set->Count(); ++k)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/base/fast_math.h"
 #include "src/action/action_manager.h"
 #include "src/wanderer/random15.h"
 
@@ -67,7 +68,7 @@ void EffectPulse::Advance(float step) {
 
 float EffectPulse::GetValue() const {
     if (enabled == 0 || !(elapsed > start && elapsed < end)) return 0.0f;
-    return amplitude * std::sin(3.14159265f * (elapsed - start) / (end - start));
+    return amplitude * vqd::math_sin(3.14159265f * (elapsed - start) / (end - start));
 }
 
 HumanFaceState::HumanFaceState() {

@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/cloth_action.h"
+#include "src/cloth_bone.h"
 #include "src/cloth_human.h"
 #include "src/cloth_obj_mesh.h"
 #include "src/fighter/name_key.h"
@@ -22,6 +23,8 @@
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/base/library_context.h"
+#include "engine/system/debug_output.h"
 #include "engine/gs/render_context.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/cloth_mesh_writer.h"
@@ -34,15 +37,23 @@ namespace human_draw_cloth_test {
 // c_aw_host wears a costume named like a model with its own hair cloth, c_aw_woman a "c_ct_" costume.
 const std::vector<std::string> kNames = {"c_am_man",       "c_fm_man",   "c_bt_man",  "b0_c_fm_man", "c_em_default",
                                          "c_am_solo",      "c_cw_hostess01", "c_ct_woman", "c_aw_host", "c_aw_woman",
-                                         "c_cm_hodan_yukata"};
+                                         "c_cm_hodan_yukata", "c_cc_child_a", "c_cc_child_a_hat",
+                                         "b0_c_cc_child_a_hat", "c_cm_hodan", "b0_c_cm_hodan"};
 
 std::vector<uint8_t> g_clothFile;
 uint32_t g_clothType = 21;
 
+uint32_t g_clothLookups = 0;
+
+// c_fm_man and the protagonist's base model c_cm_hodan each have one cloth-mesh record.
 bool ServeClothMesh(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out) {
-    uint8_t k[32];
+    ++g_clothLookups;
+    uint8_t k[32], hodan[32];
     MakeNameKey(k, "c_fm_man");
-    if (std::memcmp(nameKey, k, 32) != 0 || index != 0 || g_clothFile.empty()) return false;
+    MakeNameKey(hodan, "c_cm_hodan");
+    if ((std::memcmp(nameKey, k, 32) != 0 && std::memcmp(nameKey, hodan, 32) != 0) || index != 0 ||
+        g_clothFile.empty())
+        return false;
     out->data = g_clothFile.data();
     out->size = g_clothFile.size();
     out->typeNumber = g_clothType;
@@ -73,7 +84,9 @@ protected:
         g_HumanNameList.buffer = names_.data();
         g_HumanNameList.size = uint32_t(names_.size());
         const std::string colours =
-            zelk_test::write_colour_list({{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {0, 1, 0}}, true);
+            zelk_test::write_colour_list(
+            {{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {0, 1, 0}, {12, 1, 0}, {13, 1, 0}, {14, 1, 0}, {15, 1, 0}},
+            true);
         void* block = std::malloc(colours.size());
         std::memcpy(block, colours.data(), colours.size());
         ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
@@ -97,7 +110,12 @@ protected:
         woman.value2 = 7;
         zelk_test::HumanInfoRecord yukata = man;  // wears c_fm_man as well
         yukata.name_index = 10;
-        info_ = zelk_test::write_human_info({man, solo, def, host, woman, yukata}, kNames, true);
+        zelk_test::HumanInfoRecord child = solo;  // the child wears its hat costume, with a numbered part
+        child.name_index = 11;
+        child.value2 = 12;
+        zelk_test::HumanInfoRecord hodan = solo;  // the protagonist in his base model, with a numbered part
+        hodan.name_index = 14;
+        info_ = zelk_test::write_human_info({man, solo, def, host, woman, yukata, child, hodan}, kNames, true);
         ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
         HumanDrawRegistry::Create();
 
@@ -397,6 +415,61 @@ TEST_F(HumanDrawCloth, OnlyACostumeWithTAsItsFourthCharacterBringsItsOwnCloth) {
         CHumanDraw d(c.person, 0, 0, -1, 1, nullptr, 0);
         ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady) << c.person;
         EXPECT_EQ(d.m_cloth != nullptr ? d.m_cloth->Count() : 0u, c.objects) << c.person;
+    }
+}
+
+// A person's model brings its own bone cloth whatever costume it wears, and a numbered costume part brings the
+// cloth of that costume on that model, tuned for the model.
+TEST_F(HumanDrawCloth, TheModelsOwnClothAndItsCostumePartsClothComeFromThePersonsModel) {
+    CHumanDraw d("c_cc_child_a", 0, 0, -1, 1, nullptr, 0);
+    ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady);
+    ASSERT_NE(d.m_cloth, nullptr);
+    CClothHuman* set = d.m_cloth;
+    // The model's back hair and two side tufts, then the hat costume's scarf from part "b0_c_cc_child_a_hat".
+    EXPECT_EQ(set->Count(), 4u);
+    EXPECT_NE(dynamic_cast<CClothObjBoneHairBack*>(set->GetCloth(8, 0)), nullptr);
+    EXPECT_NE(set->GetCloth(6, 0), nullptr);
+    EXPECT_NE(set->GetCloth(6, 1), nullptr);
+    auto* scarf = dynamic_cast<CClothObjBoneSkarf*>(set->GetCloth(9, 0));
+    ASSERT_NE(scarf, nullptr);
+    EXPECT_EQ(set->At(0), scarf) << "a costume part's cloth goes to the front";
+    // The model's adjustments reach the part's cloth: a slower animation pull and wind follow rate.
+    EXPECT_FLOAT_EQ(scarf->m_animWeight, 0.1f);
+    EXPECT_FLOAT_EQ(scarf->m_windFollow, 0.03f);
+}
+
+// The protagonist's numbered base part (its key text in lower case) drives the bones of his suit.
+TEST_F(HumanDrawCloth, TheProtagonistsBasePartIsLinkedToHisSuit) {
+    CHumanDraw d("c_cm_hodan", 0, 0, -1, 1, nullptr, 0);
+    ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady);
+    ASSERT_NE(d.m_cloth, nullptr);
+    ASSERT_EQ(d.m_cloth->Count(), 1u);
+    auto* suit = dynamic_cast<CClothObjMeshSuit*>(d.m_cloth->At(0));
+    ASSERT_NE(suit, nullptr);
+    EXPECT_EQ(suit->HasLinkedModel(), 1);
+}
+
+// A set that already holds ten objects builds nothing more: no mesh is read for it and no object is refused.
+TEST_F(HumanDrawCloth, AFullSetBuildsNoFurtherCloth) {
+    for (const char* person : {"c_cc_child_a", "c_am_man", "c_aw_woman"}) {
+        CHumanDraw d(person, 0, 0, -1, 1, nullptr, 0);
+        CClothHuman* set = d.GetCloth();
+        ASSERT_NE(set, nullptr);
+        ClothSetupList list;
+        BuildSetupList(&list, "c_cw_hostess01", "");
+        ASSERT_GT(list.count, 0u);
+        for (uint32_t i = 0; i < kClothSetCapacity; ++i)
+            ASSERT_TRUE(set->Add(CreateClothObject(set, list.records[i % list.count], "c_cw_hostess01", "")));
+        const uint32_t savedFlag = vqd::g_library_context->debug_flag;
+        vqd::debug_set_enabled(1);
+        g_clothLookups = 0;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady) << person;
+        const std::string out = testing::internal::GetCapturedStderr();
+        vqd::debug_set_enabled(savedFlag);
+        EXPECT_EQ(set->Count(), kClothSetCapacity) << person;
+        EXPECT_EQ(g_clothLookups, 0u) << person;
+        EXPECT_EQ(out.find("holds at most"), std::string::npos) << person << "\n" << out;
     }
 }
 

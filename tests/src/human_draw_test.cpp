@@ -5,11 +5,13 @@
 #include "src/stage/stage_action.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/base/fast_math.h"
 #include "src/fighter/name_key.h"
 #include "src/human_info.h"
 #include "src/mission/mission_costume.h"
@@ -99,6 +101,23 @@ TEST(HumanFace, PulseTimingAndValue) {
     p.enabled = 0;
     p.Advance(3.0f);
     EXPECT_EQ(p.elapsed, 0.0f);
+}
+
+// The pulse follows the engine's own sine, whose bits the faces are tuned to.
+TEST(HumanFace, PulseValueIsTheEnginesSine) {
+    EffectPulse p;
+    p.Set(0, 0, 8, 0, 1.0f);
+    ASSERT_EQ(p.start, 0.0f);
+    ASSERT_EQ(p.end, 8.0f);
+    ASSERT_EQ(p.amplitude, 1.0f);
+    bool differsFromLibrary = false;
+    for (float t : {0.3f, 1.0f, 2.1f, 3.4f, 4.5f, 5.9f, 7.2f}) {
+        p.elapsed = t;
+        const float x = 3.14159265f * t / 8.0f;
+        EXPECT_EQ(p.GetValue(), vqd::math_sin(x)) << t;
+        differsFromLibrary = differsFromLibrary || std::sin(x) != vqd::math_sin(x);
+    }
+    EXPECT_TRUE(differsFromLibrary) << "the cases must tell the two sines apart";
 }
 
 TEST(HumanFace, ModulationLeavesEveryChannelItsOwnValue) {
