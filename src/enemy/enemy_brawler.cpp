@@ -127,6 +127,7 @@ const Profiles& AllProfiles() {
         BrawlerProfile p167 = Make(167, 0, 220, k167Default, k167Stun, k167Wait);
         p167.noOpener = true;
         p167.runNoDrop = true;
+        p167.runCheckFirst = true;
         p167.urge = UrgeRule::Roll6000;
         t.Add(p167);
         BrawlerProfile p171 = Make(171, 0, 222, k171Default, k171Stun, k171Wait);
@@ -407,7 +408,7 @@ int32_t GrapplerSteps(EnemyControl& c, const EnemySituation& s, FighterInputReco
             backOff = 300;
             return 1;
         }
-        if (Open(s, kRange2_0) && s.target != nullptr && s.target->CanBeGrabbed() && c.grabCooldown == 0 &&
+        if (Open(s, kRange2_0) && s.target != nullptr && s.target->CanBeGrabbedNow(0, 0) && c.grabCooldown == 0 &&
             c.CooldownGatedRoll(1, s)) {
             c.PushSequence(168);
             return 2;
@@ -475,6 +476,26 @@ void InstallBrawler(EnemyControl& c) {
     }
 }
 
+namespace {
+
+// The running attack of the reference routine: inside 2.6, T2 stopped, a near roll pushes 122; inside 1.4 the
+// queue is dropped (unless the member keeps it). Then the default.
+int32_t RunningStep(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input, const BrawlerProfile& p) {
+    int32_t& runLock = c.kindTimers[kRunAttackLock];
+    if (Open(s, kRange2_6) && s.targetMotionFlag17 == 0 && runLock == -1) {
+        if (c.RollChance(s.chanceNear)) {
+            if (!p.runKeepsKeepFrames) c.keepFrames = 0;
+            c.PushSequence(122);
+        }
+        runLock = 60;
+    } else if (Open(s, kRange1_4) && !p.runNoDrop) {
+        c.ClearQueue();
+    }
+    return EnemyControl::ThinkDefault(c, s, input);
+}
+
+}  // namespace
+
 int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
     const BrawlerProfile* found = c.fighter != nullptr ? FindBrawlerProfile(c.fighter->GetFighterKind()) : nullptr;
     if (found == nullptr) return EnemyControl::ThinkDefault(c, s, input);
@@ -492,6 +513,7 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     const int32_t held = c.GetHeldKind();
     const bool ownKind = held == p.heldKind || (p.heldKind2 >= 0 && (held == p.heldKind2 || held == 0));
     if (!ownKind) return EnemyControl::ThinkByHeldWeapon(c, s, input);
+    if (p.runCheckFirst && c.fighter->IsNeutralMode5() != 0) return RunningStep(c, s, input, p);
     if (p.kind141) {
         // Kind 141 fights with a pipe (held kind 5) or bare-handed, with ranges and lists of its own for each.
         const bool armed = held == p.heldKind2;
@@ -646,17 +668,7 @@ int32_t ThinkBrawler(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         }
         return EnemyControl::ThinkDefault(c, s, input);
     }
-    int32_t& runLock = c.kindTimers[kRunAttackLock];
-    if (Open(s, kRange2_6) && s.targetMotionFlag17 == 0 && runLock == -1) {
-        if (c.RollChance(s.chanceNear)) {
-            if (!p.runKeepsKeepFrames) c.keepFrames = 0;
-            c.PushSequence(122);
-        }
-        runLock = 60;
-    } else if (Open(s, kRange1_4) && !p.runNoDrop) {
-        c.ClearQueue();
-    }
-    return EnemyControl::ThinkDefault(c, s, input);
+    return RunningStep(c, s, input, p);
 }
 
 }  // namespace enemy_brawler

@@ -68,6 +68,7 @@ struct BrawlerProfile {
     bool stunOutsideSteps = false;      // a stunned target outside the attack range: 157 uniquely
     bool noOpener = false;              // no opener step
     bool runNoDrop = false;             // running: no queue drop inside 1.4
+    bool runCheckFirst = false;         // running: the running attack is decided before every other step
     bool kind141 = false;               // ranges and list follow the held kind and the range
     bool kind171 = false;               // the grappler: long stance count, grabs and backs off a stunned target
     bool kind116 = false;               // stance count in S0, counter lockout in T1, running lockout in T0

@@ -484,6 +484,56 @@ TEST(EnemyBrawlerThink, Kind171GrapplesAStunnedTarget) {
     EXPECT_TRUE(k.C().IsSequencePending(132));
 }
 
+// Kind 171 grabs a stunned target only when the target can be grabbed in its present state: a stunned
+// enemy can (whatever its grab motions), a dead one cannot.
+TEST(EnemyBrawlerThink, Kind171GrabsWhatTheTargetsStateLetsBeGrabbed) {
+    struct Case {
+        bool dead;
+        bool grabs;
+    } const cases[] = {{false, true}, {true, false}};
+    for (const Case& k : cases) {
+        BrawlerBench b(171);
+        Enemy stunned{EnemyRecord(0)};
+        stunned.state = 20;
+        if (k.dead) stunned.stateFlags |= kStateFlagDead;
+        b.s.target = &stunned;
+        b.s.targetState20 = 1;
+        b.s.rangeFlags = kRange2_0 | kRangeAttack;
+        b.s.chanceFar = 50;  // the back-off roll must fail and the gated grab roll succeed
+        b.C().chances[1] = 100;
+        bool grabbed = false;
+        for (int i = 0; i < 200 && !grabbed; ++i) {
+            b.C().ClearQueue();
+            b.C().kindTimers[6] = -1;
+            b.C().grabCooldown = 0;
+            b.Think();
+            grabbed = b.C().IsSequencePending(168);
+        }
+        EXPECT_EQ(grabbed, k.grabs) << k.dead;
+    }
+}
+
+// Kind 167 decides its running attack before anything else: running with its run-hold timer going, it
+// attacks from the run (122 on a near roll inside 2.6) where the other members keep holding the run button.
+TEST(EnemyBrawlerThink, Kind167AttacksFromARunBeforeItsRunHold) {
+    struct Case {
+        uint8_t kind;
+        bool attacks;
+    } const cases[] = {{167, true}, {169, false}};
+    for (const Case& k : cases) {
+        BrawlerBench b(k.kind);
+        b.enemy.state = 0;
+        b.enemy.neutralMode = 5;  // running
+        ASSERT_EQ(b.enemy.IsNeutralMode5(), 1);
+        b.C().kindTimers[enemy_brawler::kRunHoldTimer] = 30;
+        b.s.chanceNear = 100;
+        b.s.rangeFlags = kRange2_6;
+        b.Think();
+        EXPECT_EQ(b.C().IsSequencePending(122), k.attacks) << int(k.kind);
+        EXPECT_EQ(b.C().kindTimers[enemy_brawler::kRunAttackLock], k.attacks ? 60 : -1) << int(k.kind);
+    }
+}
+
 TEST(EnemyBrawlerThink, Kind173WaitPicksOnlyAfterAFailedGatedNearRoll) {
     struct Case {
         uint8_t cooldown;  // a running near cooldown fails the gated roll without rolling
