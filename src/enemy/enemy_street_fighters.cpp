@@ -379,7 +379,6 @@ int32_t HookStreetDown(EnemyControl& c, const EnemySituation& s) {
 void InstallStreetFighter(EnemyControl& c) {
     const street_impl::StreetRow* row =
         c.fighter != nullptr ? street_impl::FindRow(c.fighter->GetFighterKind()) : nullptr;
-    EnemyControl::InstallDefault(c);
     if (row == nullptr) return;
     if (Enemy* e = c.GetEnemy())
         for (int32_t i = 0; i < 3; ++i)

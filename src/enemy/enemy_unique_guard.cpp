@@ -77,7 +77,6 @@ namespace ekinds {
 
 void InstallKind76(EnemyControl& c) {
     using namespace guard_impl;
-    EnemyControl::InstallDefault(c);
     SetMotionStyle(c, 0, 279);
     c.think = &ThinkKind76;
     ThinkInClass(c, 1, true);

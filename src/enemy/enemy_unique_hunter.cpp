@@ -71,7 +71,6 @@ namespace ekinds {
 
 void InstallKind74(EnemyControl& c) {
     using namespace hunter_impl;
-    EnemyControl::InstallDefault(c);
     SetMotionStyle(c, 0, 274);
     if (c.fighter != nullptr) {
         SetMotionLookLimits(*c.fighter, -kLookLimit, kLookLimit);

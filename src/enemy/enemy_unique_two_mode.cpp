@@ -119,7 +119,6 @@ namespace ekinds {
 
 void InstallKind37(EnemyControl& c) {
     using namespace two_mode_impl;
-    EnemyControl::InstallDefault(c);
     SetMotionStyle(c, 25, 269);
     SetMotionStyle(c, 23, 268);
     c.think = &ThinkKind37;

@@ -200,6 +200,28 @@ TEST(EctlInstall, DefaultsAndTheKindFourInstaller) {
     EXPECT_EQ(k4.behaviourFlags & 0x100000u, 0u);
 }
 
+// The install runs the defaults once before the kind's installer: an installer that leaves them alone
+// draws nothing more from random A, so its control comes out with the timers and the next draw of a
+// kind whose installer is empty. Only kind 172's installer runs the defaults a second time.
+TEST(EctlInstall, InstallersDrawTheDefaultsOnlyOnce) {
+    ViewScope scope;
+    Enemy plain{EnemyRecord(0)};
+    plain.OnSetup();
+    EnemyControl& p = *plain.GetControl();
+    const uint32_t plainNext = p.randomA.Next();
+    struct Case {
+        uint8_t kind;
+        bool again;
+    } const cases[] = {{7, false}, {13, false}, {74, false}, {76, false}, {37, false}, {172, true}};
+    for (const Case& k : cases) {
+        Enemy e{EnemyRecord(k.kind)};
+        e.OnSetup();
+        EnemyControl& c = *e.GetControl();
+        const bool same = c.generalTimer == p.generalTimer && c.idleTimer == p.idleTimer && c.randomA.Next() == plainNext;
+        EXPECT_EQ(same, !k.again) << int(k.kind);
+    }
+}
+
 TEST(EctlInstall, InstallerTableRefusesKindsOutsideItsRows) {
     // Every row of the table holds an installer; a kind outside 0..177 installs nothing beyond the defaults.
     for (int32_t kind : {-1, 178, 255, 1000}) EXPECT_NE(GetEnemyInstaller(kind), nullptr) << kind;
