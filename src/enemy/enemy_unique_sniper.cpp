@@ -325,7 +325,7 @@ int32_t Phases(EnemyControl& c, const EnemySituation& s, FighterInputRecord& /*i
         return kRunAgain;
     case 2:
         if (c.kindTimers[0] > 0) return 1;
-        w[kPhase] = fr.inSight ? 7 : 3;
+        w[kPhase] = targetInView ? 7 : 3;
         return kRunAgain;
     case 3:
         w[kSweeps] = 0;

@@ -270,3 +270,27 @@ TEST(EkindsSniper, SweepWithTheTargetOutOfSightRunsItsLengthThenPauses) {
     EXPECT_EQ(sb.W()[0], 5);
     EXPECT_EQ(sb.W()[5], 2);
 }
+
+namespace {
+// Only the segment to the target's own root (on the floor) is blocked: the aim point raised 0.2 over it is
+// in sight.
+bool SniperBlockedAtTheFloor(const float*, const float* to, uint32_t) { return to[1] < 0.1f; }
+}  // namespace
+
+// At the end of its wait the sharpshooter holds on only when the target itself is in view; an aim point in
+// sight over a blocked target sends it sweeping instead.
+TEST(EkindsSniper, TheWaitEndsOnTheTargetInViewNotOnTheAimPoint) {
+    struct Case {
+        bool (*query)(const float*, const float*, uint32_t);
+        int32_t phase;
+    } const cases[] = {{&SniperNeverBlocked, 8}, {&SniperBlockedAtTheFloor, 5}};
+    for (const Case& k : cases) {
+        SniperBench sb;
+        ekinds::SetKindSegmentQuery(k.query);
+        sb.W()[0] = 2;
+        sb.b.C().kindTimers[0] = 0;
+        FighterInputRecord in;
+        sb.b.Think(&in);
+        EXPECT_EQ(sb.W()[0], k.phase);
+    }
+}
