@@ -277,13 +277,14 @@ namespace {
 bool SniperBlockedAtTheFloor(const float*, const float* to, uint32_t) { return to[1] < 0.1f; }
 }  // namespace
 
-// At the end of its wait the sharpshooter holds on only when the target itself is in view; an aim point in
-// sight over a blocked target sends it sweeping instead.
+// At the end of its wait the sharpshooter holds on at once only when the target itself is in view; an aim
+// point in sight over a blocked target sends it into a sweep first (whose first frame, with the aim point in
+// sight, then turns to the hold).
 TEST(EkindsSniper, TheWaitEndsOnTheTargetInViewNotOnTheAimPoint) {
     struct Case {
         bool (*query)(const float*, const float*, uint32_t);
-        int32_t phase;
-    } const cases[] = {{&SniperNeverBlocked, 8}, {&SniperBlockedAtTheFloor, 5}};
+        int32_t sweepsStarted;
+    } const cases[] = {{&SniperNeverBlocked, 0}, {&SniperBlockedAtTheFloor, 1}};
     for (const Case& k : cases) {
         SniperBench sb;
         ekinds::SetKindSegmentQuery(k.query);
@@ -291,6 +292,8 @@ TEST(EkindsSniper, TheWaitEndsOnTheTargetInViewNotOnTheAimPoint) {
         sb.b.C().kindTimers[0] = 0;
         FighterInputRecord in;
         sb.b.Think(&in);
-        EXPECT_EQ(sb.W()[0], k.phase);
+        EXPECT_EQ(sb.W()[0], 8);
+        EXPECT_EQ(sb.W()[9], k.sweepsStarted);
+        EXPECT_EQ(sb.W()[5], k.sweepsStarted);
     }
 }
