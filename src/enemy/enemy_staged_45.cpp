@@ -4,9 +4,11 @@
 #include <bit>
 
 #include "engine/system/debug_output.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
 #include "src/fighter/enemy.h"
+#include "src/fighter/enemy_manager.h"
 #include "src/mission/scenario_state.h"
 
 namespace {
@@ -278,6 +280,9 @@ void InstallKind45(EnemyControl& c) {
     c.kindScratch[kPoint] = 4;
     c.kindScratch[kNear] = c.chances[0];
     GetKindBattleRecord().roleCount = 5;
+    // The group fights as a guarded boss: the guards keep to points around this fighter.
+    CActionFighterManager* fighters = GetFighterManager();
+    if (fighters != nullptr && fighters->enemyManager != nullptr) fighters->enemyManager->groupMode = 5;
 }
 
 int32_t ThinkKind45(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {

@@ -119,6 +119,7 @@ void EnemyManager::Reset() {
     std::fill(std::begin(guardOwners), std::end(guardOwners), int8_t(-1));
     std::fill(std::begin(neighbourMasks), std::end(neighbourMasks), 0u);
     groupMode = IsArenaKind13To28() ? 8 : 2;
+    guardedRollCall = false;
     ++m_resets;
 }
 
@@ -171,7 +172,7 @@ void EnemyManager::UpdateGroupCombat() {
     activeAllies = m->activeNpcMask;
     activeOpponents = m->activeOpponentMask;
     if (groupMode == 5) {
-        if (bossSlot == -1) groupMode = 2;
+        if (bossSlot == -1 && guardedRollCall) groupMode = 2;
         guardMask = activeOpponents & (SlotBit(9) | SlotBit(10) | SlotBit(11));
     }
 
@@ -208,6 +209,7 @@ void EnemyManager::UpdateGroupCombat() {
         if (stage != nullptr) RefreshHandByArea(*stage, f);
     }
     centreSlot = centre;
+    guardedRollCall = groupMode == 5;
     Fighter* centreFighter = m->GetFighter(centre);
 
     // 8. Events.

@@ -71,6 +71,9 @@ public:
     int32_t encircleCount = 0;
     int32_t centreSlot = -1;
     int32_t ringCount = 0;
+    // Whether the last roll call ran in mode 5: only then does a missing boss end the mode (the installer
+    // that sets it runs before its boss was ever counted).
+    bool guardedRollCall = false;
     // The number of times the step ran (for the fighter manager's own tests).
     uint32_t m_steps = 0;
     uint32_t m_resets = 0;

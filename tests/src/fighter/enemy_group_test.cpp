@@ -261,6 +261,50 @@ TEST(EnemyGroup, CloseNeighboursStepApart) {
     EXPECT_NEAR(nc->goalPoint[0], 4.0f, 1e-5);
 }
 
+// The staged boss of kind 45 makes the group a guarded boss's: the guards in slots 9-11 take points 2.5 round
+// the boss and order 2, score far below every other enemy, and the ring shrinks to 3.5.
+TEST(EnemyGroup, TheStagedBossGuardsItselfWithThreeGuards) {
+    DifficultyScope scope(1);
+    GroupBattle b;
+    EnemyManager& live = *b.m->enemyManager;
+    live.Reset();
+    b.Add(1, 8.0f, 0.0f, kRoleNamedEnemy, 45);
+    EXPECT_EQ(live.groupMode, 5);  // set by the boss's install
+    // The guards stand nearer the player than the ordinary enemy: by distance they would rank first.
+    Enemy* guards[3] = {&b.Add(9, 5.0f, 1.0f), &b.Add(10, 5.0f, -1.0f), &b.Add(11, 5.5f, 2.0f)};
+    Enemy& ordinary = b.Add(2, -7.0f, 0.0f);
+    // The install stands although no step has counted the boss yet: the first step keeps the mode and
+    // counts it.
+    live.UpdateGroupCombat();
+    EXPECT_EQ(live.groupMode, 5);
+    EXPECT_EQ(live.bossSlot, 1);
+    for (Enemy* g : guards) g->GetControl()->orderTimer = 0;
+    ordinary.GetControl()->orderTimer = 0;
+    live.UpdateGroupCombat();
+    ASSERT_EQ(live.groupMode, 5);
+    EXPECT_EQ(live.guardMask, SlotBit(9) | SlotBit(10) | SlotBit(11));
+    int32_t owned = 0;
+    for (int8_t owner : live.guardOwners) owned += owner >= 9 && owner <= 11 ? 1 : 0;
+    EXPECT_EQ(owned, 3);  // three of the five points
+    for (Enemy* g : guards) {
+        EnemyControl* gc = g->GetControl();
+        EXPECT_EQ(gc->groupOrder, 2) << g->GetSlot();
+        // Its goal is one of the guard points round the boss.
+        const float dx = gc->goalPoint[0] - 8.0f, dz = gc->goalPoint[2];
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 2.5f, 0.6f) << g->GetSlot();
+    }
+    // The guards' -100 puts them behind the ordinary enemy, which therefore ranks first and attacks.
+    EXPECT_EQ(ordinary.GetControl()->groupOrder, 4);
+    EXPECT_NEAR(std::hypot(live.ringPoints[0][0], live.ringPoints[0][2]), 3.5f, 1e-4);
+    // Once the boss has left the battle, the step that misses it keeps the mode and the next one ends it.
+    b.m->activeOpponentMask &= ~SlotBit(1);
+    live.UpdateGroupCombat();
+    EXPECT_EQ(live.bossSlot, -1);
+    EXPECT_EQ(live.groupMode, 5);
+    live.UpdateGroupCombat();
+    EXPECT_EQ(live.groupMode, 2);
+}
+
 TEST(EnemyGroup, NeighboursNeedBothHeightsClose) {
     // The lower slot stands 2.5 above the other: too far apart either way round.
     GroupBattle b;
