@@ -114,6 +114,54 @@ TEST_F(FrameStep, TouchingShapesShareOneJobAndApartShapesGetTheirOwn) {
     EXPECT_EQ(Grue3Physics::GroupCount(), 0u);  // the groups end with the frame
 }
 
+// The walker's group takes the shape it met first, then the walker; a partner already in a group of its
+// own is merged into the walker's. The group's job submits its bodies in that order, on one thread and
+// with the walks on the task threads alike.
+TEST_F(FrameStep, AWalkJoinsTheShapeItMeetsBeforeItselfAndMergesIntoItsOwnGroup) {
+    struct Run {
+        const char* what;
+        bool tasks;
+    } runs[] = {{"one thread", false}, {"task threads", true}};
+    for (const Run& run : runs) {
+        if (run.tasks) {
+            ASSERT_EQ(vqd::handle_table_init(256), 0u);
+            ASSERT_EQ(vqd::mt_task_start(4), 0u);
+            ASSERT_EQ(vqd::mt_parallel_available(), 1u);
+        }
+        // a walks first and meets b; then b meets c, which c's walk pairs after b's group exists.
+        ops::ActorShape* a = ball(0, 3, 0);
+        ops::ActorShape* b = ball(0.6f, 3, 0);
+        ops::ActorShape* c = ball(1.2f, 3, 0);
+        ASSERT_TRUE(a && b && c) << run.what;
+        ops::PhysicsFrameStep();
+        EXPECT_EQ(ops::LastPhysicsFrameStats().jobs, 1u) << run.what;
+        const ops::PhysicsWorld* stepped = nullptr;
+        for (uint32_t k = 0; k < ops::kPhysicsWorlds; ++k)
+            if (ops::physics_world(k)->bodies.count == 3) stepped = ops::physics_world(k);
+        ASSERT_NE(stepped, nullptr) << run.what;
+        const vqd::cphys_shape* want[] = {b->Body(), a->Body(), c->Body()};
+        for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(stepped->bodies.items[i], want[i]) << run.what << " " << i;
+        // A walker in a group meeting a shape of another group: the other group goes into the walker's.
+        ops::ActorShape* w = ball(30, 3, 0);
+        ops::ActorShape* o = ball(30.6f, 3, 0);
+        Grue3Physics::PairActors(w, ball(29.4f, 3, 0));
+        Grue3Physics::PairActors(o, ball(31.2f, 3, 0));
+        const uint32_t wg = w->group_index, og = o->group_index;
+        ASSERT_NE(wg, og) << run.what;
+        ops::WalkActorPairs(w, Grue3Physics::kListAll);
+        EXPECT_EQ(w->group_index, wg) << run.what;
+        EXPECT_EQ(o->group_index, wg) << run.what;
+        EXPECT_EQ(Grue3Physics::GroupAt(og)->members.count, 0) << run.what;
+        EXPECT_EQ(Grue3Physics::GroupAt(wg)->members.count, 4) << run.what;
+        Grue3Physics::ResetGroups();
+        while (ops::actor_shape_list().first != nullptr) ops::DestroyActorShape(ops::actor_shape_list().first->shape);
+        if (run.tasks) {
+            vqd::mt_task_stop();
+            vqd::handle_table_release();
+        }
+    }
+}
+
 TEST_F(FrameStep, TheJobListStaysInsideTheScratchBlock) {
     vqd::library_context* ctx = vqd::g_library_context;
     void* old_block = ctx->scratch_block;
@@ -361,7 +409,7 @@ TEST_F(FrameStep, NotedPartnersPairedInOrderFormTheGroupsOfTheWalks) {
         ops::CollectActorPairs(Grue3Physics::actor_grid(), shapes[i], Grue3Physics::kListAll, &noted[i]);
     EXPECT_EQ(Grue3Physics::GroupCount(), 0u);  // noting pairs nothing
     for (size_t i = 0; i < shapes.size(); ++i)
-        for (Grue3Physics::ActorShape* o : noted[i]) Grue3Physics::PairActors(o, shapes[i]);
+        for (Grue3Physics::ActorShape* o : noted[i]) Grue3Physics::PairActors(shapes[i], o);
     EXPECT_EQ(Grue3Physics::GroupCount(), groups);
     for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(shapes[i]->group_index, walked[i]) << i;
     Grue3Physics::ResetGroups();
