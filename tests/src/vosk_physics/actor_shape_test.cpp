@@ -196,6 +196,32 @@ TEST_F(ShapeTest, CreatorFrameIsBalancedOnEveryPath) {
     EXPECT_EQ(vqd::g_heap_category_stack.top, top);
 }
 
+// With the category stack full the creators' push is refused: no creator then pops the caller's category.
+TEST_F(ShapeTest, ACreatorWhoseCategoryPushIsRefusedLeavesTheCallersCategory) {
+    uint32_t pushed = 0;
+    while (vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0) ++pushed;
+    ASSERT_EQ(vqd::heap_pop_category(), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0), 0u);  // the top differs from below it
+    const uint32_t top = vqd::g_heap_category_stack.top;
+    const uint32_t depth = vqd::g_bool_stack.depth;
+    struct Row {
+        const char* what;
+        bool made;
+    } rows[] = {{"character", true}, {"character with a refused body", false}, {"sphere", true}, {"failed sphere", false}};
+    for (const Row& r : rows) {
+        ops::ActorShape* s = nullptr;
+        if (r.what[0] == 'c')
+            s = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, r.made ? 0.35f : 0.001f, 0, -0.37f, 1);
+        else
+            s = create(zelk_test::desc_sphere({0, 0, 0}, r.made ? 0.5f : 0.004f)).shape;  // the failed one falls back
+        EXPECT_EQ(s != nullptr, r.made || r.what[0] != 'c') << r.what;
+        EXPECT_EQ(vqd::g_heap_category_stack.top, top) << r.what;
+        EXPECT_EQ(vqd::heap_current_category(), int32_t(vqd::eHEAP_CATEGORY_CHARA)) << r.what;
+        EXPECT_EQ(vqd::g_bool_stack.depth, depth) << r.what;
+    }
+    for (uint32_t i = 0; i < pushed; ++i) EXPECT_EQ(vqd::heap_pop_category(), 0u);
+}
+
 TEST_F(ShapeTest, DestroyRemovesFromTheListAndDeletesUnlistedShapes) {
     Created a = create(zelk_test::desc_sphere({0, 0, 0}, 1));
     Created b = create(zelk_test::desc_sphere({3, 0, 0}, 1));
