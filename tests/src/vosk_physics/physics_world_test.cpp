@@ -528,6 +528,66 @@ TEST_F(CharacterResolve, WalkingIntoEachOtherPairsAndPushesBothApart) {
     EXPECT_EQ(a->group_index, Grue3Physics::kNoGroup);
 }
 
+// Collision mode 0 (the street's): a push whose target sphere reaches a polygon stays where the move
+// started, and the polygon becomes the world contact; a push that reaches nothing goes to its target.
+TEST_F(CharacterResolve, GatheringPolygonsKeepsAPushThatReachesAWallAtItsStart) {
+    ct::quadrangle wall{};
+    wall.normal = vec4{-1, 0, 0, 0};
+    wall.corner[0] = vec4{0.97f, -5, -5, -0.97f};
+    wall.corner[1] = vec4{0.97f, -5, 5, 0};
+    wall.corner[2] = vec4{0.97f, 5, 5, 0};
+    wall.corner[3] = vec4{0.97f, 5, -5, 0};
+    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ops::CharactorShapeCylinder* b = ops::CreateCharactorShapeCylinder(vec4{0.6f, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ASSERT_TRUE(a && b);
+    a->SetGroup(3);
+    b->SetGroup(3);
+    a->SetPositionMotion(a->position, vec4{0.05f, 0, 0, 0});
+    b->SetPositionMotion(b->position, vec4{-0.05f, 0, 0, 0});
+    const vec4 a_end = a->position, b_start = b->start;
+    ASSERT_EQ(b->world_contact.flags, 0u);
+    ops::WalkCharacterPairs(a, Grue3Physics::kListCharacters);
+    ASSERT_EQ(Grue3Physics::GroupCount(), 1u);
+    Grue3Physics::ResolveGroups(0);
+    ASSERT_TRUE(b->state & Grue3Physics::kStateMovedByPair);
+    // b's push towards the wall: back at its start, at the height of its end, touching the wall's plane.
+    EXPECT_EQ(b->position.x, b_start.x);
+    EXPECT_EQ(b->position.z, b_start.z);
+    EXPECT_EQ(b->world_contact.flags, 0x90000000u);
+    EXPECT_EQ(b->world_contact.normal.x, -1.0f);
+    EXPECT_EQ(b->world_contact.normal.y, 0.0f);
+    EXPECT_FLOAT_EQ(b->world_contact.normal.w, -0.97f);
+    EXPECT_NEAR(b->world_contact.point.x, 0.97f, 1e-5f);
+    // a's push reaches nothing: it moves back from where its motion ended.
+    EXPECT_LT(a->position.x, a_end.x);
+    EXPECT_EQ(a->world_contact.flags, 0u);
+}
+
+// A resting character's motion swept against the world: cut at the wall, or kept when it reaches nothing.
+TEST_F(CharacterResolve, SweepingAMotionCutsItAtTheWall) {
+    AddWallFacingMinusX();
+    struct Row {
+        const char* what;
+        float from, step, want;
+    } rows[] = {
+        {"into the wall: up to the centre at contact", 0.0f, 1.0f, 0.65f},
+        {"nothing in the way: the whole motion", -3.0f, 1.0f, 1.0f},
+        {"away from the wall", 0.0f, -0.5f, -0.5f},
+    };
+    for (const Row& r : rows) {
+        ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{r.from, 1, 0, 0}, 2.0f, 0.35f, 0.25f, -0.37f, 1);
+        ASSERT_NE(c, nullptr) << r.what;
+        c->SetGroup(3);
+        c->SetPositionMotion(c->position, vec4{r.step, 0, 0, 0});
+        c->SweepMotion();
+        EXPECT_NEAR(c->motion.x, r.want, 1e-4f) << r.what;
+        EXPECT_EQ(c->motion.y, 0.0f) << r.what;
+        EXPECT_EQ(c->motion.w, 0.25f) << r.what;  // the ground offset stays
+        ops::DestroyActorShape(c);
+    }
+}
+
 TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
     AddWallFacingMinusX();
     ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0.7f, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
