@@ -356,6 +356,28 @@ TEST_F(FrameStep, ARestartedSessionStartsWithoutTheChaseSweep) {
     EXPECT_EQ(ops::CharacterSweepFlag(), 0);
 }
 
+// The shutdown frees the list's nodes and leaves the shapes to their owners, who still destroy them.
+TEST_F(FrameStep, ShutdownEmptiesTheShapeListButKeepsTheShapes) {
+    ops::ActorShape* a = ball(0, 3, 0);
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{5, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+    ASSERT_TRUE(a && c);
+    ASSERT_EQ(ops::actor_shape_list().count, 2);
+    ops::PhysicsShutdown();
+    EXPECT_EQ(ops::actor_shape_list().count, 0);
+    EXPECT_EQ(ops::actor_shape_list().first, nullptr);
+    EXPECT_EQ(ops::actor_shape_list().last, nullptr);
+    EXPECT_EQ(a->initial_centre.w, 0.5f);  // still alive
+    EXPECT_EQ(c->axis_bottom.w, 0.35f);
+    ops::PhysicsStartup();
+    ops::ActorShape* b = ball(0, 3, 0);  // a new list starts with the new shape
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ops::actor_shape_list().first->shape, b);
+    EXPECT_EQ(ops::actor_shape_list().count, 1);
+    ops::DestroyActorShape(a);
+    ops::DestroyActorShape(c);
+    EXPECT_EQ(ops::actor_shape_list().count, 1);
+}
+
 TEST_F(FrameStep, AGroupWhoseShapesAllSkipActorTestsSubmitsAndStepsNothing) {
     ops::ActorShape* a = ball(0, 3, 0);
     ops::ActorShape* b = ball(0.6f, 3, 0);
