@@ -22,6 +22,13 @@ constexpr uint32_t kMaxComplexChildren = 64;  // more than a compound takes; bou
 
 ActorShapeList g_list;
 
+// At exit the nodes still listed (a game that ends without the physics shutdown) are freed; the shapes
+// belong to their owners.
+struct ListTeardown {
+    ~ListTeardown() { ClearActorShapeList(); }
+};
+const ListTeardown g_list_teardown;
+
 // A rigid transform: rotation quaternion, then translation.
 struct Pose {
     vec4 q{0, 0, 0, 1};

@@ -14,11 +14,13 @@ bool filter_passes(const ActorShape& s, const ActorShape& o) {
 }
 
 // Where a walk's overlapping shapes go: paired with the walking shape at once, or noted for later.
+// The walking shape comes first in the pair, so a new group takes the shape met first and then the
+// walker, and a partner's group is merged into the walker's.
 struct pair_sink {
     std::vector<ActorShape*>* noted = nullptr;
     void take(ActorShape* o, ActorShape* s) const {
         if (noted != nullptr) noted->push_back(o);
-        else Grue3Physics::PairActors(o, s);
+        else Grue3Physics::PairActors(s, o);
     }
 };
 

@@ -12,7 +12,7 @@ namespace ops {
 void WalkActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask);
 void WalkCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask);
 // The object walk without its pairing: the shapes WalkActorPairs would pair with `shape`, appended to
-// `partners` in the order it pairs them (PairActors(partner, shape)). It only reads the grid and the
+// `partners` in the order it pairs them (PairActors(shape, partner)). It only reads the grid and the
 // shapes, so walks of many shapes can run at once while nothing pairs.
 void CollectActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask,
                        std::vector<Grue3Physics::ActorShape*>* partners);

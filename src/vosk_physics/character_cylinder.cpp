@@ -320,7 +320,8 @@ void CharactorShapeCylinder::SweepMotion() {
 
 CharactorShapeCylinder* CreateCharactorShapeCylinder(const vec4& p, float height, float radius, float ground_offset,
                                                      float foot_offset, int32_t capsule) {
-    vqd::heap_push_category(8, 0);
+    // A refused push (a full category stack) is not popped: the pop would take the caller's category.
+    const bool pushed = vqd::heap_push_category(8, 0) == 0;
     vqd::bool_stack_push(1);
     const vec4 first = vec4{p.x, p.y + radius + ground_offset, p.z, radius};
     auto* shape = new (std::nothrow) CharactorShapeCylinder(first, 0xFFFFFFFFu);
@@ -366,7 +367,7 @@ CharactorShapeCylinder* CreateCharactorShapeCylinder(const vec4& p, float height
     }
     if (made == nullptr) delete shape;
     vqd::bool_stack_pop();
-    vqd::heap_pop_category();
+    if (pushed) vqd::heap_pop_category();
     return static_cast<CharactorShapeCylinder*>(made);
 }
 

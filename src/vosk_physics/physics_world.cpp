@@ -232,7 +232,7 @@ void run_walk_items(PairWalk& w) {
         uint32_t k = 0;
         const uint32_t end = std::min<uint32_t>((item + 1) * kWalkShapesPerItem, uint32_t(w.shapes.size()));
         for (uint32_t i = item * kWalkShapesPerItem; i < end; ++i) {
-            for (; k < w.ends[i]; ++k) Grue3Physics::PairActors(noted[k], w.shapes[i]);
+            for (; k < w.ends[i]; ++k) Grue3Physics::PairActors(w.shapes[i], noted[k]);
             if (kCharacters) Grue3Physics::ApplyWorldContact(w.shapes[i], w.probes[i]);
         }
     }

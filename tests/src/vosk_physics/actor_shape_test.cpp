@@ -115,6 +115,51 @@ TEST_F(ShapeTest, AHullOnANodeIsPlacedByTheNodesRestPose) {
     EXPECT_NEAR(rigid(s)->hull_centroid.z, 0.0f, 1e-5f);
 }
 
+// A node turned a quarter about y and raised by 2, carrying descriptions turned a quarter about x: the
+// box's rotation and the capsule's axis and rotation are carried into the world by the node.
+TEST_F(ShapeTest, ABoxAndACapsuleOnATurnedNodeFromTurnedDescriptions) {
+    const float s = 0.70710678f;
+    vqd::cgs_model_node node{};
+    node.vectors[0][1] = 2.0f;
+    node.vectors[1][1] = s;
+    node.vectors[1][3] = s;
+    auto near4 = [](const vec4& got, const vec4& want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
+    };
+    const vec4 world_rotation{0.5f, 0.5f, -0.5f, 0.5f};  // the node's turn after the description's
+    {
+        const DescBytes box = zelk_test::desc_box({1, 0, 0}, {0.5f, 0.25f, 0.1f}, {s, 0, 0, s});
+        vec4 centre{}, orientation{}, local{};
+        ops::ActorShape* b = ops::CreateActorShape(&centre, &orientation, &local, box.data(), uint32_t(box.size()), ct::sphere{}, &node);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->Kind(), ops::ShapeKind::Box);
+        near4(centre, vec4{0, 2, -1, 0}, "box centre");
+        near4(orientation, world_rotation, "box orientation");
+        EXPECT_NEAR(orientation.w, 0.5f, 1e-5f);
+        near4(rigid(b)->reference_rotation, world_rotation, "box reference rotation");
+        EXPECT_NEAR(rigid(b)->reference_rotation.w, 0.5f, 1e-5f);
+        near4(local, vec4{1, 0, 0, 0}, "box local centre");
+    }
+    {
+        // Half height 0.5: the top (0, 0.5, 0) turns to (0, 0, 0.5) about the centre, then by the node.
+        const DescBytes cap = zelk_test::desc_capsule({1, 0, 0}, 0.2f, 0.5f, {s, 0, 0, s});
+        vec4 centre{}, orientation{}, local{};
+        ops::ActorShape* c = ops::CreateActorShape(&centre, &orientation, &local, cap.data(), uint32_t(cap.size()), ct::sphere{}, &node);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->Kind(), ops::ShapeKind::Capsule);
+        near4(centre, vec4{0, 2, -1, 0}, "capsule centre: the midpoint of (0.5, 2, -1) and (-0.5, 2, -1)");
+        near4(c->initial_centre, vec4{0, 2, -1, 0}, "capsule first position");
+        near4(rigid(c)->reference_rotation, world_rotation, "capsule rotation");
+        EXPECT_NEAR(rigid(c)->reference_rotation.w, 0.5f, 1e-5f);
+        // The output is the carried rotation times the description's once more.
+        near4(orientation, vec4{s, 0, -s, 0}, "capsule orientation output");
+        EXPECT_NEAR(orientation.w, 0.0f, 1e-5f);
+        EXPECT_NEAR(rigid(c)->local_axis.end.w, 1.0f, 1e-5f);  // axis length 2h
+    }
+}
+
 TEST_F(ShapeTest, MassZeroTakesTheDensity) {
     Created c = create(zelk_test::desc_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0, 0, 1}, {0.5f, 0.2f, 0.5f, 0.0f}));
     ASSERT_NE(c.shape, nullptr);
@@ -194,6 +239,32 @@ TEST_F(ShapeTest, CreatorFrameIsBalancedOnEveryPath) {
     ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.001f, 0, 0, 1);  // body refused
     EXPECT_EQ(vqd::g_bool_stack.depth, depth);
     EXPECT_EQ(vqd::g_heap_category_stack.top, top);
+}
+
+// With the category stack full the creators' push is refused: no creator then pops the caller's category.
+TEST_F(ShapeTest, ACreatorWhoseCategoryPushIsRefusedLeavesTheCallersCategory) {
+    uint32_t pushed = 0;
+    while (vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0) ++pushed;
+    ASSERT_EQ(vqd::heap_pop_category(), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0), 0u);  // the top differs from below it
+    const uint32_t top = vqd::g_heap_category_stack.top;
+    const uint32_t depth = vqd::g_bool_stack.depth;
+    struct Row {
+        const char* what;
+        bool made;
+    } rows[] = {{"character", true}, {"character with a refused body", false}, {"sphere", true}, {"failed sphere", false}};
+    for (const Row& r : rows) {
+        ops::ActorShape* s = nullptr;
+        if (r.what[0] == 'c')
+            s = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, r.made ? 0.35f : 0.001f, 0, -0.37f, 1);
+        else
+            s = create(zelk_test::desc_sphere({0, 0, 0}, r.made ? 0.5f : 0.004f)).shape;  // the failed one falls back
+        EXPECT_EQ(s != nullptr, r.made || r.what[0] != 'c') << r.what;
+        EXPECT_EQ(vqd::g_heap_category_stack.top, top) << r.what;
+        EXPECT_EQ(vqd::heap_current_category(), int32_t(vqd::eHEAP_CATEGORY_CHARA)) << r.what;
+        EXPECT_EQ(vqd::g_bool_stack.depth, depth) << r.what;
+    }
+    for (uint32_t i = 0; i < pushed; ++i) EXPECT_EQ(vqd::heap_pop_category(), 0u);
 }
 
 TEST_F(ShapeTest, DestroyRemovesFromTheListAndDeletesUnlistedShapes) {

@@ -114,6 +114,54 @@ TEST_F(FrameStep, TouchingShapesShareOneJobAndApartShapesGetTheirOwn) {
     EXPECT_EQ(Grue3Physics::GroupCount(), 0u);  // the groups end with the frame
 }
 
+// The walker's group takes the shape it met first, then the walker; a partner already in a group of its
+// own is merged into the walker's. The group's job submits its bodies in that order, on one thread and
+// with the walks on the task threads alike.
+TEST_F(FrameStep, AWalkJoinsTheShapeItMeetsBeforeItselfAndMergesIntoItsOwnGroup) {
+    struct Run {
+        const char* what;
+        bool tasks;
+    } runs[] = {{"one thread", false}, {"task threads", true}};
+    for (const Run& run : runs) {
+        if (run.tasks) {
+            ASSERT_EQ(vqd::handle_table_init(256), 0u);
+            ASSERT_EQ(vqd::mt_task_start(4), 0u);
+            ASSERT_EQ(vqd::mt_parallel_available(), 1u);
+        }
+        // a walks first and meets b; then b meets c, which c's walk pairs after b's group exists.
+        ops::ActorShape* a = ball(0, 3, 0);
+        ops::ActorShape* b = ball(0.6f, 3, 0);
+        ops::ActorShape* c = ball(1.2f, 3, 0);
+        ASSERT_TRUE(a && b && c) << run.what;
+        ops::PhysicsFrameStep();
+        EXPECT_EQ(ops::LastPhysicsFrameStats().jobs, 1u) << run.what;
+        const ops::PhysicsWorld* stepped = nullptr;
+        for (uint32_t k = 0; k < ops::kPhysicsWorlds; ++k)
+            if (ops::physics_world(k)->bodies.count == 3) stepped = ops::physics_world(k);
+        ASSERT_NE(stepped, nullptr) << run.what;
+        const vqd::cphys_shape* want[] = {b->Body(), a->Body(), c->Body()};
+        for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(stepped->bodies.items[i], want[i]) << run.what << " " << i;
+        // A walker in a group meeting a shape of another group: the other group goes into the walker's.
+        ops::ActorShape* w = ball(30, 3, 0);
+        ops::ActorShape* o = ball(30.6f, 3, 0);
+        Grue3Physics::PairActors(w, ball(29.4f, 3, 0));
+        Grue3Physics::PairActors(o, ball(31.2f, 3, 0));
+        const uint32_t wg = w->group_index, og = o->group_index;
+        ASSERT_NE(wg, og) << run.what;
+        ops::WalkActorPairs(w, Grue3Physics::kListAll);
+        EXPECT_EQ(w->group_index, wg) << run.what;
+        EXPECT_EQ(o->group_index, wg) << run.what;
+        EXPECT_EQ(Grue3Physics::GroupAt(og)->members.count, 0) << run.what;
+        EXPECT_EQ(Grue3Physics::GroupAt(wg)->members.count, 4) << run.what;
+        Grue3Physics::ResetGroups();
+        while (ops::actor_shape_list().first != nullptr) ops::DestroyActorShape(ops::actor_shape_list().first->shape);
+        if (run.tasks) {
+            vqd::mt_task_stop();
+            vqd::handle_table_release();
+        }
+    }
+}
+
 TEST_F(FrameStep, TheJobListStaysInsideTheScratchBlock) {
     vqd::library_context* ctx = vqd::g_library_context;
     void* old_block = ctx->scratch_block;
@@ -308,6 +356,28 @@ TEST_F(FrameStep, ARestartedSessionStartsWithoutTheChaseSweep) {
     EXPECT_EQ(ops::CharacterSweepFlag(), 0);
 }
 
+// The shutdown frees the list's nodes and leaves the shapes to their owners, who still destroy them.
+TEST_F(FrameStep, ShutdownEmptiesTheShapeListButKeepsTheShapes) {
+    ops::ActorShape* a = ball(0, 3, 0);
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{5, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+    ASSERT_TRUE(a && c);
+    ASSERT_EQ(ops::actor_shape_list().count, 2);
+    ops::PhysicsShutdown();
+    EXPECT_EQ(ops::actor_shape_list().count, 0);
+    EXPECT_EQ(ops::actor_shape_list().first, nullptr);
+    EXPECT_EQ(ops::actor_shape_list().last, nullptr);
+    EXPECT_EQ(a->initial_centre.w, 0.5f);  // still alive
+    EXPECT_EQ(c->axis_bottom.w, 0.35f);
+    ops::PhysicsStartup();
+    ops::ActorShape* b = ball(0, 3, 0);  // a new list starts with the new shape
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ops::actor_shape_list().first->shape, b);
+    EXPECT_EQ(ops::actor_shape_list().count, 1);
+    ops::DestroyActorShape(a);
+    ops::DestroyActorShape(c);
+    EXPECT_EQ(ops::actor_shape_list().count, 1);
+}
+
 TEST_F(FrameStep, AGroupWhoseShapesAllSkipActorTestsSubmitsAndStepsNothing) {
     ops::ActorShape* a = ball(0, 3, 0);
     ops::ActorShape* b = ball(0.6f, 3, 0);
@@ -361,7 +431,7 @@ TEST_F(FrameStep, NotedPartnersPairedInOrderFormTheGroupsOfTheWalks) {
         ops::CollectActorPairs(Grue3Physics::actor_grid(), shapes[i], Grue3Physics::kListAll, &noted[i]);
     EXPECT_EQ(Grue3Physics::GroupCount(), 0u);  // noting pairs nothing
     for (size_t i = 0; i < shapes.size(); ++i)
-        for (Grue3Physics::ActorShape* o : noted[i]) Grue3Physics::PairActors(o, shapes[i]);
+        for (Grue3Physics::ActorShape* o : noted[i]) Grue3Physics::PairActors(shapes[i], o);
     EXPECT_EQ(Grue3Physics::GroupCount(), groups);
     for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(shapes[i]->group_index, walked[i]) << i;
     Grue3Physics::ResetGroups();
@@ -478,6 +548,66 @@ TEST_F(CharacterResolve, WalkingIntoEachOtherPairsAndPushesBothApart) {
     EXPECT_GT(b->contact_normal.x, 0.0f);
     EXPECT_EQ(Grue3Physics::GroupCount(), 0u);
     EXPECT_EQ(a->group_index, Grue3Physics::kNoGroup);
+}
+
+// Collision mode 0 (the street's): a push whose target sphere reaches a polygon stays where the move
+// started, and the polygon becomes the world contact; a push that reaches nothing goes to its target.
+TEST_F(CharacterResolve, GatheringPolygonsKeepsAPushThatReachesAWallAtItsStart) {
+    ct::quadrangle wall{};
+    wall.normal = vec4{-1, 0, 0, 0};
+    wall.corner[0] = vec4{0.97f, -5, -5, -0.97f};
+    wall.corner[1] = vec4{0.97f, -5, 5, 0};
+    wall.corner[2] = vec4{0.97f, 5, 5, 0};
+    wall.corner[3] = vec4{0.97f, 5, -5, 0};
+    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ops::CharactorShapeCylinder* b = ops::CreateCharactorShapeCylinder(vec4{0.6f, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+    ASSERT_TRUE(a && b);
+    a->SetGroup(3);
+    b->SetGroup(3);
+    a->SetPositionMotion(a->position, vec4{0.05f, 0, 0, 0});
+    b->SetPositionMotion(b->position, vec4{-0.05f, 0, 0, 0});
+    const vec4 a_end = a->position, b_start = b->start;
+    ASSERT_EQ(b->world_contact.flags, 0u);
+    ops::WalkCharacterPairs(a, Grue3Physics::kListCharacters);
+    ASSERT_EQ(Grue3Physics::GroupCount(), 1u);
+    Grue3Physics::ResolveGroups(0);
+    ASSERT_TRUE(b->state & Grue3Physics::kStateMovedByPair);
+    // b's push towards the wall: back at its start, at the height of its end, touching the wall's plane.
+    EXPECT_EQ(b->position.x, b_start.x);
+    EXPECT_EQ(b->position.z, b_start.z);
+    EXPECT_EQ(b->world_contact.flags, 0x90000000u);
+    EXPECT_EQ(b->world_contact.normal.x, -1.0f);
+    EXPECT_EQ(b->world_contact.normal.y, 0.0f);
+    EXPECT_FLOAT_EQ(b->world_contact.normal.w, -0.97f);
+    EXPECT_NEAR(b->world_contact.point.x, 0.97f, 1e-5f);
+    // a's push reaches nothing: it moves back from where its motion ended.
+    EXPECT_LT(a->position.x, a_end.x);
+    EXPECT_EQ(a->world_contact.flags, 0u);
+}
+
+// A resting character's motion swept against the world: cut at the wall, or kept when it reaches nothing.
+TEST_F(CharacterResolve, SweepingAMotionCutsItAtTheWall) {
+    AddWallFacingMinusX();
+    struct Row {
+        const char* what;
+        float from, step, want;
+    } rows[] = {
+        {"into the wall: up to the centre at contact", 0.0f, 1.0f, 0.65f},
+        {"nothing in the way: the whole motion", -3.0f, 1.0f, 1.0f},
+        {"away from the wall", 0.0f, -0.5f, -0.5f},
+    };
+    for (const Row& r : rows) {
+        ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{r.from, 1, 0, 0}, 2.0f, 0.35f, 0.25f, -0.37f, 1);
+        ASSERT_NE(c, nullptr) << r.what;
+        c->SetGroup(3);
+        c->SetPositionMotion(c->position, vec4{r.step, 0, 0, 0});
+        c->SweepMotion();
+        EXPECT_NEAR(c->motion.x, r.want, 1e-4f) << r.what;
+        EXPECT_EQ(c->motion.y, 0.0f) << r.what;
+        EXPECT_EQ(c->motion.w, 0.25f) << r.what;  // the ground offset stays
+        ops::DestroyActorShape(c);
+    }
 }
 
 TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
