@@ -341,6 +341,15 @@ void CActionStage::UpdateCameraGroundOffset() {
     cameraGroundOffset[2] = cam->GetEye()[2];
 }
 
+void CActionStage::MoveRippleArea() {
+    CActionCameraManager* cameras = stage_action_impl::CameraManager();
+    CCameraBase* cam = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (cam == nullptr) return;
+    // The ripple height field sits in front of the eye, as far out as the view angle needs to see all of it
+    // (the distance divides by the angle's sine, so it is the field of view and not the heading).
+    CRippleManager::MoveArea(cam->GetEye(), cam->GetTarget(), cam->GetFovAngle16());
+}
+
 void CActionStage::Update() {
     if (m_stageId == -1 || suspended != 0) return;
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == 3 && AreAllAreasReady()) return;
@@ -379,6 +388,7 @@ void CActionStage::Update() {
 
     if (stageWind != nullptr) stageWind->Update(GetTimeFactor());
     UpdateCameraGroundOffset();
+    if ((stageStateFlags & kWaterOn) != 0) MoveRippleArea();
     if (rangeChecks != nullptr) rangeChecks->Update();
     if (rain != nullptr) rain->Update();
     if (loadTest != nullptr) loadTest->Update();
@@ -395,6 +405,8 @@ void CActionStage::OnStageLoaded() {
     StageFindSpecialProps(&specialProps, m_stageId, timeOfDay, &stage_action_impl::FindStagePropByModelName, this);
     vqd::heap_pop_category();
     UpdateCameraGroundOffset();
+    // The stage's gimmicks start with it, then every area's blocks learn that the stage runs.
+    ActivateAllStageParts();
     for (const auto& a : streaming.areas)
         if (a) a->ActivateData();
     if (rain != nullptr) rain->StartArea(weather);

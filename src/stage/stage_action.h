@@ -298,6 +298,8 @@ public:
 private:
     void OnStageLoaded();
     void UpdateCameraGroundOffset();
+    // While water is on: the ripple field follows the current camera.
+    void MoveRippleArea();
     void DrawBlocks(int32_t what, int32_t walks);
     void* const* CollectShadowMeshes(int which);
     stage::StageStreaming::World GatherWorld() const;

@@ -22,6 +22,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/occlusion.h"
+#include "src/scene/water.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_data_block.h"
@@ -649,6 +650,49 @@ TEST_F(StageActionManagerTest, CameraFollowingOffsetTracksTheCurrentCameraOrStay
     ASSERT_TRUE(stage->Load(0, 0, 0));
     stage->Update();
     for (float v : stage->cameraGroundOffset) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(StageActionManagerTest, TheRippleFieldFollowsTheCameraFromTheStageOnlyWhileWaterIsOn) {
+    std::vector<zelk_test::StageFlagSpec> records(2);
+    records[1].stageBits = 0x200;
+    records[1].waterParam = 20.0f;  // the ripple area's width
+    const std::string bytes = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    auto* cam = new CCameraStatic();
+    const float eye[4] = {0.0f, 5.0f, 0.0f, 0.0f}, target[4] = {0.0f, 5.0f, -10.0f, 0.0f};
+    cam->SetEye(eye);
+    cam->SetTarget(target);
+    cam->SetFovAngle16(0x4000);  // sine 1: the centre lies half the area's width ahead
+    const uint32_t id = cameras->AddCamera(cam);
+    ASSERT_NE(id, kCameraIdFailure);
+    cameras->SetCurrentCamera(int32_t(id), 0);
+
+    ASSERT_TRUE(stage->Load(1, 0, 0));
+    ASSERT_NE(stage->stageStateFlags & CActionStage::kWaterOn, 0u);
+    const CRippleManager* ripples = CRippleManager::Get();
+    ASSERT_NE(ripples, nullptr);
+    const float* centre = ripples->m_centres[ripples->m_current];
+    // The camera manager's own frame leaves the field alone; the stage's frame moves it.
+    cameras->Update();
+    EXPECT_EQ(centre[2], 0.0f);
+    stage->Update();
+    EXPECT_NEAR(centre[1], 5.0f, 1e-5f);
+    EXPECT_NEAR(centre[2], -10.0f, 0.05f);
+    EXPECT_NEAR(centre[0], 0.0f, 0.05f);
+
+    // Without water the stage leaves a ripple field it does not own (a cut-scene's) where it is.
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    ASSERT_EQ(stage->stageStateFlags & CActionStage::kWaterOn, 0u);
+    ASSERT_EQ(CRippleManager::Get(), nullptr);
+    CRippleManager::Create();
+    WaterState::SetRippleAreaSize(20.0f);
+    const CRippleManager* other = CRippleManager::Get();
+    ASSERT_NE(other, nullptr);
+    stage->Update();
+    cameras->Update();
+    EXPECT_EQ(other->m_centres[other->m_current][2], 0.0f);
+    CRippleManager::Destroy();
+    WaterState::Reset();
 }
 
 TEST_F(StageActionManagerTest, LoadResetsTheScreenEffectsAndUnloadDropsTheStagesParticlesAndEffectState) {
