@@ -219,17 +219,6 @@ int32_t CActionStage::IsStreamingIdle() const {
 
 int32_t CActionStage::QueryRangeCheck(const float* pos) const {
     if (pos == nullptr) return 0;
-    if (m_stageId == -1) {
-        // No stage loaded: the boxes placed directly on the action answer.
-        if (m_playState != 1 && m_playState != 2) return 0;
-        for (int32_t i = 0; i < m_rangeBoxCount && i < kMaxRangeBoxes; ++i) {
-            const float* b = m_rangeBoxes[i];
-            if (pos[0] >= b[0] && pos[1] >= b[1] && pos[2] >= b[2] && pos[0] <= b[3] && pos[1] <= b[4] &&
-                pos[2] <= b[5])
-                return 1;
-        }
-        return 0;
-    }
     if (!IsLoaded() || (weather != 1 && weather != 2) || rain == nullptr) return 0;
     return rain->IsOpenSky(pos);
 }

@@ -288,12 +288,6 @@ public:
     int32_t m_effectCollisionHandle = -1;
     // The copy of the game's time-of-day word taken when the stage loaded.
     int32_t m_stageTime = 0;
-    // Without a loaded stage the range check answers from boxes placed here, in play state 1 or 2 (min x,
-    // y, z, max x, y, z): a seam for the callers' tests. With none placed it answers 0, as it must.
-    static constexpr int32_t kMaxRangeBoxes = 8;
-    int32_t m_playState = 0;
-    int32_t m_rangeBoxCount = 0;
-    float m_rangeBoxes[kMaxRangeBoxes][6] = {};
 
 private:
     void OnStageLoaded();
