@@ -791,10 +791,11 @@ void CStageData::RegisterColorCorrection() {
 }
 
 void CStageData::CancelLoads() {
+    // The trees let go of their model loads before the block's own loaders are cancelled.
+    if (swingTrees) swingTrees->RequestRelease();
     for (uint32_t k = 1; k < kProfileKindCount; ++k)
         for (Item& item : lists[k])
             if (item.file) item.file->CancelLoad();
-    if (swingTrees) swingTrees->RequestRelease();
     state = kDataCancelled;
     visible = 0;
     render.visible = 0;
