@@ -149,8 +149,8 @@ void CActionStage::InitResources() {
     streetNames = new CFileStreetName("data/stage/FLAG_DATA/street_name.dat", 4, 0, 0);
     profileArchive = new CFileArchiveBase("data/stage/PROFILE.par", 4, "data/stage/PROFILE", 0);
     vqd::heap_pop_category();
-    stageWind = new CStageWind();
-    g_pStageWind = stageWind;
+    wind = new CStageWind();
+    g_pStageWind = wind;
     stageStateFlags &= ~kCameraFollow;
     rangeChecks = new stage::CStageRangeCheckMan();
     rain = new stage::CStageRain(this);
@@ -168,9 +168,9 @@ void CActionStage::ReleaseResources() {
     streetNames = nullptr;
     delete stageFlags;
     stageFlags = nullptr;
-    if (g_pStageWind == stageWind) g_pStageWind = nullptr;
-    delete stageWind;
-    stageWind = nullptr;
+    if (g_pStageWind == wind) g_pStageWind = nullptr;
+    delete wind;
+    wind = nullptr;
     delete rangeChecks;
     rangeChecks = nullptr;
     delete stageConfig;
@@ -243,26 +243,26 @@ int32_t CActionStage::GetSceneFlagIndex(uint32_t scene) const {
     if (scene == 255 || m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
-    return stage_action_impl::FindNamedBit(m_sceneFlagGroup[m_stageId], "%s_SCN%03u", stid, scene);
+    return stage_action_impl::FindNamedBit(sceneFlagGroup[m_stageId], "%s_SCN%03u", stid, scene);
 }
 
 int32_t CActionStage::GetRangeFlagIndex(uint32_t range) const {
     if (m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
-    return stage_action_impl::FindNamedBit(m_rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u", stid, range);
+    return stage_action_impl::FindNamedBit(rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u", stid, range);
 }
 
 int32_t CActionStage::GetRangeSoundFlagIndex(uint32_t range) const {
     if (m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
-    return stage_action_impl::FindNamedBit(m_rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u_SND", stid, range);
+    return stage_action_impl::FindNamedBit(rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u_SND", stid, range);
 }
 
 int32_t CActionStage::GetAreaFlagIndex(const char* areaDir) const {
     if (areaDir == nullptr || areaDir[0] == '\0' || m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
-    const uint16_t group = m_sceneFlagGroup[m_stageId];
+    const uint16_t group = sceneFlagGroup[m_stageId];
     if (group == kNoFlagGroup) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
@@ -375,14 +375,14 @@ void CActionStage::Update() {
         }
     }
 
-    if (stageWind != nullptr) stageWind->Update(GetTimeFactor());
+    if (wind != nullptr) wind->Update(GetTimeFactor());
     UpdateCameraGroundOffset();
     if ((stageStateFlags & kWaterOn) != 0) MoveRippleArea();
     if (rangeChecks != nullptr) rangeChecks->Update();
     if (rain != nullptr) rain->Update();
     if (loadTest != nullptr) loadTest->Update();
     screenMovie.Update(this);
-    StageUpdateSpecialProp(specialProps, m_stageId, CScenarioState::TestNamedFlag(kSuiteFlagSlot, 1) != 0);
+    StageUpdateSpecialProp(specialMeshes, m_stageId, CScenarioState::TestNamedFlag(kSuiteFlagSlot, 1) != 0);
     // A pack held back by an event comes again once talks are idle.
     texturePacks.UpdateReload(TexturePackContext());
 }
@@ -391,7 +391,7 @@ void CActionStage::OnStageLoaded() {
     ++loadedStepCount;
     RefreshStageRules();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-    StageFindSpecialProps(&specialProps, m_stageId, timeOfDay, &stage_action_impl::FindStagePropByModelName, this);
+    StageFindSpecialProps(&specialMeshes, m_stageId, timeOfDay, &stage_action_impl::FindStagePropByModelName, this);
     vqd::heap_pop_category();
     UpdateCameraGroundOffset();
     // The stage's gimmicks start with it, then every area's blocks learn that the stage runs.

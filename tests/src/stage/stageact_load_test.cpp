@@ -219,7 +219,7 @@ TEST_F(StageLoadThroughFiles, AreaMaskSetsTheAreaScenarioFlagAndTheFlaggedAreaCo
     CScenarioState::SetFlag(7, 3, false);
     CScenarioState::SetFlag(7, 4, false);
     stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
-    stage->m_sceneFlagGroup[0] = 7;
+    stage->sceneFlagGroup[0] = 7;
     std::vector<zelk_test::StageFlagSpec> records(1);
     records[0].pendingLimitPlusOne = 1;  // no neighbour wanted by position
     records[0].areaMask = 1u << 13;
