@@ -450,10 +450,10 @@ void CClothObjChara::Calc(float gravityMultiplier, int32_t fixedStep) {
     m_subStepTime = frame / float(k);
 
     float wind[4] = {0, 0, 0, 0};
-    if (CActionStage* stage = StageAction(); stage != nullptr && stage->stageWind != nullptr) {
+    if (CActionStage* stage = StageAction(); stage != nullptr && stage->wind != nullptr) {
         // The current power, so that gusts and lulls reach the cloth (the maximum only bounds the noise).
-        const float s = gravityMultiplier * m_subStepTime * stage->stageWind->GetPower();
-        for (int i = 0; i < 3; ++i) wind[i] = stage->stageWind->GetDirection()[i] * s;
+        const float s = gravityMultiplier * m_subStepTime * stage->wind->GetPower();
+        for (int i = 0; i < 3; ++i) wind[i] = stage->wind->GetDirection()[i] * s;
     }
     for (int32_t i = 0; i < k; ++i) {
         ApplyWind(wind);

@@ -159,9 +159,9 @@ void CClothObjStage::UpdateFrame() {
     }
     float wind[4] = {0, 0, 0, 0};
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(cloth_stage_impl::kStageActionId));
-    if (stage != nullptr && stage->stageWind != nullptr) {
-        const float s = stage->stageWind->GetPower() * m_subStepTime * m_gravityMultiplier;
-        for (int i = 0; i < 3; ++i) wind[i] = stage->stageWind->GetDirection()[i] * s;
+    if (stage != nullptr && stage->wind != nullptr) {
+        const float s = stage->wind->GetPower() * m_subStepTime * m_gravityMultiplier;
+        for (int i = 0; i < 3; ++i) wind[i] = stage->wind->GetDirection()[i] * s;
     }
     ApplyWind(wind);
     PlaceRoots();

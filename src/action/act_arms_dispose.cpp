@@ -152,7 +152,7 @@ void CActArmsDispose::SetDifficultySceneVariant(int32_t show) {
         const bool second = CScenarioState::TestNamedFlag(1738, 1) && CScenarioState::TestNamedFlag(1739, 0);
         if (!first && !second) show = 0;
     }
-    const uint16_t group = stage->m_sceneFlagGroup[id];
+    const uint16_t group = stage->sceneFlagGroup[id];
     for (uint32_t scene = 150; scene <= 152; ++scene) {
         const int32_t bit = stage->GetSceneFlagIndex(scene);
         if (bit >= 0) CScenarioState::SetFlag(group, bit, false);

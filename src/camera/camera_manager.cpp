@@ -23,7 +23,6 @@
 #include "src/mission/mission_flags.h"
 #include "src/human.h"
 #include "src/scene/draw_node.h"
-#include "src/scene/water.h"
 #include "src/camera/camera_area_ranges.h"
 #include "src/stage/stage_range_check.h"
 
@@ -303,8 +302,6 @@ void CActionCameraManager::Update() {
     DrainSwitches();
     OnPauseUpdate(0);
     PublishCurrentMatrices();
-    // The ripple height field stays in front of whatever the player sees.
-    if (m_current != nullptr) CRippleManager::MoveArea(m_current->m_eye, m_current->m_target, m_current->GetFovAngle16());
 
     if (m_switched != 0) {
         m_cut = 1;

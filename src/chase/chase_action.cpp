@@ -179,8 +179,8 @@ void SetChaseSceneFlag(int32_t value) {
     if (stage == nullptr) return;
     const int32_t bit = stage->GetSceneFlagIndex(chase_action_impl::kChaseSceneFlagScene);
     const int32_t id = stage->GetStageId();
-    if (bit < 0 || id < 0 || id >= 152 || stage->m_sceneFlagGroup[id] == CActionStage::kNoFlagGroup) return;
-    CScenarioState::SetFlag(stage->m_sceneFlagGroup[id], bit, value != 0 ? 1 : 0);
+    if (bit < 0 || id < 0 || id >= 152 || stage->sceneFlagGroup[id] == CActionStage::kNoFlagGroup) return;
+    CScenarioState::SetFlag(stage->sceneFlagGroup[id], bit, value != 0 ? 1 : 0);
 }
 
 bool IsChaseInputBlocked() {
@@ -253,8 +253,8 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
     if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); stage != nullptr && stage->GetStageId() == 0)
         for (uint32_t scene : {25u, 105u}) {
             const int32_t bit = stage->GetSceneFlagIndex(scene);
-            if (bit >= 0 && stage->m_sceneFlagGroup[0] != CActionStage::kNoFlagGroup)
-                CScenarioState::SetFlag(stage->m_sceneFlagGroup[0], bit, 0);
+            if (bit >= 0 && stage->sceneFlagGroup[0] != CActionStage::kNoFlagGroup)
+                CScenarioState::SetFlag(stage->sceneFlagGroup[0], bit, 0);
         }
 }
 

@@ -74,8 +74,8 @@ bool CEffectPlayStgObjFlag::FlagRef(int32_t* group, int32_t* bit) const {
         return ref.group >= 0 && ref.bit >= 0;
     }
     const int32_t id = stage->GetStageId();
-    if (id < 0 || id >= int32_t(sizeof stage->m_sceneFlagGroup / sizeof stage->m_sceneFlagGroup[0])) return false;
-    const uint16_t flagGroup = stage->m_sceneFlagGroup[id];
+    if (id < 0 || id >= int32_t(sizeof stage->sceneFlagGroup / sizeof stage->sceneFlagGroup[0])) return false;
+    const uint16_t flagGroup = stage->sceneFlagGroup[id];
     const int32_t index = stage->GetSceneFlagIndex(word & 0xFFu);
     if (flagGroup == CActionStage::kNoFlagGroup || index < 0) return false;
     *group = int32_t(flagGroup);

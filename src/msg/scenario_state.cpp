@@ -451,8 +451,8 @@ void CScenarioState::StageAnimationReaction(uint32_t group, uint32_t bit, uint32
         if (f.stage == scenario_state_reactions::kHideoutStage &&
             stage->timeOfDay == scenario_state_reactions::kHideoutTimeWithout)
             continue;
-        if (f.prop < stage->specialProps.count)
-            StageSetSpecialPropPlaying(stage->specialProps.slots[f.prop], value != 0);
+        if (f.prop < stage->specialMeshes.count)
+            StageSetSpecialPropPlaying(stage->specialMeshes.slots[f.prop], value != 0);
     }
 }
 

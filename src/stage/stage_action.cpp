@@ -149,8 +149,8 @@ void CActionStage::InitResources() {
     streetNames = new CFileStreetName("data/stage/FLAG_DATA/street_name.dat", 4, 0, 0);
     profileArchive = new CFileArchiveBase("data/stage/PROFILE.par", 4, "data/stage/PROFILE", 0);
     vqd::heap_pop_category();
-    stageWind = new CStageWind();
-    g_pStageWind = stageWind;
+    wind = new CStageWind();
+    g_pStageWind = wind;
     stageStateFlags &= ~kCameraFollow;
     rangeChecks = new stage::CStageRangeCheckMan();
     rain = new stage::CStageRain(this);
@@ -168,9 +168,9 @@ void CActionStage::ReleaseResources() {
     streetNames = nullptr;
     delete stageFlags;
     stageFlags = nullptr;
-    if (g_pStageWind == stageWind) g_pStageWind = nullptr;
-    delete stageWind;
-    stageWind = nullptr;
+    if (g_pStageWind == wind) g_pStageWind = nullptr;
+    delete wind;
+    wind = nullptr;
     delete rangeChecks;
     rangeChecks = nullptr;
     delete stageConfig;
@@ -219,17 +219,6 @@ int32_t CActionStage::IsStreamingIdle() const {
 
 int32_t CActionStage::QueryRangeCheck(const float* pos) const {
     if (pos == nullptr) return 0;
-    if (m_stageId == -1) {
-        // No stage loaded: the boxes placed directly on the action answer.
-        if (m_playState != 1 && m_playState != 2) return 0;
-        for (int32_t i = 0; i < m_rangeBoxCount && i < kMaxRangeBoxes; ++i) {
-            const float* b = m_rangeBoxes[i];
-            if (pos[0] >= b[0] && pos[1] >= b[1] && pos[2] >= b[2] && pos[0] <= b[3] && pos[1] <= b[4] &&
-                pos[2] <= b[5])
-                return 1;
-        }
-        return 0;
-    }
     if (!IsLoaded() || (weather != 1 && weather != 2) || rain == nullptr) return 0;
     return rain->IsOpenSky(pos);
 }
@@ -254,26 +243,26 @@ int32_t CActionStage::GetSceneFlagIndex(uint32_t scene) const {
     if (scene == 255 || m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
-    return stage_action_impl::FindNamedBit(m_sceneFlagGroup[m_stageId], "%s_SCN%03u", stid, scene);
+    return stage_action_impl::FindNamedBit(sceneFlagGroup[m_stageId], "%s_SCN%03u", stid, scene);
 }
 
 int32_t CActionStage::GetRangeFlagIndex(uint32_t range) const {
     if (m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
-    return stage_action_impl::FindNamedBit(m_rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u", stid, range);
+    return stage_action_impl::FindNamedBit(rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u", stid, range);
 }
 
 int32_t CActionStage::GetRangeSoundFlagIndex(uint32_t range) const {
     if (m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
-    return stage_action_impl::FindNamedBit(m_rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u_SND", stid, range);
+    return stage_action_impl::FindNamedBit(rangeFlagGroup[m_stageId], "%s(RNG)_RNG%03u_SND", stid, range);
 }
 
 int32_t CActionStage::GetAreaFlagIndex(const char* areaDir) const {
     if (areaDir == nullptr || areaDir[0] == '\0' || m_stageId < 0 || m_stageId >= stage::kStageCount) return -1;
-    const uint16_t group = m_sceneFlagGroup[m_stageId];
+    const uint16_t group = sceneFlagGroup[m_stageId];
     if (group == kNoFlagGroup) return -1;
     char stid[64];
     if (!stage::StageScenarioName(m_stageId, stid, sizeof stid)) return -1;
@@ -341,6 +330,15 @@ void CActionStage::UpdateCameraGroundOffset() {
     cameraGroundOffset[2] = cam->GetEye()[2];
 }
 
+void CActionStage::MoveRippleArea() {
+    CActionCameraManager* cameras = stage_action_impl::CameraManager();
+    CCameraBase* cam = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (cam == nullptr) return;
+    // The ripple height field sits in front of the eye, as far out as the view angle needs to see all of it
+    // (the distance divides by the angle's sine, so it is the field of view and not the heading).
+    CRippleManager::MoveArea(cam->GetEye(), cam->GetTarget(), cam->GetFovAngle16());
+}
+
 void CActionStage::Update() {
     if (m_stageId == -1 || suspended != 0) return;
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == 3 && AreAllAreasReady()) return;
@@ -377,13 +375,14 @@ void CActionStage::Update() {
         }
     }
 
-    if (stageWind != nullptr) stageWind->Update(GetTimeFactor());
+    if (wind != nullptr) wind->Update(GetTimeFactor());
     UpdateCameraGroundOffset();
+    if ((stageStateFlags & kWaterOn) != 0) MoveRippleArea();
     if (rangeChecks != nullptr) rangeChecks->Update();
     if (rain != nullptr) rain->Update();
     if (loadTest != nullptr) loadTest->Update();
     screenMovie.Update(this);
-    StageUpdateSpecialProp(specialProps, m_stageId, CScenarioState::TestNamedFlag(kSuiteFlagSlot, 1) != 0);
+    StageUpdateSpecialProp(specialMeshes, m_stageId, CScenarioState::TestNamedFlag(kSuiteFlagSlot, 1) != 0);
     // A pack held back by an event comes again once talks are idle.
     texturePacks.UpdateReload(TexturePackContext());
 }
@@ -392,9 +391,11 @@ void CActionStage::OnStageLoaded() {
     ++loadedStepCount;
     RefreshStageRules();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-    StageFindSpecialProps(&specialProps, m_stageId, timeOfDay, &stage_action_impl::FindStagePropByModelName, this);
+    StageFindSpecialProps(&specialMeshes, m_stageId, timeOfDay, &stage_action_impl::FindStagePropByModelName, this);
     vqd::heap_pop_category();
     UpdateCameraGroundOffset();
+    // The stage's gimmicks start with it, then every area's blocks learn that the stage runs.
+    ActivateAllStageParts();
     for (const auto& a : streaming.areas)
         if (a) a->ActivateData();
     if (rain != nullptr) rain->StartArea(weather);

@@ -146,7 +146,7 @@ public:
 
     // ---- fields of the loaded stage
     // The stage's wind (also reachable as g_pStageWind while this action lives) and its rain area.
-    CStageWind* stageWind = nullptr;
+    CStageWind* wind = nullptr;
     stage::CStageRain* rain = nullptr;
     // The stage's screen movie: started with the stage, it holds the stage back until its picture is up.
     CStageScreenMovie screenMovie;
@@ -157,8 +157,8 @@ public:
     int32_t districtHeapReserved = 0;
     // Per stage id, the scenario-state flag group of the stage's named flags and of its range flags;
     // 0xFFFF = none (0 is a real group). Filled by the scenario state.
-    uint16_t m_sceneFlagGroup[152] = {};
-    uint16_t m_rangeFlagGroup[152] = {};
+    uint16_t sceneFlagGroup[152] = {};
+    uint16_t rangeFlagGroup[152] = {};
     CFileStageFlag* stageFlags = nullptr;
     CFileStreetName* streetNames = nullptr;
     CFileArchiveBase* profileArchive = nullptr;
@@ -204,7 +204,7 @@ public:
     // How many times OnStageLoaded ran (a stage re-runs it after ResetAreas).
     uint32_t loadedStepCount = 0;
     // The animated props of this stage found when it loaded (none on most stages); cleared at Unload.
-    StageSpecialProps specialProps;
+    StageSpecialProps specialMeshes;
     static constexpr int32_t kSuiteFlagSlot = 825;  // the story flag that ends the suite's bed and trigger
     // The hotel-suite trigger near `pos` (stage 54 while story flag slot 825 is clear), or null.
     const float* TestSuiteStagePoint(const float pos[4]) const;
@@ -235,15 +235,15 @@ public:
         return m_areaTable + size_t(m_currentArea) * m_areaRecordSize;
     }
     void ClearFlagGroups() {
-        for (uint16_t& g : m_sceneFlagGroup) g = kNoFlagGroup;
-        for (uint16_t& g : m_rangeFlagGroup) g = kNoFlagGroup;
+        for (uint16_t& g : sceneFlagGroup) g = kNoFlagGroup;
+        for (uint16_t& g : rangeFlagGroup) g = kNoFlagGroup;
     }
     // Takes the story state's table of the 152 stages: per stage its flag group and its range-flag group
     // (kNoFlagGroup when none).
     void TakeFlagGroups(const uint16_t (*table)[2]) {
         for (int32_t i = 0; table != nullptr && i < 152; ++i) {
-            m_sceneFlagGroup[i] = table[i][0];
-            m_rangeFlagGroup[i] = table[i][1];
+            sceneFlagGroup[i] = table[i][0];
+            rangeFlagGroup[i] = table[i][1];
         }
     }
     // The name of the current area record, as a caller stored it ("" without one): the area records carry
@@ -288,16 +288,12 @@ public:
     int32_t m_effectCollisionHandle = -1;
     // The copy of the game's time-of-day word taken when the stage loaded.
     int32_t m_stageTime = 0;
-    // Without a loaded stage the range check answers from boxes placed here, in play state 1 or 2 (min x,
-    // y, z, max x, y, z): a seam for the callers' tests. With none placed it answers 0, as it must.
-    static constexpr int32_t kMaxRangeBoxes = 8;
-    int32_t m_playState = 0;
-    int32_t m_rangeBoxCount = 0;
-    float m_rangeBoxes[kMaxRangeBoxes][6] = {};
 
 private:
     void OnStageLoaded();
     void UpdateCameraGroundOffset();
+    // While water is on: the ripple field follows the current camera.
+    void MoveRippleArea();
     void DrawBlocks(int32_t what, int32_t walks);
     void* const* CollectShadowMeshes(int which);
     stage::StageStreaming::World GatherWorld() const;

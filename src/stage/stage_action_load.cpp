@@ -84,8 +84,8 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     // The stage list: "data/stage/PROFILE/<ST>/<ST>.txt"; its entries name the areas' profiles.
     stageList = ReadProfile("data/stage/PROFILE/%s/%s.txt", folder, folder);
     streaming.Reset(newStageId, timeOfDay);
-    streaming.flagGroup = m_sceneFlagGroup[newStageId] != kNoFlagGroup ? int32_t(m_sceneFlagGroup[newStageId])
-                                                                       : stage::StageStreaming::kNoAreaFlagGroup;
+    streaming.flagGroup = sceneFlagGroup[newStageId] != kNoFlagGroup ? int32_t(sceneFlagGroup[newStageId])
+                                                                     : stage::StageStreaming::kNoAreaFlagGroup;
     const StageFlagRecord* record = CurrentFlagRecord();
     streaming.pendingLimitPlusOne = record != nullptr ? record->pendingLimitPlusOne : 1;
     char stid[64];
@@ -137,10 +137,10 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     const uint32_t bits = record != nullptr ? record->stageBits : 0;
     if ((bits & 0x100) != 0) stageStateFlags |= kCameraFollow;
     if (record != nullptr) StageWaterOnLoad(&stageStateFlags, *record);
-    if (stageWind != nullptr && record != nullptr) {
+    if (wind != nullptr && record != nullptr) {
         // The maximum power is a float stored in the record's integer word.
-        stageWind->ApplyStageSettings(record->wind16, record->wind20, std::bit_cast<float>(record->wind24),
-                                      record->wind28, record->wind32);
+        wind->ApplyStageSettings(record->wind16, record->wind20, std::bit_cast<float>(record->wind24),
+                                 record->wind28, record->wind32);
     }
     if (cameras != nullptr) {
         if (CCameraBase* free = cameras->FindFreeCamera()) cameras->RequestSwitch(int32_t(free->GetCameraId()), 1, 0);
@@ -164,7 +164,7 @@ void CActionStage::Unload() {
     }
     screenMovie.Stop(this);
     ResetEffectStageState();
-    specialProps = StageSpecialProps{};
+    specialMeshes = StageSpecialProps{};
     StageDisableWater(&stageStateFlags);
     if (auto* draw = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId))) draw->ReleaseSortObjects();
     // The areas go first (their blocks hold the area file the streaming points at), then the stage list.

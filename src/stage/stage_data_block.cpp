@@ -275,7 +275,7 @@ void CStageData::ReleaseFiles() {
     // No draw may walk a list whose loaders are going, and the stage's special props may be this block's.
     for (auto& list : renderLists) list.clear();
     if (stageAction != nullptr)
-        for (CStageAnimation*& slot : stageAction->specialProps.slots)
+        for (CStageAnimation*& slot : stageAction->specialMeshes.slots)
             for (CStageAnimation* a : animations)
                 if (slot != nullptr && slot == a) slot = nullptr;
     animations.clear();
@@ -791,10 +791,11 @@ void CStageData::RegisterColorCorrection() {
 }
 
 void CStageData::CancelLoads() {
+    // The trees let go of their model loads before the block's own loaders are cancelled.
+    if (swingTrees) swingTrees->RequestRelease();
     for (uint32_t k = 1; k < kProfileKindCount; ++k)
         for (Item& item : lists[k])
             if (item.file) item.file->CancelLoad();
-    if (swingTrees) swingTrees->RequestRelease();
     state = kDataCancelled;
     visible = 0;
     render.visible = 0;
@@ -809,8 +810,8 @@ void CStageData::UpdateDisplay() {
     in.showAll = stageAction != nullptr && stageAction->showAllBlocks != 0;
     if (sceneFlagBit != -1 && overrideMask == 0 && stageAction != nullptr) {
         const int32_t stageId = stageAction->m_stageId;
-        const uint16_t group = (stageId >= 0 && stageId < kStageCount) ? stageAction->m_sceneFlagGroup[stageId]
-                                                                        : CActionStage::kNoFlagGroup;
+        const uint16_t group = (stageId >= 0 && stageId < kStageCount) ? stageAction->sceneFlagGroup[stageId]
+                                                                       : CActionStage::kNoFlagGroup;
         in.flagMatches = group != CActionStage::kNoFlagGroup &&
                          CScenarioState::TestFlag(group, sceneFlagBit, int32_t(expectedFlag)) != 0;
     }

@@ -242,7 +242,7 @@ void CStageRain::SetSceneFlag(int32_t on) {
     if (stage == nullptr || stage->m_stageId < 0 || stage->m_stageId >= 152) return;
     const int32_t bit = stage->GetSceneFlagIndex(0);
     if (bit < 0) return;
-    CScenarioState::SetFlag(stage->m_sceneFlagGroup[stage->m_stageId], bit, on != 0);
+    CScenarioState::SetFlag(stage->sceneFlagGroup[stage->m_stageId], bit, on != 0);
 }
 
 void CStageRain::SetRainSceneFlag(int32_t rainState) { SetSceneFlag(rainState == 1 || rainState == 2 ? 1 : 0); }

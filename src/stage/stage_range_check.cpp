@@ -37,7 +37,7 @@ CActionStage* RangeStageAction() { return dynamic_cast<CActionStage*>(GetActionB
 int32_t RangeFlagGroup() {
     const CActionStage* s = RangeStageAction();
     if (s == nullptr || s->m_stageId < 0 || s->m_stageId >= 152) return -1;
-    const uint16_t g = s->m_rangeFlagGroup[s->m_stageId];
+    const uint16_t g = s->rangeFlagGroup[s->m_stageId];
     return g == CActionStage::kNoFlagGroup ? -1 : int32_t(g);
 }
 

@@ -91,10 +91,10 @@ TEST(ClothObj, CalcBlowsTheClothWithTheStagesCurrentWindPower) {
     CActionManager manager;
     g_pActionManager = &manager;
     auto* stage = new CActionStage(7, 2, 2, kActionNoParent);
-    ASSERT_NE(stage->stageWind, nullptr);  // the stage makes its wind with its resources
+    ASSERT_NE(stage->wind, nullptr);  // the stage makes its wind with its resources
     const float east[4] = {1, 0, 0, 0};
-    std::memcpy(stage->stageWind->dir.current, east, sizeof east);
-    stage->stageWind->power.maxStrength = 4.0f;
+    std::memcpy(stage->wind->dir.current, east, sizeof east);
+    stage->wind->power.maxStrength = 4.0f;
     // The tip's sideways drift after two seconds under each current power: a lull blows nothing whatever the
     // stage's maximum, and a stronger gust carries the tip further downwind.
     struct Case {
@@ -103,7 +103,7 @@ TEST(ClothObj, CalcBlowsTheClothWithTheStagesCurrentWindPower) {
     };
     float lastDrift = -1.0f;
     for (const Case& c : {Case{0.0f, -1e-4f, 1e-4f}, Case{1.0f, 0.01f, 1.0f}, Case{4.0f, 0.01f, 1.0f}}) {
-        stage->stageWind->power.power = c.power;
+        stage->wind->power.power = c.power;
         Hanging h(Strand(1, 4, 0.1f));
         for (int f = 0; f < 120; ++f) h.cloth->Calc(1.0f, 1);
         const float drift = h.cloth->Node(0, 3)->position[0] - h.cloth->Node(0, 0)->position[0];

@@ -979,7 +979,7 @@ TEST_F(ArmsDispose, TheDifficultysSceneIsShownOnTheStoryStagesThatHaveOne) {
     };
     for (const Case& c : cases) {
         stage->m_stageId = c.stageId;
-        stage->m_sceneFlagGroup[c.stageId] = 6;
+        stage->sceneFlagGroup[c.stageId] = 6;
         g_gameDifficultyStandIn = c.difficulty;
         for (int32_t scene = 0; scene < 3; ++scene) CScenarioState::SetFlag(6, 1 + scene, c.preset);
         arms->SetDifficultySceneVariant(c.show);

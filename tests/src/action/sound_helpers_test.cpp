@@ -16,6 +16,7 @@
 #include "tests/support/loadout_save.h"
 #include "src/snd_sys_port/cuesheet_port.h"
 #include "src/stage/stage_action.h"
+#include "tests/support/rainy_stage.h"
 #include "tests/support/sound_core_fixture.h"
 
 namespace {
@@ -45,14 +46,14 @@ TEST(FootstepCue, ARangeVolumeOverridesTheSurface) {
     CActionManager manager;
     g_pActionManager = &manager;
     auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
-    stage->m_playState = 1;
-    stage->m_rangeBoxCount = 1;
-    const float box[6] = {-1, -1, -1, 1, 1, 1};
-    for (int i = 0; i < 6; ++i) stage->m_rangeBoxes[0][i] = box[i];
-    const float inside[4] = {0, 0, 0, 0}, outside[4] = {5, 0, 0, 0};
-    EXPECT_EQ(GetFootstepCue(40u << 8, 0, inside, 0), Footstep(21));
-    EXPECT_EQ(GetFootstepCue(40u << 8, 1, inside, 0), Footstep(20));
-    EXPECT_EQ(GetFootstepCue(40u << 8, 1, outside, 0), Footstep(0));
+    {
+        const zelk_test::RainyStage rain(stage, -1, -1, 1, 1);
+        ASSERT_TRUE(rain.loaded);
+        const float inside[4] = {0, 0, 0, 0}, outside[4] = {5, 0, 0, 0};
+        EXPECT_EQ(GetFootstepCue(40u << 8, 0, inside, 0), Footstep(21));
+        EXPECT_EQ(GetFootstepCue(40u << 8, 1, inside, 0), Footstep(20));
+        EXPECT_EQ(GetFootstepCue(40u << 8, 1, outside, 0), Footstep(0));
+    }
     manager.DestroyAll();
     g_pActionManager = nullptr;
 }

@@ -413,7 +413,8 @@ TEST_F(ManagerWater, TheReflectionCameraSeesTheWorldMirroredInTheWaterPlane) {
     }
 }
 
-TEST_F(ManagerWater, TheRippleAreaMovesInFrontOfTheCurrentCameraEveryFrame) {
+// The stage moves the ripple area while its water is on; the camera manager's own frame leaves it alone.
+TEST_F(ManagerWater, TheCameraFramesLeaveTheRippleAreaToTheStage) {
     WaterState::SetWaterLevel(0.0f);
     WaterState::SetRippleAreaSize(20.0f);
     CRippleManager::Create();
@@ -426,24 +427,17 @@ TEST_F(ManagerWater, TheRippleAreaMovesInFrontOfTheCurrentCameraEveryFrame) {
     a->SetTarget(targetA);
     b->SetEye(eyeB);
     b->SetTarget(targetB);
-    const float ahead = 20.0f * 0.5f / vqd::angle16_sin(a->GetFovAngle16());
     const CRippleManager* m = CRippleManager::Get();
     ASSERT_NE(m, nullptr);
 
-    cameras->SetCurrentCamera(ia, 0);
     g_Random15State = 0;
-    Frame();
-    const float* c = m->m_centres[m->m_current];
-    EXPECT_NEAR(c[0], 0.0f, 0.03f);
-    EXPECT_FLOAT_EQ(c[1], 5.0f);
-    EXPECT_NEAR(c[2], -ahead, 0.03f);
-    EXPECT_NE(g_Random15State, 0u) << "the jitter draws from the shared generator";
-
-    cameras->SetCurrentCamera(ib, 0);
-    Frame();
-    EXPECT_NEAR(c[0], 4.0f + ahead, 0.03f);
-    EXPECT_FLOAT_EQ(c[1], 2.0f);
-    EXPECT_NEAR(c[2], 0.0f, 0.03f);
+    for (const int32_t id : {ia, ib}) {
+        cameras->SetCurrentCamera(id, 0);
+        Frame();
+        const float* c = m->m_centres[m->m_current];
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(c[k], 0.0f) << id << " " << k;
+    }
+    EXPECT_EQ(g_Random15State, 0u) << "no jitter was drawn";
 }
 
 reactive_object* MakeHideTestObject(const uint8_t*, const EntityVec4& position, const float*, int32_t, int32_t, int32_t,

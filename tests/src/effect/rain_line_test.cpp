@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
@@ -20,6 +21,7 @@
 #include "src/effect/weather_stage.h"
 #include "src/light_manager/light_manager.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/rain_writer.h"
 #include "tests/support/recording_context.h"
 
@@ -234,6 +236,34 @@ TEST_F(RainDrops, WithoutGroundADropFallsTo128MetresBelowItsBirthAndTheRangeEmpt
     EXPECT_GT(lastY, -118.0f);
     EXPECT_LE(d->position[1], -118.0f);
     EXPECT_EQ(b.first, 0u);
+    EXPECT_EQ(b.end, 0u);
+}
+
+TEST_F(RainDrops, ADropOverCollisionEndsOnTheSurfaceItsProbeHit) {
+    // A slope y = 3 + x / 2 under the drop: the plane is the hit's normal through the hit point.
+    std::vector<uint8_t> slope = zelk_test::write_kctd(zelk_test::kctd_single_leaf(
+        {{-50, -22, -50}, {-50, -22, 50}, {50, 28, -50}, {50, 28, 50}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    const uint32_t set = ct::register_set(slope.data(), uint32_t(slope.size()));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    EffectStageRainLinePtclMngrBuff<32> b;
+    StageRainDrop* d = SpawnAt(b, 10.0f);
+    ct::remove(set);
+    ASSERT_NE(d, nullptr);
+    const float nx = -0.5f / std::sqrt(1.25f), ny = 1.0f / std::sqrt(1.25f);
+    EXPECT_NEAR(d->ground[0], nx, 1e-4f);
+    EXPECT_NEAR(d->ground[1], ny, 1e-4f);
+    EXPECT_NEAR(d->ground[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(d->ground[3], -3.0f * ny, 1e-3f);
+    float lastY = d->position[1];
+    int updates = 0;
+    while (d->life > 0.0f && updates < 1000) {
+        lastY = d->position[1];
+        b.Update(1.0f);
+        ++updates;
+    }
+    // It ends in the update that takes it through the slope, far above the 128-metre fallback.
+    EXPECT_GT(lastY, 3.0f);
+    EXPECT_LE(d->position[1], 3.0f);
     EXPECT_EQ(b.end, 0u);
 }
 

@@ -326,11 +326,11 @@ TEST_F(ScenarioTimerTest, TheStageTableReachesTheStageAction) {
     Load(d);
     for (CActionStage* stage : {before, dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr))}) {
         ASSERT_NE(stage, nullptr);
-        EXPECT_EQ(stage->m_sceneFlagGroup[0], 8);
-        EXPECT_EQ(stage->m_rangeFlagGroup[0], 9);
-        EXPECT_EQ(stage->m_sceneFlagGroup[1], 10);
-        EXPECT_EQ(stage->m_rangeFlagGroup[1], CActionStage::kNoFlagGroup);
-        EXPECT_EQ(stage->m_sceneFlagGroup[151], 160);
+        EXPECT_EQ(stage->sceneFlagGroup[0], 8);
+        EXPECT_EQ(stage->rangeFlagGroup[0], 9);
+        EXPECT_EQ(stage->sceneFlagGroup[1], 10);
+        EXPECT_EQ(stage->rangeFlagGroup[1], CActionStage::kNoFlagGroup);
+        EXPECT_EQ(stage->sceneFlagGroup[151], 160);
         stage->DestroyNow();
     }
     EXPECT_EQ(CScenarioState::TestFlag(9, 1, 1), 1);

@@ -567,10 +567,10 @@ TEST_F(BlockMeshes, AStageThatFoundABlocksPropForgetsItWhenTheBlockGoes) {
     CStageData& b = Block(StageProfileWriter().Tag("MDLANM").Entry("bed_anm.gmd").Text(), stageAction);
     SetUpBlock(b);
     ASSERT_NE(b.Animation(0), nullptr);
-    stageAction->specialProps.slots[0] = b.Animation(0);
-    stageAction->specialProps.count = 1;
+    stageAction->specialMeshes.slots[0] = b.Animation(0);
+    stageAction->specialMeshes.count = 1;
     blocks.clear();  // an area streamed out while the stage runs
-    EXPECT_EQ(stageAction->specialProps.slots[0], nullptr);
+    EXPECT_EQ(stageAction->specialMeshes.slots[0], nullptr);
 }
 
 // A story flag of a stage's animated prop starts its motion when set and stops it when cleared, on that
@@ -587,8 +587,8 @@ TEST_F(BlockMeshes, AStoryFlagOfAStagePropPlaysAndStopsItsMotion) {
     vqd::cgs_motion_ctrl* controller = prop->motion->GetController();
     ASSERT_NE(controller, nullptr);
     ASSERT_GT(controller->layer_count, 0u);
-    stageAction->specialProps.slots[0] = prop;
-    stageAction->specialProps.count = 1;
+    stageAction->specialMeshes.slots[0] = prop;
+    stageAction->specialMeshes.count = 1;
     CSaveData save;
     // The story state and the game data go back however the test ends.
     struct Restore {
@@ -618,7 +618,7 @@ TEST_F(BlockMeshes, AStoryFlagOfAStagePropPlaysAndStopsItsMotion) {
         EXPECT_FLOAT_EQ(controller->layers[0].speed, c.speed) << c.stage << " " << c.value;
         if (c.stage != 58) CScenarioState::SetFlag(0, 1, 0);
     }
-    stageAction->specialProps.count = 0;
+    stageAction->specialMeshes.count = 0;
 }
 
 TEST_F(BlockMeshes, ALightReloadRePicksTheMeshLightsOfActiveBlocksOnThreeStagesOnly) {

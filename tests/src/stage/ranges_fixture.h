@@ -128,7 +128,7 @@ protected:
     }
     // Names a range flag "<stage>(RNG)_RNG<id>[_SND]" as bit `bit` of the stage's range flag group.
     void NameRangeFlag(int32_t rangeId, int32_t bit, bool sound) {
-        stage->m_rangeFlagGroup[0] = kFlagGroup;
+        stage->rangeFlagGroup[0] = kFlagGroup;
         char stid[64];
         ASSERT_TRUE(stage::StageScenarioName(0, stid, sizeof stid));
         for (auto& n : CScenarioState::s_bitNames) {

@@ -296,7 +296,7 @@ TEST_F(StageRainTest, ALoaderThatGoesTakesItsStreaksAlong) {
 }
 
 TEST_F(StageRainTest, SceneFlagZeroFollowsTheRainState) {
-    stage->m_sceneFlagGroup[0] = kFlagGroup;
+    stage->sceneFlagGroup[0] = kFlagGroup;
     char stid[64];
     ASSERT_TRUE(stage::StageScenarioName(0, stid, sizeof stid));
     auto& n = CScenarioState::s_bitNames[0];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/angle.h"
 #include "engine/system/handle.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
@@ -22,6 +23,8 @@
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/occlusion.h"
+#include "src/scene/water.h"
+#include "src/wanderer/random15.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_data_block.h"
@@ -273,8 +276,8 @@ TEST_F(StageActionTest, NamedFlagLookupsFormatTheStagesNames) {
     EXPECT_EQ(stage->GetSceneFlagIndex(12), -1);
     EXPECT_EQ(stage->GetRangeFlagIndex(5), -1);
     EXPECT_EQ(stage->GetAreaFlagIndex("AR12/"), -1);
-    stage->m_sceneFlagGroup[0] = 3;
-    stage->m_rangeFlagGroup[0] = 6;
+    stage->sceneFlagGroup[0] = 3;
+    stage->rangeFlagGroup[0] = 6;
     EXPECT_EQ(stage->GetSceneFlagIndex(12), 4);
     EXPECT_EQ(stage->GetSceneFlagIndex(13), -1);
     EXPECT_EQ(stage->GetSceneFlagIndex(255), -1);
@@ -291,7 +294,7 @@ TEST_F(StageActionTest, AnAreaTakesItsScenarioFlagFromTheStagesNameAndItsDirecto
     // The area is handed another scenario name: the flag still follows the stage's own.
     CScenarioState::s_bitNames[0] = {3, 11, "STID_ST_HAZURO_AR12"};
     CScenarioState::s_bitNames[1] = {3, 12, "STID_X_AR12"};
-    stage->m_sceneFlagGroup[0] = 3;
+    stage->sceneFlagGroup[0] = 3;
     ASSERT_TRUE(stage->Load(0, 0, 0));
     AddHandArea(*stage, "AR12/ar12.txt");
     AddHandArea(*stage, "AR13/ar13.txt");
@@ -332,21 +335,21 @@ TEST_F(StageActionTest, StageEntryAppliesTheRecordsWindAndTheActionAdvancesIt) {
     records[5].windMin = 0.25f;
     records[5].windPeriod = 2.0f;
     SetFlagTable(records);
-    ASSERT_EQ(g_pStageWind, stage->stageWind);
+    ASSERT_EQ(g_pStageWind, stage->wind);
     ASSERT_TRUE(stage->Load(5, 0, 0));
     // The maximum is a float in the record's integer word: read back as the same float.
-    EXPECT_FLOAT_EQ(stage->stageWind->power.maxStrength, 1.5f);
-    EXPECT_FLOAT_EQ(stage->stageWind->power.minimum, 0.25f);
-    EXPECT_FLOAT_EQ(stage->stageWind->power.amplitude, 1.25f);
-    EXPECT_FLOAT_EQ(stage->stageWind->power.period, 2.0f);
+    EXPECT_FLOAT_EQ(stage->wind->power.maxStrength, 1.5f);
+    EXPECT_FLOAT_EQ(stage->wind->power.minimum, 0.25f);
+    EXPECT_FLOAT_EQ(stage->wind->power.amplitude, 1.25f);
+    EXPECT_FLOAT_EQ(stage->wind->power.period, 2.0f);
     CStageWind expected;
     expected.ApplyStageSettings(0x4000, 0, 1.5f, 0.25f, 2.0f);
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(stage->stageWind->dir.baseDir[i], expected.dir.baseDir[i]) << i;
-    const uint32_t phase = stage->stageWind->power.phase;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(stage->wind->dir.baseDir[i], expected.dir.baseDir[i]) << i;
+    const uint32_t phase = stage->wind->power.phase;
     stage->Update();
-    EXPECT_NE(stage->stageWind->power.phase, phase);
-    EXPECT_GE(stage->stageWind->GetPower(), 0.25f);
-    EXPECT_LE(stage->stageWind->GetPower(), 1.5f);
+    EXPECT_NE(stage->wind->power.phase, phase);
+    EXPECT_GE(stage->wind->GetPower(), 0.25f);
+    EXPECT_LE(stage->wind->GetPower(), 1.5f);
     stage.reset();
     EXPECT_EQ(g_pStageWind, nullptr);
 }
@@ -356,7 +359,7 @@ TEST_F(StageActionTest, RainSceneFlagFollowsTheWeatherFromEntryToUnload) {
     ASSERT_TRUE(stage::StageScenarioName(5, stid, sizeof stid));
     CScenarioState::s_bitNames[0] = {3, 9, {}};
     std::snprintf(CScenarioState::s_bitNames[0].name, sizeof CScenarioState::s_bitNames[0].name, "%.40s_SCN000", stid);
-    stage->m_sceneFlagGroup[5] = 3;
+    stage->sceneFlagGroup[5] = 3;
     for (int32_t weather : {0, 1, 2}) {
         g_GameWeather = weather;
         ASSERT_TRUE(stage->Load(5, 0, 0));
@@ -651,6 +654,65 @@ TEST_F(StageActionManagerTest, CameraFollowingOffsetTracksTheCurrentCameraOrStay
     for (float v : stage->cameraGroundOffset) EXPECT_EQ(v, 0.0f);
 }
 
+TEST_F(StageActionManagerTest, TheRippleFieldFollowsTheCameraFromTheStageOnlyWhileWaterIsOn) {
+    std::vector<zelk_test::StageFlagSpec> records(2);
+    records[1].stageBits = 0x200;
+    records[1].waterParam = 20.0f;  // the ripple area's width
+    const std::string bytes = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    auto* cam = new CCameraStatic();
+    const float eye[4] = {0.0f, 5.0f, 0.0f, 0.0f}, target[4] = {0.0f, 5.0f, -10.0f, 0.0f};
+    cam->SetEye(eye);
+    cam->SetTarget(target);
+    cam->SetFovAngle16(0x4000);  // sine 1: the centre lies half the area's width ahead
+    const uint32_t id = cameras->AddCamera(cam);
+    ASSERT_NE(id, kCameraIdFailure);
+    cameras->SetCurrentCamera(int32_t(id), 0);
+
+    ASSERT_TRUE(stage->Load(1, 0, 0));
+    ASSERT_NE(stage->stageStateFlags & CActionStage::kWaterOn, 0u);
+    const CRippleManager* ripples = CRippleManager::Get();
+    ASSERT_NE(ripples, nullptr);
+    const float* centre = ripples->m_centres[ripples->m_current];
+    const uint32_t savedRandom = g_Random15State;
+    // The camera manager's own frame leaves the field alone; the stage's frame moves it.
+    cameras->Update();
+    EXPECT_EQ(centre[2], 0.0f);
+    stage->Update();
+    EXPECT_NEAR(centre[1], 5.0f, 1e-5f);
+    EXPECT_NEAR(centre[2], -10.0f, 0.05f);
+    EXPECT_NEAR(centre[0], 0.0f, 0.05f);
+    EXPECT_NE(g_Random15State, savedRandom) << "the jitter draws from the shared generator";
+    // Another camera, looking along +x with a narrower view: the centre follows it, farther out.
+    auto* side = new CCameraStatic();
+    const float sideEye[4] = {4.0f, 2.0f, 0.0f, 0.0f}, sideTarget[4] = {9.0f, 2.0f, 0.0f, 0.0f};
+    side->SetEye(sideEye);
+    side->SetTarget(sideTarget);
+    side->SetFovAngle16(0x2000);
+    const uint32_t sideId = cameras->AddCamera(side);
+    ASSERT_NE(sideId, kCameraIdFailure);
+    cameras->SetCurrentCamera(int32_t(sideId), 0);
+    stage->Update();
+    const float* moved = ripples->m_centres[ripples->m_current];
+    EXPECT_NEAR(moved[0], 4.0f + 10.0f / vqd::angle16_sin(0x2000), 0.05f);
+    EXPECT_NEAR(moved[1], 2.0f, 1e-5f);
+    EXPECT_NEAR(moved[2], 0.0f, 0.05f);
+
+    // Without water the stage leaves a ripple field it does not own (a cut-scene's) where it is.
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    ASSERT_EQ(stage->stageStateFlags & CActionStage::kWaterOn, 0u);
+    ASSERT_EQ(CRippleManager::Get(), nullptr);
+    CRippleManager::Create();
+    WaterState::SetRippleAreaSize(20.0f);
+    const CRippleManager* other = CRippleManager::Get();
+    ASSERT_NE(other, nullptr);
+    stage->Update();
+    cameras->Update();
+    EXPECT_EQ(other->m_centres[other->m_current][2], 0.0f);
+    CRippleManager::Destroy();
+    WaterState::Reset();
+}
+
 TEST_F(StageActionManagerTest, LoadResetsTheScreenEffectsAndUnloadDropsTheStagesParticlesAndEffectState) {
     CScreenEffectManager screen;
     const ColorCorrectParams look;
@@ -698,19 +760,19 @@ TEST_F(StageActionTest, TheSuiteStageSearchesItsPropAtLoadAndItsTriggerFollowsFl
     stage->Update();
     ASSERT_EQ(stage->IsLoaded(), 1);
     // The bed is looked for; no block holds it, so its slot stays empty and the frame's update passes over it.
-    EXPECT_EQ(stage->specialProps.count, 1u);
-    EXPECT_EQ(stage->specialProps.slots[0], nullptr);
+    EXPECT_EQ(stage->specialMeshes.count, 1u);
+    EXPECT_EQ(stage->specialMeshes.slots[0], nullptr);
     const float near[4] = {-1.0f, 0.0f, 2.0f, 1.0f}, far[4] = {-1.0f, 0.0f, 1.5f, 1.0f};
     EXPECT_NE(stage->TestSuiteStagePoint(near), nullptr);
     EXPECT_EQ(stage->TestSuiteStagePoint(far), nullptr);  // exactly 1.5 away
     CScenarioState::SetNamedFlag(CActionStage::kSuiteFlagSlot, 1);
     EXPECT_EQ(stage->TestSuiteStagePoint(near), nullptr);
     stage->Unload();
-    EXPECT_EQ(stage->specialProps.count, 0u);
+    EXPECT_EQ(stage->specialMeshes.count, 0u);
     ASSERT_TRUE(stage->Load(3, 0, 0));  // a stage without props
     stage->Update();
     stage->Update();
-    EXPECT_EQ(stage->specialProps.count, 0u);
+    EXPECT_EQ(stage->specialMeshes.count, 0u);
     CScenarioState::SetNamedFlag(CActionStage::kSuiteFlagSlot, 0);
     EXPECT_EQ(stage->TestSuiteStagePoint(near), nullptr);
 }

@@ -313,7 +313,7 @@ TEST(StageDataBlock, DisplayDecisionWithScenarioFlagShowAllAndMasks) {
     ScenarioReset reset;
     auto stage = std::make_unique<CActionStage>(7, 10, 2, kActionNoParent);
     stage->m_stageId = 0;
-    stage->m_sceneFlagGroup[0] = 5;
+    stage->sceneFlagGroup[0] = 5;
     CScenarioState::s_bitNames[0] = {5, 9, "STID_ST_HAZURO_SCN003"};
     MissionAttributeStandIn = 0;  // no mission state bits
 

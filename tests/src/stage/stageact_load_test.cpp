@@ -18,6 +18,10 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_config.h"
 #include "src/stage/stage_data_block.h"
+#include "src/entity/entity_registry.h"
+#include "src/stage_parts/stage_parts.h"
+#include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_layout.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/sfg_writer.h"
@@ -215,7 +219,7 @@ TEST_F(StageLoadThroughFiles, AreaMaskSetsTheAreaScenarioFlagAndTheFlaggedAreaCo
     CScenarioState::SetFlag(7, 3, false);
     CScenarioState::SetFlag(7, 4, false);
     stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
-    stage->m_sceneFlagGroup[0] = 7;
+    stage->sceneFlagGroup[0] = 7;
     std::vector<zelk_test::StageFlagSpec> records(1);
     records[0].pendingLimitPlusOne = 1;  // no neighbour wanted by position
     records[0].areaMask = 1u << 13;
@@ -235,4 +239,35 @@ TEST_F(StageLoadThroughFiles, AreaMaskSetsTheAreaScenarioFlagAndTheFlaggedAreaCo
     stage.reset();
     for (auto& n : CScenarioState::s_bitNames) n = {};
     CScenarioState::SetFlag(7, 4, false);
+}
+
+TEST_F(StageLoadThroughFiles, TheStageGimmicksStartWhenTheStageHasLoaded) {
+    MountDistrict();
+    CActEntityManager registry;
+    CActEntityManager* const previousRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    CFileStagePgl layout(nullptr, 4, 0, 0);
+    CStageParts* part = CreateStagePart(39);  // a plain part: no maker of its own
+    ASSERT_NE(part, nullptr);
+    part->SetLayout(&layout);
+    part->RunDeactivation();
+
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    stage->OnFirstFrame();
+    std::vector<zelk_test::StageFlagSpec> records(1);
+    records[0].pendingLimitPlusOne = 1;
+    const std::string flags = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    stage->Update();
+    EXPECT_EQ(part->IsActive(), 0) << "nothing starts while the areas are still loading";
+    ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+    EXPECT_EQ(stage->loadedStepCount, 1u);
+    EXPECT_EQ(part->IsActive(), 1);
+    EXPECT_FALSE(part->IsHiddenEntity());
+
+    stage.reset();
+    CFileStagePgl* layouts[] = {&layout};
+    DestroyLayoutStageParts(layouts, 1);
+    g_pEntityManager = previousRegistry;
 }

@@ -30,6 +30,7 @@
 #include "tests/src/splash_skeleton.h"
 #include "tests/src/wanderer/teams_fixture.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/rainy_stage.h"
 
 namespace {
 
@@ -76,10 +77,8 @@ TEST_F(WireSpawnTest, TheRainRangeIsTheStagesRangeCheck) {
     WalkerSpawnWorld& world = GetWalkerSpawnWorld();
     EXPECT_FALSE(world.StageRangeAccepts(EntityVec4{1, 0, 1, 1}));
     auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
-    stage->m_playState = 1;
-    stage->m_rangeBoxCount = 1;
-    const float box[6] = {0, -1, 0, 10, 5, 10};
-    for (int i = 0; i < 6; ++i) stage->m_rangeBoxes[0][i] = box[i];
+    const zelk_test::RainyStage rain(stage, 0, 0, 10, 10);
+    ASSERT_TRUE(rain.loaded);
     struct Case {
         EntityVec4 at;
         bool accepted;
@@ -143,10 +142,8 @@ TEST_F(WireSpawnTest, UmbrellasGoIntoTheHandsOfWalkersInTheRainAndOfTheCrowdThat
     g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<kHumanLargePropKind>;
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
-    stage->m_playState = 1;
-    stage->m_rangeBoxCount = 1;
-    const float box[6] = {-10, -1, -10, 10, 5, 10};
-    for (int i = 0; i < 6; ++i) stage->m_rangeBoxes[0][i] = box[i];
+    const zelk_test::RainyStage rain(stage, -10, -10, 10, 10);
+    ASSERT_TRUE(rain.loaded);
     g_GameWeather = 1;
     savedMotionServices = g_HumanMotionServices;
     InstallHumanMotionServices();  // the walkers stand on a motion, whose collision the umbrella widens
