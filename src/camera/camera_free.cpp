@@ -36,6 +36,12 @@ constexpr uint32_t kAllCollisionKinds = 0xFFFFFFFFu;
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
+// The field of view in 16-bit units, to the nearest unit: a value set in units reads back as itself, where
+// the truncating read can come back one unit short and eat a small step every frame.
+int32_t FovUnits(const CCameraBase& camera) {
+    return static_cast<int32_t>(std::lround(camera.GetFov() * kCameraRadiansToUnits));
+}
+
 int32_t CountBits(uint32_t v) {
     int32_t n = 0;
     for (; v != 0; v &= v - 1) ++n;
@@ -94,7 +100,7 @@ void CCameraFree::SetDefaults(int32_t argument) {
     m_baseDistance = m_orbitDistance = m_prevDistance = m_targetDistance = m_distance;
     m_stateFlags = 0;
     m_followRate = 0.3f;
-    m_targetFov = m_baseFov = GetFovAngle16();
+    m_targetFov = m_baseFov = camera_free::FovUnits(*this);
     m_yawSpeed = m_prevYawSpeed = m_assistSpeed = m_prevAssistSpeed = 0;
     m_blockedFrames = m_wallTurnFrames = m_settleFrames = 0;
     m_pullInFrames = 0;
@@ -449,7 +455,7 @@ void CCameraFree::ProbeGround() {
 
 void CCameraFree::StepFieldOfView(Fighter* fighter, float& /*m*/) {
     const bool bit31 = IsMissionFlagBit31() != 0;
-    const int32_t current = GetFovAngle16();
+    const int32_t current = camera_free::FovUnits(*this);
     int32_t target = m_baseFov;
     int32_t step = 0;
     if (bit31 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0)) {

@@ -1,6 +1,7 @@
 // The free camera and its first-person companion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -183,6 +184,184 @@ TEST_F(FreeCamera, PadTurnAcceleratesBy96AndAReversalPassesThroughZero) {
     const int32_t reversed = free->m_yawSpeed;
     EXPECT_LE(std::abs(reversed), 96);
     EXPECT_TRUE(reversed == 0 || (reversed > 0) != (speeds[11] > 0));
+}
+
+// The field of view a run gives, frame by frame from a settled camera: in a mission on foot the view widens
+// from the second frame of the run by 1365 units at 1% of what is left (the step truncated, so it stops
+// 99 short) and the distance pulls in by 0.375 over 15 frames; in an escape or a pursuit it widens from the
+// 12th frame by 1820 units at 10%, at most 64 a frame. Anything else keeps the base field of view.
+TEST_F(FreeCamera, RunningWidensTheViewOnlyWhereTheMissionAllowsIt) {
+    ctt::empty_collision_world();
+    constexpr uint32_t kBit31 = 1u << 31;
+    struct Case {
+        const char* name;
+        uint32_t attributes;
+        int32_t escape, pursuit;
+        int32_t neutralMode;
+        uint8_t mode5Byte;
+        int32_t state;
+        float stickX;
+        uint8_t noWidening;
+        int32_t firstWideFrame;  // 1-based frame of the first widening step; 0: the view never widens
+        int32_t firstStep;
+        int32_t widening;  // after 600 frames
+        float pullIn;      // stage distance minus the target distance once the run has lasted
+    } cases[] = {
+        {"run", kBit31, 0, 0, 5, 0, 0, 1.0f, 0, 2, 13, 1365 - 99, 0.375f},
+        {"run by the mode byte, stick half left", kBit31, 0, 0, 1, 1, 0, -0.5f, 0, 2, 13, 1365 - 99, 0.375f},
+        {"run, stick centred", kBit31, 0, 0, 5, 0, 0, 0.0f, 0, 0, 0, 0, 0.0f},
+        {"run while in mode 4", kBit31, 0, 0, 4, 1, 0, 1.0f, 0, 0, 0, 0, 0.0f},
+        {"run, widening suppressed", kBit31, 0, 0, 5, 0, 0, 1.0f, 1, 0, 0, 0, 0.0f},
+        {"run outside such missions", 0, 0, 0, 5, 0, 0, 1.0f, 0, 0, 0, 0, 0.0f},
+        {"escape, mode 7", kBit31, 1, 0, 7, 0, 0, 1.0f, 0, 12, 64, 1820 - 9, 0.0f},
+        {"pursuit, state 21", kBit31, 0, 1, 1, 0, 21, 0.0f, 0, 12, 64, 1820 - 9, 0.0f},
+        {"escape, mode 5 run", kBit31, 1, 0, 5, 0, 0, 1.0f, 0, 0, 0, 0, 0.0f},
+        {"escape, widening suppressed", kBit31, 1, 0, 7, 0, 0, 1.0f, 1, 0, 0, 0, 0.0f},
+        {"escape outside such missions", 0, 1, 0, 7, 0, 0, 1.0f, 0, 0, 0, 0, 0.0f},
+    };
+    // The field of view in 16-bit units, to the nearest unit.
+    const auto fov16 = [this] { return static_cast<int32_t>(std::lround(free->GetFov() * 65536.0f / 6.2831853f)); };
+    cameras->SwitchNow(freeId, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionAttributeStandIn = c.attributes;
+        EscapeMissionStandIn = c.escape;
+        PursuitMissionStandIn = c.pursuit;
+        player.neutralMode = 1;
+        player.mode5Byte = 0;
+        player.state = 0;
+        player.m_moveStick[0] = 0.0f;
+        free->SetDefaults(0);
+        free->m_noWidening = c.noWidening;
+        free->PlaceAtHeading(0, 0);
+        for (int i = 0; i < 60; ++i) Frame();  // standing: settled at the base framing
+        const int32_t base = free->m_baseFov;
+        ASSERT_EQ(fov16(), base);
+        player.neutralMode = c.neutralMode;
+        player.mode5Byte = c.mode5Byte;
+        player.state = c.state;
+        player.m_moveStick[0] = c.stickX;
+        int32_t firstWide = 0, firstStep = 0;
+        for (int frame = 1; frame <= 600; ++frame) {
+            Frame();
+            const int32_t widening = fov16() - base;
+            if (firstWide == 0 && widening != 0) firstWide = frame, firstStep = widening;
+            if (frame == 30) {
+                EXPECT_NEAR(free->m_distance - free->m_targetDistance, c.pullIn, 1e-5f);
+            }
+        }
+        EXPECT_EQ(firstWide, c.firstWideFrame);
+        EXPECT_EQ(firstStep, c.firstStep);
+        EXPECT_EQ(fov16() - base, c.widening);
+        // The orbit follows its target distance.
+        EXPECT_NEAR(free->m_orbitDistance, free->m_distance - c.pullIn, 0.01f);
+    }
+}
+
+// The run's pull-in takes 15 frames from the second frame on, and letting go of the stick lets the
+// distance out again over 15 frames.
+TEST_F(FreeCamera, TheRunsPullInComesAndGoesOverFifteenFrames) {
+    ctt::empty_collision_world();
+    MissionAttributeStandIn = 1u << 31;
+    cameras->SwitchNow(freeId, 0);
+    free->PlaceAtHeading(0, 0);
+    for (int i = 0; i < 60; ++i) Frame();
+    const float stage = free->m_distance;
+    ASSERT_NEAR(free->m_targetDistance, stage, 1e-6f);
+    player.state = 0;  // in its movement modes
+    player.neutralMode = 5;
+    player.m_moveStick[1] = 1.0f;
+    for (int frame = 1; frame <= 20; ++frame) {
+        Frame();
+        const int32_t pulled = std::clamp(frame - 2, 0, 15);
+        EXPECT_NEAR(free->m_targetDistance, stage - pulled * 0.025f, 1e-5f) << "running, frame " << frame;
+    }
+    player.m_moveStick[1] = 0.0f;
+    for (int frame = 1; frame <= 16; ++frame) {
+        Frame();
+        EXPECT_NEAR(free->m_targetDistance, stage - std::max(15 - frame, 0) * 0.025f, 1e-5f) << "released, frame " << frame;
+    }
+    EXPECT_EQ(free->m_pullInFrames, 0);
+}
+
+// How strongly the yaw follows the player's movement: the weight climbs while the player runs (to 1 in half
+// a second in mode 7, a second in mode 5, a second and a half otherwise) and falls by the frame time while
+// the player stands or the lock-on holds.
+TEST_F(FreeCamera, TheReturnWeightClimbsWithTheRunAndFallsWhileStandingOrLockedOn) {
+    ctt::empty_collision_world();
+    cameras->SwitchNow(freeId, 0);
+    struct Case {
+        const char* name;
+        int32_t neutralMode;
+        float start;
+        uint8_t lockOn;
+        float after15, after30, after60;
+    } cases[] = {
+        {"mode 7", 7, 0.0f, 0, 0.5f, 1.0f, 1.0f},
+        {"mode 5", 5, 0.0f, 0, 0.25f, 0.5f, 1.0f},
+        {"mode 4", 4, 0.0f, 0, 1.0f / 6.0f, 1.0f / 3.0f, 2.0f / 3.0f},
+        {"standing", 1, 1.0f, 0, 0.75f, 0.5f, 0.0f},
+        {"locked on while running", 7, 1.0f, 30, 0.75f, 0.55f, 1.0f},  // the counter runs out in frame 30
+    };
+    player.state = 0;  // in its movement modes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.neutralMode = 1;
+        free->PlaceAtHeading(0, 0);
+        player.neutralMode = c.neutralMode;
+        free->m_returnWeight = c.start;
+        free->m_lockOnCounter = c.lockOn;
+        for (int frame = 1; frame <= 60; ++frame) {
+            Frame();
+            ASSERT_GE(free->m_returnWeight, 0.0f) << frame;
+            ASSERT_LE(free->m_returnWeight, 1.0f) << frame;
+            if (frame == 15) {
+                EXPECT_NEAR(free->m_returnWeight, c.after15, 1e-4f);
+            }
+            if (frame == 30) {
+                EXPECT_NEAR(free->m_returnWeight, c.after30, 1e-4f);
+            }
+        }
+        EXPECT_NEAR(free->m_returnWeight, c.after60, 1e-4f);
+    }
+}
+
+// The player steps aside: a standing player leaves the yaw where it was (the eye moves along, keeping its
+// angle), a running player drags the yaw toward the eye's new bearing by the square of the weight.
+TEST_F(FreeCamera, ThePlayersMovementDragsTheYawByTheSquareOfTheWeight) {
+    ctt::empty_collision_world();
+    cameras->SwitchNow(freeId, 0);
+    struct Case {
+        const char* name;
+        int32_t neutralMode;
+        float start;     // the weight before the frame
+        float fraction;  // of the full drag, the weight after the frame squared
+    } cases[] = {
+        {"running, full weight", 7, 1.0f, 1.0f},
+        {"standing, no weight", 1, 0.0f, 0.0f},
+        {"running in mode 5, half weight", 5, 0.5f - 1.0f / 60.0f, 0.25f},
+        {"standing, half weight", 1, 0.5f + 1.0f / 60.0f, 0.25f},
+        {"running in mode 7, a quarter", 7, 0.25f - 2.0f / 60.0f, 0.0625f},
+    };
+    int32_t full = 0;
+    player.state = 0;  // in its movement modes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.neutralMode = 1;
+        player.SetPosition(EntityVec4{0, 0, 0, 0});
+        free->PlaceAtHeading(0, 0);
+        const int32_t yaw = free->m_yaw;
+        player.neutralMode = c.neutralMode;
+        player.SetPosition(EntityVec4{1.0f, 0, 0, 0});  // sideways to the view
+        free->m_returnWeight = c.start;
+        Frame();
+        const int32_t turned = static_cast<int16_t>(free->m_yaw - yaw);
+        if (c.fraction == 1.0f) {
+            full = turned;
+            ASSERT_GT(std::abs(full), 200) << "the eye's bearing changed";
+        }
+        EXPECT_NEAR(turned, full * c.fraction, 2.0f);
+    }
 }
 
 TEST_F(FreeCamera, PlacingBehindThePlayerUsesItsHeadingUnlessAbsolute) {

@@ -5,15 +5,25 @@
 #include <cmath>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/render_thread.h"
+#include "engine/gs/target_packets.h"
+#include "port/display_info_request.h"
 #include "src/action/action_manager.h"
+#include "src/render_target/render_target.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
 namespace effect_flash_test {
 
 class FlashTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         previous = g_pActionManager;
         manager = new CActionManager();
@@ -114,6 +124,76 @@ TEST_F(FlashTest, EachFlashDrawsOneQuadWithItsViewSpaceConstants) {
     EXPECT_FLOAT_EQ(r[0].v[3], 17.0f);
     EXPECT_FLOAT_EQ(r[1].v[1], 4.0f);
     EXPECT_FLOAT_EQ(r[2].v[3], 0.35f / 4.0f);
+}
+
+// The pass on the headless backend with the real render-target table, read back as the targets bound in
+// order, each with the draws made into it (vertex count x stride).
+class FlashPassTest : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        c_ = vqd::gs_current_render_context();
+        ASSERT_NE(c_, nullptr);
+        Brix::record_display_size(1280, 720);
+        RenderTargetDestroy();
+        RenderTargetCreate();
+        ASSERT_TRUE(CRenderTarget::Exists());
+        previous_ = g_pActionManager;
+        g_pActionManager = &actions_;
+    }
+    void TearDown() override {
+        actions_.DestroyAll();
+        g_pActionManager = previous_;
+        RenderTargetDestroy();
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    static std::string TargetName(uint32_t texture) {
+        for (int32_t id : {kFlashSceneCopyTarget, kFlashTarget, 2, kRenderTargetMain})
+            if (CRenderTarget::GetTextureId(id) == int32_t(texture)) return std::to_string(id);
+        return "?";
+    }
+    template <typename F>
+    std::vector<std::string> Record(F f) {
+        const uint8_t* start = c_->cursor;
+        f();
+        vqd::gs_flush_immediate(0);
+        std::vector<std::string> out;
+        for (const uint8_t* at = start; at < c_->cursor;) {
+            const auto* p = reinterpret_cast<const vqd::cpacket*>(at);
+            const uint32_t kind = vqd::gs_packet_kind_of(p);
+            if (kind == vqd::kPacketRtBindTex)
+                out.push_back("rt " + TargetName(reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(p)->target));
+            if (kind == vqd::kPacketDrawUp) {
+                const auto* d = reinterpret_cast<const vqd::cpacket_draw_up*>(p);
+                out.push_back(std::to_string(d->vertex_count) + "x" + std::to_string(d->base.vertex_stride));
+            }
+            if (p->next_offset == 0) break;
+            at += p->next_offset;
+        }
+        return out;
+    }
+    vqd::render_context* c_ = nullptr;
+    CActionManager actions_;
+    CActionManager* previous_ = nullptr;
+};
+
+// The scene as it stands is copied into target 11 once, the flashes draw into target 12, and the target
+// that was current before the pass is current again after it, whichever it was.
+TEST_F(FlashPassTest, ThePassCopiesTheSceneDrawsIntoItsTargetAndSelectsTheEarlierTargetAgain) {
+    FlashHandle a, b;
+    ASSERT_NE(EffectFlashMngr::AddFlash(&a, FlashTest::Request(10.0f, 2.0f)), nullptr);
+    ASSERT_NE(EffectFlashMngr::AddFlash(&b, FlashTest::Request(10.0f, 0.5f)), nullptr);
+    for (int32_t earlier : {kRenderTargetMain, 2}) {
+        SCOPED_TRACE(earlier);
+        CRenderTarget::Select(earlier);
+        const std::string e = std::to_string(earlier);
+        const std::vector<std::string> seen = Record([] { EffectFlashMngr::GetInstance()->RunPass(9); });
+        EXPECT_EQ(seen, (std::vector<std::string>{"rt 11", "3x20", "rt " + e, "rt 12", "4x12", "4x12", "rt " + e}));
+        EXPECT_EQ(CRenderTarget::GetCurrent(), earlier);
+    }
 }
 
 }  // namespace effect_flash_test

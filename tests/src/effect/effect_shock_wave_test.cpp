@@ -5,8 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include <string>
+
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/render_thread.h"
+#include "engine/gs/target_packets.h"
+#include "port/display_info_request.h"
 #include "src/action/action_manager.h"
+#include "src/render_target/render_target.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/body_effect_writer.h"
@@ -19,7 +28,7 @@ using zelk_test::ShockWaveParamSpec;
 using zelk_test::ShockWavePlacementSpec;
 
 class ShockWaveTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         previous = g_pActionManager;
         manager = new CActionManager();
@@ -274,6 +283,95 @@ TEST_F(ShockWaveTest, TheEventPlayerReadsItsBlockAndRefusesShortOrLyingOnes) {
     for (EffectShockWave* w = m->waves.next_owner(); w != nullptr; w = w->liveLink.next_owner()) ++n;
     EXPECT_EQ(n, 1) << "a refused kind leaves no half-built wave";
     EXPECT_EQ(PathKinds(), (std::vector<int32_t>{0}));
+}
+
+// The pass on the headless backend with the real render-target table, read back as the targets bound in
+// order, each with what was drawn into it ("clear", or vertex count x stride).
+class ShockWavePassTest : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        c_ = vqd::gs_current_render_context();
+        ASSERT_NE(c_, nullptr);
+        Brix::record_display_size(1280, 720);
+        RenderTargetDestroy();
+        RenderTargetCreate();
+        ASSERT_TRUE(CRenderTarget::Exists());
+        previous_ = g_pActionManager;
+        g_pActionManager = &actions_;
+    }
+    void TearDown() override {
+        actions_.DestroyAll();
+        g_pActionManager = previous_;
+        RenderTargetDestroy();
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    static std::string TargetName(uint32_t texture) {
+        for (int32_t id : {kShockWaveSceneCopyTarget, kShockWaveOffsetTarget, kShockWaveBlurTempTarget,
+                           kShockWaveBlurredOffsetTarget, kShockWaveBlurredSceneTarget, kRenderTargetMain})
+            if (CRenderTarget::GetTextureId(id) == int32_t(texture)) return std::to_string(id);
+        return "?";
+    }
+    // Binds followed by no drawing are left out, and a target bound again right after it was drawn into
+    // carries on where it was: only where something was drawn counts.
+    template <typename F>
+    std::vector<std::string> Record(F f) {
+        const uint8_t* start = c_->cursor;
+        f();
+        vqd::gs_flush_immediate(0);
+        std::vector<std::string> out;
+        std::string drawnInto;
+        for (const uint8_t* at = start; at < c_->cursor;) {
+            const auto* p = reinterpret_cast<const vqd::cpacket*>(at);
+            const uint32_t kind = vqd::gs_packet_kind_of(p);
+            if (kind == vqd::kPacketRtBindTex) {
+                if (!out.empty() && out.back().rfind("rt ", 0) == 0) out.pop_back();
+                const std::string bind = "rt " + TargetName(reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(p)->target);
+                if (bind != drawnInto) out.push_back(bind);
+            }
+            if (kind == vqd::kPacketClear || kind == vqd::kPacketDrawUp) {
+                for (auto it = out.rbegin(); it != out.rend(); ++it)
+                    if (it->rfind("rt ", 0) == 0) {
+                        drawnInto = *it;
+                        break;
+                    }
+            }
+            if (kind == vqd::kPacketClear) out.push_back("clear");
+            if (kind == vqd::kPacketDrawUp) {
+                const auto* d = reinterpret_cast<const vqd::cpacket_draw_up*>(p);
+                out.push_back(std::to_string(d->vertex_count) + "x" + std::to_string(d->base.vertex_stride));
+            }
+            if (p->next_offset == 0) break;
+            at += p->next_offset;
+        }
+        if (!out.empty() && out.back().rfind("rt ", 0) == 0) out.pop_back();
+        return out;
+    }
+    vqd::render_context* c_ = nullptr;
+    CActionManager actions_;
+    CActionManager* previous_ = nullptr;
+};
+
+// Each path paints and blurs its offset map, then distorts the scene copy in target 11 into the target that
+// was current; after every path the result is copied into target 11 again, so that the next path bends the
+// image that already carries the previous one. The blur path first copies the scene into target 19 and
+// blurs it there, then composites target 19 over the current target.
+TEST_F(ShockWavePassTest, EachPathDistortsTheSceneCopyAndTheSceneIsCopiedAgainAfterIt) {
+    const EffectShockWaveParam offset = ShockWaveTest::Param(kShockWaveShapeRing, kShockWaveDrawOffset);
+    const EffectShockWaveParam blur = ShockWaveTest::Param(kShockWaveShapeRing, kShockWaveDrawBlur);
+    ASSERT_NE(ShockWaveTest::Fire(blur), nullptr);
+    ASSERT_NE(ShockWaveTest::Fire(offset), nullptr);
+    CRenderTarget::Select(kRenderTargetMain);
+    const std::vector<std::string> offsetMap = {"rt 13", "clear", "4x16", "rt 15", "4x24", "rt 20", "4x24"};
+    std::vector<std::string> want = offsetMap;
+    for (const char* s : {"rt 40", "4x20", "rt 11", "3x20"}) want.push_back(s);  // distort, copy again
+    want.insert(want.end(), offsetMap.begin(), offsetMap.end());
+    for (const char* s : {"rt 19", "3x20", "4x20", "rt 40", "4x20", "rt 11", "3x20"}) want.push_back(s);
+    EXPECT_EQ(Record([] { EffectShockWaveMngr::GetInstance()->RunPass(10); }), want);
+    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
 }
 
 }  // namespace effect_shock_wave_test
