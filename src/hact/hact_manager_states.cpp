@@ -404,12 +404,13 @@ void CActionHActManager::EnterCloseState() {
 }
 
 void CActionHActManager::UpdateCloseState() {
+    // The fighters keep their heat-action hook while the close waits for the streams to come back.
+    if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
     if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
         if (hact_manager_states::StreamsSwitching()) return;
         m_streamPreloadPending = 0;
         m_streamSwitched = 0;
     }
-    if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
     // While the game runs, the actors whose human sets are not shown (fighters and the humans the heat
     // action made) keep their heat-action hook.
     if (m_playData != nullptr && (m_flags & kHActFlagPaused) == 0)
@@ -443,9 +444,10 @@ void CActionHActManager::EnterFinishState() {
     // Draw modes 3 and 9 switch the human renderer's shadow layers for the heat action only: nothing else
     // clears the switch, and left on it would keep every later fight's people out of the near shadow map.
     HumanRenderFlags &= ~kHActHumanDrawStateBit;
-    if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
+    if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0 &&
+        snd_stream::State().state != snd_stream::kInitialized) {
         // A forced end does not wait for the streams' way back (the close asked for it): the master volume
-        // comes back at once.
+        // comes back at once. Streams already back in their configuration finish their own fade.
         SetMasterVolumeFade(1.0f, 0);
         m_streamSwitched = 0;
     }
