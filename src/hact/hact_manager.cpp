@@ -419,7 +419,7 @@ void CActionHActManager::RaiseFinishCounter() {
     if (g_pSaveData != nullptr) g_pSaveData->CountHeatFinish();
 }
 
-void CActionHActManager::SetChaseNotice(int32_t on) {
+void CActionHActManager::SetNoticeShown(int32_t on) {
     // The press-button notice follows: 17 when it comes up, 18 when it goes.
     if (on != 0 && !(m_flags & kHActFlagNoticeShown)) {
         m_flags |= kHActFlagNoticeShown;
