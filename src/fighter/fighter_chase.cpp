@@ -459,7 +459,7 @@ void Fighter::UpdateChaseInput() {
                 }
             }
         }
-        if (CActionHActManager* hm = GetHActManager()) hm->SetChaseNotice(notice ? 1 : 0);
+        if (CActionHActManager* hm = GetHActManager()) hm->SetNoticeShown(notice ? 1 : 0);
         if (started) {
             StartChaseHeatAction(*this);
             return;

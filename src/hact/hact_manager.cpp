@@ -17,6 +17,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_scripted.h"
 #include "src/entity/entity_registry.h"
+#include "src/effect/effect_ground_dust.h"
 #include "src/entity/wall.h"
 #include "src/file/file_base.h"
 #include "src/fighter/fighter.h"
@@ -158,6 +159,8 @@ CActionHActManager::~CActionHActManager() {
     m_cutData = nullptr;
     // The sound system lets go of the heat action's sounds.
     ReleaseSheetList();
+    // The ground dust of the actors starts afresh, as after a finished heat action.
+    ResetGroundPtcGens();
     CHActPlayData::RestoreParticles();
     if (m_playData != nullptr) {
         // The stage lights, the stage part and the light override of an unfinished heat action are put back.
@@ -215,9 +218,9 @@ void CActionHActManager::Update() {
 void CActionHActManager::PostUpdate() { RunPostUpdate(m_state); }
 
 void CActionHActManager::Draw() {
-    // The 2-D pass shows the tutorial while a heat action plays or closes; the play data draws in its own passes.
+    // The 2-D pass shows the tutorial prompt first, whenever it is open; the play data draws in its own passes.
     const int32_t pass = SceneCameras.currentPass;
-    if (pass == 22 && (m_state == eHActPlay || m_state == eHActClose)) m_tutorial.Draw();
+    if (pass == 22) m_tutorial.Draw();
     if (m_playData != nullptr) m_playData->Draw(pass);
 }
 
@@ -416,7 +419,7 @@ void CActionHActManager::RaiseFinishCounter() {
     if (g_pSaveData != nullptr) g_pSaveData->CountHeatFinish();
 }
 
-void CActionHActManager::SetChaseNotice(int32_t on) {
+void CActionHActManager::SetNoticeShown(int32_t on) {
     // The press-button notice follows: 17 when it comes up, 18 when it goes.
     if (on != 0 && !(m_flags & kHActFlagNoticeShown)) {
         m_flags |= kHActFlagNoticeShown;
@@ -720,6 +723,9 @@ void CActionHActManager::CreateCamera() {
     if (CCameraBase* current = cameras->GetCurrentCamera(); current != nullptr && current->GetKind() == kCameraKindFirstPerson) {
         const int32_t previous = cameras->GetPreviousId();
         if (previous >= 0) cameras->RequestSwitch(previous, 1, 0);
+        // The first-person view's cursor goes with it.
+        if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(hact_manager::Action(kFirstPersonCursorActionId)))
+            cursor->Close();
     }
     ++g_EntityChangeCounter;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);

@@ -179,7 +179,7 @@ public:
     // (once), and allowed back when the bit is cleared.
     void HoldStageTexturePack();
     void AllowStageTexturePack();
-    void SetChaseNotice(int32_t on);
+    void SetNoticeShown(int32_t on);
     int32_t SetScenarioFlagOnce(const char* name);
 
     // ---- Interfaces (fighters' heat-action modules), newest first

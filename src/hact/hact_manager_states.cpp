@@ -362,7 +362,8 @@ void CActionHActManager::UpdatePlayState() {
 }
 
 void CActionHActManager::PostUpdatePlayState() {
-    if (m_playData != nullptr && m_active != 0) m_playData->UpdateElements();
+    // The elements follow the clock even while the pause is held: the clock stands still then.
+    if (m_playData != nullptr) m_playData->UpdateElements();
 }
 
 // ---- State 4: close ----
@@ -404,12 +405,13 @@ void CActionHActManager::EnterCloseState() {
 }
 
 void CActionHActManager::UpdateCloseState() {
+    // The fighters keep their heat-action hook while the close waits for the streams to come back.
+    if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
     if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
         if (hact_manager_states::StreamsSwitching()) return;
         m_streamPreloadPending = 0;
         m_streamSwitched = 0;
     }
-    if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
     // While the game runs, the actors whose human sets are not shown (fighters and the humans the heat
     // action made) keep their heat-action hook.
     if (m_playData != nullptr && (m_flags & kHActFlagPaused) == 0)
@@ -443,9 +445,10 @@ void CActionHActManager::EnterFinishState() {
     // Draw modes 3 and 9 switch the human renderer's shadow layers for the heat action only: nothing else
     // clears the switch, and left on it would keep every later fight's people out of the near shadow map.
     HumanRenderFlags &= ~kHActHumanDrawStateBit;
-    if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
+    if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0 &&
+        snd_stream::State().state != snd_stream::kInitialized) {
         // A forced end does not wait for the streams' way back (the close asked for it): the master volume
-        // comes back at once.
+        // comes back at once. Streams already back in their configuration finish their own fade.
         SetMasterVolumeFade(1.0f, 0);
         m_streamSwitched = 0;
     }
@@ -559,8 +562,8 @@ void CActionHActManager::UpdateFinishState() {
     // conversation action's pause hook B (kept until a script or the teardown lets it go), any other through
     // hook A (a short hold), which a seamless exit does without. Street encounters wait a second either way.
     if (CCCC* talks = GetCCCC()) {
-        if (m_followUpValue == 8003 || m_followUpValue == 8004 || m_followUpValue == 31000) talks->RequestPauseB();
-        else if (m_followUpValue != 0 && m_seamlessExit == 0) talks->RequestPauseA();
+        if (m_followUpValue == 8003 || m_followUpValue == 8004 || m_followUpValue == 31000) talks->HoldForFollowUp();
+        else if (m_followUpValue != 0 && m_seamlessExit == 0) talks->HoldAfterHAct();
         talks->encounterDelay = 60.0f;
     }
     m_followUpValue = 0;

@@ -458,7 +458,7 @@ TEST_F(HActManager, TheNoticeSwitchPostsItsPressNoticeOnlyWhenItChanges) {
     const Step steps[] = {{1, 17}, {1, -1}, {0, 18}, {0, -1}};
     for (const Step& s : steps) {
         const size_t before = press.Requests().size();
-        manager->SetChaseNotice(s.on);
+        manager->SetNoticeShown(s.on);
         if (s.kind < 0) {
             EXPECT_EQ(press.Requests().size(), before) << s.on;
             continue;

@@ -152,6 +152,27 @@ TEST(HActManagerStates, TheFinishMakesTheGroundDustSampleAfresh) {
     g_pActionManager = saved;
 }
 
+// A manager that goes in the middle of a heat action leaves the ground dust to sample afresh as well.
+TEST(HActManagerStates, DestroyingTheManagerMakesTheGroundDustSampleAfresh) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    Human human;
+    auto* dust = new EffectGroundPtcGen(&human);
+    ASSERT_TRUE(RegisterGroundPtcGen(dust));
+    {
+        StatesRig rig(2);
+        CActionHActManager& m = *rig.manager;
+        m.m_entryIndex = 0;
+        m.EnterLoadState();
+        dust->started = 1;
+    }
+    EXPECT_EQ(dust->started, 0);
+    delete dust;
+    actions.DestroyAll();
+    g_pActionManager = saved;
+}
+
 // The play data lives only as long as its heat action: the load makes it on the temporary heap and gives
 // the caller its heap category back.
 TEST(HActManagerStates, TheLoadMakesThePlayDataOnTheTemporaryHeap) {

@@ -12,6 +12,7 @@
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_mesh.h"
 #include "src/file/file_manager.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_set_human.h"
 #include "src/human.h"
 #include "src/human_draw.h"
