@@ -361,8 +361,9 @@ uint32_t ComputeColorGradingConstants(const ColorCorrectParams& p, float (&c)[16
         }
     }
     uint32_t mask = 0;
-    if (Present(c[0][1])) mask |= 16;
-    bool sc = Present(c[0][2]) || Present(c[0][3]);
+    // Lanes count from 1: "hls" is c0's first (the shift), "sc" its second to fourth (amount, tone 0's pair).
+    if (Present(c[0][0])) mask |= 16;
+    bool sc = Present(c[0][1]) || Present(c[0][2]) || Present(c[0][3]);
     for (int i = 0; i < 3; ++i) sc = sc || Present(c[4][i]) || Present(c[8][i]);
     if (sc) mask |= 8;
     bool gm = false, gi = false, of = false;

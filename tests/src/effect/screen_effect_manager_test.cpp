@@ -461,7 +461,10 @@ TEST(ColorGrading, TheVariantDropsTheStagesThatAreNeutral) {
         {[](ColorCorrectParams& p) { p.tone[0].gain[0] = p.tone[0].gain[1] = p.tone[0].gain[2] = p.tone[0].gain[3] = 0.5f; },
          0, "ps_ccr________________"},
         {[](ColorCorrectParams& p) { p.tone[2].gain[1] = 0.5f; }, 2, "ps_ccr___________gi___"},
+        {[](ColorCorrectParams& p) { p.hlsShift = 0.25f; }, 16, "ps_ccr_hls____________"},
+        {[](ColorCorrectParams& p) { p.scAmount = 1.0f; }, 8, "ps_ccr_____sc_________"},
         {[](ColorCorrectParams& p) {
+             p.hlsShift = 0.25f;
              p.scAmount = 1.0f;
              p.tone[0].scA = 0.5f;
              p.tone[0].gamma[1] = 0.5f;
