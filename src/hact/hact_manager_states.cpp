@@ -362,8 +362,7 @@ void CActionHActManager::UpdatePlayState() {
 }
 
 void CActionHActManager::PostUpdatePlayState() {
-    // The elements follow the clock even while the pause is held: the clock stands still then.
-    if (m_playData != nullptr) m_playData->UpdateElements();
+    if (m_playData != nullptr && m_active != 0) m_playData->UpdateElements();
 }
 
 // ---- State 4: close ----

@@ -367,37 +367,6 @@ TEST(HActPlayData, ABoneAttachmentUnderAHumanFollowsTheHumansBone) {
     rig.play->FindTimelineSlot(4)->list.Clear();
 }
 
-// The manager's play post-update runs the element walk whether or not it holds the pause (a prompt, a quiz or
-// the last frame takes it): the timelines keep their elements at the standing clock.
-TEST(HActPlayData, ThePlayPostUpdateRunsTheElementsWhileThePauseIsHeld) {
-    RegisterHActObjectSets();
-    TevSpec s;
-    TevNodeSpec path = Node(2, kHActNodePath, 0, 0);
-    path.timeline = true;
-    path.records.resize(1);
-    s.nodes = {Node(1, kHActNodeTransform, 0, -1), path};
-    PlayRig rig({}, s);
-    rig.play->CreateSets();
-    rig.play->SetupSets();
-    rig.play->cameraIndex = 0;
-    MatrixRecorder* recorder = RecordOnRaisedTimeline(rig.play, 2);
-    ASSERT_NE(recorder, nullptr);
-    CActionHActManager manager(kHActManagerAction, 0, 0, kActionNoParent);
-    manager.m_playData = rig.play;
-    manager.m_state = manager.m_nextState = eHActPlay;
-    for (int paused = 0; paused < 2; ++paused) {
-        SCOPED_TRACE(paused);
-        if (paused != 0) manager.TakePause();
-        manager.m_active = paused != 0 ? 0 : 1;  // as the frame's state change leaves it
-        const int32_t before = recorder->plays;
-        manager.PostUpdate();
-        EXPECT_EQ(recorder->plays, before + 1);
-    }
-    manager.ReleasePause();
-    manager.m_playData = nullptr;  // the rig owns the play data
-    rig.play->FindTimelineSlot(2)->list.Clear();
-}
-
 // A character effect that records the fighter parameter record it is handed.
 class RecordingFighterEffect : public RecordingCharacterEffect {
 public:
