@@ -561,8 +561,8 @@ void CActionHActManager::UpdateFinishState() {
     // conversation action's pause hook B (kept until a script or the teardown lets it go), any other through
     // hook A (a short hold), which a seamless exit does without. Street encounters wait a second either way.
     if (CCCC* talks = GetCCCC()) {
-        if (m_followUpValue == 8003 || m_followUpValue == 8004 || m_followUpValue == 31000) talks->HoldForFollowUp();
-        else if (m_followUpValue != 0 && m_seamlessExit == 0) talks->HoldAfterHAct();
+        if (m_followUpValue == 8003 || m_followUpValue == 8004 || m_followUpValue == 31000) talks->RequestPauseB();
+        else if (m_followUpValue != 0 && m_seamlessExit == 0) talks->RequestPauseA();
         talks->encounterDelay = 60.0f;
     }
     m_followUpValue = 0;

@@ -241,8 +241,8 @@ public:
     void SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t available);
     bool IsTalkBusy() const;
     bool IsTalkOptionFree() const;
-    void HoldAfterHAct();
-    void HoldForFollowUp();
+    void RequestPauseA();
+    void RequestPauseB();
     void ReleasePauseA();
     void ReleasePauseB();
     void TearDownTalk();

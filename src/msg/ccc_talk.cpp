@@ -1139,14 +1139,14 @@ int32_t IsTalkBusy() {
 
 bool CCCC::IsTalkOptionFree() const { return talkPlayer == nullptr || talkOption != 0 || GetActionById(143) != nullptr; }
 
-void CCCC::HoldAfterHAct() {
+void CCCC::RequestPauseA() {
     if (pauseRequestA != 0) return;
     ccc_talk::PushRequest();
     pauseRequestA = 1;
     pauseHoldFrames = 0;
 }
 
-void CCCC::HoldForFollowUp() {
+void CCCC::RequestPauseB() {
     if (pauseRequestB != 0) return;
     ccc_talk::PushRequest();
     pauseRequestB = 1;

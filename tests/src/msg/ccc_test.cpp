@@ -424,9 +424,9 @@ TEST_F(ConversationAction, TheEndFlagsResumeWordAndMenuChoicesAreTheConversation
 }
 
 TEST_F(ConversationAction, PauseHookAIsReleasedOnTheNineteenthReadyFrame) {
-    conversation->HoldAfterHAct();
+    conversation->RequestPauseA();
     EXPECT_EQ(conversation->pauseRequestA, 1);
-    conversation->HoldAfterHAct();  // held: neither a second push nor a restart
+    conversation->RequestPauseA();  // held: neither a second push nor a restart
     for (int i = 0; i < 18; ++i) {
         Frame();
         ASSERT_EQ(conversation->pauseRequestA, 1) << i;
@@ -437,7 +437,7 @@ TEST_F(ConversationAction, PauseHookAIsReleasedOnTheNineteenthReadyFrame) {
     EXPECT_EQ(conversation->pauseHoldFrames, 0u);
     // In another load state the hook stays.
     conversation->state = kCCCCStateBuilt;
-    conversation->HoldAfterHAct();
+    conversation->RequestPauseA();
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(conversation->pauseRequestA, 1);
     conversation->TearDownTalk();
@@ -451,8 +451,8 @@ TEST_F(ConversationAction, TearingDownWithNoTalkStillClosesWindowsAndWithdrawsTh
     conversation->promptIndex = 3;
     conversation->offeredSpeaker = 0x101;
     conversation->offeredLookAt = conversation->offeredVisible = 1;
-    conversation->HoldAfterHAct();
-    conversation->HoldForFollowUp();
+    conversation->RequestPauseA();
+    conversation->RequestPauseB();
     conversation->talkHandOver = 1;
     conversation->TearDownTalk();
     EXPECT_EQ(conversation->m_choice, nullptr);

@@ -625,7 +625,7 @@ TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     ASSERT_EQ(talk->m_talkRequests, 1);
     EXPECT_EQ(talk->m_lastTalk.speaker, int32_t(pkg::kPokerDealerSpeaker));
     EXPECT_EQ(talk->m_lastTalk.variant, 0) << "the welcome";
-    talk->HoldAfterHAct();  // the talk runs
+    talk->RequestPauseA();  // the talk runs
     for (int f = 0; f < 10; ++f) action->PostUpdate();
     EXPECT_EQ(game()->state, pkg::LOADING);
     talk->ReleasePauseA();
@@ -640,7 +640,7 @@ TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     PressButtons(kPadMenuDown);
     action->PostUpdate();
     PressConfirm(true);
-    talk->HoldAfterHAct();
+    talk->RequestPauseA();
     action->PostUpdate();
     EXPECT_EQ(talk->m_lastTalk.variant, 1) << "the quitting talk";
     PressConfirm(false);
