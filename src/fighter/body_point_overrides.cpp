@@ -37,20 +37,21 @@ struct ModelRow {
     uint8_t firstVector;
 };
 
-// Every row replaces points 0, 3 and 6 (the fourth also both thighs), its vectors given in the order of its
-// point list.
+// The torso rows list their vectors head-first: the larger upper-torso sphere belongs to point 3 and the
+// lower one (the default's own shape) to point 0, so those rows name their points 3, 0, 6. Only the fourth
+// row lists point 0 first, and its vectors are in that order.
 constexpr ModelRow kRows[] = {
-    {"body_model_01", {0, 3, 6, kEndOfPoints}, 0},
-    {"body_model_02", {0, 3, 6, kEndOfPoints}, 3},
-    {"body_model_03", {0, 3, 6, kEndOfPoints}, 6},
+    {"body_model_01", {3, 0, 6, kEndOfPoints}, 0},
+    {"body_model_02", {3, 0, 6, kEndOfPoints}, 3},
+    {"body_model_03", {3, 0, 6, kEndOfPoints}, 6},
     {"body_model_04", {0, 3, 6, 8, 10, kEndOfPoints}, 9},
-    {"body_model_05", {0, 3, 6, kEndOfPoints}, 14},
-    {"body_model_06", {0, 3, 6, kEndOfPoints}, 17},
-    {"body_model_07", {0, 3, 6, kEndOfPoints}, 20},
-    {"body_model_08", {0, 3, 6, kEndOfPoints}, 23},
-    {"body_model_09", {0, 3, 6, kEndOfPoints}, 26},
-    {"body_model_10", {0, 3, 6, kEndOfPoints}, 29},
-    {"body_model_11", {0, 3, 6, kEndOfPoints}, 32},
+    {"body_model_05", {3, 0, 6, kEndOfPoints}, 14},
+    {"body_model_06", {3, 0, 6, kEndOfPoints}, 17},
+    {"body_model_07", {3, 0, 6, kEndOfPoints}, 20},
+    {"body_model_08", {3, 0, 6, kEndOfPoints}, 23},
+    {"body_model_09", {3, 0, 6, kEndOfPoints}, 26},
+    {"body_model_10", {3, 0, 6, kEndOfPoints}, 29},
+    {"body_model_11", {3, 0, 6, kEndOfPoints}, 32},
 };
 constexpr int32_t kRowCount = int32_t(sizeof kRows / sizeof kRows[0]);
 

@@ -22,18 +22,18 @@ TEST(BodyPointOverrides, UnknownAndMissingModelsKeepEveryDefault) {
     }
 }
 
-// Each row's vectors go to its points in the order of its list (0, 3, 6): its first vector to point 0, its
-// second to point 3, its third to point 6; the untouched points keep their defaults.
-TEST(BodyPointOverrides, RowsGiveTheirVectorsToTheirPointsInListOrder) {
+// The upper-torso sphere goes to point 3 and the lower one to point 0 in every row, so a model's torso is
+// never turned upside down; the untouched points keep their defaults.
+TEST(BodyPointOverrides, RowsPutTheUpperTorsoSphereOnPointThree) {
     struct Case {
         const char* model;
         BodyPointOffset point0, point3, point6;
     };
     const Case cases[] = {
-        {"body_model_01", {0, 0.135f, 0, 0.31f}, {0, -0.14f, 0, 0.27f}, {0, 0.13f, 0.015f, 0.16f}},
-        {"body_model_03", {0, 0.12f, 0, 0.29f}, {0, -0.14f, 0, 0.27f}, {0, 0.125f, 0.015f, 0.16f}},
+        {"body_model_01", {0, -0.14f, 0, 0.27f}, {0, 0.135f, 0, 0.31f}, {0, 0.13f, 0.015f, 0.16f}},
+        {"body_model_03", {0, -0.14f, 0, 0.27f}, {0, 0.12f, 0, 0.29f}, {0, 0.125f, 0.015f, 0.16f}},
         {"body_model_04", {0, -0.14f, 0, 0.25f}, {0, 0.125f, 0, 0.31f}, {0, 0.12f, 0.045f, 0.16f}},
-        {"body_model_11", {0, 0.14f, 0, 0.32f}, {0, -0.14f, 0, 0.275f}, {0, 0.08f, 0, 0.195f}},
+        {"body_model_11", {0, -0.14f, 0, 0.275f}, {0, 0.14f, 0, 0.32f}, {0, 0.08f, 0, 0.195f}},
     };
     for (const Case& c : cases) {
         BodyPointOffset out[kBodyPointCount];
@@ -41,6 +41,7 @@ TEST(BodyPointOverrides, RowsGiveTheirVectorsToTheirPointsInListOrder) {
         ExpectOffset(out[0], c.point0, c.model);
         ExpectOffset(out[3], c.point3, c.model);
         ExpectOffset(out[6], c.point6, c.model);
+        EXPECT_GT(out[3].y, out[0].y) << c.model;
         for (int32_t i : {1, 2, 4, 5, 7, 9, 11, 12, 13, 14}) ExpectOffset(out[i], kDefaultBodyPointOffsets[i], c.model);
     }
 }
@@ -52,7 +53,7 @@ TEST(BodyPointOverrides, TheFourthRowAlsoReplacesBothThighs) {
     ExpectOffset(out[10], {0, -0.06f, 0.04f, 0.18f}, "point 10");
     GetBodyPointOffsets(nullptr, out, "body_model_05");
     ExpectOffset(out[8], kDefaultBodyPointOffsets[8], "row 5 keeps point 8");
-    ExpectOffset(out[0], {0, 0.14f, 0, 0.305f}, "row 5 takes its own vectors, not row 4's tail");
+    ExpectOffset(out[3], {0, 0.14f, 0, 0.305f}, "row 5 takes its own vectors, not row 4's tail");
 }
 
 TEST(BodyPointOverrides, CostumeModelsResolveThroughTheChainToTheBaseModel) {
