@@ -198,10 +198,6 @@ public:
     uint32_t GetEnemyCount() const { return m_enemyCount; }
     const EncounterEnemyEntry* GetEntry(uint32_t n) const { return n < kEntries ? &m_entries[n] : nullptr; }
     bool IsKind4() const { return m_kind == 4; }
-    void GetAreaSettings(uint8_t chances[4], uint8_t* attackers) const {
-        for (int i = 0; i < 4; ++i) chances[i] = m_hasArea ? m_areaChances[i] : 30;
-        *attackers = m_hasArea ? m_areaAttackers : 2;
-    }
     uint32_t m_enemyCount = 0;
     EncounterEnemyEntry m_entries[kEntries] = {};
     int32_t m_kind = 0;
@@ -246,9 +242,6 @@ public:
     }
     MemberRecord m_members[kMemberRecords] = {};
     uint32_t m_memberCount = 0;
-    bool m_hasArea = false;
-    uint8_t m_areaChances[4] = {};
-    uint8_t m_areaAttackers = 0;
 
 private:
     uint8_t AreaByte(int32_t index, uint8_t fallback) const;

@@ -425,14 +425,12 @@ void CFileEnemyDispose::BuildEncounterBattle() {
     header.recordSize = kDisposeRecordBytes;
     std::memcpy(header.ai, kDefaultAi, sizeof header.ai);
     if (encount != nullptr) {
-        uint8_t chances[4];
-        uint8_t attackers = 0;
-        encount->GetAreaSettings(chances, &attackers);
-        header.ai[0] = chances[0];
-        header.ai[1] = chances[1];
-        header.ai[2] = chances[2];
-        header.ai[10] = chances[3];
-        header.ai[3] = attackers;
+        // The street's area row sets how the ordinary enemies fight and how many attack at once.
+        header.ai[0] = encount->GetAreaBattleByte0();
+        header.ai[1] = encount->GetAreaBattleByte1();
+        header.ai[2] = encount->GetAreaBattleByte2();
+        header.ai[3] = encount->GetAreaAttackers();
+        header.ai[10] = encount->GetAreaBattleByte10();
     }
 
     // The talk partner fights; the stalkers who joined stand with the player.

@@ -44,7 +44,7 @@ void AddBootEncounterTable(RandomEncountSpec& table) {
     for (uint32_t world : {kFirstStageWorld, kBootEncounterStage}) {
         EncounterAreaSpec area;
         area.areaId = world;
-        area.battle = {30, 30, 30, 2, 30};
+        area.battle = {30, 30, 2, 30, 30};  // file order: far, near, attackers, defense, sway
         table.areas.push_back(area);
     }
     table.sizes.push_back(EncounterSizeSpec{1, 1, 1, 0, 0});

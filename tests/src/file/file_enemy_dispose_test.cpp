@@ -20,10 +20,13 @@
 #include "src/fighter/name_key.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_name_tbl.h"
+#include "src/file/file_random_encount.h"
 #include "src/human.h"
 #include "src/human_preload.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_stack.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
 #include "engine/gs/render_context.h"
 #include "src/camera/camera_manager.h"
 #include "src/scene/culling.h"
@@ -34,6 +37,7 @@
 #include "tests/support/enemy_dispose_writer.h"
 #include "tests/support/item_table_texts.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/random_encount_writer.h"
 
 namespace {
 namespace dispose_test {
@@ -342,9 +346,26 @@ TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
     ASSERT_NE(encount, nullptr);
     ASSERT_NE(wanderers, nullptr);
     encount->m_enemyCount = 5;
-    encount->m_hasArea = true;
-    encount->m_areaChances[3] = 44;
-    encount->m_areaAttackers = 7;
+    // The street's area row (area 0, rank 1) gives the battle bytes: file bytes 10-14 are settings bytes
+    // 1, 0, 3, 2 and 10.
+    zelk_test::RandomEncountSpec table;
+    table.stages = {{0, 0, 0, 1, 1, 0}};
+    table.areas = {{0, {1, 0, 0, 0, 0}, 1, {41, 40, 7, 42, 44}}};
+    const std::string tableBytes = zelk_test::write_random_encount(table);
+    CFileRandomEncount tableFile{"random_encount.bin", 2, kFileLoadAlloc, 0};
+    ASSERT_TRUE(tableFile.Parse(reinterpret_cast<const uint8_t*>(tableBytes.data()), uint32_t(tableBytes.size())));
+    CScenarioManager scenario;
+    CScenarioManager* const savedScenario = g_pScenarioManager;
+    g_pScenarioManager = &scenario;
+    scenario.ready_files[kRandomEncountScenarioFile] = &tableFile;
+    CScenarioState::SetFlag(0, 0, true);
+    struct RestoreScenario {
+        CScenarioManager* saved;
+        ~RestoreScenario() {
+            g_pScenarioManager = saved;
+            CScenarioState::SetFlag(0, 0, false);
+        }
+    } restoreScenario{savedScenario};
     for (uint32_t i = 1; i <= 5; ++i) {
         encount->m_entries[i].fighterKind = uint8_t(30 + i);
         MakeNameKey(encount->m_entries[i].modelKey, "c_em_street");
@@ -373,8 +394,11 @@ TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
     CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
     d.BuildEncounterBattle();
     ASSERT_EQ(d.count, 6u);
-    EXPECT_EQ(d.header.ai[10], 44);
+    EXPECT_EQ(d.header.ai[0], 40);
+    EXPECT_EQ(d.header.ai[1], 41);
+    EXPECT_EQ(d.header.ai[2], 42);
     EXPECT_EQ(d.header.ai[3], 7);
+    EXPECT_EQ(d.header.ai[10], 44);
     const float spots[2][3] = {{0, 0, 0}, {5, 0, 5}};
     std::set<uint32_t> ids = {d.GetRecord(0)->entity_id};
     for (uint32_t j = 1; j < 6; ++j) {
