@@ -217,7 +217,9 @@ std::string StageFlags(bool rain) {
     return StageFlagFile(records);
 }
 
-constexpr uint8_t kGangNearChance = 90;
+// Twice the boot tree's street toughs; at 90 the two attackers in turn keep the player in his hit reactions
+// until he is down, and the scripted fight never gets its punches in.
+constexpr uint8_t kGangNearChance = 60;
 
 // The encounter table with the gang's group size: no core members, and between gang - 1 and gang ordinary
 // ones, the leader the first of them (a size row whose least and most are equal draws none at all).
