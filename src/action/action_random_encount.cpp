@@ -526,6 +526,10 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
             const uint32_t c = candidateOf(p);
             EncounterSlot* s = FreeSlot();
             if (s == nullptr) break;
+            GenerateEncounter(*s, p, c, points[p].candidates[c]);
+            // A slot whose leader could not be picked holds no group, so it cannot be the one kept silent.
+            if (s->areaId != area) continue;
+            SetSlotTalk(*s, true);
             if (area != kEncounterArea2) {
                 const float d = DistanceSq(points[p].positions[c], player);
                 if (d < best) {
@@ -533,8 +537,6 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
                     nearest = s;
                 }
             }
-            GenerateEncounter(*s, p, c, points[p].candidates[c]);
-            if (s->areaId == area) SetSlotTalk(*s, true);
         }
     }
     // The group nearest to the player on arrival stays silent.

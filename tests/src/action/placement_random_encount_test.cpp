@@ -321,6 +321,30 @@ TEST_F(StreetEncounters, AnAreaWhoseGroupsWereAllFoughtGetsNoNewGroup) {
     EXPECT_EQ(Used(), 1u);
 }
 
+// On an area's first visit the group kept silent is the nearest one that was made: a point whose leader
+// could not be picked (kind 0 has no entry here) holds no group and does not take the silence from the next.
+TEST_F(StreetEncounters, OnAFirstVisitTheNearestGroupMadeStaysSilentWhenANearerPointGotNone) {
+    Table(4, {1, 1, 0, 0, 0}, 0, 0, 1, 1, {Person("kindone", 1, 0)});
+    const std::vector<EncounterPoint> points = Points(4);
+    uint32_t nearerFailed = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        random.Seed(seed);
+        encount->Reset();
+        encount->SetupEncounterPoints(4, points.data());
+        const EncounterSlot* nearestMade = nullptr;
+        for (uint32_t p = 0; p < 4 && nearestMade == nullptr; ++p) nearestMade = encount->GetSlotByAreaPoint(0, p);
+        if (nearestMade == nullptr) continue;
+        nearerFailed += nearestMade->point != 0;
+        for (uint32_t p = 0; p < 4; ++p) {
+            const EncounterSlot* s = encount->GetSlotByAreaPoint(0, p);
+            if (s == nullptr) continue;
+            EXPECT_EQ(encount->IsTalkEnabled(uint32_t(s - encount->GetSlot(0))), s != nearestMade)
+                << "seed " << seed << " point " << p;
+        }
+    }
+    EXPECT_GT(nearerFailed, 0u) << "no draw left the nearest point without a group";
+}
+
 TEST_F(StreetEncounters, WithoutALeaderNoGroupIsMadeAndAreaBytesFallBack) {
     EXPECT_EQ(encount->GetAreaBattleByte0(), 30);
     EXPECT_EQ(encount->GetAreaAttackers(), 2);
