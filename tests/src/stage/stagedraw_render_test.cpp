@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/model_palette.h"
 #include "engine/gs/name_table.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
@@ -525,6 +527,102 @@ TEST_F(StageRender, AnimatedPropsDrawOnlyWhenVisibleAndTheirThirdTranslucentGrou
         ASSERT_EQ(s.draw_count, 2u);
         EXPECT_EQ(s.draws[1].blend_mode, 1);
         EXPECT_EQ(s.draws[1].depth_control & 0x0F, 2);
+        block.animations = nullptr;
+        block.animationCount = 0;
+    }
+    delete mesh;
+}
+
+// The luminance passes of an animated prop: the plain part (0x01 opaque, 0x02 translucent) drawn with the
+// shadow pair at 0, whatever it was, then the emissive nodes (0x10, 0x20) texture-only with it at 1.
+TEST_F(StageRender, AnimatedPropsDrawTheirPlainPartThenTheirEmissiveNodesIntoTheLuminanceMap) {
+    mesh_fixture::ModelBuilder b;
+    b.Material("s_o_body");
+    b.Material("s_o_lamp");
+    b.Material("s_b_glass");
+    b.Material("s_b_neon");
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    const uint16_t masks[] = {0x01, 0x10, 0x02, 0x20};
+    mesh->passMaskUnion = 0;
+    for (uint32_t m = 0; m < 4; ++m) mesh->materialMasks[m] = masks[m], mesh->passMaskUnion |= masks[m];
+    {
+        CStageAnimation prop(mesh, nullptr);
+        ASSERT_TRUE(prop.IsReady());
+        prop.visible = 1;
+        CStageAnimation* list[] = {&prop};
+        block.animations = list;
+        block.animationCount = 1;
+        struct Case {
+            void (CStageDataRender::*draw)();
+            uint32_t plain, emissive;
+            int32_t blend;
+        };
+        const Case cases[] = {{&CStageDataRender::DrawAnimationOpaqueLuminanceMap, 0, 1, 0},
+                              {&CStageDataRender::DrawAnimationTranslLuminanceMap, 2, 3, 1}};
+        for (const Case& c : cases) {
+            vqd::gs_mesh_shadow_state(1, 1);
+            vqd::gs_clear_mesh_draws();
+            const uint32_t materials = vqd::gs_render_state().material_applies;
+            (block.*c.draw)();
+            EXPECT_EQ(Drawn(), (std::vector<uint32_t>{c.plain, c.emissive})) << c.plain;
+            const vqd::gs_render_state_block& s = vqd::gs_render_state();
+            ASSERT_EQ(s.draw_count, 2u);
+            EXPECT_EQ(s.draws[0].shadow_mode, 0) << c.plain;
+            EXPECT_EQ(s.draws[0].shadow_sub, 0) << c.plain;
+            EXPECT_EQ(s.draws[1].shadow_mode, 1) << c.plain;
+            EXPECT_EQ(s.draws[1].shadow_sub, 0) << c.plain;
+            for (uint32_t i = 0; i < 2; ++i) {
+                EXPECT_EQ(s.draws[i].blend_mode, c.blend) << c.plain;
+                EXPECT_EQ(s.draws[i].depth_control & 0x0F, 0) << c.plain;
+            }
+            EXPECT_EQ(s.material_applies, materials) << "the luminance draws apply no full material";
+        }
+        prop.visible = 0;
+        vqd::gs_clear_mesh_draws();
+        block.DrawAnimationOpaqueLuminanceMap();
+        block.DrawAnimationTranslLuminanceMap();
+        EXPECT_EQ(DrawCount(), 0u);
+        block.animations = nullptr;
+        block.animationCount = 0;
+    }
+    delete mesh;
+}
+
+// A prop without a matrix array draws its nodes at the thread's node scratch, not at whatever world matrix
+// the previous draw left.
+TEST_F(StageRender, AnAnimatedPropWithoutMatricesDrawsAtTheThreadsNodeScratch) {
+    mesh_fixture::ModelBuilder b;
+    b.Material("s_o_fan");
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    mesh->materialMasks[0] = 0x11;
+    mesh->passMaskUnion = 0x11;
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    vqd::gs_matrix44* scratch = vqd::gs_node_scratch();
+    ASSERT_NE(scratch, nullptr);
+    const float placed[16] = {1, 0, 0, 7, 0, 1, 0, 8, 0, 0, 1, 9, 0, 0, 0, 1};
+    vqd::gs_set_world_matrix_transposed(placed);
+    float expected[16];
+    std::memcpy(expected, c->transform.world.m, sizeof expected);
+    {
+        CStageAnimation prop(mesh, nullptr);
+        ASSERT_TRUE(prop.IsReady());
+        prop.visible = 1;
+        float* own = prop.worldMatrices;
+        prop.worldMatrices = nullptr;
+        CStageAnimation* list[] = {&prop};
+        block.animations = list;
+        block.animationCount = 1;
+        for (uint32_t n = 0; n < mesh->model->node_count; ++n) std::memcpy(scratch[n], placed, sizeof placed);
+        static constexpr float kId[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        vqd::gs_set_world_matrix(kId);
+        vqd::gs_clear_mesh_draws();
+        block.DrawAnimationOpaque();
+        EXPECT_EQ(Drawn(), std::vector<uint32_t>{0});
+        EXPECT_EQ(std::memcmp(c->transform.world.m, expected, sizeof expected), 0);
+        prop.worldMatrices = own;
         block.animations = nullptr;
         block.animationCount = 0;
     }
