@@ -126,7 +126,8 @@ void GroundOffset(float (*m)[4]) {
 
 // The matrices an animated prop draws with: its own array, or the thread's node scratch when it has none
 // (null when the scratch cannot hold the model's nodes, and then nothing of the prop is drawn).
-const float (*AnimationMatrices(const CStageAnimation* a))[16] {
+using AnimationMatrixArray = const float (*)[16];
+AnimationMatrixArray AnimationMatrices(const CStageAnimation* a) {
     if (a->worldMatrices != nullptr) return reinterpret_cast<const float(*)[16]>(a->worldMatrices);
     const CMesh* mesh = a->GetMesh();
     if (mesh == nullptr || mesh->model == nullptr || mesh->model->node_count > vqd::kPaletteStagingMatrices)

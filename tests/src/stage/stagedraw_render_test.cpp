@@ -533,6 +533,63 @@ TEST_F(StageRender, AnimatedPropsDrawOnlyWhenVisibleAndTheirThirdTranslucentGrou
     delete mesh;
 }
 
+// A ground mesh's instance groups whose node carries layer glare are drawn by the translucent glare pass
+// (layer glare A: blend 1, depth 1), once per placed instance.
+TEST_F(StageRender, TheTranslucentGlareDrawsTheInstanceGroupsLayerGlare) {
+    zelk_test::stage_layout l;
+    l.objects = {Object("wall", {"s_o1d"})};
+    zelk_test::stage_node tree = Object("tree", {"s_o1d"});
+    tree.attributes.instance = 0;
+    tree.attributes.variant_group = 0;
+    l.instances[3] = {tree};
+    l.groups = {Object("tree_v0", {"s_o1d"})};
+    l.group_variants = {Object("tree_v1", {"s_o1d"})};
+    l.instance_count = 1;
+    const zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l));
+    const int32_t handle = Build(spec);
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    auto* m = new CStageMesh(handle);
+    ReleaseModelHandle(handle);
+    meshes.push_back(m);
+    ASSERT_TRUE(m->IsStage());
+    Put(CStageDataRender::kGround, m);
+    // The near variant's object and section take layer glare A on top of their opaque bits.
+    uint32_t treeObject = 0, variantObject = UINT32_MAX, variantSection = UINT32_MAX;
+    for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j)
+        if (m->model->node_names->names[m->model->volumes[j].node] == vqd::gs_make_name_key("tree")) treeObject = j;
+    for (uint32_t j = 0; j < m->ObjectCount(); ++j)
+        if (m->model->node_names->names[m->model->volumes[j].node] == vqd::gs_make_name_key("tree_v0")) {
+            uint16_t out[kMeshObjectSections];
+            ASSERT_EQ(m->ObjectSections(j, out, kMeshObjectSections), 1u);
+            variantObject = j, variantSection = out[0];
+        }
+    ASSERT_NE(variantObject, UINT32_MAX);
+    m->objectMasks[variantObject] |= 0x2200;
+    m->materialMasks[m->model->meshes[variantSection].material] |= 0x2200;
+    for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j) m->objectDepth[j] = -10.0f;
+    m->objectDepth[treeObject] = -40.0f;
+    m->ResetBins();
+    m->meshFlags |= kStageMeshWalkDue;
+    m->Walk();
+    m->meshFlags |= kStageMeshHighListed;
+    vqd::gs_clear_mesh_draws();
+    block.DrawTranslGlare();
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    uint32_t glare = 0;
+    for (uint32_t i = 0; i < s.draw_count && i < vqd::kGsMeshDrawLog; ++i) {
+        if (s.draws[i].section != variantSection) continue;
+        ++glare;
+        EXPECT_EQ(s.draws[i].blend_mode, 1);
+        EXPECT_EQ(s.draws[i].depth_control & 0x0F, 1);
+    }
+    EXPECT_EQ(glare, 1u);
+    m->meshFlags = uint16_t(m->meshFlags & ~kStageMeshHighListed);
+    vqd::gs_clear_mesh_draws();
+    block.DrawTranslGlare();
+    EXPECT_EQ(DrawCount(), 0u) << "without the glare-instance bit no instance is drawn";
+}
+
 // The luminance passes of an animated prop: the plain part (0x01 opaque, 0x02 translucent) drawn with the
 // shadow pair at 0, whatever it was, then the emissive nodes (0x10, 0x20) texture-only with it at 1.
 TEST_F(StageRender, AnimatedPropsDrawTheirPlainPartThenTheirEmissiveNodesIntoTheLuminanceMap) {
