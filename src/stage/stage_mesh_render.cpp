@@ -368,6 +368,7 @@ void CStageDataRender::DrawLuminanceMap() {
 void CStageDataRender::DrawOpaqueGlare() {
     using namespace stage_render;
     if (visible == 0) return;
+    StageLights();
     StageShadowReceiveScope off(0);
     auto draw = [](CStageMesh* m) { m->DrawOpaqueGlare(); };
     EachMesh(lists[kGround], draw);
@@ -382,6 +383,7 @@ void CStageDataRender::DrawOpaqueGlare() {
 void CStageDataRender::DrawTranslGlare() {
     using namespace stage_render;
     if (visible == 0) return;
+    StageLights();
     StageShadowReceiveScope off(0);
     auto draw = [](CStageMesh* m) { m->DrawTranslGlare(); };
     EachMesh(lists[kGround], draw);

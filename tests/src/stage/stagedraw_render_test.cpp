@@ -14,12 +14,14 @@
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh_stage.h"
 #include "src/scene/shadow_map.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_prop_anim.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -588,6 +590,36 @@ TEST_F(StageRender, TheTranslucentGlareDrawsTheInstanceGroupsLayerGlare) {
     vqd::gs_clear_mesh_draws();
     block.DrawTranslGlare();
     EXPECT_EQ(DrawCount(), 0u) << "without the glare-instance bit no instance is drawn";
+}
+
+// The glare passes start from the stage lights: the stage directional light in light-state mode 1 when the
+// light set enables it, and the stage point lights a previous draw bound cleared in any case.
+TEST_F(StageRender, TheGlarePassesBindTheStageLights) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    struct Case {
+        void (CStageDataRender::*draw)();
+        int32_t dirOn, mode;
+    };
+    const Case cases[] = {{&CStageDataRender::DrawOpaqueGlare, 1, 1},
+                          {&CStageDataRender::DrawOpaqueGlare, 0, 0},
+                          {&CStageDataRender::DrawTranslGlare, 1, 1},
+                          {&CStageDataRender::DrawTranslGlare, 0, 0}};
+    for (const Case& c : cases) {
+        lights->SetDirLightEnabled(1, 0, c.dirOn);
+        lights->SetLightStateMode(0);
+        const float at[3] = {1, 0, 0};
+        const uint16_t ids[1] = {7};
+        lights->BindStageLightsForModel(at, ids, 1);
+        ASSERT_NE(lights->candidates[slot][0], nullptr);
+        (block.*c.draw)();
+        EXPECT_EQ(lights->candidates[slot][0], nullptr) << c.dirOn;
+        EXPECT_EQ(lights->SetLightStateMode(0), c.mode) << c.dirOn;
+    }
+    lights->DestroyNow();
 }
 
 // The luminance passes of an animated prop: the plain part (0x01 opaque, 0x02 translucent) drawn with the
