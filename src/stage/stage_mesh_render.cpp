@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
@@ -42,8 +43,8 @@ void SetState(int32_t blend, int32_t depth) {
 }
 
 // Draws the materials that carry one of the bits (full material, or texture only), each section after its
-// matrices when matrices are given.
-void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*matrices)[16] = nullptr) {
+// matrices; a section whose matrices cannot be set is not drawn.
+void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*matrices)[16]) {
     if (mesh == nullptr || mesh->model == nullptr || mesh->materialMasks == nullptr) return;
     vqd::cgs_model* model = mesh->model;
     for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) {
@@ -53,7 +54,7 @@ void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*m
         else MeshApplyNodeMaterial(mesh, &part);
         for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < mesh->SectionCount(); ++k) {
             const vqd::cgs_model_mesh* section = &model->meshes[part.first_mesh + k];
-            if (matrices != nullptr && !mesh->SetSectionMatrices(section, matrices)) continue;
+            if (!mesh->SetSectionMatrices(section, matrices)) continue;
             mesh->DrawSection(section);
         }
     }
@@ -123,6 +124,17 @@ void GroundOffset(float (*m)[4]) {
     m[3][2] = g_StageCameraGround[2];
 }
 
+// The matrices an animated prop draws with: its own array, or the thread's node scratch when it has none
+// (null when the scratch cannot hold the model's nodes, and then nothing of the prop is drawn).
+using AnimationMatrixArray = const float (*)[16];
+AnimationMatrixArray AnimationMatrices(const CStageAnimation* a) {
+    if (a->worldMatrices != nullptr) return reinterpret_cast<const float(*)[16]>(a->worldMatrices);
+    const CMesh* mesh = a->GetMesh();
+    if (mesh == nullptr || mesh->model == nullptr || mesh->model->node_count > vqd::kPaletteStagingMatrices)
+        return nullptr;
+    return vqd::gs_node_scratch();
+}
+
 // The animated props' draw: per group the nodes whose material has the bits, each primitive after its bone
 // palette or node matrix from the prop's matrix array.
 void AnimationDraw(CStageAnimation* a, const StageDrawGroup* groups, uint32_t n, bool luminance) {
@@ -139,11 +151,37 @@ void AnimationDraw(CStageAnimation* a, const StageDrawGroup* groups, uint32_t n,
             }
         }
     }
-    const auto* matrices = reinterpret_cast<const float(*)[16]>(a->worldMatrices);
+    const auto* matrices = AnimationMatrices(a);
     for (uint32_t i = 0; i < n; ++i) {
         SetState(groups[i].blend, groups[i].depth);
         DrawMaterials(a->GetMesh(), groups[i].nodeBits, luminance, matrices);
     }
+}
+
+// The thread's shadow pair (v, 0) and its shadow-map variant for rigid or skinned receivers, re-applied;
+// then the luminance shaders of that variant are selected.
+void AnimationShadowState(uint8_t v, int32_t skinned) {
+    vqd::gs_mesh_shadow_state(v, 0);
+    CShadowMap::SetVariant(v, skinned);
+    CShadowMap::ApplyState();
+    if (CShadowMap::Exists()) vqd::gs_mesh_set_selector(CShadowMap::LuminanceState(skinned));
+}
+
+// An animated prop into the luminance map: its plain part (pass bit 0x01 opaque, 0x02 translucent) with
+// the shadow pair at 0, then its emissive nodes (0x10 or 0x20) texture-only with the shadow pair at 1.
+void AnimationLuminance(CStageAnimation* a, bool opaque) {
+    if (a == nullptr || a->visible == 0 || a->GetMesh() == nullptr) return;
+    CMesh* mesh = a->GetMesh();
+    const vqd::cgs_model* model = mesh->model;
+    const int32_t skinned = model != nullptr && model->bone_remap != nullptr && model->bone_remap_count > 0 ? 1 : 0;
+    const auto* matrices = AnimationMatrices(a);
+    const int32_t blend = opaque ? 0 : 1;
+    AnimationShadowState(0, skinned);
+    SetState(blend, 0);
+    mesh->Draw(opaque ? 0x01u : 0x02u, 0, blend, matrices, 0, mesh->MaterialCount());
+    AnimationShadowState(1, skinned);
+    SetState(blend, 0);
+    DrawMaterials(mesh, opaque ? 0x10u : 0x20u, true, matrices);
 }
 
 }  // namespace stage_render
@@ -330,6 +368,7 @@ void CStageDataRender::DrawLuminanceMap() {
 void CStageDataRender::DrawOpaqueGlare() {
     using namespace stage_render;
     if (visible == 0) return;
+    StageLights();
     StageShadowReceiveScope off(0);
     auto draw = [](CStageMesh* m) { m->DrawOpaqueGlare(); };
     EachMesh(lists[kGround], draw);
@@ -344,6 +383,7 @@ void CStageDataRender::DrawOpaqueGlare() {
 void CStageDataRender::DrawTranslGlare() {
     using namespace stage_render;
     if (visible == 0) return;
+    StageLights();
     StageShadowReceiveScope off(0);
     auto draw = [](CStageMesh* m) { m->DrawTranslGlare(); };
     EachMesh(lists[kGround], draw);
@@ -402,21 +442,13 @@ void CStageDataRender::DrawAnimationTransl() {
 void CStageDataRender::DrawAnimationOpaqueLuminanceMap() {
     using namespace stage_render;
     if (visible == 0 || animations == nullptr) return;
-    static constexpr StageDrawGroup kGroups[1] = {{0x10, 0x10, 0, 0}};
-    for (int32_t i = 0; i < animationCount; ++i) {
-        CShadowMap::ApplyState();
-        AnimationDraw(animations[i], kGroups, 1, true);
-    }
+    for (int32_t i = 0; i < animationCount; ++i) AnimationLuminance(animations[i], true);
 }
 
 void CStageDataRender::DrawAnimationTranslLuminanceMap() {
     using namespace stage_render;
     if (visible == 0 || animations == nullptr) return;
-    static constexpr StageDrawGroup kGroups[1] = {{0x20, 0x20, 1, 0}};
-    for (int32_t i = 0; i < animationCount; ++i) {
-        CShadowMap::ApplyState();
-        AnimationDraw(animations[i], kGroups, 1, true);
-    }
+    for (int32_t i = 0; i < animationCount; ++i) AnimationLuminance(animations[i], false);
 }
 
 // ---- water

@@ -609,6 +609,15 @@ void CStageMesh::DrawTranslGlare() {
     if ((meshFlags & kStageMeshHighListed) == 0 || !draw.HasInstanceGroups()) return;
     float kept[4][4];
     KeepWorld(kept);
+    const uint32_t word = StageMeshWord();
+    for (const std::vector<StageInstanceGroup>* groups : {&draw.groupsA, &draw.groupsB}) {
+        for (const Preset* p : {&kGlareA, &kGlareB}) {
+            if ((word & p->meshMask) == 0) continue;
+            SetPreset(p->blend, p->mode);
+            DrawInstanceGroups(this, *groups, p->bits, Apply::Begin, true);
+            SetWorld(kept);
+        }
+    }
     EachListed(draw.mainList, [this](const StageNodeInstance& i) { DrawInstanceTranslGlare(i); });
     SetWorld(kept);
     EachListed(draw.extraList, [this](const StageNodeInstance& i) { DrawInstanceTranslGlare(i); });

@@ -7,17 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/model_palette.h"
 #include "engine/gs/name_table.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh_stage.h"
 #include "src/scene/shadow_map.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_prop_anim.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -525,6 +529,189 @@ TEST_F(StageRender, AnimatedPropsDrawOnlyWhenVisibleAndTheirThirdTranslucentGrou
         ASSERT_EQ(s.draw_count, 2u);
         EXPECT_EQ(s.draws[1].blend_mode, 1);
         EXPECT_EQ(s.draws[1].depth_control & 0x0F, 2);
+        block.animations = nullptr;
+        block.animationCount = 0;
+    }
+    delete mesh;
+}
+
+// A ground mesh's instance groups whose node carries layer glare are drawn by the translucent glare pass
+// (layer glare A: blend 1, depth 1), once per placed instance.
+TEST_F(StageRender, TheTranslucentGlareDrawsTheInstanceGroupsLayerGlare) {
+    zelk_test::stage_layout l;
+    l.objects = {Object("wall", {"s_o1d"})};
+    zelk_test::stage_node tree = Object("tree", {"s_o1d"});
+    tree.attributes.instance = 0;
+    tree.attributes.variant_group = 0;
+    l.instances[3] = {tree};
+    l.groups = {Object("tree_v0", {"s_o1d"})};
+    l.group_variants = {Object("tree_v1", {"s_o1d"})};
+    l.instance_count = 1;
+    const zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l));
+    const int32_t handle = Build(spec);
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    auto* m = new CStageMesh(handle);
+    ReleaseModelHandle(handle);
+    meshes.push_back(m);
+    ASSERT_TRUE(m->IsStage());
+    Put(CStageDataRender::kGround, m);
+    // The near variant's object and section take layer glare A on top of their opaque bits.
+    uint32_t treeObject = 0, variantObject = UINT32_MAX, variantSection = UINT32_MAX;
+    for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j)
+        if (m->model->node_names->names[m->model->volumes[j].node] == vqd::gs_make_name_key("tree")) treeObject = j;
+    for (uint32_t j = 0; j < m->ObjectCount(); ++j)
+        if (m->model->node_names->names[m->model->volumes[j].node] == vqd::gs_make_name_key("tree_v0")) {
+            uint16_t out[kMeshObjectSections];
+            ASSERT_EQ(m->ObjectSections(j, out, kMeshObjectSections), 1u);
+            variantObject = j, variantSection = out[0];
+        }
+    ASSERT_NE(variantObject, UINT32_MAX);
+    m->objectMasks[variantObject] |= 0x2200;
+    m->materialMasks[m->model->meshes[variantSection].material] |= 0x2200;
+    for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j) m->objectDepth[j] = -10.0f;
+    m->objectDepth[treeObject] = -40.0f;
+    m->ResetBins();
+    m->meshFlags |= kStageMeshWalkDue;
+    m->Walk();
+    m->meshFlags |= kStageMeshHighListed;
+    vqd::gs_clear_mesh_draws();
+    block.DrawTranslGlare();
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    uint32_t glare = 0;
+    for (uint32_t i = 0; i < s.draw_count && i < vqd::kGsMeshDrawLog; ++i) {
+        if (s.draws[i].section != variantSection) continue;
+        ++glare;
+        EXPECT_EQ(s.draws[i].blend_mode, 1);
+        EXPECT_EQ(s.draws[i].depth_control & 0x0F, 1);
+    }
+    EXPECT_EQ(glare, 1u);
+    m->meshFlags = uint16_t(m->meshFlags & ~kStageMeshHighListed);
+    vqd::gs_clear_mesh_draws();
+    block.DrawTranslGlare();
+    EXPECT_EQ(DrawCount(), 0u) << "without the glare-instance bit no instance is drawn";
+}
+
+// The glare passes start from the stage lights: the stage directional light in light-state mode 1 when the
+// light set enables it, and the stage point lights a previous draw bound cleared in any case.
+TEST_F(StageRender, TheGlarePassesBindTheStageLights) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    struct Case {
+        void (CStageDataRender::*draw)();
+        int32_t dirOn, mode;
+    };
+    const Case cases[] = {{&CStageDataRender::DrawOpaqueGlare, 1, 1},
+                          {&CStageDataRender::DrawOpaqueGlare, 0, 0},
+                          {&CStageDataRender::DrawTranslGlare, 1, 1},
+                          {&CStageDataRender::DrawTranslGlare, 0, 0}};
+    for (const Case& c : cases) {
+        lights->SetDirLightEnabled(1, 0, c.dirOn);
+        lights->SetLightStateMode(0);
+        const float at[3] = {1, 0, 0};
+        const uint16_t ids[1] = {7};
+        lights->BindStageLightsForModel(at, ids, 1);
+        ASSERT_NE(lights->candidates[slot][0], nullptr);
+        (block.*c.draw)();
+        EXPECT_EQ(lights->candidates[slot][0], nullptr) << c.dirOn;
+        EXPECT_EQ(lights->SetLightStateMode(0), c.mode) << c.dirOn;
+    }
+    lights->DestroyNow();
+}
+
+// The luminance passes of an animated prop: the plain part (0x01 opaque, 0x02 translucent) drawn with the
+// shadow pair at 0, whatever it was, then the emissive nodes (0x10, 0x20) texture-only with it at 1.
+TEST_F(StageRender, AnimatedPropsDrawTheirPlainPartThenTheirEmissiveNodesIntoTheLuminanceMap) {
+    mesh_fixture::ModelBuilder b;
+    b.Material("s_o_body");
+    b.Material("s_o_lamp");
+    b.Material("s_b_glass");
+    b.Material("s_b_neon");
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    const uint16_t masks[] = {0x01, 0x10, 0x02, 0x20};
+    mesh->passMaskUnion = 0;
+    for (uint32_t m = 0; m < 4; ++m) mesh->materialMasks[m] = masks[m], mesh->passMaskUnion |= masks[m];
+    {
+        CStageAnimation prop(mesh, nullptr);
+        ASSERT_TRUE(prop.IsReady());
+        prop.visible = 1;
+        CStageAnimation* list[] = {&prop};
+        block.animations = list;
+        block.animationCount = 1;
+        struct Case {
+            void (CStageDataRender::*draw)();
+            uint32_t plain, emissive;
+            int32_t blend;
+        };
+        const Case cases[] = {{&CStageDataRender::DrawAnimationOpaqueLuminanceMap, 0, 1, 0},
+                              {&CStageDataRender::DrawAnimationTranslLuminanceMap, 2, 3, 1}};
+        for (const Case& c : cases) {
+            vqd::gs_mesh_shadow_state(1, 1);
+            vqd::gs_clear_mesh_draws();
+            const uint32_t materials = vqd::gs_render_state().material_applies;
+            (block.*c.draw)();
+            EXPECT_EQ(Drawn(), (std::vector<uint32_t>{c.plain, c.emissive})) << c.plain;
+            const vqd::gs_render_state_block& s = vqd::gs_render_state();
+            ASSERT_EQ(s.draw_count, 2u);
+            EXPECT_EQ(s.draws[0].shadow_mode, 0) << c.plain;
+            EXPECT_EQ(s.draws[0].shadow_sub, 0) << c.plain;
+            EXPECT_EQ(s.draws[1].shadow_mode, 1) << c.plain;
+            EXPECT_EQ(s.draws[1].shadow_sub, 0) << c.plain;
+            for (uint32_t i = 0; i < 2; ++i) {
+                EXPECT_EQ(s.draws[i].blend_mode, c.blend) << c.plain;
+                EXPECT_EQ(s.draws[i].depth_control & 0x0F, 0) << c.plain;
+            }
+            EXPECT_EQ(s.material_applies, materials) << "the luminance draws apply no full material";
+        }
+        prop.visible = 0;
+        vqd::gs_clear_mesh_draws();
+        block.DrawAnimationOpaqueLuminanceMap();
+        block.DrawAnimationTranslLuminanceMap();
+        EXPECT_EQ(DrawCount(), 0u);
+        block.animations = nullptr;
+        block.animationCount = 0;
+    }
+    delete mesh;
+}
+
+// A prop without a matrix array draws its nodes at the thread's node scratch, not at whatever world matrix
+// the previous draw left.
+TEST_F(StageRender, AnAnimatedPropWithoutMatricesDrawsAtTheThreadsNodeScratch) {
+    mesh_fixture::ModelBuilder b;
+    b.Material("s_o_fan");
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    mesh->materialMasks[0] = 0x11;
+    mesh->passMaskUnion = 0x11;
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    vqd::gs_matrix44* scratch = vqd::gs_node_scratch();
+    ASSERT_NE(scratch, nullptr);
+    const float placed[16] = {1, 0, 0, 7, 0, 1, 0, 8, 0, 0, 1, 9, 0, 0, 0, 1};
+    vqd::gs_set_world_matrix_transposed(placed);
+    float expected[16];
+    std::memcpy(expected, c->transform.world.m, sizeof expected);
+    {
+        CStageAnimation prop(mesh, nullptr);
+        ASSERT_TRUE(prop.IsReady());
+        prop.visible = 1;
+        float* own = prop.worldMatrices;
+        prop.worldMatrices = nullptr;
+        CStageAnimation* list[] = {&prop};
+        block.animations = list;
+        block.animationCount = 1;
+        for (uint32_t n = 0; n < mesh->model->node_count; ++n) std::memcpy(scratch[n], placed, sizeof placed);
+        static constexpr float kId[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        vqd::gs_set_world_matrix(kId);
+        vqd::gs_clear_mesh_draws();
+        block.DrawAnimationOpaque();
+        EXPECT_EQ(Drawn(), std::vector<uint32_t>{0});
+        EXPECT_EQ(std::memcmp(c->transform.world.m, expected, sizeof expected), 0);
+        prop.worldMatrices = own;
         block.animations = nullptr;
         block.animationCount = 0;
     }
