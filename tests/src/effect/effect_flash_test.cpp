@@ -17,6 +17,7 @@
 #include "src/action/action_manager.h"
 #include "src/render_target/render_target.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "tests/src/effect/render_target_pass_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -128,28 +129,8 @@ TEST_F(FlashTest, EachFlashDrawsOneQuadWithItsViewSpaceConstants) {
 
 // The pass on the headless backend with the real render-target table, read back as the targets bound in
 // order, each with the draws made into it (vertex count x stride).
-class FlashPassTest : public render_test::RenderBackend {
+class FlashPassTest : public RenderTargetPassTest {
 protected:
-    void SetUp() override {
-        RenderBackend::SetUp();
-        render_test::wait_render_idle();
-        vqd::gs_set_render_thread_enabled(0);
-        c_ = vqd::gs_current_render_context();
-        ASSERT_NE(c_, nullptr);
-        Brix::record_display_size(1280, 720);
-        RenderTargetDestroy();
-        RenderTargetCreate();
-        ASSERT_TRUE(CRenderTarget::Exists());
-        previous_ = g_pActionManager;
-        g_pActionManager = &actions_;
-    }
-    void TearDown() override {
-        actions_.DestroyAll();
-        g_pActionManager = previous_;
-        RenderTargetDestroy();
-        Brix::record_display_size(1920, 1080);
-        RenderBackend::TearDown();
-    }
     static std::string TargetName(uint32_t texture) {
         for (int32_t id : {kFlashSceneCopyTarget, kFlashTarget, 2, kRenderTargetMain})
             if (CRenderTarget::GetTextureId(id) == int32_t(texture)) return std::to_string(id);
@@ -175,9 +156,6 @@ protected:
         }
         return out;
     }
-    vqd::render_context* c_ = nullptr;
-    CActionManager actions_;
-    CActionManager* previous_ = nullptr;
 };
 
 // The scene as it stands is copied into target 11 once, the flashes draw into target 12, and the target

@@ -16,6 +16,7 @@
 #include "src/action/action_manager.h"
 #include "src/render_target/render_target.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "tests/src/effect/render_target_pass_fixture.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/body_effect_writer.h"
@@ -287,28 +288,8 @@ TEST_F(ShockWaveTest, TheEventPlayerReadsItsBlockAndRefusesShortOrLyingOnes) {
 
 // The pass on the headless backend with the real render-target table, read back as the targets bound in
 // order, each with what was drawn into it ("clear", or vertex count x stride).
-class ShockWavePassTest : public render_test::RenderBackend {
+class ShockWavePassTest : public RenderTargetPassTest {
 protected:
-    void SetUp() override {
-        RenderBackend::SetUp();
-        render_test::wait_render_idle();
-        vqd::gs_set_render_thread_enabled(0);
-        c_ = vqd::gs_current_render_context();
-        ASSERT_NE(c_, nullptr);
-        Brix::record_display_size(1280, 720);
-        RenderTargetDestroy();
-        RenderTargetCreate();
-        ASSERT_TRUE(CRenderTarget::Exists());
-        previous_ = g_pActionManager;
-        g_pActionManager = &actions_;
-    }
-    void TearDown() override {
-        actions_.DestroyAll();
-        g_pActionManager = previous_;
-        RenderTargetDestroy();
-        Brix::record_display_size(1920, 1080);
-        RenderBackend::TearDown();
-    }
     static std::string TargetName(uint32_t texture) {
         for (int32_t id : {kShockWaveSceneCopyTarget, kShockWaveOffsetTarget, kShockWaveBlurTempTarget,
                            kShockWaveBlurredOffsetTarget, kShockWaveBlurredSceneTarget, kRenderTargetMain})
@@ -350,9 +331,6 @@ protected:
         if (!out.empty() && out.back().rfind("rt ", 0) == 0) out.pop_back();
         return out;
     }
-    vqd::render_context* c_ = nullptr;
-    CActionManager actions_;
-    CActionManager* previous_ = nullptr;
 };
 
 // Each path paints and blurs its offset map, then distorts the scene copy in target 11 into the target that
