@@ -23,6 +23,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_haze.h"
+#include "src/effect/weather_managers.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/mission/mission_flags.h"
@@ -732,6 +733,44 @@ TEST_F(ScreenEffects, AMaskedGradingGetsTheMasksValueBesideItsConstants) {
     EffectFileManagerSlot() = savedFiles;
 }
 
+// A mask whose texture is still on its way does not hold the grading back: the look is drawn over the whole
+// screen with the plain variant quad, and the mask's value reaches no shader.
+class GradingOnlyFiles : public CEffectFileManager {
+public:
+    bool IsLoaded(int32_t row, int32_t column) const override { return row == 9 && column == 0; }
+};
+
+TEST_F(ScreenEffects, AGradingWhoseMaskIsStillLoadingIsDrawnWithoutTheMask) {
+    GradingOnlyFiles files;
+    CEffectFileManager* savedFiles = EffectFileManagerSlot();
+    EffectFileManagerSlot() = &files;
+    ColorCorrectParams look;
+    look.Reset();
+    look.hlsShift = 0.5f;
+    ScreenEffectTiming timing;
+    timing.flags = kScreenEffectTimingMask;
+    const int32_t n = manager.Request(kScreenEffectColorCorrect, timing, &look, 0.0f, 10.0f);
+    ASSERT_GE(n, 0);
+    ScreenMask mask;
+    mask.scale = 1.0f;
+    mask.value = 0x40A00000u;
+    manager.SetCurveAndMask(kScreenEffectColorCorrect, n, nullptr, &mask);
+    manager.Update();
+    manager.SetParam(kScreenEffectColorCorrect, n, 5.0f);
+    zelk_test::recording_context rec;
+    manager.DrawColorGrading();
+    const vqd::render_context* c = rec.context();
+    EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.5f);  // the grading still runs
+    for (int i = 0; i < 4; ++i) {
+        uint32_t lane = 0;
+        std::memcpy(&lane, &c->ps_registers[224].v[i], 4);
+        EXPECT_NE(lane, mask.value) << i;
+    }
+    ASSERT_EQ(rec.draws().size(), 1u);
+    EXPECT_NE(rec.draws()[0].stride, 32u) << "no mask coordinates on the quad";
+    EffectFileManagerSlot() = savedFiles;
+}
+
 // A blur restricted by a mask hands the shaders the mask's value and gives every vertex its place in the
 // mask; a blur restricted by depth reads its range beside the blur vector and no mask.
 TEST_F(ScreenEffects, ABlurIsRestrictedByItsMaskOrByDepth) {
@@ -971,6 +1010,27 @@ TEST_F(ScreenEffects, TheGlowMarksItsThresholdDrawAndAddsItsLevelsBackInTheAddit
         EXPECT_EQ(rec.context()->glow_bit, 0);
         EXPECT_EQ(rec.context()->additive_state, 0);
     }
+}
+
+// Without a rain action the post effects are the glow's draws and then the effects' own, the blur last: nothing
+// is drawn between or after them.
+TEST_F(ScreenEffects, WithoutRainThePostEffectsAreTheGlowAndThenTheBlur) {
+    constexpr uint32_t kGlowDraws = 10;
+    ASSERT_EQ(GetActionById(kActionIdRain2Manager), nullptr);
+    BlurParams p;
+    p.mode = 1;  // the zoom trail's fan: one draw of six vertices
+    p.alpha = 128;
+    manager.Start(kScreenEffectBlur, &p);
+    manager.Update();
+    zelk_test::recording_context rec;
+    manager.DrawPostEffects();
+    const auto draws = rec.draws();
+    ASSERT_EQ(draws.size(), kGlowDraws + 1);
+    EXPECT_NE(draws[kGlowDraws - 1].flags & vqd::kDrawFlagAdditive, 0) << "the glow's combine comes first";
+    EXPECT_EQ(draws[kGlowDraws].count, 6u);
+    uint32_t colour = 0;
+    std::memcpy(&colour, draws[kGlowDraws].vertices.data() + 12, 4);
+    EXPECT_EQ(colour, 0x80FFFFFFu);
 }
 
 // In the first-person view's free look the blur and the focus blur follow the view with masks of their own,
