@@ -1033,6 +1033,33 @@ TEST_F(ScreenEffects, WithoutRainThePostEffectsAreTheGlowAndThenTheBlur) {
     EXPECT_EQ(colour, 0x80FFFFFFu);
 }
 
+// A rain action's streaks come into the post effects at the place its filter position names: before the
+// focus blur (2) or before the lens flare (1), both ahead of the blur here, or after everything (0).
+TEST_F(ScreenEffects, TheRainStreaksTakeThePlaceTheirFilterPositionNames) {
+    constexpr uint32_t kGlowDraws = 10;
+    BlurParams p;
+    p.mode = 1;
+    p.alpha = 128;
+    manager.Start(kScreenEffectBlur, &p);
+    manager.Update();
+    auto* rain = dynamic_cast<CActRain2Manager*>(CreateAction(kActionIdRain2Manager, nullptr));
+    ASSERT_NE(rain, nullptr);
+    rain->m_visibleCount = 1;  // one drop's line strip
+    for (int32_t position : {2, 1, 0, 3}) {
+        rain->m_params.drawStage = position;
+        zelk_test::recording_context rec;
+        manager.DrawPostEffects();
+        const auto draws = rec.draws();
+        const bool drawn = position <= 2;
+        ASSERT_EQ(draws.size(), kGlowDraws + 1 + (drawn ? 1 : 0)) << position;
+        if (!drawn) continue;
+        const uint32_t rainAt = position == 0 ? kGlowDraws + 1 : kGlowDraws;
+        EXPECT_EQ(draws[rainAt].stride, CActRain2Manager::kStreakVertexBytes) << position;
+        EXPECT_EQ(draws[rainAt].count, 5u) << position;
+        EXPECT_EQ(draws[position == 0 ? kGlowDraws : kGlowDraws + 1].count, 6u) << position << ": the blur";
+    }
+}
+
 // In the first-person view's free look the blur and the focus blur follow the view with masks of their own,
 // which narrow while the conversation asks the view to zoom in; the look-back views have none.
 TEST_F(ScreenEffects, TheFirstPersonFreeLookNarrowsItsMasksWhileTheTalkAsksForTheZoom) {
