@@ -14,7 +14,9 @@
 #include "src/file/file_fixup.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
-#include "src/msg/action_cellular.h"
+#include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/wanderer_talk_db.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
 
@@ -45,7 +47,22 @@ void MarkCompleted(int32_t group) { Set(group, LastBit(group), true); }
 void ClearGroup(int32_t group) {
     for (int32_t b = 0; b < CScenarioState::GroupFlagCount(group); ++b) Set(group, b, false);
 }
-CActionCellular* Phone() { return dynamic_cast<CActionCellular*>(GetActionById(kCellularActionId)); }
+// The conversation data (action 37) holds what the assignments are made of: their table (its trouble
+// encounters), the talk points that place their spots (the records of the stage's placement), and the talk
+// player and busy word that hold the assignments back while a talk runs.
+CCCC* Conversation() { return dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)); }
+// The converted table image as its loader delivered it, and its size; null until it has loaded.
+const uint8_t* TableImage(const CCCC* c, uint32_t* size) {
+    const CFileCCCTroubleEncount* file = c != nullptr ? c->troubleFile : nullptr;
+    if (file == nullptr || c->troubleData == nullptr || file->data != c->troubleData) return nullptr;
+    *size = file->size;
+    return static_cast<const uint8_t*>(file->data);
+}
+// A talk point is the placement record with the key as its id; its position is the record's.
+bool FindTalkPoint(CCCC* c, uint32_t key, float* position) {
+    const WandererTalkEntry* e = FindTalkEntryById(c->talkDb, key);
+    return e != nullptr && TalkRecordPosition(*c, e->record, position);
+}
 int32_t CurrentStage() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
     return stage != nullptr ? stage->GetStageId() : -1;
@@ -194,8 +211,8 @@ bool CActionEncountMission::IsActive() {
     if (GetCurrentProtagonist() != 3 || IsScreenFadeRunning() != 0 || IsMissionFlagBit31() == 0) return false;
     if (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0) return false;
     if (GetCurrentMission() == nullptr || IsMissionNotFinishing() != 0) return false;
-    const CActionCellular* phone = encount_mission::Phone();
-    if (phone == nullptr || phone->IsMessagePlayerRunning() || phone->GetBusyWord() != 0) return false;
+    const CCCC* talk = encount_mission::Conversation();
+    if (talk == nullptr || talk->talkPlayer != nullptr || talk->m_busyWord != 0) return false;
     return IsCoinLockerHuntActive() == 0;
 }
 
@@ -224,11 +241,21 @@ bool CActionEncountMission::PlayerPlace(float* position, int32_t* heading) const
     return true;
 }
 
-bool CActionEncountMission::Init() {
-    CActionCellular* phone = encount_mission::Phone();
+bool CActionEncountMission::ReadRows() {
     uint32_t size = 0;
-    const uint8_t* table = phone != nullptr ? phone->GetEncountTable(&size) : nullptr;
-    if (!CScenarioState::IsReady() || table == nullptr || !ReadEncountTable(table, size, &m_rows)) return false;
+    const uint8_t* table = encount_mission::TableImage(encount_mission::Conversation(), &size);
+    if (table == m_table && table != nullptr) return true;
+    m_table = nullptr;
+    if (table == nullptr || !ReadEncountTable(table, size, &m_rows)) {
+        m_rows.clear();
+        return false;
+    }
+    m_table = table;
+    return true;
+}
+
+bool CActionEncountMission::Init() {
+    if (!CScenarioState::IsReady() || !ReadRows()) return false;
     for (int32_t r = 0; r < 2; ++r) {
         groupFirst[r] = CScenarioState::GetNamedFlag(encount_mission::kStageRows[r].firstSlot).group + 1;
         groupLast[r] = CScenarioState::GetNamedFlag(encount_mission::kStageRows[r].lastSlot).group - 1;
@@ -258,8 +285,9 @@ void CActionEncountMission::ChooseSpots() {
     if ((Named(1181) && !Named(1182)) || (Named(1183) && !Named(1184))) return;
     const int32_t r = StageRowOf(CurrentStage());
     if (r < 0) return;
-    CActionCellular* phone = Phone();
-    if (phone == nullptr) return;
+    CCCC* talk = Conversation();
+    // The rows are read again when the conversation data holds another table (none: nothing is offered).
+    if (talk == nullptr || !ReadRows()) return;
     auto inRange = [&](int32_t g) { return g >= groupFirst[r] && g <= groupLast[r]; };
     // A triggered assignment whose trigger is set and whose done flag is clear is offered alone.
     for (int32_t g = groupFirst[r]; g <= groupLast[r]; ++g) {
@@ -267,7 +295,7 @@ void CActionEncountMission::ChooseSpots() {
             if (row.flagGroup != g || !IsTriggered(&row)) continue;
             float position[4];
             if (!Bit(row.triggerGroup, row.triggerBit) || Bit(row.doneGroup, row.doneBit) ||
-                !phone->FindTalkPoint(row.pointKey, position))
+                !FindTalkPoint(talk, row.pointKey, position))
                 continue;
             Spot& s = spots[row.spot];
             std::memcpy(s.position, position, sizeof position);
@@ -300,7 +328,7 @@ void CActionEncountMission::ChooseSpots() {
         const uint32_t x = uint32_t(Random15());
         const EncountRow* row = candidates[s][(x / 3) % uint32_t(counts[s])];
         float position[4];
-        if (!phone->FindTalkPoint(row->pointKey, position)) continue;
+        if (!FindTalkPoint(talk, row->pointKey, position)) continue;
         std::memcpy(spots[s].position, position, sizeof position);
         spots[s].row = row;
     }

@@ -1,8 +1,8 @@
 // The encounter mission (action 140): the small street assignments the fourth protagonist meets while roaming.
 // It chooses which assignment each of sixteen spots of the district offers, starts one when the player walks
 // towards its spot, runs its title across a ticker window and ends it when a script completes it, when the
-// player walks away after long enough, or when game time moves on. The assignments come from the phone
-// action's encounter table.
+// player walks away after long enough, or when game time moves on. The assignments, and the talk points that
+// place their spots, come from the conversation data.
 #pragma once
 
 #include <cstdint>
@@ -136,7 +136,11 @@ private:
     bool PlayerPlace(float* position, int32_t* heading) const;
     void EndRunningRandom(bool pendingOnly);
     void Restart();
+    // Reads the rows of the conversation data's table unless they were read from the image it holds now;
+    // false, and no rows, without a table or when the table is refused.
+    bool ReadRows();
     std::vector<EncountRow> m_rows;
+    const uint8_t* m_table = nullptr;  // the image the rows were read from
 };
 
 // The encounter mission's draw node: draws the ticker in the 2-D pass.

@@ -81,6 +81,8 @@ std::string write_trouble_encount(const std::vector<TroubleEntrySpec>& entries) 
         ccc_put_be16(s, b + 20, e.clearGroup);
         ccc_put_be16(s, b + 22, e.clearBit);
         for (int k = 0; k < 4; ++k) ccc_put_be32(s, b + 24 + 4 * size_t(k), e.values[k]);
+        if (!e.title.empty()) ccc_put_be32(s, b + 8, uint32_t(CccText(s, e.title)));
+        if (!e.second.empty()) ccc_put_be32(s, b + 12, uint32_t(CccText(s, e.second)));
     }
     return s;
 }

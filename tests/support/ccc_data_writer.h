@@ -26,6 +26,9 @@ struct TroubleEntrySpec {
     uint32_t placementId = 0;
     uint16_t setGroup = 0xFFFF, setBit = 0, clearGroup = 0xFFFF, clearBit = 0;
     uint32_t values[4] = {};
+    // The texts the offsets at 8 and 12 point at (the street assignment's title and its second text);
+    // empty: the offset is 0.
+    std::string title, second;
 };
 std::string write_trouble_encount(const std::vector<TroubleEntrySpec>& entries);
 

@@ -11,12 +11,12 @@
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
-#include "src/msg/action_cellular.h"
 #include "src/msg/ccc.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/encount_conversation.h"
 #include "tests/support/encount_table_writer.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/scenario_state_writer.h"
@@ -81,8 +81,8 @@ protected:
         CurrentMissionStandIn = &mission;
         stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
         stage->m_stageId = 0;
-        phone = dynamic_cast<CActionCellular*>(CreateAction(kCellularActionId, nullptr));
-        ASSERT_NE(phone, nullptr);
+        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
         slots.SetPlayer(&player);
         player.SetPosition(EntityVec4{0, 0, 0, 0});
         player.SetAngle(0);
@@ -102,14 +102,14 @@ protected:
         g_pSaveData = nullptr;
     }
     CActionEncountMission* Start(const std::vector<EncountRowSpec>& rows) {
-        table = zelk_test::write_encount_table(rows);
-        phone->m_encountTable = reinterpret_cast<const uint8_t*>(table.data());
-        phone->m_encountTableSize = uint32_t(table.size());
+        EXPECT_TRUE(data.GiveTable(talk, rows));
+        EXPECT_TRUE(data.GivePoints(talk, points));
         auto* m = dynamic_cast<CActionEncountMission*>(CreateAction(kEncountMissionActionId, nullptr));
         m->Update();  // Init
         return m;
     }
-    void Point(uint32_t key, float x, float z) { phone->m_talkPoints[key] = {{x, 0, z, 0}}; }
+    // A talk point of the stage: it takes effect with the next Start.
+    void Point(uint32_t key, float x, float z) { points[key] = {x, 0, z}; }
     static bool Flag(int32_t group, int32_t bit) { return CScenarioState::TestFlag(group, bit, 1) != 0; }
     static void SetFlag(int32_t group, int32_t bit) { CScenarioState::SetFlag(group, bit, 1); }
     // The flags of a group as a bit mask.
@@ -125,10 +125,11 @@ protected:
     CActionManager* savedActions = nullptr;
     CMission mission;
     CActionStage* stage = nullptr;
-    CActionCellular* phone = nullptr;
+    CCCC* talk = nullptr;
+    zelk_test::EncountConversationData data;
+    std::map<uint32_t, std::array<float, 3>> points;
     Fighter player;
     zelk_test::TestFighterSlots slots;
-    std::string table;
     void (*savedHook)() = nullptr;
 };
 
@@ -205,9 +206,6 @@ TEST_F(EncounterMissionStory, ASpotWhoseAssignmentsAreAllCompletedOffersThemAgai
 // The talk-data refresh hands the mission its clock ticks: a new clock word ends a cooling assignment as
 // completed, and lets a running one go; either write refreshes the story state.
 TEST_F(EncounterMissionStory, ClockTicksFromTheTalkRefreshEndAssignments) {
-    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-    ASSERT_NE(talk, nullptr);
-    talk->talkDb = new WandererTalkDb(0);
     auto refresh = [&] {
         talk->talkDbDirty = 1;
         ReevaluateTalkDb(*talk);
@@ -240,7 +238,6 @@ TEST_F(EncounterMissionStory, ClockTicksFromTheTalkRefreshEndAssignments) {
         EXPECT_EQ(m->state, c.after);
     }
     g_GameTimeOfDay = savedClock;
-    talk->FreeTalkDb();
 }
 
 // The mission counts its timer in its own frame step: at half speed a frame adds half a step.

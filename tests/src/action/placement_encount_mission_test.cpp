@@ -18,9 +18,11 @@
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
-#include "src/msg/action_cellular.h"
+#include "src/msg/msg_play.h"
 #include "src/stage/stage_action.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/encount_conversation.h"
 #include "tests/support/encount_table_writer.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/scenario_tables_scope.h"
@@ -103,8 +105,8 @@ protected:
         CurrentMissionStandIn = &mission;
         stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
         stage->m_stageId = 0;
-        phone = dynamic_cast<CActionCellular*>(CreateAction(kCellularActionId, nullptr));
-        ASSERT_NE(phone, nullptr);
+        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
         slots.SetPlayer(&player);
         player.SetPosition(EntityVec4{0, 0, 0, 0});
         player.SetAngle(0);
@@ -121,23 +123,24 @@ protected:
         CScenarioState::s_namedPairs[63] = CScenarioState::s_namedPairs[64] = CScenarioState::s_namedPairs[65] = {0, 0};
     }
     CActionEncountMission* Start(const std::vector<EncountRowSpec>& rows) {
-        table = zelk_test::write_encount_table(rows);
-        phone->m_encountTable = reinterpret_cast<const uint8_t*>(table.data());
-        phone->m_encountTableSize = uint32_t(table.size());
+        EXPECT_TRUE(data.GiveTable(talk, rows));
+        EXPECT_TRUE(data.GivePoints(talk, points));
         auto* m = dynamic_cast<CActionEncountMission*>(CreateAction(kEncountMissionActionId, nullptr));
         m->Update();  // Init
         return m;
     }
-    void Point(uint32_t key, float x, float z) { phone->m_talkPoints[key] = {{x, 0, z, 0}}; }
+    // A talk point of the stage: it takes effect with the next Start.
+    void Point(uint32_t key, float x, float z) { points[key] = {x, 0, z}; }
 
     CActionManager* actions = nullptr;
     CActionManager* savedActions = nullptr;
     CMission mission;
     CActionStage* stage = nullptr;
-    CActionCellular* phone = nullptr;
+    CCCC* talk = nullptr;
+    zelk_test::EncountConversationData data;
+    std::map<uint32_t, std::array<float, 3>> points;
     Fighter player;
     zelk_test::TestFighterSlots slots;
-    std::string table;
 };
 
 TEST_F(EncounterMission, ASpotStartsBetweenFortyAndFiftyUnitsAhead) {
@@ -345,6 +348,104 @@ TEST_F(EncounterMission, ScriptsCompleteAbortAndUnblock) {
     m->Complete();
     EXPECT_EQ(CScenarioState::GetCounter(CScenarioState::GetNamedCounter(2)), before + 1);
     EXPECT_EQ(m->title, nullptr);
+}
+
+// The assignments are the conversation data's: its table, delivered to its loader, and the talk points of
+// the stage's placement. A row whose point the placement does not hold offers nothing; without the table
+// the mission waits uninitialised, and a table that arrives later is read then.
+TEST_F(EncounterMission, AssignmentsComeFromTheConversationDataTableAndTalkPoints) {
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1, "From the data", "Let go"}, {13, 4, 9}});
+    ASSERT_EQ(m->state, 1);
+    m->ChooseSpots();
+    ASSERT_NE(m->spots[0].row, nullptr);
+    EXPECT_FLOAT_EQ(m->spots[0].position[2], 45.0f);
+    EXPECT_EQ(m->spots[4].row, nullptr) << "point 9 is not in the placement";
+    m->Update();
+    ASSERT_EQ(m->state, 2);
+    ASSERT_NE(m->title, nullptr);
+    EXPECT_STREQ(m->title->text, "From the data");
+    m->DestroyNow();
+
+    talk->troubleData = nullptr;  // nothing loaded
+    auto* waiting = dynamic_cast<CActionEncountMission*>(CreateAction(kEncountMissionActionId, nullptr));
+    waiting->Update();
+    EXPECT_EQ(waiting->state, 0);
+    ASSERT_TRUE(data.GiveTable(talk, {{12, 0, 1, "Late"}}));
+    waiting->Update();
+    EXPECT_EQ(waiting->state, 1);
+    waiting->ChooseSpots();
+    ASSERT_NE(waiting->spots[0].row, nullptr);
+    EXPECT_STREQ(waiting->spots[0].row->title, "Late");
+}
+
+// While the conversation data plays a talk, or its busy word is set, the mission is held: the timer stands
+// and no spot starts.
+TEST_F(EncounterMission, ATalkOrTheConversationsBusyWordHoldsTheMission) {
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1}});
+    m->ChooseSpots();
+    CMsgPlay player(0x123, 0);
+    struct Case {
+        const char* what;
+        bool playing;
+        int32_t busy;
+        bool held;
+    };
+    const Case cases[] = {{"a talk plays", true, 0, true}, {"busy", false, 1, true}, {"free", false, 0, false}};
+    for (const Case& c : cases) {
+        talk->talkPlayer = c.playing ? &player : nullptr;
+        talk->m_busyWord = c.busy;
+        m->timer = 5.0f;
+        m->Update();
+        EXPECT_EQ(m->state, c.held ? 1 : 2) << c.what;
+        EXPECT_EQ(m->timer, c.held ? 5.0f : 1.0f) << c.what;  // a start counts from 0
+    }
+    talk->talkPlayer = nullptr;
+}
+
+// Encounters blocked (named slot 856) or cancelled (1411): a running random assignment ends at once, its
+// second text waiting in the let-go mode, and the frame's timer stands; a triggered one keeps running, its
+// ticker standing still.
+TEST_F(EncounterMission, BlockedEncountersEndARunningRandomAssignmentAtOnce) {
+    struct Case {
+        int32_t slot;
+        bool triggered;
+    };
+    const Case cases[] = {{856, false}, {1411, false}, {856, true}, {1411, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slot << (c.triggered ? " triggered" : " random"));
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        CScenarioState::SetFlag(40, 1, true);
+        Point(1, 0, 45);
+        CActionEncountMission* m =
+            Start({c.triggered ? EncountRowSpec{12, 0, 1, "title", "second", 40, 1, 41, 0} : EncountRowSpec{12, 0, 1}});
+        m->ChooseSpots();
+        m->Update();
+        ASSERT_EQ(m->state, 2);
+        ASSERT_NE(m->title, nullptr);
+        CScenarioState::SetNamedFlag(c.slot, 1);
+        m->pendingDelay = 8.0f;
+        m->timer = 100.0f;
+        const int32_t x = m->title->x;
+        m->Update();
+        EXPECT_EQ(m->timer, 100.0f);
+        if (c.triggered) {
+            EXPECT_EQ(m->state, 2);
+            EXPECT_TRUE(CScenarioState::TestFlag(12, 0, 1));
+            ASSERT_NE(m->title, nullptr);
+            EXPECT_EQ(m->title->x, x) << "the ticker of a triggered assignment stands";
+        } else {
+            EXPECT_EQ(m->state, 3);
+            EXPECT_FALSE(CScenarioState::TestFlag(12, 0, 1));
+            EXPECT_EQ(m->title, nullptr);
+            EXPECT_STREQ(m->pendingText, "second");
+            EXPECT_EQ(m->pendingMode, 1);
+            EXPECT_FLOAT_EQ(m->pendingDelay, 7.0f) << "the ticker runs and counts the pending text down";
+        }
+        CScenarioState::SetNamedFlag(c.slot, 0);
+        m->DestroyNow();
+    }
 }
 
 TEST_F(EncounterMission, NothingRunsWhileInactive) {
