@@ -4,6 +4,8 @@
 #include <string>
 
 #include "src/action/action_dispose_manager.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_search.h"
 #include "src/mission/scenario_state.h"
@@ -387,6 +389,104 @@ TEST_F(HActSearch, DistanceAndDirectionToAnotherActor) {
             b->m_position.z = x == 0.0f ? 1.0f : 0.0f;
             EXPECT_TRUE(Playable(0, a)) << half << " " << x;
         }
+    }
+}
+
+// Type 9 sets three fighters in a line-up: with B the first actor (the player, at the origin) and A the
+// second (two units ahead of B, facing it), the searched fighter passes when the angle between B->fighter and
+// B->A lies in [lower, upper) by its cosine, cos(upper) <= u.v < cos(lower), and both it and A face B.
+TEST_F(HActSearch, ThreeFighterAngleLineUp) {
+    struct Case {
+        const char* what;
+        float x, z;
+        int32_t heading, headingA;
+        uint32_t actorA, lower, upper;
+        bool want;
+    };
+    const Case cases[] = {
+        {"beside B, facing it", 2, 0, 0xC000, 0x8000, 1, 0x2000, 0x6000, true},
+        {"straight behind B: u.v = cos(upper) passes", 0, -2, 0, 0x8000, 1, 0x2000, 0x8000, true},
+        {"on B's line to A: u.v = cos(lower) fails", 0, 4, 0x8000, 0x8000, 1, 0, 0x8000, false},
+        {"outside the window", 2, 0, 0xC000, 0x8000, 1, 0x2000, 0x3000, false},
+        {"the fighter faces away", 2, 0, 0x4000, 0x8000, 1, 0x2000, 0x6000, false},
+        {"A faces away", 2, 0, 0xC000, 0, 1, 0x2000, 0x6000, false},
+        {"A names an actor slot not filled yet", 2, 0, 0xC000, 0x8000, 2, 0x2000, 0x6000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HActCsvSpec spec;
+        HActCsvEntry e = SelfEntry("h_line", 4, 0);
+        HActCsvActor a;
+        a.AnyKind();
+        a.selector = 2;
+        HActCsvActorCond pin;  // A is fighter number 0x0A
+        pin.type = 10;
+        pin.params[0] = 0x0A;
+        a.conds = {pin};
+        HActCsvActor third = a;
+        HActCsvActorCond line;
+        line.type = 9;
+        line.params[0] = c.actorA;
+        line.params[1] = 0;  // B: actor slot 0
+        line.params[2] = c.lower;
+        line.params[3] = c.upper;
+        third.conds = {line};
+        e.actors.push_back(a);
+        e.actors.push_back(third);
+        spec.entries = {e};
+        Table(spec);
+        Fighter* b = Spawn(0, 0, 0, 0, 4, kRolePlayer);
+        Fighter* fa = Spawn(1, 0, 0, 2);
+        fa->SetIdFromValue(0x3600000Au);
+        fa->m_angle = c.headingA;
+        Fighter* f = Spawn(2, c.x, 0, c.z);
+        f->SetIdFromValue(0x3600000Bu);
+        f->m_angle = c.heading;
+        EXPECT_EQ(Playable(0, b), c.want);
+        for (Fighter* each : {b, fa, f}) {
+            fighters->fighters[each->GetSlot()] = nullptr;
+            delete each;
+        }
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
+// Type 14 compares the fighter with the random encounter's main fighter (none: -1): mode 1 wants the same,
+// any other mode a different one.
+TEST_F(HActSearch, TheRandomEncountersMainFighter) {
+    struct Case {
+        bool encounter;
+        int32_t main;
+        uint32_t mode;
+        bool want;
+    };
+    const Case cases[] = {
+        {false, 0, 1, false}, {false, 0, 0, true}, {true, -1, 1, false}, {true, 5, 1, true},
+        {true, 5, 0, false},  {true, 6, 1, false}, {true, 6, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "encounter " << c.encounter << " main " << c.main << " mode " << c.mode);
+        HActCsvSpec spec;
+        HActCsvEntry e = SelfEntry("h_main", 4, 0);
+        HActCsvActorCond cond;
+        cond.type = 14;
+        cond.params[0] = c.mode;
+        e.actors[0].conds = {cond};
+        spec.entries = {e};
+        Table(spec);
+        CActionRandomEncount* encounter = nullptr;
+        if (c.encounter) {
+            encounter = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+            ASSERT_NE(encounter, nullptr);
+            encounter->m_mainFighterNumber = c.main;
+        }
+        Fighter* f = Spawn(0, 0, 0, 0, 4, kRolePlayer);
+        f->SetIdFromValue(0x36000005u);
+        EXPECT_EQ(Playable(0, f), c.want);
+        fighters->fighters[0] = nullptr;
+        delete f;
+        fighters->aliveMask = fighters->activeMask = 0;
+        if (encounter != nullptr) encounter->DestroyNow();
     }
 }
 

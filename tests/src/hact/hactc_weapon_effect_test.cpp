@@ -18,10 +18,14 @@
 #include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_set_human.h"
 #include "src/hact/hact_table.h"
+#include "src/hact/hact_manager.h"
 #include "src/hact/hact_weapon_effect.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/equipment_durability.h"
 #include "tests/src/hact/hactc_fixture.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 #include "tests/support/rop_writer.h"
 
 namespace {
@@ -306,5 +310,58 @@ TEST_F(HActcWeaponEffect, ControlTakesAnyHeldWeaponAndHoldsItAtTheNode) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(w->draw_rotation[i], w->rotation[i]) << i;
         EXPECT_FLOAT_EQ(w->prev_rotation[i], w->rotation[i]) << i;
+    }
+}
+
+// A generating control effect makes the weapon its definition names (the text at +32 of the heat-action
+// table) and hands it to the node's weapon set, to be left in the world afterwards or removed by the flag at
+// +56; a definition naming nothing makes none.
+TEST_F(HActcWeaponEffect, GenerateMakesTheNamedWeaponAndKeepsOrRemovesItByItsFlag) {
+    struct Case {
+        const char* model;
+        int32_t leave;
+        bool made;
+        int32_t subMode;
+    };
+    const Case cases[] = {{"BAT", 1, true, CHActArmsSet::kSubLeave},
+                          {"BAT", 0, true, CHActArmsSet::kSubDelete},
+                          {"", 1, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.model << "' leave " << c.leave);
+        auto* manager = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+        zelk_test::HActCsvEffect fx;
+        fx.name = "gen";
+        fx.type = kHActEffectControlGenerateArms;
+        fx.names[0] = c.model;
+        fx.params[1] = uint32_t(c.leave);  // +56
+        zelk_test::HActCsvEntry entry;
+        entry.name = "h_gen";
+        entry.effects = {fx};
+        zelk_test::HActCsvSpec spec;
+        spec.entries = {entry};
+        std::string bytes = zelk_test::write_hact_table(spec);
+        ASSERT_TRUE(zelk_test::InstallHActTable(manager, bytes));
+        const HActTableView& view = manager->GetResources()->GetTableView();
+        uint32_t n = 0;
+        const HActEffectDef* def = view.GetEffectDefs(view.GetEntry(0), &n);
+        ASSERT_EQ(n, 1u);
+        MakeNode(kHActNodeActor, kHActSubArms);
+        clock->playData->m_manager = manager;
+        CHActArmsSet* set = AddArmsSet();
+        BindEffect(CreateHActEffectOfType(kHActEffectControlGenerateArms, def));
+        effect->OnStart();
+        reactive_object* w = set->GetWeapon();
+        ASSERT_EQ(w != nullptr, c.made);
+        if (c.made) {
+            uint8_t key[16];
+            MakeUpperNameKey16("BAT", key);
+            EXPECT_EQ(std::memcmp(w->params.key, key, 16), 0);
+            EXPECT_EQ(set->m_mode, CHActArmsSet::kModeGenerated);
+            EXPECT_EQ(set->m_subMode, c.subMode);
+        } else {
+            EXPECT_EQ(set->m_mode, CHActArmsSet::kModeNone);
+        }
+        TearDown();
+        SetUp();
     }
 }
