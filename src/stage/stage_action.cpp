@@ -292,7 +292,10 @@ stage::StageStreaming::World CActionStage::GatherWorld() const {
             }
         }
     }
-    w.heatActionActiveOrReserved = IsHActActive();
+    // A reserved heat action already holds the areas: its wanted set must not change in the frames before
+    // it plays.
+    const CActionHActManager* hact = GetHActManager();
+    w.heatActionActiveOrReserved = hact != nullptr && hact->IsActiveOrReserved();
     w.missionBit30 = IsMissionFlagBit30() != 0;
     w.missionBit31 = IsMissionFlagBit31() != 0;
     w.stageLoaded = (stageStateFlags & kStageLoaded) != 0;

@@ -44,7 +44,9 @@ std::unique_ptr<stage::CFileStageProfile> ReadProfile(const char* format, const 
     const int n = std::snprintf(path, sizeof path, format, a, b);
     if (n < 0 || size_t(n) >= sizeof path) {
         vqd::debug_printf_utf8("stage: profile path of %s does not fit\n", b);
-        return std::make_unique<stage::CFileStageProfile>();
+        auto empty = std::make_unique<stage::CFileStageProfile>();
+        empty->Parse(nullptr, 0);
+        return empty;
     }
     stage::CFileStageProfileFile file(path, vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 1);
     file.WaitLoaded();

@@ -138,11 +138,17 @@ void CFileStageProfile::Parse(const char* data, size_t size) {
 
 void CFileStageProfileFile::OnLoaded(uint32_t bytes, int32_t loadResult, uint32_t) {
     m_parsed = std::make_unique<CFileStageProfile>();
-    if (loadResult == 1 && buffer != nullptr) m_parsed->Parse(static_cast<const char*>(buffer), bytes);
+    // A profile that could not be read parses as an empty one: no entries, loose files, so the area asks for
+    // no pack.
+    const bool read = loadResult == 1 && buffer != nullptr;
+    m_parsed->Parse(read ? static_cast<const char*>(buffer) : nullptr, read ? bytes : 0);
 }
 
 std::unique_ptr<CFileStageProfile> CFileStageProfileFile::TakeProfile() {
-    if (!m_parsed) m_parsed = std::make_unique<CFileStageProfile>();
+    if (!m_parsed) {
+        m_parsed = std::make_unique<CFileStageProfile>();
+        m_parsed->Parse(nullptr, 0);
+    }
     return std::move(m_parsed);
 }
 

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/system/par_archive.h"
+#include "src/action/action_manager.h"
 #include "src/file/file_base.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/file/file_stage_flag.h"
+#include "src/hact/hact_manager.h"
 #include "src/mesh_stage.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -187,6 +189,44 @@ TEST_F(StageLoadThroughFiles, DistrictLoadsAndBringsInTheAreaAroundThePlayer) {
     EXPECT_EQ(stage->m_stageId, -1);
 }
 
+// A heat action that is only reserved (not yet playing) already holds the wanted areas: the player walking
+// into AR12 brings nothing in until the reservation is gone.
+TEST_F(StageLoadThroughFiles, AReservedHeatActionHoldsTheWantedAreas) {
+    MountDistrict();
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    stage->OnFirstFrame();
+    std::vector<zelk_test::StageFlagSpec> records(1);
+    records[0].pendingLimitPlusOne = 2;
+    const std::string flags = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+    PlayerPositionStandIn[0] = 100.0f;
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    heat->m_flags |= kHActFlagReserved;
+    ASSERT_FALSE(heat->IsActive()) << "reserved only";
+    PlayerPositionStandIn[0] = 0.0f;
+    for (int frame = 0; frame < 10; ++frame) {
+        files->Update();
+        stage->Update();
+    }
+    EXPECT_EQ(stage->streaming.currentArea, Area(12));
+    EXPECT_EQ(Area(12)->want, 0);
+    EXPECT_EQ(FirstBlock(12), nullptr);
+
+    heat->m_flags &= ~kHActFlagReserved;
+    ASSERT_TRUE(RunUntil([&] {
+        stage::CStageData* b = FirstBlock(12);
+        return b != nullptr && b->state == stage::kDataRunning;
+    }));
+    EXPECT_EQ(Area(12)->want, 1);
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
 TEST_F(StageLoadThroughFiles, MissingStageListGivesAStageWithoutAreas) {
     stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
     stage->OnFirstFrame();
@@ -194,6 +234,31 @@ TEST_F(StageLoadThroughFiles, MissingStageListGivesAStageWithoutAreas) {
     EXPECT_EQ(g_StageId, 3) << "the meshes see the stage being loaded";
     EXPECT_EQ(stage->streaming.areas.size(), 0u);
     ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+}
+
+// An area whose profile is missing reads as loose files: it asks for no pack, makes no blocks, and the stage
+// still finishes loading.
+TEST_F(StageLoadThroughFiles, AnAreaWithoutItsProfileLoadsNoPack) {
+    profiles = zelk_test::write_par({
+        {"ST_HAZURO/ST_HAZURO.txt",
+         StageProfileWriter().Entry("PREP/prep.txt").Entry("ARCMN/arcmn.txt").Entry("AR14/ar14.txt").Text()},
+        {"ST_HAZURO/PREP/prep.txt", StageProfileWriter().Entry("prep_base.txt", "[D-]").Text()},
+        {"ST_HAZURO/PREP/prep_base.txt", StageProfileWriter().Tag("PFNAME").Entry("prep").Text()},
+        {"ST_HAZURO/ARCMN/arcmn.txt", StageProfileWriter().Entry("arcmn_base.txt", "[D-]").Text()},
+        {"ST_HAZURO/ARCMN/arcmn_base.txt", StageProfileWriter().Tag("MDLNRM").Entry("m.gmd").Text()},
+    });
+    data = zelk_test::write_par({{"ARCMN/m.gmd", "model"}});
+    Mount("data/stage/PROFILE", profiles);
+    Mount("data/stage/ST_HAZURO", data);
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    stage::CStageArea* missing = Area(14);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_STREQ(missing->packPath, "") << "no \"_all.par\" pack for a profile that is not there";
+    EXPECT_EQ(missing->blockCount, 0u);
+    missing->forcedWant = 1;
+    ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+    EXPECT_FALSE(files->HasPendingRequests());
 }
 
 TEST_F(StageLoadThroughFiles, UnloadWhileLoadingCancelsAndWaits) {
