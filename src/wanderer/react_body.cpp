@@ -117,6 +117,10 @@ void ReactBody::ForceMoveSpeed(Human* human, float speed) {
 void ReactBody::SetWalkValues(Human* human, int32_t valueA, int32_t valueB, int32_t keepFullSpeed) {
     if (MotionModule* module = ReactModuleOf(human)) module->SetWalkValues(valueA, valueB, keepFullSpeed);
 }
+void ReactBody::SetWalkValueB(Human* human, int32_t valueB, int32_t keepFullSpeed) {
+    MotionModule* module = ReactModuleOf(human);
+    if (module != nullptr) module->SetWalkValues(module->Move().turnMode, valueB, keepFullSpeed);
+}
 int32_t ReactBody::QueueFacing(Human* human, int32_t angle) {
     MotionModule* module = ReactModuleOf(human);
     // The chips give the turn as an angle from the present heading; the module's facing command takes the

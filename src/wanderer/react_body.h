@@ -61,6 +61,8 @@ public:
     virtual void ForceMoveSpeed(Human* human, float speed);
     // The walk values A and B and the keep-full-speed flag of the motion module's walk.
     virtual void SetWalkValues(Human* human, int32_t valueA, int32_t valueB, int32_t keepFullSpeed);
+    // Walk value B and the keep-full-speed flag only: value A stays as the last walk left it.
+    virtual void SetWalkValueB(Human* human, int32_t valueB, int32_t keepFullSpeed);
     // Queues a facing status turned by the signed angle; the command id.
     virtual int32_t QueueFacing(Human* human, int32_t angle);
 

@@ -172,8 +172,9 @@ int32_t AIChip_AimAtPos::Update() {
             shoes->Begin();
             ReactStartChild(shoes, &m_shoesHandle);
         }
+        // The child is linked when this step returns; the walk goes on to its group at once.
         SetState(kWalkPointGroup);
-        return kAIChipRunning;
+        [[fallthrough]];
     case kWalkPointGroup: {
         Entity* group = FindPathGroupForChip(owner, m_params.pathGroup);
         if (group == nullptr && g_walkPointFactory != nullptr) return kAIChipRunning;  // no group yet: wait
@@ -214,7 +215,8 @@ int32_t AIChip_AimAtPos::Update() {
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         const int32_t keepFull =
             distance >= m_params.arrivalRadius + kAimSlowDownMargin || m_slowDownNear == 0 ? 1 : 0;
-        body.SetWalkValues(owner, m_params.walkValueA, m_params.walkValueB, keepFull);
+        // The point walk gives only value B; value A is the entity walks' own (a run to an entity sets it).
+        body.SetWalkValueB(owner, m_params.walkValueB, keepFull);
         body.SteerTo(owner, m_params.speed, sub);
         const int32_t status = m_navigator->Status();
         EntityVec4 axis;

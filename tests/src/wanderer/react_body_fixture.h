@@ -63,9 +63,15 @@ public:
         steerSpeeds.push_back(speed);
         steerPoint = point;
     }
-    void SetWalkValues(Human*, int32_t, int32_t, int32_t keep) override {
+    void SetWalkValues(Human*, int32_t a, int32_t b, int32_t keep) override {
         keepFull.push_back(keep);
         ++walkValues;
+        walkValueA.push_back(a);
+        walkValueB.push_back(b);
+    }
+    void SetWalkValueB(Human*, int32_t b, int32_t keep) override {
+        keepFull.push_back(keep);
+        walkValueB.push_back(b);
     }
     void SetSteerPoint(Human*, const EntityVec4& point) override { steerPoint = point; }
     void SetKeepFullSpeed(Human*, int32_t keep) override { keepFull.push_back(keep); }
@@ -158,6 +164,7 @@ public:
     std::vector<float> steerSpeeds;
     std::vector<int32_t> keepFull;
     int32_t walkValues = 0;  // calls that gave the walk values A and B
+    std::vector<int32_t> walkValueA, walkValueB;  // every value A given, every value B given
     std::vector<float> forcedSpeeds;
     std::vector<int32_t> facings;
     bool talkParticipant = false;

@@ -195,6 +195,36 @@ TEST_F(ReactWalkPoint, AutoShoesRunForTheWholeWalk) {
     EXPECT_EQ(owner.m_displayOverride, 3);
 }
 
+// The point walk gives the motion module walk value B only: value A belongs to the entity walks that set it
+// (a run to an entity), so an aim started with A = 1 leaves the module's value A alone.
+TEST_F(ReactWalkPoint, TheWalkGivesValueBAndLeavesValueAAlone) {
+    owner.Place(0, 0, 0, 0);
+    AimParams params;
+    params.target[2] = 9.0f;
+    params.walkValueA = 1;
+    params.walkValueB = 2;
+    auto* chip = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
+    chip->Begin(params, 1, 1, nullptr);
+    Start(chip);
+    Step();
+    Step();
+    EXPECT_TRUE(body.walkValueA.empty());
+    ASSERT_EQ(body.walkValueB.size(), 2u);
+    EXPECT_EQ(body.walkValueB[0], 2);
+    EXPECT_EQ(body.walkValueB[1], 2);
+}
+
+// Starting the shoes child does not hold the walk back: the first step already plans and steers.
+TEST_F(ReactWalkPoint, StartingAutoShoesStillWalksInTheSameStep) {
+    owner.m_placementFlags |= kPlacementAutoShoes;
+    owner.Place(0, 0, 0, 0);
+    AIChip_AimAtPos* chip = Aim(0, 9);
+    Step();
+    EXPECT_NE(chip->m_shoesHandle.chip, nullptr);
+    ASSERT_EQ(body.steerSpeeds.size(), 1u);
+    EXPECT_NEAR(body.steerPoint.z, 9.0f, 1e-6f);
+}
+
 TEST_F(ReactWalkPoint, MoveToEntityIdlesAfterArrivingAndFacesItsEntityFirst) {
     ReactTestHuman face;
     face.Place(-5, 0, 1, 0);
