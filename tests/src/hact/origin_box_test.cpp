@@ -12,6 +12,7 @@
 
 #include "src/file/file_hact.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_range.h"
 #include "src/motion/human_motion.h"
 #include "src/wanderer/random15.h"
 #include "tests/engine/collision/collision_world_fixture.h"
@@ -81,13 +82,14 @@ protected:
     }
     // Builds the play data of one row (origin mode 0: the performer's place) whose actors are the performer
     // (selector 0) and, when named, a searched actor (selector 3).
-    void Build(const TevSpec& tev, const char* searched = nullptr, int32_t archive = 1, uint32_t actorFlags = 0) {
+    void Build(const TevSpec& tev, const char* searched = nullptr, int32_t archive = 1, uint32_t actorFlags = 0,
+               int32_t searchedSelector = 3) {
         zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1, archive);
         e.actors[0].actorFlags = actorFlags;
         if (searched != nullptr) {
             zelk_test::HActCsvActor a;
             a.AnyKind();
-            a.selector = 3;
+            a.selector = searchedSelector;
             a.actorName = searched;
             e.actors.push_back(a);
         }
@@ -154,6 +156,86 @@ TEST_F(OriginBoxes, FreeBoxesChooseTheCameraButNeverTheLastOneWhileAnotherIsFree
             seen.insert(play->cameraIndex);
         }
         EXPECT_EQ(seen, c.allowed);
+    }
+}
+
+// The origin by the row's origin mode when ranges are involved: the actor slot's own range (anchor or the
+// segment point nearest that actor's fighter, camera by the range's mask), a range the performer stands in
+// (kinds 0 and 1 at once; kinds 2 and 3 only when no box is free; camera by the last rule), or the manager's
+// stored place (plain rule).
+TEST_F(OriginBoxes, RangesAndTheManagersPlaceGiveTheOriginAndTheCamera) {
+    struct Case {
+        const char* what;
+        int32_t originMode;
+        int32_t slotRangeOf;   // actor slot (0 performer, 1 target) holding the range, or -1
+        uint32_t standInKind;  // kind mask bit of a range the performer stands in, or 0
+        uint8_t cameraMask;
+        uint32_t wantMode;
+        float want[3];
+        int32_t wantCamera;  // -1: any of the eight
+    };
+    constexpr uint32_t kKind0 = 1u << 31, kKind1 = 1u << 30, kKind2 = 1u << 29, kKind3 = 1u << 28;
+    // The range at (10, 0, 5): anchor point 2 units along x, segment along x from 10 to 20.
+    // The performer stands at (14, 0, 9), its target at (16, 0, 9).
+    const Case cases[] = {
+        {"mode 1: performer's range anchor", 1, 0, 0, 0x7F, 4, {12.0f, 0.0f, 5.0f}, 0},
+        {"mode 2: segment point of the performer", 2, 0, 0, 0xBF, 4, {14.0f, 0.0f, 5.0f}, 1},
+        {"mode 4: target's range anchor", 4, 1, 0, 0x7F, 4, {12.0f, 0.0f, 5.0f}, 0},
+        {"mode 5: segment point of the target", 5, 1, 0, 0xBF, 4, {16.0f, 0.0f, 5.0f}, 1},
+        {"mode 1 without a range: identity", 1, -1, 0, 0, 7, {0.0f, 0.0f, 0.0f}, -2},
+        {"mode 0 in a kind-0 range", 0, -1, kKind0, 0, 1, {12.0f, 0.0f, 5.0f}, 7},
+        {"mode 0 in a kind-1 range", 0, -1, kKind1, 0, 1, {14.0f, 0.0f, 5.0f}, 7},
+        {"mode 0 in a kind-2 range, no free box", 0, -1, kKind2, 0, 2, {12.0f, 0.0f, 5.0f}, 7},
+        {"mode 0 in a kind-3 range, no free box", 0, -1, kKind3, 0, 2, {14.0f, 0.0f, 5.0f}, 7},
+        {"mode 7: the manager's place", 7, -1, 0, 0, 6, {-3.0f, 1.0f, 6.0f}, -1},
+    };
+    Fighter* performer = Spawn(0, 14.0f, 0.0f, 9.0f);
+    Spawn(1, 16.0f, 0.0f, 9.0f);  // the performer's target
+    HActRangeBody body{};
+    body.position[0] = 10.0f;
+    body.position[2] = 5.0f;
+    body.points[1][0] = 10.0f;
+    body.points[2][0] = 2.0f;
+    std::vector<TevBoxSpec> boxes(8, Box(kOffFloor));  // never free
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete play;
+        play = nullptr;
+        body.cameraMask = c.cameraMask;
+        body.kindMask = c.standInKind;
+        CHActRange range(nullptr, &body);
+        CHActFighterState* state = Module(performer)->state;
+        ASSERT_NE(state, nullptr);
+        const uint32_t rangesBefore = state->GetRangeCount();
+        if (c.standInKind != 0) {
+            ASSERT_TRUE(state->AddRange(&range));
+        }
+        Build(Cameras(8, boxes), "target", 1, 0, 1);
+        entry->originMode = c.originMode;
+        slots[1].fighterSlot = 1;
+        if (c.slotRangeOf >= 0) slots[c.slotRangeOf].range = &range;
+        manager->m_requestPosition[0] = -3.0f;
+        manager->m_requestPosition[1] = 1.0f;
+        manager->m_requestPosition[2] = 6.0f;
+        manager->m_requestHeading = 0;
+        play->PlaceOrigin();
+        EXPECT_EQ(play->originMode, c.wantMode);
+        EXPECT_NEAR(play->originMatrix[12], c.want[0], 1e-4f);
+        EXPECT_NEAR(play->originMatrix[13], c.want[1], 1e-4f);
+        EXPECT_NEAR(play->originMatrix[14], c.want[2], 1e-4f);
+        if (c.wantCamera == -2) {
+            EXPECT_EQ(play->cameraIndex, -1) << "no camera until play starts";
+        } else if (c.wantCamera == -1) {
+            EXPECT_GE(play->cameraIndex, 0);
+            EXPECT_LT(play->cameraIndex, 8);
+        } else {
+            EXPECT_EQ(play->cameraIndex, c.wantCamera);
+        }
+        EXPECT_EQ(play->chosenCameraIndex, play->cameraIndex);
+        // The range goes with this case: the fighter stops standing in it.
+        for (uint32_t i = rangesBefore; i < state->rangeCount; ++i) state->ranges[i] = nullptr;
+        state->rangeCount = rangesBefore;
+        slots[0].range = slots[1].range = nullptr;
     }
 }
 
