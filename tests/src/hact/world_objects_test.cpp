@@ -202,6 +202,49 @@ TEST_F(WorldObjects, FightersInsideTheFilmedAreaAreMarked) {
     EXPECT_EQ(Module(outside)->setup->flags & CHActFighterSetup::kFlagFilmed, 0u);
 }
 
+// While it plays, a filmed bystander (inside the area, not an actor) is held every frame unless the row's
+// flags word is negative; at the start, a fighter neither filmed nor acting turns to face the origin, but only
+// for origins placed by an actor or a range (modes up to 4).
+TEST_F(WorldObjects, FilmedBystandersAreHeldAndTheOthersTurnToTheOrigin) {
+    struct Case {
+        const char* what;
+        uint32_t rowFlags;
+        uint32_t originMode;
+        bool held, turned;
+    };
+    const Case cases[] = {
+        {"placed by a range", 0, 4, true, true},
+        {"placed by the actor", 0, 0, true, true},
+        {"fixed place", 0, 5, true, false},
+        {"negative flags word", 0x80000000u, 4, false, true},
+    };
+    Fighter* actor = Spawn(0, -0.5f, 0.0f, 0.0f);
+    Fighter* filmed = Spawn(1, 0.5f, 0.0f, 0.0f);
+    Fighter* outside = Spawn(2, 5.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete play;
+        play = nullptr;
+        for (Fighter* f : {actor, filmed, outside}) {
+            f->hactPassThrough = 0;
+            f->SetAngle(0x1234);
+        }
+        Build(c.rowFlags);
+        play->originMode = c.originMode;
+        play->FlagBystandersInArea();
+        Module(actor)->setup->flags |= CHActFighterSetup::kFlagActor;
+        play->Start();
+        play->Update();
+        EXPECT_EQ(filmed->hactPassThrough != 0, c.held);
+        EXPECT_EQ(actor->hactPassThrough, 0);
+        EXPECT_EQ(outside->hactPassThrough, 0);
+        // From (5, 0, 0) the origin lies along -x: a three-quarter turn.
+        EXPECT_EQ(outside->GetAngle() & 0xFFFF, c.turned ? 0xC000 : 0x1234);
+        EXPECT_EQ(filmed->GetAngle() & 0xFFFF, 0x1234);
+        EXPECT_EQ(actor->GetAngle() & 0xFFFF, 0x1234);
+    }
+}
+
 // An actor's hands before the heat action: the player puts a weapon it keeps away (battle style saved, then
 // given back), other objects are let go, and held objects can be hidden for the heat action.
 TEST_F(WorldObjects, ActorsPutTheirWeaponsAwayAndThePlayerGetsItsStyleBack) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/gs/light_constants.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
@@ -207,6 +208,56 @@ TEST_F(MeshDrawPasses, TranslucentDrawsTableBKindsABCThenTableAWithTheirPresets)
     mesh->DrawTransl();
     const std::vector<Draw> want = {{4, 0, 1, 3}, {3, 1, 2, 3}, {0, 0, 1, 3}, {1, 1, 3, 3}, {2, 1, 2, 3}};
     EXPECT_EQ(Draws(), want);
+}
+
+// A mesh (or a node instance) flagged for lighting type 0 switches the thread's lighting type for its draw and
+// gives the previous type back when it is done, also when it leaves early; an unflagged one leaves it alone.
+TEST_F(MeshDrawPasses, LightingTypeZeroIsSwitchedForFlaggedDrawsAndGivenBack) {
+    Stage(3);
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableB, 1, 4, 0x20);
+    mesh->objectMasks[0] = 0x1;
+    StageInstanceGroup group;
+    group.node = 0;
+    group.instances = {Instance(0, 1.0f)};
+    group.staticCount = 1;
+    struct Case {
+        const char* what;
+        uint16_t meshFlags, instanceFlags;
+        bool groups, draws;
+        uint32_t switches;  // lighting-type changes: to 0 and back
+    };
+    const Case cases[] = {
+        {"opaque, flagged", kStageMeshOpaque | kStageDrawLightType0, 0, false, true, 2},
+        {"opaque, not flagged", kStageMeshOpaque, 0, false, true, 0},
+        {"instance groups, flagged", kStageMeshInstances | kStageDrawLightType0, 0, true, true, 2},
+        {"flagged, leaves before any group", kStageMeshInstances | kStageDrawLightType0, 0, false, false, 0},
+        {"flagged instance", 0, kStageDrawLightType0, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mesh->meshFlags = c.meshFlags;
+        mesh->draw.groupsA.clear();
+        if (c.groups) mesh->draw.groupsA = {group};
+        lights->SetLightStateMode(1);
+        const uint32_t before = vqd::gs_thread_light_log().fog_mode_sets;
+        vqd::gs_clear_mesh_draws();
+        if (c.instanceFlags != 0)
+            mesh->DrawInstanceOpaque(Instance(0, 1.0f, c.instanceFlags));
+        else
+            mesh->DrawMain();
+        EXPECT_EQ(!Draws().empty(), c.draws);
+        EXPECT_EQ(vqd::gs_thread_light_log().fog_mode_sets - before, c.switches);
+        EXPECT_EQ(lights->SetLightStateMode(1), 1) << "the previous type is back";
+    }
+    // The translucent tables take the same bracket.
+    mesh->meshFlags = kStageDrawLightType0;
+    const uint32_t before = vqd::gs_thread_light_log().fog_mode_sets;
+    mesh->DrawTransl();
+    EXPECT_EQ(vqd::gs_thread_light_log().fog_mode_sets - before, 2u);
+    EXPECT_EQ(lights->SetLightStateMode(1), 1);
 }
 
 TEST_F(MeshDrawPasses, ATranslucentLayerDrawsOnlyBelowTheLayerCountAndWithFlag0x10) {
