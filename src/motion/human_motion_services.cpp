@@ -105,7 +105,7 @@ bool IsPartnerLinked(Motion::HumanMotion* motion) { return motion->leader != nul
 
 bool GroundContact(Motion::HumanMotion* motion, uint8_t* material, float point[4]) {
     const ct::hit_result& hit = motion->GetCollisionInfo().hit;
-    *material = uint8_t(hit.attribute & 0xFF);
+    *material = uint8_t((hit.attribute >> 8) & 0xFF);  // the surface material is the attribute word's second byte
     point[0] = hit.point.x, point[1] = hit.point.y, point[2] = hit.point.z, point[3] = 1.0f;
     return motion->IsOnGround();
 }

@@ -205,6 +205,34 @@ TEST_F(HumanMotionServicesWired, ScaleSuspensionPartnersAndTheGroundReachTheMoti
     EXPECT_FALSE(human_->IsOverDrop(0.8f));
 }
 
+// Standing on the ground, the polygon's material (the attribute word's second byte) decides: a drop edge's
+// material 44 is a drop whatever the height asked, any other material is not; the word's low byte is not
+// the material.
+TEST_F(HumanMotionServicesWired, StandingOnADropEdgeMaterialIsADropWhateverTheHeight) {
+    struct Case {
+        uint32_t attribute;
+        bool want;
+    };
+    const Case cases[] = {
+        {44u << 8, true},
+        {(44u << 8) | 7u, true},
+        {44u, false},
+        {45u << 8, false},
+    };
+    for (const Case& c : cases) {
+        ct::aabox floor{};
+        floor.centre = {0.0f, -0.5f, 0.0f, 20.02f};
+        floor.half = {20.0f, 0.5f, 20.0f, 0.0f};
+        const uint32_t handle = ct::add_aabox(floor, c.attribute, 0xffff);
+        ASSERT_NE(handle, 0xFFFFFFFFu);
+        motion_->collision.SetNoGravity(true);
+        motion_->collision.MarkGroundDirty();
+        EXPECT_EQ(human_->IsOverDrop(0.8f), c.want) << std::hex << c.attribute;
+        EXPECT_EQ(human_->IsOverDrop(100.0f), c.want) << std::hex << c.attribute;
+        ct::remove_primitive(handle);
+    }
+}
+
 // A model change: the new motion stands where the old one stood with its collision settings and plays the
 // asked motion, else the old one while it is in memory, else the set's idle (the fallback without a set).
 TEST_F(HumanMotionServicesWired, AModelChangeHandsThePlacementAndTheMotionToTheNewMotion) {
