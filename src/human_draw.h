@@ -353,6 +353,9 @@ public:
     uint32_t CollectMeshPieces(HumanMeshPiece* out, uint32_t room) const;
     // The matrices a part draws with: the person's for a part with the whole skeleton, else its own.
     const float (*PaletteOf(const human_draw::CDrawObject* o) const)[16];
+    // The part mask a part's sections are chosen by when this person is drawn again by an effect: the
+    // person's own render mask at its own detail level, whichever person a pass drew last.
+    uint64_t PieceMaskOf(const human_draw::CDrawObject* o) const;
 
     uint8_t m_skinningIdle = 1;  // 1 while no skinning job of this person is running
     int32_t m_prepareEntry = -1;  // the person's entry in the open preparation batch, -1 for none

@@ -23,6 +23,7 @@
 #include "src/human_draw.h"
 #include "src/human_draw_hostess.h"
 #include "src/human_draw_object.h"
+#include "src/human_draw_pass.h"
 #include "src/human_draw_skin.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mesh_human.h"
@@ -460,11 +461,15 @@ const float (*CHumanDraw::PaletteOf(const human_draw::CDrawObject* o) const)[16]
     return o->BoneCount() == m_boneCount && m_boneMatrices != nullptr ? m_boneMatrices : o->bones;
 }
 
+uint64_t CHumanDraw::PieceMaskOf(const human_draw::CDrawObject* o) const {
+    return HumanLodPartMask(HumanRenderMask(m_materialMask), m_detailLevel, o->kind == 4);
+}
+
 uint32_t CHumanDraw::CollectMeshPieces(HumanMeshPiece* out, uint32_t room) const {
     uint32_t total = 0;
     for (human_draw::CDrawObject* o = m_first; o != nullptr && total < room; o = o->next) {
         if (human_draw_pieces::IsClothDrivenPart(o->nameKey)) continue;
-        total += WriteMeshPieces(o->Mesh(), out + total, room - total, PaletteOf(o));
+        total += WriteMeshPieces(o->Mesh(), out + total, room - total, PaletteOf(o), PieceMaskOf(o));
     }
     return total;
 }

@@ -108,9 +108,11 @@ struct HumanMeshPiece {
     const vqd::cgs_model_mesh* section = nullptr;
     const float (*palette)[16] = nullptr;
 };
-// Writes the sections of the mesh that the current human part mask shows, in section order and at most
-// room of them, each with the palette; returns how many.
-uint32_t WriteMeshPieces(CHumanMesh* mesh, HumanMeshPiece* out, uint32_t room, const float (*palette)[16]);
+// Writes the sections of the mesh that the part mask shows, in section order and at most room of them,
+// each with the palette; returns how many.
+uint32_t WriteMeshPieces(CHumanMesh* mesh, HumanMeshPiece* out, uint32_t room, const float (*palette)[16], uint64_t pass);
+// The part mask with its level-of-detail bits replaced by the class of the level (kind-4 parts have their own).
+uint64_t HumanLodPartMask(uint64_t mask, int32_t level, bool kind4);
 // Writes the model objects (their indexes) whose part masks hold the required bits: how many.
 uint32_t HumanMeshCollectObjects(const HumanDrawObject* object, uint32_t* out, uint32_t capacity, uint64_t hidden,
                                  int32_t level);

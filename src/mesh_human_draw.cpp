@@ -411,6 +411,10 @@ int32_t HumanMeshLodLevel(int32_t level, float z, const float (*P)[4], bool near
 
 uint64_t HumanLodClass(int32_t level, bool kind4) { return human_setup::kLodClass[level & 7][kind4 ? 0 : 1]; }
 
+uint64_t HumanLodPartMask(uint64_t mask, int32_t level, bool kind4) {
+    return (mask & ~human_setup::kLodBits) | HumanLodClass(level, kind4);
+}
+
 void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[12]) {
     if (object == nullptr || object->mesh == nullptr) return;
     CHumanMesh* mesh = object->mesh;
@@ -419,7 +423,7 @@ void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[12])
     const bool alt = level <= 2 && g_HumanAltShaders;
     const bool low = kind4 ? level >= 3 : level >= 4;
     uint64_t* table = alt ? (low ? mesh->shadersALow : mesh->shadersA) : (low ? mesh->shadersCLow : mesh->shadersC);
-    g_HumanPartMask = (g_HumanPartMask & ~human_setup::kLodBits) | HumanLodClass(level, kind4);
+    g_HumanPartMask = HumanLodPartMask(g_HumanPartMask, level, kind4);
     if (table != nullptr && mesh->model != nullptr) mesh->model->effect_handles = table;
     if (g_HumanPassBody != nullptr) g_HumanPassBody(mesh, palette);
     if (table != nullptr && mesh->model != nullptr) mesh->model->effect_handles = mesh->BaseShaders();

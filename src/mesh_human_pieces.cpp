@@ -1,11 +1,11 @@
 #include "engine/model/model_instance.h"
 #include "src/mesh_human.h"
 
-uint32_t WriteMeshPieces(CHumanMesh* mesh, HumanMeshPiece* out, uint32_t room, const float (*palette)[16]) {
+uint32_t WriteMeshPieces(CHumanMesh* mesh, HumanMeshPiece* out, uint32_t room, const float (*palette)[16],
+                         uint64_t pass) {
     if (mesh == nullptr || mesh->model == nullptr || mesh->model->meshes == nullptr || mesh->meshParts == nullptr ||
         out == nullptr)
         return 0;
-    const uint64_t pass = g_HumanPartMask;
     const uint32_t total = mesh->SectionCount();
     uint32_t n = 0;
     for (uint32_t i = 0; i < total && n < room; ++i) {

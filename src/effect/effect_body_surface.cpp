@@ -207,7 +207,7 @@ uint32_t DrawBodySections(CHumanDraw* draw, const BodySectionStyle& style) {
     }
     for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next) {
         HumanMeshPiece pieces[kBodyMaxSections];
-        const uint32_t n = WriteMeshPieces(o->Mesh(), pieces, kBodyMaxSections, draw->PaletteOf(o));
+        const uint32_t n = WriteMeshPieces(o->Mesh(), pieces, kBodyMaxSections, draw->PaletteOf(o), draw->PieceMaskOf(o));
         for (uint32_t k = 0; k < n; ++k) drawn += DrawPiece(pieces[k], style) ? 1u : 0u;
     }
     return drawn;

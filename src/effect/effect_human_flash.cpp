@@ -191,10 +191,10 @@ void EffectHumanFlash::Draw(const float colour[4], uint32_t blendPreset) {
     const float rows[2][4] = {{data.edge, -data.edgeStart / span, (1.0f - data.edgeStart) / span, data.glowScale * x},
                               {colour[0] * x, colour[1] * x, colour[2] * x, colour[3] * x}};
     effect_draw::SetDrawConstants(rows, 2);
-    const uint64_t pass = g_HumanPartMask;
     for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next) {
         CHumanMesh* mesh = o->Mesh();
         if (mesh == nullptr || mesh->model == nullptr || mesh->meshParts == nullptr) continue;
+        const uint64_t pass = draw->PieceMaskOf(o);
         const vqd::cgs_model* m = mesh->model;
         const float (*palette)[16] = draw->PaletteOf(o);
         uint32_t n = 0;

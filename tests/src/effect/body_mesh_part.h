@@ -21,12 +21,14 @@ namespace zelk_test {
 
 class BodyMeshPart {
 public:
-    // meshes[i] lists the vertex formats of mesh i's sections; sections are numbered in that order.
+    // meshes[i] lists the vertex formats of mesh i's sections; sections are numbered in that order. Every
+    // section belongs to one model object on a node of the given name (its prefixes make the part masks).
     BodyMeshPart(CHumanDraw* draw, const std::vector<std::vector<uint64_t>>& meshes,
-                 const char* partName = "c_body_tester")
+                 const char* partName = "c_body_tester", const char* nodeName = "body_tester")
         : draw_(draw) {
         mesh_fixture::ModelBuilder b;
         b.spec.name = partName;
+        std::vector<uint16_t> all;
         for (const std::vector<uint64_t>& formats : meshes) {
             const uint32_t first = b.Material("body_tester_shader", uint32_t(formats.size()));
             for (uint32_t k = 0; k < formats.size(); ++k) {
@@ -36,8 +38,10 @@ public:
                 gmd_vertex_buffer v;
                 v.format = formats[k];
                 b.spec.vertex_buffers.push_back(v);
+                all.push_back(uint16_t(first + k));
             }
         }
+        b.Object(nodeName, all);
         vqd::gs_create_effect_from_stages(vqd::gs_make_name_key("body_tester_shader"), 0, 0);
         const std::vector<uint8_t> file = gmd_build_file(b.spec);
         const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 0);

@@ -15,7 +15,10 @@
 #include "src/effect/effect_body_damage.h"
 #include "src/effect/effect_body_surface.h"
 #include "src/effect/effect_body_wet.h"
+#include "src/effect/effect_human_flash.h"
+#include "src/human.h"
 #include "src/human_draw.h"
+#include "src/human_draw_pass.h"
 #include "src/mesh_human.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
@@ -88,9 +91,54 @@ TEST_F(BodyPiecesTest, TheDrawLeavesOutOnlyTheProtagonistsClothDrivenBaseParts) 
         EXPECT_EQ(pieces[i].section, &expected[i]->meshes[i < 2 ? i : i - 2]) << i;
     }
     EXPECT_EQ(draw->CollectMeshPieces(pieces, 3), 3u) << "no more than the room";
-    // The pass's part mask still chooses the sections.
+    // The person's own part mask chooses the sections, not whatever mask the last drawn pass left.
     g_HumanPartMask = 1;
-    EXPECT_EQ(draw->CollectMeshPieces(pieces, 16), 0u);
+    EXPECT_EQ(draw->CollectMeshPieces(pieces, 16), 4u);
+}
+
+// Two people, one showing its optional glove sections ("gl_" objects) and one not: each person's pieces, and
+// the sections its flash redraws, follow that person's own material mask, whichever person the last pass
+// drew (the pass leaves its person's mask behind).
+TEST_F(BodyPiecesTest, EachPersonsPiecesFollowItsOwnMaterialMaskWhoeverWasDrawnLast) {
+    Human other;
+    CHumanDraw* gloved = body.human.GetDraw();
+    CHumanDraw* bare = other.GetDraw();
+    float matrices[72][16] = {};
+    gloved->m_boneMatrices = matrices;
+    struct Unpose {
+        CHumanDraw* draw;
+        ~Unpose() { draw->m_boneMatrices = nullptr; }
+    } unpose{gloved};
+    zelk_test::BodyMeshPart glovesA(gloved, {{kBodyFormatA, kBodyFormatA}}, "c_cm_glove_a", "gl_hand");
+    zelk_test::BodyMeshPart bodyA(gloved, {{kBodyFormatA}}, "c_cm_body_a");
+    zelk_test::BodyMeshPart glovesB(bare, {{kBodyFormatA, kBodyFormatA}}, "c_cm_glove_b", "gl_hand");
+    zelk_test::BodyMeshPart bodyB(bare, {{kBodyFormatA}}, "c_cm_body_b");
+    gloved->m_materialMask = 0x80;  // shows the "gl_" group
+    bare->m_materialMask = 0;
+
+    HumanFlashData d = *GetHumanFlashData(0);
+    d.fadeIn = 0.0f;
+    ASSERT_NE(StartHumanFlashByData(&body.human, d), nullptr);
+    struct Person {
+        const char* name;
+        CHumanDraw* draw;
+        uint32_t want;
+    };
+    const Person people[] = {{"gloved", gloved, 3}, {"bare", bare, 1}};
+    for (const Person& lastDrawn : people) {
+        const uint64_t left = HumanRenderMask(lastDrawn.draw->m_materialMask);
+        for (const Person& p : people) {
+            g_HumanPartMask = left;
+            HumanMeshPiece pieces[16];
+            EXPECT_EQ(p.draw->CollectMeshPieces(pieces, 16), p.want) << p.name << " after " << lastDrawn.name;
+        }
+        g_HumanPartMask = left;
+        const auto flashed = DrawnSections([] { EffectHumanFlashMngr::GetInstance()->RunPass(7); });
+        ASSERT_EQ(flashed.count(glovesA.Model()), 1u) << "after " << lastDrawn.name;
+        EXPECT_EQ(flashed.at(glovesA.Model()), 2u) << "after " << lastDrawn.name;
+        EXPECT_EQ(flashed.at(bodyA.Model()), 1u) << "after " << lastDrawn.name;
+    }
+    if (EntityModule* m = body.human.RemoveModuleByName(kHumanFlashName)) delete m;
 }
 
 // The bruises and the wetness draw the person's other parts and leave the cloth-driven base part as it is.
