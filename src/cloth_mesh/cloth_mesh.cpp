@@ -67,7 +67,9 @@ int32_t Load(Mesh* out, const void* data, size_t size, uint32_t modelBones) {
     std::memcpy(m.nameKey, b + 64, 32);
     const uint16_t sum = U16(b + 64);
     std::memcpy(m.nameKey, &sum, 2);
-    for (int i = 0; i < 8; ++i) m.slotBindings[i] = U16(b + 96 + i * 2);
+    // Only the first four bindings are stored big-endian; the last four are kept as the file holds them.
+    for (int i = 0; i < 4; ++i) m.slotBindings[i] = U16(b + 96 + i * 2);
+    std::memcpy(m.slotBindings + 4, b + 104, 4 * sizeof m.slotBindings[0]);
     if (m.version >= kMaterialVersion) {
         m.materialValues[0] = U16(b + 112);
         m.materialValues[1] = U16(b + 114);

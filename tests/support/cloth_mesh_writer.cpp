@@ -56,7 +56,12 @@ std::vector<uint8_t> cloth_mesh_file(const ClothMeshSpec& spec) {
         sum = uint16_t(sum + uint8_t(name[i]));
     }
     Put16(b, 64, sum);
-    for (int i = 0; i < 8; ++i) Put16(b, 96 + i * 2, uint16_t(i));
+    // The first four texture-slot bindings are big-endian, the last four in the order the loader keeps.
+    for (int i = 0; i < 4; ++i) Put16(b, 96 + i * 2, uint16_t(i));
+    for (int i = 4; i < 8; ++i) {
+        const uint16_t v = uint16_t(i);
+        std::memcpy(b.data() + 96 + i * 2, &v, sizeof v);
+    }
     if (spec.version >= 3) {
         Put16(b, 112, 7);
         Put16(b, 114, 9);

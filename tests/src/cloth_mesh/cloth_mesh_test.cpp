@@ -50,6 +50,23 @@ TEST(ClothMeshFile, ReadsHeaderVerticesAndStrandVectors) {
     EXPECT_EQ(sum, uint16_t('c' + '_' + 't' + 'e' + 's' + 't' + '_' + 's' + 'k' + 'i' + 'r' + 't'));
 }
 
+// The texture-slot bindings: the first four are read big-endian, the last four are kept as stored.
+TEST(ClothMeshFile, OnlyTheFirstFourSlotBindingsAreByteSwapped) {
+    std::vector<uint8_t> file = cloth_mesh_file(ClothMeshSpec{});
+    const uint8_t bindings[16] = {0x00, 0x01, 0x00, 0x03, 0x01, 0x00, 0xFF, 0xFF,
+                                  0x02, 0x00, 0x00, 0x05, 0x34, 0x12, 0xFF, 0xFF};
+    std::memcpy(file.data() + 96, bindings, sizeof bindings);
+    cloth_mesh::Mesh m;
+    ASSERT_EQ(cloth_mesh::Load(&m, file.data(), file.size(), 200), cloth_mesh::kLoadOk);
+    const uint16_t swapped[4] = {0x0001, 0x0003, 0x0100, 0xFFFF};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.slotBindings[i], swapped[i]) << i;
+    for (int i = 4; i < 8; ++i) {
+        uint16_t stored;
+        std::memcpy(&stored, bindings + i * 2, sizeof stored);
+        EXPECT_EQ(m.slotBindings[i], stored) << i;
+    }
+}
+
 TEST(ClothMeshFile, OlderVersionsHaveNoMaterialBlock) {
     ClothMeshSpec spec;
     spec.version = 2;
