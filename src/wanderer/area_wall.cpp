@@ -543,17 +543,22 @@ int32_t AreaWalls::ValidateDetour(PathEdge* edge) {
     return twoEnds[0] && twoEnds[1] ? 0 : 1;
 }
 
-int32_t AreaWalls::CloseEdge(PathEdge* edge) {
-    if (edge == nullptr || edge->GetEndNode(0) == nullptr || edge->GetEndNode(1) == nullptr) return 0;
-    FindSidePoints(edge);
-    PathEdgeDetour* detour = CreateDetourFor(edge);
-    if (detour == nullptr) return 0;
-    PathNode* nodes[2] = {edge->GetEndNode(0), edge->GetEndNode(1)};
-    const EntityVec4 a = nodes[0]->Position(), b = nodes[1]->Position();
-    const float w[2] = {edge->GetEndWidth(0), edge->GetEndWidth(1)};
+namespace {
+// The reference segments of the two rings: from A (widened back by its half-width) to B (widened on by
+// its half-width) for ring 0, and back for ring 1.
+void AreaWallReferences(PathEdge* edge, DetourSegment reference[2]) {
+    const EntityVec4 a = edge->GetEndNode(0)->Position(), b = edge->GetEndNode(1)->Position();
     const EntityVec4 h = AreaUnit(AreaSub(b, a));
-    const EntityVec4 aOut = AreaSub(a, AreaScale(h, w[0])), bOut = AreaAdd(b, AreaScale(h, w[1]));
-    const DetourSegment reference[2] = {AreaWallSegment(aOut, bOut), AreaWallSegment(bOut, aOut)};
+    const EntityVec4 aOut = AreaSub(a, AreaScale(h, edge->GetEndWidth(0)));
+    const EntityVec4 bOut = AreaAdd(b, AreaScale(h, edge->GetEndWidth(1)));
+    reference[0] = AreaWallSegment(aOut, bOut);
+    reference[1] = AreaWallSegment(bOut, aOut);
+}
+}  // namespace
+
+void AreaWalls::AddSidePoints(PathEdge* edge, PathEdgeDetour* detour) {
+    DetourSegment reference[2];
+    AreaWallReferences(edge, reference);
     for (uint64_t k = 0; k < m_count; ++k) {
         const AreaWallCorner* c = m_corners[k];
         for (int i = 0; i < 2; ++i) {
@@ -564,6 +569,13 @@ int32_t AreaWalls::CloseEdge(PathEdge* edge) {
             detour->rings[ring].AddPoint(reference[ring], at, c->sideRadius[i]);
         }
     }
+}
+
+void AreaWalls::AddEndPoints(PathEdge* edge, PathEdgeDetour* detour) {
+    DetourSegment reference[2];
+    AreaWallReferences(edge, reference);
+    PathNode* nodes[2] = {edge->GetEndNode(0), edge->GetEndNode(1)};
+    const float w[2] = {edge->GetEndWidth(0), edge->GetEndWidth(1)};
     constexpr int kEndAcross[4] = {3, 2, 1, 0};
     constexpr int kSideAlong[4] = {1, 0, 3, 2};
     constexpr int kEndNode[4] = {0, 1, 1, 0};
@@ -582,6 +594,15 @@ int32_t AreaWalls::CloseEdge(PathEdge* edge) {
             point->nodeId = nodes[end]->GetId();
         }
     }
+}
+
+int32_t AreaWalls::CloseEdge(PathEdge* edge) {
+    if (edge == nullptr || edge->GetEndNode(0) == nullptr || edge->GetEndNode(1) == nullptr) return 0;
+    FindSidePoints(edge);
+    PathEdgeDetour* detour = CreateDetourFor(edge);
+    if (detour == nullptr) return 0;
+    AddSidePoints(edge, detour);
+    AddEndPoints(edge, detour);
     if (ValidateDetour(edge) == 1) return 1;
     const bool blocked = IsSegmentBlocked(AreaWallSegment(edge->m_corners[0], edge->m_corners[1])) != 0 &&
                          IsSegmentBlocked(AreaWallSegment(edge->m_corners[2], edge->m_corners[3])) != 0;

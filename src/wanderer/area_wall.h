@@ -84,6 +84,10 @@ private:
     AreaWallCorner* InsertCorner(const EntityVec4& point);
     void FinishCorners(uint64_t first, float offset, bool frames);
     void FindSidePoints(PathEdge* edge);
+    // The edge's detour rings are reached around from its end nodes A and B: ring 0 runs from A to B, ring 1
+    // back; each takes its points against the reference segment of its direction.
+    void AddSidePoints(PathEdge* edge, PathEdgeDetour* detour);
+    void AddEndPoints(PathEdge* edge, PathEdgeDetour* detour);
 
     AreaWallCorner** m_array = m_corners;
     uint64_t m_count = 0;

@@ -171,20 +171,12 @@ CActionWandererManager* BystanderManager() {
 
 EntityVec4 BystanderPlayerPosition() { return BystanderPositionOf(GetPlayerFighter()); }
 
-// The wanderers within the radius of the point that walk (list 3) or belong to a pair (walker flags
-// 0x200 or 0x40), in list order.
+// The manager's walkers near the point (those that walk, list 3, or belong to a pair), in the order its
+// query finds them; the query list is left empty.
 std::vector<Human*> BystanderWalkersNear(CActionWandererManager* m, const EntityVec4& point, float radius) {
-    std::vector<Human*> found;
-    if (m == nullptr) return found;
-    for (int32_t list = eWandererNew; list <= eWandererBystandersAsleep; ++list) {
-        HumanList& l = m->List(list);
-        for (HumanListLink* k = l.first; k != l.Head(); k = k->next) {
-            Human* h = k->owner;
-            if (list != eWandererWalkers && (h->m_statusWord & (0x200u | 0x40u)) == 0) continue;
-            if (BystanderDistance(BystanderPositionOf(h), point) <= radius) found.push_back(h);
-        }
-    }
-    return found;
+    if (m == nullptr) return {};
+    m->FindWalkersNear(point, radius);
+    return m->TakeQueryList();
 }
 
 // Releases the human's chip tree (it becomes the current owner first).

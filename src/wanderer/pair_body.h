@@ -37,9 +37,8 @@ public:
 PairBody& GetPairBody();
 void SetPairBody(PairBody* body);
 
-// The wandering chips' kinds that the pair chips start as children. An unset entry makes the plain chip of
-// that kind where a creator exists (wandering, without its set-up) and no child otherwise.
-// Unset entries make the wandering chips' own kinds with these set-ups.
+// The wandering chips' kinds that the pair chips start as children. An unset entry makes the wandering
+// chip of that kind and runs the set-up named beside it.
 struct PairChipHooks {
     // AIChip_Wandering::Begin (lateral offset, start edge, avoid crosswalks, staggering, fixed speed, no
     // look-around) and AIChip_Wandering::BeginWithRandomOffset.

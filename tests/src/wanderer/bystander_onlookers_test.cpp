@@ -277,6 +277,21 @@ TEST_F(BystanderTest, AFarWalkerEscapesBelowFiftyAndStandsFromFifty) {
     }
 }
 
+TEST_F(BystanderTest, OfTwoFarWalkersEquallyFarTheManagersQueryNamesTheOneChosen) {
+    // Both stand 30.0 from the player (at z = 10), neither near the spot, and no spare is left. The one
+    // made first comes first in the manager's lists; the walker query walks its cells from low z up and
+    // finds the other one first, and the first found wins the tie.
+    Wanderer* madeFirst = WalkerAt(0, 40.0f);
+    Wanderer* foundFirst = WalkerAt(0, -20.0f);
+    CWallWanderer* wall = MakeWall(0, 0, 0.8f);
+    PlaceOnlookersAlongWall(&angle, wall, kBystanderDepth, kBystanderSpacing);
+    EXPECT_EQ(foundFirst->GetWandererState(), eWandererBystanders);
+    ASSERT_NE(GetRootAIChip(foundFirst), nullptr);
+    EXPECT_EQ(GetRootAIChip(foundFirst)->m_kind, kAIChipKindEscapeBTL);  // within 50.0: it escapes at once
+    EXPECT_EQ(madeFirst->GetWandererState(), eWandererWalkers);
+    EXPECT_EQ(wanderers->ListCount(eWandererQuery), 0u);
+}
+
 TEST_F(BystanderTest, AnExemptPasserByChosenNearTheSpotEscapesAwayFromThePlayer) {
     human_draw::CHumanInfo info;
     info.m_kind = 33;
