@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "src/fighter/stalker_manager.h"
 #include "src/msg/ccc.h"
@@ -188,6 +190,34 @@ TEST_F(AreaWallTest, ATalkOnTheStreetClosesTheEdgeAndReopenRemovesEverything) {
     EXPECT_EQ(GetAreaWalls().CornerCount(), 0u);
     EXPECT_EQ(groups->IsBlockedByAreaWalls(AreaTestPoint(0.1f, 0)), 0);
     edge->RemoveNavigator(&walker);
+}
+
+TEST_F(AreaWallTest, ReopeningTellsTheWalkersOfTheDetourThatItGoes) {
+    PathEdge* edge = Street(2.0f);
+    Navigator onStreet;
+    edge->AddNavigator(&onStreet);
+    const EntityVec4 talk[2] = {AreaTestPoint(0, 0.2f), AreaTestPoint(0.3f, -0.2f)};
+    groups->CloseAround(talk, 2, 0.5f);
+    ASSERT_NE(edge->m_detour, nullptr);
+    // One walker on every edge of the detour.
+    std::vector<std::unique_ptr<Navigator>> onDetour;
+    for (PathLink* l = street->m_edges.First(); l != nullptr; l = street->m_edges.Next(l)) {
+        auto* e = static_cast<PathEdge*>(l->owner);
+        if (e == edge) continue;
+        onDetour.push_back(std::make_unique<Navigator>());
+        e->AddNavigator(onDetour.back().get());
+    }
+    ASSERT_GE(onDetour.size(), 2u);
+    for (const auto& n : onDetour) EXPECT_EQ(n->m_flags & kNavigatorDetourGone, 0u);
+
+    groups->ReopenClosedEdges();
+    for (size_t i = 0; i < onDetour.size(); ++i) {
+        EXPECT_NE(onDetour[i]->m_flags & kNavigatorDetourGone, 0u) << i;
+        EXPECT_EQ(onDetour[i]->CurrentEdge(), nullptr) << i;  // its edge went with the detour
+    }
+    // The street's own edge stays: its walker walks on, told nothing about the detour.
+    EXPECT_EQ(onStreet.m_flags & kNavigatorDetourGone, 0u);
+    edge->RemoveNavigator(&onStreet);
 }
 
 TEST_F(AreaWallTest, TheCutAreaTestOfTheChipsIsTheStrictPolygonTest) {
