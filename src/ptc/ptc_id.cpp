@@ -7,7 +7,11 @@
 #include "engine/collision/hit_result.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
+#include "src/action/action_manager.h"
 #include "src/ptc/ptc_file.h"
+#include "src/scene/water.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/random15.h"
 
@@ -22,6 +26,8 @@ constexpr int32_t kSectionAttribute = 0, kSectionClass = 1, kSectionGrade = 2, k
                   kSectionNames = 9;
 constexpr int32_t kRandomChoices = 8;
 constexpr int32_t kWeightScale = 100;
+// How far under the water surface the ripple of a water hit is placed.
+constexpr float kRippleDepth = 0.5f;
 
 // The decimal number after the three letters: white space and a sign allowed, saturating at 32 bits.
 int32_t ParseSaturated(const char* s) {
@@ -69,6 +75,18 @@ bool PtcSelectWorld::ProbeGround(const float position[3], uint32_t* attribute) c
     if (hitFlag == 0) return false;
     *attribute = hit.attribute;
     return true;
+}
+
+int32_t PtcSelectWorld::QueryRangeCheck(const float position[3]) const {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->QueryRangeCheck(position) : 0;
+}
+
+void PtcSelectWorld::AddRipple(const float position[3], float size0, float size1) const {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || (stage->stageStateFlags & CActionStage::kWaterOn) == 0) return;
+    const float at[3] = {position[0], WaterState::GetWaterLevel() - kRippleDepth, position[2]};
+    CRippleManager::AddRipple(at, size0, size1, 0);
 }
 
 void CPtcSelectionTables::Clear() {

@@ -54,9 +54,10 @@ public:
     // false without a hit.
     virtual bool ProbeGround(const float position[3], uint32_t* attribute) const;
     // The stage's range checks at the position (0 without a stage).
-    virtual int32_t QueryRangeCheck(const float /*position*/[3]) const { return 0; }
-    // The water ripple of column 27 (only while the stage's ripple flag is set).
-    virtual void AddRipple(const float /*position*/[3], float /*size0*/, float /*size1*/) const {}
+    virtual int32_t QueryRangeCheck(const float position[3]) const;
+    // The water ripple of column 27: only while the stage's ripple flag is set, a ripple of kind 0 under
+    // the position, half a unit below the water surface.
+    virtual void AddRipple(const float position[3], float size0, float size1) const;
 };
 
 struct PtcSetRecord {

@@ -424,8 +424,7 @@ void CActionPtcMan::FollowInstance(CPtcIns* instance, const PtcEffectElement& el
 CPtcInstance* CActionPtcMan::PlayGroundEffect(uint32_t attribute, int32_t rowFlag) {
     float position[3] = {0.0f, 0.0f, 0.0f};
     m_selectWorldInUse->GetPosition(position);
-    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
-    const int32_t range = stage != nullptr ? stage->QueryRangeCheck(position) : 0;
+    const int32_t range = m_selectWorldInUse->QueryRangeCheck(position);
     const int32_t id =
         ResolveAttributeId(rowFlag != 0 ? 1 : 0, int32_t((attribute >> 8) & 0xFF), range != 0 ? 1 : 0, nullptr, true);
     if (id < 0) return nullptr;

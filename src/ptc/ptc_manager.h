@@ -212,6 +212,8 @@ public:
     static bool IsTargetTypeOne(int32_t id, const PtcSelectContext* context) {
         return CPtcSelectionTables::IsTargetTypeOne(id, context);
     }
+    // The world at the spawn position: the ground under the matrix-stack position, the stage's range checks
+    // and its water ripples.
     PtcSelectWorld m_selectWorld;
     // The world the selection asks (the manager's own unless a caller installs another).
     const PtcSelectWorld* m_selectWorldInUse = &m_selectWorld;

@@ -4,10 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "src/action/action_manager.h"
 #include "src/ptc/ptc_id.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/scene/water.h"
+#include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
+#include "tests/support/ptc_test_bodies.h"
+#include "tests/support/rainy_stage.h"
 
 using zelk_test::PcdTables;
 
@@ -294,4 +303,101 @@ TEST(PtcId, BadSectionCountsFailWithoutReadingPastTheMember) {
     EXPECT_EQ(tables.Count(1), 2);
     EXPECT_EQ(tables.FindSelectionIndex(1, kSel + 1), -1);
     EXPECT_EQ(tables.FindSelectionIndex(1, kSel + 8), 1);
+}
+
+namespace {
+
+// The particle manager's own world: a stage in rain whose sky is open over [0, 10) x [0, 10), water at
+// height 2 with ripples on, and a ground at height 0 of attribute column 27 everywhere near.
+struct PtcStageWorldTest : ::testing::Test {
+    CActionManager* saved = g_pActionManager;
+    CActionManager* actions = new CActionManager();
+    CActionPtcMan* man = nullptr;
+    CActionStage* stage = nullptr;
+    std::vector<uint8_t> ground;
+    uint32_t groundSet = 0;
+    void SetUp() override {
+        g_pActionManager = actions;
+        man = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        stage = new CActionStage(7, 12, 4, kActionNoParent);
+        WaterState::Reset();
+        WaterState::SetWaterLevel(2.0f);
+        CRippleManager::Create();
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(
+            {{-20, 0, -20}, {-20, 0, 20}, {20, 0, -20}, {20, 0, 20}}, {{0, 1, 2}, {2, 1, 3}}, {});
+        for (auto& t : set.triangles) t.attribute = 27u << 8;
+        ground = zelk_test::write_kctd(set);
+        groundSet = ct::register_set(ground.data(), uint32_t(ground.size()));
+        vqd::gs_create_matrix_stacks(16);
+    }
+    void TearDown() override {
+        vqd::gs_destroy_matrix_stacks();
+        ct::remove(groundSet);
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+        WaterState::Reset();
+    }
+    static void StandAt(float x, float z) {
+        vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+        stack->top[12] = x;
+        stack->top[13] = 0.5f;
+        stack->top[14] = z;
+    }
+};
+
+}  // namespace
+
+TEST_F(PtcStageWorldTest, ResolveAsksTheStagesRangeCheckAndAddsTheWaterRipple) {
+    const zelk_test::RainyStage rain(stage, 0, 0, 10, 10);
+    ASSERT_TRUE(rain.loaded);
+    PcdTables t;
+    std::vector<int32_t> alt(66, -2);
+    alt[27] = 555;
+    t.sections[0].push_back(zelk_test::pcd_attribute_record(kSel, Columns(), alt));
+    t.sections[0].push_back(zelk_test::pcd_attribute_record(kSel + 1, Columns(), alt));
+    t.sections[0].push_back(zelk_test::pcd_attribute_record(kSel + 2, Columns()));
+    const std::string pcd = zelk_test::write_pcd(t);
+    man->AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    struct Case {
+        const char* what;
+        int32_t id;
+        float x, z;
+        bool ripplesOn;
+        int32_t want;
+        float size0, size1;  // the ripple's sizes; 0: none
+    };
+    const Case cases[] = {
+        {"open sky takes the alternative", kSel, 5, 5, true, 555, 0.3f, 0.7f},
+        {"record 1 as record 0", kSel + 1, 5, 5, true, 555, 0.3f, 0.7f},
+        {"under no open sky the primary", kSel, 15, 5, true, 1027, 0.3f, 0.7f},
+        {"records past 1 make the larger ripple", kSel + 2, 5, 5, true, 1027, 0.8f, 1.0f},
+        {"a stage without ripples", kSel, 5, 5, false, 555, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        CRippleManager::ClearRipples();
+        stage->stageStateFlags = c.ripplesOn ? stage->stageStateFlags | CActionStage::kWaterOn
+                                             : stage->stageStateFlags & ~CActionStage::kWaterOn;
+        StandAt(c.x, c.z);
+        EXPECT_EQ(man->ResolveId(c.id, nullptr, true), c.want) << c.what;
+        if (c.size0 == 0.0f) {
+            EXPECT_EQ(CRippleManager::RippleCount(), 0u) << c.what;
+            continue;
+        }
+        ASSERT_EQ(CRippleManager::RippleCount(), 1u) << c.what;
+        const RippleRecord* r = CRippleManager::FirstRipple();
+        EXPECT_FLOAT_EQ(r->position[0], c.x) << c.what;
+        EXPECT_FLOAT_EQ(r->position[1], 1.5f) << c.what;  // half a unit under the water
+        EXPECT_FLOAT_EQ(r->position[2], c.z) << c.what;
+        EXPECT_FLOAT_EQ(r->radius, c.size0) << c.what;
+        EXPECT_FLOAT_EQ(r->strength, c.size1) << c.what;
+        EXPECT_EQ(r->oneShot, 0) << c.what;
+    }
+    // A spawn plays the body the stage's answer picks.
+    zelk_test::add_ptc_bodies(*man, {555, 1027});
+    StandAt(5, 5);
+    CPtcInstance* p = man->Spawn(kSel, nullptr);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetBodyCount(), 1);
+    EXPECT_EQ(p->GetBody(0)->id, 555);
 }
