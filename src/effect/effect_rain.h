@@ -1,6 +1,6 @@
 // The streak rain of the open street (action 47) and the rain effects as the stage's rain area starts and
 // stops them: front rain (action 50), the streak rain of the camera eye's box (action 48), the reflection's
-// rain mode, the rain screen filter with its covered count (range slot 17) and the stage's rain-streak
+// rain mode, the rain screen filter suppressed under cover (range slot 17) and the stage's rain-streak
 // groups. Each start and stop call is also noted in g_EffectRain (the order of the calls, and the state the
 // reflection and the streak groups keep until they are built).
 #pragma once
@@ -21,9 +21,8 @@ struct EffectRainState {
     int32_t rainParticles = 0;
     int32_t reflectionRainMode = 0;
     int32_t reflection = 0;
+    // 1 while the rain area holds a rain filter that exists (its suppression count is the filter's own).
     int32_t filter = 0;
-    int32_t filterCovered = 0;
-    int32_t filterPending = 0;
     // Streak groups by id (at most 8 here); the view each group was added with.
     static constexpr int32_t kGroups = 8;
     int32_t groupIds[kGroups] = {};
@@ -80,18 +79,12 @@ inline void EndReflection() {
     g_EffectRain.Log('E');
 }
 inline void EnsureRainFilter() {
-    EnsureEffectRainFilter();
-    if (g_EffectRain.filter == 0) {
-        g_EffectRain.filter = 1;
-        g_EffectRain.filterCovered = g_EffectRain.filterPending;
-        g_EffectRain.filterPending = 0;
-    }
+    g_EffectRain.filter = EnsureEffectRainFilter() ? 1 : 0;
     g_EffectRain.Log('S');
 }
 inline void EndRainFilter() {
     ReleaseEffectRainFilter();
     g_EffectRain.filter = 0;
-    g_EffectRain.filterCovered = 0;
     g_EffectRain.Log('X');
 }
 
@@ -117,23 +110,11 @@ inline void RemoveStageRainLineGroups(int32_t id) {
     g_EffectRain.groupCount = n;
 }
 
-// Range slot 17, the camera under cover: suppresses the rain filter while it stays there.
+// Range slot 17, the camera under cover: suppresses the rain filter while it stays there (the filter's count,
+// or the pending count it takes over when it is made).
 struct EffectRainFilterRange {
-    static void OnEnterCoveredRange(const stage::SStageRangeItem*, int32_t) {
-        SuppressRainFilter();
-        if (g_EffectRain.filter != 0)
-            ++g_EffectRain.filterCovered;
-        else
-            ++g_EffectRain.filterPending;
-    }
-    static void OnLeaveCoveredRange(const stage::SStageRangeItem*, int32_t, int32_t) {
-        UnsuppressRainFilter();
-        if (g_EffectRain.filter != 0) {
-            if (g_EffectRain.filterCovered > 0) --g_EffectRain.filterCovered;
-        } else if (g_EffectRain.filterPending > 0) {
-            --g_EffectRain.filterPending;
-        }
-    }
+    static void OnEnterCoveredRange(const stage::SStageRangeItem*, int32_t) { SuppressRainFilter(); }
+    static void OnLeaveCoveredRange(const stage::SStageRangeItem*, int32_t, int32_t) { UnsuppressRainFilter(); }
 };
 
 // ---- the streak rain of the open street (action 47)

@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/render_context.h"
 #include "src/effect/effect_event_players_weather.h"
+#include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_rain_filter.h"
 #include "tests/src/effect/weather_fixture.h"
 #include "tests/support/graphics_fixture.h"
@@ -316,25 +318,55 @@ TEST_F(RainFilterTest, SuppressionRaisedBeforeTheFilterIsCarriedIntoItAndTheOver
     UnsuppressRainFilter();
     UnsuppressRainFilter();
     EXPECT_EQ(filter->m_suppression, 0) << "the count stops at 0";
-    // A timeline override replaces the record while it is at the front.
-    uint8_t record[32];
+    // A timeline override replaces the record while it is at the front: the element's kind data is its type
+    // word, then the eight words.
     std::vector<uint32_t> w = zelk_test::DefaultRainFilterWords();
     w[2] = WeatherWord(0.5f);
-    std::memcpy(record, w.data(), sizeof record);
-    EffectOverrideNode node;
-    node.payload = record;
-    node.LinkFront(&g_EffectRainFilterOverrides);
+    w.insert(w.begin(), 1079u);
+    EffectCmnData element;
+    element.kind = reinterpret_cast<uint8_t*>(w.data());
+    element.kindSize = uint32_t(w.size() * 4);
+    EffectEventParams params;
+    params.element = &element;
+    std::unique_ptr<EffectEventPlayer> player(CreateEffectEventPlayer(1079));
+    ASSERT_NE(player, nullptr);
+    player->SetActive(true);
+    player->Tick(params);
+    ASSERT_EQ(player->state, kEffectEventRunning);
     zelk_test::recording_context recording;
     filter->RunPass(0);
     EXPECT_FLOAT_EQ(recording.context()->ps_registers[208].v[0], 0.5f);
     EXPECT_NEAR(recording.context()->ps_registers[209].v[0], -0.003f / std::log(0.5f), 1e-5f);
-    node.Unlink();
+    player->SetActive(false);
     recording.clear();
     filter->RunPass(0);
     EXPECT_FLOAT_EQ(recording.context()->ps_registers[208].v[0], 0.994f);
     EXPECT_FALSE(recording.packets().empty());
     ReleaseEffectRainFilter();
     EXPECT_EQ(EffectRainFilter::GetInstance(), nullptr);
+}
+
+// The rain area's cover range and its filter keep one count: the filter's, or the pending one before it.
+TEST_F(RainFilterTest, TheCoverRangeCountsOnTheFilterTheRainAreaHolds) {
+    g_EffectRain = EffectRainState{};
+    EffectRainFilterRange::OnEnterCoveredRange(nullptr, 0);
+    EffectRainFilterRange::OnEnterCoveredRange(nullptr, 0);
+    EXPECT_EQ(PendingRainFilterSuppression(), 2);
+    EnsureRainFilter();
+    EffectRainFilter* filter = EffectRainFilter::GetInstance();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(g_EffectRain.filter, 1);
+    EXPECT_EQ(filter->m_suppression, 2);
+    EXPECT_EQ(PendingRainFilterSuppression(), 0);
+    EffectRainFilterRange::OnLeaveCoveredRange(nullptr, 0, 0);
+    EXPECT_EQ(filter->m_suppression, 1);
+    EndRainFilter();
+    EXPECT_EQ(EffectRainFilter::GetInstance(), nullptr);
+    EXPECT_EQ(g_EffectRain.filter, 0);
+    // Leaving after the filter is gone lowers nothing below 0.
+    EffectRainFilterRange::OnLeaveCoveredRange(nullptr, 0, 0);
+    EXPECT_EQ(PendingRainFilterSuppression(), 0);
+    g_EffectRain = EffectRainState{};
 }
 
 }  // namespace weather_rain_filter_test

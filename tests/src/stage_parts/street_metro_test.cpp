@@ -6,11 +6,13 @@
 
 #include "src/action/action_manager.h"
 #include "src/effect/effect_rain.h"
+#include "src/effect/effect_rain_filter.h"
 #include "src/effect/effect_rain_filter_block.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage_parts/stage_parts_locker.h"
 #include "src/stage_parts/stage_parts_metro.h"
 #include "tests/src/stage_parts/gima_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/ptc_test_bodies.h"
 
 namespace {
@@ -126,7 +128,9 @@ TEST_F(StreetMetroPlaced, RunsALapAndStartsAgain) {
 }
 
 TEST_F(StreetMetroPlaced, RainFilterFollowsTheFirstTrainsDistance) {
+    zelk_test::ScopedGraphics graphics;  // the filter's screen quad
     CStagePartsMetroGeometry* g = Place(2)->GetGeometry();
+    EXPECT_NE(EffectRainFilter::GetInstance(), nullptr) << "the part makes the filter";
     EXPECT_EQ(g_EffectRain.filter, 1);
     EXPECT_FLOAT_EQ(g_EffectRainFilterBlock.words[2], 0.994f);
     EXPECT_FLOAT_EQ(g_EffectRainFilterBlock.words[6], 8.0f);
@@ -136,6 +140,14 @@ TEST_F(StreetMetroPlaced, RainFilterFollowsTheFirstTrainsDistance) {
     EXPECT_NEAR(g_EffectRainFilterBlock.words[3], 0.8f * 0.032f, 1e-6f);
     EXPECT_FLOAT_EQ(g_EffectRainFilterBlock.words[6], -2.0f);
     world.DestroyAll();
+    EXPECT_EQ(EffectRainFilter::GetInstance(), nullptr) << "and releases it with its removal";
+    EXPECT_EQ(g_EffectRain.filter, 0);
+}
+
+// Without graphics the filter's quad cannot be made: no filter, and the rain state does not count one.
+TEST_F(StreetMetroPlaced, AFilterThatCannotBeMadeIsNotCountedAsOn) {
+    Place(2);
+    EXPECT_EQ(EffectRainFilter::GetInstance(), nullptr);
     EXPECT_EQ(g_EffectRain.filter, 0);
 }
 
