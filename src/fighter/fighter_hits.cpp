@@ -211,6 +211,18 @@ int32_t Fighter::GetHeldObjectView(int32_t hand, HitObjectView* out) const {
         *out = HitObjectView{};
         out->kind = held->kind;
         out->propertyWord = held->type;
+        out->power = held->power;
+        out->grip = held->grip;
+        out->ownerSlot = slot;
+        // The object itself: the grip its kind row gives (an object taken by id reads its row, a record of the
+        // caller's own keeps its grip), the durability parameter in whole points and what the object has
+        // left of it in tenths, which every wear takes from.
+        if (const reactive_object* o = m_arms.GetObjectInHand(hand)) {
+            if (o->param != nullptr && held == &o->weapon) out->grip = o->GetGripKind();
+            out->durability = o->param != nullptr ? o->param->durability : o->params.durability;
+            out->wear = o->durability;
+            out->row = o->param;
+        }
     }
     return 1;
 }

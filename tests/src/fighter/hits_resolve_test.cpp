@@ -406,6 +406,51 @@ TEST(HitsResolve, WornWeaponScalingSkipsAWeaponWithoutDurability) {
     }
 }
 
+// The weapon really in the attacker's hand gives the strike its base: its kind row's class, grip and
+// durability, the power it was taken with and the tenths of durability it has left.
+TEST(HitsResolve, AHeldWeaponsOwnPowerGripAndWearSetTheStrikeBase) {
+    struct Case {
+        uint8_t weaponClass;
+        int32_t grip;
+        float power;
+        int32_t durability, left;  // whole points of its row, tenths left on the object
+        bool worn;                 // ability 23
+        int32_t damage;
+    };
+    const Case cases[] = {
+        {3, 0, 20.0f, 10, 100, false, 20},  // its power is the base
+        {3, 0, 10.0f, 10, 50, true, 15},    // half worn with ability 23: x1.5
+        {3, 0, 10.0f, 10, 20, true, 18},    // nearly broken: x1.8
+        {3, 0, 10.0f, -1, 0, true, 10},     // unbreakable: not scaled
+        {25, 1, 20.0f, 10, 100, false, 20}, // a kind-25 weapon gripped aimed strikes with its power
+        {25, 0, 20.0f, 10, 100, false, 10}, // any other grip strikes as an ordinary weapon of base 10
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        ArmsParameter row{};
+        row.weapon_class = c.weaponClass;
+        row.grip_kind = c.grip;
+        row.durability = c.durability;
+        reactive_object weapon;
+        weapon.param = &row;
+        weapon.params.power = c.power;
+        weapon.durability = c.left;
+        a.HoldObject(&weapon, 0, 1);
+        ASSERT_EQ(a.GetHeldKind(), c.weaponClass);
+        if (c.worn) a.SetAbility(23, 1);
+        a.Strike(0x0014, 10, 0x80000000u >> 15);  // the weapon in hand 0
+        victim.RegisterHit(&a, 0, 15, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.pendingDamage, c.damage) << int(c.weaponClass) << " " << c.grip << " " << c.left;
+        a.m_arms.Drop(4, 0);
+        weapon.param = nullptr;
+    }
+}
+
 }  // namespace
 
 namespace {
