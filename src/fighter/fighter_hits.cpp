@@ -445,7 +445,14 @@ void Fighter::ResolveHits() {
     fighter_hits::ForEachSlot(hitMaskWeapon, [&](int32_t s) {
         Fighter* h = fighter_hits::LiveFighter(s);
         HitObjectView held;
-        if (h == nullptr || !(h->GetHeldObjectView(0, &held) || h->GetHeldObjectView(1, &held))) return;
+        if (h == nullptr) return;
+        int32_t hand = 0;
+        if (!h->GetHeldObjectView(0, &held)) {
+            if (!h->GetHeldObjectView(1, &held)) return;
+            hand = 1;
+        }
+        // The held object learns whom it touched, as a flying one does.
+        if (const reactive_object* o = h->m_arms.GetObjectInHand(hand)) NotifyHitObjectStruck(o->GetId(), slot);
         props |= ConvertObjectProperties(held.propertyWord);
         int32_t damage = RollDodge(int32_t(uint16_t(h->GetAttackPower(held.power))), 1);
         if (attributeFlags & (1u << 11)) {
@@ -532,8 +539,11 @@ void Fighter::ResolveHits() {
             holdingNow) {
             RunGuardReaction(mainSlot, props, point);
             if ((weaponStrike || objectTookPart || heldTookPart) && !HasAbility(24)) WearHeldObjects(255);
-            guardByte = int8_t((props & 0x02) ? 2 : 0);
-            if (holdingNow) guardByte = int8_t(guardByte ? 3 : 2);
+            // A held object that stops what property 0x02 stands for makes the guard one of its own.
+            HitObjectView own;
+            const bool ownStops = (GetHeldObjectView(0, &own) || GetHeldObjectView(1, &own)) &&
+                                  (ConvertObjectProperties(own.propertyWord) & 0x02u) != 0;
+            guardByte = int8_t(ownStops ? ((props & 0x02) ? 3 : 2) : int32_t(props & 0x02));
             guardedDamageTotal += uint32_t(finalDamage);
         } else {
             combatByte = 0;

@@ -451,6 +451,72 @@ TEST(HitsResolve, AHeldWeaponsOwnPowerGripAndWearSetTheStrikeBase) {
     }
 }
 
+// The objects told they struck someone, and whom.
+std::vector<std::pair<uint32_t, int32_t>> g_heldStruck;
+
+// A weapon that touches a fighter while held is told whom it touched, as a flying object is.
+TEST(HitsResolve, AHeldWeaponsContactTellsTheWeaponWhomItTouched) {
+    HitObjectServices services;
+    services.struck = [](uint32_t id, int32_t victim) { g_heldStruck.emplace_back(id, victim); };
+    SetHitObjectServices(services);
+    for (const int32_t hand : {0, 1}) {
+        g_heldStruck.clear();
+        HitsResolveScene s;
+        ArmsParameter row{};
+        row.weapon_class = 3;
+        reactive_object bat;
+        bat.param = &row;
+        bat.SetObjectId(0x0A000041u);
+        s.a.HoldObject(&bat, hand, 1);
+        s.a.Strike(0x0014, 10);
+        s.victim.RegisterHit(&s.a, 0, 17, nullptr, nullptr, 0);  // a held-weapon contact
+        s.victim.ResolveHits();
+        ASSERT_EQ(g_heldStruck.size(), 1u) << hand;
+        EXPECT_EQ(g_heldStruck[0].first, 0x0A000041u);
+        EXPECT_EQ(g_heldStruck[0].second, s.victim.slot);
+        EXPECT_NE(s.victim.damageFlags & (1u << 2), 0u);  // type 29
+        s.a.m_arms.Drop(4, 0);
+        bat.param = nullptr;
+    }
+    SetHitObjectServices(HitObjectServices{});
+}
+
+// A guard made with something in hand is the held object's own (3 or 2) only when the object stops what
+// property 0x02 stands for; otherwise it is the hit's property 0x02, as with empty hands.
+TEST(HitsResolve, TheGuardByteTakesTheHeldObjectsPropertyTwo) {
+    struct Case {
+        uint32_t ownWord, hitWord;  // property words of the guard's held object and of the striking weapon
+        int8_t guardByte;
+    };
+    const Case cases[] = {
+        {0x10, 0x10, 3},  // both carry property 0x02
+        {0x10, 0x00, 2},  // only the guard's object
+        {0x00, 0x10, 2},  // only the hit
+        {0x00, 0x00, 0},  // neither: holding alone does not make it the object's guard
+    };
+    for (const Case& c : cases) {
+        HitsResolveScene s;
+        ArmsParameter row{};
+        row.weapon_class = 3;
+        reactive_object shield, club;
+        shield.param = &row;
+        club.param = &row;
+        shield.weapon.type = c.ownWord;
+        club.weapon.type = c.hitWord;
+        s.victim.HoldObject(&shield, 0, 1);
+        s.a.HoldObject(&club, 0, 1);
+        s.victim.guardAnswer = 1;
+        s.a.Strike(0x0014, 10);
+        s.victim.RegisterHit(&s.a, 0, 17, nullptr, nullptr, 0);
+        s.victim.ResolveHits();
+        EXPECT_EQ(s.victim.guardReactions, 1);
+        EXPECT_EQ(s.victim.guardByte, c.guardByte) << c.ownWord << " " << c.hitWord;
+        s.victim.m_arms.Drop(4, 0);
+        s.a.m_arms.Drop(4, 0);
+        shield.param = club.param = nullptr;
+    }
+}
+
 }  // namespace
 
 namespace {
