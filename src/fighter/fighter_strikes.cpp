@@ -21,6 +21,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
 #include "engine/base/angle.h"
 
@@ -119,6 +120,12 @@ constexpr int32_t kMeleeShotMotion = 6066;
 constexpr int32_t kCone = 4096, kWideCone = 8192;
 constexpr float kShotRange = 20.0f;
 constexpr uint32_t kShotClass = 6;  // collision mask 64
+// On the prison stage shots meet the collision of class 11 (mask 2048) instead.
+constexpr int32_t kPrisonStage = 74;
+constexpr uint32_t kPrisonShotClass = 11;
+uint32_t ShotClass() { return GetCurrentStageId() == kPrisonStage ? kPrisonShotClass : kShotClass; }
+// The aimed line of a shot starts at the shooter's chest bone, clear of the walls its gun may reach into.
+constexpr int32_t kAimFromBone = 12;
 constexpr int32_t kAimPoints[9] = {0, 3, 6, 7, 9, 11, 12, 13, 14};
 constexpr int32_t kAimChest = 6;
 constexpr uint32_t kGunSwapRecord = 0x2000000u;
@@ -145,14 +152,15 @@ bool InCone(const Muzzle& m, const float* point, int32_t cone) {
 // The first blocked point of a segment as the line test finds it (halving toward the start), or false when
 // the whole segment is clear.
 bool FirstBlockedPoint(const float* from, const float* to, float* out) {
-    if (!IsFighterLineBlocked(from, to, kShotClass)) return false;
+    const uint32_t shotClass = ShotClass();
+    if (!IsFighterLineBlocked(from, to, shotClass)) return false;
     float lo = 0.0f, hi = 1.0f;
     for (int32_t i = 0; i < kLineSearchSteps; ++i) {
         const float mid = 0.5f * (lo + hi);
         float p[4];
         for (int32_t k = 0; k < 3; ++k) p[k] = from[k] + (to[k] - from[k]) * mid;
         p[3] = 0.0f;
-        if (IsFighterLineBlocked(from, p, kShotClass)) hi = mid;
+        if (IsFighterLineBlocked(from, p, shotClass)) hi = mid;
         else lo = mid;
     }
     for (int32_t k = 0; k < 3; ++k) out[k] = from[k] + (to[k] - from[k]) * hi;
@@ -636,9 +644,12 @@ void Fighter::UpdateShooting() {
     float aimed[4][4];
     target->GetBodyBoneMatrix(kBodyPointBones[point], aimed);
     const float* from = muzzles[aimHand].position;
+    float chest[4][4];
+    GetBodyBoneMatrix(fs::kAimFromBone, chest);
+    const float lineFrom[4] = {chest[3][0], chest[3][1], chest[3][2], 0.0f};
     const float to[4] = {aimed[3][0], aimed[3][1], aimed[3][2], 0.0f};
     float hit[4];
-    if (fs::FirstBlockedPoint(from, to, hit)) {
+    if (fs::FirstBlockedPoint(lineFrom, to, hit)) {
         PlayShotImpact(hit);
         return;
     }

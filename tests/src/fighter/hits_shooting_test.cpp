@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/fighter/hits_fixture.h"
 
@@ -23,7 +27,9 @@ public:
     int32_t gunGrip = 0;
     int32_t protagonist = 0;
     int32_t IsProtagonist() const override { return protagonist; }
+    bool realHands = false;  // the view of what the hands really hold
     int32_t GetHeldObjectView(int32_t hand, HitObjectView* out) const override {
+        if (realHands) return Fighter::GetHeldObjectView(hand, out);
         if (hand != gunHand) return 0;
         if (out != nullptr) {
             *out = HitObjectView{};
@@ -210,6 +216,106 @@ TEST(HitsShooting, TheProtagonistsSilentWeaponDoesNotShoot) {
         EXPECT_EQ(g.perAttackCounter, c.shoots ? 1 : 0) << c.protagonist << c.silent;
         g.m_arms.Drop(4, 1);
     }
+}
+
+// What the hands really hold decides: a launcher or a kind-25 weapon gripped aimed (grip 1 of its kind row)
+// is no firearm of this step, the kind-25 one marking the battle record; the same kinds held otherwise shoot.
+TEST(HitsShooting, TheHeldObjectsOwnGripHoldsLaunchersBack) {
+    struct Case {
+        uint8_t weaponClass;
+        int32_t grip;
+        bool shoots;
+        uint32_t record;
+    };
+    const Case cases[] = {
+        {10, 1, false, 0}, {10, 0, true, 0}, {25, 1, false, 0x2000000u}, {25, 0, true, 0}, {16, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        ShootingScene s(5.0f);
+        ArmsParameter row{};
+        row.weapon_class = c.weaponClass;
+        row.grip_kind = c.grip;
+        reactive_object gun;
+        gun.param = &row;
+        s.shooter.realHands = true;
+        s.shooter.HoldObject(&gun, 1, 1);
+        s.shooter.Arm(100);
+        s.shooter.UpdateShooting();
+        const bool struck = (s.victim.hitMaskWeapon | s.victim.hitMaskAttack | s.victim.hitMaskObject) != 0;
+        EXPECT_EQ(struck, c.shoots) << int(c.weaponClass) << " " << c.grip;
+        EXPECT_EQ(GetFighterBattleGlobals().battleRecord, c.record) << int(c.weaponClass) << " " << c.grip;
+        s.shooter.m_arms.Drop(4, 0);
+        gun.param = nullptr;
+    }
+}
+
+uint32_t g_lineClass = 0;
+float g_lineFrom[4] = {};
+bool RecordLine(const float from[4], const float /*to*/[4], uint32_t collisionClass) {
+    g_lineClass = collisionClass;
+    for (int32_t k = 0; k < 4; ++k) g_lineFrom[k] = from[k];
+    return false;
+}
+
+// Shots meet the collision of class 6 (mask 64), and of class 11 (mask 2048) on the prison stage.
+TEST(HitsShooting, ShotLinesMeetThePrisonStagesOwnCollision) {
+    struct Case {
+        int32_t stage;  // -1: no stage
+        uint32_t shotClass;
+    };
+    const Case cases[] = {{-1, 6}, {12, 6}, {74, 11}};
+    for (const Case& c : cases) {
+        CActionManager* saved = g_pActionManager;
+        auto* actions = new CActionManager();
+        g_pActionManager = actions;
+        if (c.stage >= 0) {
+            auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+            stage->m_stageId = c.stage;
+        }
+        {
+            ShootingScene s(-5.0f);  // nothing in the cone: the muzzle line meets the world
+            SetFighterLineQuery(&RecordLine);
+            g_lineClass = 0;
+            s.shooter.Arm(100);
+            s.shooter.UpdateShooting();
+            EXPECT_EQ(g_lineClass, c.shotClass) << c.stage;
+        }
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+    }
+}
+
+// A gunner whose chest bone (12) stands above and behind its hands.
+class ChestGunner : public Gunner {
+public:
+    using Gunner::Gunner;
+    void GetBodyBoneMatrix(int32_t bone, float out[4][4]) override {
+        Gunner::GetBodyBoneMatrix(bone, out);
+        if (bone == 12) out[3][1] += 0.45f;
+        else if (bone == 45 || bone == 68) out[3][2] += 0.4f;
+    }
+};
+
+// The line that decides whether an aimed shot is clear starts at the shooter's chest bone, not at the hand.
+TEST(HitsShooting, TheAimedLineStartsAtTheShootersChestBone) {
+    zelk_test::TestFighterSlots slots;
+    ChestGunner shooter{kRoleEnemy};
+    HitsFighter victim{kRolePlayer};
+    slots.Place(0, &shooter, kRoleEnemy);
+    slots.Place(1, &victim, kRolePlayer);
+    victim.m_position.z = 5.0f;
+    SetFighterLineQuery(&RecordLine);
+    float chest[4][4];
+    shooter.GetBodyBoneMatrix(12, chest);
+    g_lineFrom[1] = -100.0f;
+    shooter.Arm(100);
+    shooter.UpdateShooting();
+    EXPECT_NE(victim.hitMaskWeapon | victim.hitMaskAttack | victim.hitMaskObject, 0u);
+    EXPECT_FLOAT_EQ(g_lineFrom[0], chest[3][0]);
+    EXPECT_FLOAT_EQ(g_lineFrom[1], chest[3][1]);
+    EXPECT_FLOAT_EQ(g_lineFrom[2], chest[3][2]);
+    SetFighterLineQuery(nullptr);
 }
 
 }  // namespace hits_shooting_test
