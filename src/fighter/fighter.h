@@ -899,6 +899,7 @@ public:
     // clear line of sight; kNoSlot when none. The first candidate in distance order goes to *first.
     int32_t FindTargetInCone(int32_t direction, int32_t* first, int32_t* candidates);
     uint8_t weaponContact = 0;
+    uint8_t contactSegment[2] = {};  // the segment of each hand's weapon that made its last contact
 
     // ---- end of hits, input and fighting states ----
 

@@ -311,7 +311,10 @@ void Fighter::StrikeObjectsAndFighters() {
                     float contact[4], hit[4];
                     if (!Touch(segs[i], target, contact, hit)) continue;
                     v->RegisterHit(this, point, part, contact, hit, 0);
-                    if (part >= 15) weaponContact |= uint8_t(1u << (part - 15));
+                    if (part >= 15) {
+                        weaponContact |= uint8_t(1u << (part - 15));
+                        contactSegment[part - 15] = uint8_t(i);
+                    }
                 }
             }
         }
@@ -459,7 +462,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         }
         target.radius = o.radius;
         bool touched = false;
-        int32_t touchedPart = -1;
+        int32_t touchedPart = -1, touchedSegment = 0;
         float touchedAt[4] = {};
         for (int32_t part = 0; part <= 16 && !touched; ++part) {
             if (!(parts & (0x80000000u >> part))) continue;
@@ -485,6 +488,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
                 if (fighter_strikes::Touch(segs[k], target, contact, hit)) {
                     touched = true;
                     touchedPart = part;
+                    touchedSegment = k;
                     std::memcpy(touchedAt, contact, sizeof touchedAt);
                 }
             }
@@ -513,7 +517,10 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         }
         StrikeHitObject(ids[i], change, direction, power, lift, slot);
         *free = ids[i];
-        if (touchedPart >= 15) weaponContact |= uint8_t(1u << (touchedPart - 15));
+        if (touchedPart >= 15) {
+            weaponContact |= uint8_t(1u << (touchedPart - 15));
+            contactSegment[touchedPart - 15] = uint8_t(touchedSegment);
+        }
         // The strike sounds where it landed: the object's own hit cue when its row asks for it, else the
         // common object-hit cue of the sheet the protagonist's costume selects.
         uint32_t cue = (IsProtagonistInCostume(2, GetCurrentProtagonist()) ? 1u << 16 : 0u) | fighter_strikes::kObjectStrikeCue;

@@ -750,5 +750,52 @@ TEST(HitsStrike, WeaponContactsWearTheWeaponAndCountForAbility32) {
     }
 }
 
+// A swordsman whose weapon has two segments: the first points back, the second forward.
+class HitsTwoEdged : public HitsSwordsman {
+public:
+    using HitsSwordsman::HitsSwordsman;
+    int32_t GetWeaponSegments(int32_t hand, StrikeSegment* out, int32_t capacity) const override {
+        if (hand != 0 || capacity < 2) return 0;
+        HitsSwordsman::GetWeaponSegments(hand, &out[1], 1);
+        out[0] = out[1];
+        out[0].end[2] = out[0].start[2] - 1.5f;
+        return 2;
+    }
+};
+
+// The hand's contact remembers which of its weapon's segments touched.
+TEST(HitsStrike, AWeaponContactRemembersTheSegmentThatTouched) {
+    zelk_test::TestFighterSlots slots;
+    HitsTwoEdged player{kRolePlayer};
+    HitsStriker enemy{kRoleEnemy};
+    slots.Place(0, &player, kRolePlayer);
+    slots.Place(1, &enemy, kRoleEnemy);
+    enemy.m_position.z = 1.0f;
+    player.Strike(0x0014, 20, 0x80000000u >> 15);
+    player.UpdateObjectInteraction();
+    ASSERT_NE(enemy.hitMaskAttack & SlotBit(0), 0u);
+    EXPECT_EQ(player.weaponContact & 1u, 1u);
+    EXPECT_EQ(player.contactSegment[0], 1);
+}
+
+// So does a weapon contact with a breakable world object.
+TEST(HitsWorldObjects, AWeaponStrikeOnAnObjectRemembersTheSegmentThatTouched) {
+    HitsFlyingScene s;
+    HitsKickLog::Get() = HitsKickLog{};
+    InstallStrikeLoggingServices();
+    HitsTwoEdged sword{kRolePlayer};  // on the victim's side: only the object is struck
+    s.slots.Place(2, &sword, kRolePlayer);
+    sword.m_position.z = -1.0f;
+    HitObjectView crate = HitsFlyingScene::Flying(3, 0.0f, -1);
+    crate.moving = 0;
+    crate.breakable = 1;
+    hits_test::HitsObjectTable::Objects()[5] = crate;
+    sword.Strike(0x0014, 10, 0x80000000u >> 15);
+    sword.UpdateObjectInteraction();
+    ASSERT_EQ(HitsKickLog::Get().calls, 1);
+    EXPECT_EQ(sword.weaponContact & 1u, 1u);
+    EXPECT_EQ(sword.contactSegment[0], 1);
+}
+
 }  // namespace
 
