@@ -7,6 +7,8 @@
 #include "src/fighter/fighter_combo.h"
 #include "src/fighter/fighter_input.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
@@ -378,4 +380,36 @@ TEST(HitsComboWalk, TheTurnToTheStickEndsOnlyWhenTheComboWindowOpens) {
 }
 
 }  // namespace hits_combo_charge_burst_test
+}  // namespace
+
+namespace {
+namespace hits_combo_grip_test {
+
+// Combo conditions 18 and 19 ask for the grip of what the hands really hold: 1 and 2; empty hands hold
+// neither.
+TEST(HitsCombo, GripConditionsReadTheHeldObjectsOwnGrip) {
+    struct Case {
+        bool holding;
+        int32_t grip;
+        int32_t want18, want19;
+    };
+    const Case cases[] = {{true, 1, 1, 0}, {true, 2, 0, 1}, {true, 0, 0, 0}, {false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        hits_test::HitsFighter f{kRolePlayer};
+        slots.Place(0, &f, kRolePlayer);
+        ArmsParameter row{};
+        row.weapon_class = 3;
+        row.grip_kind = c.grip;
+        reactive_object bat;
+        bat.param = &row;
+        if (c.holding) f.HoldObject(&bat, 0, 1);
+        EXPECT_EQ(f.TestComboCondition(18, 0), c.want18) << c.holding << " " << c.grip;
+        EXPECT_EQ(f.TestComboCondition(19, 0), c.want19) << c.holding << " " << c.grip;
+        f.m_arms.Drop(4, 0);
+        bat.param = nullptr;
+    }
+}
+
+}  // namespace hits_combo_grip_test
 }  // namespace
