@@ -535,6 +535,74 @@ TEST_F(TalkModuleTest, ThePlayerLeavingItsStanceStartsTheTalkFromTheStancesEnd) 
     }
 }
 
+// The player takes part in a talk in his own state machine, not in the scripted state that runs chips: his
+// frame runs the talk chip his queued gesture put him in, and his motion module plays what it pushed.
+TEST_F(TalkModuleTest, ThePlayersQueuedGesturePlaysInHisOwnFrame) {
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;  // a fighter manager of its own, outside any action tree
+    auto fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+    g_pActionManager = saved;
+    FighterSpawnRecord r = fighter_test::Record(kRolePlayer, 100);
+    r.slot = 0;
+    auto* player = new fighter_test::Probe(r, fighters.get());
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    ASSERT_EQ(GetPlayerFighter(), player);
+    uint8_t key[32];
+    AttachEntityModule(player, key, kHumanMotionModuleName, module.get());
+    AdvTalkModule adv;
+    adv.Attach(player, human, module.get());
+    adv.actionSet = 0;
+    AttachEntityModule(player, key, kTalkModuleName, &adv);
+    adv.ResetGestures();
+    adv.PlayBankMotion(5, 0, 0);  // "OK"
+    const AIChip* root = GetRootAIChip(player);
+    ASSERT_NE(root, nullptr) << "the gesture puts the player in the talk chip";
+    EXPECT_EQ(root->m_kind, AdvTalkModule::kTalkChipKind);
+    EXPECT_EQ(human->pendingId, 0);
+    fighter_test::Frame(*player);
+    EXPECT_EQ(adv.current.motion, 5);
+    EXPECT_EQ(human->pendingId, 5) << "the motion module asks for the player's gesture";
+    EXPECT_EQ(module->GetCurrentCommand() != nullptr ? module->GetCurrentCommand()->kind : -1, MotionModule::kMotion);
+    adv.Stop();
+    player->RemoveModuleByName(kTalkModuleName);
+    player->RemoveModuleByName(kHumanMotionModuleName);
+    fighters.reset();
+}
+
+// When a gesture ends, the gestures that waited more than 60 frames behind it are passed over up to a fresh
+// one; the start part of a three-part gesture is never passed over.
+TEST_F(TalkModuleTest, GesturesQueuedLongAgoAreSkippedWhenTheGestureBeforeThemEnds) {
+    struct Case {
+        const char* what;
+        uint32_t staleFrame;  // when the waiting gesture was queued (the fresh one at 100)
+        int32_t staleMotion;  // 6 a plain motion (by id), 2 "Kosite_st" (a start part)
+        int32_t want;
+    };
+    const Case cases[] = {{"waited 100 frames", 0, 6, 1}, {"waited 60 frames", 40, 6, 6}, {"a start part", 0, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        talk->noChipSwitch = 1;
+        talk->ResetGestures();
+        actions->m_frameCounter = 0;
+        talk->PlayBankMotion(5, 0, 0);  // plays first
+        actions->m_frameCounter = c.staleFrame;
+        talk->PlayBankMotion(c.staleMotion, 0, 0);  // a start part is followed by its loop
+        actions->m_frameCounter = 100;
+        talk->PlayBankMotion(1, 0, 0);  // "Idle", fresh
+        human->mainStatus = 0;
+        talk->Update();
+        ASSERT_EQ(talk->current.motion, 5);
+        human->current.id = 5;
+        human->mainStatus = 0x8000;  // it plays and has ended
+        talk->Update();
+        EXPECT_EQ(talk->current.motion, c.want);
+        human->mainStatus = 0;
+        human->current.id = 0;
+    }
+    talk->noChipSwitch = 0;
+}
+
 TEST_F(TalkModuleTest, PlayerSyncPairsSyncSendAndScalesTheEffectByBodySize) {
     struct KeyCase {
         int32_t key, partner;
