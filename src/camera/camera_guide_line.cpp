@@ -309,8 +309,11 @@ void CCameraQuad::Update() {
     const float v = CameraLineParameter(m_target, m_line[0], m_line[1]);
     float fov, eye[4], target[4];
     Bilinear(u, v, &fov, eye, target);
-    // A quad given no control targets keeps its own height: the mix of unset targets is not a target.
-    if (CameraIsSetVec(CameraVec::Load(m_pointTarget[0])) && CameraIsSetVec(CameraVec::Load(target))) {
+    // A quad given no control targets keeps its own height: the mix of unset targets is not a target. The
+    // mix carries no w of its own, so its position alone tells.
+    CameraVec mixed = CameraVec::Load(target);
+    mixed.w = CameraUnsetVec().w;
+    if (CameraIsSetVec(mixed)) {
         m_targetOffset[1] = target[1];
         m_target[1] = target[1];
     }

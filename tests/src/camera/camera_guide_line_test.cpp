@@ -153,6 +153,36 @@ TEST_F(Guide, TheQuadCameraIsBilinearInItsRectangle) {
     EXPECT_NEAR(quad->GetFovDegrees(), 42.0f, 1e-3f);
 }
 
+// The quad's height comes from its blended control target whenever that is a target at all: a quad whose
+// first point has no target still takes the height of the targets it was given.
+TEST_F(Guide, TheQuadCameraTakesItsHeightFromTheBlendedTargetsItWasGiven) {
+    struct Case {
+        const char* what;
+        uint32_t firstTarget;  // control points from this index get a target
+        float height;
+    };
+    const Case cases[] = {{"every point has a target", 0, 4.0f}, {"point 0 has none", 1, 4.0f}, {"no targets", 4, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* quad = new CCameraQuad();
+        const float p[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 0}, {0, 0, 0, 0}, {10, 0, 0, 0}};
+        for (uint32_t i = 0; i < 4; ++i) {
+            quad->SetLinePoint(i, p[i]);
+            const float eye[4] = {float(i) * 4.0f, 5, 0, 0}, target[4] = {float(i), 4, 0, 0};
+            quad->SetPointEye(i, eye);
+            quad->SetPointFov(i, 40.0f);
+            if (i >= c.firstTarget) quad->SetPointTarget(i, target);
+        }
+        quad->m_pointCount = 4;
+        NoOffset(quad);
+        PlayerPositionStandIn[0] = 10.0f;  // u = 1 along P0-P2 and v = 1 along P0-P1: all on point 3
+        PlayerPositionStandIn[2] = 0.0f;
+        cameras->SetCurrentCamera(Add(quad), 0);
+        EXPECT_NEAR(quad->m_target[1], c.height, 1e-4f);
+        EXPECT_NEAR(quad->m_targetOffset[1], c.height, 1e-4f);
+    }
+}
+
 TEST_F(Guide, TheSquareCameraLooksAtItsBilinearTargetWhileThePlayerOnlyPicksThePlace) {
     auto* square = new CCameraSquare();
     const float p[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 0}, {0, 0, 0, 0}, {10, 0, 0, 0}};
