@@ -72,8 +72,8 @@ MotionModule::~MotionModule() {
     // Nobody may keep pointing at a module that is gone.
     if (follower_ != nullptr && follower_->leader_ == this) follower_->leader_ = nullptr;
     follower_ = nullptr;
-    move_.targetEntity = nullptr;
-    turn_.entity = nullptr;
+    move_.targetEntity.reset(nullptr);
+    turn_.entity.reset(nullptr);
 }
 
 void MotionModule::Attach(Human* h, Motion::HumanMotion* m) {
@@ -118,7 +118,7 @@ void MotionModule::ResetMove() {
     move_.turnAmount = 0;
     move_.forcedSpeed = 0;
     move_.speedLatch = 0;
-    move_.targetEntity = nullptr;
+    move_.targetEntity.reset(nullptr);
 }
 
 // ---- pushing
@@ -221,7 +221,7 @@ void MotionModule::SetTargetPosition(const float* p) {
 }
 
 void MotionModule::SetTargetEntity(Entity* entity) {
-    move_.targetEntity = entity;
+    move_.targetEntity.reset(entity);
     move_.targetMode = entity != nullptr ? 2 : 0;
 }
 
@@ -293,9 +293,10 @@ void MotionModule::GetTargetVector(float* out) const {
     if (move_.targetMode == 1 || move_.targetMode == 2) {
         float t[3] = {move_.targetPosition[0], move_.targetPosition[1], move_.targetPosition[2]};
         if (move_.targetMode == 2) {
-            if (move_.targetEntity == nullptr) return;
+            Entity* target = move_.targetEntity.get();
+            if (target == nullptr) return;
             EntityVec4 at;
-            move_.targetEntity->GetPosition(&at);
+            target->GetPosition(&at);
             t[0] = at.x, t[1] = at.y, t[2] = at.z;
         }
         for (int k = 0; k < 3; ++k) out[k] = t[k] - root[k];

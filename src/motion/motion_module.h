@@ -8,9 +8,10 @@
 #include <cstdint>
 
 #include "src/effect/entity_module.h"
+#include "src/entity/entity.h"
 #include "src/motion/motion_collision.h"
+#include "src/otl/trackable.h"
 
-class Entity;
 class Human;
 
 namespace Motion {
@@ -68,7 +69,8 @@ public:
         CommandMove() : CommandStatus(kMove) {}
         float targetPosition[4] = {};
         int32_t targetHeading = 0;
-        Entity* targetEntity = nullptr;
+        // Read as no target once the entity is gone.
+        otl::weak_ref<Entity> targetEntity;
         float speed = 1.0f;
         float rate = 0.1f;
         int32_t targetMode = 0;  // 0 none, 1 position, 2 entity, 3 heading at a position
@@ -88,7 +90,7 @@ public:
     class CommandTurn : public CommandStatus {
     public:
         CommandTurn() : CommandStatus(kMove) {}
-        Entity* entity = nullptr;
+        otl::weak_ref<Entity> entity;
         int32_t modeValue = 3;
     };
 
@@ -207,7 +209,7 @@ private:
 
     CommandStatus* queue_[kQueueCapacity] = {};
     uint32_t queueCount_ = 0;
-    int32_t lastId_ = -1;
+    int32_t lastId_ = 0;  // each push takes the next id, so the first command is 1
     CommandStatus* current_ = nullptr;
     CommandStatus* previous_ = nullptr;
     CommandMove move_;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "src/motion/motion_tables.h"
 #include "src/wanderer/random15.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "tests/src/motion/human_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
 
@@ -106,7 +108,7 @@ protected:
 
 TEST_F(MotionModuleTest, IdsCountUpAndTheSeventeenthPushIsRefused) {
     EXPECT_FALSE(module->IsBusy());
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(module->PushMotion(1, 0), i);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(module->PushMotion(1, 0), i + 1) << "the first command is 1";
     EXPECT_TRUE(module->IsBusy()) << "commands are queued";
     EXPECT_EQ(module->PushMotion(1, 0), -1);
     EXPECT_EQ(module->QueueCount(), 16u);
@@ -116,7 +118,7 @@ TEST_F(MotionModuleTest, IdsCountUpAndTheSeventeenthPushIsRefused) {
     EXPECT_EQ(module->QueueCount(), 0u);
     EXPECT_FALSE(module->IsBusy());
     EXPECT_EQ(module->GetCommandState(3), MotionModule::kUnknown);
-    EXPECT_EQ(module->PushMotion(1, 0), 16) << "ids are not reused";
+    EXPECT_EQ(module->PushMotion(1, 0), 17) << "ids are not reused";
 }
 
 TEST_F(MotionModuleTest, ARepeatOfTheRunningIdleIsDroppedAndAnotherIdleCutsIn) {
@@ -366,7 +368,94 @@ TEST_F(MotionModuleTest, UnpairDissolvesTheChainBelowAndClearingCommandsUnpairs)
     EXPECT_FALSE(a.IsPaired());
 }
 
+// A move toward an entity reads as no target once the entity is gone, instead of reading where it was.
+TEST_F(MotionModuleTest, AMoveTowardAnEntityLosesItsTargetWhenTheEntityGoes) {
+    std::optional<Human> target;
+    target.emplace();
+    target->SetPosition(EntityVec4{3.0f, 0.0f, 4.0f, 1.0f});
+    module->PushStatus(1);
+    module->SetTargetEntity(&*target);
+    EXPECT_NEAR(module->GetTargetDistance(), 5.0f, 1e-5f);
+    target.reset();
+    target.emplace();  // another entity where the first one lived
+    target->SetPosition(EntityVec4{30.0f, 0.0f, 40.0f, 1.0f});
+    EXPECT_EQ(module->GetTargetDistance(), 0.0f);
+    Tick();
+}
+
 }  // namespace motion_module_test
+}  // namespace
+
+namespace {
+namespace motion_module_follow {
+
+using Follow = motion_test::HumanWorld;
+
+// Keeping an offset from a leader: the target point is the leader's position plus the offset turned by the
+// leader's heading (its height added as it is), the target one unit further along the leader's heading; the
+// move speed is the pace that reaches the point, kept between the leader's pace and the current speed
+// widened by 0.01; and the follower takes up the kind of command the leader runs.
+TEST_F(Follow, KeepingAnOffsetAimsPastThePointAtALimitedPaceAndTakesUpTheLeadersCommand) {
+    using motion_test::kFast;
+    using motion_test::kForward;
+    using motion_test::kStill;
+    struct Case {
+        const char* what;
+        float ahead;      // how far ahead of the follower the point lies
+        bool leaderMoves;  // else the leader stands in an idle command
+        float speed;      // the pace the follower takes
+        int32_t pushed;   // the kind of command the follower pushes
+    };
+    // Root travel per frame: still 0, forward 0.1, fast 0.2; the leader's pace is the travel of a half blend
+    // between forward and fast (parameter 1.5), the follower's move speed 1.0 before.
+    const Case cases[] = {{"far ahead: the leader's pace", 10.0f, true, 1.5f, MotionModule::kMove},
+                          {"just ahead: not below the speed less 0.01", 0.05f, true, 0.99f, MotionModule::kMove},
+                          {"between: the pace that reaches it", 0.125f, false, 1.25f, MotionModule::kIdle}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Motion::HumanMotion* leaderMotion = Another();
+        Motion::HumanMotion* followerMotion = Another();
+        MotionModule leader, follower;
+        leader.Attach(nullptr, leaderMotion);
+        follower.Attach(nullptr, followerMotion);
+        const float at[4] = {3.0f, 0.0f, 0.0f, 1.0f}, origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        leaderMotion->SetPositionDirect(at);
+        leaderMotion->transform.heading = 0x4000;  // facing +x
+        followerMotion->SetPositionDirect(origin);
+        followerMotion->transform.heading = 0;  // facing +z
+        leaderMotion->speedBlendFrom = kForward;
+        leaderMotion->speedBlendTo = kFast;
+        leaderMotion->speedBlendWeight = 0.5f;
+        leaderMotion->speedBlendLength = 10.0f;
+        followerMotion->speedBlendMotions[0] = kStill;
+        followerMotion->speedBlendMotions[1] = kForward;
+        followerMotion->speedBlendMotions[2] = kFast;
+        // 2 ahead of the leader and -ahead to its side: (5, 0.5, ahead) once turned by its heading.
+        const float offset[4] = {-c.ahead, 0.5f, 2.0f, 0.0f};
+        follower.PairWith(&leader, offset);
+        if (c.leaderMoves) leader.PushStatus(1);
+        else leader.PushIdle(kStill, 0);
+        leader.Update();
+        ASSERT_NE(leader.GetCurrentCommand(), nullptr);
+        follower.Update();
+        ASSERT_EQ(follower.QueueCount(), 1u) << "the follower takes up the leader's command";
+        // The command starts on the next update, which aims again (a pushed move resets the move values).
+        follower.Update();
+        ASSERT_NE(follower.GetCurrentCommand(), nullptr);
+        EXPECT_EQ(follower.GetCurrentCommand()->kind, c.pushed);
+        const MotionModule::CommandMove& move = follower.Move();
+        EXPECT_EQ(move.targetMode, 1);
+        EXPECT_NEAR(move.targetPosition[0], 6.0f, 1e-4f);
+        EXPECT_NEAR(move.targetPosition[1], 0.5f, 1e-4f);
+        EXPECT_NEAR(move.targetPosition[2], c.ahead, 1e-4f);
+        EXPECT_NEAR(move.speed, c.speed, 1e-3f);
+        EXPECT_EQ(move.speedLatch, 1);
+        EXPECT_EQ(move.forcedSpeed, 0);
+        follower.Unpair();
+    }
+}
+
+}  // namespace motion_module_follow
 }  // namespace
 
 namespace {
