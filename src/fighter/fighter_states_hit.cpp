@@ -449,8 +449,8 @@ void Fighter::DownEnter() {
             if (bounceCount < 255) ++bounceCount;
             if (bounceCount > kMaxWallBounces) downKind = 25;
         }
-        // The fourth bounce in a row (kind 25) no longer reaches the stage.
-        if (downKind == 23 || downKind == 24) hit_states::TellStageOfHit(*this, 1, downKind == 23 ? 1 : 0);
+        // Every bounce reaches the stage, the fourth in a row (kind 25) as well; only the near throw's is hard.
+        hit_states::TellStageOfHit(*this, 1, downKind == 23 ? 1 : 0);
         motion = hit_states::Row(downKind, 0)[downSide == 1 ? 1 : 0];
         break;
     }

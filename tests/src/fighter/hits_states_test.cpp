@@ -1,8 +1,11 @@
 // Hit reaction, down, get-up and stun states, and the neutral state's second wind.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_input.h"
+#include "src/fighter/stage_part_hit_listener.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -128,6 +131,35 @@ TEST(HitsStates, FourthWallBounceInARowUsesKind25) {
     f.ReturnToNeutral(1);
     f.UpdateStateChange();
     EXPECT_EQ(f.bounceCount, 0);  // neutral clears the count
+}
+
+// The stage part hears of every wall bounce, the fourth in a row as well, with the hard flag for the near
+// throw only.
+TEST(HitsStates, EveryWallBounceReachesTheStagePart) {
+    struct Listener : IStagePartHitListener {
+        std::vector<int32_t> bounces;
+        int32_t reactions = 0;
+        float last[3] = {};
+        void OnHitReaction(const float*) override { ++reactions; }
+        void OnWallBounce(const float p[4], int32_t bounce) override {
+            bounces.push_back(bounce);
+            last[0] = p[0], last[1] = p[1], last[2] = p[2];
+        }
+    } listener;
+    SetStagePartHitListener(&listener);
+    HitsFighter f;
+    f.SetPosition(EntityVec4{1.5f, 0.0f, -2.0f, 0.0f});
+    const int32_t far[5] = {0, 0, 0, 0, 1};
+    for (int32_t i = 0; i < 5; ++i) {
+        f.RequestWallBounce(0, far[i]);
+        f.UpdateStateChange();
+    }
+    ClearStagePartHitListener(&listener);
+    // Kinds 23, 23, 23, then 25 twice: the fourth and fifth bounce are soft.
+    EXPECT_EQ(listener.bounces, (std::vector<int32_t>{1, 1, 1, 0, 0}));
+    EXPECT_EQ(listener.reactions, 0);
+    EXPECT_FLOAT_EQ(listener.last[0], 1.5f);
+    EXPECT_FLOAT_EQ(listener.last[2], -2.0f);
 }
 
 TEST(HitsStates, ZeroFrameDownGetsUpOnTheFirstLyingFrame) {
