@@ -743,7 +743,8 @@ public:
 
     // Hit reaction, down, get-up and stun (down and stun tables in src/fighter/fighter_hit_states.h).
     void SetAttacker(int32_t attacker, const float* position);
-    void ReactToHitInPlace();
+    void ReactToHitInPlace();  // word 0xC010, no attacker
+    void PlayHitReactionInPlace();
     void RequestDown(int32_t attacker, int32_t frames, const float* position, int32_t force);
     void RequestDownAt(int32_t attacker, int32_t frames, int32_t flag);
     void RequestDownLying(int32_t attacker, int32_t frames);

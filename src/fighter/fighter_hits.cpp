@@ -275,7 +275,7 @@ void Fighter::RunGuardReaction(int32_t attacker, uint32_t /*properties*/, const 
     attackerSlot = attacker >= 0 && attacker < kFighterSlots ? uint8_t(attacker) : kNoSlot;
     if (point != nullptr)
         for (int32_t i = 0; i < 4; ++i) attackerPosition[i] = point[i];
-    ReactToHitInPlace();
+    PlayHitReactionInPlace();
 }
 
 // The angle (16-bit, signed) from the fighter's heading to the attacker, or to the point without one.

@@ -144,14 +144,22 @@ void Fighter::SetAttacker(int32_t attacker, const float* position) {
             hitWasWeaponTouch = (reactionWord & 0xF000) == 0xA000 ? 1 : 0;
         }
     } else {
-        ReactToHitInPlace();
+        PlayHitReactionInPlace();
     }
 }
 
-void Fighter::ReactToHitInPlace() {
+// A blocked or guarded hit: the reaction of the hit's own word plays over whatever the fighter does.
+void Fighter::PlayHitReactionInPlace() {
     fightMotion.layerMotion = ChooseHitReactionMotion(hitSide);
     PlayHitSpark(fightMotion.layerMotion, 0);
     if (IsProtagonist()) hit_states::Vibrate(*this, 0);
+}
+
+// A flinch asked for from outside: a light middle hit from nobody, played in place.
+void Fighter::ReactToHitInPlace() {
+    reactionWord = 0xC010;
+    attackerSlot = kNoSlot;
+    PlayHitReactionInPlace();
 }
 
 void Fighter::RequestDown(int32_t attacker, int32_t frames, const float* position, int32_t force) {
@@ -159,7 +167,7 @@ void Fighter::RequestDown(int32_t attacker, int32_t frames, const float* positio
     if (position != nullptr)
         for (int32_t i = 0; i < 4; ++i) attackerPosition[i] = position[i];
     if (IsBlockingHit() && !IsDead() && !force) {
-        ReactToHitInPlace();
+        PlayHitReactionInPlace();
         return;
     }
     downFromNeutralRun = state == kStateNeutral && (neutralMode == 5 || neutralMode == 7) ? 1 : 0;

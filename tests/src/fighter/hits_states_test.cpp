@@ -87,6 +87,27 @@ TEST(HitsStates, KnockDownWhileBlockingOnlyReactsInPlaceUnlessForced) {
     EXPECT_EQ(f.GetState(), kStateDown);
 }
 
+// A blocked hit plays its own word's reaction and keeps its attacker; a flinch asked for from outside is a
+// light middle hit from nobody.
+TEST(HitsStates, ABlockedHitReactsWithItsOwnWordAndAnOutsideFlinchWithALightMiddleHitFromNobody) {
+    HitsBlocker f;
+    f.reactionWord = 0x0014;  // light upper
+    const float ahead[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    f.SetAttacker(2, ahead);
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), kStateNeutral);
+    EXPECT_EQ(f.reactionWord, 0x0014);
+    EXPECT_EQ(f.attackerSlot, 2);
+    EXPECT_EQ(f.fightMotion.layerMotion, 61);
+
+    f.ReactToHitInPlace();
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), kStateNeutral);
+    EXPECT_EQ(f.reactionWord, 0xC010);
+    EXPECT_EQ(f.attackerSlot, kNoSlot);
+    EXPECT_EQ(f.fightMotion.layerMotion, 81);
+}
+
 TEST(HitsStates, DownKindFollowsTheWordWithTheSpecialCategoriesFirst) {
     struct Case { uint16_t word; float ax, az; int32_t kind; };
     const Case cases[] = {
