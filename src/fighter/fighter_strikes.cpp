@@ -510,9 +510,8 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
                 const float len = std::sqrt(ex * ex + ez * ez);
                 if (len > 0.0f) direction[0] = ex / len, direction[2] = ez / len;
             }
-            HitObjectView held;
-            const int32_t grip = GetHeldObjectView(0, &held) || GetHeldObjectView(1, &held) ? held.grip : 0;
-            power = ComputeKickPower(HasAbility(69) || HasAbility(70), o.paramType, grip, o.durabilityParam);
+            // The grip is the kicked object's own: a heavy thing nobody can grip is slowed by its durability.
+            power = ComputeKickPower(HasAbility(69) || HasAbility(70), o.paramType, o.grip, o.durabilityParam);
             lift = o.paramType == 6 ? o.mass * 1000.0f / 216000.0f : 0.3f;
         }
         StrikeHitObject(ids[i], change, direction, power, lift, slot);

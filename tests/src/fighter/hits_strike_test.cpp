@@ -591,6 +591,32 @@ void InstallStrikeLoggingServices() {
     SetHitObjectServices(services);
 }
 
+// A heavy loose object (parameter type 6) that gives no grip takes the kick divided by its durability; one
+// that can be gripped takes it whole. The kicker's own hands do not enter it.
+TEST(HitsWorldObjects, AKickedHeavyObjectIsSlowedByItsDurabilityOnlyWhenItGivesNoGrip) {
+    struct Case {
+        int32_t grip;
+        float power;
+    };
+    const Case cases[] = {{0, 12.5f}, {2, 50.0f}};
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        HitsKickLog::Get() = HitsKickLog{};
+        InstallStrikeLoggingServices();
+        HitObjectView crate = HitsFlyingScene::Flying(3, 0.0f, -1);
+        crate.moving = 0;
+        crate.kickable = 1;
+        crate.paramType = 6;
+        crate.durabilityParam = 4;
+        crate.grip = c.grip;
+        hits_test::HitsObjectTable::Objects()[5] = crate;
+        s.victim.Strike(0x0014, 10, (0x80000000u >> 3) | (0x80000000u >> 8));  // a kick
+        s.victim.UpdateObjectInteraction();
+        ASSERT_EQ(HitsKickLog::Get().calls, 1) << c.grip;
+        EXPECT_FLOAT_EQ(HitsKickLog::Get().power, c.power) << c.grip;
+    }
+}
+
 // In the special battles breakables yield only to a held weapon, until named flag 5 lifts the rule; elsewhere
 // a punch breaks them.
 TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveIsClear) {
