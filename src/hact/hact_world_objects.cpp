@@ -288,8 +288,7 @@ void CHActPlayData::SwitchOtherFighters(int32_t flag) {
     Fighter* player = GetPlayerFighter();
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
         Fighter* f = GetFighterBySlot(slot);
-        // A dead fighter stays as it is: switching it on again at the end would bring back a body that had gone.
-        if (f == nullptr || f == player || f->IsDead() != 0 || f->state == kStateHeatAction) continue;
+        if (f == nullptr || f == player || f->state == kStateHeatAction) continue;
         f->SetHidden(flag);
     }
 }

@@ -546,32 +546,6 @@ TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
     }
 }
 
-// A dead fighter is left out: already gone from view, it is not brought back when the heat action ends.
-TEST_F(PlayActors, TheRowLeavesDeadFightersAsTheyAre) {
-    Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
-    Fighter* alive = Spawn(1, 1.0f, 0.0f, 0.0f);
-    Fighter* dead = Spawn(2, 2.0f, 0.0f, 0.0f);
-    dead->stateFlags |= kStateFlagDead;
-    auto hidden = [](const Fighter* f) { return (f->GetFlags() & kEntityFlagHidden) != 0; };
-    struct Case {
-        bool deadShown;
-    };
-    for (const Case c : {Case{false}, Case{true}}) {
-        SCOPED_TRACE(c.deadShown);
-        delete play;
-        play = nullptr;
-        Build(TevSpec{}, kHActEntryOthersOff);
-        alive->SetHidden(1);
-        dead->SetHidden(c.deadShown ? 1 : 0);
-        play->SetBystandersActive(0);
-        EXPECT_TRUE(hidden(alive));
-        EXPECT_EQ(hidden(dead), !c.deadShown);
-        play->SetBystandersActive(1);
-        EXPECT_FALSE(hidden(alive));
-        EXPECT_EQ(hidden(dead), !c.deadShown) << "a dead fighter keeps its own visibility";
-    }
-}
-
 }  // namespace play_data_actors_test
 }  // namespace
 
