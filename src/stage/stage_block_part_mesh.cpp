@@ -123,6 +123,11 @@ void CStageBlockPartMesh::GetBoundingBox(float centre[4], float halfExtents[4]) 
     }
 }
 
+float CStageBlockPartMesh::BoundingRadius() const {
+    const vqd::cgs_model* model = mesh_ != nullptr ? mesh_->model : nullptr;
+    return model != nullptr ? model->bounds[0][3] : 0.0f;
+}
+
 void CStageBlockPartMesh::DrawOpaqueQueueTranslucent() {
     if (mesh_ != nullptr) mesh_->DrawStagePart();
 }

@@ -42,6 +42,8 @@ public:
     void OnMaterialSet(uint32_t part) override;
     // The model's box: the centre of its bounding sphere and its half extents.
     void GetBoundingBox(float centre[4], float halfExtents[4]) const override;
+    // The radius of the model's bounding sphere (0 without a model).
+    float BoundingRadius() const override;
     void DrawOpaqueQueueTranslucent() override;
     void DrawLuminanceQueueTranslucent() override;
     vqd::cgs_model* Model() const override;

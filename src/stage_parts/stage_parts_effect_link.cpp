@@ -1,6 +1,5 @@
 #include "src/stage_parts/stage_parts_effect_link.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -11,6 +10,7 @@
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/stage_parts/stage_parts_placement.h"
 #include "src/util/math_helper.h"
 
 namespace {
@@ -108,12 +108,14 @@ CStagePartsWindowRain::~CStagePartsWindowRain() { DestroyInstances(); }
 void CStagePartsWindowRain::SetupFromRecord(uint16_t id, StagePartRecord* record) {
     m_id = id;
     m_record = record;
+    // The part activates a frame later, when another area may be being placed; its window is in this one.
+    m_area = StagePartPlacementArea;
 }
 
 void CStagePartsWindowRain::Activate() {
     if (m_instances != nullptr || m_record == nullptr) return;
     MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
-    IStagePartMesh* mesh = FindStagePartMesh(m_id);
+    IStagePartMesh* mesh = FindStagePartMeshInArea(m_id, m_area);
     // Rain on a window that is not there would run down a null mesh.
     if (mesh == nullptr || m_record->pointCount == 0) return;
     const uint32_t count = m_record->pointCount;
@@ -151,12 +153,7 @@ CStagePartsSearchlight::~CStagePartsSearchlight() {
 void CStagePartsSearchlight::SetupFromRecord(uint16_t id, StagePartRecord* record) {
     MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     IStagePartMesh* mesh = FindStagePartMesh(id);
-    float size = 1.0f;
-    if (mesh != nullptr) {
-        float centre[4], half[4];
-        mesh->GetBoundingBox(centre, half);
-        size = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]) * 0.70710677f;
-    }
+    const float size = mesh != nullptr ? mesh->BoundingRadius() * 0.70710677f : 1.0f;
     const uint32_t count = record != nullptr ? record->pointCount : 0;
     if (count == 0) return;
     m_lights = new (std::nothrow) EffectSearchlightElem*[count];

@@ -14,6 +14,9 @@
 class EffectWindowRain;
 class IStagePartMesh;
 struct StagePartRecord;
+namespace stage {
+class CStageArea;
+}
 
 // ---- ripples
 
@@ -80,7 +83,7 @@ public:
 class CStagePartsWindowRain : public CStageParts {
 public:
     ~CStagePartsWindowRain() override;
-    // Keeps the id and the record until activation.
+    // Keeps the id, the record and the area being placed until activation.
     void SetupFromRecord(uint16_t id, StagePartRecord* record) override;
     // One window-rain instance per point on the record's mesh (once; none without the mesh).
     void Activate() override;
@@ -89,6 +92,7 @@ public:
 
     uint16_t m_id = 0;
     StagePartRecord* m_record = nullptr;
+    stage::CStageArea* m_area = nullptr;  // the area the part was placed in (it outlives the part)
     EffectWindowRain** m_instances = nullptr;
     uint32_t m_count = 0;
 };

@@ -4,6 +4,7 @@
 // FindStageMeshById, which walks the area's plain-mesh ("MDLPRG") loaders; the stage installs that walk.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 class CActionStage;
@@ -44,6 +45,13 @@ public:
     virtual void OnMaterialSet(uint32_t part) = 0;
     // The bounding box its model data stores: centre and half extents (w unused).
     virtual void GetBoundingBox(float centre[4], float halfExtents[4]) const = 0;
+    // The radius of the bounding sphere its model data stores. A mesh that keeps no sphere answers the one
+    // about its box (the length of the half extents).
+    virtual float BoundingRadius() const {
+        float centre[4], half[4];
+        GetBoundingBox(centre, half);
+        return std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    }
     // The mesh's opaque and luminance draws that queue their translucent parts for the sorted passes.
     virtual void DrawOpaqueQueueTranslucent() = 0;
     virtual void DrawLuminanceQueueTranslucent() = 0;
@@ -57,6 +65,9 @@ IStagePartMesh* FindStageMeshById(CActionStage* stage, uint16_t id, stage::CStag
 // The stage mesh of a record's id in the area being placed (StagePartPlacementArea) of the stage action
 // (action 7): what every set-up from a record uses.
 IStagePartMesh* FindStagePartMesh(uint16_t id);
+// The same look-up in a given area: for a part that finds its mesh after its set-up, in the area it was placed
+// in (the area being placed by then may be another one).
+IStagePartMesh* FindStagePartMeshInArea(uint16_t id, stage::CStageArea* area);
 
 // Installs the look-up FindStageMeshById answers with (null: the walk over the area's blocks). Returns the
 // previous one.

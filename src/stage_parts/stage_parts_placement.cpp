@@ -49,9 +49,11 @@ int32_t FindStagePartType(const uint8_t key[32]) {
     return -1;
 }
 
-IStagePartMesh* FindStagePartMesh(uint16_t id) {
+IStagePartMesh* FindStagePartMesh(uint16_t id) { return FindStagePartMeshInArea(id, StagePartPlacementArea); }
+
+IStagePartMesh* FindStagePartMeshInArea(uint16_t id, stage::CStageArea* area) {
     auto* stageAction = dynamic_cast<CActionStage*>(GetActionById(7));
-    return FindStageMeshById(stageAction, id, StagePartPlacementArea);
+    return FindStageMeshById(stageAction, id, area);
 }
 
 StagePartLoader SetStagePartLoader(int32_t type, StagePartLoader load) {

@@ -44,6 +44,8 @@ protected:
         b.spec.nodes[1].rest[1][3] = 1.0f;
         b.spec.nodes[1].rest[2][0] = b.spec.nodes[1].rest[2][1] = b.spec.nodes[1].rest[2][2] = 1.0f;
         b.spec.objects[0].bounds[4] = 0.5f, b.spec.objects[0].bounds[5] = 1.5f, b.spec.objects[0].bounds[6] = 2.5f;
+        // The model's sphere (radius 2.25) and a box of half extents (3, 4, 0) about it.
+        b.spec.bounds[3] = 2.25f, b.spec.bounds[4] = 3.0f, b.spec.bounds[5] = 4.0f;
         mesh.reset(Make<CMesh>(b.spec));
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->model->node_count, 3u);
@@ -103,6 +105,15 @@ TEST_F(PartMeshNodes, NamesNodesAndObjectsAreTheModels) {
     locker.Setup(view.get());
     EXPECT_EQ(locker.m_door, 0);
     EXPECT_EQ(locker.m_tens[2], 1);
+}
+
+TEST_F(PartMeshNodes, TheBoundingRadiusIsTheModelsSphereNotTheBoxAboutIt) {
+    float centre[4], half[4];
+    view->GetBoundingBox(centre, half);
+    EXPECT_FLOAT_EQ(half[0], 3.0f);
+    EXPECT_FLOAT_EQ(half[1], 4.0f);
+    EXPECT_FLOAT_EQ(view->BoundingRadius(), 2.25f);
+    EXPECT_FLOAT_EQ(CStageBlockPartMesh(nullptr).BoundingRadius(), 0.0f);
 }
 
 TEST_F(PartMeshNodes, NodeMatricesOfAPosedCopyLeaveTheModelAlone) {

@@ -1,7 +1,7 @@
 // Shared test fixture of the stage-part tests: a small stage mesh (attribute word, parts with material
-// attributes, bounding box) that reports its draws to the draw trace, a recorder of the draw trace, and a
-// world that owns an entity registry, answers mesh look-ups by id and places layouts built with the PRGLAY
-// writer (and destroys what it placed when it ends).
+// attributes, bounding box and sphere radius) that reports its draws to the draw trace, a recorder of the
+// draw trace, and a world that owns an entity registry, answers mesh look-ups by id (or by area and id) and
+// places layouts built with the PRGLAY writer (and destroys what it placed when it ends).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -61,11 +61,13 @@ public:
             halfExtents[i] = half_[i];
         }
     }
+    float BoundingRadius() const override { return radius_; }
     void DrawOpaqueQueueTranslucent() override { StagePartsTraceEvent("queue-opaque", 0); }
     void DrawLuminanceQueueTranslucent() override { StagePartsTraceEvent("queue-luminance", 0); }
 
     float centre_[4] = {0, 0.5f, 0, 0};
     float half_[4] = {1, 0.5f, 1, 0};
+    float radius_ = 1.5f;
 
 private:
     uint32_t attributes_;
@@ -140,7 +142,8 @@ private:
     StagePartMaker previous_ = nullptr;
 };
 
-// An entity registry, a mesh look-up by id and the layouts placed through it. Parts placed through the world
+// An entity registry, a mesh look-up by id (and by area, for meshes added to one area) and the layouts placed
+// through it. Parts placed through the world
 // are destroyed when it ends; the registry must then be as empty as it was at the start.
 class PartsWorld {
 public:
@@ -151,6 +154,7 @@ public:
         g_pEntityManager = &registry_;
         previousLookup_ = SetStageMeshLookup(&PartsWorld::Lookup);
         Meshes().clear();
+        AreaMeshes().clear();
         startCount_ = StagePartRegistryCount();
     }
     ~PartsWorld() {
@@ -158,6 +162,8 @@ public:
         EXPECT_EQ(StagePartRegistryCount(), startCount_);
         SetStageMeshLookup(previousLookup_);
         Meshes().clear();
+        AreaMeshes().clear();
+        StagePartPlacementArea = nullptr;
         g_pEntityManager = previousManager_;
         ResetShadowValues();
     }
@@ -178,6 +184,15 @@ public:
         return m;
     }
 
+    // Makes FindStageMeshById answer `mesh` for `id` asked in `area` only (an area's own mesh comes before one
+    // added for every area). The area is only a key: it is never read.
+    PartsTestMesh* AddAreaMesh(const stage::CStageArea* area, uint16_t id, std::unique_ptr<PartsTestMesh> mesh) {
+        PartsTestMesh* m = mesh.get();
+        owned_.push_back(std::move(mesh));
+        AreaMeshes()[{area, id}] = m;
+        return m;
+    }
+
     // A loaded layout built from the description (null data when the image is refused).
     CFileStagePgl* Layout(const zelk_test::PrglayLayoutSpec& layoutSpec) {
         images_.push_back(std::make_unique<std::vector<uint8_t>>(zelk_test::PrglayFile(layoutSpec)));
@@ -188,9 +203,9 @@ public:
         return layouts_.back().get();
     }
     // Places one layout built from the description; returns it.
-    CFileStagePgl* Place(const zelk_test::PrglayLayoutSpec& layoutSpec) {
+    CFileStagePgl* Place(const zelk_test::PrglayLayoutSpec& layoutSpec, stage::CStageArea* area = nullptr) {
         CFileStagePgl* layout = Layout(layoutSpec);
-        PlaceStageParts(&layout, 1, nullptr);
+        PlaceStageParts(&layout, 1, area);
         return layout;
     }
     // The registry parts placed from one layout, in registry order.
@@ -216,7 +231,13 @@ private:
         static std::map<uint16_t, PartsTestMesh*> meshes;
         return meshes;
     }
-    static IStagePartMesh* Lookup(CActionStage*, uint16_t id, stage::CStageArea*) {
+    static std::map<std::pair<const stage::CStageArea*, uint16_t>, PartsTestMesh*>& AreaMeshes() {
+        static std::map<std::pair<const stage::CStageArea*, uint16_t>, PartsTestMesh*> meshes;
+        return meshes;
+    }
+    static IStagePartMesh* Lookup(CActionStage*, uint16_t id, stage::CStageArea* area) {
+        auto own = AreaMeshes().find({area, id});
+        if (own != AreaMeshes().end()) return own->second;
         auto it = Meshes().find(id);
         return it != Meshes().end() ? it->second : nullptr;
     }

@@ -168,6 +168,59 @@ TEST(StreetEffectLink, WindowRainRebuildsFromTheKeptRecord) {
     g_pActionManager = saved;
 }
 
+TEST(StreetEffectLink, WindowRainFindsItsWindowInTheAreaItWasPlacedIn) {
+    // Two areas set up in one frame, each with its own window of the same id: the rain of the first area,
+    // activated after the second was placed, runs down the first area's window; a part of an area without the
+    // window makes no rain even when the area placed last has one.
+    zelk_test::ScopedGraphics graphics;
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        parts_test::PartsWorld world;
+        // The areas are only keys of the look-up: never read.
+        alignas(8) static unsigned char areaKeys[3][8];
+        auto* areaA = reinterpret_cast<stage::CStageArea*>(areaKeys[0]);
+        auto* areaB = reinterpret_cast<stage::CStageArea*>(areaKeys[1]);
+        auto* areaC = reinterpret_cast<stage::CStageArea*>(areaKeys[2]);
+        parts_test::PartsTestMesh* windowA = world.AddAreaMesh(areaA, 4, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        parts_test::PartsTestMesh* windowB = world.AddAreaMesh(areaB, 4, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        auto record = [](uint32_t points) {
+            zelk_test::PrglayRecordSpec r = zelk_test::PrglayRecordSpec::Of("WindowRain", 4, 0);
+            for (uint32_t i = 0; i < points; ++i) r.points.push_back(PointAt(float(i), 0, 0));
+            return zelk_test::PrglayLayoutSpec{{r}};
+        };
+        CFileStagePgl* layoutA = world.Place(record(2), areaA);
+        CFileStagePgl* layoutC = world.Place(record(1), areaC);
+        CFileStagePgl* layoutB = world.Place(record(1), areaB);
+        auto* rainA = gima_test::FirstPartOf<CStagePartsWindowRain>(layoutA);
+        auto* rainB = gima_test::FirstPartOf<CStagePartsWindowRain>(layoutB);
+        auto* rainC = gima_test::FirstPartOf<CStagePartsWindowRain>(layoutC);
+        ASSERT_NE(rainA, nullptr);
+        ASSERT_NE(rainB, nullptr);
+        ASSERT_NE(rainC, nullptr);
+        ASSERT_EQ(StagePartPlacementArea, areaB);
+        ASSERT_EQ(rainA->m_instances, nullptr) << "the first placement leaves its parts for their next update";
+        // The next frame: every block shown, so the first area's part comes in through its update.
+        for (CFileStagePgl* l : {layoutA, layoutB, layoutC}) l->activeWord = 1;
+        world.UpdateAll();
+        auto mesh = [](const parts_test::PartsTestMesh* m) { return static_cast<const void*>(static_cast<const IStagePartMesh*>(m)); };
+        ASSERT_EQ(rainA->m_count, 2u);
+        EXPECT_EQ(rainA->m_instances[0]->m_mesh, mesh(windowA));
+        EXPECT_EQ(rainA->m_instances[1]->m_mesh, mesh(windowA));
+        ASSERT_EQ(rainB->m_count, 1u);
+        EXPECT_EQ(rainB->m_instances[0]->m_mesh, mesh(windowB));
+        // Brought in again while the second area is the one placed last: still no window of its own.
+        rainC->RunDeactivation();
+        rainC->RunActivation();
+        EXPECT_EQ(rainC->m_instances, nullptr);
+        EXPECT_EQ(rainC->m_count, 0u);
+        world.DestroyAll();
+    }
+    actions.DestroyAll();
+    g_pActionManager = saved;
+}
+
 // The lights the searchlight manager lists, oldest first.
 std::vector<EffectSearchlightElem*> StreetLights() {
     std::vector<EffectSearchlightElem*> out;
@@ -185,15 +238,18 @@ TEST(StreetEffectLink, SearchlightsSizedByTheMeshLiveWithThePart) {
     {
         parts_test::PartsWorld world;
         parts_test::PartsTestMesh* mesh = world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        // The beam is sized by the sphere the model stores, not by the box about it.
         mesh->half_[0] = 3.0f;
         mesh->half_[1] = 4.0f;
         mesh->half_[2] = 0.0f;
+        mesh->radius_ = 2.5f;
         ASSERT_TRUE(StreetLights().empty());
         PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 2, 2);
         PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 9, 1);
         const std::vector<EffectSearchlightElem*> lights = StreetLights();
         ASSERT_EQ(lights.size(), 3u);
-        EXPECT_NEAR(lights[0]->size, 5.0f * 0.70710677f, 1e-5f);
+        EXPECT_NEAR(lights[0]->size, 2.5f * 0.70710677f, 1e-5f);
+        EXPECT_NEAR(lights[1]->size, 2.5f * 0.70710677f, 1e-5f);
         EXPECT_FLOAT_EQ(lights[1]->position[0], 1.0f);
         EXPECT_FLOAT_EQ(lights[1]->position[3], 1.0f);
         EXPECT_FLOAT_EQ(lights[2]->size, 1.0f);
