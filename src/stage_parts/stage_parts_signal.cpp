@@ -80,7 +80,9 @@ void CStagePartsSignalModel::DrawLamps(const StagePartMaterialGroup* groups, uin
             const int32_t state = m_lampStates[lamp] != 0 ? 1 : 0;
             const int32_t part = m_lampParts[2 * lamp + state];
             if (part < 0) continue;
-            StagePartsDrawPartInGroup(m_mesh, uint32_t(part), groups[g], kGroupApplyMaterial, nullptr, nullptr,
+            // As in every shadow-receiving draw, the 0x10 group sets only the texture of the part's material.
+            const int32_t material = groups[g].bits == 0x10 ? kGroupTextureOnly : kGroupApplyMaterial;
+            StagePartsDrawPartInGroup(m_mesh, uint32_t(part), groups[g], material, nullptr, nullptr,
                                       shadowReceiving != 0 ? int32_t(g == 0 ? 0 : 1) : -1);
         }
     }

@@ -2,6 +2,10 @@
 // rotation speed from the record and its wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "src/action/action_manager.h"
 #include "src/action/action_signal_manager.h"
 #include "src/stage_parts/stage_parts_factory.h"
@@ -137,6 +141,65 @@ TEST_F(StreetSignalPlaced, DrawsTheChosenNodeOfEachLampOnly) {
     EXPECT_NE(rec.Text().find("items:1"), std::string::npos);
     EXPECT_NE(rec.Text().find("items:2"), std::string::npos);
     EXPECT_LT(rec.Text().find("items:1"), rec.Text().find("items:2"));
+    // The 0x1 lamps take their whole material, the 0x10 lamp only its material's texture.
+    const std::vector<std::string>& ev = rec.Events();
+    auto has = [&ev](const char* e) { return std::find(ev.begin(), ev.end(), std::string(e)) != ev.end(); };
+    EXPECT_TRUE(has("material:1"));
+    EXPECT_TRUE(has("material:5"));
+    EXPECT_TRUE(has("texture:2"));
+    EXPECT_FALSE(has("material:2"));
+}
+
+TEST_F(StreetSignalPlaced, PlacedSignalsFollowTheCycleThroughTheirFrameUpdateWhileActive) {
+    // The game's path: the part's update while its layout is active runs its geometry, which runs each lamp
+    // model; an inactive part keeps its lamps.
+    AddSignalMesh();
+    zelk_test::PrglayLayoutSpec spec;
+    for (const char* type : {"SignalC", "SignalH"}) {
+        zelk_test::PrglayRecordSpec r = zelk_test::PrglayRecordSpec::Of(type, 5, 0);
+        r.points = {gima_test::PointAt(0, 0, 0)};
+        spec.records.push_back(r);
+    }
+    CFileStagePgl* layout = world.Place(spec);
+    auto* car = gima_test::FirstPartOf<CStagePartsSignal>(layout);
+    ASSERT_NE(car, nullptr);
+    auto* walk = dynamic_cast<CStagePartsSignalH*>(parts_test::PartsWorld::PartsOf(layout).at(1));
+    ASSERT_NE(walk, nullptr);
+    auto* manager = dynamic_cast<CActionSignalManager*>(GetActionById(kSignalManagerActionId));
+    ASSERT_NE(manager, nullptr);
+    const CStagePartsSignalModel& carLamps = car->GetGeometry()->Models()[0];
+    const CStagePartsSignalHumanModel& walkLamps = walk->GetGeometry()->Models()[0];
+    auto lamps = [](const CStagePartsSignalModel& m) {
+        std::string s;
+        for (int32_t i = 0; i < m.m_lampCount; ++i) s += m.m_lampStates[i] == kSignalLampLit ? "RBY"[i] : '.';
+        return s;
+    };
+    manager->GetCarSignal()->colour = 2;
+    manager->GetPedestrianSignal()->colour = 0;
+    layout->activeWord = 0;
+    for (int frame = 0; frame < 3; ++frame) world.UpdateAll();
+    EXPECT_EQ(lamps(carLamps), "...");
+    EXPECT_EQ(lamps(walkLamps), "..");
+    layout->activeWord = 1;
+    for (int frame = 0; frame < 2; ++frame) world.UpdateAll();
+    EXPECT_EQ(lamps(carLamps), "R..");
+    EXPECT_EQ(lamps(walkLamps), ".B");
+    // Yellow for the cars; the walkers' blue blinks with their counter, once per frame.
+    manager->GetCarSignal()->colour = 1;
+    manager->GetPedestrianSignal()->colour = 1;
+    std::string blink;
+    for (int frame = 0; frame < 7; ++frame) {
+        world.UpdateAll();
+        blink += lamps(walkLamps)[1];
+    }
+    EXPECT_EQ(lamps(carLamps), "..Y");
+    EXPECT_EQ(blink, ".....BB");
+    // Gone inactive: one last frame of work, then the lamps stay whatever the cycle does.
+    layout->activeWord = 0;
+    world.UpdateAll();
+    manager->GetCarSignal()->colour = 0;
+    for (int frame = 0; frame < 3; ++frame) world.UpdateAll();
+    EXPECT_EQ(lamps(carLamps), "..Y");
 }
 
 TEST_F(StreetSignalPlaced, PedestrianSignalHasTwoLampsAndAMissingNodeStaysUnlit) {
