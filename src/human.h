@@ -201,6 +201,8 @@ public:
         m_drawSkip[0] = 1;
         FlagHeldObjectsSkipped(3);
     }
+    // The entity's per-frame hide: the same skip of the next visibility update.
+    void RequestHideThisFrame() override { RequestDrawSkip(); }
     void RequestDrawSkipOther() {
         m_drawSkip[1] = 1;
         FlagHeldObjectsSkipped(3);

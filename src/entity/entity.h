@@ -155,10 +155,9 @@ public:
     void AddRenderer(render* r);
 
     const char* GetName() const { return m_name; }
-    // Asks that the entity not be drawn this frame; the request has to be repeated every frame. How the
-    // drawing side honours it is not given, so the requests are only counted.
-    void RequestHideThisFrame() { ++m_frameHideRequests; }
-    uint32_t m_frameHideRequests = 0;
+    // Asks that the entity not be drawn this frame; the request has to be repeated every frame. Only a
+    // drawn kind has something to hide: a human skips its next visibility update with what it holds.
+    virtual void RequestHideThisFrame() {}
     uint32_t GetSpatialKey() const { return m_spatialNode.key; }
     void SetSpatialKey(uint32_t key) { m_spatialNode.key = key; }
     SpatialNode& GetSpatialNode() { return m_spatialNode; }

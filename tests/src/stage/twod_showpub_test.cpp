@@ -70,9 +70,7 @@ TEST_F(ShowPubActions, TheStoryFlagStartsAndStopsTheShowWithHudAndMusicLock) {
     EXPECT_EQ(pub->Controller().m_running, 1);
     EXPECT_EQ(manager->m_hudHideCount, 1);
     EXPECT_EQ(music->m_lock, 1);
-    const uint32_t hidden = player.m_frameHideRequests;
-    pub->Update();  // running: the player is hidden this frame, the show is not started again
-    EXPECT_EQ(player.m_frameHideRequests, hidden + 1);
+    pub->Update();  // running: the show is not started again
     EXPECT_EQ(manager->m_hudHideCount, 1);
 
     CScenarioState::SetFlag(5, 9, false);
@@ -83,6 +81,33 @@ TEST_F(ShowPubActions, TheStoryFlagStartsAndStopsTheShowWithHudAndMusicLock) {
     EXPECT_EQ(music->m_lock, 0);
     pub->Update();  // stopped once only
     EXPECT_EQ(manager->m_hudHideCount, 0);
+}
+
+// While the show runs the player is left out of every frame's draw, the objects in his hands with him; once
+// the show has stopped he is drawn again.
+TEST_F(ShowPubActions, WhileTheShowRunsThePlayerIsNotDrawn) {
+    CHumanDraw::UpdateLoadState(player.GetDraw());
+    player.UpdateVisibility(nullptr, 0x1F);
+    ASSERT_NE(player.m_passFlags, 0u);
+    CActionShowPubManager* pub = ShowPub();
+    ASSERT_NE(pub, nullptr);
+    CScenarioState::SetFlag(5, 9, true);
+    pub->Update();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        pub->Update();
+        player.UpdateVisibility(nullptr, 0x1F);
+        EXPECT_EQ(player.m_passFlags, 0u);
+        EXPECT_EQ(player.m_drawSkipped, 1);
+    }
+    CScenarioState::SetFlag(5, 9, false);
+    pub->Update();  // the frame that stops the show still hides him
+    player.UpdateVisibility(nullptr, 0x1F);
+    EXPECT_EQ(player.m_passFlags, 0u);
+    pub->Update();
+    player.UpdateVisibility(nullptr, 0x1F);
+    EXPECT_NE(player.m_passFlags, 0u);
+    EXPECT_EQ(player.m_drawSkipped, 0);
 }
 
 TEST_F(ShowPubActions, TheModeFlagStopsARunningShowAndKeepsItStopped) {
