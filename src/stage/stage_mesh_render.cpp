@@ -62,17 +62,9 @@ void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*m
 
 void SetWorld(const float (*m)[4]) { vqd::gs_set_world_matrix(&m[0][0]); }
 
-// Stage lights: the stage directional light in light-state mode 1 when the light set enables it; the stage
-// point lights cleared in any case.
-void StageLights() {
-    CActLightManager* lights = GetLightManager();
-    if (lights == nullptr) return;
-    if (lights->GetDirLightEnabled(1, 0) != 0) {
-        lights->SetLightStateMode(1);
-        lights->BindStageDirLight();
-    }
-    lights->UnbindStageLights();
-}
+// Stage lights before a list's meshes: with the thread's stage lighting on, the directional light bound
+// and the point lights unbound.
+void StageLights() { StagePrepareThreadLights(); }
 
 void Anisotropy(bool on) { vqd::gs_set_sampler_mask_anisotropy(kStageAnisotropySamplers, on ? StageAnisotropyLevel() : 0); }
 
@@ -141,15 +133,13 @@ void AnimationDraw(CStageAnimation* a, const StageDrawGroup* groups, uint32_t n,
     if (a == nullptr || a->visible == 0 || a->GetMesh() == nullptr) return;
     StageLightTypeScope guard(!luminance && a->lightStateOff != 0);
     if (!luminance) {
-        if (CActLightManager* lights = GetLightManager()) {
-            if (lights->GetDirLightEnabled(1, 0) != 0) lights->BindStageDirLight();
-            if (a->nearLightCount != 0) {
-                const uint16_t ids[2] = {uint16_t(a->nearLights[0]), uint16_t(a->nearLights[1])};
-                lights->BindStageLightsForModel(a->boundingSphere, ids, a->nearLightCount);
-            } else {
-                lights->UnbindStageLights();
-            }
-        }
+        // The prop's record: its bounding-sphere centre and its nearest lights; nothing without stage lighting.
+        StageDrawRecord record;
+        std::memcpy(record.position, a->boundingSphere, sizeof record.position);
+        record.lightCount = a->nearLightCount;
+        record.lights[0] = uint16_t(a->nearLights[0]);
+        record.lights[1] = uint16_t(a->nearLights[1]);
+        BindStageRecordLights(record);
     }
     const auto* matrices = AnimationMatrices(a);
     for (uint32_t i = 0; i < n; ++i) {
@@ -455,15 +445,8 @@ void CStageDataRender::DrawAnimationTranslLuminanceMap() {
 
 namespace {
 namespace stage_render {
-// The water pass's light preparation: with stage lighting, the stage directional light bound and the
-// point lights unbound.
-void WaterLights() {
-    CActLightManager* lights = GetLightManager();
-    if (lights == nullptr || lights->GetDirLightEnabled(1, 0) == 0) return;
-    lights->SetLightStateMode(1);
-    lights->BindStageDirLight();
-    lights->UnbindStageLights();
-}
+// The water pass's light preparation: as before any list of stage meshes (the fog mode stays the stage's).
+void WaterLights() { StagePrepareThreadLights(); }
 }  // namespace stage_render
 }  // namespace
 

@@ -51,6 +51,9 @@ const float* StageTexelSizeConstant();
 // Light binding of one draw record while the thread has stage lighting: the stage directional light, then
 // the record's point lights, or none when its count is 0.
 void BindStageRecordLights(const StageDrawRecord& record);
+// With stage lighting on for the calling thread: the stage directional light bound (once) and the point
+// lights unbound; nothing otherwise.
+void StagePrepareThreadLights();
 // Picks again the nearest stage point lights of every draw record of the mesh that is lit on its own (the
 // [start, end) runs of its draw tables, instance groups and instance lists), after the light files changed.
 void StageMeshRefreshLights(CStageMesh* mesh);

@@ -60,11 +60,17 @@ void KeepWorld(float (*out)[4]) {
     }
 }
 
-bool StageLightsOn(CActLightManager* lights) { return lights != nullptr && lights->GetDirLightEnabled(1, 0) != 0; }
+// Stage lighting is a property of the drawing thread (its selected light set), not of a light set.
+bool StageLightsOn(CActLightManager* lights) {
+    return lights != nullptr && CActLightManager::LightingOnForCallingSlot();
+}
 
-// The stage directional light bound for the thread (directional-light mode 1).
+// The stage directional light bound for the thread: bound once, until the thread's directional-light mode
+// word goes stale again (a light-set change or new light files). The fog mode is not touched.
 void EnsureDirLight(CActLightManager* lights) {
-    lights->SetLightStateMode(1);
+    const uint32_t slot = vqd::gs_worker_slot();
+    if (slot >= kLightSlots || lights->boundDirSet[slot] == 1) return;
+    lights->boundDirSet[slot] = 1;
     lights->BindStageDirLight();
 }
 
@@ -311,6 +317,13 @@ void DrawStageItemEntry(CMesh* mesh, const StageDrawItem& item) {
 }
 
 void BindStageRecordLights(const StageDrawRecord& record) { stage_passes::BindRecordLightsOf(record); }
+
+void StagePrepareThreadLights() {
+    CActLightManager* lights = GetLightManager();
+    if (!stage_passes::StageLightsOn(lights)) return;
+    stage_passes::EnsureDirLight(lights);
+    lights->UnbindStageLights();
+}
 
 void DrawStageLayerGlare(CStageMesh* mesh, uint32_t layer) {
     using namespace stage_passes;

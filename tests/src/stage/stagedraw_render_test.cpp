@@ -592,33 +592,63 @@ TEST_F(StageRender, TheTranslucentGlareDrawsTheInstanceGroupsLayerGlare) {
     EXPECT_EQ(DrawCount(), 0u) << "without the glare-instance bit no instance is drawn";
 }
 
-// The glare passes start from the stage lights: the stage directional light in light-state mode 1 when the
-// light set enables it, and the stage point lights a previous draw bound cleared in any case.
-TEST_F(StageRender, TheGlarePassesBindTheStageLights) {
+// The glare and water passes start from the stage lights only while the drawing thread has stage lighting
+// (its light set): the stage directional light is bound once, until the thread's directional-light mode
+// goes stale, and the point lights a previous draw bound are cleared. The stage's fog mode (the light-state
+// mode) is left as it is, and without stage lighting nothing is touched.
+TEST_F(StageRender, TheGlareAndWaterPassesBindTheStageLightsOnlyWithTheThreadsLighting) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
     ASSERT_NE(lights, nullptr);
     ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
     const uint32_t slot = vqd::gs_worker_slot();
     ASSERT_LT(slot, kLightSlots);
-    struct Case {
-        void (CStageDataRender::*draw)();
-        int32_t dirOn, mode;
+    vqd::render_context* context = vqd::gs_current_render_context();
+    ASSERT_NE(context, nullptr);
+    block.visible = 1;
+    auto dirSlotsTouched = [context] {
+        for (uint32_t light = 0; light < 2; ++light)
+            for (int32_t w : context->light.lightCache[light].words)
+                if (w != 0x11111111) return true;
+        return false;
     };
-    const Case cases[] = {{&CStageDataRender::DrawOpaqueGlare, 1, 1},
-                          {&CStageDataRender::DrawOpaqueGlare, 0, 0},
-                          {&CStageDataRender::DrawTranslGlare, 1, 1},
-                          {&CStageDataRender::DrawTranslGlare, 0, 0}};
+    struct Case {
+        const char* what;
+        void (CStageDataRender::*draw)();
+        int32_t lightSet;
+    };
+    const Case cases[] = {{"opaque glare", &CStageDataRender::DrawOpaqueGlare, 1},
+                          {"opaque glare", &CStageDataRender::DrawOpaqueGlare, 0},
+                          {"translucent glare", &CStageDataRender::DrawTranslGlare, 1},
+                          {"translucent glare", &CStageDataRender::DrawTranslGlare, 0},
+                          {"opaque water", &CStageDataRender::DrawWaterOpaque, 1},
+                          {"opaque water", &CStageDataRender::DrawWaterOpaque, 0},
+                          {"translucent water", &CStageDataRender::DrawWaterTransl, 1},
+                          {"translucent water", &CStageDataRender::DrawWaterTransl, 0}};
     for (const Case& c : cases) {
-        lights->SetDirLightEnabled(1, 0, c.dirOn);
-        lights->SetLightStateMode(0);
+        SCOPED_TRACE(testing::Message() << c.what << " light set " << c.lightSet);
+        lights->lightSet[slot] = 1;
+        lights->SetLightStateMode(2);  // a stage with linear fog
         const float at[3] = {1, 0, 0};
         const uint16_t ids[1] = {7};
         lights->BindStageLightsForModel(at, ids, 1);
         ASSERT_NE(lights->candidates[slot][0], nullptr);
+        lights->lightSet[slot] = c.lightSet;
+        lights->boundDirSet[slot] = 3;
+        // The light set's own directional switch is not what decides.
+        lights->SetDirLightEnabled(1, 0, 1 - c.lightSet);
+        std::memset(context->light.lightCache, 0x11, 2 * sizeof context->light.lightCache[0]);
         (block.*c.draw)();
-        EXPECT_EQ(lights->candidates[slot][0], nullptr) << c.dirOn;
-        EXPECT_EQ(lights->SetLightStateMode(0), c.mode) << c.dirOn;
+        EXPECT_EQ(context->light.fog_mode, 2);
+        EXPECT_EQ(lights->SetLightStateMode(2), 2);
+        EXPECT_EQ(lights->candidates[slot][0] == nullptr, c.lightSet != 0);
+        EXPECT_EQ(lights->boundDirSet[slot], c.lightSet != 0 ? 1 : 3);
+        EXPECT_EQ(dirSlotsTouched(), c.lightSet != 0);
+        // The next pass on the thread finds the directional light bound.
+        std::memset(context->light.lightCache, 0x11, 2 * sizeof context->light.lightCache[0]);
+        (block.*c.draw)();
+        EXPECT_FALSE(dirSlotsTouched());
     }
+    lights->SetDirLightEnabled(1, 0, 1);
     lights->DestroyNow();
 }
 
