@@ -167,7 +167,9 @@ TEST_F(StageFxLightAnimationTest, LightsStartAtTheirOwnPhaseUnlessTheRecordKeeps
     EXPECT_EQ(anim->EntityCount(), 4u);
 }
 
-TEST_F(StageFxLightAnimationTest, IntensityRunsTowardsTheRecordsNextKey) {
+// A new light's first intensity segment runs towards intensity key 1, whatever next key the record names;
+// the key changes after it take the next key's value.
+TEST_F(StageFxLightAnimationTest, TheFirstIntensitySegmentRunsTowardsKeyOne) {
     LightAnimSpec s;
     s.intensity_keys[0] = 1.0f;
     s.intensity_keys[1] = 9.0f;
@@ -181,8 +183,8 @@ TEST_F(StageFxLightAnimationTest, IntensityRunsTowardsTheRecordsNextKey) {
     const int32_t id = Add(s, kLightAnimIntensityRuns);
     CAnimLightEntity* e = anim->Find(id);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->State().intensityTarget, 3.0f);
-    EXPECT_FLOAT_EQ(lights->FindAnimLight(id)->desc.light.intensity, 2.0f);  // halfway from 1 to 3
+    EXPECT_EQ(e->State().intensityTarget, 9.0f);
+    EXPECT_FLOAT_EQ(lights->FindAnimLight(id)->desc.light.intensity, 5.0f);  // halfway from 1 to 9
 }
 
 TEST_F(StageFxLightAnimationTest, InterpolationKindsShapeTheColour) {
