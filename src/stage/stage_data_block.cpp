@@ -212,10 +212,10 @@ CStageData::~CStageData() {
 void CStageData::ReleaseFiles() {
     // What was made from the files goes before any file it was made from.
     UnregisterParticleData();
-    for (CFileBase* f : loaderArrays[kKindLayout])
-        if (f != nullptr) static_cast<CFileRObjLayout*>(f)->RemoveObjects(-1, 1);
     // The trees' groups hold models loaded for them; the manager's destructor removes every group.
     swingTrees.reset();
+    for (CFileBase* f : loaderArrays[kKindLayout])
+        if (f != nullptr) static_cast<CFileRObjLayout*>(f)->RemoveObjects(-1, 1);
     for (int32_t which = 0; which < 3; ++which) {
         const uint32_t bit = 1u << which;
         if ((switchFlags & bit) == 0) continue;

@@ -6,6 +6,7 @@
 #include "engine/base/heap_category.h"
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_stage_flag.h"
+#include "src/msg/ccc.h"
 #include "src/msg/talk_busy.h"
 #include "src/stage/stage_names.h"
 
@@ -134,7 +135,8 @@ void CStageTexturePacks::CountDownRestore() {
 bool CStageTexturePacks::IsEventFileLoaded() const { return texturePack == nullptr || io_.IsLoaded(texturePack); }
 
 void CStageTexturePacks::UpdateReload(const StageTexturePackContext& ctx) {
-    if (pendingTexturePackStage == -1 || IsTalkBusy() != 0) return;
+    // Only with a talk state that reports idle: without one nothing can say a talk is not under way.
+    if (pendingTexturePackStage == -1 || GetCCCC() == nullptr || IsTalkBusy() != 0) return;
     const int32_t stage = pendingTexturePackStage;
     pendingTexturePackStage = -1;
     RequestTexturePack(ctx, stage, kTexturePackCurrentTime);

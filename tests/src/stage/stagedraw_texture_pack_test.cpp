@@ -138,32 +138,51 @@ TEST_F(TexturePack, TwoReleasesNeedTwoCountDownsAndAnIdleTalkStateBeforeThePackC
     EXPECT_EQ(packs.texturePack, nullptr);
     EXPECT_EQ(packs.texturePackStage, 0);
     EXPECT_EQ(packs.texturePackSuppress, 2);
+    CActionManager manager;
+    g_pActionManager = &manager;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
     packs.CountDownRestore();
     packs.UpdateReload(ctx);
     EXPECT_EQ(io.started.size(), 1u);
     packs.CountDownRestore();
     EXPECT_EQ(packs.pendingTexturePackStage, 0);
-    {
-        // A talk holds the reload back until the conversation action is idle again.
-        CActionManager manager;
-        g_pActionManager = &manager;
-        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-        ASSERT_NE(talk, nullptr);
-        talk->pauseRequestA = 1;
-        packs.UpdateReload(ctx);
-        EXPECT_EQ(io.started.size(), 1u);
-        talk->pauseRequestA = 0;
-        manager.DestroyAll();
-        manager.FlushDestroyQueue();
-        g_pActionManager = nullptr;
-    }
+    // A talk holds the reload back until the conversation action is idle again.
+    talk->pauseRequestA = 1;
+    packs.UpdateReload(ctx);
+    EXPECT_EQ(io.started.size(), 1u);
+    talk->pauseRequestA = 0;
     ctx.currentTime = 0;  // the time of day current then
     packs.UpdateReload(ctx);
     ASSERT_EQ(io.started.size(), 2u);
     EXPECT_EQ(io.started[1], "data/stage/st_hazuro/prep/ngt/st_hazuro_ngt_texcmn.par");
     EXPECT_EQ(packs.pendingTexturePackStage, -1);
+    manager.DestroyAll();
+    manager.FlushDestroyQueue();
+    g_pActionManager = nullptr;
     packs.CountDownRestore();  // not below 0
     EXPECT_EQ(packs.texturePackSuppress, 0);
+}
+
+// Without a talk state there is nothing to say that no talk is under way: the held-back pack waits.
+TEST_F(TexturePack, AHeldBackPackWaitsForATalkStateToExist) {
+    CStageTexturePacks packs(io);
+    packs.RequestTexturePack(ctx, 0, 1);
+    packs.ReleaseEventFile();
+    packs.CountDownRestore();
+    ASSERT_EQ(packs.pendingTexturePackStage, 0);
+    packs.UpdateReload(ctx);
+    EXPECT_EQ(io.started.size(), 1u);
+    EXPECT_EQ(packs.pendingTexturePackStage, 0);
+    CActionManager manager;
+    g_pActionManager = &manager;
+    ASSERT_NE(zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); }), nullptr);
+    packs.UpdateReload(ctx);
+    EXPECT_EQ(io.started.size(), 2u);
+    EXPECT_EQ(packs.pendingTexturePackStage, -1);
+    manager.DestroyAll();
+    manager.FlushDestroyQueue();
+    g_pActionManager = nullptr;
 }
 
 // The event file is waited for only while a requested pack is loading: none asked for, one held back by an
@@ -188,10 +207,16 @@ TEST_F(TexturePack, ARequestWhileSuppressedRecordsStageAndTimeWithoutLoading) {
     EXPECT_TRUE(io.started.empty());
     EXPECT_EQ(packs.texturePackStage, 1);
     EXPECT_EQ(packs.texturePackTime, 2);
+    CActionManager manager;  // an idle talk state lets the pack come back
+    g_pActionManager = &manager;
+    ASSERT_NE(zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); }), nullptr);
     packs.CountDownRestore();
     packs.UpdateReload(ctx);
     ASSERT_EQ(io.started.size(), 1u);
     EXPECT_EQ(io.started[0], "data/stage/st_akarenga/prep/all/st_akarenga_all_texcmn.par");
+    manager.DestroyAll();
+    manager.FlushDestroyQueue();
+    g_pActionManager = nullptr;
 }
 
 // ---- water
