@@ -27,6 +27,7 @@ constexpr int32_t kKeyTalkPhoneLoop = 293;
 constexpr int32_t kOverlayFast = 6137;
 constexpr int32_t kOverlaySlow = 6240;
 constexpr uint32_t kHumanUmbrella = 0x400000;
+// Prop-mask bits of the talk emotion (bit 31 - kind): kinds 5 and 4, and kind 1.
 constexpr uint32_t kEmotionAngry = 0xc000000;
 constexpr uint32_t kEmotionPhone = 0x40000000;
 constexpr uint32_t kEndedOrLooped = 0xc000;
@@ -803,10 +804,10 @@ void MotionModule::RunMove() {
 void MotionModule::UpdateOverlay() {
     using namespace motion_module_impl;
     if (motion == nullptr) return;
-    // The talk emotion's flags, when the human carries the module.
+    // The props the human's talk emotion has handed out, when the human carries the module.
     if (human != nullptr)
         if (auto* emotion = human->FindTalkEmotion())
-            emotionFlags = emotion->flags;
+            emotionFlags = emotion->propMask;
     int32_t id = 0, mask = 0;
     const float p = SpeedParameter();
     if ((HumanFlags() & kHumanUmbrella) != 0) {

@@ -166,7 +166,7 @@ public:
 
     // The last move vector given to the human (direction times speed).
     float moveVector[4] = {};
-    // Where the upper-body overlay comes from: the talk emotion's flags word.
+    // Where the upper-body overlay comes from: the prop mask of the human's talk emotion.
     uint32_t emotionFlags = 0;
     // The human's flags (its second state word: 0x400000 an umbrella or another large prop in hand, 0x1000000
     // a phone or mail in hand, 0x8000 the phone of the two, 0x800000 something carried); 0 without a human.

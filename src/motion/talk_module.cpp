@@ -29,6 +29,7 @@ constexpr uint32_t kEnded = 0x8000;
 constexpr uint32_t kLayerEnding = 0x3000;
 constexpr int32_t kNoGestureKey = 377;
 constexpr int32_t kKeyTalkPhoneLoop = 293;
+// Prop-mask bits of the talk emotion (bit 31 - kind): kinds 3, 2 and 1 handed out.
 constexpr uint32_t kEmotionBit28 = 0x10000000;
 constexpr uint32_t kEmotionBit29 = 0x20000000;
 constexpr uint32_t kEmotionPhone = 0x40000000;
@@ -232,7 +233,7 @@ void AdvTalkModule::PassPhoneEvent(CMsgPlay* player, uint32_t value) {
 
 void AdvTalkModule::PassPhoneEventsFromWindows() {
     const HumanTalkEmotion* emotion = Emotion();
-    if (emotion == nullptr || motion == nullptr || (emotion->flags & talk_module_impl::kEmotionPhone) == 0) return;
+    if (emotion == nullptr || motion == nullptr || (emotion->propMask & talk_module_impl::kEmotionPhone) == 0) return;
     if (!motion->IsPartState2(talk_module_impl::kPhonePart)) return;
     const Motion::ListEntry* e = motion->windows.GetFirstActiveEntry(talk_module_impl::kPhonePart);
     if (e == nullptr) return;
@@ -248,7 +249,7 @@ void AdvTalkModule::ResetGestures() {
     }
     // On the phone the talk returns to the phone loop.
     const HumanTalkEmotion* emotion = Emotion();
-    const int32_t phoneLoop = emotion != nullptr && (emotion->flags & talk_module_impl::kEmotionPhone) != 0 && motion != nullptr
+    const int32_t phoneLoop = emotion != nullptr && (emotion->propMask & talk_module_impl::kEmotionPhone) != 0 && motion != nullptr
                                   ? motion->GetActionSetMotion(talk_module_impl::kKeyTalkPhoneLoop)
                                   : 0;
     returnMotion = phoneLoop != 0 ? phoneLoop : IdleMotion();
@@ -477,8 +478,8 @@ void AdvTalkModule::PlayEmotionFromWindows() {
     if (!part6 && !part15) return;
     int32_t a = EmotionArgument(current);
     if (a == 2)
-        a = part6 || (emotion->flags & talk_module_impl::kEmotionBit29) == 0 ? 3 : 2;
-    else if (a == 3 && part6 && (emotion->flags & talk_module_impl::kEmotionBit28) != 0)
+        a = part6 || (emotion->propMask & talk_module_impl::kEmotionBit29) == 0 ? 3 : 2;
+    else if (a == 3 && part6 && (emotion->propMask & talk_module_impl::kEmotionBit28) != 0)
         a = 2;
     if (a != 0) emotion->Play(a, part6 ? 1 : 0, current.motion == 6895 ? 1 : 0, 0);
 }

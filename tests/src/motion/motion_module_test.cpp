@@ -13,6 +13,7 @@
 
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
@@ -531,24 +532,30 @@ TEST_F(PersonStance, AnUmbrellaInHandGivesTheUmbrellaOverlayAndCheer) {
     }
 }
 
-// The walk's overlay follows the flags of the human's own talk emotion: its phone flag over an idle gives the
-// phone loop on the second sub-motion, and the flags cleared take the overlay off again.
-TEST_F(PersonStance, TheTalkEmotionsPhoneFlagGivesThePhoneOverlay) {
+// The walk's overlay follows the props the human's own talk emotion has handed out: the phone (kind 1) over
+// an idle gives the phone loop on the second sub-motion, and the phone taken back takes the overlay off again.
+TEST_F(PersonStance, TheTalkEmotionsPhoneGivesThePhoneOverlay) {
     ActionSet({{"m1", 293}});  // the phone-loop key plays motion 1
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the props go through it
     HumanTalkEmotion talk;
     uint8_t key[32];
     AttachEntityModule(&person, key, kHumanTalkEmotionName, &talk);
     ASSERT_EQ(person.FindModuleByName(kHumanTalkEmotionName), &talk);
     module->PushIdle(2, 0);
     Tick();
-    EXPECT_EQ(human->subMotions[1].id, 0) << "no flags, no overlay";
-    talk.flags = 0x40000000u;  // on the phone
+    EXPECT_EQ(human->subMotions[1].id, 0) << "no props, no overlay";
+    talk.SetIdle(false);  // an emotion shown is no phone in hand
+    talk.SetEffect11(true);
+    Tick();
+    EXPECT_EQ(human->subMotions[1].id, 0);
+    talk.Play(1, 1, 0, 0);  // on the phone
     Tick();
     EXPECT_EQ(human->subMotions[1].id, 1);
     EXPECT_EQ(human->subMotions[1].mask, 5);
-    talk.flags = 0;
+    talk.Play(1, 0, 0, 0);
     Tick();
-    EXPECT_EQ(human->subMotions[1].id, 0) << "the flags read again each frame";
+    EXPECT_EQ(human->subMotions[1].id, 0) << "the props read again each frame";
+    person.DropHeldObjects();
     person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 

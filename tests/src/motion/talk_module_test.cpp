@@ -235,45 +235,49 @@ TEST_F(TalkModuleTest, EventPartsSixAndFifteenPlayTheGesturesEmotion) {
     struct Case {
         int32_t key, motion;
         bool part6, part15;
-        uint32_t flags;
+        int32_t out;       // a prop kind already handed out before the gesture (0: none)
         int32_t argument;  // 0: nothing played
         int32_t gesture;
     };
     const Case cases[] = {
-        {311, 0, true, false, 0, 3, 0},            // Talk_Tabako_ed with part 6
-        {311, 0, false, true, 0, 3, 0},            // part 15, bit 29 clear
-        {311, 0, false, true, 0x20000000, 2, 0},   // part 15, bit 29 set
-        {314, 0, true, false, 0x10000000, 2, 0},   // Talk_Tabako_st with part 6 and bit 28
+        {311, 0, true, false, 0, 3, 0},   // Talk_Tabako_ed with part 6
+        {311, 0, false, true, 0, 3, 0},   // part 15, kind 2 not out
+        {311, 0, false, true, 2, 2, 0},   // part 15, kind 2 out
+        {314, 0, true, false, 3, 2, 0},   // Talk_Tabako_st with part 6 and kind 3 out
         {314, 0, true, false, 0, 3, 0},
-        {314, 0, false, true, 0x10000000, 3, 0},   // bit 28 counts only with part 6
-        {130, 0, false, true, 0, 1, 0},            // Mail_ed
-        {377, 6895, false, true, 0, 3, 1},         // by motion id
+        {314, 0, false, true, 3, 3, 0},   // kind 3 out counts only with part 6
+        {130, 0, false, true, 0, 1, 0},   // Mail_ed
+        {377, 6895, false, true, 0, 3, 1},  // by motion id
         {377, 6672, true, false, 0, 6, 0},
-        {95, 0, true, true, 0, 0, 0},              // Idle gives no emotion
-        {311, 0, false, false, 0, 0, 0},           // neither part active
+        {95, 0, true, true, 2, 0, 0},     // Idle gives no emotion
+        {311, 0, false, false, 0, 0, 0},  // neither part active
     };
     static const Motion::ListEntry window{};
     for (const Case& c : cases) {
+        for (int32_t kind = 1; kind <= 6; ++kind) emotion.Play(kind, 0, 0, 0);
+        ASSERT_EQ(emotion.propMask, 0u);
         human->windows.Clear();
         if (c.part6) human->windows.AddActive(6, &window);
         if (c.part15) human->windows.AddActive(15, &window);
-        emotion.flags = c.flags;
-        // A give sets its kind's prop bit and a take clears it, so the mask starts with the opposite state.
+        if (c.out != 0) emotion.Play(c.out, 1, 0, 0);
+        // A give sets its kind's prop bit and a take clears it, so a taken kind is handed out first.
         // A take of kind 3 with the swap flag hands out the other model instead.
         const bool give = c.argument != 0 && (c.part6 || (c.argument == 3 && c.gesture != 0));
-        emotion.propMask = give ? 0u : ~0u;
+        if (c.argument != 0 && !give) emotion.Play(c.argument, 1, 0, 0);
+        const uint32_t before = emotion.propMask;
         talk->current.key = c.key;
         talk->current.motion = c.motion;
         talk->Update();
-        uint32_t want = give ? 0u : ~0u;
-        if (c.argument != 0) want = give ? HumanTalkEmotion::PropBit(c.argument) : ~HumanTalkEmotion::PropBit(c.argument);
-        EXPECT_EQ(emotion.propMask, want) << c.key << "/" << c.motion << " flags " << c.flags;
+        uint32_t want = before;
+        if (c.argument != 0) want = give ? before | HumanTalkEmotion::PropBit(c.argument) : before & ~HumanTalkEmotion::PropBit(c.argument);
+        EXPECT_EQ(emotion.propMask, want) << c.key << "/" << c.motion << " out " << c.out;
     }
     person.DropHeldObjects();
     person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
 TEST_F(TalkModuleTest, OnThePhoneTheTalkReturnsToThePhoneLoop) {
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the phone goes through it
     Human person;
     HumanTalkEmotion emotion;
     uint8_t key[32];
@@ -282,12 +286,19 @@ TEST_F(TalkModuleTest, OnThePhoneTheTalkReturnsToThePhoneLoop) {
     talk->ResetGestures();
     const int32_t idle = human->GetActionSetMotion(Motion::kKeyIdle);
     EXPECT_EQ(talk->returnMotion, idle);
-    emotion.flags = 0x40000000;
+    emotion.SetIdle(false);  // an emotion shown is not a phone in hand
+    talk->ResetGestures();
+    EXPECT_EQ(talk->returnMotion, idle);
+    emotion.Play(1, 1, 0, 0);  // the phone handed out
     talk->ResetGestures();
     const int32_t phoneLoop = human->GetActionSetMotion(Motion::FindActionSetKey("Talk_Phone_lp"));
     ASSERT_NE(phoneLoop, 0);
     EXPECT_NE(phoneLoop, idle);
     EXPECT_EQ(talk->returnMotion, phoneLoop);
+    emotion.Play(1, 0, 0, 0);  // and taken back
+    talk->ResetGestures();
+    EXPECT_EQ(talk->returnMotion, idle);
+    person.DropHeldObjects();
     person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
@@ -462,7 +473,8 @@ TEST_F(TalkModuleTest, PhoneEventsReachTheMessagePlayerInItsCallStates) {
     }
     AdvTalkModule::PassPhoneEvent(nullptr, 0x30000);
 
-    // Through the motion's windows: part 2 while the talk emotion's phone bit is set.
+    // Through the motion's windows: part 2 while the talk emotion has the phone out.
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the phone goes through it
     Human person;
     HumanTalkEmotion emotion;
     uint8_t key[32];
@@ -478,10 +490,11 @@ TEST_F(TalkModuleTest, PhoneEventsReachTheMessagePlayerInItsCallStates) {
     human->windows.AddActive(2, &window);
     talk->Update();
     EXPECT_TRUE(player.calls.empty()) << "off the phone nothing is passed";
-    emotion.flags = 0x40000000;
+    emotion.Play(1, 1, 0, 0);  // the phone handed out
     talk->Update();
     EXPECT_EQ(player.calls, (std::vector<int32_t>{21}));
     GetTalkState().msgPlay = nullptr;
+    person.DropHeldObjects();
     person.RemoveModuleByName(kHumanTalkEmotionName);
     talk->Attach(nullptr, human, module.get());
 }
