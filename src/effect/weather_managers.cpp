@@ -121,6 +121,23 @@ void IdentityWorld() {
     vqd::gs_set_world_matrix(m);
 }
 
+// The enabled stage light nearest the centre of a sphere whose range reaches the sphere (-1 when none).
+int32_t NearestStageLightToSphere(const CActLightManager& lights, const float* centre, float radius) {
+    int32_t best = -1;
+    float bestDist2 = 0.0f;
+    for (const SLightPoint* l = lights.bankLights.next_owner(); l != nullptr; l = l->node.next_owner()) {
+        const SLightPointDesc& d = l->desc;
+        if ((d.mask & kPointLightStage) == 0 || d.eventLight != 0 || d.enabled == 0) continue;
+        const float dx = d.light.position[0] - centre[0], dy = d.light.position[1] - centre[1],
+                    dz = d.light.position[2] - centre[2];
+        const float dist2 = dx * dx + dy * dy + dz * dz;
+        const float reach = d.light.radius + radius;
+        if (!(dist2 <= reach * reach)) continue;
+        if (best < 0 || dist2 < bestDist2) best = int32_t(d.id), bestDist2 = dist2;
+    }
+    return best;
+}
+
 }  // namespace weather_managers
 }  // namespace
 
@@ -806,8 +823,16 @@ void CActSnowManager::Draw() {
     effect_draw::SetCullMode(2);
     effect_draw::SetShaderPair("fx_snow");
     IdentityWorld();
-    // The stage light nearest the box lights the flakes (slots 2 and 3).
-    if (CActLightManager* lights = GetLightManager()) lights->BindStageLightsAt(&m_volume.v[12]);
+    // One light, the stage light nearest the sphere around the box, lights the flakes (slot 2; slot 3 stays
+    // neutral).
+    if (CActLightManager* lights = GetLightManager()) {
+        const float* centre = &m_volume.v[12];
+        const float radius = std::sqrt(p.boxSize[0] * p.boxSize[0] + p.boxSize[1] * p.boxSize[1] +
+                                       p.boxSize[2] * p.boxSize[2]);
+        const int32_t nearest = NearestStageLightToSphere(*lights, centre, radius);
+        const uint16_t ids[1] = {uint16_t(nearest < 0 ? 0xFFFF : nearest)};
+        lights->BindStageLightsForModel(centre, ids, nearest < 0 ? 0 : 1);
+    }
     float lanes[4];
     for (float& l : lanes) l = p.shaderConstant;
     vqd::gs_write_vs_registers(c, 224, lanes, 1);

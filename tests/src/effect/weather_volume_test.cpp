@@ -15,6 +15,7 @@
 #include "engine/system/job.h"
 #include "engine/system/thread_block.h"
 #include "src/effect/weather_common.h"
+#include "src/light_manager/light_manager.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/src/effect/weather_fixture.h"
 #include "tests/support/recording_context.h"
@@ -396,6 +397,60 @@ TEST_F(Volume, FlakesLandOnlyWhereTheGroundTestHitsAndAreDrawnInStripsOf170) {
     recording.clear();
     snow->Draw();
     EXPECT_TRUE(recording.draws().empty()) << "no texture yet: simulated, not drawn";
+    GlobalSnowParams() = kSnowDefaults;
+}
+
+// The flakes take one light: the enabled stage light nearest the box centre among those that reach the sphere
+// around the box (radius |box size|), not only those that reach the centre itself.
+TEST_F(Volume, TheFlakesAreLitByTheOneStageLightNearestTheSphereAroundTheBox) {
+    GlobalSnowParams() = kSnowDefaults;
+    GlobalSnowParams().flakeCount = 1;
+    auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
+    ASSERT_NE(snow, nullptr);
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    snow->PostUpdate();
+    ASSERT_EQ(snow->m_visibleCount, 1);
+    snow->m_textureOverride = 5;
+    const float* c = &snow->m_volume.v[12];
+    const float radius = std::sqrt(10.0f * 10.0f + 8.0f * 8.0f + 8.0f * 8.0f);
+    auto light = [&](uint32_t id, float dx, float dz, float range, uint32_t mask) {
+        SLightPointDesc d = {};
+        d.light.kind = kLightKindPoint;
+        d.light.radius = range;
+        d.light.intensity = 1.0f;
+        d.light.position[0] = c[0] + dx;
+        d.light.position[1] = c[1];
+        d.light.position[2] = c[2] + dz;
+        d.enabled = 1;
+        d.mask = mask;
+        d.id = id;
+        d.animId = -1;
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::vector<SLightPointDesc> bank;
+        int32_t count, id;
+    };
+    const Case cases[] = {
+        {"reaches the sphere, not the centre", {light(4, radius + 3.0f, 0, 4.0f, kPointLightStage)}, 1, 4},
+        {"the nearer of two", {light(6, 0, radius + 1.0f, 5.0f, kPointLightStage), light(4, radius - 2.0f, 0, 1.0f, kPointLightStage)}, 1, 4},
+        {"out of reach", {light(4, radius + 5.0f, 0, 4.0f, kPointLightStage)}, 0, -1},
+        {"a character light", {light(8, 1.0f, 0, 4.0f, 1)}, 0, -1},
+    };
+    for (const Case& k : cases) {
+        for (const SLightPointDesc& d : k.bank) ASSERT_GE(lights->AddBankLight(d), 0) << k.name;
+        zelk_test::recording_context recording;
+        lights->lastBinding[0] = {};
+        snow->Draw();
+        EXPECT_EQ(recording.draws().size(), 1u) << k.name;
+        EXPECT_EQ(lights->lastBinding[0].kind, 1) << k.name;
+        EXPECT_EQ(lights->lastBinding[0].count, k.count) << k.name;
+        if (k.count != 0) {
+            EXPECT_EQ(lights->lastBinding[0].idA, k.id) << k.name;
+        }
+        for (const SLightPointDesc& d : k.bank) lights->RemoveBankLight(d.id);
+    }
     GlobalSnowParams() = kSnowDefaults;
 }
 
