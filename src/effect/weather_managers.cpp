@@ -25,6 +25,9 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_config.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/util/collision_query.h"
 #include "src/util/math_helper.h"
 
@@ -936,8 +939,14 @@ void EncodeDefaultSnowRecord(uint8_t out[92]) {
     std::memcpy(out, words, sizeof words);
 }
 
-void RegisterDefaultSnowRecord() {
-    // The stage keeps no registry of its weather records to hand the encoded defaults to.
+bool RegisterDefaultSnowRecord(const char* root) {
+    const auto* stageAction = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stageAction == nullptr || stageAction->stageConfig == nullptr) return false;
+    uint8_t encoded[sizeof(SnowParams)];
+    EncodeDefaultSnowRecord(encoded);
+    constexpr int32_t kSnowSlot = 5;
+    const stage::StageConfigRecord record{kSnowSlot, uint32_t(sizeof encoded), encoded};
+    return stage::SaveStageConfigFile(root, stageAction->GetStageId(), *stageAction->stageConfig, record);
 }
 
 void ClearSnowStageHook() {}

@@ -340,5 +340,8 @@ bool SetSnowParamsFromStage(const void* record, uint32_t bytes);
 void SetSnowParams(const void* record92);
 // The defaults as a big-endian 92-byte record.
 void EncodeDefaultSnowRecord(uint8_t out[92]);
-void RegisterDefaultSnowRecord();
+// The snow editor's save of the defaults: the encoded record goes to the current stage's configuration save as
+// a "SNOW" record (slot 5) of 92 bytes, under `root` (a folder ending in '/', or ""). False without a stage
+// or its configuration slots, or when the file could not be written.
+bool RegisterDefaultSnowRecord(const char* root = "");
 void ClearSnowStageHook();

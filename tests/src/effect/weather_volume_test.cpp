@@ -14,11 +14,15 @@
 #include "engine/system/handle.h"
 #include "engine/system/job.h"
 #include "engine/system/thread_block.h"
+#include "platform/os/message_box.h"
 #include "src/effect/weather_common.h"
 #include "src/light_manager/light_manager.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/effect/weather_fixture.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/sfg_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/weather_record_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 
@@ -373,6 +377,25 @@ TEST(SnowRecord, TheStageRecordIsByteSwappedAndAShortOneGivesTheDefaults) {
     uint8_t encoded[92];
     EncodeDefaultSnowRecord(encoded);
     EXPECT_EQ(std::vector<uint8_t>(encoded, encoded + 92), zelk_test::BigEndianWords(zelk_test::DefaultSnowWords()));
+}
+
+// The snow editor saves the encoded defaults as the current stage's "SNOW" record of 92 bytes.
+TEST_F(Volume, TheDefaultSnowRecordIsSavedAsTheStagesSnowRecord) {
+    zelk_test::TempDir dir;
+    const std::string root = dir.path() + "/";
+    dir.write("middle_file/stage/ST_HAZURO/ARCMN/keep", "");
+    plat::os::message_box_control().clear();
+    EXPECT_FALSE(RegisterDefaultSnowRecord(root.c_str())) << "no stage, nothing to save to";
+    EXPECT_TRUE(plat::os::message_box_control().calls().empty());
+    auto* stageAction = new CActionStage(7, 12, 4, kActionNoParent);
+    ASSERT_NE(stageAction->stageConfig, nullptr);
+    stageAction->m_stageId = 0;
+    ASSERT_TRUE(RegisterDefaultSnowRecord(root.c_str()));
+    const std::vector<uint8_t> words = zelk_test::BigEndianWords(zelk_test::DefaultSnowWords());
+    EXPECT_EQ(dir.read("middle_file/stage/ST_HAZURO/ARCMN/ST_HAZURO_SNOW.sfg"),
+              zelk_test::SfgImage("SNOW", std::string(words.begin(), words.end())));
+    EXPECT_EQ(plat::os::message_box_control().calls().size(), 1u);
+    plat::os::message_box_control().clear();
 }
 
 TEST_F(Volume, FlakesLandOnlyWhereTheGroundTestHitsAndAreDrawnInStripsOf170) {
