@@ -299,17 +299,3 @@ void CActHazeManager::Draw() {
     effect_draw::SetDepthMode(3);
     CRenderTarget::DrawFull(colour);
 }
-
-void StepScreenEffectHaze(int32_t type) {
-    auto* haze = dynamic_cast<CActHazeManager*>(GetActionById(kActionIdHazeManager));
-    if (type == -1) {
-        if (haze != nullptr) haze->DestroyNow();
-        return;
-    }
-    if (haze == nullptr && g_pActionManager != nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        haze = dynamic_cast<CActHazeManager*>(CreateAction(kActionIdHazeManager, GetActionById(0)));
-        vqd::heap_pop_category();
-    }
-    if (haze != nullptr) haze->SetHazeType(type);
-}

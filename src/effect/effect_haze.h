@@ -82,6 +82,3 @@ private:
     void WrapAndFade(const float* eye, const float* lookAt);
 };
 
-// The screen-effect haze's step with its current type: makes action 52 when needed and sets the type, or
-// removes the action when the type is -1.
-void StepScreenEffectHaze(int32_t type);

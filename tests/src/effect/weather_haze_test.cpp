@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "src/effect/screen_effect_kinds.h"
 #include "tests/src/effect/weather_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/weather_record_writer.h"
@@ -130,15 +132,28 @@ TEST_F(Haze, TypesAbove100DrawPlainQuadsAndTheNormalTypeGoesThroughTheShimmerTar
 }
 
 TEST_F(Haze, TheScreenEffectMakesSetsAndRemovesTheAction) {
-    StepScreenEffectHaze(3);
+    auto effect = std::make_unique<CScreenEffectHaze>();
     auto* haze = dynamic_cast<CActHazeManager*>(GetActionById(kActionIdHazeManager));
-    ASSERT_NE(haze, nullptr);
+    ASSERT_NE(haze, nullptr) << "made when the screen effect starts";
+    EXPECT_EQ(haze->m_hazeType, -1);
+    effect->working.number = 3;
+    effect->LateUpdate();
+    EXPECT_EQ(GetActionById(kActionIdHazeManager), haze);
     EXPECT_EQ(haze->m_hazeType, 3);
-    StepScreenEffectHaze(4);
+    effect->working.number = 4;
+    effect->LateUpdate();
     EXPECT_EQ(GetActionById(kActionIdHazeManager), haze);
     EXPECT_EQ(haze->m_hazeType, 4);
-    StepScreenEffectHaze(-1);
-    EXPECT_EQ(GetActionById(kActionIdHazeManager), nullptr);
+    effect->working.number = -1;
+    effect->LateUpdate();
+    EXPECT_EQ(GetActionById(kActionIdHazeManager), nullptr) << "type -1 removes it at once";
+    effect->working.number = 5;
+    effect->LateUpdate();
+    haze = dynamic_cast<CActHazeManager*>(GetActionById(kActionIdHazeManager));
+    ASSERT_NE(haze, nullptr) << "a type again makes it again";
+    EXPECT_EQ(haze->m_hazeType, 5);
+    effect.reset();
+    EXPECT_EQ(GetActionById(kActionIdHazeManager), nullptr) << "the screen effect takes its action with it";
 }
 
 }  // namespace weather_haze_test
