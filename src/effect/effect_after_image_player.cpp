@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/fighter/fighter.h"
 #include "src/human_draw.h"
@@ -106,7 +108,10 @@ AfterImageDesc MakeAfterImageRequest(const AfterImageParams& p, CHumanDraw* draw
 // ---- trail
 
 AfterImageTrail* AfterImageTrail::Create(CHumanDraw* draw, Fighter* fighter, const uint8_t* block, size_t size) {
+    // An effect object: made on the effect heap whatever its creator has current.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* t = new (std::nothrow) AfterImageTrail;
+    vqd::heap_pop_category();
     if (t != nullptr) t->Init(draw, fighter, block, size);
     return t;
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
 #include "src/effect/effect_play_cmn.h"
@@ -123,7 +124,10 @@ EffectAura2EventInterface* EffectAura2EventInterface::Acquire(const void* charac
         ++in->references;
         return in;
     }
+    // An effect object: made on the effect heap whatever its creator has current.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* in = new (std::nothrow) EffectAura2EventInterface;
+    vqd::heap_pop_category();
     if (in == nullptr) return nullptr;
     in->key = character;
     in->globalLink.insert_after(effect_aura2_players::Interfaces());

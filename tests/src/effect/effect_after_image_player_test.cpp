@@ -6,6 +6,7 @@
 
 #include "src/effect/effect_play_cmn.h"
 #include "src/fighter/fighter.h"
+#include "tests/src/effect/effect_heap_scope.h"
 #include "tests/src/stage/afterimg_fixture.h"
 #include "tests/support/after_image_block_writer.h"
 
@@ -109,6 +110,24 @@ TEST(AfterImageBlock, ConditionsGateOnSkillsStylesAndThePlayerBit) {
         EXPECT_EQ(EvaluateAfterImageCondition(c.condition, &f), c.met) << c.condition;
         EXPECT_EQ(EvaluateAfterImageCondition(c.condition, nullptr), c.metWithoutFighter) << c.condition;
     }
+}
+
+// The trail is an effect object: it lives on the effect heap whatever category its creator has current, and
+// the creator's category is current again afterwards.
+TEST(AfterImageTrailHeap, TheTrailIsMadeOnTheEffectHeap) {
+    bool made = false, onEffect = false, categoryBack = false;
+    {
+        effect_heap_test::GameHeapScope heap;
+        ASSERT_TRUE(heap.ok);
+        AfterImageTrail* t = AfterImageTrail::Create(nullptr, nullptr, nullptr, 0);
+        made = t != nullptr;
+        onEffect = effect_heap_test::GameHeapScope::In(t, vqd::eHEAP_CATEGORY_EFFECT);
+        categoryBack = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
+        delete t;
+    }
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(onEffect);
+    EXPECT_TRUE(categoryBack);
 }
 
 class AfterImagePlayerTest : public AfterImageTest {

@@ -11,6 +11,7 @@
 #include "src/human_draw.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/effect/effect_heap_scope.h"
 #include "tests/support/aura_data_writer.h"
 #include "tests/support/graphics_fixture.h"
 
@@ -97,6 +98,26 @@ TEST_F(AuraPlayersTest, AVersionZeroFlameRecordAddsACrossGeneratorBesideThePlain
                 }
         player.End();
     }
+}
+
+// A character's event interface is an effect object: it lives on the effect heap whatever category its
+// creator has current, and the creator's category is current again afterwards.
+TEST(AuraInterfaceHeap, TheInterfaceIsMadeOnTheEffectHeap) {
+    bool made = false, onEffect = false, categoryBack = false;
+    {
+        effect_heap_test::GameHeapScope heap;
+        ASSERT_TRUE(heap.ok);
+        static const int character = 0;
+        EffectAura2EventInterface* in = EffectAura2EventInterface::Acquire(&character);
+        made = in != nullptr;
+        onEffect = effect_heap_test::GameHeapScope::In(in, vqd::eHEAP_CATEGORY_EFFECT);
+        categoryBack = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
+        EffectAura2EventInterface::Release(in);
+        EXPECT_EQ(EffectAura2EventInterface::Find(&character), nullptr);
+    }
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(onEffect);
+    EXPECT_TRUE(categoryBack);
 }
 
 TEST_F(AuraPlayersTest, PlayersOnOneCharacterShareItsInterfaceAndTheLastEndDetachesTheElements) {
