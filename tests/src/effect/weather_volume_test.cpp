@@ -477,6 +477,97 @@ TEST_F(Volume, TheFlakesAreLitByTheOneStageLightNearestTheSphereAroundTheBox) {
     GlobalSnowParams() = kSnowDefaults;
 }
 
+// A request that changes a watched value (fall speeds, box size, flake sizes) starts every flake again; one
+// that changes anything else (colour, alpha) leaves them where they are. A landed flake with a long ground
+// life shows which: only a restart takes it off the ground.
+TEST_F(Volume, OnlyAChangedFallSpeedBoxOrFlakeSizeStartsTheFlakesAgain) {
+    struct Case {
+        const char* name;
+        size_t word;
+        uint32_t value;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"colour", 16, WeatherWord(200), false},
+        {"near alpha", 19, WeatherWord(10), false},
+        {"stretch", 7, WeatherWord(3.0f), false},
+        {"fall speed", 9, WeatherWord(-5.0f), true},
+        {"box size", 0, WeatherWord(12.0f), true},
+        {"flake size", 14, WeatherWord(0.2f), true},
+    };
+    for (const Case& c : cases) {
+        GlobalSnowParams() = kSnowDefaults;
+        GlobalSnowParams().flakeCount = 1;
+        auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
+        ASSERT_NE(snow, nullptr) << c.name;
+        snow->PostUpdate();
+        SnowFlake& f = snow->m_flakes[0];
+        f.landed = 1;
+        f.lifetime = 100.0f;
+        std::vector<uint32_t> w = zelk_test::DefaultSnowWords();
+        w[c.word] = c.value;
+        Queue(snow, w, 0);
+        snow->PostUpdate();
+        EXPECT_EQ(f.landed, c.restarts ? 0 : 1) << c.name;
+        EXPECT_EQ(std::memcmp(&GlobalSnowParams(), w.data(), sizeof(SnowParams)), 0) << c.name << ": the request is taken";
+        snow->PostUpdate();
+        EXPECT_EQ(std::memcmp(&GlobalSnowParams(), w.data(), sizeof(SnowParams)), 0) << c.name << ": and kept without one";
+        StopSnow();
+        ASSERT_EQ(GetActionById(kActionIdSnowManager), nullptr);
+    }
+    GlobalSnowParams() = kSnowDefaults;
+}
+
+// Falling flakes move in the world (not stretched: the previous point is the new position) while the camera
+// is still, in the world update mode, or when the box jumps in every axis (the jump carries them); only a
+// moving camera in the screen mode keeps the previous point behind the flake.
+TEST_F(Volume, FlakesMoveInTheWorldUnlessTheCameraMovesInScreenMode) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        float move[3];
+        bool world;
+    };
+    const Case cases[] = {
+        {"camera still", 1, {0, 0, 0}, true},
+        {"a tiny move counts as still", 1, {0.02f, 0, 0}, true},
+        {"moving camera, screen mode", 1, {0.5f, 0, 0}, false},
+        {"moving camera, world mode", 0, {0.5f, 0, 0}, true},
+        {"a jump in every axis", 1, {5.0f, 0.5f, 0.5f}, true},
+    };
+    for (const Case& c : cases) {
+        Place(0, 1, 0, 0, 1, 10);
+        GlobalSnowParams() = kSnowDefaults;
+        GlobalSnowParams().flakeCount = 1;
+        GlobalSnowParams().updateMode = c.mode;
+        auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
+        ASSERT_NE(snow, nullptr) << c.name;
+        snow->PostUpdate();
+        SnowFlake& f = snow->m_flakes[0];
+        const float start[3] = {snow->m_volume.v[12], snow->m_volume.v[13], snow->m_volume.v[14]};
+        for (int k = 0; k < 3; ++k) f.position[k] = f.previous[k] = start[k];
+        f.velocity[0] = f.velocity[2] = 0.0f;
+        f.velocity[1] = -1.0f;
+        f.landed = 0;
+        Place(c.move[0], 1 + c.move[1], c.move[2], c.move[0], 1 + c.move[1], 10 + c.move[2]);
+        snow->PostUpdate();
+        const float* fo = snow->m_volume.follow;
+        EXPECT_NEAR(f.position[1], start[1] - 1.0f / 60.0f + fo[1], 1e-4f) << c.name;
+        for (int k = 0; k < 3; ++k) {
+            if (c.world) {
+                EXPECT_FLOAT_EQ(f.previous[k], f.position[k]) << c.name << " " << k;
+            } else {
+                EXPECT_FLOAT_EQ(f.previous[k], start[k]) << c.name << " " << k;
+            }
+        }
+        if (c.move[0] > 1.0f) {
+            EXPECT_FLOAT_EQ(f.position[0], start[0] + c.move[0]) << c.name << ": carried by the jump";
+        }
+        StopSnow();
+    }
+    GlobalSnowParams() = kSnowDefaults;
+}
+
 TEST_F(Volume, ALandedFlakeFadesOverItsLifetimeThenStartsAgain) {
     GlobalSnowParams() = kSnowDefaults;
     GlobalSnowParams().flakeCount = 1;
