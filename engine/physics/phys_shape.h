@@ -27,7 +27,8 @@ public:
 
     // Slot 0: a hook with no effect.
     virtual void hook() {}
-    // Slot 1: destroy; with kDestroyFree the object (made with new) is deleted.
+    // Slot 1: destroy. The object is taken down to the plain shape (its destructors run); with kDestroyFree
+    // its storage (made with new) is freed as well. The static polygons also take kDestroyArray (below).
     virtual void destroy(uint32_t destroy_flags);
 
     uint32_t kind_class() const { return kind & 0xF00; }
@@ -56,17 +57,25 @@ public:
     explicit cphys_shape_static(uint32_t shape_kind) : cphys_shape(shape_kind) {}
 };
 
+// Slot 1 of a static polygon, which may be the first element of a counted pool (create_static_pool):
+// with kDestroyArray every element of the pool is taken down and, with kDestroyFree, the whole block is freed;
+// without it the object alone is destroyed as any shape. `element` is where the polygon object starts.
+void destroy_static_polygon(cphys_shape* self, void* element, uint32_t destroy_flags);
+
 class cphys_static_plane : public cphys_shape_static, public phys::cplane {
 public:
     cphys_static_plane() : cphys_shape_static(kShapeStaticPlane) {}
+    void destroy(uint32_t destroy_flags) override { destroy_static_polygon(this, this, destroy_flags); }
 };
 class cphys_static_triangle : public cphys_shape_static, public phys::ctriangle {
 public:
     cphys_static_triangle() : cphys_shape_static(kShapeStaticTriangle) {}
+    void destroy(uint32_t destroy_flags) override { destroy_static_polygon(this, this, destroy_flags); }
 };
 class cphys_static_quad : public cphys_shape_static, public phys::cquad {
 public:
     cphys_static_quad() : cphys_shape_static(kShapeStaticQuad) {}
+    void destroy(uint32_t destroy_flags) override { destroy_static_polygon(this, this, destroy_flags); }
 };
 
 // A kinematic primitive: a bare header with its material, then the geometry record of its rigid kind.
@@ -142,7 +151,8 @@ struct cphys_collide_lists {
 };
 
 // A counted array of static polygons (the world pools): one block holding the count word, a second header
-// word and the elements. destroy_static_pool runs each element's destruction and frees the block.
+// word (the element size) and the elements. destroy_static_pool destroys it through the first element's
+// slot 1 in its array form: each element's destruction runs, then the block is freed.
 template <typename T>
 T* create_static_pool(uint32_t count);
 template <typename T>
@@ -171,9 +181,7 @@ T* create_static_pool(uint32_t count) {
 template <typename T>
 void destroy_static_pool(T* first) {
     if (first == nullptr) return;
-    auto* header = reinterpret_cast<static_pool_header*>(first) - 1;
-    for (uint64_t i = 0; i < header->count; ++i) first[i].~T();
-    static_pool_free(header);
+    first->destroy(kDestroyFree | kDestroyArray);
 }
 
 }  // namespace vqd

@@ -7,7 +7,26 @@
 namespace vqd {
 
 void cphys_shape::destroy(uint32_t destroy_flags) {
-    if (destroy_flags & kDestroyFree) delete this;
+    // Only the scalar form: a body is never an element of a counted array.
+    if (destroy_flags & kDestroyFree)
+        delete this;
+    else
+        this->~cphys_shape();
+}
+
+void destroy_static_polygon(cphys_shape* self, void* element, uint32_t destroy_flags) {
+    if ((destroy_flags & kDestroyArray) == 0) {
+        self->cphys_shape::destroy(destroy_flags);
+        return;
+    }
+    // Every element's shape part sits at the same offset in it, so stepping by the element size the pool
+    // recorded reaches each element's shape part from the first one's.
+    auto* header = static_cast<static_pool_header*>(element) - 1;
+    const uint64_t count = header->count;
+    const uint64_t size = header->reserved;
+    auto* at = reinterpret_cast<unsigned char*>(self);
+    for (uint64_t i = 0; i < count; ++i) reinterpret_cast<cphys_shape*>(at + i * size)->~cphys_shape();
+    if (destroy_flags & kDestroyFree) static_pool_free(header);
 }
 
 void flip_contact(cphys_contact& c) {

@@ -224,3 +224,65 @@ TEST(RigidBodyBounds, SweptBoundsCoverNowAndTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+namespace shape_destroy_test {
+
+using namespace vqd;
+
+// Shapes that count their destructions; the triangle is larger than a plain one, so a pool of them is only
+// walked right by the element size the pool recorded.
+int g_destroyed = 0;
+struct CountedSphere : cphys_rigid_sphere {
+    ~CountedSphere() override { ++g_destroyed; }
+};
+struct CountedTriangle : cphys_static_triangle {
+    float extra[5] = {};
+    ~CountedTriangle() override { ++g_destroyed; }
+};
+static_assert(sizeof(CountedTriangle) > sizeof(cphys_static_triangle));
+
+TEST(ShapeDestroy, ScalarFormTakesTheObjectDownAndFreesItOnlyWhenAsked) {
+    struct Case {
+        uint32_t flags;
+        bool on_heap;  // the storage is only freed by the call for an object made with new
+    };
+    // A rigid body has the scalar form only: the array bit changes nothing for it.
+    for (const Case c : {Case{0, false}, Case{kDestroyArray, false}, Case{kDestroyFree, true},
+                         Case{kDestroyFree | kDestroyArray, true}}) {
+        SCOPED_TRACE(c.flags);
+        g_destroyed = 0;
+        if (c.on_heap) {
+            cphys_shape* s = new CountedSphere();
+            s->destroy(c.flags);  // the leak checker sees the storage freed
+        } else {
+            alignas(CountedSphere) unsigned char storage[sizeof(CountedSphere)];
+            cphys_shape* s = new (storage) CountedSphere();
+            s->destroy(c.flags);
+        }
+        EXPECT_EQ(g_destroyed, 1);
+    }
+}
+
+TEST(ShapeDestroy, ArrayFormTakesDownEveryPoolElementAndFreesTheBlockWithTheFreeBit) {
+    constexpr uint32_t kCount = 7;
+    g_destroyed = 0;
+    CountedTriangle* pool = create_static_pool<CountedTriangle>(kCount);
+    ASSERT_NE(pool, nullptr);
+    pool->destroy(kDestroyArray);  // the block stays: its owner frees it
+    EXPECT_EQ(g_destroyed, int(kCount));
+    static_pool_free(reinterpret_cast<static_pool_header*>(pool) - 1);
+
+    g_destroyed = 0;
+    pool = create_static_pool<CountedTriangle>(kCount);
+    ASSERT_NE(pool, nullptr);
+    pool[3].destroy(0);  // the scalar form on one element touches only that element
+    EXPECT_EQ(g_destroyed, 1);
+    new (&pool[3]) CountedTriangle();
+    g_destroyed = 0;
+    destroy_static_pool(pool);  // the world shutdown's path: slot 1 with both bits, one block freed
+    EXPECT_EQ(g_destroyed, int(kCount));
+}
+
+}  // namespace shape_destroy_test
+}  // namespace
