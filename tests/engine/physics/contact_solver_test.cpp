@@ -25,6 +25,8 @@ cphys_contact make_contact(cphys_shape* a, cphys_shape* b, vec4 normal, vec4 pa,
     return c;
 }
 
+uint32_t body_flags(const cphys_shape* s) { return s->flags; }
+
 struct Pair {
     SceneFixture f;
     cphys_rigid_sphere a, b;
@@ -201,6 +203,93 @@ TEST(ContactSolver, KinematicFirstIsFlippedSoTheDynamicBodyIsA) {
     EXPECT_NE(p.b.flags & kBodyTouchedKinematic, 0u);
     EXPECT_NE(p.a.flags & kBodyTouchedDynamic, 0u);
     EXPECT_LT(p.b.linear_impulse.y, 0.0f);
+}
+
+// A dynamic sphere of mass 2 above a kinematic one of mass 4 (both radius 0.5), touching along +y.
+struct KinematicPair {
+    SceneFixture f;
+    cphys_rigid_sphere d, k;
+    KinematicPair() {
+        EXPECT_EQ(d.build_sphere(0.5f, material(0, 0, 0, 2.0f)), 0);
+        EXPECT_EQ(k.build_sphere(0.5f, material(0, 0, 0, 4.0f)), 0);
+        EXPECT_EQ(d.place(vec4{0, 1, 0, 0}, vec4{}), 0);
+        EXPECT_EQ(k.place(vec4{0, 0, 0, 0}, vec4{}), 0);
+        k.flags |= kBodyKinematic;
+        EXPECT_EQ(f.scene.add_shape(&d), 0);
+        EXPECT_EQ(f.scene.add_shape(&k), 0);
+    }
+};
+
+TEST(ContactSolver, KinematicContactSpringDamperIsSharedThreeToSevenAndGatedByItsDirection) {
+    struct Case {
+        float gap;  // overlap along the normal
+        float vn;   // normal approach speed of the dynamic body
+        bool pushes;
+    };
+    // The damper term c vn u opposes the spring: a shallow overlap met fast gets no force at all.
+    for (const Case t : {Case{0.05f, -2.0f, true}, Case{0.0001f, -2.0f, false}, Case{0.0f, -2.0f, false}}) {
+        SCOPED_TRACE(t.gap);
+        KinematicPair p;
+        p.d.velocity = vec4{3, t.vn, 0, 0};  // sliding too: the kinematic contact has no friction
+        cphys_contact c = make_contact(&p.d, &p.k, vec4{0, 1, 0, 0}, vec4{0, 0.5f, 0, 0},
+                                       vec4{0, 0.5f + t.gap, 0, 0}, 1.5f, 0.8f);
+        c.set_weight(0.5f);
+        ASSERT_EQ(resolve(c), 1);
+        const vec4& kp = p.f.scene.kinematic_params;
+        const float F = kp.x * t.gap + kp.y * t.vn;  // along u = +y
+        ASSERT_EQ(F > 0.0f && t.gap > 0.0f, t.pushes);
+        EXPECT_NEAR(p.d.force.y, t.pushes ? 0.5f * 2.0f * 0.3f * F : 0.0f, 1e-2f);
+        EXPECT_NEAR(p.k.force.y, t.pushes ? -0.5f * 4.0f * 0.7f * F : 0.0f, 1e-2f);
+        EXPECT_EQ(p.d.force.x, 0.0f);
+        // J = weight * -bounce * vn / (1/2 + 1/4) along the normal only.
+        const float j = 0.5f * -1.5f * t.vn / 0.75f;
+        EXPECT_FLOAT_EQ(p.d.linear_impulse.y, j);
+        EXPECT_FLOAT_EQ(p.k.linear_impulse.y, -j);
+        EXPECT_EQ(p.d.linear_impulse.x, 0.0f);
+        EXPECT_EQ(p.d.support, &p.k);
+        EXPECT_EQ(p.k.support, &p.d);
+        EXPECT_NE(p.d.flags & kBodyTouchedKinematic, 0u);
+        EXPECT_NE(p.k.flags & kBodyTouchedDynamic, 0u);
+        EXPECT_EQ(p.f.scene.kinematic_contacts, 1u);
+        EXPECT_EQ(p.f.scene.rigid_contacts, 0u);
+    }
+}
+
+TEST(ContactSolver, KinematicBodyMarkedAsDynamicIsSolvedAsARigidPairOnlyAsB) {
+    struct Case {
+        bool kinematic_first;  // the kinematic body (flags 0x2000 | 0x4000) is A; else B
+        bool rigid;            // solved by the rigid resolver (friction, rigid spring), not the kinematic one
+    };
+    for (const Case t : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(t.kinematic_first);
+        KinematicPair p;
+        p.k.flags |= kBodyKinematicAsDynamic;
+        p.d.velocity = vec4{3, -2, 0, 0};
+        const float gap = 0.05f;
+        cphys_contact c = t.kinematic_first
+                              ? make_contact(&p.k, &p.d, vec4{0, -1, 0, 0}, vec4{0, 0.5f + gap, 0, 0},
+                                             vec4{0, 0.5f, 0, 0}, 1.5f, 0.8f)
+                              : make_contact(&p.d, &p.k, vec4{0, 1, 0, 0}, vec4{0, 0.5f, 0, 0},
+                                             vec4{0, 0.5f + gap, 0, 0}, 1.5f, 0.8f);
+        ASSERT_EQ(resolve(c), 1);
+        // Either way the dynamic body ends as A (a kinematic A is flipped) and is pushed up and slowed; only
+        // the rigid resolver brakes its sliding.
+        EXPECT_EQ(c.shape_a, &p.d);
+        EXPECT_GT(p.d.linear_impulse.y, 0.0f);
+        if (t.rigid) {
+            EXPECT_LT(p.d.linear_impulse.x, 0.0f);
+            const float s = gap - 8.5f * gap * gap;
+            EXPECT_NEAR(p.d.force.y, 0.5f * 2.0f * p.f.scene.rigid_params.x * s, 1e-2f);
+        } else {
+            EXPECT_EQ(p.d.linear_impulse.x, 0.0f);
+            const vec4& kp = p.f.scene.kinematic_params;
+            EXPECT_NEAR(p.d.force.y, 2.0f * 0.3f * (kp.x * gap + kp.y * -2.0f), 1e-2f);
+        }
+        EXPECT_NE(body_flags(c.shape_a) & kBodyTouchedKinematic, 0u);
+        EXPECT_NE(body_flags(c.shape_b) & kBodyTouchedDynamic, 0u);
+        EXPECT_EQ(p.f.scene.kinematic_contacts, 1u);
+        EXPECT_EQ(p.f.scene.rigid_contacts, 0u);
+    }
 }
 
 TEST(ContactSolver, CompoundCountsFlaggedHitsAgainstStatics) {
