@@ -439,7 +439,6 @@ TEST_F(ShapeTest, PreciseTests) {
     // A small box inside a convex mesh touches no face.
     Created mesh = create(zelk_test::desc_cube_mesh({0, 0, 0}, 1.0f));
     mesh.shape->SetPose(vec4{10, 0, 0, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
-    mesh.shape->Body()->settle();
     EXPECT_EQ(mesh.shape->TouchesBox(ct::aabox{vec4{10, 0, 0, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), 0);
     EXPECT_EQ(mesh.shape->TouchesBox(ct::aabox{vec4{11, 0, 0, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), 1);
     // A complex answers at its touching child.
