@@ -150,8 +150,9 @@ void SetReflectionParamFromData(const void* block, size_t size) {
     // A block too short for the record is taken as no block: the built-in look, no floor reflection.
     if (block != nullptr && !ReadReflectionParamFromData(&record, block, size)) record = kReflectionParamBuiltIn;
     effect_reflection::CurrentDefault() = record;
-    if (EffectReflection::GetInstance() == nullptr && record.stageReflection != 0)
-        EffectReflection::Create(kReflectionRequestStage);
+    // The stage's water pools start before its records are applied, so a manager may already stand for
+    // them: the stage's floor request is added to it, or the pools' leaving would take the floors along.
+    if (record.stageReflection != 0) RequestStageReflection();
 }
 
 // The stage lets go of its request; the manager goes only when no water pool still asks for it.

@@ -21,11 +21,16 @@
 #include "src/stage/stage_config.h"
 #include "src/stage/stage_data_block.h"
 #include "src/entity/entity_registry.h"
+#include "src/effect/effect_reflection.h"
 #include "src/stage_parts/stage_parts.h"
+#include "src/stage_parts/stage_parts_effect_link.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_layout.h"
+#include "tests/src/stage_parts/gima_fixture.h"
 #include "tests/support/file_system_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/reflection_record_writer.h"
 #include "tests/support/sfg_writer.h"
 #include "tests/support/stage_area_writer.h"
 #include "tests/support/stage_flag_writer.h"
@@ -63,8 +68,11 @@ protected:
         mounted.push_back(h);
     }
     // The district with PREP, ARCMN and AR12 (and AR13, never wanted): ARCMN carries the area boundaries
-    // and a configuration block, AR12 its models and a sky.
-    void MountDistrict() {
+    // and a configuration block (and a reflection block when one is given), AR12 its models and a sky.
+    void MountDistrict(const std::string& reflectionBlock = std::string()) {
+        StageProfileWriter arcmn;
+        arcmn.Tag("ARINFO").Entry("area.bin").Tag("CONFIG").Entry("snow.sfg");
+        if (!reflectionBlock.empty()) arcmn.Entry("refl.sfg");
         profiles = zelk_test::write_par({
             {"ST_HAZURO/ST_HAZURO.txt",
              StageProfileWriter().Entry("PREP/prep.txt").Entry("ARCMN/arcmn.txt").Entry("AR12/ar12.txt")
@@ -72,8 +80,7 @@ protected:
             {"ST_HAZURO/PREP/prep.txt", StageProfileWriter().Entry("prep_base.txt", "[D-]").Text()},
             {"ST_HAZURO/PREP/prep_base.txt", StageProfileWriter().Tag("PFNAME").Entry("prep").Text()},
             {"ST_HAZURO/ARCMN/arcmn.txt", StageProfileWriter().Entry("arcmn_base.txt", "[D-]").Text()},
-            {"ST_HAZURO/ARCMN/arcmn_base.txt",
-             StageProfileWriter().Tag("ARINFO").Entry("area.bin").Tag("CONFIG").Entry("snow.sfg").Text()},
+            {"ST_HAZURO/ARCMN/arcmn_base.txt", arcmn.Text()},
             {"ST_HAZURO/AR12/ar12.txt", StageProfileWriter().Entry("ar12_base.txt", "[D-]").Text()},
             {"ST_HAZURO/AR12/ar12_base.txt",
              StageProfileWriter().Tag("MDLNRM").Entry("mdl/a.gmd").Tag("MDLSKY").Entry("sky.gmd").Text()},
@@ -86,13 +93,15 @@ protected:
         auto box13 = zelk_test::AreaRecordSpec::Box(13, 10, 30, -10, 10);
         box13.ids = {13};
         box13.nearCount = 1;
-        data = zelk_test::write_par({
+        std::vector<zelk_test::ParMember> files = {
             {"ARCMN/area.bin", zelk_test::StageAreaFile({{{box12, box13}}})},
             {"ARCMN/snow.sfg", zelk_test::SfgImage("SNOW", std::string(8, 's'))},
             {"AR12/mdl/a.gmd", "model"},
             {"AR12/sky.gmd", "sky"},
             {"AR13/b.gmd", "model"},
-        });
+        };
+        if (!reflectionBlock.empty()) files.push_back({"ARCMN/refl.sfg", zelk_test::SfgImage("REFL", reflectionBlock)});
+        data = zelk_test::write_par(files);
         Mount("data/stage/PROFILE", profiles);
         Mount("data/stage/ST_HAZURO", data);
     }
@@ -335,4 +344,52 @@ TEST_F(StageLoadThroughFiles, TheStageGimmicksStartWhenTheStageHasLoaded) {
     CFileStagePgl* layouts[] = {&layout};
     DestroyLayoutStageParts(layouts, 1);
     g_pEntityManager = previousRegistry;
+}
+
+// The stage's gimmicks start before its configuration blocks are applied, so a water pool has made the
+// reflection by the time the stage's record asks for floor reflection: the stage's request must join it,
+// and the pool going away must leave the floors reflecting until the stage unloads.
+TEST_F(StageLoadThroughFiles, AStageAskingForFloorReflectionKeepsItWhenItsWaterPoolGoes) {
+    ReflectionParam asks = kReflectionParamBuiltIn;
+    asks.stageReflection = 1;
+    const std::vector<uint8_t> record = zelk_test::WriteReflectionRecord(asks);
+    MountDistrict(std::string(record.begin(), record.end()));
+    zelk_test::ScopedGraphics graphics(false);  // the reflection's water maps; the file system has the handles
+    CActionManager actions;
+    CActionManager* const previousActions = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        auto* pool = gima_test::FirstPartOf<CStagePartsWaterPool>(
+            gima_test::PlaceOne(world, "WaterPool", 2, {gima_test::PointAt(0, 0, 0)}));
+        ASSERT_NE(pool, nullptr);
+        pool->RunDeactivation();
+        ASSERT_EQ(EffectReflection::GetInstance(), nullptr);
+
+        stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+        stage->OnFirstFrame();
+        std::vector<zelk_test::StageFlagSpec> flagRecords(1);
+        flagRecords[0].pendingLimitPlusOne = 1;
+        const std::string flags = zelk_test::StageFlagFile(flagRecords);
+        ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+        ASSERT_TRUE(stage->Load(0, 0, 0));
+        ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+        ASSERT_EQ(pool->IsActive(), 1);
+        EffectReflection* reflection = EffectReflection::GetInstance();
+        ASSERT_NE(reflection, nullptr);
+        EXPECT_EQ(reflection->requests, kReflectionRequestStage | kReflectionRequestSurfaces);
+
+        // The pool goes (its part is destroyed); the stage's request keeps the manager.
+        world.DestroyAll();
+        ASSERT_EQ(EffectReflection::GetInstance(), reflection) << "the stage still wants its floors reflected";
+        EXPECT_EQ(reflection->requests, kReflectionRequestStage);
+
+        stage->Unload();
+        EXPECT_EQ(EffectReflection::GetInstance(), nullptr) << "the stage's teardown lets it go";
+        stage.reset();
+    }
+    DestroyReflection();
+    actions.DestroyAll();
+    g_pActionManager = previousActions;
 }
