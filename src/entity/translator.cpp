@@ -261,8 +261,9 @@ void WandererTranslator::Step() {
 
 bool WandererTranslator::IsBusy() {
     if (m_root == nullptr) return false;
-    // The idle a moving command leaves behind counts as idle too.
-    if (m_root->m_kind != AIChip_Idle::kKind && m_root->m_kind != AIChip_DummyIdle::kKind) return true;
+    // Only a plain idle answers by its motion: the placeholder a moving command leaves behind is busy until
+    // it has turned into that idle.
+    if (m_root->m_kind != AIChip_Idle::kKind) return true;
     if (MotionEndValue == nullptr || m_human == nullptr) return false;
     return MotionEndValue(m_human) > kTranslatorMotionEndEpsilon;
 }

@@ -32,8 +32,8 @@ MotionModule* GroupMotionModule(Human* human) {
     return human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
 }
 
-// Kind 7, size 0.1, and a mask of the human's own id: the group's members collide with everyone but
-// themselves.
+// The leader's set-up: kind 7, size 0.1, group 0x8000, switched on, and a mask of the human's own id (the
+// group's people collide with everyone but themselves).
 void GroupSetupCollision(Human* owner) {
     if (owner == nullptr) return;
     ReactBody& body = GetReactBody();
@@ -184,11 +184,16 @@ void AIChip_GroupMember::Begin(int32_t teamId) {
         team->m_event = kTeamGroupEventJoined;
         team->NotifyOthers(m_observer);
     }
+    // Only the kind, size and mask: the member keeps its collision group and switch, which its steps turn
+    // on once it is free.
     if (m_owner != nullptr) {
-        GetReactBody().SetGroundCollision(m_owner, false);
-        GetReactBody().ClearCollisionHoldBit(m_owner);
+        ReactBody& body = GetReactBody();
+        body.SetGroundCollision(m_owner, false);
+        body.ClearCollisionHoldBit(m_owner);
+        body.SetCollisionKind(m_owner, 7);
+        body.SetCollisionSize(m_owner, 0.1f);
+        body.SetCollisionMask(m_owner, m_owner->GetId());
     }
-    GroupSetupCollision(m_owner);
 }
 
 int32_t AIChip_GroupMember::Update() {

@@ -116,17 +116,15 @@ void CActionWandererManager::SetAllActive(int32_t flag) {
         ServicesEachInList(List(list), [flag](Human* h) { h->SetVisible(flag); });
 }
 
-// Both walk a whole life list with the visibility walk, which leaves out the wanderers whose placement
-// record carries the heat-action bit.
+// Every wanderer of the one life list asked for is shown or hidden, the heat-action ones too: only the heat
+// action's own walk leaves those out. A reaction list is no life list and is left alone.
 int32_t CActionWandererManager::SetListVisible(int32_t flag, int32_t list) {
-    // Any life list or reaction list: the calm and watching wanderers are shown and hidden too.
-    if (list >= eWandererNew && list <= eWandererWatching) {
-        HumanListLink* current = List(list).first;
-        SetRangeVisibility(&current, List(list).Head(), uint8_t(flag));
-    }
+    if (list >= eWandererNew && list <= eWandererBystandersAsleep)
+        ServicesEachInList(List(list), [flag](Human* h) { h->SetVisible(flag); });
     return list;
 }
 
+// The visibility walk leaves out the wanderers whose placement record carries the heat-action bit.
 void CActionWandererManager::SetAllVisibleForHAct(int32_t flag) {
     for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
         HumanListLink* current = List(list).first;

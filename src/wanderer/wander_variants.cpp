@@ -262,7 +262,7 @@ int32_t AIChip_WalkUp::Update() {
         return kAIChipRunning;
     case kWalkUpFaceHome:
         if (auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn())) {
-            turn->BeginToHeading(m_homeHeading, 0);
+            turn->BeginToHeading(m_homeHeading, 2);  // an abandoned turn still leaves him facing home
             ReactPushFront(this, turn);
         }
         SetState(kWalkUpRest);

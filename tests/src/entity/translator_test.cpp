@@ -113,13 +113,19 @@ TEST_F(TranslatorTest, AWalkCommandQueuesTheWalkBeforeAnIdleThatAnswersByTheIdle
     t->Step();                                              // the walk arrives (its behaviour is minimal)
     ASSERT_NE(t->Root(), nullptr);
     EXPECT_EQ(t->Root()->m_kind, 47);
+    // The placeholder is not an idle: busy whatever the motion says, until it has become the idle.
+    static float s_end = 0;
+    WandererTranslator::MotionEndValue = [](Human*) { return s_end; };
+    s_end = -1.0f;
+    EXPECT_TRUE(t->IsBusy());
+    t->Step();
+    ASSERT_NE(t->Root(), nullptr);
+    EXPECT_EQ(t->Root()->m_kind, 0);
     // Idle: busy only while the motion has not ended.
     struct Case {
         float endValue;
         bool busy;
     };
-    static float s_end = 0;
-    WandererTranslator::MotionEndValue = [](Human*) { return s_end; };
     for (const Case& c : {Case{5.0f, true}, Case{0.0f, true}, Case{-1.0f, false}, Case{-1.0e-6f, false}}) {
         s_end = c.endValue;
         EXPECT_EQ(t->IsBusy(), c.busy) << c.endValue;

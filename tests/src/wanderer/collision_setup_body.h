@@ -19,14 +19,18 @@ public:
         uint32_t kind = 0;
         bool masked = false;
         uint32_t mask = 0;
+        bool setUp = false;  // the whole set-up ran (kind, size, group, flag, switched on)
+        uint32_t group = 0;
     };
     void SetGroundCollision(Human* h, bool on) override { of[h].ground = on ? 1 : 0; }
     void SetCollisionOn(Human* h, bool on) override { of[h].collisionOn = on ? 1 : 0; }
     void ClearCollisionHoldBit(Human* h) override { of[h].holdCleared = true; }
     void SetCollisionSize(Human* h, float size) override { of[h].size = size; }
-    void SetupCollision(Human* h, uint32_t kind, float size, uint16_t, bool) override {
+    void SetupCollision(Human* h, uint32_t kind, float size, uint16_t group, bool) override {
         of[h].kind = kind;
         of[h].size = size;
+        of[h].setUp = true;
+        of[h].group = group;
     }
     void SetCollisionKind(Human* h, uint32_t kind) override { of[h].kind = kind; }
     void SetCollisionMask(Human* h, uint32_t mask) override {

@@ -78,12 +78,17 @@ TEST_F(ManagerServicesTest, VisibilityReachesTheLiveListsOrTheOneListAsked) {
     EXPECT_FALSE(Shown(placed));
     wanderers->SetAllActive(1);
     EXPECT_TRUE(Shown(placed) && Shown(crowd));
-    // The reaction lists are asked for by their index as well.
+    // Every life list may be asked for; a reaction list is none and is left alone.
+    for (int32_t list : {eWandererNew, eWandererPlacedAsleep, eWandererSpares, eWandererBystandersAsleep}) {
+        Wanderer* w = In(list);
+        EXPECT_EQ(wanderers->SetListVisible(0, list), list);
+        EXPECT_FALSE(Shown(w)) << list;
+        wanderers->SetListVisible(1, list);
+        EXPECT_TRUE(Shown(w)) << list;
+    }
     for (int32_t list : {eWandererCalm, eWandererWatching}) {
         Wanderer* reacting = In(list);
         EXPECT_EQ(wanderers->SetListVisible(0, list), list);
-        EXPECT_FALSE(Shown(reacting)) << list;
-        wanderers->SetListVisible(1, list);
         EXPECT_TRUE(Shown(reacting)) << list;
     }
 
@@ -94,9 +99,13 @@ TEST_F(ManagerServicesTest, VisibilityReachesTheLiveListsOrTheOneListAsked) {
     EXPECT_TRUE(Shown(placed));
     EXPECT_FALSE(Shown(walker));
     EXPECT_FALSE(Shown(crowd));
-    // One list asked for keeps the same exemption.
+    // One list asked for shows and hides every wanderer of it, the heat-action ones too.
     wanderers->SetListVisible(1, eWandererWalkers);
     EXPECT_TRUE(Shown(walker));
+    wanderers->SetListVisible(0, eWandererPlaced);
+    EXPECT_FALSE(Shown(placed));
+    wanderers->SetListVisible(1, eWandererPlaced);
+    EXPECT_TRUE(Shown(placed));
     placed->SetPlacementRecord(nullptr);
 }
 

@@ -140,8 +140,9 @@ TEST_F(TeamsGroupTest, AGroupSetsUpItsCollisionMaskedByItsOwnId) {
         Wanderer* w;
         int32_t ground;
         bool holdCleared;
+        bool setUp;  // the whole set-up with group 0x8000, switched on: the leader's only
     };
-    const Case cases[] = {{"leader", lw, -1, false}, {"member", aw, 0, true}};
+    const Case cases[] = {{"leader", lw, -1, false, true}, {"member", aw, 0, true, false}};
     for (const Case& c : cases) {
         const CollisionSetupBody::Setup& got = body.of[c.w];
         EXPECT_TRUE(got.masked) << c.who;
@@ -150,6 +151,9 @@ TEST_F(TeamsGroupTest, AGroupSetsUpItsCollisionMaskedByItsOwnId) {
         EXPECT_FLOAT_EQ(got.size, 0.1f) << c.who;
         EXPECT_EQ(got.ground, c.ground) << c.who;
         EXPECT_EQ(got.holdCleared, c.holdCleared) << c.who;
+        EXPECT_EQ(got.setUp, c.setUp) << c.who;
+        EXPECT_EQ(got.group, c.setUp ? 0x8000u : 0u) << c.who;
+        EXPECT_EQ(got.collisionOn, -1) << c.who << ": switched on only by the steps";
     }
     // Each step a free leader walks with its collision on and off the ground probe.
     body.of[lw] = CollisionSetupBody::Setup{};

@@ -141,6 +141,7 @@ TEST_F(WanderVariantTest, TheWalkUpNeverReactsDuringAConversationAndGoesBackWhen
     while (dynamic_cast<AIChip_Turn*>(Root()) == nullptr && guard++ < 40) Step();
     ASSERT_NE(dynamic_cast<AIChip_Turn*>(Root()), nullptr);
     EXPECT_EQ(static_cast<AIChip_Turn*>(Root())->m_targetHeading, 0);
+    EXPECT_EQ(static_cast<AIChip_Turn*>(Root())->m_turnStyle, 2);  // its exit snaps the rest of the turn
     Step(3);
     EXPECT_EQ(Root(), chip);
     EXPECT_EQ(chip->State(), 262u);
