@@ -1,7 +1,8 @@
 // The crowded street end to end: the encounter stage's street peopled with a hundred passers-by in the
 // rain, a few of them walking the street in groups, walkers stopping at the street's interest points to
-// found crowds there; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
-// rest of them come out of the passers-by; the player guards as they come up, the gang attacks, and he
+// found crowds there, a crowd's founder standing at his point as its leader; the player walks up to the
+// waiting leader, whose talk starts the fight with his gang of six (the placed passers-by fading out as it
+// starts), the rest of them come out of the passers-by; the player guards as they come up, the gang attacks, and he
 // punches until the heat action is offered and takes it. The people, the rain (its curtains' falling drops too) and the whole gang are
 // read from the game's own state, and the recording replays identically.
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ constexpr int64_t kSteadyRainDrops = 32;
 // How far a walking group's member may fall from his leader: the wedge's back row stands about 1.1 m off
 // him, and a member catching up after a turn lags a stride or two more.
 constexpr int64_t kMostGroupSpreadMm = 3000;
+// The placed people's fade: 0.04 a step from full, 25 steps, and a few for the last ones sent.
+constexpr uint32_t kPlacedFadeFrames = 40;
 
 struct StopAfterTheHeatAction {
     HeatActionsPlayed played;
@@ -113,6 +116,12 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     const e2e::Snapshot* gathered = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.crowds", 0) > 0 && s.Get("street.interestOccupants", 0) > 0; }, field->frame);
     ASSERT_NE(gathered, nullptr) << "no walker ever stopped at an interest point";
     EXPECT_EQ(gathered->Get("fighters"), 1) << "the first crowd was founded only once the fight ran";
+    // Its founder reaches his point before the encounter's talk and stands there as the crowd's leader,
+    // waiting for the others; nobody joins him before the fight (the encounter's start ends every draw).
+    const e2e::Snapshot* leading = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.crowdLeaderChips", 0) > 0; }, field->frame);
+    ASSERT_NE(leading, nullptr) << "no crowd's founder ever reached his point to lead it";
+    EXPECT_EQ(leading->Get("fighters"), 1) << "the first crowd's leader stood at his point only once the fight ran";
+    EXPECT_LE(leading->Get("street.crowdLeaderChips"), leading->Get("street.crowds"));
 
     // The leader's talk starts the fight: his whole gang fights, the player and six.
     const e2e::Snapshot* fight = e2e::FirstWhere(run, FightRunning, field->frame);
@@ -124,6 +133,25 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     for (const e2e::Snapshot& s : run) {
         if (s.frame < fight->frame) continue;
         ASSERT_GE(s.Get("street.placed"), int64_t(kPassersBy)) << "frame " << s.frame;
+    }
+    // The encounter's start clears the street: every placed person, the leader among them, is sent to fade
+    // out, and within the fade's steps each one's fade has run its course (it was his only chip; he is left
+    // free to go, no longer held). They stay so through the fight; only the beaten leader, handed back to the
+    // street for a frame, stands there unfaded.
+    const e2e::Snapshot* fadeStart = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.placedFadingOut", 0) > 0; }, field->frame);
+    ASSERT_NE(fadeStart, nullptr) << "the placed passers-by were never sent to fade out";
+    EXPECT_LE(fadeStart->frame, fight->frame);
+    EXPECT_EQ(fadeStart->Get("street.placedFadingOut"), fadeStart->Get("street.placed"));
+    const e2e::Snapshot* faded = e2e::FirstWhere(
+        run, [](const e2e::Snapshot& s) { return s.Get("street.placedFadedOut", 0) > 0 && s.Get("street.placedFadedOut") == s.Get("street.placed"); },
+        fadeStart->frame);
+    ASSERT_NE(faded, nullptr) << "the placed passers-by never all faded out";
+    EXPECT_LE(faded->frame, fadeStart->frame + kPlacedFadeFrames);
+    for (const e2e::Snapshot& s : run) {
+        if (s.frame < faded->frame) continue;
+        const int64_t beatenLeaderBack = s.frame > fight->frame && s.Get("encount.leaderShown", 0) == 1 ? 1 : 0;
+        ASSERT_EQ(s.Get("street.placedFadingOut"), s.Get("street.placed")) << "frame " << s.frame;
+        ASSERT_EQ(s.Get("street.placedFadedOut"), s.Get("street.placed") - beatenLeaderBack) << "frame " << s.frame;
     }
 
     // The player's guard goes up as the gang comes up, then his punches land.

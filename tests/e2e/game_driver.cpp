@@ -92,11 +92,15 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/couple_chips.h"
+#include "src/wanderer/group_chips.h"
+#include "src/wanderer/interest_chip.h"
+#include "src/wanderer/interest_gather_chips.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/path_manager.h"
 #include "src/msg/placement_set.h"
 #include "src/wanderer/stage_placement.h"
 #include "src/wanderer/team_action.h"
+#include "src/wanderer/wanderer.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/action/action_camera.h"
@@ -622,6 +626,21 @@ void TakeSnapshot() {
         put("street.walkers", wanderers != nullptr ? int64_t(wanderers->ListCount(eWandererWalkers)) : -1);
         // The passers-by placed from the placement set, and where the first one stands.
         put("street.placed", wanderers != nullptr ? int64_t(wanderers->ListCount(eWandererPlaced)) : -1);
+        // The placed people sent to fade out (walker flag 0x10000), and those whose fade has run its course:
+        // it was their only chip and its end left them free to go (entity flag 0x8000000) and no longer held.
+        if (wanderers != nullptr) {
+            HumanList& placedPeople = wanderers->List(eWandererPlaced);
+            int64_t fading = 0, faded = 0;
+            for (HumanListLink* l = placedPeople.first; l != placedPeople.Head() && l != nullptr; l = l->next) {
+                Human* h = l->owner;
+                if ((h->m_statusWord & kWalkerFadingOut) == 0) continue;
+                ++fading;
+                const uint32_t flags = h->GetFlags();
+                faded += GetRootAIChip(h) == nullptr && (flags & kEntityFlagRecycleAlways) != 0 && (flags & kEntityFlagEngaged) == 0 ? 1 : 0;
+            }
+            put("street.placedFadingOut", fading);
+            put("street.placedFadedOut", faded);
+        }
         if (wanderers != nullptr && wanderers->ListCount(eWandererPlaced) != 0) {
             const EntityVec4 p = wanderers->List(eWandererPlaced).first->owner->CurrentPosition();
             put("street.placed0.x_mm", int64_t(p.x * 1000.0f));
@@ -667,6 +686,42 @@ void TakeSnapshot() {
         if (const CActionTeam* teams = GetTeamAction()) {
             put("street.crowds", teams->ListCount(TeamCrowd::kKind));
             put("street.crowdGroups", teams->ListCount(TeamGroup::kKind));
+        }
+        // The people whose chip tree runs a chip of the interests' gatherings, by kind: a walker taken by an
+        // interest, a crowd's founder and its joiners, the walking group they leave as, and the same for a
+        // date and the couple it makes.
+        if (wanderers != nullptr) {
+            struct Kind {
+                const char* key;
+                uint16_t kind;
+                int64_t people = 0;
+            };
+            Kind kinds[] = {{"street.interestChips", kAIChipKindInterestBase},       {"street.crowdLeaderChips", kAIChipKindInterestCrowdLeader},
+                            {"street.crowdMemberChips", kAIChipKindInterestCrowdMember}, {"street.walkingLeaderChips", kAIChipKindGroupLeader},
+                            {"street.walkingMemberChips", kAIChipKindGroupMember},    {"street.dateLeaderChips", kAIChipKindInterestDateLeader},
+                            {"street.dateMemberChips", kAIChipKindInterestDateMember}, {"street.coupleLeaderChips", kAIChipKindCoupleLeader},
+                            {"street.coupleMemberChips", kAIChipKindCoupleMember}};
+            // Every chip of the tree: the queue behind a chip, its child queues and their sibling queues.
+            const auto holds = [](const AIChip* root, uint16_t kind) {
+                const AIChip* stack[256];
+                int n = 0, seen = 0;
+                if (root != nullptr) stack[n++] = root;
+                while (n > 0 && seen++ < 4096) {
+                    const AIChip* c = stack[--n];
+                    if (c->m_kind == kind) return true;
+                    for (const AIChip* next : {c->m_next, c->m_children, c->m_follow})
+                        if (next != nullptr && n < 256) stack[n++] = next;
+                }
+                return false;
+            };
+            for (int32_t list : {eWandererPlaced, eWandererWalkers}) {
+                HumanList& people = wanderers->List(list);
+                for (HumanListLink* l = people.first; l != people.Head() && l != nullptr; l = l->next) {
+                    const AIChip* root = GetRootAIChip(l->owner);
+                    for (Kind& k : kinds) k.people += holds(root, k.kind) ? 1 : 0;
+                }
+            }
+            for (const Kind& k : kinds) put(k.key, k.people);
         }
         if (wanderers != nullptr) {
             HumanList& walkers = wanderers->List(eWandererWalkers);

@@ -123,16 +123,26 @@ struct People {
     }
 };
 
-// A crowd's interest point: where the walkers the generator brings out cross the ring of the street's far
-// ends, in view of the player's walk to the encounter; a walker passing within a few metres may join (every
-// kind, the highest level) until its places are taken.
+// A crowd's interest point, facing along its lane: two on the ring's south-western lane, where the first
+// walker the generator brings out comes out and the next ones walk on toward the south arm's end, two on the
+// south arm's eastern lane down which the walkers from the crossing go. A walker passing within a few metres
+// may join (every kind, the highest level) until its places are taken. The first comer founds the crowd and
+// walks to its point; he must stand there before the encounter's talk begins (a walker still on his way when
+// a conversation starts fades out), and from the encounter's start on no interest draws anybody.
 constexpr int32_t kInterestKindCrowd = 8;
-constexpr float kCrowdReach = 4.5f;
-constexpr float kCrowdSpots[4][2] = {{-8.0f, -15.0f}, {7.5f, -12.0f}, {8.5f, -15.5f}, {0.0f, -19.0f}};
+constexpr float kCrowdReach = 4.3f;
+struct CrowdSpot {
+    float x, z;
+    int16_t heading;
+};
+constexpr int16_t kFacingSouth = -0x8000, kFacingSouthEast = 0x6000;
+constexpr CrowdSpot kCrowdSpots[4] = {
+    {-9.55f, -12.25f, kFacingSouthEast}, {1.49f, -3.44f, kFacingSouth}, {0.96f, -6.28f, kFacingSouth}, {-5.69f, -14.97f, kFacingSouthEast}};
 PlacementRecordSpec CrowdInterest(uint32_t i) {
     test_support::InterestPlacementSpec spec;
-    spec.position[0] = kCrowdSpots[i % 4][0] + float(i / 4);
-    spec.position[2] = kCrowdSpots[i % 4][1];
+    spec.position[0] = kCrowdSpots[i % 4].x + float(i / 4);
+    spec.position[2] = kCrowdSpots[i % 4].z;
+    spec.blockHeading = kCrowdSpots[i % 4].heading;
     const int32_t words[6] = {kInterestKindCrowd, 99, 0x00FFFFFF, int32_t(BusyStreetPeople::kCrowdPlaces), 0, 0};
     for (int k = 0; k < 6; ++k) spec.words[k] = words[k];
     spec.radius = kCrowdReach;

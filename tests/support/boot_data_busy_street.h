@@ -27,7 +27,7 @@ struct BusyStreetPeople {
     uint32_t knots = 0;        // threes standing together
     uint32_t walkingGroups = 0;  // fours walking together
     uint32_t walkers = 0;
-    // Interest points in the middle of the street, each drawing walkers who pass near into a crowd that
+    // Interest points on the walkers' lanes, each drawing walkers who pass near into a crowd that
     // gathers there and then walks on together; they place nobody themselves.
     uint32_t crowds = 0;
     static constexpr uint32_t kCrowdPlaces = 3;
