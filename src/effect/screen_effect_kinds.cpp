@@ -223,7 +223,19 @@ CScreenEffectBlur::CScreenEffectBlur() {
 
 CScreenEffectAnimation* CScreenEffectBlur::NewAnimation() { return new CScreenEffectAnimationOf<BlurParams>(); }
 
-void CScreenEffectBlur::BeginFrame() { working = base; }
+void CScreenEffectBlur::BeginFrame() {
+    if (!FaceBlurHolds()) {
+        working = base;
+        return;
+    }
+    // The face blur takes the blur over; what it does not set stays as last frame left it.
+    working.alpha = working.blue = working.green = working.red = 255;
+    working.centreV = 0.0f;
+    working.shiftY = 0.0f;
+    working.mode = 5;
+    working.strength = 1.0f;
+    working.projectPoint = 0;
+}
 
 void CScreenEffectBlur::Apply(CScreenEffectAnimation* animation) {
     if (animation == nullptr) return;
@@ -294,7 +306,8 @@ void CScreenEffectBlur::Draw() {
         return;
     }
     if (working.mode >= 3) CRenderTarget::Copy(kSceneTarget, 2, 1, 0);
-    const ScreenMask* mask = FindMask();
+    // The pan-dolly blur always goes through the face mask, which it places itself below.
+    const ScreenMask* mask = working.mode == 5 ? &faceMask : FindMask();
     vqd::gs_set_blend_mode(3);
     effect_draw::SetDepthMode(3);
     vqd::gs_set_world_default();
@@ -315,14 +328,16 @@ void CScreenEffectBlur::Draw() {
     }
     // The mask's value goes to the shaders; its texture, once loaded, to slot 1 with the coordinates into it.
     const ScreenMask* drawMask = nullptr;
-    if (mask != nullptr) {
+    auto useMask = [&] {
+        if (mask == nullptr) return;
         effect_draw::SetMaskValue(mask->value);
         CEffectFileManager* files = GetEffectFileManager();
         if (files != nullptr && files->IsLoaded(kMaskRow, int32_t(mask->texture))) {
             vqd::gs_set_texture_unit(1, files->GetResourceId(kMaskRow, int32_t(mask->texture)));
             drawMask = mask;
         }
-    }
+    };
+    if (working.mode != 5) useMask();
     // The depth mask of the pan and dolly blurs reads the scene depth in slot 1 in place of a mask.
     // The blur vector is the first effect constant, the depth mask's range the second.
     auto depthMask = [&] {
@@ -413,9 +428,22 @@ void CScreenEffectBlur::Draw() {
             DrawZoomFan(working, false, colour, drawMask);
             break;
         }
-        default: break;  // mode 2 draws nothing; mode 5 needs the face-blur condition's neighbours
+        case 5: {
+            float rows[2][4];
+            if (camera == nullptr || !PanDollyBlur(*camera, rows)) break;
+            useMask();  // with the place, size and value the face gave it
+            effect_draw::SetEffectConstants(rows, 2);
+            effect_draw::SetShaderPair("fx_pan_dolly_blur");
+            CRenderTarget::SetTexture(3, 2);
+            CRenderTarget::SetTexture(2, 0);
+            DrawZoomFan(working, false, colour, drawMask);
+            break;
+        }
+        default: break;  // mode 2 draws nothing
     }
     remember();
+    float root[3];
+    if (FollowedRoot(root)) std::memcpy(previousRoot, root, sizeof previousRoot);
 }
 
 // ---- lens flare
@@ -763,7 +791,9 @@ void CScreenEffectFocusBlur::Draw() {
     CRenderTarget::SetTexture(14, 0);
     CRenderTarget::SetTexture(3, 1);
     if (working.focusMode == 3) {
+        // The whole picture blurred: the blurred copy itself, laid over the screen as it is.
         effect_draw::SetDepthMode(3);
+        effect_draw::SetScreenTextureShaders();
         DrawFullTargetQuad(0xFFFFFFFFu);
         CRenderTarget::Select(previous);
         return;

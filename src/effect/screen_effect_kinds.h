@@ -11,6 +11,7 @@
 namespace vqd {
 struct occlusion_query_holder;
 }
+class CCameraBase;
 
 // ---- colour correction
 
@@ -93,6 +94,9 @@ public:
     void Draw() override;
     int32_t IsVisible() const;
     const ScreenMask* FindMask() const;
+    // Whether the blur follows the player's face: the boat chase's race outside the chase missions; during
+    // them the player with its motion bound to its body, seen by the free or the first-person camera.
+    static bool FaceBlurHolds();
 
     float previousEye[3] = {};
     float previousLookAt[3] = {};
@@ -100,10 +104,19 @@ public:
     float blurVector[4] = {};
     float swing = 0.0f;
     float swingGate = 0.0f;
+    // Where the followed body stood at the last draw (all zero: nowhere yet).
+    float previousRoot[3] = {};
     ScreenMask faceMask;
     ScreenMask subjectiveMask;
     float subjectiveStrength = 1200.0f;
     int32_t subjectiveCamera = 0;
+
+private:
+    // The pan-dolly blur about the player's face: its centre and its two constants (centre; sideways move,
+    // amount, swing), with the face mask placed; false when it draws nothing this frame.
+    bool PanDollyBlur(const CCameraBase& camera, float (&rows)[2][4]);
+    // The followed body's root: the player's during the chase missions, else the boat chase's point.
+    static bool FollowedRoot(float (&out)[3]);
 };
 
 // ---- lens flare
