@@ -1064,8 +1064,10 @@ TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
     manager.Update();
     auto* kind = static_cast<CScreenEffectRain*>(manager.Effect(kScreenEffectRain));
     EXPECT_EQ(kind->working.number, 3);
+    ASSERT_NE(CreateAction(47, nullptr), nullptr);  // the weather's rain action
     manager.LateUpdate();
     EXPECT_EQ(kind->working.number, -1);
+    EXPECT_EQ(GetActionById(47), nullptr) << "the late update takes the rain action down";
 }
 
 // The haze switch brings the haze action up once and hands it the number on every late update; off, the
