@@ -19,6 +19,7 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/mesh.h"
+#include "src/mesh_human.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/wanderer/random15.h"
