@@ -168,14 +168,11 @@ void Code4(SMsgInstr* e) {
     TalkEndCommon();
 }
 
-// The stage warp takes the whole event and the speaker; at its end it starts scenario y as code 4 does.
+// The stage warp takes the whole event and the current talk id; at its end it starts scenario y as code 4
+// does.
 void Code5(SMsgInstr* e) {
-    if (e->y == 0xFFFF || GetActionById(kStageWarpActionId) != nullptr) return;
-    auto* warp = dynamic_cast<CActionStageWarpEx*>(CreateAction(kStageWarpActionId, TalkActionOne()));
-    if (warp == nullptr) return;
-    static_assert(sizeof warp->m_instruction == sizeof *e);
-    std::memcpy(warp->m_instruction, e, sizeof warp->m_instruction);
-    warp->m_talkId = GetCurrentTalkSpeaker();
+    static_assert(sizeof *e == 16);
+    CActionStageWarpEx::RunInstruction(reinterpret_cast<const uint8_t*>(e));
 }
 
 void Code7(SMsgInstr* e) {

@@ -16,6 +16,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_requests.h"
 #include "src/mission/scenario_manager.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/talk_event.h"
 #include "src/msg/talk_state.h"
 #include "src/util/collision_query.h"
 
@@ -41,6 +43,12 @@ V RotateY16(V v, int32_t angle) {
 V Normalised(V v) {
     const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return l > 0.0f ? V{v.x / l, v.y / l, v.z / l} : v;
+}
+
+// The talk id current as the instruction runs: the conversation's speaker while the conversation action
+// runs the talk, else the one the talk state keeps.
+int32_t CurrentTalkId() {
+    return GetMsgConversation() != nullptr ? GetCurrentTalkSpeaker() : GetTalkState().currentTalkId;
 }
 Brix::vec4 ToVec4(V v) { return {v.x, v.y, v.z, 0.0f}; }
 void Store(float out[4], V v) {
@@ -92,10 +100,9 @@ int32_t CActionStageWarpEx::RunInstruction(const uint8_t instruction[16]) {
     const uint16_t scenario = static_cast<uint16_t>(instruction[10] | (instruction[11] << 8));
     if (scenario == stage_warp::kNoScenario) return 0;
     if (GetActionById(kStageWarpActionId) != nullptr) return 1;
-    CreateAction(kStageWarpActionId, GetActionById(1));
-    if (auto* warp = dynamic_cast<CActionStageWarpEx*>(GetActionById(kStageWarpActionId))) {
+    if (auto* warp = dynamic_cast<CActionStageWarpEx*>(CreateAction(kStageWarpActionId, GetActionById(1)))) {
         std::memcpy(warp->m_instruction, instruction, sizeof(warp->m_instruction));
-        warp->m_talkId = GetTalkState().currentTalkId;
+        warp->m_talkId = stage_warp::CurrentTalkId();
     }
     return 1;
 }

@@ -23,6 +23,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_requests.h"
 #include "src/mission/scenario_manager.h"
+#include "src/msg/msg_play_script.h"
+#include "src/msg/talk_event.h"
 #include "src/msg/talk_state.h"
 #include "src/stage/stage_warp.h"
 #include "port/display_info_request.h"
@@ -80,11 +82,18 @@ protected:
         ASSERT_NE(set, ct::kInvalidHandle);
         sets.push_back(set);
     }
-    // Runs the warp to the end of its placement step (three updates).
+    // The message script's instruction 5, as the talk's event dispatcher hands it on.
+    static void DispatchWarp(const std::array<uint8_t, 16>& i) {
+        SMsgInstr event{};
+        static_assert(sizeof event == 16);
+        std::memcpy(&event, i.data(), sizeof event);
+        DispatchTalkEvent(&event);
+    }
+    // Runs the warp, made by instruction 5, to the end of its placement step (three updates).
     CStageWarpExCamera* RunToPlacement(uint8_t stopPlayer = 0) {
-        const auto i = Instruction(77, stopPlayer);
-        EXPECT_EQ(CActionStageWarpEx::RunInstruction(i.data()), 1);
+        DispatchWarp(Instruction(77, stopPlayer));
         CActionStageWarpEx* w = Warp();
+        EXPECT_NE(w, nullptr);
         if (w == nullptr) return nullptr;
         for (int k = 0; k < 3; ++k) w->Update();
         return dynamic_cast<CStageWarpExCamera*>(cameras->FindCamera(w->m_cameraId));
