@@ -70,6 +70,19 @@ void DrawTranslucentLit(CMesh* mesh, const StageSortFilter& filter) {
     DrawGroup(mesh, 0x88, false, filter);
 }
 
+// The thread's directional-light mode word: 0 the character light is bound, 1 the stage light; any other
+// value (a light-set change, new light files) means neither is. True when the mode had to change, so the
+// light is bound again.
+constexpr int32_t kDirLightChara = 0;
+constexpr int32_t kDirLightStage = 1;
+bool EnterDirLightMode(CActLightManager* lights, int32_t mode) {
+    const uint32_t slot = vqd::gs_worker_slot();
+    if (slot >= kLightSlots) return true;
+    if (lights->boundDirSet[slot] == mode) return false;
+    lights->boundDirSet[slot] = mode;
+    return true;
+}
+
 void DrawTranslucentPass5(CMesh* mesh, const StageSortFilter& filter) {
     CShadowMap::ApplyState();
     DrawGroup(mesh, 0x02, false, filter);
@@ -105,16 +118,17 @@ void DrawMeshPass5(CDrawMeshIgnoreMatrix* node) {
 
 void DrawMeshLit(CDrawMeshIgnoreMatrix* node) {
     using namespace deferred_mesh_impl;
-    if (CActLightManager* lights = GetLightManager()) {
+    CActLightManager* lights = GetLightManager();
+    if (lights != nullptr && CActLightManager::LightingOnForCallingSlot()) {
         const float* position = node->world[3];
         uint16_t ids[2] = {uint16_t(node->lightIndices & 0xFFFF), uint16_t(node->lightIndices >> 16)};
         const int32_t count = int32_t(node->lightCount < 2 ? node->lightCount : 2);
         if (node->lightKind == 0) {
-            lights->BindCharaDirLight();
+            if (EnterDirLightMode(lights, kDirLightChara)) lights->BindCharaDirLight();
             if (node->pointLightFlag != 0) lights->BindCharaLightsForModel(position, ids, count);
             else lights->UnbindCharaLights();
         } else {
-            lights->BindStageDirLight();
+            if (EnterDirLightMode(lights, kDirLightStage)) lights->BindStageDirLight();
             if (node->pointLightFlag != 0) lights->BindStageLightsForModel(position, ids, count);
             else lights->UnbindStageLights();
         }

@@ -10,6 +10,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/model/material_state.h"
 #include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -185,6 +186,68 @@ TEST_F(DeferredMesh, ConcurrentSubmissionsTakeDistinctNodes) {
     EXPECT_EQ(seen.size(), 256u);
     EXPECT_EQ(manager->m_framePassLists[12].count, 256u + 2u);
     action->DrawEnd();
+}
+
+// In the sorted pass a deferred node takes its stored lights again only while the drawing thread has
+// lighting (its light set), and binds its directional light only when the thread's directional-light mode is
+// not already that one (0 character, 1 stage; 3 neither).
+TEST_F(DeferredMesh, TheLitFormRebindsLightsOnlyWithTheThreadsLightingAndTheDirLightOnlyWhenItChanges) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    vqd::render_context* previousContext = vqd::gs_current_render_context();
+    vqd::render_context own;
+    if (previousContext == nullptr) vqd::gs_set_current_render_context(&own);
+    vqd::render_context* context = vqd::gs_current_render_context();
+    auto touched = [context](uint32_t first, uint32_t last) {
+        for (uint32_t light = first; light <= last; ++light)
+            for (int32_t w : context->light.lightCache[light].words)
+                if (w != 0x11111111) return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        int32_t lightSet;
+        uint32_t kind;   // 0 character lighting, else stage lighting
+        int32_t modeBefore;
+        bool dirBound;
+        bool pointsCleared;
+        int32_t modeAfter;
+    };
+    const Case cases[] = {
+        {"no lighting, stage node", 0, 1, 3, false, false, 3},
+        {"no lighting, character node", 0, 0, 3, false, false, 3},
+        {"stage node, stale mode", 1, 1, 3, true, true, 1},
+        {"stage node, stage light bound", 1, 1, 1, false, true, 1},
+        {"stage node after the character light", 1, 1, 0, true, true, 1},
+        {"character node after the stage light", 1, 0, 1, true, true, 0},
+        {"character node, character light bound", 1, 0, 0, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeginFrame();
+        SubmitAt(1.0f, 1.0f);
+        ASSERT_EQ(action->GetUsedCount(), 1u);
+        CDrawMeshIgnoreMatrix* node = action->GetNode(0);
+        node->lightKind = c.kind;
+        node->pointLightFlag = 0;
+        lights->lightSet[slot] = c.lightSet;
+        lights->boundDirSet[slot] = c.modeBefore;
+        std::memset(context->light.lightCache, 0x11, 4 * sizeof context->light.lightCache[0]);
+        vqd::gs_clear_mesh_draws();
+        // The scene passes of the lit form give every node light set 1; a thread drawing without a light set
+        // (the no-lighting cases) reaches the node's draw directly.
+        g_DrawMeshFn = &DrawMeshLit;
+        node->Draw();
+        action->DrawEnd();
+        EXPECT_EQ(touched(0, 1), c.dirBound);
+        EXPECT_EQ(touched(2, 3), c.pointsCleared);
+        EXPECT_EQ(lights->boundDirSet[slot], c.modeAfter);
+        EXPECT_EQ(Draws().size(), 3u) << "the translucent groups draw whatever the lighting";
+    }
+    lights->DestroyNow();
+    vqd::gs_set_current_render_context(previousContext);
 }
 
 }  // namespace stagedraw_deferred_mesh_test
