@@ -26,6 +26,10 @@ constexpr int32_t kFovMin = 256;
 constexpr int32_t kFovMax = 20480;
 // The axis claims in their pairs: left stick x and y, right stick x and y, and the two further pairs.
 constexpr uint32_t kAxisPairs[4] = {0x1u | 0x2u, 0x4u | 0x8u, 0x10u | 0x20u, 0x40u | 0x80u};
+// The reset button: start on the pad layout, the skip key's bit on the keyboard's alternative layout.
+constexpr uint32_t kResetPad = 0x100u;
+constexpr uint32_t kResetKeyboardVariant = 0x2u;
+uint32_t ResetButton() { return CameraKeyboardLayoutVariant() != 0 ? kResetKeyboardVariant : kResetPad; }
 
 }  // namespace camera_capture
 }  // namespace
@@ -122,7 +126,7 @@ void CCameraCapture::Update() {
         else if (pad.held & 0x8000u) m_roll += 182;
         if (pad.held & 0x80u) m_orbitDistance += 0.1f;
         else if (pad.held & 0x20u) m_orbitDistance -= 0.1f;
-        if (pad.pressed & 0x100u) {
+        if (pad.pressed & camera_capture::ResetButton()) {
             m_orbitDistance = m_distance;
             m_orbitHeight = m_height;
             m_roll = 0;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/collision/collision_world.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/gs/gs_context.h"
 #include "engine/model/camera_clip.h"
 #include "src/camera/camera_capture.h"
@@ -19,6 +21,7 @@
 #include "src/sixaxis_slot.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/cmt_writer.h"
+#include "tests/support/kctd_writer.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/camera/pre_battle_camera.h"
@@ -331,6 +334,60 @@ TEST_F(CaptureCamera, OverOpenGroundTheEyeSitsHeightAboveTheCentreAndTheReadOutL
     EXPECT_NEAR(capture->m_eye[1], capture->m_target[1] + capture->m_orbitHeight, 1e-5f);
     for (int i = 0; i < 60; ++i) capture->ApplyToRender();
     EXPECT_EQ(capture->m_printFrames, 0);
+}
+
+// Over a step higher than the orbit centre the eye keeps its height above the step.
+TEST_F(CaptureCamera, OverAStepHigherThanTheCentreTheEyeSitsHeightAboveTheStep) {
+    for (int i = 0; i < 30; ++i) capture->Update();  // the centre settles on the player
+    const float centre = capture->m_target[1];
+    const float probeFrom = centre + capture->m_targetOffset[1];
+    ASSERT_GT(probeFrom, centre + 0.1f) << "the ground probe starts above the centre";
+    const float step = (centre + probeFrom) * 0.5f;
+    const std::vector<std::array<float, 3>> v = {{-50, step, -50}, {-50, step, 50}, {50, step, -50}, {50, step, 50}};
+    std::vector<uint8_t> block = zelk_test::write_kctd(
+        zelk_test::kctd_single_leaf(v, {{0, 1, 2}, {2, 1, 3}, {2, 1, 0}, {3, 1, 2}}, {}));
+    const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    capture->Update();
+    EXPECT_NEAR(capture->m_eye[1], step + capture->m_orbitHeight, 1e-4f);
+    EXPECT_GT(capture->m_eye[1], capture->m_target[1] + capture->m_orbitHeight + 1e-3f);
+    ct::remove(set);
+    capture->Update();
+    EXPECT_NEAR(capture->m_eye[1], capture->m_target[1] + capture->m_orbitHeight, 1e-4f) << "step gone";
+}
+
+// With the modifier held, the reset button puts distance and height back to the stage profile's and the
+// roll to 0: start on the pad layout, the keyboard's alternative layout (its setting 2) its own bit.
+TEST_F(CaptureCamera, TheResetButtonFollowsTheKeyboardLayout) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* const saved = g_pInputKeyboard.exchange(&keyboard);
+    struct Case {
+        int32_t layout;  // the keyboard's setting byte 2
+        uint32_t pressed;
+        bool resets;
+    };
+    constexpr Case kCases[] = {
+        {0, 0x100u, true}, {0, 0x2u, false}, {1, 0x100u, true}, {2, 0x2u, true}, {2, 0x100u, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " pressed " << c.pressed);
+        keyboard.SetSwappedDefaults(c.layout);
+        capture->m_orbitDistance = 3.0f;
+        capture->m_orbitHeight = -2.0f;
+        capture->m_roll = 0x800;
+        Pad().held = 0x10u;
+        Pad().pressed = c.pressed;
+        capture->Update();
+        const float distance = std::clamp(capture->m_distance, capture->m_minDistance, capture->m_maxDistance);
+        const float height = std::clamp(capture->m_height, capture->m_minHeight, capture->m_maxHeight);
+        ASSERT_NE(distance, 3.0f);
+        ASSERT_NE(height, -2.0f);
+        EXPECT_EQ(capture->m_orbitDistance == distance, c.resets);
+        EXPECT_EQ(capture->m_orbitHeight == height, c.resets);
+        EXPECT_EQ(capture->m_roll == 0, c.resets);
+    }
+    Pad().held = Pad().pressed = 0;
+    g_pInputKeyboard.store(saved);
 }
 
 }  // namespace
