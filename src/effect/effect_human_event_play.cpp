@@ -20,12 +20,17 @@ CActionEffectHumanEventMan* Manager() {
     return dynamic_cast<CActionEffectHumanEventMan*>(GetActionById(kHumanEventEffectActionId));
 }
 
-// The loaded event file of the id, or null.
-const CFileMep* EventFile(const CActionEffectHumanEventMan* manager, int32_t eventId) {
-    if (manager == nullptr) return nullptr;
+// The event data of the id as the event action hands it out (null while it is not ready), with its size.
+struct EventData {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+EventData EventDataOf(const CActionEffectHumanEventMan* manager, int32_t eventId) {
+    if (manager == nullptr) return {};
+    const void* data = manager->GetEventData(0, eventId);
     const CFileMep* file = manager->GetEventFileLoader(eventId);
-    if (file == nullptr || !file->IsLoaded() || file->result != 1 || file->GetFileDataPointer() == nullptr) return nullptr;
-    return file;
+    if (data == nullptr || file == nullptr) return {};
+    return {static_cast<const uint8_t*>(data), uint32_t(file->GetDataSize())};
 }
 
 const void* DrawModel(Human* human) {
@@ -49,9 +54,9 @@ void CEffectHumanEventPlay::Setup(Human* human, int32_t id) {
     eventId = id;
     effects->owner = human;
     effects->binder = &PlaceByMember<Human, &Human::LoadEffectAttachMatrix>;
-    if (const CFileMep* file = EventFile(Manager(), id)) {
+    if (const EventData event = EventDataOf(Manager(), id); event.data != nullptr) {
         effects->Disable(0);
-        effects->AddElements(static_cast<const uint8_t*>(file->GetFileDataPointer()), uint32_t(file->GetDataSize()), 0);
+        effects->AddElements(event.data, event.size, 0);
     }
     time = 0.0f;
 }
@@ -59,7 +64,7 @@ void CEffectHumanEventPlay::Setup(Human* human, int32_t id) {
 void CEffectHumanEventPlay::Update(Human* human, float factor) {
     using namespace effect_human_event_play;
     CActionEffectHumanEventMan* manager = Manager();
-    if (EventFile(manager, eventId) == nullptr || effects == nullptr) return;
+    if (EventDataOf(manager, eventId).data == nullptr || effects == nullptr) return;
     if (human != nullptr) {
         effectFactor = factor;
         const float* bones = human->m_motion != nullptr ? human->m_motion->bones : nullptr;
