@@ -26,19 +26,7 @@ CActEffectCloud::~CActEffectCloud() {
     if (Instance() == this) Instance() = nullptr;
 }
 
-void CActEffectCloud::SetSunTime(float day, float hour) {
-    m_sun.day = day;
-    m_sun.hour = hour;
-    m_sunTime = true;
-}
-
-void CActEffectCloud::Update() {
-    if (m_sunTime) {
-        if (EffectSkyScatter* sky = EffectSkyScatter::Instance()) sky->SetSun(m_sun);
-        for (EffectCloud* cloud = EffectCloud::GetByIndex(0); cloud != nullptr; cloud = cloud->Next()) cloud->SetSun(m_sun);
-    }
-    EffectCloud::UpdateAll();
-}
+void CActEffectCloud::Update() { EffectCloud::UpdateAll(); }
 
 void CActEffectCloud::Draw() {
     EffectSkyScatter::DrawInstance();

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
-#include "src/effect/effect_solar_cycle.h"
 #include "src/effect/effect_updater.h"
 
 constexpr int32_t kSeaActionId = 55;
@@ -24,16 +23,6 @@ public:
     void Update() override;
     void Draw() override;
     void CreateDrawNode() override;
-
-    // The sky's day of the year (0-365) and hour (0-24). Once a time is set, every frame turns it into the
-    // sun of the sky scattering and of every cloud layer; until then they keep the sun their data gave.
-    void SetSunTime(float day, float hour);
-    const EffectSolarCycle& SunCycle() const { return m_sun; }
-    bool HasSunTime() const { return m_sunTime; }
-
-private:
-    EffectSolarCycle m_sun;
-    bool m_sunTime = false;
 };
 
 class CActEffectSea : public Singleton<CActEffectSea>, public CActionBase {

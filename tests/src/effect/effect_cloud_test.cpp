@@ -132,7 +132,8 @@ TEST_F(CloudTest, TheClockRunsAtTheTimeScaleFromTheStartTime) {
     EXPECT_FLOAT_EQ(c.Elapsed(), 12.0f);
 }
 
-TEST_F(CloudTest, TheCloudActionGivesTheSkyAndEveryLayerTheSunOfItsTime) {
+// The cloud action only advances and draws: the sky and every layer keep the sun their data gave.
+TEST_F(CloudTest, TheCloudActionLeavesTheSkyAndEveryLayerTheSunOfTheirData) {
     ListedCloud low(0, 100.0f), high(1, 500.0f);
     EffectCloudParams p = low.Params();
     p.SunDirection[0] = 0.0f, p.SunDirection[1] = 1.0f, p.SunDirection[2] = 0.0f;
@@ -140,27 +141,14 @@ TEST_F(CloudTest, TheCloudActionGivesTheSkyAndEveryLayerTheSunOfItsTime) {
     high.SetParams(p);
     EffectSkyScatter sky;
     EffectSkyScatter::Instance() = &sky;
+    float skySun[3];
+    std::memcpy(skySun, sky.Params().SunDirection, sizeof skySun);
     ASSERT_EQ(EnsureCloudAction(), 1);
     CActEffectCloud* action = CActEffectCloud::Instance();
-    action->Update();
-    EXPECT_FLOAT_EQ(low.Params().SunDirection[1], 1.0f) << "no time yet: the data's sun stands";
-    action->SetSunTime(172.0f, 9.0f);
-    action->Update();
-    float want[4];
-    action->SunCycle().SunDirection(want, 172.0f / 365.0f, 9.0f / 24.0f);
-    const float l = std::sqrt(want[0] * want[0] + want[1] * want[1] + want[2] * want[2]);
-    ASSERT_GT(l, 0.0f);
+    for (int frame = 0; frame < 3; ++frame) action->Update();
     for (const EffectCloud* c : {static_cast<const EffectCloud*>(&low), static_cast<const EffectCloud*>(&high)})
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(c->Params().SunDirection[i], want[i] / l, 1e-5f) << i;
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sky.Params().SunDirection[i], want[i] / l, 1e-5f) << i;
-    // The hour moves on: the sun follows the next frame.
-    action->SetSunTime(172.0f, 15.0f);
-    action->Update();
-    float later[4];
-    action->SunCycle().SunDirection(later, 172.0f / 365.0f, 15.0f / 24.0f);
-    const float ll = std::sqrt(later[0] * later[0] + later[1] * later[1] + later[2] * later[2]);
-    EXPECT_NEAR(low.Params().SunDirection[0], later[0] / ll, 1e-5f);
-    EXPECT_GT(std::fabs(later[0] / ll - want[0] / l), 1e-3f);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(c->Params().SunDirection[i], p.SunDirection[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sky.Params().SunDirection[i], skySun[i]) << i;
     EffectSkyScatter::Instance() = nullptr;
 }
 
