@@ -124,9 +124,9 @@ void IdentityWorld() {
     vqd::gs_set_world_matrix(m);
 }
 
-// The enabled stage light nearest the centre of a sphere whose range reaches the sphere (-1 when none).
-int32_t NearestStageLightToSphere(const CActLightManager& lights, const float* centre, float radius) {
-    int32_t best = -1;
+// The enabled stage light nearest the centre of a sphere whose range reaches the sphere (null when none).
+const SLightPointDesc* NearestStageLightToSphere(const CActLightManager& lights, const float* centre, float radius) {
+    const SLightPointDesc* best = nullptr;
     float bestDist2 = 0.0f;
     for (const SLightPoint* l = lights.bankLights.next_owner(); l != nullptr; l = l->node.next_owner()) {
         const SLightPointDesc& d = l->desc;
@@ -136,7 +136,7 @@ int32_t NearestStageLightToSphere(const CActLightManager& lights, const float* c
         const float dist2 = dx * dx + dy * dy + dz * dz;
         const float reach = d.light.radius + radius;
         if (!(dist2 <= reach * reach)) continue;
-        if (best < 0 || dist2 < bestDist2) best = int32_t(d.id), bestDist2 = dist2;
+        if (best == nullptr || dist2 < bestDist2) best = &d, bestDist2 = dist2;
     }
     return best;
 }
@@ -826,20 +826,34 @@ void CActSnowManager::Draw() {
     effect_draw::SetCullMode(2);
     effect_draw::SetShaderPair("fx_snow");
     IdentityWorld();
+    const float* e = &c->transform.view.m[0][0];  // world to view
     // One light, the stage light nearest the sphere around the box, lights the flakes (slot 2; slot 3 stays
-    // neutral).
+    // neutral). The flakes are built in view space, so the light is handed over in view space as well.
     if (CActLightManager* lights = GetLightManager()) {
         const float* centre = &m_volume.v[12];
         const float radius = std::sqrt(p.boxSize[0] * p.boxSize[0] + p.boxSize[1] * p.boxSize[1] +
                                        p.boxSize[2] * p.boxSize[2]);
-        const int32_t nearest = NearestStageLightToSphere(*lights, centre, radius);
-        const uint16_t ids[1] = {uint16_t(nearest < 0 ? 0xFFFF : nearest)};
-        lights->BindStageLightsForModel(centre, ids, nearest < 0 ? 0 : 1);
+        const SLightPointDesc* nearest = NearestStageLightToSphere(*lights, centre, radius);
+        SLightParam inView{};
+        if (nearest != nullptr) {
+            inView = nearest->light;
+            const float* q = nearest->light.position;
+            if (inView.kind == kLightKindDirectional) {
+                weather::MatDir(inView.position, e, q[0], q[1], q[2]);
+                const float len = std::sqrt(inView.position[0] * inView.position[0] +
+                                            inView.position[1] * inView.position[1] +
+                                            inView.position[2] * inView.position[2]);
+                if (len > 0.0f)
+                    for (int k = 0; k < 3; ++k) inView.position[k] /= len;
+            } else {
+                weather::MatPoint(inView.position, e, q[0], q[1], q[2]);
+            }
+        }
+        lights->BindPlacedPointLight(nearest != nullptr ? &inView : nullptr);
     }
     float lanes[4];
     for (float& l : lanes) l = p.shaderConstant;
     vqd::gs_write_vs_registers(c, 224, lanes, 1);
-    const float* e = &c->transform.view.m[0][0];  // world to view
     static constexpr float kCells[4][4][2] = {{{0.5f, 0.5f}, {0, 0.5f}, {0.5f, 1}, {0, 1}},
                                               {{1, 0.5f}, {0.5f, 0.5f}, {1, 1}, {0.5f, 1}},
                                               {{0.5f, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0.5f}},

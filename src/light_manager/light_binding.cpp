@@ -168,14 +168,22 @@ void CActLightManager::BindDirSet(vqd::render_context* c, int32_t set, bool with
     vqd::gs_set_color_rgb(light_binding::PackColourRgb(ambientColour[set]));
 }
 
+// Either bind tells the drawing thread's bound-set word which set its directional slots now hold, so a draw
+// that binds only when the word differs never keeps the other set's light.
 void CActLightManager::BindCharaDirLight() {
     vqd::render_context* c = vqd::gs_current_render_context();
-    if (c != nullptr) BindDirSet(c, 0, true);
+    if (c == nullptr) return;
+    BindDirSet(c, 0, true);
+    uint32_t s;
+    if (light_binding::CallingSlot(&s)) boundDirSet[s] = 0;
 }
 
 void CActLightManager::BindStageDirLight() {
     vqd::render_context* c = vqd::gs_current_render_context();
-    if (c != nullptr) BindDirSet(c, 1, false);
+    if (c == nullptr) return;
+    BindDirSet(c, 1, false);
+    uint32_t s;
+    if (light_binding::CallingSlot(&s)) boundDirSet[s] = 1;
 }
 
 void CActLightManager::AlignLightToCamera() {
@@ -411,6 +419,17 @@ void CActLightManager::BindCharaLightsForModel(const float* p, const uint16_t* i
 }
 void CActLightManager::BindStageLightsForModel(const float* p, const uint16_t* ids, int32_t count) {
     BindPointLightsForModel(p, ids, count, 1);
+}
+
+void CActLightManager::BindPlacedPointLight(const SLightParam* light) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return;
+    SwitchSlotOff(c, 2);
+    SwitchSlotOff(c, 3);
+    if (light == nullptr) return;
+    SLightParam scaled = *light;
+    scaled.intensity *= pointIntensityScale;
+    SendLight(c, 2, scaled, true);
 }
 
 void CActLightManager::UnbindPointLights(int32_t kind) {

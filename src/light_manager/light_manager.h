@@ -165,6 +165,9 @@ public:
     void BindStageLightsAt(const float* position);
     void BindCharaLightsForModel(const float* position, const uint16_t* ids, int32_t count);
     void BindStageLightsForModel(const float* position, const uint16_t* ids, int32_t count);
+    // Point-light slots 2 and 3 set neutral, then slot 2 given the light as the caller placed it (a draw whose
+    // vertices are already in view space hands its light in view space too); none leaves both neutral.
+    void BindPlacedPointLight(const SLightParam* light);
     void UnbindCharaLights();
     void UnbindStageLights();
     int32_t FindLightsAt(int32_t list, const float* position, uint16_t* out) const;

@@ -424,7 +424,8 @@ TEST_F(Volume, FlakesLandOnlyWhereTheGroundTestHitsAndAreDrawnInStripsOf170) {
 }
 
 // The flakes take one light: the enabled stage light nearest the box centre among those that reach the sphere
-// around the box (radius |box size|), not only those that reach the centre itself.
+// around the box (radius |box size|), not only those that reach the centre itself. The flakes are built in view
+// space, so the light reaches its slot in view space; the second slot stays neutral.
 TEST_F(Volume, TheFlakesAreLitByTheOneStageLightNearestTheSphereAroundTheBox) {
     GlobalSnowParams() = kSnowDefaults;
     GlobalSnowParams().flakeCount = 1;
@@ -464,13 +465,32 @@ TEST_F(Volume, TheFlakesAreLitByTheOneStageLightNearestTheSphereAroundTheBox) {
     for (const Case& k : cases) {
         for (const SLightPointDesc& d : k.bank) ASSERT_GE(lights->AddBankLight(d), 0) << k.name;
         zelk_test::recording_context recording;
-        lights->lastBinding[0] = {};
+        // A camera away from the world's origin and turned a quarter about y: view and world differ.
+        const float view[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 3.0f, -2.0f, 7.0f, 1};
+        vqd::gs_set_view_matrix(view);
         snow->Draw();
         EXPECT_EQ(recording.draws().size(), 1u) << k.name;
-        EXPECT_EQ(lights->lastBinding[0].kind, 1) << k.name;
-        EXPECT_EQ(lights->lastBinding[0].count, k.count) << k.name;
-        if (k.count != 0) {
-            EXPECT_EQ(lights->lastBinding[0].idA, k.id) << k.name;
+        const vqd::render_context* rc = vqd::gs_current_render_context();
+        ASSERT_NE(rc, nullptr);
+        SLightParam slot2, slot3;
+        std::memcpy(&slot2, &rc->light.lightCache[2], sizeof slot2);
+        std::memcpy(&slot3, &rc->light.lightCache[3], sizeof slot3);
+        EXPECT_EQ(slot3.kind, kLightSlotOff) << k.name;
+        if (k.count == 0) {
+            EXPECT_EQ(slot2.kind, kLightSlotOff) << k.name;
+        } else {
+            const SLightPointDesc* chosen = nullptr;
+            for (const SLightPointDesc& d : k.bank)
+                if (int32_t(d.id) == k.id) chosen = &d;
+            ASSERT_NE(chosen, nullptr) << k.name;
+            float expect[3];
+            weather::MatPoint(expect, &rc->transform.view.m[0][0], chosen->light.position[0], chosen->light.position[1],
+                              chosen->light.position[2]);
+            EXPECT_EQ(slot2.kind, kLightKindPoint) << k.name;
+            EXPECT_FLOAT_EQ(slot2.radius, chosen->light.radius) << k.name;
+            for (int q = 0; q < 3; ++q) EXPECT_NEAR(slot2.position[q], expect[q], 1e-4f) << k.name << " " << q;
+            EXPECT_GT(std::fabs(expect[0] - chosen->light.position[0]) + std::fabs(expect[2] - chosen->light.position[2]), 1.0f)
+                << "the camera moves the light";
         }
         for (const SLightPointDesc& d : k.bank) lights->RemoveBankLight(d.id);
     }

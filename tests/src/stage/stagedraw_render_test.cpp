@@ -647,6 +647,13 @@ TEST_F(StageRender, TheGlareAndWaterPassesBindTheStageLightsOnlyWithTheThreadsLi
         std::memset(context->light.lightCache, 0x11, 2 * sizeof context->light.lightCache[0]);
         (block.*c.draw)();
         EXPECT_FALSE(dirSlotsTouched());
+        // A character drawn in between binds the character light: the next stage pass binds its own again.
+        if (c.lightSet != 0) {
+            lights->BindCharaDirLight();
+            std::memset(context->light.lightCache, 0x11, 2 * sizeof context->light.lightCache[0]);
+            (block.*c.draw)();
+            EXPECT_TRUE(dirSlotsTouched()) << "the stage light after a character's";
+        }
     }
     lights->SetDirLightEnabled(1, 0, 1);
     lights->DestroyNow();
