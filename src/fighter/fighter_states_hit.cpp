@@ -150,7 +150,11 @@ void Fighter::SetAttacker(int32_t attacker, const float* position) {
 
 // A blocked or guarded hit: the reaction of the hit's own word plays over whatever the fighter does.
 void Fighter::PlayHitReactionInPlace() {
-    fightMotion.layerMotion = ChooseHitReactionMotion(hitSide);
+    // The side is this hit's: from behind more than a quarter turn it is the back's, else the word's.
+    const int32_t side = ComputeHitSide(0);
+    const int32_t relative = int16_t(uint16_t(hit_states::AngleTo(*this, attackerPosition)));
+    const bool withinQuarter = relative > -16384 && relative < 16384;
+    fightMotion.layerMotion = ChooseHitReactionMotion(withinQuarter ? side : 2);
     PlayHitSpark(fightMotion.layerMotion, 0);
     if (IsProtagonist()) hit_states::Vibrate(*this, 0);
 }

@@ -108,6 +108,25 @@ TEST(HitsStates, ABlockedHitReactsWithItsOwnWordAndAnOutsideFlinchWithALightMidd
     EXPECT_EQ(f.fightMotion.layerMotion, 81);
 }
 
+// A blocked hit takes its reaction's side from where this hit came from, not from the last hit that reached
+// the hit-reaction state.
+TEST(HitsStates, ABlockedHitReactsToTheSideItCameFrom) {
+    struct Case {
+        float ax, az;
+        int32_t motion;
+    };
+    const Case cases[] = {{0.0f, 1.0f, 81}, {0.0f, -1.0f, 76}};
+    for (const Case& c : cases) {
+        HitsBlocker f;
+        f.reactionWord = 0x0010;  // light middle
+        const float at[4] = {c.ax, 0.0f, c.az, 0.0f};
+        f.SetAttacker(kNoSlot, at);
+        f.UpdateStateChange();
+        EXPECT_EQ(f.GetState(), kStateNeutral) << c.az;
+        EXPECT_EQ(f.fightMotion.layerMotion, c.motion) << c.az;
+    }
+}
+
 TEST(HitsStates, DownKindFollowsTheWordWithTheSpecialCategoriesFirst) {
     struct Case { uint16_t word; float ax, az; int32_t kind; };
     const Case cases[] = {
