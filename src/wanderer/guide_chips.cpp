@@ -144,19 +144,23 @@ void AIChip_Navi::StartWalk() {
     } else if (m_walkToEntity != 0) {
         auto* w = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity());
         Entity* d = m_destination.get();
-        if (w != nullptr) w->Begin(d, m_pathGroupId, m_speed, 1.4f, 10.0f, 0);
+        if (w != nullptr) w->Begin(d, m_pathGroupId, m_speed, kGuideWalkArrivalRadius, kGuideSightDistance, 0);
         walk = w;
     } else {
         auto* w = static_cast<AIChip_MoveToEntity*>(CreateAIChipMoveToEntity());
         if (w != nullptr) {
-            AIChipMoveRecord r;
-            const EntityVec4 target = GuidePositionOf(m_destination.get());
-            r.target[0] = target.x;
-            r.target[1] = target.y;
-            r.target[2] = target.z;
-            r.value = m_speed;
-            r.words[0] = m_pathGroupId;
-            w->Begin(r, m_destination.get(), 1);
+            // Up to the destination at the guide's own pace and in its own path group, facing it at the end.
+            AimParams params = AimParamsTo(GuidePositionOf(m_destination.get()));
+            params.arrivalRadius = kGuideArrivalRadius;
+            params.sightDistance = kGuideSightDistance;
+            params.pathGroup = m_pathGroupId;
+            params.speed = m_speed;
+            params.walkValueA = 0;
+            params.walkValueB = 0;
+            params.keepFullSpeed = 0;
+            params.shortcuts = 1;
+            params.noFinalLineTest = 0;
+            w->Begin(params, m_destination.get(), 1);
         }
         walk = w;
     }

@@ -17,6 +17,10 @@ constexpr float kGuideResumeDistance2 = 50.0f;
 constexpr float kGuideMinimumSpeed = 1.0f;
 constexpr float kGuideNearPlayer2 = 4.0f;
 constexpr int32_t kGuideAheadCheckSteps = 120;
+// The walk to the destination: arrival radius of the path walk and of the direct move, and how far it sees.
+constexpr float kGuideWalkArrivalRadius = 1.4f;
+constexpr float kGuideArrivalRadius = 0.5f;
+constexpr float kGuideSightDistance = 10.0f;
 constexpr int32_t kGuideWaitEntry = 95;
 constexpr int32_t kGuideBagActionSet = 68;
 constexpr uint32_t kGuideMapIcon = 4;

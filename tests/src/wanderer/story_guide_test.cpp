@@ -171,6 +171,56 @@ TEST_F(StoryGuideTest, AGuideAtAPlaceWritesItsIdOnlyWhereThePlacesRecordPoints) 
     }
 }
 
+// The guide's own walk chips, per walk mode: the path walk to the destination (radius 1.4, sight 10) or the
+// direct move to its position (radius 0.5, sight 10, the guide's pace, shortcuts, facing it at the end,
+// slowing down near it), both in the path group its placement record names.
+TEST_F(StoryGuideTest, EachWalkModeWalksToTheDestinationInTheGuidesGroupAtItsSpeed) {
+    GetGuideChipHooks().createWalk = nullptr;
+    destination.SetPositionRaw(EntityVec4{3, 0, 60, 0});
+    PayloadWriter w;
+    w.place(0, 0, 0, 0).pad_to(36).put(int32_t(0x7000123)).pad_to(48);
+    TestRecord rec(0x0A000005, w.bytes);
+    guide.SetPlacementRecord(&rec.record);
+    for (int32_t mode : {0, 1}) {
+        GuideAt(0, 0);
+        auto* navi = static_cast<AIChip_Navi*>(CreateAIChipNavi());
+        navi->Begin(&destination, mode, 1.75f, 1, 1, 0);
+        slot = navi;
+        EXPECT_EQ(navi->m_pathGroupId, 0x7000123u) << mode;
+        Step();
+        ASSERT_NE(navi->m_walk.chip, nullptr) << mode;
+        if (mode == 1) {
+            ASSERT_EQ(navi->m_walk.chip->m_kind, AIChip_WalkToEntity::kKind);
+            auto* walk = static_cast<AIChip_WalkToEntity*>(navi->m_walk.chip);
+            EXPECT_EQ(walk->m_target.get(), &destination);
+            EXPECT_EQ(walk->m_params.pathGroup, 0x7000123u);
+            EXPECT_FLOAT_EQ(walk->m_stepRate, 1.75f);
+            EXPECT_FLOAT_EQ(walk->m_params.arrivalRadius, 1.4f);
+            EXPECT_FLOAT_EQ(walk->m_params.sightDistance, 10.0f);
+            EXPECT_EQ(walk->m_params.noFinalLineTest, 0);
+        } else {
+            ASSERT_EQ(navi->m_walk.chip->m_kind, AIChip_MoveToEntity::kKind);
+            auto* move = static_cast<AIChip_MoveToEntity*>(navi->m_walk.chip);
+            const AimParams& a = move->m_params;
+            EXPECT_FLOAT_EQ(a.target[0], 3.0f);
+            EXPECT_FLOAT_EQ(a.target[2], 60.0f);
+            EXPECT_FLOAT_EQ(a.arrivalRadius, 0.5f);
+            EXPECT_FLOAT_EQ(a.sightDistance, 10.0f);
+            EXPECT_EQ(a.pathGroup, 0x7000123u);
+            EXPECT_FLOAT_EQ(a.speed, 1.75f);
+            EXPECT_EQ(a.walkValueA, 0);
+            EXPECT_EQ(a.walkValueB, 0);
+            EXPECT_EQ(a.keepFullSpeed, 0);
+            EXPECT_EQ(a.shortcuts, 1);
+            EXPECT_EQ(a.noFinalLineTest, 0);
+            EXPECT_EQ(move->m_faceTarget.get(), &destination);
+            EXPECT_EQ(move->m_slowDownNear, 1);
+        }
+        AIChipRunner::ReleaseTree(&slot);
+    }
+    guide.SetPlacementRecord(nullptr);
+}
+
 // A motion standing over a ground the test chooses.
 class GroundedMotion : public Motion::HumanMotion {
 public:
