@@ -21,6 +21,7 @@
 #include "src/save_data/save_data.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/guide_chips.h"
+#include "src/wanderer/idle_body.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -283,6 +284,7 @@ constexpr uint16_t kStalkLookLimit = 180;
 constexpr int32_t kStalkLookAroundRise = 50;
 constexpr int32_t kStalkLookAroundStart = 100;
 constexpr int32_t kStalkTurnDelay = 2;
+constexpr float kStalkFollowSize = 0.1f;
 
 float StalkGround2(const EntityVec4& a, const EntityVec4& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -473,6 +475,8 @@ int32_t AIChip_Stalk::Update() {
     case 416: {
         if (StoryChildRunning(m_handles[eOutOfSight])) {
             StalkSetCollision(m_owner, true);
+            // Slim while it keeps close behind the player, so that it does not shove him along.
+            GetReactBody().SetCollisionSize(m_owner, kStalkFollowSize);
             if (talk) {
                 AIChip::Abandon(&m_handles[eLook]);
                 m_lookTimer = 0;
@@ -481,7 +485,9 @@ int32_t AIChip_Stalk::Update() {
             }
             // Only a companion of human-info kind 1 takes the player by the hand.
             const bool companion = m_owner->m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_owner->m_info) == 1;
-            const bool mayHold = companion && player != nullptr && !talk &&
+            // The hand is let go only while the conversation actually talks, not while it sets up or closes.
+            const bool talking = talk && GetChipPoseBody().ConversationState() == kConversationStateTalking;
+            const bool mayHold = companion && player != nullptr && !talking &&
                                  (hooks.playerMayHoldHands == nullptr || hooks.playerMayHoldHands() != 0);
             if (mayHold) {
                 if (!StoryChildRunning(m_handles[eTiedHands]) && m_tracing != 0 && hooks.createTiedHands != nullptr &&

@@ -17,6 +17,7 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/stalker_chip.h"
+#include "src/wanderer/idle_body.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/entity/translator.h"
 #include "src/motion/talk_module.h"
@@ -542,6 +543,66 @@ TEST_F(StoryStalkerTest, AFollowingCompanionTakesThePlayersHandAndLooksAroundMor
         AIChipRunner::DropPending();
         walker.m_info = nullptr;
     }
+}
+
+// The conversation's state as the test sets it.
+class StalkerTalkPose : public ChipPoseBody {
+public:
+    int32_t ConversationState() override { return state; }
+    int32_t state = kConversationStateNone;
+};
+
+// A following companion stays slim (collision size 0.1) and keeps the player's hand through a conversation
+// that sets up or closes; only a conversation that talks (state 3) makes it let go.
+TEST_F(StoryStalkerTest, ACompanionLetsGoOfTheHandOnlyWhileTheConversationTalks) {
+    GetStalkerChipHooks().createOutOfSight = [](Entity*) { return CreateAIChipDummyIdle(); };
+    GetStalkerChipHooks().playerMayHoldHands = []() { return 1; };
+    CollisionSetupBody body;
+    SetReactBody(&body);
+    StalkerTalkPose pose;
+    SetChipPoseBody(&pose);
+    struct Case {
+        const char* what;
+        int32_t talk;
+        int32_t state;
+        bool hands;
+    };
+    const Case cases[] = {
+        {"no conversation", 0, kConversationStateNone, true},
+        {"a conversation setting up", 1, 2, true},
+        {"a conversation without its state", 1, kConversationStateNone, true},
+        {"a conversation talking", 1, kConversationStateTalking, false},
+    };
+    uint32_t id = 0x0A000040;
+    for (const Case& c : cases) {
+        human_draw::CHumanInfo info;
+        info.m_kind = 1;
+        walker.m_info = &info;
+        walker.SetIdFromValue(id++);
+        WalkerAt(1.0f);
+        g_stalkerTalk = 0;
+        pose.state = kConversationStateNone;
+        body.of[&walker].size = -1.0f;
+        AIChip_Stalk* stalk = AIChip_Stalk::Create();
+        stalk->Begin();
+        slot = stalk;
+        Steps(3);
+        ASSERT_EQ(stalk->State(), 416u) << c.what;
+        ASSERT_NE(stalk->m_handles[AIChip_Stalk::eTiedHands].chip, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(body.of[&walker].size, 0.1f) << c.what;
+        g_stalkerTalk = c.talk;
+        pose.state = c.state;
+        Steps(2);
+        EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eTiedHands].chip != nullptr, c.hands) << c.what;
+        EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eStepControl].chip != nullptr, c.hands) << c.what;
+        AIChipRunner::SetCurrentOwner(&walker);
+        AIChipRunner::ReleaseTree(&slot);
+        AIChipRunner::DropPending();
+        walker.m_info = nullptr;
+    }
+    g_stalkerTalk = 0;
+    SetChipPoseBody(nullptr);
+    SetReactBody(nullptr);
 }
 
 }  // namespace
