@@ -125,7 +125,8 @@ void EffectSea::ReleaseResources() {
     delete m_loader;  // a pending load is cancelled with its loader
     m_loader = nullptr;
     m_face.Unlink();
-    // The sea action stays with the stage (a later sea takes it up again); the sea only forgets it.
+    // Give back the use Init took: the last sea to go takes the action down, and the next makes a new one.
+    ReleaseSeaAction(m_action);
     m_action = nullptr;
     if (m_waterMap != nullptr) m_waterMap->Release();
     m_waterMap = nullptr;

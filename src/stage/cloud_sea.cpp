@@ -54,6 +54,8 @@ CActEffectSea::CActEffectSea(int32_t id, int32_t priority, int32_t heapCategory,
 
 CActEffectSea::~CActEffectSea() {
     m_useCount = 0;
+    // A sea still holding this action (its parent went first) must not give a use back to it later.
+    if (EffectSea* sea = EffectSea::Instance(); sea != nullptr && sea->m_action == this) sea->m_action = nullptr;
     if (Instance() == this) Instance() = nullptr;
 }
 
@@ -93,4 +95,12 @@ CActEffectSea* AcquireSeaAction() {
     if (g_pActionManager == nullptr) return nullptr;
     CreateAction(kSeaActionId, GetActionById(kStageActionId));
     return CActEffectSea::Instance();
+}
+
+void ReleaseSeaAction(CActEffectSea* action) {
+    // Only the live action counts uses; one already gone (or replaced) has nothing to give back.
+    if (action == nullptr || action != CActEffectSea::Instance() || action->m_useCount <= 0) return;
+    // The last use takes the action down at once, so that the next sea makes a new one instead of finding
+    // one that is on its way out.
+    if (--action->m_useCount == 0) action->DestroyNow();
 }

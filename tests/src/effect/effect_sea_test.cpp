@@ -29,7 +29,9 @@
 #include "src/scene/culling.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/cloud_sea.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/stage/water_map.h"
+#include "src/render_target/render_target.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
@@ -290,11 +292,85 @@ TEST_F(SeaClock, TheSeaActionOutlivesTheSeasThatUseIt) {
     EXPECT_EQ(sea->m_action, action);
     EXPECT_EQ(action->UseCount(), 2);
     sea->Release();
-    // The sea forgets the action; the action stays (until its parent goes) for the next sea.
-    EXPECT_EQ(action->UseCount(), 2);
+    // The sea gives back its own use; the action stays for the use still held.
+    EXPECT_EQ(action->UseCount(), 1);
     EXPECT_EQ(action->GetFlags() & kActionFlagKilled, 0u);
     EXPECT_EQ(CActEffectSea::Instance(), action);
     EXPECT_EQ(AcquireSeaAction(), action);
+}
+
+// Seas made as the stage parts make them, each with its whole set-up.
+class RealSeas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousManager = g_pActionManager;
+        g_pActionManager = &actions;
+        previousTargets = g_pRenderTarget;
+        g_pRenderTarget = &targets;
+        stage = CreateAction(kStageActionId, nullptr);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = previousManager;
+        g_pRenderTarget = previousTargets;
+        while (WaterMapRender* m = WaterMapRender::First()) delete m;
+    }
+    static EffectSea* Make() {
+        SeaCreateDesc desc;
+        desc.cubeTexture = 1;
+        return EffectSea::GetOrCreate(desc);
+    }
+    zelk_test::ScopedGraphics graphics;
+    CActionManager actions;
+    CActionManager* previousManager = nullptr;
+    CRenderTarget targets;
+    CRenderTarget* previousTargets = nullptr;
+    CActionBase* stage = nullptr;
+};
+
+TEST_F(RealSeas, EachSeaGivesBackItsUseAndALaterSeaStillStarts) {
+    ASSERT_NE(stage, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        EffectSea* sea = Make();
+        ASSERT_NE(sea, nullptr) << round;
+        CActEffectSea* action = sea->m_action;
+        ASSERT_NE(action, nullptr) << round;
+        EXPECT_EQ(action, CActEffectSea::Instance());
+        EXPECT_EQ(action->GetParent(), stage);
+        EXPECT_EQ(action->UseCount(), 1) << round << ": one use per sea, none left over from the last";
+        EXPECT_EQ(Make(), sea) << "a second user shares the sea, not the action";
+        EXPECT_EQ(action->UseCount(), 1);
+        sea->Release();
+        EXPECT_EQ(CActEffectSea::Instance(), action);
+        sea->Release();
+        EXPECT_EQ(EffectSea::Instance(), nullptr);
+        EXPECT_EQ(CActEffectSea::Instance(), nullptr) << round << ": the last sea took its action down";
+        EXPECT_EQ(GetActionById(kSeaActionId), nullptr);
+    }
+    // A third sea starts at once, driven by an action of its own.
+    EffectSea* third = Make();
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(third->m_action, nullptr);
+    EXPECT_EQ(third->m_action->UseCount(), 1);
+    EXPECT_EQ(GetActionById(kSeaActionId), third->m_action);
+    third->m_action->Update();
+    EXPECT_EQ(third->m_state, kSeaStateReady) << "the action drives the new sea";
+    third->Release();
+}
+
+TEST_F(RealSeas, ASeaWhoseActionWentWithTheStageGivesNothingBack) {
+    EffectSea* sea = Make();
+    ASSERT_NE(sea, nullptr);
+    ASSERT_NE(sea->m_action, nullptr);
+    stage->DestroyNow();  // the stage takes the sea action with it while the sea lives on
+    EXPECT_EQ(CActEffectSea::Instance(), nullptr);
+    EXPECT_EQ(sea->m_action, nullptr);
+    // A new action, made by someone else in the meantime, keeps its use when the old sea goes.
+    CActEffectSea* other = AcquireSeaAction();
+    ASSERT_NE(other, nullptr);
+    sea->Release();
+    EXPECT_EQ(CActEffectSea::Instance(), other);
+    EXPECT_EQ(other->UseCount(), 1);
 }
 
 TEST_F(SeaClock, TideMovesOnlyThePlaneTerm) {
