@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/model/model_instance.h"
@@ -12,6 +13,7 @@
 #include "src/effect/entity_glass_water.h"
 #include "src/entity/entity.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/render_target/render_target.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
@@ -19,6 +21,7 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "engine/gs/render_context.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 
 namespace {
 namespace effect_glass_water_test {
@@ -226,6 +229,162 @@ TEST_F(GlassWaterTest, ManagerGoingClearsTheHoldersLiquidsSoNoneIsFreedTwice) {
     EXPECT_FALSE(holder->link.is_linked());
     RemoveEntityGlassWater(&object);  // deletes the holder: nothing left to free twice
     EXPECT_EQ(FindEntityGlassWater(&object), nullptr);
+}
+
+TEST_F(GlassWaterTest, TheHolderUpdateFollowsTheHeldObjectsModelAndVisibility) {
+    robj_test::TestModel glass({"root"});
+    reactive_object object;
+    object.SetPositionRaw(EntityVec4{1.0f, 2.0f, 3.0f, 1.0f});
+    ASSERT_TRUE(AttachEntityGlassWater(&object, 4));
+    EffectGlassWaterHolder* holder = FindEntityGlassWater(&object)->holder;
+    ASSERT_NE(holder, nullptr);
+    EffectGlassWaterMngr* m = EffectGlassWaterMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    holder->SetLevel(0.6f);  // stored while there is no liquid, and kept as the level to restore
+    m->RunPass(0);
+    EXPECT_EQ(holder->liquid, nullptr) << "no model yet";
+
+    object.CreateRenderFromModel(&glass.model);
+    m->RunPass(0);
+    EffectGlassWaterElem* liquid = holder->liquid;
+    ASSERT_NE(liquid, nullptr);
+    EXPECT_EQ(FindGlassWater(&glass.model), liquid);
+    EXPECT_FLOAT_EQ(liquid->GetLevel(), 0.6f) << "made from the stored parameters";
+    EXPECT_FLOAT_EQ(liquid->param.F(29), 1.0f) << "a held glass spills";
+    EXPECT_EQ(liquid->enabled, 1u);
+    EXPECT_FLOAT_EQ(liquid->model[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(liquid->model[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(liquid->model[3][2], 3.0f) << "follows the object's world matrix";
+    m->RunPass(0);
+    EXPECT_EQ(holder->liquid, liquid) << "made once";
+
+    // Shown or hidden (entity flag bit 24), with and without the keep-level flag: a hidden glass that keeps
+    // its level is refilled to the holder's level on every update; otherwise the level stays as spilled.
+    struct Case {
+        bool hidden;
+        int32_t keep;
+        uint32_t enabled;
+        float level;
+    };
+    const uint32_t flags = object.GetFlags();
+    for (const Case& c : {Case{true, 0, 0u, 0.1f}, Case{false, 1, 1u, 0.1f}, Case{true, 1, 0u, 0.6f}}) {
+        object.SetFlags(c.hidden ? flags | (1u << 24) : flags & ~(1u << 24));
+        SetEntityGlassWaterHold(&object, c.keep);
+        for (int update = 0; update < 2; ++update) {
+            liquid->SetLevel(0.1f);  // as a spill leaves it
+            m->RunPass(0);
+            EXPECT_EQ(liquid->enabled, c.enabled) << c.hidden << c.keep;
+            EXPECT_FLOAT_EQ(liquid->GetLevel(), c.level) << c.hidden << c.keep << " update " << update;
+        }
+    }
+    object.SetFlags(flags);
+
+    // The model goes: so does the liquid; it comes back with the model.
+    object.DestroyGeometries();
+    m->RunPass(0);
+    EXPECT_EQ(holder->liquid, nullptr);
+    EXPECT_EQ(FindGlassWater(&glass.model), nullptr);
+    object.CreateRenderFromModel(&glass.model);
+    m->RunPass(0);
+    EXPECT_NE(holder->liquid, nullptr);
+    RemoveEntityGlassWater(&object);
+    EXPECT_EQ(FindGlassWater(&glass.model), nullptr) << "the holder takes its liquid with it";
+    object.ReleaseAttachments();
+}
+
+TEST_F(GlassWaterTest, ATiltedGlassSpillsOnlyWhileItsSurfaceStandsAboveTheRimAndNeverBelowEmpty) {
+    // The glass (1 tall, 0.06 wide) tips over about z to the angle given during the first 60 frames of the
+    // manager's simulation, then stays so; 600 frames in all.
+    struct Case {
+        float angle;
+        float level;
+        int32_t ring;
+        float spill;
+        const char* want;  // "kept", "falls" (then settles with the surface at the rim) or "empty"
+    };
+    const Case cases[] = {
+        {0.0f, 0.9f, 1, 1.0f, "kept"},    // upright: the surface stays under the rim
+        {1.2f, 0.5f, 1, 1.0f, "kept"},    // half full, well tilted: still under the rim
+        {1.4f, 0.2f, 1, 1.0f, "kept"},    // low enough to stay in lying nearly flat
+        {1.4f, 0.9f, 1, 1.0f, "falls"},
+        {1.4f, 0.9f, 1, 0.0f, "kept"},    // no spill rate
+        {1.4f, 0.9f, 0, 1.0f, "kept"},    // no rim ring
+        {1.4f, 0.9f, 1, 1e6f, "empty"},   // a huge rate empties it, and no further
+    };
+    for (const Case& c : cases) {
+        GlassWaterCreateArgs a = Args(c.level, c.ring);
+        a.param.SetF(29, c.spill);
+        EffectGlassWaterElem* l = CreateGlassWater(a);
+        ASSERT_NE(l, nullptr);
+        EffectGlassWaterMngr* m = EffectGlassWaterMngr::GetInstance();
+        ASSERT_NE(m, nullptr);
+        float settling = 0.0f;
+        for (int step = 0; step < 600; ++step) {
+            const float angle = c.angle * std::fmin(1.0f, float(step) / 60.0f);
+            const float co = std::cos(angle), si = std::sin(angle);
+            const float tilt[4][4] = {{co, -si, 0, 0}, {si, co, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+            std::memcpy(l->model, tilt, sizeof tilt);
+            m->IsActive();
+            ASSERT_GE(l->GetLevel(), 0.0f) << c.angle << " " << c.level << " step " << step;
+            if (step == 539) settling = l->GetLevel();
+        }
+        const std::string want = c.want;
+        const float level = l->GetLevel();
+        if (want == "kept") EXPECT_EQ(level, c.level) << c.angle << " " << c.level << " " << c.ring << " " << c.spill;
+        if (want == "falls") {
+            EXPECT_LT(level, c.level - 0.05f) << c.angle << " " << c.level;
+            EXPECT_GT(level, 0.5f) << "only what stood above the rim ran out";
+            EXPECT_NEAR(level, settling, 1e-4f) << "the spill stops once the surface is down at the rim";
+        }
+        if (want == "empty") EXPECT_EQ(level, 0.0f);
+        delete l;
+    }
+}
+
+TEST_F(GlassWaterTest, ATimeStepOfZeroLeavesEveryLiquidAsItWas) {
+    EffectGlassWaterElem* a = CreateGlassWater(Args(0.4f));
+    EffectGlassWaterElem* b = CreateGlassWater(Args(0.9f, 1));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EffectGlassWaterMngr* m = EffectGlassWaterMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    // The glasses were just moved and tilted: any step would move the liquids.
+    for (EffectGlassWaterElem* l : {a, b}) {
+        l->model[3][0] = 0.5f;
+        l->model[0][1] = 0.3f;
+        l->slosh = 1.0f;
+        l->param.SetF(29, 1.0f);
+    }
+    struct Snapshot {
+        float bottom[4], bottomVelocity[4], surfacePoint[4], surfaceVelocity[4], centre[4], plane[4];
+        float previous[4][4];
+        float slosh, level;
+        explicit Snapshot(const EffectGlassWaterElem& l) {
+            std::memcpy(bottom, l.bottom, sizeof bottom);
+            std::memcpy(bottomVelocity, l.bottomVelocity, sizeof bottomVelocity);
+            std::memcpy(surfacePoint, l.surfacePoint, sizeof surfacePoint);
+            std::memcpy(surfaceVelocity, l.surfaceVelocity, sizeof surfaceVelocity);
+            std::memcpy(centre, l.centre, sizeof centre);
+            std::memcpy(plane, l.surfacePlane, sizeof plane);
+            std::memcpy(previous, l.previousModel, sizeof previous);
+            slosh = l.slosh;
+            level = l.GetLevel();
+        }
+    };
+    const Snapshot beforeA(*a), beforeB(*b);
+    actions.m_groupScale[0] = 0.0f;
+    actions.m_gameSpeed = 3;  // a multiple of nothing is still nothing
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(m->IsActive(), 1);
+    EXPECT_EQ(std::memcmp(&beforeA, &static_cast<const Snapshot&>(Snapshot(*a)), sizeof beforeA), 0);
+    EXPECT_EQ(std::memcmp(&beforeB, &static_cast<const Snapshot&>(Snapshot(*b)), sizeof beforeB), 0);
+    // With time running again the same liquids do move.
+    actions.m_groupScale[0] = 1.0f;
+    actions.m_gameSpeed = 1;
+    m->IsActive();
+    const Snapshot afterA(*a);
+    EXPECT_NE(std::memcmp(&beforeA, &afterA, sizeof beforeA), 0);
+    delete a;
+    delete b;
 }
 
 TEST_F(GlassWaterTest, ModuleOperationsReachTheHolder) {
