@@ -26,6 +26,7 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/story_chip_start.h"
+#include "src/wanderer/turn_chips.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ const char* StoryModelName(Human* human) {
     std::memcpy(name, human->GetDraw()->m_modelKey + 2, kNameKeyNameBytes);
     name[kNameKeyNameBytes] = '\0';
     return name[0] != '\0' ? name : nullptr;
+}
+
+int32_t StoryQueueMotion(Human* human, int32_t motion) {
+    return human != nullptr && motion > 0 ? GetReactBody().QueueMotion(human, motion, false) : -1;
+}
+int32_t StoryCommandState(Human* human, int32_t command) {
+    return human != nullptr ? GetReactBody().CommandState(human, command) : -1;
 }
 
 StoryChipHooks& GetStoryChipHooks() {
@@ -346,23 +354,44 @@ bool AIChip_AttackWaller::CheckContact() {
     return true;
 }
 
+namespace {
+
+void WallerPlay(AIChip* chip, int32_t motion) {
+    StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+    if (hooks.queueMotion != nullptr) chip->m_motionCommand = hooks.queueMotion(chip->m_owner, motion);
+}
+
+// The waller's latest motion command has left the queue and the motion reports its end bits.
+bool WallerMayLeave(AIChip* chip) {
+    StoryCharacterHooks& hooks = GetStoryCharacterHooks();
+    const int32_t state = hooks.commandState != nullptr ? hooks.commandState(chip->m_owner, chip->m_motionCommand) : -1;
+    return state != 0 && StoryMotionEnded(chip->m_owner) != 0;
+}
+
+}  // namespace
+
 // Resume points: 138 watching, 134 shoving.
 int32_t AIChip_AttackWaller::Update() {
     if (m_set == 0) Begin();
     if (State() == kAIChipStateBegin) {
-        StoryPlayMotion(m_owner, kAttackWallerStand[m_variant]);
+        // The waller keeps its eyes on the player the whole time it stands in the wall.
+        if (auto* look = static_cast<AIChip_LookAt*>(CreateAIChipLookAt())) {
+            look->Begin(GetPlayerFighter());
+            StoryStartChild(look);
+        }
+        WallerPlay(this, kAttackWallerStand[m_variant]);
         SetState(138);
     }
     if (State() == 134) {
-        if (StoryMotionEnded(m_owner) == 0) return kAIChipRunning;
-        StoryPlayMotion(m_owner, m_savedMotion);
+        if (!WallerMayLeave(this)) return kAIChipRunning;
+        WallerPlay(this, m_savedMotion);
         SetState(138);
     }
     if (CheckContact()) {
         m_savedMotion = StoryCurrentMotion(m_owner);
         StoryCharacterHooks& hooks = GetStoryCharacterHooks();
         if (hooks.pushPlayerBack != nullptr) hooks.pushPlayerBack(StreetPositionOf(m_owner));
-        StoryPlayMotion(m_owner, kAttackWallerShove);
+        WallerPlay(this, kAttackWallerShove);
         SetState(134);
     }
     return kAIChipRunning;
@@ -432,9 +461,8 @@ int32_t AIChip_Cha06KorvNavi::Update() {
         StoryChipHooks& hooks = GetStoryChipHooks();
         if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(4, 72));
         SetState(172);
-    } else if (StoryChildEnded(m_guide)) {
-        return kAIChipDone;
     }
+    // The police come first: a guide replaced for the officers' coming or going leads on.
     const int32_t police = FindPoliceNear();
     if (police > 0 && m_policeNear != 1) {
         AIChip::Abandon(&m_guide);
@@ -443,12 +471,12 @@ int32_t AIChip_Cha06KorvNavi::Update() {
     } else if (police == 0 && m_policeNear != 0) {
         AIChip::Abandon(&m_guide);
         StartGuide(0);
-        if (m_owner != nullptr) m_owner->m_placementFlags |= kKorvNaviCalmPlacementFlag;
+        if (m_owner != nullptr) m_owner->m_statusWord |= kKorvNaviCalmWalkerFlag;
         m_policeNear = 0;
     }
     const float s = StoryGround2(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));
     m_distanceBand = s < kKorvNaviNear2 ? 0 : s < kKorvNaviMid2 ? 1 : 2;
-    return kAIChipRunning;
+    return StoryChildEnded(m_guide) ? kAIChipDone : kAIChipRunning;
 }
 
 AIChip* CreateEscapeEdgeActionChild(int32_t entry, const EntityVec4& from, const EntityVec4& to, int32_t action) {

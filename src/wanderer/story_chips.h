@@ -39,7 +39,8 @@ constexpr float kKorvNaviPoliceRadius = 10.0f;
 constexpr float kKorvNaviNear2 = 36.0f;
 constexpr float kKorvNaviMid2 = 225.0f;
 constexpr uint32_t kKorvNaviEntityFlag = 0x4000000u;
-constexpr uint32_t kKorvNaviCalmPlacementFlag = 0x4000u;
+// Walker flag the guide raises when the police have gone and it leads calmly again.
+constexpr uint32_t kKorvNaviCalmWalkerFlag = 0x4000u;
 
 // Adventure escape: the flags it clears at set-up and raises at the goal, the motions it plays.
 constexpr int32_t kAdvEscapeStartFlag = 293;
@@ -156,6 +157,10 @@ uint32_t StoryPlayerModeWord();
 // The model a human wears: the name held in its draw's model key (lower-case, at most 30 characters; null for
 // a human without a model). The text stays valid until the next call on the same thread.
 const char* StoryModelName(Human* human);
+// Queues a motion by its id and gives the command id (-1 when nothing was queued); the state of a command
+// (0 queued, 1 running, 2 and above over, -1 unknown).
+int32_t StoryQueueMotion(Human* human, int32_t motion);
+int32_t StoryCommandState(Human* human, int32_t command);
 struct StoryCharacterHooks {
     // The player reacts to a shove from a position.
     void (*pushPlayerBack)(const EntityVec4& from) = StoryPushPlayerBack;
@@ -172,5 +177,8 @@ struct StoryCharacterHooks {
     AIChip* (*createWalkToPoint)(const EntityVec4& point, float speed) = nullptr;
     AIChip* (*createEdgeAction)(int32_t entry, const EntityVec4& from, const EntityVec4& to,
                                 int32_t action) = CreateEscapeEdgeActionChild;
+    // The waller's motions: queued as commands it follows until they have left the queue.
+    int32_t (*queueMotion)(Human* human, int32_t motion) = StoryQueueMotion;
+    int32_t (*commandState)(Human* human, int32_t command) = StoryCommandState;
 };
 StoryCharacterHooks& GetStoryCharacterHooks();

@@ -16,6 +16,7 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/story_chips.h"
+#include "src/wanderer/turn_chips.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -26,6 +27,9 @@ std::vector<EntityVec4> g_scenePushes;
 std::vector<int32_t> g_sceneMotions;
 uint32_t g_sceneModeWord = 0;
 Human* g_scenePolice = nullptr;
+// The waller's motion commands: command i queued motion g_sceneMotions[i] and is in state g_sceneCommandState.
+int32_t g_sceneCommandState = 2;
+int32_t g_sceneEndBits = 1;
 
 class StorySceneTest : public EntityWorldTest {
 protected:
@@ -41,13 +45,21 @@ protected:
         g_sceneMotions.clear();
         g_sceneModeWord = 0;
         g_scenePolice = nullptr;
+        g_sceneCommandState = 2;
+        g_sceneEndBits = 1;
         GetStoryCharacterHooks() = StoryCharacterHooks{};
+        GetStoryCharacterHooks().queueMotion = [](Human*, int32_t m) {
+            g_sceneMotions.push_back(m);
+            return int32_t(g_sceneMotions.size()) - 1;
+        };
+        GetStoryCharacterHooks().commandState = [](Human*, int32_t) { return g_sceneCommandState; };
         GetStoryCharacterHooks().pushPlayerBack = [](const EntityVec4& from) { g_scenePushes.push_back(from); };
         GetStoryCharacterHooks().playerModeWord = []() { return g_sceneModeWord; };
         GetStoryCharacterHooks().modelName = [](Human* h) { return h == g_scenePolice ? "c_em_k_police_03" : "c_em_man"; };
         GetStoryChipHooks() = StoryChipHooks{};
         GetStoryChipHooks().playMotion = [](Human*, int32_t m) { g_sceneMotions.push_back(m); };
         GetStoryChipHooks().playEntry = [](Human*, int32_t e) { g_sceneMotions.push_back(e); };
+        GetStoryChipHooks().motionEnded = [](Human*) { return g_sceneEndBits; };
         GetGuideChipHooks().createWalk = [](AIChip_Navi*) { return CreateAIChipDummyIdle(); };
         savedDifficulty = g_gameDifficultyStandIn;
         AIChipRunner::SetCurrentOwner(&owner);
@@ -163,7 +175,59 @@ TEST_F(StorySceneTest, TheWallerPicksItsStandMotionFromTheDrawAndReturnsToItsMot
         ASSERT_GE(g_sceneMotions.size(), 2u);
         EXPECT_EQ(g_sceneMotions[0], kAttackWallerStand[(x & 1) == 0 ? 1 : 0]) << seed;
         EXPECT_EQ(g_sceneMotions[1], kAttackWallerShove);
-        EXPECT_EQ(g_sceneMotions.back(), 77);  // the motion ended at once: back to what it played
+        EXPECT_EQ(g_sceneMotions.back(), 77);  // the shove was over at once: back to what it played
+        AIChipRunner::ReleaseTree(&slot);
+    }
+}
+
+// The waller watches the player from its first step: a look child without a handle, started before its
+// stand motion.
+TEST_F(StorySceneTest, TheWallerLooksAtThePlayerFromItsFirstStep) {
+    auto* waller = static_cast<AIChip_AttackWaller*>(CreateAIChipAttackWaller());
+    slot = waller;
+    player.m_position = EntityVec4{0, 0, 30, 0};
+    Step();
+    AIChip_LookAt* look = nullptr;
+    for (AIChip* c = waller->m_children; c != nullptr; c = AIChipQueueTail(c)->m_follow)
+        if (c->m_kind == AIChip_LookAt::kKind) look = static_cast<AIChip_LookAt*>(c);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->m_target.get(), &player);
+    EXPECT_EQ(look->m_handle, nullptr);
+    ASSERT_EQ(g_sceneMotions.size(), 1u);  // the stand motion
+}
+
+// After a shove the waller goes back to its motion only once the shove command has left the queue and the
+// motion reports its end bits.
+TEST_F(StorySceneTest, TheWallerWaitsForItsShoveToLeaveTheQueueAndEndBeforeItsOldMotion) {
+    struct Case {
+        int32_t commandState;
+        int32_t endBits;
+        bool backToOld;
+    };
+    const Case kCases[] = {
+        {0, 1, false},  // the end bits of the motion before, the shove still queued
+        {0, 0, false},
+        {1, 0, false},  // running, not played out
+        {1, 1, true},
+        {2, 1, true},
+    };
+    for (const Case& c : kCases) {
+        g_sceneMotions.clear();
+        g_sceneCommandState = 0;
+        g_sceneEndBits = 0;
+        player.m_position = EntityVec4{0, 0, 1, 0};
+        GetStoryChipHooks().currentMotion = [](Human*) { return 77; };
+        auto* waller = static_cast<AIChip_AttackWaller*>(CreateAIChipAttackWaller());
+        slot = waller;
+        Step();  // stand and shove
+        ASSERT_EQ(g_sceneMotions.size(), 2u);
+        ASSERT_EQ(g_sceneMotions[1], kAttackWallerShove);
+        g_sceneCommandState = c.commandState;
+        g_sceneEndBits = c.endBits;
+        Step(3);
+        EXPECT_EQ(g_sceneMotions.size() == 3u && g_sceneMotions[2] == 77, c.backToOld)
+            << c.commandState << " " << c.endBits;
+        EXPECT_EQ(waller->State(), c.backToOld ? 138u : 134u);
         AIChipRunner::ReleaseTree(&slot);
     }
 }
@@ -194,7 +258,7 @@ TEST_F(StorySceneTest, TheChapterSixGuideSwitchesItsManagerNearPoliceAndMeasures
     EXPECT_EQ(korv->m_policeNear, 0);
     EXPECT_EQ(static_cast<AIChip_Navi*>(korv->m_guide.chip)->m_walkToEntity, 0);
     Step(2);  // the replaced guide has let go of the human; the new one holds its flags again
-    EXPECT_NE(owner.m_placementFlags & kKorvNaviCalmPlacementFlag, 0u);
+    EXPECT_NE(owner.m_statusWord & kKorvNaviCalmWalkerFlag, 0u);
     EXPECT_NE(owner.GetFlags() & kGuideEntityFlag, 0u);
     struct Row {
         float z;
@@ -204,6 +268,43 @@ TEST_F(StorySceneTest, TheChapterSixGuideSwitchesItsManagerNearPoliceAndMeasures
         player.m_position = EntityVec4{0, 0, r.z, 0};
         Step();
         EXPECT_EQ(korv->m_distanceBand, r.band) << r.z;
+    }
+    g_pEntityManager->SpatialRemove(&officer);
+}
+
+// The guide looks for the police before it asks whether its guide has ended: officers arriving as the guide
+// ends give it a new guide, and it leads on; without officers the ended guide ends it.
+TEST_F(StorySceneTest, TheChapterSixGuideSwitchesForPoliceBeforeItEndsWithItsGuide) {
+    goal.SetPositionRaw(EntityVec4{0, 0, 50, 0});
+    owner.SetPositionRaw(EntityVec4{0, 0, 0, 0});
+    Human officer;
+    officer.SetPositionRaw(EntityVec4{0, 0, 30, 0});
+    Human::UpdateSpatialKey(&officer);
+    g_scenePolice = &officer;
+    for (bool policeArrive : {true, false}) {
+        auto* korv = static_cast<AIChip_Cha06KorvNavi*>(CreateAIChipCha06KorvNavi());
+        korv->Begin(5, 0, 2.0f);
+        slot = korv;
+        Step();
+        ASSERT_NE(korv->m_guide.chip, nullptr);
+        korv->m_guide.chip->SetState(kAIChipStateFinished);  // the guide ends
+        Step();
+        ASSERT_EQ(slot, korv);
+        ASSERT_TRUE(StoryChildEnded(korv->m_guide));
+        if (policeArrive) officer.SetPositionRaw(EntityVec4{3, 0, 4, 0});
+        Human::UpdateSpatialKey(&officer);
+        Step();
+        if (policeArrive) {
+            ASSERT_EQ(slot, korv);
+            EXPECT_EQ(korv->m_policeNear, 1);
+            ASSERT_NE(korv->m_guide.chip, nullptr);
+            EXPECT_EQ(static_cast<AIChip_Navi*>(korv->m_guide.chip)->m_walkToEntity, 1);
+        } else {
+            EXPECT_NE(slot, korv);
+        }
+        AIChipRunner::ReleaseTree(&slot);
+        officer.SetPositionRaw(EntityVec4{0, 0, 30, 0});
+        Human::UpdateSpatialKey(&officer);
     }
     g_pEntityManager->SpatialRemove(&officer);
 }
