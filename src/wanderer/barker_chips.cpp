@@ -212,7 +212,8 @@ void AIChip_Barker::Stop() {
         StreetAbandon(&m_gestureHandle);
         m_gestureStarted = 0;
     }
-    m_stopWait = kBarkerStopDelay;
+    // The runner holds the chip back for the next steps; it carries on at the stop after them.
+    m_delay = kBarkerStopDelay;
     SetState(kBarkerStopped);
 }
 
@@ -304,7 +305,6 @@ int32_t AIChip_Barker::Update() {
         return kAIChipRunning;
     }
     case kBarkerStopped:
-        if (--m_stopWait > 0) return kAIChipRunning;
         m_target.reset(nullptr);
         street.ReleaseLook(owner);
         if (m_ownMotion == 0 && m_awayFromHome == 0) {

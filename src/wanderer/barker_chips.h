@@ -61,7 +61,6 @@ public:
     AIChipHandle m_lookHandle;
     AIChipHandle m_traceHandle;
     AIChipHandle m_gestureHandle;
-    int32_t m_stopWait = 0;
 
 private:
     void PlayToutMotion();

@@ -135,7 +135,14 @@ TEST_F(BarkerTest, FollowingEndsAfter900StepsAndTheFirstChaseStaysWhereItStopped
     // The step that starts following, then 900 steps of following; the 901st stops.
     EXPECT_EQ(following, kBarkerFollowLimit + 1);
     EXPECT_EQ(chip->m_gestureStarted, 0);  // the gesture child was abandoned with the stop
-    for (int i = 0; i < 5; ++i) StepHuman(barker);
+    // The runner holds the barker back five steps; it lets go of the target on the sixth.
+    for (int i = 1; i <= 6; ++i) {
+        StepHuman(barker);
+        EXPECT_EQ(chip->m_target.get() == nullptr, i == 6) << i;
+        if (i < 6) {
+            EXPECT_EQ(chip->m_result, kAIChipDelayed) << i;
+        }
+    }
     // Without its own motion, the first chase ends where it stopped: no walk home.
     EXPECT_EQ(chip->m_awayFromHome, 1);
     EXPECT_EQ(chip->m_target.get(), nullptr);
