@@ -209,13 +209,8 @@ int32_t AIChip_CatRunAway::Update() {
         SetState(kCatFleeStartle);
         return kAIChipRunning;
     case kCatFleeStartle:
-        if (!StreetPlaying(this, kCatStartle)) {
-            StreetPlay(this, kCatStartle);
-            SetState(kCatFleeStartleEnd);
-            return kAIChipRunning;
-        }
-        SetState(kCatFleeRun);
-        [[fallthrough]];
+        Startle();
+        return kAIChipRunning;
     case kCatFleeRun:
         if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChipRunToEntity())) {
             run->BeginByName(kCatEscapeId, 0);
@@ -267,10 +262,24 @@ int32_t AIChip_CatRunAway::Update() {
             StreetPlay(this, kCatStandUp);
             SetState(kCatFleeStand);
         } else {
-            SetState(kCatFleeStartle);
+            // Already on its feet: the startle follows in this same step.
+            Startle();
         }
     }
     return kAIChipRunning;
+}
+
+void AIChip_CatRunAway::Startle() {
+    if (!StreetPlaying(this, kCatStartle)) {
+        StreetPlay(this, kCatStartle);
+        SetState(kCatFleeStartleEnd);
+        return;
+    }
+    if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChipRunToEntity())) {
+        run->BeginByName(kCatEscapeId, 0);
+        StoryPushChip(this, run);
+    }
+    SetState(kCatFleeArrived);
 }
 
 // ---- dog
@@ -498,8 +507,8 @@ int32_t AIChip_DogSitDown::Update() {
     if (--m_fidgetTimer <= 0) {
         StreetPlay(this, kDogFidget);
         SetState(kDogSitFidget);
-        return kAIChipRunning;
     }
+    // The get-up rule holds on every seated step, the one that starts a fidget too.
     const float d = StreetDistance(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));
     if ((m_mode == 0 && d < kDogSitRange) || (m_mode == 1 && d >= kDogSitRange)) {
         StreetPlay(this, kDogStandUp);

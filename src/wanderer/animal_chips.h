@@ -84,6 +84,8 @@ public:
 
 private:
     int32_t Decide();
+    // The flight after standing up: startle, unless it already plays, then run off.
+    void Startle();
 };
 
 class AIChip_Dog : public AIChipMinimalBase {

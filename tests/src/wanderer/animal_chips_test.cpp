@@ -101,6 +101,34 @@ TEST_F(AnimalCatTest, RunsOffToItsHidingPlaceAndWalksBackToSitAtHome) {
     EXPECT_EQ(body.Motions(), (std::vector<int32_t>{kCatSitAtHome, kCatSitDown, kCatSeated}));
 }
 
+// A cat already on its feet when the player comes near startles in the same step, and one still seated
+// stands up first.
+TEST_F(AnimalCatTest, ACatAlreadyStandingUpStartlesInTheSameStep) {
+    struct Case {
+        int32_t playing;
+        std::vector<int32_t> motions;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {kCatStandUp, {950, kCatStartle}, 173u},
+        {kCatSeated, {950, kCatStandUp}, 167u},
+    };
+    body.autoPlay = false;
+    for (const Case& c : cases) {
+        AIChipRunner::SetCurrentOwner(&cat);
+        chip = static_cast<AIChip_CatRunAway*>(CreateAIChipCatRunAway());
+        chip->Begin();
+        cat.StartAIChip(chip);
+        body.queued.clear();
+        body.currentMotion = c.playing;
+        PlayerAt(7.9f);
+        StepCat(2);
+        EXPECT_EQ(body.Motions(), c.motions) << c.playing;
+        EXPECT_EQ(chip->State(), c.state) << c.playing;
+        EXPECT_EQ(chip->m_fled, 1) << c.playing;
+    }
+}
+
 TEST_F(AnimalCatTest, TheCatControllerChoosesTheRunAwayOrTheWalk) {
     struct Case {
         int32_t runAway;
@@ -173,6 +201,30 @@ TEST_F(AnimalDogTest, ASeatedDogGetsUpByItsModesRangeRule) {
         EXPECT_EQ(Root() == nullptr, c.up) << c.mode << " " << c.z;
         // Seated the ground collision is on; the exit switches it off.
         EXPECT_EQ(body.groundCollision, c.up ? 0 : 1) << c.mode << " " << c.z;
+    }
+}
+
+// The get-up rule holds on the seated step that starts a fidget too: the dog stands up at once.
+TEST_F(AnimalDogTest, ASeatedDogGetsUpOnTheStepItsFidgetIsDue) {
+    struct Case {
+        float z;  // where the player goes on the step the fidget is due (mode 1: up at 3.0 or more)
+        bool up;
+    };
+    for (const Case& c : {Case{5.0f, true}, Case{2.0f, false}}) {
+        player.Place(0, 0, 2.0f, 0);
+        auto* sit = Start<AIChip_DogSitDown>(CreateAIChipDogSitDown);
+        sit->Begin(1);
+        Run(sit);
+        body.queued.clear();
+        Step(2);  // sits down, then is seated
+        ASSERT_EQ(body.Motions(), (std::vector<int32_t>{kDogSitDown, kDogSeated})) << c.z;
+        sit->m_fidgetTimer = 1;
+        player.Place(0, 0, c.z, 0);
+        Step();
+        EXPECT_EQ(body.Count(kDogFidget), 1) << c.z;
+        EXPECT_EQ(body.Count(kDogStandUp), c.up ? 1 : 0) << c.z;
+        EXPECT_EQ(sit->State(), c.up ? 124u : 86u) << c.z;
+        if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
     }
 }
 
