@@ -24,6 +24,9 @@ public:
     int32_t Update() override;
 
     otl::weak_ref<Entity> m_target;
+    // A motion-collision record at its defaults (size 0.35, group 0xFFFF, flags 7, last word 0x8000); the
+    // trace keeps it as made and never takes one from its owner's body.
+    ReactCollisionRecord m_collisionDefaults;
     EntityVec4 m_offset;
     float m_stopDistance = 0;
     float m_maxSpeed = 0;

@@ -124,7 +124,9 @@ const ChildCase kChildCases[] = {
     {"Trace", CreateAIChipTrace, 94,
      [](AIChip* c) {
          auto* t = static_cast<AIChip_Trace*>(c);
-         return t->m_target.get() == nullptr && t->m_stopDistance == 0.0f && t->m_maxSpeed == 0.0f;
+         return t->m_target.get() == nullptr && t->m_stopDistance == 0.0f && t->m_maxSpeed == 0.0f &&
+                t->m_collisionDefaults.size == 0.35f && t->m_collisionDefaults.group == 0xFFFFu &&
+                t->m_collisionDefaults.flags == 7u && t->m_collisionDefaults.last == 0x8000u;
      }},
     {"PathEdgeAction", CreateAIChipPathEdgeAction, 98, [](AIChip*) { return true; }},
     {"Dodge", CreateAIChipDodge, 100,
