@@ -150,11 +150,8 @@ void Fighter::SetAttacker(int32_t attacker, const float* position) {
 
 // A blocked or guarded hit: the reaction of the hit's own word plays over whatever the fighter does.
 void Fighter::PlayHitReactionInPlace() {
-    // The side is this hit's: from behind more than a quarter turn it is the back's, else the word's.
-    const int32_t side = ComputeHitSide(0);
-    const int32_t relative = int16_t(uint16_t(hit_states::AngleTo(*this, attackerPosition)));
-    const bool withinQuarter = relative > -16384 && relative < 16384;
-    fightMotion.layerMotion = ChooseHitReactionMotion(withinQuarter ? side : 2);
+    // The side is this hit's own (its quadrant and the word's offset, the back's well behind).
+    fightMotion.layerMotion = ChooseHitReactionMotion(ComputeHitSide(0));
     PlayHitSpark(fightMotion.layerMotion, 0);
     if (IsProtagonist()) hit_states::Vibrate(*this, 0);
 }
@@ -336,7 +333,7 @@ void Fighter::DamageEnter() {
         else
             motion = height == 4 ? 133 : (side == 1 || side == 2 ? 131 : 132);
     } else {
-        motion = ChooseHitReactionMotion(withinQuarter ? side : 2);
+        motion = ChooseHitReactionMotion(side);
     }
     hit_states::Vibrate(*this, 3);
     fightMotion.Play(motion);

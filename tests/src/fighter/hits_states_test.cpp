@@ -45,6 +45,7 @@ TEST(HitsStates, LightHitPlaysTheReactionBySideStrengthAndHeight) {
         {0x0014, 0.0f, 1.0f, 61},    // light upper
         {0x0028, 0.0f, 1.0f, 4825},  // medium lower
         {0x0010, 0.0f, -1.0f, 76},   // from behind: side 2
+        {0x0010, 1.0f, -0.17f, 86},  // a little behind the side: still the side's quadrant
         {0x3010, 0.0f, -1.0f, 5096},
         {0xC010, 0.0f, 1.0f, 454},
         {0xD010, 0.0f, -1.0f, 138},
@@ -108,14 +109,14 @@ TEST(HitsStates, ABlockedHitReactsWithItsOwnWordAndAnOutsideFlinchWithALightMidd
     EXPECT_EQ(f.fightMotion.layerMotion, 81);
 }
 
-// A blocked hit takes its reaction's side from where this hit came from, not from the last hit that reached
-// the hit-reaction state.
+// A blocked hit takes its reaction's side from where this hit came from (its quadrant; only well behind, the
+// back's), not from the last hit that reached the hit-reaction state.
 TEST(HitsStates, ABlockedHitReactsToTheSideItCameFrom) {
     struct Case {
         float ax, az;
         int32_t motion;
     };
-    const Case cases[] = {{0.0f, 1.0f, 81}, {0.0f, -1.0f, 76}};
+    const Case cases[] = {{0.0f, 1.0f, 81}, {0.0f, -1.0f, 76}, {1.0f, -0.17f, 86}, {-1.0f, -0.17f, 91}};
     for (const Case& c : cases) {
         HitsBlocker f;
         f.reactionWord = 0x0010;  // light middle
