@@ -61,6 +61,7 @@ protected:
         module.reset();
         delete human;
         manager.reset();
+        actions->DestroyAll();  // the actions a test made (the props' owner) go with it
         g_pActionManager = nullptr;
         delete actions;
         vqd::file_system_stop();
