@@ -471,7 +471,7 @@ int32_t AIChip_Cha06KorvNavi::Update() {
     } else if (police == 0 && m_policeNear != 0) {
         AIChip::Abandon(&m_guide);
         StartGuide(0);
-        if (m_owner != nullptr) m_owner->m_statusWord |= kKorvNaviCalmWalkerFlag;
+        if (m_owner != nullptr) m_owner->m_placementFlags |= kKorvNaviCalmPlacementFlag;
         m_policeNear = 0;
     }
     const float s = StoryGround2(StreetPositionOf(m_owner), StreetPositionOf(m_player.get()));

@@ -39,8 +39,9 @@ constexpr float kKorvNaviPoliceRadius = 10.0f;
 constexpr float kKorvNaviNear2 = 36.0f;
 constexpr float kKorvNaviMid2 = 225.0f;
 constexpr uint32_t kKorvNaviEntityFlag = 0x4000000u;
-// Walker flag the guide raises when the police have gone and it leads calmly again.
-constexpr uint32_t kKorvNaviCalmWalkerFlag = 0x4000u;
+// The owner's placement flag (its second flag word) the guide raises when the police have gone and it leads
+// calmly again.
+constexpr uint32_t kKorvNaviCalmPlacementFlag = 0x4000u;
 
 // Adventure escape: the flags it clears at set-up and raises at the goal, the motions it plays.
 constexpr int32_t kAdvEscapeStartFlag = 293;

@@ -258,7 +258,7 @@ TEST_F(StorySceneTest, TheChapterSixGuideSwitchesItsManagerNearPoliceAndMeasures
     EXPECT_EQ(korv->m_policeNear, 0);
     EXPECT_EQ(static_cast<AIChip_Navi*>(korv->m_guide.chip)->m_walkToEntity, 0);
     Step(2);  // the replaced guide has let go of the human; the new one holds its flags again
-    EXPECT_NE(owner.m_statusWord & kKorvNaviCalmWalkerFlag, 0u);
+    EXPECT_NE(owner.m_placementFlags & kKorvNaviCalmPlacementFlag, 0u);
     EXPECT_NE(owner.GetFlags() & kGuideEntityFlag, 0u);
     struct Row {
         float z;
