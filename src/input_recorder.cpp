@@ -180,10 +180,13 @@ void InputRecorder::Step(uint8_t* input) {
             if (Fighter* player = GetPlayerFighter()) {
                 EntityVec4 position;
                 std::memcpy(&position, slot + 48, 16);
-                player->SetPosition(position);
+                // The entity's own fields: a motion that holds the placement takes them at its next sync, and
+                // only when they differ from where it stands, so a replay of the position the player had leaves
+                // his motion (a blend or a move under way) as the recorded run had it.
+                player->Entity::SetPosition(position);
                 int32_t angle;
                 std::memcpy(&angle, slot + 64, 4);
-                player->SetAngle(angle);
+                player->Entity::SetAngle(angle);
             }
             ++m_index;
             return;

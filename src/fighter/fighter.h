@@ -1062,6 +1062,8 @@ public:
     void RequestScriptedMotion(int32_t duration, int32_t motion);
     // The human's "MotionModule" (null without one).
     class MotionModule* GetMotionModule();
+    // Outside the scripted state, a fighter in a talk runs its talk chip and its motion module each frame.
+    void StepTalkChip();
     // The first frame of a running heat action: the grab is let go, the result id read and the heat-action
     // motion (or, lying, the lying motion) played.
     void StartHeatActionMotion(int32_t lying);

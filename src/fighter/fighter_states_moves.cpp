@@ -3,6 +3,8 @@
 #include "src/fighter/fighter.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
+#include "src/motion/talk_module.h"
+#include "src/wanderer/ai_chip.h"
 
 MotionModule* Fighter::GetMotionModule() {
     return dynamic_cast<MotionModule*>(FindModuleByName(kHumanMotionModuleName));
@@ -17,6 +19,17 @@ void Fighter::ScriptedUpdate() {
 
 void Fighter::ScriptedLateUpdate() {
     if (translator* controller = GetTranslator()) controller->Step();
+}
+
+// The talk chip is what plays a human's gestures while it takes part in a talk: its update steps the talk's
+// gesture queue, and the motion module plays what the queue pushed. The scripted state runs both already;
+// in every other state the fighter (the player among the talk's people) runs them here.
+void Fighter::StepTalkChip() {
+    if (state == kStateScripted) return;
+    const AIChip* root = GetRootAIChip(this);
+    if (root == nullptr || root->m_kind != AdvTalkModule::kTalkChipKind) return;
+    if (translator* controller = GetTranslator()) controller->Step();
+    if (MotionModule* module = GetMotionModule()) module->Update();
 }
 
 void Fighter::RequestScriptedMotion(int32_t duration, int32_t motion) {

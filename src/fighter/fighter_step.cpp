@@ -403,6 +403,7 @@ void Fighter::UpdateState() {
     else if (guardTimer > 0)
         --guardTimer;
     if (state >= 0 && state < kFighterStateCount) (this->*kLateUpdateOps[state])();
+    StepTalkChip();
     bool hit = hitMaskAttack != 0 || hitMaskThrow != 0 || hitMaskGrab != 0 || hitMaskWeapon != 0 || hitMaskObject != 0;
     for (uint32_t id : hitObjects) hit = hit || id != 0;
     if (hit) ResolveHits();

@@ -19,6 +19,7 @@
 #include "platform/window/control.h"
 #include "platform/window/window.h"
 #include "src/fighter/fighter.h"
+#include "src/motion/human_motion.h"
 #include "src/file/file_manager.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/file_system_fixture.h"
@@ -297,3 +298,46 @@ TEST_F(Recorder, PlaybackGivesBackTheRecordedPadStatesFrameByFrame) {
 }
 
 }  // namespace
+
+// A player whose motion holds his placement: playing back the position he was recorded at leaves the motion
+// as it is (a move under way keeps its target), and a recorded position that differs from his still places him.
+TEST_F(Recorder, PlaybackPlacesThePlayerWithoutDisturbingHisMotion) {
+    Motion::HumanMotion motion(&m_player, -1);
+    motion.collision.SetNoGravity(true);
+    m_player.m_motion = &motion;
+    m_player.m_placementMirrored = true;
+    m_player.m_position = EntityVec4{1.5f, 0.0f, -2.0f, 1.0f};
+    m_player.m_placementMirror = EntityVec4{};
+    m_player.SyncPlacement();
+    const EntityVec4 there{1.5f, 0.0f, -2.0f, 1.0f}, elsewhere{4.0f, 0.0f, 3.0f, 1.0f};
+    struct Case {
+        const char* what;
+        EntityVec4 recorded;
+        bool targetKept;
+    };
+    const Case kCases[] = {{"where he stands", there, true}, {"somewhere else", elsewhere, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_player.m_position = there;
+        m_player.m_placementMirror = EntityVec4{};
+        m_player.SyncPlacement();
+        motion.stateFlags2 |= Motion::kHumanTargetSet;  // a move toward a target is under way
+        std::memcpy(m_recorder->m_records + 48, &c.recorded, 16);
+        const int32_t angle = m_player.GetAngle();
+        std::memcpy(m_recorder->m_records + 64, &angle, 4);
+        m_recorder->m_playbackRecords = 1;
+        m_recorder->m_index = 0;
+        m_recorder->SetRequest(eRecorderPlaying);
+        m_recorder->Step(nullptr);
+        m_player.SyncPlacement();
+        EntityVec4 at;
+        m_player.GetPosition(&at);
+        EXPECT_EQ(at.x, c.recorded.x);
+        EXPECT_EQ(at.z, c.recorded.z);
+        EXPECT_EQ((motion.stateFlags2 & Motion::kHumanTargetSet) != 0, c.targetKept);
+        m_recorder->SetRequest(eRecorderIdle);
+        m_recorder->Step(nullptr);
+    }
+    m_player.m_motion = nullptr;
+    m_player.m_placementMirrored = false;
+}
