@@ -582,6 +582,41 @@ TEST_F(TalkModuleTest, GesturesQueuedLongAgoAreSkippedWhenTheGestureBeforeThemEn
     talk->noChipSwitch = 0;
 }
 
+// The player takes part in a talk in his own state machine, not in the scripted state that runs chips: his
+// frame runs the talk chip his queued gesture put him in, and his motion module plays what it pushed.
+TEST_F(TalkModuleTest, ThePlayersQueuedGesturePlaysInHisOwnFrame) {
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;  // a fighter manager of its own, outside any action tree
+    auto fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+    g_pActionManager = saved;
+    FighterSpawnRecord r = fighter_test::Record(kRolePlayer, 100);
+    r.slot = 0;
+    auto* player = new fighter_test::Probe(r, fighters.get());
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    ASSERT_EQ(GetPlayerFighter(), player);
+    uint8_t key[32];
+    AttachEntityModule(player, key, kHumanMotionModuleName, module.get());
+    AdvTalkModule adv;
+    adv.Attach(player, human, module.get());
+    adv.actionSet = 0;
+    AttachEntityModule(player, key, kTalkModuleName, &adv);
+    adv.ResetGestures();
+    adv.PlayBankMotion(5, 0, 0);  // "OK"
+    const AIChip* root = GetRootAIChip(player);
+    ASSERT_NE(root, nullptr) << "the gesture puts the player in the talk chip";
+    EXPECT_EQ(root->m_kind, AdvTalkModule::kTalkChipKind);
+    EXPECT_EQ(human->pendingId, 0);
+    fighter_test::Frame(*player);
+    EXPECT_EQ(adv.current.motion, 5);
+    EXPECT_EQ(human->pendingId, 5) << "the motion module asks for the player's gesture";
+    EXPECT_EQ(module->GetCurrentCommand() != nullptr ? module->GetCurrentCommand()->kind : -1, MotionModule::kMotion);
+    adv.Stop();
+    player->RemoveModuleByName(kTalkModuleName);
+    player->RemoveModuleByName(kHumanMotionModuleName);
+    fighters.reset();
+}
+
 TEST_F(TalkModuleTest, PlayerSyncPairsSyncSendAndScalesTheEffectByBodySize) {
     struct KeyCase {
         int32_t key, partner;
