@@ -243,11 +243,12 @@ reactive_object* CActArmsDispose::SpawnObject(const uint8_t key[16], uint32_t* i
         }
     }
     if (id != nullptr) *id = wanted;
-    reactive_object* object = CreateReactiveObject(key, position, rotation, creationMode, a, b, extra);
+    // The id goes in before the object's set-up runs: a body made at once reports it as its owner.
+    reactive_object* object = CreateReactiveObject(key, position, rotation, creationMode, a, b, extra, wanted);
     if (object == nullptr) return nullptr;
     ++changedWorldObjects;
     object->SetMissionVisibility(IsMissionFlagBit30());
-    object->SetObjectId(wanted);
+    if (object->GetId() != wanted) object->SetObjectId(wanted);
     objects[objectCount++] = object;
     WakeObject(object, 0);
     if (arms_dispose::BeginsWith(object, "RESUD")) facingObjects.emplace_back(object);

@@ -668,9 +668,11 @@ struct ReactiveObjectBreakCounters {
 
 // The reactive-object factory: a new object of the kind key (its class chosen by the kind's row), named and
 // registered, or null when the parameter data is not loaded, no kind has the key or the object cannot be
-// allocated. `fragment` asks for a fragment object.
+// allocated. `fragment` asks for a fragment object. An `id` other than kEntityNoId is given to the object
+// before it is registered, so its set-up (the body's owner among it) already knows it.
 reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
-                                      int32_t mode, int32_t loadUser, int32_t spawnArg, int32_t fragment);
+                                      int32_t mode, int32_t loadUser, int32_t spawnArg, int32_t fragment,
+                                      uint32_t id = kEntityNoId);
 // Copies the name into the entity, enters it into the registry's active list and runs its set-up.
 Entity* RegisterNamedEntity(Entity* entity, const char* name);
 

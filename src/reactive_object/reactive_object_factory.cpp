@@ -163,7 +163,8 @@ Entity* RegisterNamedEntity(Entity* entity, const char* name) {
 }
 
 reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
-                                      int32_t mode, int32_t loadUser, int32_t spawnArg, int32_t fragment) {
+                                      int32_t mode, int32_t loadUser, int32_t spawnArg, int32_t fragment,
+                                      uint32_t id) {
     if (g_ReactiveObjectFactory != nullptr)
         return g_ReactiveObjectFactory(key, position, rotation, mode, loadUser, spawnArg, fragment);
     if (!IsReactiveObjectLayerReady()) return nullptr;
@@ -184,7 +185,8 @@ reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& p
         return nullptr;
     }
     // The set-up that registration runs (render record, palettes, body, effects) allocates in the same
-    // category as the object itself.
+    // category as the object itself, and names the object's id as the owner of its body.
+    if (id != kEntityNoId) object->SetObjectId(id);
     RegisterNamedEntity(object, name);
     vqd::heap_pop_category();
     return object;

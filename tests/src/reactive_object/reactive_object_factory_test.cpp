@@ -7,7 +7,10 @@
 #include "src/action/listed_entity_managers.h"
 #include "src/reactive_object/fragment_object.h"
 #include "src/reactive_object/functional_objects.h"
+#include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/rbb_writer.h"
 
 namespace {
 namespace robj_factory_test {
@@ -134,6 +137,30 @@ TEST_F(ReactiveFactory, ArmsDisposeSpawnsThroughTheFactory) {
     EXPECT_EQ(o->GetId() & 0xFF000000u, kWorldObjectIdBase);
     EXPECT_EQ(arms->GetObjectCount(), 1u);
     EXPECT_STREQ(o->GetName(), "reactive_object");
+}
+
+// A kind whose files are ready is built in the spawn itself, body and all: the body already reports the
+// object's id as its owner, so a contact names the world object it touched.
+TEST_F(ReactiveFactory, AnObjectBuiltAtItsSpawnOwnsItsBodyUnderItsId) {
+    RopSpec spec;
+    spec.rows = {rop_row("CHAIR", 0)};
+    spec.models = {robj_test::NamedModel("chair")};
+    spec.models[0].rigid_body =
+        zelk_test::rbb_build({zelk_test::RbbShape{zelk_test::desc_box({0, 0.5f, 0}, {0.2f, 0.5f, 0.2f})}}, false, -1, {});
+    Start(spec, false, {"chair"});
+    const std::vector<uint8_t> key = KindKey("chair");
+    const float rotation[4] = {0, 0, 0, 1};
+    ASSERT_NE(arms->SpawnObjectAt(key.data(), EntityVec4{}, rotation, 1, 1, 0, nullptr), nullptr);
+    Settle();
+    uint32_t id = arms->DrawFreshId();
+    const uint32_t asked = id;
+    reactive_object* o = arms->SpawnObject(key.data(), &id, EntityVec4{}, rotation, 1, 1, 0, 0);
+    ASSERT_NE(o, nullptr);
+    ASSERT_FALSE(o->IsLoading()) << "built in the spawn";
+    EXPECT_EQ(o->GetId(), asked);
+    ASSERT_NE(o->MainActor(), nullptr);
+    EXPECT_EQ(o->MainActor()->user_word, o->GetId());
+    EXPECT_EQ(registry.FindById(asked), o);
 }
 
 TEST_F(ReactiveFactory, SpecialClassesStartWithTheirConstructionValues) {
