@@ -130,7 +130,8 @@ bool reactive_object::ChangeDurability(int32_t amount, reactive_object** out, co
     if (replacement != nullptr) {
         brokenForm = replacement;
         if (CActArmsDispose* arms = GetArmsDispose()) arms->ChangeStagePartLinkId(int32_t(GetId()), int32_t(replacement->GetId()));
-        replacement->Reactivate();
+        // The replacement wakes with a body and on the update list, whether or not a hand takes it.
+        replacement->Activate();
         state &= ~kObjOnGauge;
     }
     if (out != nullptr) *out = replacement;
@@ -207,9 +208,8 @@ void reactive_object::PlayBreakEffects(const float* point) {
     if (row == nullptr) return;
     EntityVec4 position;
     GetPosition(&position);
-    uint32_t id = arms->DrawFreshId();
-    reactive_object* fragment =
-        arms->SpawnObject(row->name_key, &id, position, rotation, request_mode, 0, 0, 1);
+    // The pieces join the owner's remains: when too many lie about, the oldest start to vanish.
+    reactive_object* fragment = arms->SpawnReplacement(row->name_key, position, rotation, request_mode);
     if (fragment == nullptr) return;
     if (layoutSlots.layout != nullptr) {
         // The pieces belong to the group of the placement, not to the placement itself.
@@ -223,6 +223,8 @@ void reactive_object::PlayBreakEffects(const float* point) {
 
 void reactive_object::LaunchFragment(const float v[3]) {
     state |= kObjWantsUpdates;
+    if (!(state & kObjListed))
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->Enlist(this);
     state &= ~kObjDormant;
     state |= kObjFragment;
     for (int i = 0; i < 3; ++i) velocity[i] = 0.5f * v[i];
@@ -263,6 +265,7 @@ reactive_object* reactive_object::SpawnBrokenForms() {
         }
         form->state2 |= state2 & kObj2FromRecord;
         form->state |= kObjWantsUpdates;
+        if (!(form->state & kObjListed)) arms->Enlist(form);
         if ((state & kObjRestricted) != 0) {
             form->RefreshRestrictFlag();
             if ((form->state & kObjRestricted) != 0) {

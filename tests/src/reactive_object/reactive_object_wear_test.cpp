@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "src/reactive_object/fragment_object.h"
 #include "src/reactive_object/reactive_object_layout.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/rbb_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/ropb_writer.h"
 
@@ -136,6 +139,60 @@ TEST_F(ReactiveWear, BreakSpawnsTheFragmentAndBrokenFormsAndNamesTheReplacement)
     replacement = c;
     EXPECT_TRUE(c->ChangeDurability(-10, &replacement, nullptr));
     EXPECT_EQ(replacement, nullptr);
+}
+
+// An object breaking where the owner's box does not reach (so nothing is woken by where it lies): its
+// replacement is woken with a body, and its pieces and every broken form are on the update list all the same.
+// The pieces join the owner's remains.
+TEST_F(ReactiveWear, ABrokenObjectsReplacementPiecesAndFormsAllWakeOnTheUpdateList) {
+    RopSpec spec;
+    ArmsParameter bottle = Row("WEBOTTLE", 1);
+    bottle.fragment_kind = 1;
+    bottle.broken_forms[0] = 2;
+    bottle.broken_forms[1] = 3;
+    ArmsParameter neck = Row("WENECK", 1);
+    neck.model = 0;
+    spec.rows = {bottle, Row("SHARDS", 1, 0), neck, Row("REBASE", 1, 0)};
+    spec.models = {robj_test::NamedModel("weneck")};
+    spec.models[0].rigid_body =
+        zelk_test::rbb_build({zelk_test::RbbShape{zelk_test::desc_box({0, 0.1f, 0}, {0.05f, 0.1f, 0.05f})}}, false, -1, {});
+    Start(spec, false, {"weneck"});
+    MissionAttributeStandIn = 0x40000000u;  // a battle: nothing is fixed in place, bodies stay on
+    // The neck's files are made ready first, so a neck spawned later is built at once.
+    ASSERT_NE(Spawn("weneck"), nullptr);
+    Settle();
+    arms->Update();
+    const float centre[4] = {100, 0, 100, 0};
+    const float half[4] = {1, 1, 1, 0};
+    arms->SetActiveBox(centre, half);
+    reactive_object* o = Spawn("webottle", EntityVec4{1, 2, 3, 0});
+    ASSERT_NE(o, nullptr);
+    ASSERT_FALSE(arms->IsAwake(o)) << "outside the box";
+    reactive_object* replacement = nullptr;
+    ASSERT_TRUE(o->ChangeDurability(-10, &replacement, nullptr));
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement->state & kObjDormant, 0u) << "the replacement is woken";
+    EXPECT_NE(replacement->state & kObjWantsUpdates, 0u);
+    EXPECT_TRUE(arms->IsAwake(replacement));
+    EXPECT_NE(replacement->MainActor(), nullptr) << "and lies with a body";
+    reactive_object* fragment = nullptr;
+    reactive_object* base = nullptr;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        reactive_object* f = arms->GetObject(i);
+        if (std::strcmp(f->GetName(), "fragment_object") == 0) fragment = f;
+        if (f->kind == 3) base = f;
+    }
+    ASSERT_NE(fragment, nullptr);
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(arms->IsAwake(fragment)) << "the pieces fly off at once";
+    EXPECT_EQ(fragment->state & kObjDormant, 0u);
+    EXPECT_TRUE(arms->IsAwake(base)) << "the second form as well";
+    EXPECT_NE(base->state & kObjWantsUpdates, 0u);
+    const std::vector<int32_t> remains = arms->RemainsIds();
+    EXPECT_NE(std::find(remains.begin(), remains.end(), int32_t(fragment->GetId())), remains.end())
+        << "the pieces are counted among the remains, so too many of them start to vanish";
+    EXPECT_EQ(fragment->load_user, 1);
+    EXPECT_EQ(fragment->spawn_arg, 1);
 }
 
 TEST_F(ReactiveWear, TheBreakParticleTakesTheRowsColourWithAZeroFourthComponent) {
