@@ -226,7 +226,8 @@ int32_t HumanArmsSlots::SolveThrowArc(float velocity[4], float spin[4], int32_t*
     float distance = 0.0f;
     bool useLead = false;
     if (intercept) {
-        for (int i = 0; i < 3; ++i) Q[i] = T[i] + target->bodyVelocity[i] * (t + 1.0f) / 60.0f;
+        // The same per-frame velocity as the interception: none when leads are suppressed.
+        for (int i = 0; i < 3; ++i) Q[i] = T[i] + V[i] * (t + 1.0f);
         Q[1] += h;
         const float lead = std::sqrt(vv) * t;
         useLead = t >= kMinLeadFrames || (noLead == 0 && lead < kMaxLead);

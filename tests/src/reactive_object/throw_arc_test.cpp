@@ -88,6 +88,24 @@ TEST_F(ThrowArc, LimitsOfTheSolution) {
     }
 }
 
+// With leads suppressed a running target is aimed at where it stands: the predicted point does not move
+// with it, so a target crossing the thrower's view stays inside the cone.
+TEST_F(ThrowArc, WithLeadsSuppressedARunningTargetIsAimedAtWhereItStands) {
+    target.SetPosition(EntityVec4{0, 0, 10, 1});
+    target.bodyVelocity[0] = 60.0f;  // one metre a frame across the line of sight
+    float bone[4][4];
+    target.GetBodyBoneMatrix(11, bone);
+    float v[4] = {}, spin[4], t = 0;
+    const float fallback[4] = {0, 0, 1, 0};
+    int32_t kind = kAimNone;
+    ASSERT_EQ(HumanArmsSlots::SolveThrowArc(v, spin, &kind, &t, &thrower, &target, fallback, &object, 0.5f, 1), 1);
+    EXPECT_EQ(kind, kAimInCone);
+    EXPECT_GE(t, 5.0f) << "long enough a flight to aim at the predicted point";
+    EXPECT_EQ(v[0], 0.0f) << "along the fallback";
+    EXPECT_NEAR(v[2] * t, 10.0f, 1e-3f) << "the horizontal distance to the target";
+    EXPECT_NEAR(1.0f + v[1] * t - 0.5f * kThrowGravity * t * t, bone[3][1], 1e-3f) << "at its aim height";
+}
+
 TEST_F(ThrowArc, AFailedSolveThrowsAlongTheFallbackAtFullSpeed) {
     target.SetPosition(EntityVec4{0, 0, 60, 1});
     HumanArmsSlots hands;
