@@ -66,8 +66,10 @@ void BeforeHeldChange(HumanArmsSlots* record, uint64_t user, uint64_t, uint64_t)
     reinterpret_cast<Fighter*>(user)->humanHeldKind = record->GetHeldKind();
 }
 // After it: the fighter's held-object-changed step.
-uint64_t AfterHeldChange(HumanArmsSlots*, uint64_t user) {
+uint64_t AfterHeldChange(HumanArmsSlots* record, uint64_t user) {
     auto* f = reinterpret_cast<Fighter*>(user);
+    // What the player now holds shows on its weapon gauge; letting go has cleared the gauge already.
+    if (f->IsPlayer() != 0 && record->GetHeldMask() != 0) record->ShowHeldOnGauge();
     // The player's view of what each hand holds follows the hands record.
     if (auto* p = dynamic_cast<Player*>(f)) {
         for (int32_t h = 0; h < 2; ++h) {

@@ -13,6 +13,7 @@
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/human_hands.h"
+#include "src/menu/action_item.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/held_object_entities.h"
 #include "src/reactive_object/kind_key.h"
@@ -179,6 +180,31 @@ TEST_F(FighterHeld, AOneHandedKindTakenWithEitherHandDisplacesHandOnesObjectAndL
         EXPECT_EQ(old->state & kObjHeld, 0u) << "hand 1's object is let go: " << handZeroHolds;
         victim->DropHeldObjects();
     }
+}
+
+// The player's weapon gauge follows what the player takes: its durability in whole points, kept up as it
+// wears, cleared when it is let go; what another fighter takes never reaches the gauge.
+TEST_F(FighterHeld, AWeaponThePlayerTakesShowsOnTheWeaponGaugeUntilItIsLetGo) {
+    auto* item = new CActionItem(kItemActionId, 0, 0, kActionNoParent);
+    reactive_object* enemys = Spawn("webat");
+    ASSERT_NE(enemys, nullptr);
+    victim->HoldObject(enemys, 3, 1);
+    EXPECT_EQ(item->weaponDurability, 0) << "an enemy's weapon is not the player's to show";
+    EXPECT_EQ(enemys->state & kObjOnGauge, 0u);
+
+    reactive_object* bat = Spawn("webat");
+    ASSERT_NE(bat, nullptr);
+    bat->durability = 43;
+    attacker->HoldObject(bat, 3, 1);
+    EXPECT_NE(bat->state & kObjOnGauge, 0u);
+    EXPECT_EQ(item->weaponDurability, 5) << "43 tenths show as 5 points";
+    EXPECT_EQ(item->weaponKind, 0) << "a bat counts no uses";
+    attacker->m_arms.WearHeldObject(1, -10);
+    EXPECT_EQ(item->weaponDurability, 4);
+    attacker->DropHeldObjects();
+    EXPECT_EQ(bat->state & kObjOnGauge, 0u);
+    EXPECT_EQ(item->weaponDurability, 0) << "cleared when it is let go";
+    EXPECT_STREQ(item->weaponName, "");
 }
 
 TEST_F(FighterHeld, ANunchakuBringsItsChainAndALaserPointerItsBeam) {
