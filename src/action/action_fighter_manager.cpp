@@ -36,6 +36,8 @@ CActionFighterManager* g_manager = nullptr;
 
 constexpr int32_t kWeaponsManagerActionId = 159;
 constexpr int32_t kCreationHeapCategory = 5;
+constexpr int32_t kRecordHeapCategory = 2;
+constexpr const char* kRecordSource = "src/action/action_fighter_manager";
 
 // Walks a slot mask from slot 0 (the top bit) upward.
 template <class F>
@@ -294,8 +296,13 @@ int32_t CActionFighterManager::RequestFighter(const FighterSpawnRecord& record) 
     const uint32_t taken = aliveMask | pendingMask | removeMask;
     if (taken == 0xFFFFFFFFu) return -1;
     const int32_t slot = std::countl_one(taken);
-    auto* copy = new (std::nothrow) FighterSpawnRecord(record);
-    if (copy == nullptr) return -1;
+    // The record waits in a block of the instance heap that names this manager as its source.
+    const bool pushed = vqd::heap_push_category(fighter_manager::kRecordHeapCategory, 0) == 0;
+    void* block = vqd::heap_alloc_aligned_tagged(sizeof(FighterSpawnRecord), alignof(FighterSpawnRecord),
+                                                 fighter_manager::kRecordSource, __LINE__);
+    if (pushed) vqd::heap_pop_category();
+    if (block == nullptr) return -1;
+    auto* copy = new (block) FighterSpawnRecord(record);
     pendingMask |= SlotBit(slot);
     fighters[slot] = copy;
     return slot;

@@ -17,6 +17,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
+#include "tests/src/effect/effect_heap_scope.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/arena_state_scope.h"
 #include "tests/support/scenario_tables_scope.h"
@@ -73,6 +74,30 @@ TEST_F(FighterManagerTest, RequestsTakeTheLowestFreeSlotAndTheThirtyThirdIsRefus
     m->RequestRemoval(5);  // a pending slot is freed at once
     EXPECT_EQ(m->pendingMask & SlotBit(5), 0u);
     EXPECT_EQ(m->RequestFighter(Record()), 5);
+}
+
+// A waiting record lives in the instance heap, whatever category its requester has on top, and its block
+// names the manager as its source; the request gives the requester's category back.
+TEST_F(FighterManagerTest, AWaitingRecordIsAnInstanceHeapBlockTaggedWithTheManager) {
+    effect_heap_test::GameHeapScope heap;
+    ASSERT_TRUE(heap.ok);
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_CHARA, 0, 0x10000, 64, 0);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0), 0u);
+    const int32_t slot = m->RequestFighter(Record(kRoleEnemy));
+    ASSERT_EQ(slot, 0);
+    EXPECT_EQ(vqd::heap_current_category(), int32_t(vqd::eHEAP_CATEGORY_CHARA));
+    const void* block = m->fighters[slot];
+    EXPECT_TRUE(effect_heap_test::GameHeapScope::In(block, vqd::eHEAP_CATEGORY_INSTANCE));
+    const vqd::heap_tracking_record* found = nullptr;
+    for (uint32_t i = 0; i < vqd::kHeapTrackingRecords; ++i)
+        if (vqd::g_heap_tracking_table.records[i].address == reinterpret_cast<uint64_t>(block))
+            found = &vqd::g_heap_tracking_table.records[i];
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->file, "src/action/action_fighter_manager");
+    m->RequestRemoval(slot);  // freed at once, before the heap goes
+    EXPECT_EQ(m->fighters[slot], nullptr);
 }
 
 TEST_F(FighterManagerTest, RecordsWithoutAClassOrPastTheKindTableAreRefused) {
