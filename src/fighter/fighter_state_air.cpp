@@ -147,7 +147,9 @@ void Fighter::JumpUpdate() {
                 const float v[4] = {now[0] + push.x, now[1] + push.y, now[2] + push.z, now[3]};
                 SetMotionMoveVector(v);
             }
-    if (phase == 1 && bodyMotion.part[25] == 0 && bodyMotion.frame > 0.0f) phase = 3;
+    // The descent starts when the take-off window is over, or at the latest when the motion ends (a motion
+    // whose window runs to its end would otherwise never land).
+    if (phase == 1 && ((bodyMotion.part[25] == 0 && bodyMotion.frame > 0.0f) || bodyMotion.done)) phase = 3;
 }
 
 void Fighter::JumpLateUpdate() {

@@ -341,6 +341,33 @@ TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
     EXPECT_EQ(f->specialEntity, 4u);
 }
 
+// A plain landing goes back to neutral in the entry mode of a landing: a chase keeps its run going (3), any
+// other jump lands standing (1). A take-off window that runs to the motion's end still comes down and lands.
+TEST_F(GuardAndSpecial, AJumpLandsInTheEntryModeOfItsChaseOrAStandingLanding) {
+    struct Case {
+        const char* what;
+        bool chasing;
+        uint8_t entryMode;
+    };
+    const Case cases[] = {{"outside a chase", false, 1}, {"while chasing", true, 3}};
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(8);
+        if (c.chasing) f->chaseFlags |= 1u << 31;
+        f->JumpEnter();
+        f->JumpUpdate();
+        ASSERT_EQ(f->phase, 1) << c.what;
+        f->bodyMotion.part[25] = 2;  // the take-off window is still on when the motion ends
+        f->bodyMotion.frame = 30.0f;
+        f->bodyMotion.done = 1;
+        f->JumpUpdate();
+        EXPECT_EQ(f->phase, 3) << c.what;
+        f->JumpLateUpdate();
+        EXPECT_EQ(f->GetRequestedState(), kStateNeutral) << c.what;
+        EXPECT_EQ(f->neutralEntryMode, c.entryMode) << c.what;
+        delete f;
+    }
+}
+
 TEST_F(GuardAndSpecial, GuardPhasesPlayTheirMotionAndPhaseSixEndsAtOnce) {
     auto* f = Place<Guarder>(9);
     struct Case {
