@@ -1129,8 +1129,9 @@ public:
     // Gives the body's motion the move vector (kept in moveVector as well): the motion carries the body by it,
     // and in the air it is the momentum gravity bends.
     void SetMotionMoveVector(const float* v);
-    // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. How far ahead of
-    // the feet the ledge probe starts is not known, so it answers what a caller (or a test) left here.
+    // How far the ground lies below a point just ahead of and under the feet (down to 100 units; the whole
+    // 100 without ground): a ledge fall measures it on entry, and a drop over 1 is the high ledge's motion.
+    float MeasureLedgeDrop();
     float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.

@@ -10,6 +10,7 @@
 #include "src/motion/fighter_motion.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
+#include "src/util/collision_query.h"
 
 namespace {
 namespace fighter_air {
@@ -29,6 +30,13 @@ constexpr uint8_t kPartOn = 2;
 constexpr uint8_t kPartOver = 3;
 constexpr int32_t kJumpPart = 25;
 constexpr float kStill[4] = {};
+// The ledge probe: it starts this far ahead of the feet (where the fighter is about to come down), just
+// under their height so the edge it steps off is not what it finds, and looks this far down.
+constexpr float kLedgeProbeAhead = 0.5f;
+constexpr float kLedgeProbeStart = 0.1f;
+constexpr float kLedgeProbeLength = 100.0f;
+constexpr uint32_t kLedgeProbeMask = 0xFFFF;
+constexpr float kHighLedgeDrop = 1.0f;
 
 }  // namespace fighter_air
 }  // namespace
@@ -60,6 +68,19 @@ void Fighter::FallThink() {
     if (inputRecord.pressed & fighter_air::kPressHeavy) StartHeatAction();
 }
 
+float Fighter::MeasureLedgeDrop() {
+    using namespace fighter_air;
+    EntityVec4 p;
+    GetPosition(&p);
+    const Vec4f ahead = RotateVectorY16(Vec4f{0, 0, kLedgeProbeAhead, 0}, GetAngle());
+    const Brix::vec4 from{p.x + ahead.x, p.y - kLedgeProbeStart, p.z + ahead.z, 0.0f};
+    const Brix::vec4 to{from.x, from.y - kLedgeProbeLength, from.z, 0.0f};
+    uint8_t hit = 0;
+    // Without ground in reach the probe's whole length is the drop.
+    const Brix::vec4 ground = CheckLineCollision(&hit, from, to, kLedgeProbeMask, nullptr);
+    return from.y - (hit != 0 ? ground.y : to.y);
+}
+
 void Fighter::FallEnter() {
     ClearInputHistory();
     phase = 0;
@@ -73,7 +94,9 @@ void Fighter::FallEnter() {
         SetMotionMoveVector(throwVector);
         PlayBodyMotion(fighter_air::kJumpOffMotion);
     } else if (fallVariant == 3) {
-        PlayBodyMotion(ledgeDrop > 1.0f ? fighter_air::kLedgeHighMotion : fighter_air::kLedgeLowMotion);
+        ledgeDrop = MeasureLedgeDrop();
+        PlayBodyMotion(ledgeDrop > fighter_air::kHighLedgeDrop ? fighter_air::kLedgeHighMotion
+                                                               : fighter_air::kLedgeLowMotion);
     } else {
         PlayBodyMotion(fighter_air::kFallMotion);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -21,6 +22,7 @@
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/keyed_object_factory.h"
 #include "tests/support/worn_costume_scope.h"
 
@@ -259,18 +261,57 @@ TEST_F(GuardAndSpecial, TheKickSendsTheObjectBackWithoutAChaseTarget) {
     EXPECT_EQ(can->velocity[2], 0.5f) << "kicked once";
 }
 
+// A ledge fall measures the drop ahead of its feet on the way in: the ground found below a point half a unit
+// ahead and 0.1 under the feet. More than 1 down (or no ground within 100) is the high ledge's motion.
+TEST_F(GuardAndSpecial, ALedgeFallPlaysTheHighLedgeMotionOverADropOfMoreThanOne) {
+    struct Case {
+        const char* what;
+        float floorY;               // a floor over x in [-2, 2], z in [zFrom, zTo]
+        float zFrom, zTo;
+        uint16_t heading;
+        float drop;
+        int32_t motion;
+    };
+    const Case cases[] = {
+        {"a low step ahead", -0.6f, -2, 2, 0, 0.5f, 74},
+        {"a drop of just 1", -1.1f, -2, 2, 0, 1.0f, 74},
+        {"a high ledge ahead", -1.6f, -2, 2, 0, 1.5f, 75},
+        {"ground only behind", -0.6f, -2, 0.3f, 0, 100.0f, 75},
+        {"ground behind, facing it", -0.6f, -2, 0.3f, 0x8000, 0.5f, 74},
+        {"nothing below", -200.0f, -2, 2, 0, 100.0f, 75},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block = zelk_test::write_kctd(zelk_test::kctd_single_leaf(
+            {{-2, c.floorY, c.zFrom}, {-2, c.floorY, c.zTo}, {2, c.floorY, c.zFrom}, {2, c.floorY, c.zTo}},
+            {{0, 1, 2}, {2, 1, 3}}, {}));
+        const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
+        ASSERT_NE(set, ct::kInvalidHandle) << c.what;
+        auto* f = Place<Guarder>(7);
+        f->SetAngle(c.heading);
+        f->fallVariant = 3;
+        f->FallEnter();
+        EXPECT_NEAR(f->ledgeDrop, c.drop, 1e-3f) << c.what;
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.what;
+        ct::remove(set);
+        delete f;
+    }
+}
+
 TEST_F(GuardAndSpecial, FallsPickTheirMotionByVariantAndCountAirFramesUpTo255) {
     struct Case {
         uint8_t variant;
-        float ledgeDrop;
+        float floorY;  // the ground under the ledge probe
         int32_t motion;
     };
     auto* f = Place<Guarder>(7);
-    for (const Case& c : {Case{0, 0, 388}, Case{1, 0, 390}, Case{3, 0.5f, 74}, Case{3, 1.5f, 75}}) {
+    for (const Case& c : {Case{0, 0, 388}, Case{1, 0, 390}, Case{3, -0.6f, 74}, Case{3, -1.6f, 75}}) {
+        std::vector<uint8_t> block = zelk_test::write_kctd(zelk_test::kctd_single_leaf(
+            {{-2, c.floorY, -2}, {-2, c.floorY, 2}, {2, c.floorY, -2}, {2, c.floorY, 2}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+        const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
         f->fallVariant = c.variant;
-        f->ledgeDrop = c.ledgeDrop;
         f->FallEnter();
         EXPECT_EQ(f->bodyMotion.code, c.motion) << int(c.variant);
+        ct::remove(set);
     }
     f->fallVariant = 0;
     f->FallEnter();
@@ -306,6 +347,10 @@ TEST_F(GuardAndSpecial, TheStateStepFallsOffAMarkedLedgeOrJumpsOffARun) {
         {"dashing", false, 7, 1, 390},
         {"marked ledge", true, 5, 3, 74},
     };
+    // A low step below the ledge (half a unit under the probe), so the marked ledge plays the low motion.
+    std::vector<uint8_t> block = zelk_test::write_kctd(zelk_test::kctd_single_leaf(
+        {{-2, -0.6f, -2}, {-2, -0.6f, 2}, {2, -0.6f, -2}, {2, -0.6f, 2}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
     for (const Case& c : cases) {
         auto* f = Place<Guarder>(9);
         f->UpdateStateChange();
@@ -322,6 +367,7 @@ TEST_F(GuardAndSpecial, TheStateStepFallsOffAMarkedLedgeOrJumpsOffARun) {
         delete f;
         fighters->aliveMask = fighters->activeMask = 0;
     }
+    ct::remove(set);
 }
 
 TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
