@@ -106,6 +106,9 @@ public:
     class FighterMotion* GetFighterMotion() const;
     int32_t forwardedBodyPlays = 0;
     int32_t forwardedLayerMotion = 0;  // the layered motion last handed to the motion
+    // Whether a motion the states played has not started on the motion object yet (not handed on, or still
+    // waiting for its data); never for a fighter without a motion object.
+    bool HasPendingMotion() const;
 
     // Identity and class questions.
     virtual int32_t IsHuman() const { return 1; }

@@ -8,6 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
+#include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
@@ -183,6 +184,13 @@ void Fighter::LaunchStanceProjectile() {
     shot->SetHolderSlot(uint32_t(slot));
 }
 
+bool Fighter::HasPendingMotion() const {
+    if (m_motion == nullptr) return false;
+    const bool notHandedOn = (bodyMotion.plays != forwardedBodyPlays && bodyMotion.code > 0) ||
+                             (fightMotion.playCount != forwardedFightPlays && fightMotion.motionId > 0);
+    return notHandedOn || m_motion->pendingId != 0;
+}
+
 void Fighter::StanceUpdate() {
     using namespace fighter_guard;
     if (stanceWindow > 0) --stanceWindow;
@@ -193,7 +201,8 @@ void Fighter::StanceUpdate() {
         return;
     }
     Fighter* target = manager != nullptr && stanceTarget != kNoSlot ? manager->GetFighter(stanceTarget) : nullptr;
-    if (target != nullptr && (phase == 3 || phase == 4)) TurnTowardAttacker(target, 0, 0);
+    // The turn toward the target waits for the stance motion to start: it turns with the motion's own turn.
+    if (target != nullptr && (phase == 3 || phase == 4) && !HasPendingMotion()) TurnTowardAttacker(target, 0, 0);
     if (phase == 3 && HasSkill(1) && !(protectFlags & (1u << 18)) && (inputRecord.pressed & kHeavyPress) && held &&
         CollectMovesetMotion(moveset, 89) != 0) {
         stateFlags &= ~(1u << 9);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -15,11 +16,13 @@
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_costume.h"
+#include "src/motion/human_motion.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/fighter/fighter_input.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_motion_system_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/support/kctd_writer.h"
@@ -1164,4 +1167,74 @@ TEST_F(SpecialMoves, TheCarriedPropGoesWhenTheStateStopsCarryingIt) {
 }
 
 }  // namespace special_action_moves_test
+}  // namespace
+
+// The stance on the motion system: the turn toward the stance target waits until the turn motion has started
+// on the fighter's motion, so that it turns with the motion and not a frame ahead of it.
+namespace {
+namespace body_stance_motion_test {
+
+class MotionStancer : public Fighter {
+public:
+    using Fighter::Fighter;
+    Motion::HumanMotion* Motion() const { return m_motion; }
+};
+
+class StanceOnMotion : public fighter_motion_system::MotionSystemTest {
+protected:
+    void DescribeMotions(zelk_test::motion_property_spec& properties) override {
+        for (int i = 0; i < 100; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+    }
+    void SetUp() override {
+        MotionSystemTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetMovesetResolver([](int32_t, int32_t code) { return code; });
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        stancer = Make(0, 0.0f, 0.0f);
+        target = Make(1, 2.0f, 0.0f);
+        ASSERT_NE(stancer->Motion(), nullptr);
+    }
+    void TearDown() override {
+        delete target;
+        delete stancer;
+        SetMovesetResolver(nullptr);
+        MotionSystemTest::TearDown();
+    }
+    MotionStancer* Make(int32_t slot, float x, float z) {
+        FighterSpawnRecord r = fighter_test::Record(kRoleEnemy);
+        r.slot = uint8_t(slot);
+        auto* f = new MotionStancer(r, fighters);
+        f->OnSetup();
+        f->SetPosition(EntityVec4{x, 0, z, 0});
+        f->SetAngle(0);
+        fighters->aliveMask |= SlotBit(slot);
+        fighters->activeMask |= SlotBit(slot);
+        fighters->roles[slot] = kRoleEnemy;
+        return f;
+    }
+    CActionFighterManager* fighters = nullptr;
+    MotionStancer* stancer = nullptr;
+    MotionStancer* target = nullptr;
+};
+
+TEST_F(StanceOnMotion, TheTurnTowardTheTargetWaitsForTheTurnMotionToStart) {
+    MotionStancer& f = *stancer;
+    f.RequestStanceToward(1);
+    ASSERT_EQ(f.phase, 3);
+    f.StanceEnter();
+    f.inputRecord.held = 1u << 4;  // the stance button
+    const int32_t facing = f.GetAngle();
+    f.StanceUpdate();
+    EXPECT_EQ(f.GetAngle(), facing) << "the turn motion is not handed to the motion yet";
+    f.ForwardMotionRequests();
+    ASSERT_NE(f.Motion()->pendingId, 0);
+    f.StanceUpdate();
+    EXPECT_EQ(f.GetAngle(), facing) << "the turn motion waits for its data";
+    f.Motion()->current.id = f.Motion()->pendingId;
+    f.Motion()->pendingId = 0;
+    f.StanceUpdate();
+    EXPECT_NE(f.GetAngle(), facing) << "with its motion playing the stance faces the target";
+}
+
+}  // namespace body_stance_motion_test
 }  // namespace
