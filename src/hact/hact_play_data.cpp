@@ -308,6 +308,9 @@ void CHActPlayData::RelocatePlacedActor(const uint8_t* node) {
     }
     if (CHActInterfaceFighter* module = GetHActInterfaceFighter(f); module != nullptr && module->setup != nullptr)
         module->setup->flags &= ~CHActFighterSetup::kFlagAddedBySearch;
+    // The set already put its heat-action motion and draw modes on the fighter: it gives them back while it
+    // can still find the fighter, or the fighter would keep playing a motion that the set deletes.
+    set->Release();
     *slot = HActActorSlot{};
 }
 

@@ -13,6 +13,8 @@
 #include "src/file/file_hact.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_range.h"
+#include "src/hact/hact_set_human.h"
+#include "src/motion/hact_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/wanderer/random15.h"
 #include "tests/engine/collision/collision_world_fixture.h"
@@ -487,6 +489,54 @@ TEST_F(OriginBoxes, APlacedHumansFighterWalksToItsNodeUnlessAWallStandsBetween) 
         delete walker;
         delete GetFighterBySlot(0);
     }
+}
+
+// A placed human whose node carries an object motion: its set put the heat-action motion on the fighter
+// when it was made. A wall between the fighter and its node sends the fighter out of the heat action with its
+// own motion playing again and its heat-action draw flags trimmed, so that nothing of the set stays on it when
+// the set goes.
+TEST_F(OriginBoxes, AFighterBlockedFromItsNodeLeavesWithItsOwnMotionAndDrawFlags) {
+    ct::add_aabox(ct::aabox{{1.0f, 1.0f, 0.0f, 1.0f}, {0.1f, 1.0f, 2.0f, 0.0f}}, 0, 0xFFFFFFFF);
+    Spawn(0, -5.0f, 0.0f, 0.0f);
+    Fighter* walker = Spawn(1, 0.0f, 0.0f, 0.0f);
+    Motion::HumanMotion* own = Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1);
+    walker->m_motion = own;
+    manager->PrepareInterfaces();
+    TevSpec s = Cameras(1, {});
+    TevNodeSpec placed = Node(2, kHActNodeActor, kHActSubPlacedHuman, -1, "walker");
+    zelk_test::TevElementSpec motion;
+    motion.type = kHActElemObjectMotion;
+    motion.end = 20.0f;
+    motion.fileName = "motion.gmt";
+    placed.elements = {motion};
+    s.nodes.push_back(placed);
+    Build(s, "walker");
+    slots[1].fighterSlot = 1;
+    play->CreateSets();
+    auto* set = dynamic_cast<CHActHumanSet*>(play->FindSet(HActSetKind::kHuman, 2));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->m_motion, nullptr);
+    ASSERT_EQ(walker->m_motion, set->m_motion);
+    auto* element = dynamic_cast<CHActHumanMotionSet*>(set->GetElement(0));
+    ASSERT_NE(element, nullptr);
+    walker->GetDraw()->m_flags |= 0x800000u | 0x1000u;  // draw modes of the heat action
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    std::memcpy(play->originMatrix, at, sizeof at);
+    play->SetupSets();
+    EXPECT_EQ(slots[1].fighterSlot, -1);
+    EXPECT_FLOAT_EQ(walker->m_position.x, 0.0f);
+    EXPECT_EQ(walker->m_motion, own);
+    EXPECT_EQ(set->m_motion, nullptr);
+    EXPECT_EQ(element->m_motion, nullptr);
+    EXPECT_EQ(walker->GetDraw()->m_flags & (0x800000u | 0x1000u), 0u);
+    // The play data goes (its sets with it) and the fighter plays on with its own motion.
+    delete play;
+    play = nullptr;
+    EXPECT_EQ(walker->m_motion, own);
+    walker->m_motion = nullptr;
+    delete own;
+    delete walker;
+    delete GetFighterBySlot(0);
 }
 
 }  // namespace origin_box_test
