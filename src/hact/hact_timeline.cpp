@@ -17,24 +17,6 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
-namespace {
-namespace hact_timeline {
-
-// out = a x b (row vectors).
-void MulRows(float* out, const float* a, const float* b) {
-    float r[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
-            r[i * 4 + j] = s;
-        }
-    std::memcpy(out, r, sizeof r);
-}
-
-}  // namespace hact_timeline
-}  // namespace
-
 HActTimelineSlot* CHActPlayData::FindTimelineSlot(uint32_t nodeId) {
     for (uint32_t i = 0; i < m_timelineCount; ++i)
         if (timelines[i].node != nullptr && HActTevView::NodeId(timelines[i].node) == nodeId) return &timelines[i];
@@ -78,17 +60,13 @@ void CHActPlayData::BindToNode(EffectListEntry&) {
 }
 
 void CHActPlayData::BindToHuman(EffectListEntry& entry) {
-    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
-    if (stack == nullptr) return;
-    // The bone of the human's motion in the node's space; a bone the motion does not hold (or -2, the motion's
-    // own root placement) leaves the node matrix.
-    if (nodeMotion != nullptr && entry.bone >= 0 && entry.bone < nodeBoneCount) {
-        float m[16];
-        hact_timeline::MulRows(m, nodeMotion + entry.bone * 16, nodeMatrix);
-        stack->load(m);
-    } else {
-        stack->load(nodeMatrix);
-    }
+    // The entry's bone of the human's motion in the node's space, placed as the motion places its own
+    // attachments: -1 the node itself, -2 between the bones 4 and 8, a bone the motion does not hold the node.
+    Motion::HumanMotion::AttachPoint point;
+    point.bone = entry.bone;
+    Motion::HumanMotion::ComputeAttachMatrix(point, nodeMatrix, nodeMotion,
+                                             nodeMotion != nullptr && nodeBoneCount > 0 ? uint32_t(nodeBoneCount) : 0u,
+                                             false);
 }
 
 void CHActPlayData::BindToModelBone(EffectListEntry& entry) {

@@ -367,6 +367,45 @@ TEST(HActPlayData, ABoneAttachmentUnderAHumanFollowsTheHumansBone) {
     rig.play->FindTimelineSlot(4)->list.Clear();
 }
 
+// A human's timeline places each effect at its bone of the human's motion in the heat action's space: bone -1
+// is the node itself, bone -2 the point halfway from bone 4 to bone 8 (bone 4's turn), which needs both bones.
+TEST(HActPlayData, AHumansTimelinePlacesBoneMinusTwoHalfwayFromBoneFourToBoneEight) {
+    struct Case {
+        const char* what;
+        uint32_t bones;
+        int32_t bone;
+        float want[3];
+    };
+    const Case cases[] = {
+        {"bone -2", 9, -2, {3.0f, 6.0f, 0.0f}},
+        {"bone 4", 9, 4, {2.0f, 5.0f, 0.0f}},
+        {"bone -1", 9, -1, {0.0f, 5.0f, 0.0f}},
+        {"bone -2 without bone 8", 8, -2, {0.0f, 5.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TevSpec s;
+        TevNodeSpec human = Node(2, kHActNodeActor, kHActSubHuman, -1, "hero");
+        human.timeline = true;
+        human.records.resize(1);
+        s.nodes = {human};
+        zelk_test::BodyTestHuman hero(c.bones);
+        PlayRig rig({"hero"}, s);
+        hero.SetBonePosition(4, 2.0f, 0.0f, 0.0f);
+        if (c.bones > 8) hero.SetBonePosition(8, 4.0f, 2.0f, 0.0f);
+        rig.slots[0].spawnedHuman = &hero.human;
+        rig.play->CreateSets();
+        rig.play->SetupSets();
+        MatrixRecorder* recorder = RecordOnRaisedTimeline(rig.play, 2);
+        ASSERT_NE(recorder, nullptr);
+        rig.play->FindTimelineSlot(2)->list.items[0].bone = c.bone;
+        rig.play->UpdateElements();
+        ASSERT_EQ(recorder->plays, 1);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], c.want[k]) << k;
+        rig.play->FindTimelineSlot(2)->list.Clear();
+    }
+}
+
 // A character effect that records the fighter parameter record it is handed.
 class RecordingFighterEffect : public RecordingCharacterEffect {
 public:
