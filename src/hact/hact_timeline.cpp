@@ -129,7 +129,10 @@ namespace hact_timeline {
 
 // The fighter parameter record the character effects of a fighter's timeline take: the motion's root matrix,
 // the root bone's world position, the current motion, the heat-action stance, the fighter's slot (the byte the
-// players find their owner by), health and maximum health.
+// players find their owner by), health, maximum health and the fighter's state bits 31-25 as its snapshot
+// gives them (leaving, timed guard hit, the effect flags 3 and 2, heat mode, weapon-strike hit, shown).
+constexpr uint32_t kFighterEffectStateBits = 0xFE000000u;
+
 void FillFighterEffectParams(Fighter* fighter, EffectAttachParams* params) {
     MakeDefaultEffectAttachParams(params);
     if (fighter == nullptr) return;
@@ -142,6 +145,9 @@ void FillFighterEffectParams(Fighter* fighter, EffectAttachParams* params) {
     params->bytes[1] = uint8_t(fighter->GetSlot());
     params->tail[0] = uint32_t(fighter->GetHealth());
     params->tail[1] = uint32_t(fighter->GetMaxHealth());
+    Fighter::Snapshot snapshot;
+    fighter->FillSnapshot(&snapshot);
+    params->tail[2] = snapshot.flags & kFighterEffectStateBits;
 }
 
 // The held-object record of a character effect: up to four points of the held object, their count at byte 64

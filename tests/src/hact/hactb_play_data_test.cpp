@@ -452,6 +452,11 @@ TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInIts
     fighter.status = &status;
     fighter.hactStance = 6;
     fighter.SetPositionRaw({4.0f, 0.5f, -2.0f, 1.0f});
+    // A timed guard hit (bit 30), effect flag 3 (bit 29) and hit by a weapon strike (bit 26); shown (bit 25),
+    // no module hiding it.
+    fighter.timedGuardHit = 1;
+    fighter.effectFlags = 1u << 3;
+    fighter.damageFlags = 1u << 1;
     fighters.Place(3, &fighter);
     rig.slots[0].fighterSlot = 3;
 
@@ -501,6 +506,7 @@ TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInIts
     EXPECT_EQ(r.bytes[1], 3u) << "the fighter's slot";
     EXPECT_EQ(r.tail[0], 140u);
     EXPECT_EQ(r.tail[1], 200u);
+    EXPECT_EQ(r.tail[2], 0x66000000u) << "the fighter's state bits 31-25";
     EXPECT_EQ(recorder->human, static_cast<Human*>(&fighter));
     EXPECT_EQ(sound->OwnerHuman(), static_cast<Human*>(&fighter));
 
