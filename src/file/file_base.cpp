@@ -74,7 +74,8 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
     } else if (loadNow == 1) {
         if (files == nullptr) return;
         int32_t got = 0;
-        vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0);
+        // A refused push leaves the caller's category current, and then it is not popped either.
+        const bool pushed = vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0) == 0;
         if (callerMode) {
             externalBuffer = true;
             buffer = callerBuffer;
@@ -83,12 +84,13 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
             buffer = files->LoadWholeFile(load, heapCategory, loadMode == kFileLoadAllocFlagged, false, nullptr,
                                           kFileSizeNoLimit, &got, true);
         }
-        vqd::heap_pop_category();
+        if (pushed) vqd::heap_pop_category();
         // A failed read says -1: that is no size.
         size = got > 0 ? static_cast<uint32_t>(got) : 0;
         return;
     } else if (files != nullptr) {
-        vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0);
+        // A refused push leaves the caller's category current, and then it is not popped either.
+        const bool pushed = vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0) == 0;
         if (callerMode) {
             externalBuffer = true;
             buffer = callerBuffer;
@@ -98,7 +100,7 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
             requestIndex = files->RequestRead(load, nullptr, kFileSizeNoLimit, &OnLoadComplete, this, blocking, &buffer,
                                               heapCategory, loadMode == kFileLoadAllocFlagged, indexOnly, false);
         }
-        vqd::heap_pop_category();
+        if (pushed) vqd::heap_pop_category();
     }
     if (requestIndex == kFileRequestNone) {
         // No request could be queued (no file manager, or its ring is full): the load has failed.

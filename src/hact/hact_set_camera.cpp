@@ -93,9 +93,10 @@ CHActCameraMotionSet::~CHActCameraMotionSet() {
 void CHActCameraMotionSet::Setup() {
     char path[260];
     if (!BuildMotionPath(path, sizeof path)) return;
-    vqd::heap_push_category(hact_set_camera::kTemp, 0);
+    // A refused push leaves the caller's category current: popping then would take the caller's away.
+    const bool pushed = vqd::heap_push_category(hact_set_camera::kTemp, 0) == 0;
     m_cameraFile = new CFileBase(path, hact_set_camera::kTemp, 0, 1);
-    vqd::heap_pop_category();
+    if (pushed) vqd::heap_pop_category();
     m_cameraFile->WaitLoaded();
     // A camera file that did not load, is no clip, or lacks the chosen path leaves the element inert.
     if (m_cameraFile->result != 1 || m_cameraFile->buffer == nullptr) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/gs/gs_context.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
@@ -117,6 +118,21 @@ TEST_F(CameraClipLoad, TheChosenPathOfALoadedClipBecomesTheClipEntry) {
         ASSERT_NE(motion, nullptr) << c.what;
         EXPECT_EQ(motion->GetClipEntry() != nullptr, c.entry) << c.what;
     }
+}
+
+// Loading a camera motion with the heap's category stack full: the refused push leaves the caller's category
+// where it was, and the motion still loads.
+TEST_F(CameraClipLoad, AFullCategoryStackKeepsTheCallersCategoryWhileACameraLoads) {
+    const uint32_t base = vqd::g_heap_category_stack.top;
+    while (vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0) == 0) {
+    }
+    const uint32_t full = vqd::g_heap_category_stack.top;
+    const CHActCameraMotionSet* motion = Load("cam.cmt", 0);
+    EXPECT_EQ(vqd::g_heap_category_stack.top, full);
+    EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_CHARA);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_NE(motion->GetClipEntry(), nullptr);
+    while (vqd::g_heap_category_stack.top > base) vqd::heap_pop_category();
 }
 
 // The camera-cut test samples the heat-action camera at two timeline times: the camera is evaluated at the
