@@ -14,6 +14,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_play_parent.h"
+#include "src/effect/effect_play_screen.h"
 #include "src/cse/layout.h"
 #include "src/effect/effect_play_scene_state.h"
 #include "src/entity/entity_detail_flag.h"
@@ -37,6 +38,7 @@ constexpr int32_t kTalkTableRetry = 17;
 constexpr int32_t kStageWindType = 1037;
 constexpr int32_t kDetailType = 1059;
 constexpr int32_t kDrawFlagLightTint = 11;
+constexpr int32_t kGradationType = 1010;
 
 // Kinds whose extra data carries big-endian curves after their parameters: the parameter bytes, and
 // whether a second curve may follow the first.
@@ -73,7 +75,11 @@ void SwapCurves(int32_t type, uint8_t* extra, uint32_t extraSize) {
     if (kind == nullptr || extra == nullptr || extraSize < kEffectExtraHeadBytes) return;
     uint32_t flags = Word(extra, 8);
     const uint32_t curveBytes = Word(extra, 12);
-    const uint32_t first = kEffectExtraHeadBytes + kind->parameterBytes;
+    // An older gradation block (its size in the head's word at 16) is shorter: its curve follows it directly.
+    uint32_t parameterBytes = kind->parameterBytes;
+    if (type == kGradationType && extraSize >= kEffectExtraHeadBytes)
+        if (const uint32_t old = OldGradationBytes(Word(extra, 16)); old != 0) parameterBytes = old;
+    const uint32_t first = kEffectExtraHeadBytes + parameterBytes;
     uint32_t after = first;
     if ((flags & kEffectExtraCurveFlag) != 0) {
         if (first <= extraSize && curveBytes <= extraSize - first) {

@@ -189,6 +189,36 @@ TEST_F(ScreenElement, AnOlderGradationBlockIsConvertedBeforeItIsRequested) {
     EXPECT_EQ(std::memcmp(m.screen()->Params() + 176, m.screen()->Params() + 92, 80), 0);
 }
 
+// A gradation's curve follows its parameters, whichever layout they have: right behind an older 140-, 164-
+// or 172-byte block, behind 344 bytes otherwise. It is stored big-endian and reaches the manager in host order.
+TEST_F(ScreenElement, AGradationsCurveFollowsItsOwnLayoutAndReachesTheManagerInHostOrder) {
+    struct Case {
+        uint32_t sizeWord, paramBytes;
+    };
+    const Case cases[] = {{140, 140}, {164, 164}, {172, 172}, {0, 344}};
+    const uint32_t curve[3] = {0x11223344u, 7u, 0x3F800000u};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizeWord);
+        std::vector<uint32_t> extra = Extra(0, 0, 1, sizeof curve, c.paramBytes, 0, c.sizeWord);
+        for (const uint32_t w : curve) extra.push_back(__builtin_bswap32(w));
+        manager.m_curve = nullptr;
+        Made m(effect_cmn_element(1010, 0.0f, 10.0f, {0}, extra));
+        ASSERT_NE(m.screen(), nullptr);
+        m.Frame(1.0f);
+        ASSERT_EQ(manager.m_requests, 1u);
+        manager.m_requests = 0;
+        const auto* data = static_cast<const uint8_t*>(m.screen()->Data().extra);
+        ASSERT_EQ(manager.m_curve, data + 24 + c.paramBytes);
+        uint32_t got[3];
+        std::memcpy(got, manager.m_curve, sizeof got);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], curve[k]) << k;
+        // The parameters themselves are not byte-swapped with the curve.
+        uint32_t first = 0;
+        std::memcpy(&first, data + 24, 4);
+        EXPECT_EQ(first, 1000u);
+    }
+}
+
 TEST(ShadowSwitches, EachSwitchHoldsOnlyForItsWindow) {
     {
         Made far(effect_cmn_element(1062, 5.0f, 10.0f, {0}));
