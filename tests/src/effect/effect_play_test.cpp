@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/gs/gs_model_draw.h"
@@ -18,6 +19,15 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_play_parent.h"
+#include "src/effect/effect_play_caption.h"
+#include "src/effect/effect_play_event.h"
+#include "src/effect/effect_play_human.h"
+#include "src/effect/effect_play_light.h"
+#include "src/effect/effect_play_ptc.h"
+#include "src/effect/effect_play_scene_state.h"
+#include "src/effect/effect_play_screen.h"
+#include "src/effect/effect_play_track.h"
+#include "src/effect/effect_play_voice.h"
 #include "src/entity/entity_detail_flag.h"
 #include "src/hact/hact_effect_list.h"
 #include "src/human_light_tint.h"
@@ -85,18 +95,54 @@ protected:
 };
 
 TEST_F(EffectPlay, TheFactoryMakesTheCommonFamilyAndNothingOutsideTheTable) {
+    // Each row: the type id and the exact class its player is made of (null: none is made). A type id of the
+    // family that the table does not name gets the plain common element.
     struct Case {
         int32_t type;
-        bool made;
+        const std::type_info* made;
     };
-    const Case cases[] = {{1000, true}, {1089, true}, {1004, true}, {1050, true}, {1090, false},
-                          {999, false}, {1, false},   {21, false},  {-1, false},  {0x7FFFFFFF, false}};
+    const Case cases[] = {
+        {1000, &typeid(CEffectPlayTrack)},
+        {1089, &typeid(CEffectPlayEffectEventPlayer)},
+        {1004, &typeid(CEffectPlayCmn)},
+        {1050, &typeid(CEffectPlayEventPlay)},
+        {1001, &typeid(CEffectPlayScreenEffect)},
+        {1028, &typeid(CEffectPlayScreenEffect)},
+        {1002, &typeid(CEffectPlayPtc)},
+        {1003, &typeid(CEffectPlayBlood)},
+        {1012, &typeid(CEffectPlayHumanTexChange)},
+        {1013, &typeid(CEffectPlayUseHumanDraw)},
+        {1067, &typeid(CEffectPlayUseHumanDraw)},
+        {1014, &typeid(CEffectPlayLight)},
+        {1075, &typeid(CEffectPlayLight)},
+        {1016, &typeid(CEffectPlayEffectEventPlayer)},
+        {1022, &typeid(CEffectPlayStgShadowOff)},
+        {1034, &typeid(CEffectPlayRipple)},
+        {1042, &typeid(CEffectPlayStgObjFlag)},
+        {1048, &typeid(CEffectPlayVibration)},
+        {1062, &typeid(CEffectPlayDrawFarShadow)},
+        {1064, &typeid(CEffectPlayIntroduction)},
+        {1068, &typeid(CEffectPlayMssg)},
+        {1074, &typeid(CEffectPlayRain)},
+        {1088, &typeid(CEffectPlayRain)},
+        {1085, &typeid(CEffectPlayBoat)},
+        {1087, &typeid(CEffectPlayCabaikuBeforeAfterCse)},
+        {1007, &typeid(CEffectPlayCmn)},
+        {1084, &typeid(CEffectPlayCmn)},
+        {1090, nullptr},
+        {999, nullptr},
+        {1, nullptr},
+        {21, nullptr},
+        {-1, nullptr},
+        {0x7FFFFFFF, nullptr},
+    };
     for (const Case& c : cases) {
         Made m(effect_cmn_element(c.type, 0.0f, 10.0f));
-        EXPECT_EQ(m.player != nullptr, c.made) << c.type;
+        ASSERT_EQ(m.player != nullptr, c.made != nullptr) << c.type;
         if (m.player != nullptr) {
             EXPECT_EQ(m.player->GetTypeId(), c.type);
             EXPECT_NE(m.cmn(), nullptr) << c.type;
+            EXPECT_EQ(typeid(*m.player), *c.made) << c.type << " made a " << typeid(*m.player).name();
         }
     }
 }
