@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_effect.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_set_human.h"
@@ -16,6 +17,7 @@
 #include "src/hact/hact_table.h"
 #include "src/motion/hact_motion.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hactc_fixture.h"
 
@@ -57,6 +59,32 @@ protected:
     CActionManager actions;
     CActEntityManager registry;
     CActionFighterManager* fighters = nullptr;
+};
+
+}  // namespace hactc_human_test
+}  // namespace
+
+namespace {
+namespace hactc_human_test {
+
+// An effect whose hand-IK answer the test sets.
+class HandIKEffect : public CHActTevEffectSet {
+public:
+    bool IsHandIKOff() const override { return off; }
+    bool off = false;
+};
+
+// A human set whose effect records make hand-IK effects of the test's answer.
+class HandIKHumanSet : public CHActHumanSet {
+public:
+    HActElementBase* CreateElement(int32_t type, const uint8_t* record) override {
+        if (type != kHActElemEffect) return CHActHumanSet::CreateElement(type, record);
+        auto* effect = new HandIKEffect();
+        effect->off = off;
+        Bind(effect, GetPlayData(), GetNode(), record);
+        return effect;
+    }
+    bool off = false;
 };
 
 }  // namespace hactc_human_test
@@ -335,5 +363,64 @@ TEST_F(HActcHumanSet, TheActorsDrawFlagsAreTrimmedWhenTheSetGoesAndTheSeparateHe
         // The draw keeps only the flags below bit 23 but bits 12 and 13; a draw without human info gets no
         // separate head back.
         EXPECT_EQ(draw->m_flags, restore != 0 ? 0x7FCFFFu & ~CHumanDraw::kFlagSeparateHead : 0x7FCFFFu);
+    }
+}
+
+// A fighter plays the heat action at scale 1; a human the slot gives plays at the scale of its draw's size
+// class (class 0 at 0.6). The scale goes to the motion the actor plays.
+TEST_F(HActcHumanSet, TheActorPlaysAtScaleOneAsAFighterAndAtItsSizeClassOtherwise) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    Fighter* f = PlaceFighter();
+    struct Case {
+        bool fighter;
+        int32_t sizeClass;
+        float want;
+    };
+    const Case cases[] = {{true, 0, 1.0f}, {false, 0, 0.6f}, {false, 6, 1.07f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.fighter ? "fighter" : "human") << " of class " << c.sizeClass);
+        Human plain;
+        Human* actor = c.fighter ? static_cast<Human*>(f) : &plain;
+        Motion::HumanMotion* own = Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1);
+        own->bodyScale = 0.5f;
+        actor->m_motion = own;
+        actor->GetDraw()->m_heightClass = c.sizeClass;
+        const auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman, {});
+        hactc_fixture::ClockedPlayData clock(image);
+        HActActorSlot slot;
+        if (c.fighter) slot.fighterSlot = f->GetSlot();
+        else slot.spawnedHuman = &plain;
+        {
+            CHActHumanSet set;
+            set.SetActorSlot(&slot);
+            set.Attach(clock.playData.get(), image.node());
+            EXPECT_FLOAT_EQ(own->bodyScale, c.want);
+        }
+        actor->m_motion = nullptr;
+        delete own;
+    }
+    g_HumanMotionServices = saved;
+}
+
+// Each frame the first effect record's answer switches the heat-action motion's hand IK off.
+TEST_F(HActcHumanSet, TheFirstEffectSwitchesTheHeatActionMotionsHandIKOff) {
+    Fighter* f = PlaceFighter();
+    for (const bool off : {true, false}) {
+        SCOPED_TRACE(off);
+        const auto image = hactc_fixture::MakeNode(
+            5, kHActNodeActor, kHActSubHuman,
+            {hactc_human_test::Range(kHActElemObjectMotion, 0, 20), hactc_human_test::Range(kHActElemEffect, 0, 20)});
+        hactc_fixture::ClockedPlayData clock(image);
+        HActActorSlot slot;
+        slot.fighterSlot = f->GetSlot();
+        hactc_human_test::HandIKHumanSet set;
+        set.off = off;
+        set.SetActorSlot(&slot);
+        set.Attach(clock.playData.get(), image.node());
+        ASSERT_NE(set.m_motion, nullptr);
+        ASSERT_TRUE(set.m_motion->m_handIK);
+        set.Update();
+        EXPECT_EQ(set.m_motion->m_handIK, !off);
     }
 }
