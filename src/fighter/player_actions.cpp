@@ -95,7 +95,11 @@ void Player::EnterChaseMode(uint32_t pathId, bool pursuer) {
     // A chase that carries the gauge over keeps what the player has left, on its first lap.
     const bool carried = chase != nullptr && (chase->flags & kChaseFlagCarryGauge) && chase->laps == 0 &&
                          GetChaseStamina() != 0;
-    if (status != nullptr && !carried) status->chaseStamina = uint16_t(GetMaxChaseStamina());
+    // Otherwise the gauge starts full at the maximum of the player's chaser-type row, taken on entry.
+    if (status != nullptr && !carried) {
+        status->chaseStaminaMax = chaseParams.GetMaxGauge();
+        status->chaseStamina = uint16_t(GetMaxChaseStamina());
+    }
     if (m_motion != nullptr) {
         Motion::CollisionParam c;
         c.flags = Motion::kCollisionEnabled;

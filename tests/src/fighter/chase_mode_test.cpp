@@ -415,6 +415,36 @@ TEST_F(ChaseModeTest, StartChaseForAllGivesPathsSidesAndTargets) {
     CScenarioState::SetNamedFlag(1045, 0);
 }
 
+// The chase's start fills the player's gauge to the maximum of his chaser-type row, whatever the record held
+// before; only a carried-over gauge on the first lap keeps what he has left.
+TEST_F(ChaseModeTest, TheStartFillsThePlayersGaugeToHisRowsMaximumUnlessItIsCarriedOver) {
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0, 0);
+    Place<fighter_test::Probe>(3, kRoleEnemy, 0, 5, 4);
+    struct Case {
+        uint32_t chaseFlags;
+        int32_t laps;
+        uint16_t gauge;
+        int32_t max, current;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, 3, 900, 900},
+        {kChaseFlagCarryGauge, 0, 3, 40, 3},    // carried over: kept as it is
+        {kChaseFlagCarryGauge, 1, 3, 900, 900},  // past the first lap
+        {kChaseFlagCarryGauge, 0, 0, 900, 900},  // nothing left to carry
+    };
+    for (const Case& c : kCases) {
+        chase->flags = c.chaseFlags;
+        chase->laps = c.laps;
+        p->status->chaseStaminaMax = 40;
+        p->status->chaseStamina = c.gauge;
+        fm->StartChaseForAll();
+        ASSERT_TRUE(p->IsChasing());
+        EXPECT_EQ(p->GetMaxChaseStamina(), c.max) << c.chaseFlags << " " << c.laps << " " << c.gauge;
+        EXPECT_EQ(p->GetChaseStamina(), c.current) << c.chaseFlags << " " << c.laps << " " << c.gauge;
+        fm->EndChaseForAll();
+    }
+}
+
 TEST_F(ChaseModeTest, TheManagerUsesGaugesOnlyWhileTheChaseRunsOutsideTheIntro) {
     Player* p = Place<Player>(0, kRolePlayer, 0, 0, 0);
     p->EnterChaseMode(0, false);

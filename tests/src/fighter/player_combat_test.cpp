@@ -541,7 +541,9 @@ TEST_F(PlayerActions, ChaseModeSwitchesTheHeatActionEntriesAndTakesTheIdleMovese
     EXPECT_EQ(hact->GetLimitter()->restricted, 1);
     ASSERT_EQ(hact->GetLimitter()->count, 2);
     EXPECT_EQ(hact->GetLimitter()->items[0], 8000);
-    EXPECT_EQ(p->GetChaseStamina(), 40);
+    // Without a chase table the chaser-type row is empty: the gauge is reset to its maximum of 0.
+    EXPECT_EQ(p->GetMaxChaseStamina(), 0);
+    EXPECT_EQ(p->GetChaseStamina(), 0);
     EXPECT_FALSE(p->HoldsAnything());
     p->LeaveChaseMode();
     EXPECT_FALSE(p->IsChasing());
