@@ -108,7 +108,11 @@ void Player::UpdateTutorial() {
         for (int32_t extra = frameEventCount; extra > 1; --extra) AdvanceTutorial();
     }
     if (IsTutorialComplete() && (state == 0 || state == 1 || state == 7 || state == 9 || state == 19)) {
-        if (page == 3) SetPlayerBattleStyle(0x2000);
+        if (page == 3) {
+            // The style lesson ends in the bare style, its motion starting over from the moveset's idle.
+            SetPlayerBattleStyle(0x2000);
+            PlayMovesetIdle();
+        }
         CloseTutorial();
     }
 }

@@ -405,6 +405,37 @@ TEST_F(PlayerTutorial, ACompleteTutorialClosesOnceThePlayerIsFree) {
     EXPECT_EQ(g_TutorialWindow.closes, 1);
 }
 
+// Closing the finished style lesson (page 3) takes the player back to the bare style and starts his motion
+// over from the moveset's idle; closing any other page leaves style and motion alone.
+TEST_F(PlayerTutorial, ClosingTheStyleLessonStartsTheBareStyleOverFromTheIdle) {
+    SetMovesetResolver([](int32_t moveset, int32_t code) { return code == 220 ? moveset * 1000 + code : 0; });
+    const struct {
+        int32_t page;
+        uint32_t style;
+        bool idle;
+    } cases[] = {{3, 0x2000, true}, {36, 0x1000, false}};
+    for (const auto& c : cases) {
+        TutorialOn tutorial(c.page, 1);
+        g_TutorialWindow.advances = 0;
+        g_TutorialWindow.closes = 0;
+        Save().SetStyle(0x1000);
+        Hodan* p = MakePlayer();
+        p->BeginFrame();  // the first frame starts the battle's motion
+        ASSERT_EQ(g_TutorialWindow.closes, 0);
+        p->ReportTutorialEvent(c.page);
+        p->state = kStateNeutral;
+        p->neutralMode = 5;
+        p->fightMotion.motionId = 77;
+        p->BeginFrame();
+        EXPECT_EQ(g_TutorialWindow.closes, 1) << c.page;
+        EXPECT_EQ(GetPlayerBattleStyle(), c.style) << c.page;
+        EXPECT_EQ(p->fightMotion.motionId, c.idle ? p->moveset * 1000 + 220 : 77) << c.page;
+        EXPECT_EQ(p->neutralMode, c.idle ? 0 : 5) << c.page;
+        ClearFighters();
+    }
+    SetMovesetResolver(nullptr);
+}
+
 TEST_F(FighterAuras, TheHighestKindShowsAndALowerOneReturnsWhenItGoes) {
     Hodan* p = MakePlayer();
     LightAuraKinds({3, 5});
