@@ -229,7 +229,10 @@ void Player::OnSetup() {
     ClearPlayerEffects();
     for (int32_t s = 3; s <= 5; ++s)
         if (const InventoryEntry* e = GetProtagonistEquipEntry(s, p)) ApplyEquipment(e->item, 1);
-    if (CScenarioState::TestNamedFlag(1459, 1)) attributeFlags |= 1u << 6;
+    // A scenario can ask for it (its parameter 48 at 1), as the story flag 1459 does.
+    const CScenarioManager* scenarios = g_pScenarioManager;
+    if ((scenarios != nullptr && scenarios->IsCurrentParam48On()) || CScenarioState::TestNamedFlag(1459, 1))
+        attributeFlags |= 1u << 6;
     const int32_t difficulty = GetGameDifficulty();
     takenScale = difficulty == 0 ? 0.8f : (difficulty == 3 ? 1.5f : 1.0f);
     if (IsRainingOnStage()) AttachHumanBodyWet(this);

@@ -6,6 +6,8 @@
 #include "src/file/file_camera.h"
 #include "src/fighter/fighter_combo.h"
 #include "src/motion/human_motion.h"
+#include "src/mission/mission_stack.h"
+#include "tests/support/scenario_data_install.h"
 #include "tests/src/fighter/player_fixture.h"
 
 namespace {
@@ -217,6 +219,41 @@ TEST_F(PlayerClass, SetUpKeepsTheStagesFramingOfTheFreeCamera) {
     EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
     EXPECT_FLOAT_EQ(free->m_baseDistance, 3.0f);
     cameras->UnregisterStageCameras();
+}
+
+// The set-up marks the player (attribute bit 6, which keeps him out of the style changes) when the current
+// scenario asks for it with its parameter 48 at 1, or when story flag 1459 is set.
+TEST_F(PlayerClass, SetUpMarksThePlayerWhenTheScenarioOrTheStoryAsksForIt) {
+    CScenarioManager* const savedScenarios = g_pScenarioManager;
+    const uint32_t savedScenario = CMissionStack::GetScenarioId();
+    CScenarioManager scenarios;
+    g_pScenarioManager = &scenarios;
+    zelk_test::ScenarioGroupSpec g;
+    g.number = 7;
+    g.kind = 1;
+    g.entries.resize(3);
+    g.entries[0].params = zelk_test::scenario_item(48, {1});
+    g.entries[1].params = zelk_test::scenario_item(48, {0});
+    zelk_test::ScenarioFileSpec spec;
+    spec.groups = {g};
+    zelk_test::InstalledScenarioData tables(scenarios, spec);
+    ASSERT_TRUE(tables.Converted());
+    const struct {
+        uint32_t index;
+        bool flag1459;
+        bool marked;
+    } cases[] = {{0, false, true}, {1, false, false}, {2, false, false}, {2, true, true}, {1, true, true}};
+    for (const auto& c : cases) {
+        CMissionStack::SetScenarioId((7u << 16) | c.index);
+        CScenarioState::SetNamedFlag(1459, c.flag1459 ? 1 : 0);
+        Hodan* p = MakePlayer();
+        EXPECT_EQ((p->attributeFlags >> 6) & 1u, c.marked ? 1u : 0u) << c.index << " " << c.flag1459;
+        EXPECT_EQ(p->IsSpawnFlag6() != 0, c.marked) << c.index << " " << c.flag1459;
+        ClearFighters();
+    }
+    CScenarioState::SetNamedFlag(1459, 0);
+    CMissionStack::SetScenarioId(savedScenario);
+    g_pScenarioManager = savedScenarios;
 }
 
 TEST_F(PlayerClass, HodanAnswersAsThePlayer) {
