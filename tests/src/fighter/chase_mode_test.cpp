@@ -428,9 +428,7 @@ TEST_F(ChaseModeTest, TheStartFillsThePlayersGaugeToHisRowsMaximumUnlessItIsCarr
     };
     constexpr Case kCases[] = {
         {0, 0, 3, 900, 900},
-        {kChaseFlagCarryGauge, 0, 3, 40, 3},    // carried over: kept as it is
-        {kChaseFlagCarryGauge, 1, 3, 900, 900},  // past the first lap
-        {kChaseFlagCarryGauge, 0, 0, 900, 900},  // nothing left to carry
+        {kChaseFlagCarryGauge, 0, 3, 40, 3},  // carried over on the first lap: kept as it is
     };
     for (const Case& c : kCases) {
         chase->flags = c.chaseFlags;

@@ -14,6 +14,7 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/player_fixture.h"
+#include "tests/support/chaser_type_writer.h"
 
 namespace {
 namespace player_game_paths_test {
@@ -150,7 +151,7 @@ TEST_F(PlayerGamePaths, TheMeterPulsesThePadOnMultiplesOfTheAlcoholLevelsStep) {
 }
 
 // Entering the chase: the finisher entry by the chase's distance flag, the chase gauge kept only when a
-// carried gauge is on its first lap and not empty, empty hands and, in battle event 14, the kind-4 prop
+// carried gauge is on its first lap and not empty (else filled to the chaser-type row's maximum), empty hands and, in battle event 14, the kind-4 prop
 // away and the kind-5 prop out.
 TEST_F(PlayerGamePaths, EnteringTheChaseSetsTheEntriesTheGaugeAndTheHands) {
     struct Case {
@@ -162,13 +163,19 @@ TEST_F(PlayerGamePaths, EnteringTheChaseSetsTheEntriesTheGaugeAndTheHands) {
         uint16_t staminaAfter;
     };
     const Case cases[] = {
-        {"finisher, distance", kChaseOptionFinisher | kChaseFlagHeatDistance, 0, 3, 31080, 40},
-        {"finisher", kChaseOptionFinisher, 0, 3, 31070, 40},
+        {"finisher, distance", kChaseOptionFinisher | kChaseFlagHeatDistance, 0, 3, 31080, 900},
+        {"finisher", kChaseOptionFinisher, 0, 3, 31070, 900},
         {"carried gauge kept", kChaseFlagCarryGauge, 0, 3, -1, 3},
-        {"carried gauge, a later lap", kChaseFlagCarryGauge, 1, 3, -1, 40},
-        {"carried gauge, empty", kChaseFlagCarryGauge, 0, 0, -1, 40},
+        {"carried gauge, a later lap", kChaseFlagCarryGauge, 1, 3, -1, 900},
+        {"carried gauge, empty", kChaseFlagCarryGauge, 0, 0, -1, 900},
     };
     auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    zelk_test::ChaserTypeRowSpec row;  // the same row for every protagonist
+    row.maxGauge = 900;
+    zelk_test::ChaserTypeWriter rows;
+    rows.Row(row).Row(row).Row(row).Row(row);
+    const std::vector<uint8_t> table = rows.Build();
+    ASSERT_TRUE(chase->chaserTypes.Parse(table.data(), table.size()));
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     for (const Case& c : cases) {
         chase->flags = c.flags;
