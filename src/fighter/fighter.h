@@ -1361,8 +1361,8 @@ public:
     int32_t IsPursuer() const { return (chaseFlags >> 28) & 1; }
     int32_t IsChaseMarkerShown() const { return (chaseFlags >> 30) & 1; }
     virtual void RepositionOnPath(float /*distance*/) {}
-    // Whether the fighter may leave the chase path now (the escaping chasers ask it every frame). Minimal for
-    // now: the fighter's own chase logic holds the rule and is not built yet, so no fighter leaves.
+    // Whether the fighter may leave the chase path now (the escaping chasers ask it every frame). No fighter
+    // kind carries a rule for leaving, so none leaves; a kind that gets one overrides this.
     virtual int32_t TestLeavePath() { return 0; }
     virtual void EnterChaseMode(uint32_t pathId, bool pursuer);
     // Stores the target slot and refreshes the target record without a sight test.
