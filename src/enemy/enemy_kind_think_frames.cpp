@@ -476,7 +476,6 @@ int32_t ThinkKind137(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     frames_impl::FrameShape f;
     f.rule.setsFlag = false;
     f.idleTurn = &frames_impl::IdleTurn137;
-    f.state20AnyDistance = true;
     f.quietNeedsTargetUp = true;
     f.guard = &frames_impl::Guard137;
     f.open = &frames_impl::Open137;

@@ -320,6 +320,34 @@ TEST(EkindsMembers, Kind137sQuietStepWaitsWhileTheTargetIsDown) {
     }
 }
 
+TEST(EkindsMembers, OnlyKinds60And64AnswerATargetInState20BeyondTheFarDistance) {
+    // The state-20 step clears the queue, pushes a pick from the state-20 list and leaves a pick pending
+    // (work 1); the other frame kinds take it only within their far distance.
+    struct Case {
+        uint8_t kind;
+        uint8_t held;
+        float distance;
+        bool taken;
+    } const cases[] = {
+        {137, 0, 2.4f, false},  // far 1.8: too far
+        {137, 0, 1.5f, true},
+        {138, 0, 2.4f, false},
+        {60, 2, 3.0f, true},    // far 2.2: any distance
+        {64, 0, 3.0f, true},
+    };
+    for (const Case& c : cases) {
+        KindBench b(c.kind);
+        b.Hold(c.held);
+        b.At(c.distance);
+        b.s.targetState20 = 1;
+        const int32_t answer = b.Think();
+        EXPECT_EQ(b.C().kindScratch[1] == 1, c.taken) << int(c.kind) << " at " << c.distance;
+        if (c.taken) {
+            EXPECT_EQ(answer, 2) << int(c.kind) << " at " << c.distance;
+        }
+    }
+}
+
 TEST(EkindsMembers, GuardAnswersOfKind60ByDistance) {
     struct Case {
         float distance;

@@ -143,28 +143,43 @@ TEST_F(EnemyMotionWait, TheNextPressWaitsForAChainedSwingWhileTheComboTakesOne) 
     EXPECT_EQ(b.Frame().held, 0x01);
 }
 
-TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitWaitsForTheCurrentMotion) {
-    // 62 = w 02, w 02 and 63 = w 02, w 02, w 02: the opening wait gives way at once to a motion that does not
-    // hold scripts, from neutral as in a chain; a swing that holds them is waited for while the combo can
-    // take the press, and the script is given up when it cannot.
+TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitPlaysOnlyInAChain) {
+    // 62 = w 02, w 02 and 63 = w 02, w 02, w 02 continue a chain: from neutral (no attack that takes a further
+    // press) they are dropped on their first frame, whatever the current motion; in a chain the opening wait
+    // gives way at once to a motion that does not hold scripts and waits for a swing that does.
     struct Case {
         uint32_t id;
         int32_t motion;
+        uint8_t window, ended;
         bool chained;
         uint16_t held;
         bool runs;
     } const cases[] = {
-        {62, kPlain, false, 0x02, true}, {63, kPlain, false, 0x02, true}, {62, kPlain, true, 0x02, true},
-        {63, kPlain, true, 0x02, true},  {62, kSwing, true, 0x00, true},  {62, kSwing, false, 0x00, false},
+        {62, kPlain, 0, 0, false, 0x00, false}, {63, kPlain, 0, 0, false, 0x00, false},
+        {62, kSwing, 0, 0, false, 0x00, false}, {62, kSwing, 1, 0, false, 0x00, false},
+        {63, kPlain, 0, 1, false, 0x00, false}, {62, kPlain, 0, 0, true, 0x02, true},
+        {63, kPlain, 0, 0, true, 0x02, true},   {62, kSwing, 0, 0, true, 0x00, true},
+        {63, kSwing, 1, 0, true, 0x02, true},
     };
     for (const Case& k : cases) {
         BareControl b;
         b.fighter.aiMotion.motionId = k.motion;
+        b.fighter.aiMotion.comboWindowOpen = k.window;
+        b.fighter.aiMotion.ended = k.ended;
         if (k.chained) b.fighter.RequestAttack(0);
         b.control.PushSequence(k.id);
-        EXPECT_EQ(b.Frame().held, k.held) << k.id << " " << k.motion << " " << k.chained;
-        EXPECT_EQ(b.control.currentSequence == k.id, k.runs) << k.id << " " << k.motion << " " << k.chained;
+        const auto why = ::testing::Message() << k.id << " motion " << k.motion << " window " << int(k.window)
+                                              << " ended " << int(k.ended) << " chained " << k.chained;
+        EXPECT_EQ(b.Frame().held, k.held) << why;
+        EXPECT_EQ(b.control.currentSequence == k.id, k.runs) << why;
     }
+    // A dropped opener leaves the queue to the next script, which plays on the following frame.
+    BareControl b;
+    b.fighter.aiMotion.motionId = kPlain;
+    b.control.PushSequence(62);
+    b.control.PushSequence(91);
+    EXPECT_EQ(b.Frame().held, 0x00);
+    EXPECT_EQ(b.Frame().held, 0x40);
 }
 
 TEST(EnemySequencePlayer, QuickstepPressesTheStepButtonOnItsFirstFrame) {
