@@ -7,6 +7,7 @@
 #include <new>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/camera/camera_base.h"
@@ -545,8 +546,11 @@ void Enemy::WearHeldObjects(int32_t handMask) {
 }
 
 void Enemy::RegenerateHealth() {
-    // An enemy that took over a passer-by keeps that one's held object bound to hand 0.
-    if ((spawnRecord.flags & kSpawnFromEntity) && (spawnRecord.flags & kSpawnTookEntity)) RefreshHand0();
+    // An enemy made from a passer-by keeps hand 0 bound while that passer-by is still in the world; once the
+    // entity is gone there is nothing left to follow.
+    if ((spawnRecord.flags & kSpawnFromEntity) && g_pEntityManager != nullptr &&
+        g_pEntityManager->FindById(uint32_t(spawnRecord.entityNumber)) != nullptr)
+        RefreshHand0();
     if (wall != nullptr) wall->Update();
     if (role == kRoleNamedEnemy) {
         PostBattleGauge(kBattleGaugeNamedEnemy, static_cast<uint32_t>(entityNumber), name, GetHealth(), GetMaxHealth(), 0);
@@ -643,7 +647,8 @@ void Enemy::PlaceNearTarget(int32_t drop) {
 void Enemy::FinishPlacement(const EntityVec4& p, int32_t drop, bool nearTarget) {
     if (drop) {
         m_position = p;
-        RequestState(kStateFall);
+        // A plain fall: whatever ledge or run variant an earlier fall left behind does not carry over.
+        RequestFall(0);
     } else {
         // A standing placement moves the body through the world's collision: a wall in the way stops it
         // short of P instead of leaving it inside or behind the wall.
@@ -690,18 +695,22 @@ void Enemy::PlaceOutOfView(int32_t drop) {
     const int32_t span = 0x7000 - view.fov16;
     if (span <= 0) return;
     const int32_t turn = int32_t(enemy_impl::NextPlaceRandom() % uint32_t(span)) - span;
+    // The way from the look-at point back to the eye, two units long, turned about the vertical: a camera
+    // that looks down leaves the point above and behind its eye, still two units from it.
     float dx = view.eye[0] - view.lookAt[0];
+    float dy = view.eye[1] - view.lookAt[1];
     float dz = view.eye[2] - view.lookAt[2];
-    const float len = std::sqrt(dx * dx + dz * dz);
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (len > 0.0f) {
         dx = dx / len * 2.0f;
+        dy = dy / len * 2.0f;
         dz = dz / len * 2.0f;
     }
     const float rad = float(turn) * (3.14159265358979323846f / 32768.0f);
     const float c = std::cos(rad), s = std::sin(rad);
     EntityVec4 p = m_position;
     p.x = view.eye[0] + dx * c + dz * s;
-    p.y = view.eye[1];
+    p.y = view.eye[1] + dy;
     p.z = view.eye[2] - dx * s + dz * c;
     FinishPlacement(p, drop, false);
 }
@@ -713,8 +722,10 @@ Enemy::TosenboWall::TosenboWall(Enemy& enemy) {
     EntityVec4 size{};
     size.x = 1.0f;
     size.y = 2.0f;
+    ++g_EntityChangeCounter;
     entity = new (std::nothrow) Wall(at, enemy.m_angle, size, uint32_t(-629), 0);
-    if (entity != nullptr && g_pEntityManager != nullptr) g_pEntityManager->RegisterId(entity);
+    // Named and entered like every wall the stage places; it has no id of its own to be found by.
+    if (entity != nullptr) entity->SetNameAndRegister("Wall");
     const float p[4] = {at.x, at.y, at.z, 0.0f};
     // A person-sized blocker: radius 0.35, 2.0 high, standing on the ground, with the ground offset every
     // character's cylinder carries (its step height) so that it meets the walkers as one of them.
@@ -725,9 +736,9 @@ Enemy::TosenboWall::TosenboWall(Enemy& enemy) {
 
 Enemy::TosenboWall::~TosenboWall() {
     if (entity != nullptr) {
-        if (g_pEntityManager != nullptr) g_pEntityManager->UnregisterId(entity);
-        entity->ReleaseAttachments();  // its box geometry and renderer
+        ++g_EntityChangeCounter;
         if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
+        entity->ReleaseAttachments();  // its box geometry and renderer
         delete entity;
         entity = nullptr;
     }

@@ -10,6 +10,7 @@
 #include "src/hud/enemy_gauge.h"
 #include "tests/support/hud_actions.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/entity/entity_registry.h"
@@ -202,6 +203,56 @@ TEST_F(EnemyWall, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_EQ(e.wall->shape.moves, 1u);
     e.RegenerateHealth();
     EXPECT_EQ(e.wall->shape.moves, 1u);
+}
+
+namespace {
+namespace enemy_class_registry {
+
+// An action tree holding the entity registry, for as long as the scope lives; the entities a test makes must
+// go before it.
+struct RegistryScope {
+    RegistryScope() : saved(g_pActionManager), actions(new CActionManager()) {
+        g_pActionManager = actions;
+        new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+    }
+    ~RegistryScope() {
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+    }
+    CActionManager* saved;
+    CActionManager* actions;
+};
+
+}  // namespace enemy_class_registry
+}  // namespace
+
+// The wall is an entity like those the stage places: named "Wall", its making and its end each counted as
+// an entity change, and never entered in the registry's id tree (it has no id), so nothing of it is left
+// there once it is gone.
+TEST(EnemyWallEntity, IsNamedCountedAndLeavesNothingInTheRegistry) {
+    enemy_class_registry::RegistryScope registry;
+    ASSERT_NE(g_pEntityManager, nullptr);
+    ASSERT_EQ(g_pEntityManager->FindById(kEntityNoId), nullptr);
+    Enemy e{Rec(15)};
+    Motion::HumanMotion motion{&e, -1};
+    e.m_motion = &motion;
+    const uint32_t before = g_EntityChangeCounter;
+    const uint64_t active = g_pEntityManager->ActiveCount();
+    e.OnSetup();
+    ASSERT_NE(e.wall, nullptr);
+    ASSERT_NE(e.wall->entity, nullptr);
+    EXPECT_STREQ(e.wall->entity->GetName(), "Wall");
+    EXPECT_EQ(g_EntityChangeCounter, before + 1);
+    EXPECT_EQ(g_pEntityManager->FindById(kEntityNoId), nullptr) << "the wall has no id to be found by";
+    e.ReleaseAttachments();
+    EXPECT_EQ(e.wall, nullptr);
+    EXPECT_EQ(g_EntityChangeCounter, before + 2);
+    EXPECT_EQ(g_pEntityManager->FindById(kEntityNoId), nullptr);
+    EXPECT_EQ(g_pEntityManager->ActiveCount(), active);
+    e.ResetMotionCollision();  // no wall left: nothing more is counted
+    EXPECT_EQ(g_EntityChangeCounter, before + 2);
+    e.m_motion = nullptr;
 }
 
 TEST(EnemySetup, AnEnemyWithoutAnEventMotionStartsInItsIdleWithTheLayerItsMovesetGives) {
@@ -806,13 +857,37 @@ TEST(EnemyFrameEnd, NamedEnemiesPostTheirGaugeAndTakenOverPassersByRefreshTheirH
     thug.RegenerateHealth();
     EXPECT_EQ(gauge->OpenSlotCount(), 1);  // a plain enemy posts nothing
     EXPECT_EQ(thug.handRefreshes[0], 0u);
-    FighterSpawnRecord r = Rec(4);
-    r.flags = kSpawnFromEntity | kSpawnTookEntity;
-    Enemy passerBy(r);
-    passerBy.OnSetup();
-    EXPECT_FLOAT_EQ(passerBy.visibility, 1.0f);
-    passerBy.RegenerateHealth();
-    EXPECT_EQ(passerBy.handRefreshes[0], 1u);
+    // An enemy made from a passer-by refreshes hand 0 each frame while that passer-by is in the world, whether
+    // or not the fighter manager found it when the enemy was made.
+    constexpr uint32_t kPasserId = 0x00D70042u;
+    struct Case {
+        uint32_t flags;
+        bool passerThere;
+        uint32_t refreshes;
+    } const cases[] = {
+        {kSpawnFromEntity | kSpawnTookEntity, true, 1},
+        {kSpawnFromEntity | kSpawnTookEntity, false, 0},  // gone since
+        {kSpawnFromEntity, true, 1},                      // not found then, there now
+        {kSpawnTookEntity, true, 0},                      // the record does not name it
+    };
+    enemy_class_registry::RegistryScope registry;
+    ASSERT_NE(g_pEntityManager, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << c.passerThere);
+        Entity passer;
+        if (c.passerThere) passer.SetIdFromValue(kPasserId);
+        FighterSpawnRecord r = Rec(4);
+        r.flags = c.flags;
+        r.entityNumber = int32_t(kPasserId);
+        Enemy passerBy(r);
+        passerBy.OnSetup();
+        if (c.flags & kSpawnFromEntity) {
+            EXPECT_FLOAT_EQ(passerBy.visibility, 1.0f);
+        }
+        const uint32_t before = passerBy.handRefreshes[0];
+        passerBy.RegenerateHealth();
+        EXPECT_EQ(passerBy.handRefreshes[0] - before, c.refreshes);
+    }
 }
 
 TEST(EnemyTables, AnEnemyThatDoesNotTurnToItsTargetIsNotTurnedByHits) {
@@ -981,24 +1056,36 @@ TEST(EnemyPlacement, OutOfViewLandsTwoUnitsFromTheCurrentCameraOutsideItsView) {
     auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
     ASSERT_NE(cameras, nullptr);
     auto* camera = new CCameraStatic();
-    const float eye[3] = {3.0f, 1.5f, -5.0f};
-    const float target[3] = {3.0f, 1.5f, 0.0f};
-    camera->SetEye(eye);
-    camera->SetTarget(target);
     camera->SetFovAngle16(0x2000);
     cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
     ASSERT_EQ(GetEnemyViewQuery().fov16, 0x2000);
-    for (int32_t i = 0; i < 8; ++i) {
-        Enemy e(Rec(4));
-        e.OnSetup();
-        e.PlaceOutOfView(1);
-        const float dx = e.m_position.x - eye[0], dz = e.m_position.z - eye[2];
-        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 2.0f, 1e-4f) << i;
-        EXPECT_FLOAT_EQ(e.m_position.y, eye[1]);
-        // The view looks along +z: the point lies at least a sixteenth of a turn outside half the view.
-        const float off = std::fabs(std::atan2(dx, dz)) * (32768.0f / 3.14159265f);
-        EXPECT_GE(off, 0x1000 + 0x2000 / 2 - 1) << i;
-        EXPECT_EQ(e.GetRequestedState(), int32_t(kStateFall));
+    // The point lies two units from the eye along the way back from the look-at point, turned about the
+    // vertical: a level camera keeps it at eye height, one that looks down lifts it (here by 3/5 of the two
+    // units, leaving 4/5 of them across).
+    struct Case {
+        float targetY;
+        float rise, across;
+    } const cases[] = {{1.5f, 0.0f, 2.0f}, {-2.25f, 1.2f, 1.6f}};
+    const float eye[3] = {3.0f, 1.5f, -5.0f};
+    camera->SetEye(eye);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetY);
+        const float target[3] = {3.0f, c.targetY, 0.0f};
+        camera->SetTarget(target);
+        for (int32_t i = 0; i < 8; ++i) {
+            Enemy e(Rec(4));
+            e.OnSetup();
+            e.fallVariant = 3;  // left by a fall off a ledge
+            e.PlaceOutOfView(1);
+            const float dx = e.m_position.x - eye[0], dz = e.m_position.z - eye[2];
+            EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), c.across, 1e-4f) << i;
+            EXPECT_NEAR(e.m_position.y, eye[1] + c.rise, 1e-4f) << i;
+            // The view looks along +z: the point lies at least a sixteenth of a turn outside half the view.
+            const float off = std::fabs(std::atan2(dx, dz)) * (32768.0f / 3.14159265f);
+            EXPECT_GE(off, 0x1000 + 0x2000 / 2 - 1) << i;
+            EXPECT_EQ(e.GetRequestedState(), int32_t(kStateFall));
+            EXPECT_EQ(e.fallVariant, 0) << "a placement drop is a plain fall";
+        }
     }
     actions->DestroyAll();
     delete actions;
@@ -1106,7 +1193,12 @@ TEST_F(EnemyPlacementScene, NearTheTargetAStandingEnemyStopsAtAWallAndArrivesWit
         ptc->KillAll();
         splash->generator->primed = 1;
         StandAt(WallRing::kX + 10.0f, WallRing::kZ + 10.0f);  // outside the ring
+        e.fallVariant = 3;  // left by a fall off a ledge
         e.PlaceNearTarget(c.drop);
+        if (c.drop) {
+            EXPECT_EQ(e.GetRequestedState(), int32_t(kStateFall));
+            EXPECT_EQ(e.fallVariant, 0) << "a placement drop is a plain fall";
+        }
         const float d = DistanceFrom(WallRing::kX, WallRing::kZ);
         if (c.distance > 0.0f)
             EXPECT_NEAR(d, c.distance, 1e-3f);
