@@ -479,7 +479,9 @@ void Enemy::BeginFrame() {
 
 void Enemy::OnBattleEventFlags() {
     const CActionFighterManager* m = GetFighterManager();
-    if (m != nullptr && !IsFighterManagerLocked() && m->battleEventIndex == 38) protectFlags |= 1u << 5;
+    if (m != nullptr && !IsFighterManagerLocked() && GetEnemyPointsLedger().missionStateWord == 0 &&
+        m->battleEventIndex == 38)
+        protectFlags |= 1u << 5;
 }
 
 void Enemy::TurnBy(int32_t delta) { m_angle = (m_angle + delta) & 0xFFFF; }

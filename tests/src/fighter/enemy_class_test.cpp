@@ -581,6 +581,30 @@ TEST(EnemyDefeat, PointsScaleByAbilitiesAndTheMission) {
     EXPECT_EQ(ledger.points - before, 9);  // 101 x 0.05 x 1.8 = 9.09
 }
 
+TEST(EnemyFrameStart, BattleEventThirtyEightProtectsEnemiesOnlyWhileTheMissionsStateWordIsZero) {
+    // The frame start marks bit 23 for battle event 38 in any case; bit 5 comes from the battle-event hook,
+    // which the mission's state word holds back.
+    struct Case {
+        int32_t battleEvent;
+        int32_t stateWord;
+        bool bit5, bit23;
+    } const cases[] = {{38, 0, true, true}, {38, 1, false, true}, {37, 0, false, false}};
+    EnemyPointsLedger& ledger = GetEnemyPointsLedger();
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        slots.Manager()->battleEventIndex = c.battleEvent;
+        ledger.missionStateWord = c.stateWord;
+        Enemy e(Rec(4));
+        e.OnSetup();
+        e.protectFlags = 0;
+        e.BeginFrame();
+        ledger.missionStateWord = 0;
+        slots.Manager()->battleEventIndex = 0;
+        EXPECT_EQ((e.protectFlags & (1u << 5)) != 0, c.bit5) << c.battleEvent << "/" << c.stateWord;
+        EXPECT_EQ((e.protectFlags & (1u << 23)) != 0, c.bit23) << c.battleEvent << "/" << c.stateWord;
+    }
+}
+
 TEST(EnemyDefeat, TheCurrentProtagonistRecordTakesThePoints) {
     zelk_test::TestFighterSlots slots;
     Fighter player(Rec(0, kRolePlayer));
