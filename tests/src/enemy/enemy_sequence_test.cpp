@@ -51,6 +51,59 @@ static std::vector<uint16_t> EnemySeqHeldFrames(BareControl& b, uint32_t id, int
     return held;
 }
 
+// The frames a sequence plays as runs of (held, stick tilted) until the queue is idle, at most `limit` frames.
+struct EnemySeqRun {
+    uint16_t held;
+    bool stick;
+    int frames;
+    bool operator==(const EnemySeqRun& o) const { return held == o.held && stick == o.stick && frames == o.frames; }
+};
+static std::vector<EnemySeqRun> EnemySeqRuns(BareControl& b, uint32_t id, int limit) {
+    b.control.PushSequence(id);
+    std::vector<EnemySeqRun> runs;
+    for (int i = 0; i < limit; ++i) {
+        const FighterInputRecord in = b.Frame();
+        const bool stick = in.stickMagnitude > 0.0f;
+        if (!runs.empty() && runs.back().held == in.held && runs.back().stick == stick)
+            ++runs.back().frames;
+        else
+            runs.push_back({in.held, stick, 1});
+        if (b.control.IsIdle() && !b.control.IsQueueNonEmpty()) break;
+    }
+    return runs;
+}
+
+TEST(EnemySequenceTable, RowsPlayTheirStepsFrameByFrame) {
+    // A press followed by a keep of n holds n + 3 frames, a release of n after a press leaves n + 2 empty
+    // frames and one after a keep n + 1; the end step takes a frame of its own. A motion wait inside a
+    // sequence gives way at once to a motion that holds no script.
+    struct Case {
+        uint32_t id;
+        std::vector<EnemySeqRun> runs;
+    } const cases[] = {
+        // 90: the stick alone for four frames (keep 1), then stance with it for 63.
+        {90, {{0, true, 4}, {0x10, true, 63}, {0, false, 1}}},
+        // 164: step (0x28), run (0x20), the wait, then the heavy attack on the next frame.
+        {164, {{0x28, true, 1}, {0x20, true, 1}, {0x22, true, 1}, {0, false, 1}}},
+        // 240: three presses with releases 1 and 10, the third kept 15, a release of 1, the last press.
+        {240,
+         {{0x801, false, 1}, {0, false, 3}, {0x801, false, 1}, {0, false, 12}, {0x801, false, 18}, {0, false, 2},
+          {0x801, false, 1}, {0, false, 1}}},
+        // 222: two presses with release 1 between them, then a trailing release of 8.
+        {222, {{0x801, false, 1}, {0, false, 3}, {0x801, false, 1}, {0, false, 11}}},
+    };
+    for (const Case& c : cases) {
+        BareControl b;
+        b.fighter.aiMotion.motionId = MotionFlagsScope::kPlain;
+        const auto runs = EnemySeqRuns(b, c.id, 200);
+        EXPECT_EQ(runs.size(), c.runs.size()) << c.id;
+        for (size_t i = 0; i < runs.size() && i < c.runs.size(); ++i) {
+            EXPECT_TRUE(runs[i] == c.runs[i]) << c.id << " run " << i << ": held " << std::hex << runs[i].held
+                                              << std::dec << " stick " << runs[i].stick << " x" << runs[i].frames;
+        }
+    }
+}
+
 TEST(EnemySequencePlayer, ReleaseLeavesNPlusTwoEmptyFramesAndKeepHoldsNPlusThree) {
     // 199 = 01 rel 35 01: one press, 37 empty frames, the second press.
     {
@@ -180,6 +233,21 @@ TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitPlaysOnlyInAChain) {
     b.control.PushSequence(91);
     EXPECT_EQ(b.Frame().held, 0x00);
     EXPECT_EQ(b.Frame().held, 0x40);
+}
+
+TEST_F(EnemyMotionWait, AStepThenHeavyAttackWaitsForTheSwingBeforeItsHeavyPress) {
+    // 164 = 28 d2, 20 d2, w, 22 d2: with a chained swing running the heavy press waits until its combo
+    // window opens.
+    BareControl b;
+    b.fighter.aiMotion.motionId = kSwing;
+    b.fighter.RequestAttack(0);
+    b.control.PushSequence(164);
+    EXPECT_EQ(b.Frame().held, 0x28);
+    EXPECT_EQ(b.Frame().held, 0x20);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.Frame().held, 0) << i;
+    EXPECT_EQ(b.control.currentSequence, 164u);
+    b.fighter.aiMotion.comboWindowOpen = 1;
+    EXPECT_EQ(b.Frame().held, 0x22);
 }
 
 TEST(EnemySequencePlayer, QuickstepPressesTheStepButtonOnItsFirstFrame) {
