@@ -130,10 +130,10 @@ namespace special {
 
 // An always-on strategy for effect entry i of the row, started from the entry's start source.
 reactive_effects::genericEffectBase* MakeAlwaysEffect(const reactive_object* o, int32_t i) {
-    const ArmsColour c = ArmsEffectColour(*o->param, i);
+    const ArmsColour c = ArmsEffectColour(*o->param, reactive_object::kFirstEntryEffect + i);
     const int32_t colour = int32_t(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-    reactive_effects::genericEffectBase* e =
-        reactive_effects::CreateEffectStrategy(reactive_effects::kTriggerAlways, o->param->effect_ids[i], colour);
+    reactive_effects::genericEffectBase* e = reactive_effects::CreateEffectStrategy(
+        reactive_effects::kTriggerAlways, o->param->effect_ids[reactive_object::kFirstEntryEffect + i], colour);
     if (e != nullptr) e->Start(o->kind, o->param->effect_slots[2 * i + 1]);
     return e;
 }
@@ -144,7 +144,8 @@ reactive_effects::genericEffectBase* MakeAlwaysEffect(const reactive_object* o, 
 void reactive_object::AttachTrigger7Effects() {
     if (param == nullptr) return;
     for (int32_t i = 0; i < 4; ++i) {
-        if (param->effect_ids[i] == -1 || param->effect_slots[2 * i] != special::kTriggerAlways) continue;
+        if (param->effect_ids[kFirstEntryEffect + i] == -1 || param->effect_slots[2 * i] != special::kTriggerAlways)
+            continue;
         if (effects[i] == nullptr) effects[i] = special::MakeAlwaysEffect(this, i);
     }
 }
@@ -156,7 +157,8 @@ void reactive_object::SwitchTrigger7To8Effects() {
         if (type == special::kTriggerAlways && effects[i] != nullptr) {
             delete effects[i];
             effects[i] = nullptr;
-        } else if (type == special::kTriggerLanded && param->effect_ids[i] != -1 && effects[i] == nullptr) {
+        } else if (type == special::kTriggerLanded && param->effect_ids[kFirstEntryEffect + i] != -1 &&
+                   effects[i] == nullptr) {
             effects[i] = special::MakeAlwaysEffect(this, i);
         }
     }

@@ -518,6 +518,9 @@ public:
     static int32_t GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger);
     int32_t GetHitEffectId(uint32_t hitFlags) const;
 
+    // Effect entry i (0-3) of the row keeps its particle id and colour word at index kFirstEntryEffect + i
+    // of the row's id and colour columns; the earlier ones are the object's own (2 its break, 3 its impact).
+    static constexpr int32_t kFirstEntryEffect = 4;
     reactive_effects::genericEffectBase* effects[4] = {};
     int32_t setup_pending = 0;
     uint16_t homing_limit = 0;

@@ -487,10 +487,11 @@ bool reactive_object::GetModelBox(ct::orbox* out) const {
 void reactive_object::CreateEffects() {
     if (param == nullptr) return;
     for (int32_t i = 0; i < 4; ++i) {
-        if (effects[i] != nullptr || param->effect_ids[i] == -1) continue;
-        const ArmsColour c = ArmsEffectColour(*param, i);
+        const int32_t id = param->effect_ids[kFirstEntryEffect + i];
+        if (effects[i] != nullptr || id == -1) continue;
+        const ArmsColour c = ArmsEffectColour(*param, kFirstEntryEffect + i);
         const int32_t colour = int32_t(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
-        effects[i] = reactive_effects::CreateEffectStrategy(param->effect_slots[2 * i], param->effect_ids[i], colour);
+        effects[i] = reactive_effects::CreateEffectStrategy(param->effect_slots[2 * i], id, colour);
         if (effects[i] != nullptr) effects[i]->Start(kind, param->effect_slots[2 * i + 1]);
     }
 }
@@ -680,8 +681,8 @@ void reactive_object::SetLightSet(int32_t set) {
 int32_t reactive_object::GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger) {
     if (object == nullptr || object->param == nullptr) return -1;
     for (int32_t i = 0; i < 4; ++i)
-        if (object->param->effect_slots[2 * i] == trigger && object->param->effect_ids[i] != -1)
-            return object->param->effect_ids[i];
+        if (object->param->effect_slots[2 * i] == trigger && object->param->effect_ids[kFirstEntryEffect + i] != -1)
+            return object->param->effect_ids[kFirstEntryEffect + i];
     return -1;
 }
 

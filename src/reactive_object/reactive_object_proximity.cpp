@@ -18,6 +18,8 @@
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/talk_busy.h"
 #include "src/onigokko/survival_tag.h"
@@ -27,6 +29,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace robj_near {
@@ -42,7 +45,6 @@ constexpr int32_t kTouchPickupClass = 9;
 constexpr int32_t kTouchTrigger = 9;
 constexpr int32_t kSurvivalTagFlag = 771;
 constexpr int32_t kPickupMode = 6;
-constexpr const char* kChaseGaugeText = "チェイスゲージが回復した";
 
 float DistSq(const float a[3], const float b[3]) {
     const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -184,9 +186,15 @@ void reactive_object::UpdateTouchPickup() {
         uint32_t handle = 0;
         snd_cue::PlayAtPosition(kChaseGaugeCue, root, &handle, 0, 0);
         player->AddToChaseMeter((param != nullptr ? param->class_params[0] : 0) * 60);
-        ShowMsgPopup(kChaseGaugeText, player->GetId(), IsTalkBusy());
+        // The popup waits for a moment when a talk could start; the gauge grows either way.
+        CCCC* talk = GetMsgConversation();
+        if (talk != nullptr && talk->CanStartTalk())
+            ShowMsgPopup(ChaseMeterRecoveredText, player->GetId(), IsTalkBusy());
     } else if (CScenarioState::TestNamedFlag(kSurvivalTagFlag, 1) != 0) {
         if (survival_tag::CSurvivalTagManager* tag = GetSurvivalTagManager()) tag->OnTouchObject(this);
+    } else {
+        // Nobody collects it here: it stays where it lies.
+        return;
     }
 
     lifetime = 1.0f;
@@ -195,12 +203,13 @@ void reactive_object::UpdateTouchPickup() {
     if (ptc == nullptr) return;
     const float y = std::fmin(at[1], pp[1]);
     for (int32_t e = 0; e < 4; ++e) {
-        if (param->effect_slots[2 * e] != kTouchTrigger || param->effect_ids[e] == -1) continue;
-        CPtcInstance* p = ptc->Play(uint32_t(param->effect_ids[e]), this);
+        const int32_t id = param->effect_ids[kFirstEntryEffect + e];
+        if (param->effect_slots[2 * e] != kTouchTrigger || id == -1) continue;
+        CPtcInstance* p = ptc->Play(uint32_t(id), this);
         if (p == nullptr) continue;
         const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], y, at[2], 1};
         p->SetMatrix(m);
-        const ArmsColour c = ArmsEffectColour(*param, e);
+        const ArmsColour c = ArmsEffectColour(*param, kFirstEntryEffect + e);
         const float rgba[4] = {float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, 0.0f};
         p->SetColour(rgba);
     }

@@ -263,7 +263,7 @@ TEST_F(SpecialObjects, ASprayRadiusGrowsAlongItsCurveOverTheRowDuration) {
         row.class_params[1] = 50;
         row.class_params[2] = 100;
         row.class_params[3] = c.mode;
-        row.effect_slots[0] = 2, row.effect_ids[0] = 61;  // an always-on effect
+        row.effect_slots[0] = 2, row.effect_ids[reactive_object::kFirstEntryEffect] = 61;  // an always-on entry 0
         auto spray = Make<spray_baloon_object>(row);
         spray->OnSetup();
         ASSERT_NE(spray->effects[0], nullptr) << "the set-up creates the row's effects";
@@ -336,9 +336,11 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     items.Item(3, "Coin", "", "COIN");
     ArmsParameter row = rop_row("COIN");
     row.flags_a |= kKindItem;
-    row.effect_slots[0] = 7, row.effect_slots[1] = 2, row.effect_ids[0] = 41;
-    row.effect_slots[2] = 8, row.effect_slots[3] = 0, row.effect_ids[1] = 42;
-    row.effect_slots[4] = 8, row.effect_ids[2] = -1;
+    constexpr int32_t first = reactive_object::kFirstEntryEffect;
+    row.effect_slots[0] = 7, row.effect_slots[1] = 2, row.effect_ids[first + 0] = 41;
+    row.effect_slots[2] = 8, row.effect_slots[3] = 0, row.effect_ids[first + 1] = 42;
+    row.effect_slots[4] = 8, row.effect_ids[first + 2] = -1;
+    row.effect_ids[2] = 33;  // the coin's break particle is no entry's
     FrameCasts casts;
     ASSERT_TRUE(casts.ready);
     robj_test::TestModel coinModel({"root"});

@@ -552,21 +552,39 @@ TEST_F(ReactiveEffects, AnAttackShowsForAtLeastOneFrameAndASecondAttackStartsAFr
 TEST_F(ReactiveEffects, TheGlintOfAnObjectGoesWhileItIsHeldOrFliesAndReturnsAtItsLanding) {
     RopSpec spec;
     ArmsParameter row = Row("WEBAT", 5);
+    row.model = 0;
+    constexpr int32_t first = reactive_object::kFirstEntryEffect;
+    // Entry 0 is the glint, in its own colour (blue, green, red); entry 2 has a trigger but no particle.
     row.effect_slots[0] = reactive_effects::kTriggerCanPickup;
     row.effect_slots[1] = 0;
-    row.effect_ids[0] = 90;
+    row.effect_ids[first + 0] = 90;
+    std::memcpy(row.effect_colours[first + 0], "\x33\x66\xFF\x00", 4);
+    row.effect_slots[4] = reactive_effects::kTriggerAlways;
+    // The object's own particles (its break one among them) come before the entries' and belong to none
+    // of them.
+    row.effect_ids[0] = 80;
+    row.effect_ids[2] = 33;
+    std::memcpy(row.effect_colours[0], "\xFF\x00\x00\x00", 4);
     spec.rows = {row};
-    Start(spec);
+    spec.models = {robj_test::NamedModel("bat")};
+    Start(spec, false, {"bat"});
     BodyMakingObject* o = Make("webat");
-    o->CreateRenderFromModel(&drawModel.model);
-    o->CreateEffects();
+    Settle();
+    ASSERT_EQ(o->TryFinishSetup(), 1) << "the set-up completes once the model has arrived";
     ASSERT_NE(o->effects[0], nullptr);
     EXPECT_EQ(o->effects[1], nullptr);
+    EXPECT_EQ(o->effects[2], nullptr) << "an entry without a particle of its own makes no strategy";
+    EXPECT_EQ(o->effects[3], nullptr);
     EXPECT_TRUE(o->OwnsEffect(90)) << "its strategies' effect ids are its own";
     EXPECT_FALSE(o->OwnsEffect(91));
     EXPECT_FALSE(o->OwnsEffect(-1));
     o->PlaceEffects();
     EXPECT_EQ(Live(), 1u) << "on while it lies in the world";
+    ASSERT_NE(o->effects[0]->Instance(), nullptr);
+    EXPECT_EQ(o->effects[0]->Instance()->m_effectId, 90u);
+    EXPECT_FLOAT_EQ(o->effects[0]->Instance()->m_colour[0], 1.0f) << "the entry's own colour word";
+    EXPECT_FLOAT_EQ(o->effects[0]->Instance()->m_colour[1], 0.4f);
+    EXPECT_FLOAT_EQ(o->effects[0]->Instance()->m_colour[2], 0.2f);
     o->TakeIntoHand(255);
     EXPECT_EQ(Live(), 0u);
     const float v[4] = {0.1f, 0, 0, 0}, spin[4] = {};
@@ -800,7 +818,8 @@ TEST_F(ReactiveEntity, EffectIdsAreFoundByTriggerAndHitEffectsByTheFirstMatching
     RopSpec spec;
     ArmsParameter row = Row("WEPIPE", 3);
     const int32_t slots[8] = {14, 0, 15, 0, 15, 0, 17, 0};
-    const int32_t ids[4] = {40, -1, 42, 43};
+    // The object's own four particles, then entries 0-3 (entry 1 without one).
+    const int32_t ids[8] = {70, 71, 72, 73, 40, -1, 42, 43};
     std::memcpy(row.effect_slots, slots, sizeof slots);
     std::memcpy(row.effect_ids, ids, sizeof ids);
     row.flags_a = 0x40 | 0x80 | 0x200;

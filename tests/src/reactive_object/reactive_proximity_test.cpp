@@ -17,6 +17,7 @@
 #include "src/menu/item_give.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
 #include "src/msg/msg_popup.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
@@ -26,6 +27,7 @@
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/rop_writer.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/reactive_object/functional_objects.h"
 
 namespace {
@@ -198,24 +200,31 @@ TEST_F(Proximity, InFreeRoamAFullBagLeavesTheObjectAndSaysSo) {
 }
 
 // A touch pick-up object's own frame update collects it: the height window reaches 0.5 below the player,
-// and the collect particles of its trigger-9 entries take the entry's colour.
+// and the collect particles of its trigger-9 entries take the entry's colour. Outside free roam and the
+// chases it is the survival-tag game (named flag 771) that collects it.
 class TouchPickupUpdate : public Proximity {
 protected:
     void SetUp() override {
         Proximity::SetUp();
         g_pActionManager = &actions;
         ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
-        zelk_test::add_ptc_bodies(*ptc, {33});
+        zelk_test::add_ptc_bodies(*ptc, {33, 50});
         row = zelk_test::rop_row("TOKEN");
         row.object_class = 9;
         for (int32_t& e : row.effect_ids) e = -1;
-        row.effect_slots[0] = 9;  // played when collected
-        row.effect_ids[0] = 33;
-        row.effect_colours[0][0] = 51;   // blue
-        row.effect_colours[0][1] = 102;  // green
-        row.effect_colours[0][2] = 255;  // red
+        constexpr int32_t first = reactive_object::kFirstEntryEffect;
+        row.effect_slots[0] = 9;  // entry 0: played when collected
+        row.effect_ids[first] = 33;
+        row.effect_colours[first][0] = 51;   // blue
+        row.effect_colours[first][1] = 102;  // green
+        row.effect_colours[first][2] = 255;  // red
+        // The object's own first particle, in another colour, is no entry's.
+        row.effect_ids[0] = 50;
+        row.effect_colours[0][0] = 255;
+        CScenarioState::SetNamedFlag(kSurvivalTagFlag, 1);
     }
     void TearDown() override {
+        CScenarioState::SetNamedFlag(kSurvivalTagFlag, 0);
         token.reset();
         actions.DestroyAll();
         g_pActionManager = nullptr;
@@ -226,6 +235,7 @@ protected:
         token.reset(new autopickup_object(EntityVec4{0.3f, dy, 0, 1}, q, row.name_key, &row, -1, 0, 0, 0));
         player.SetPosition(EntityVec4{0, 0, 0, 1});
     }
+    static constexpr int32_t kSurvivalTagFlag = 771;
     CActionManager actions;
     CActionPtcMan* ptc = nullptr;
     ArmsParameter row{};
@@ -246,11 +256,70 @@ TEST_F(TouchPickupUpdate, CollectsFromHalfAUnitBelowToTwoAboveThePlayer) {
     }
 }
 
+TEST_F(TouchPickupUpdate, OutsideFreeRoamAndTheChasesOnlyTheSurvivalTagGameCollectsIt) {
+    struct Case {
+        int32_t flag;
+        bool collected;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.flag);
+        CScenarioState::SetNamedFlag(kSurvivalTagFlag, c.flag);
+        const int32_t before = ptc->CountLive(33);
+        Place(-0.3f);
+        token->Update();
+        EXPECT_EQ(token->lifetime == 1.0f, c.collected);
+        EXPECT_EQ(ptc->CountLive(33) - before, c.collected ? 1 : 0) << "its collect particles only when collected";
+    }
+}
+
+// During a chase the touched object's popup tells the player the gauge grew, in the string table's text,
+// but only at a moment a talk could start; the gauge grows either way.
+TEST_F(TouchPickupUpdate, TheChaseGaugePopupShowsTheTableTextOnlyWhenATalkCouldStart) {
+    Chase();
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    const char* const builtIn = ChaseMeterRecoveredText;
+    ChaseMeterRecoveredText = "gauge refilled (table text)";
+    FighterStatusRecord status{};
+    status.chaseStaminaMax = 900;
+    player.status = &status;
+    row.class_params[0] = 1;
+    struct Case {
+        const char* what;
+        int32_t blocked;
+        bool shown;
+    };
+    for (const Case c : {Case{"a talk could start", 0, true}, Case{"talks are held back", 1, false}}) {
+        SCOPED_TRACE(c.what);
+        talk->CloseAllPopups();
+        talk->state = kCCCCStateReady;
+        talk->talkBlockCount = c.blocked;
+        status.chaseStamina = 100;
+        Place(-0.3f);
+        token->Update();
+        EXPECT_EQ(player.GetChaseStamina(), 160);
+        std::vector<std::string> shown;
+        for (const CCCC::PopupSlot& slot : talk->popupSlots)
+            if (slot.popup != nullptr) shown.emplace_back(slot.popup->textBuffer);
+        if (c.shown) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], "gauge refilled (table text)");
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+    }
+    talk->talkBlockCount = 0;
+    talk->CloseAllPopups();
+    ChaseMeterRecoveredText = builtIn;
+    player.status = nullptr;
+}
+
 TEST_F(TouchPickupUpdate, TheCollectParticlesTakeTheEntrysColour) {
     Place(-0.3f);
     token->Update();
     ASSERT_EQ(token->lifetime, 1.0f);
     ASSERT_EQ(ptc->CountLive(33), 1);
+    EXPECT_EQ(ptc->CountLive(50), 0) << "only the entries' particles";
     const CPtcInstance* p = nullptr;
     for (size_t i = 0; i < 384 && p == nullptr; ++i)
         if (CPtcInstance* q = ptc->LiveAt(i); q != nullptr && q->m_effectId == 33u) p = q;
