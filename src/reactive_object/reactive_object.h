@@ -333,8 +333,8 @@ public:
         p.z += centre_offset[2];
         return p;
     }
-    // The anchor point in the world: the local centre offset turned by the object's rotation (x, y, z, w)
-    // and added to its position.
+    // The world centre: the local centre offset turned by the object's rotation (x, y, z, w) and added to
+    // its position, with w the bounding radius, as every world point the object reports carries it.
     EntityVec4 LocalPointToWorld() {
         EntityVec4 p;
         GetPosition(&p);
@@ -346,6 +346,7 @@ public:
         p.x += v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
         p.y += v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
         p.z += v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
+        p.w = bounds.w;
         return p;
     }
 

@@ -519,7 +519,8 @@ int32_t reactive_object::GetAttachCount() {
 }
 
 int32_t reactive_object::GetAttachKind(int32_t i) {
-    if (collision_handle != -1) return 3;
+    // A kind with its own collision set answers with the set, placed in the world or not.
+    if (GetReactiveObjectCollisionSet(kind) != nullptr) return 3;
     const robj_entity::Records records(kind);
     uint32_t size = 0;
     const uint8_t* r = i >= 0 ? records.At(uint32_t(i), &size) : nullptr;
@@ -571,9 +572,7 @@ EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
     const uint8_t* r = FindCollisionRecord(o->kind, 0, i, &index);
     if (r == nullptr || robj_data::Load32(r) < kPointBytes) {
         if (!previous) {
-            EntityVec4 c = o->LocalPointToWorld();
-            c.w = o->bounds.w;
-            return c;
+            return o->LocalPointToWorld();
         }
         float local[3];
         robj_actor::RotateByQuat(o->prev_rotation, o->centre_offset, local);

@@ -22,6 +22,7 @@
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/wcs_writer.h"
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
@@ -360,7 +361,11 @@ TEST_F(ReactiveEntity, TheModelCentreOffsetPlacesTheObjectUnderItsBodyAndItsPrev
     ASSERT_NE(o, nullptr);
     robj_test::TestModel model({"root"});
     model.model.bounds[0][1] = 1.0f;  // the model's centre stands one above its origin
+    model.model.bounds[0][3] = 0.6f;  // its bounding radius
     o->CreateRenderFromModel(&model.model);
+    const EntityVec4 muzzle = o->GetMuzzlePosition();
+    EXPECT_NEAR(muzzle.y, 1.0f, 1e-6f) << "the muzzle of a plain object is its world centre";
+    EXPECT_FLOAT_EQ(muzzle.w, 0.6f) << "which carries the bounding radius";
     GiveBody(o);  // a body at (0, 1, 0): where the centre of an object at the origin lies
     o->PostUpdate();
     EntityVec4 p;
@@ -730,6 +735,55 @@ TEST_F(ReactiveEntity, AStrikingPointSweptThroughATargetPartHitsItAtTheContact) 
     float point[3], direction[3];
     EXPECT_FALSE(bottle->SweepPartAgainst(bottle, 0, 0, point, direction)) << "never against itself";
     EXPECT_FALSE(bottle->SweepPartAgainst(sign, 0, 1, point, direction)) << "the bottle has one striking point";
+}
+
+TEST_F(ReactiveEntity, AKindWithItsOwnCollisionSetIsOnePartStruckAtItsModelBoxWhereverItLies) {
+    ct::reset_world(0);
+    RopSpec spec;
+    spec.rows = {rop_row("WECRATE", 0), rop_row("WEBOTTLE", 1)};
+    spec.rows[0].coli_set = 0;
+    spec.coli_sets = {"coli/crate_coli.bin"};
+    spec.models = {robj_test::NamedModel("crate"), robj_test::NamedModel("bottle")};
+    // Weapon-collision records of the crate's model are never its parts: the collision set stands for them.
+    spec.models[0].collision = zelk_test::wcs_build(
+        {zelk_test::WcsRecord{0, -1, {0, 0, 0}, 0.5f}, zelk_test::WcsRecord{1, -1, {0, 0, 0}, 0, {0, 0, 0, 1}, {1, 1, 1}}},
+        true, true);
+    spec.models[1].collision = zelk_test::wcs_build({zelk_test::WcsRecord{0, -1, {0, 0, 0}, 0.25f}}, true, true);
+    const std::vector<uint8_t> floor =
+        zelk_test::write_kctd(zelk_test::kctd_single_leaf({{0, 0, 0}, {4, 0, 0}, {0, 0, 4}}, {{0, 1, 2}}, {}));
+    Start(spec, false, {"crate", "bottle"}, {}, {{"object/crate_coli.bin", std::string(floor.begin(), floor.end())}});
+    BodyMakingObject* crate = Make("wecrate");
+    BodyMakingObject* bottle = Make("webottle");
+    Settle();
+    ASSERT_EQ(crate->TryFinishSetup(), 1);
+    ASSERT_EQ(bottle->TryFinishSetup(), 1);
+    ASSERT_NE(GetReactiveObjectCollisionSet(crate->kind), nullptr);
+    ASSERT_FALSE(crate->HasCollisionHandle()) << "lying free: its set is not placed in the world";
+    crate->SetPosition(EntityVec4{10, 0, 0, 0});
+    EXPECT_EQ(crate->GetAttachCount(), 1);
+    EXPECT_EQ(crate->GetAttachKind(0), 3);
+    EXPECT_EQ(crate->GetPointCount(), 0);
+    EXPECT_EQ(crate->GetVolumeCount(), 0);
+    EXPECT_EQ(crate->GetFrameCount(), 0);
+    ct::orbox box{};
+    ASSERT_TRUE(crate->GetModelBox(&box));
+    struct Case {
+        const char* what;
+        float dy;
+        bool hit;
+    };
+    for (const Case c : {Case{"through the box", 0.0f, true}, Case{"high over it", box.half.y + 2.0f, false}}) {
+        SCOPED_TRACE(c.what);
+        const float y = box.centre.y + c.dy;
+        bottle->SetPosition(EntityVec4{box.centre.x - box.half.x - 2.0f, y, box.centre.z, 0});
+        bottle->SetPosition(EntityVec4{box.centre.x + box.half.x + 2.0f, y, box.centre.z, 0});
+        float point[3] = {}, direction[3] = {};
+        ASSERT_EQ(bottle->SweepPartAgainst(crate, 0, 0, point, direction), c.hit);
+        if (c.hit) {
+            EXPECT_NEAR(point[0], box.centre.x - box.half.x, 1e-3f) << "at the box's near face";
+        }
+    }
+    ct::reset_world(0);
 }
 
 }  // namespace robj_entity_test
