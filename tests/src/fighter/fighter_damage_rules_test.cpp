@@ -82,7 +82,7 @@ TEST(FighterDealtDamage, AHealFromAHeldObjectShowsItsHealEffectAtTheVictimsHitPo
             ArmsParameter row{};
             for (int32_t& id : row.effect_ids) id = -1;
             row.effect_slots[2] = c.trigger;  // the second entry
-            row.effect_ids[1] = kHeal;
+            row.effect_ids[reactive_object::kFirstEntryEffect + 1] = kHeal;
             row.chance_percent = c.chance;
             reactive_object object;
             object.param = &row;

@@ -123,7 +123,7 @@ TEST(HitsResolve, TheFlashingWeaponPlaysItsHitEffectOnTheStruckFighter) {
             for (int32_t& id : row.effect_ids) id = -1;
             row.effect_ids[3] = c.plainEffect;
             row.effect_slots[0] = 14;  // the trigger of hit property 0x08
-            row.effect_ids[0] = kForProperty;
+            row.effect_ids[reactive_object::kFirstEntryEffect] = kForProperty;
             row.flags_a = 0x40;
             reactive_object weapon;
             weapon.param = &row;

@@ -611,7 +611,7 @@ TEST_F(PtcManagerTest, HeldObjectIdsPlayTheEffectOfTheObjectInTheFightersHand) {
     const int32_t ids[4] = {-1, 7700004, 7700005, 7700006};
     for (int32_t i = 0; i < 4; ++i) {
         row.effect_slots[2 * i] = kinds[i];
-        row.effect_ids[i] = ids[i];
+        row.effect_ids[reactive_object::kFirstEntryEffect + i] = ids[i];
     }
     zelk_test::add_ptc_bodies(*man, {7700004, 7700005, 7700006});
     const float q[4] = {0, 0, 0, 1};
@@ -655,8 +655,9 @@ TEST_F(PtcManagerTest, HeatActionHeldIdsPlayWhatThePlayerHoldsWhileThePlayerIsTh
     const int32_t ids[4] = {7700010, 7700012, 7700011, -1};
     for (int32_t i = 0; i < 4; ++i) {
         row.effect_slots[2 * i] = kinds[i];
-        row.effect_ids[i] = ids[i];
+        row.effect_ids[reactive_object::kFirstEntryEffect + i] = ids[i];
     }
+    row.effect_ids[1] = 7700012;  // the row's held effect
     zelk_test::add_ptc_bodies(*man, {7700010, 7700011, 7700012});
     const float q[4] = {0, 0, 0, 1};
     reactive_object object(EntityVec4{0, 0, 0, 1}, q, row.name_key, &row, -1, 0, 0, 0);
