@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_bind.h"
@@ -143,17 +144,26 @@ void BoneMotion::SetupLayers() {
     SetupPartLayers(r->alternatives, loop);
 }
 
-void BoneMotion::SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float frame, bool loop) {
-    if (controller == nullptr || layer >= controller->layer_count) return;
+bool BoneMotion::SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float frame, bool loop) {
+    if (controller == nullptr || layer >= controller->layer_count) return false;
     const int32_t index = entry.Unused() || entry.value == kFileNoData ? -1 : int32_t(entry.value);
     controller->set_layer(index, loop ? vqd::kMotionModeLoop : vqd::kMotionModeNoLoop, layer);
     controller->layers[layer].time = frame - float(entry.start);
-    if (!TakeLayerSample(layer) && controller->SampleLayerToSlot(layer, layer) < 0) return;
+    if (!TakeLayerSample(layer) && controller->SampleLayerToSlot(layer, layer) < 0) return false;
     if ((entry.flags & kEntryMirrored) != 0 && GetBankMasks() != nullptr) {
+        // Mirrored in place through a copy of the thread's own, so that no other pose slot is touched
+        // (callers keep samples of other layers in them) and evaluations on the workers stay apart.
         const PoseSlots s = controller->Slots();
-        s.Copy(kSlotSecond, layer);
-        s.MirrorPose(layer, kSlotSecond, GetBankMasks()->MirrorTable());
+        BoneTransform* own = s.Slot(layer);
+        if (own == nullptr) return false;
+        thread_local std::vector<BoneTransform> copy;
+        copy.resize(size_t(s.bones) * 2);
+        std::memcpy(copy.data() + s.bones, own, sizeof(BoneTransform) * s.bones);
+        const PoseSlots pair{copy.data(), 2, s.bones, s.bones};
+        pair.MirrorPose(0, 1, GetBankMasks()->MirrorTable());
+        std::memcpy(own, copy.data(), sizeof(BoneTransform) * s.bones);
     }
+    return true;
 }
 
 void BoneMotion::SetupPartLayers(const EntryList& list, bool) { ApplyPartLayers(list, kSlotEvaluated, current.frame); }

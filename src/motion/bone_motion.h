@@ -76,7 +76,9 @@ public:
     virtual void RebuildWorldMatrix();
 
     void RestartMotion();
-    void SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float frame, bool loop);
+    // Samples the entry on `layer` into the layer's pose slot, mirrored when the entry asks for it; false when
+    // the layer could not be sampled.
+    bool SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float frame, bool loop);
     void SetupPartLayers(const EntryList& list, bool loop);
     // Every part layer of the list (the entries after the first whose kind is 2) played at the frame on layer
     // 1 and copied into the pose slot for the bones of its mask.

@@ -196,10 +196,9 @@ void HumanMotion::ApplyHeadKeepingMotion(ILookSolver& s) {
     }
     // The motion now (slot 3) and at its first frame (slot 1).
     const bool loop = r->has_attributes && (r->attributes[0] & kAttrLoops) != 0;
-    SetLayerFromEntry(kSlotSecond, r->alternatives.entries[0], current.frame, loop);
-    SetLayerFromEntry(kSlotScratch, r->alternatives.entries[0], 0.0f, loop);
-    const bool sampled =
-        controller->SampleLayerToSlot(kSlotSecond, kSlotSecond) >= 0 && controller->SampleLayerToSlot(kSlotScratch, kSlotScratch) >= 0;
+    // The main entry as it plays, mirrored when it asks for it, like the pose it is laid over.
+    const bool sampled = SetLayerFromEntry(kSlotSecond, r->alternatives.entries[0], current.frame, loop) &&
+                         SetLayerFromEntry(kSlotScratch, r->alternatives.entries[0], 0.0f, loop);
     if (!sampled) {
         s.Apply(*pose, GetWorldMatrix());
         return;

@@ -152,6 +152,25 @@ TEST_F(BoneMotions, RestartingBindsThePendingMotionAndLayersFollowItsEntries) {
     delete m;
 }
 
+// A mirrored entry is mirrored in its own layer's slot, whichever layer it is sampled on, and no other slot
+// changes: the layer of the second motion (3) is mirrored in place, and mirroring another layer leaves what
+// layer 3 holds alone.
+TEST_F(BoneMotions, AMirroredEntryIsMirroredInItsOwnSlotAndTouchesNoOther) {
+    auto* m = Motion::CreateMotion<TestBoneMotion>(Motion::kRootBank);
+    ASSERT_NE(m->controller, nullptr);
+    const Motion::MotionRecord* kick = m->RecordOf(2);
+    ASSERT_NE(kick, nullptr);
+    ASSERT_TRUE(m->EnsureBound(2) != 0);
+    const Motion::PoseSlots slots = m->controller->Slots();
+    // Kick's data moves ude3_l_n (bone 2) to x = 30 by frame 10; mirrored it is ude3_r_n (bone 3) at -30.
+    ASSERT_TRUE(m->SetLayerFromEntry(Motion::kSlotSecond, kick->alternatives.entries[0], 10.0f, false));
+    EXPECT_NEAR(slots.Slot(Motion::kSlotSecond)[3].translation[0], -30.0f, 1e-4f) << "layer 3 mirrored in place";
+    ASSERT_TRUE(m->SetLayerFromEntry(Motion::kSlotScratch, kick->alternatives.entries[0], 5.0f, false));
+    EXPECT_NEAR(slots.Slot(Motion::kSlotScratch)[3].translation[0], -15.0f, 1e-4f);
+    EXPECT_NEAR(slots.Slot(Motion::kSlotSecond)[3].translation[0], -30.0f, 1e-4f) << "layer 3 kept";
+    delete m;
+}
+
 TEST_F(BoneMotions, NormalBlendsKeepTheFromPoseAndDualBlendsNameTheirSecondMotion) {
     auto* m = Motion::CreateMotion<TestBoneMotion>(Motion::kRootBank);
     m->SetMotionId(1);

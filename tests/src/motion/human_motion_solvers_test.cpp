@@ -20,6 +20,7 @@
 #include "src/motion/motion_pose.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
 
 namespace {
@@ -43,6 +44,8 @@ protected:
         zelk_test::motion_property_spec props;
         props.data_names = {"d0"};
         for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        // Motions 3 and 4 play data 0 as it stands and mirrored.
+        props.motions[4].alternatives[0].flags = Motion::kEntryMirrored;
         const std::string bytes = zelk_test::write_motion_property(props, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -236,6 +239,60 @@ TEST_F(HumanMotionSolvers, ACutSnapsTheHeadLookOntoItsTargets) {
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(current[k], aim[k]) << k;
     EXPECT_FLOAT_EQ(head->weight.current, head->weight.target);
     delete human;
+}
+
+// With the motion's event flag 0x40000000 the head looks as if its chain stood as in the motion's first frame
+// and then gets the motion's own head turn back: a look straight ahead leaves a motion that turns the head
+// with that turn, turned over when the motion plays mirrored. Without the flag the look takes the turn away.
+TEST_F(HumanMotionSolvers, TheHeadLookKeepsTheMotionsOwnHeadTurn) {
+    // Data 0: "face" turns about y from nothing at frame 0 to sin(a / 2) = 0.3 at frame 10.
+    const float turn = 0.3f;
+    zelk_test::gmt_motion m;
+    m.length = 10;
+    m.loop = 1;
+    m.key_times = {{0, 10}};
+    m.nodes = {{"face", {zelk_test::gmt_track{0, 0, 1, 0, zelk_test::gmt_floats({0, 0, 0, 0, turn, 0})}}}};
+    zelk_test::gmt_spec spec;
+    spec.name = "headturn";
+    spec.motions = {m};
+    std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+    manager->AdoptMotion(0, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
+
+    struct Case {
+        int32_t motion;
+        bool keep;
+        float sign;  // of the face's y rotation expected at frame 10; 0: the look takes most of it away
+    };
+    const Case cases[] = {{3, true, 1.0f}, {4, true, -1.0f}, {3, false, 0.0f}, {4, false, 0.0f}};
+    for (const Case& c : cases) {
+        Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+        ASSERT_NE(human, nullptr);
+        auto* head = dynamic_cast<Motion::LookSolver*>(human->lookSolvers[1]);
+        ASSERT_NE(head, nullptr);
+        ASSERT_NE(human->GetBankMasks(), nullptr);
+        ASSERT_NE(human->GetBankMasks()->MirrorTable(), nullptr);
+        human->ChangeMotion(c.motion);
+        human->UpdateMotion();
+        ASSERT_EQ(human->current.id, c.motion);
+        // Straight ahead of the character, far away, until the look has faded in.
+        const float ahead[4] = {0.0f, head->boneFrame[13], 1000.0f, 1.0f};
+        for (int frame = 0; frame < 120; ++frame) {
+            head->SetTarget(ahead);
+            human->ApplyLookSolvers(false);
+        }
+        ASSERT_GT(head->GetWeight(), 0.99f);
+        human->SetFrame(10.0f);
+        human->eventFlags = c.keep ? 0x40000000u : 0u;
+        human->stateFlags2 &= ~Motion::kHumanEvaluated;
+        human->EvaluateNow();
+        const float* q = human->pose->GetLocals()[2].rotation;
+        const float y = q[3] < 0.0f ? -q[1] : q[1];
+        if (c.sign != 0.0f)
+            EXPECT_NEAR(y, c.sign * turn, 0.02f) << "motion " << c.motion;
+        else
+            EXPECT_LT(std::fabs(y), 0.6f * turn) << "motion " << c.motion << ": the look takes the turn away";
+        delete human;
+    }
 }
 
 }  // namespace human_motion_solvers_test
