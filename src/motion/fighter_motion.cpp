@@ -334,14 +334,14 @@ void FighterMotion::CancelPoseBlend() {
 void FighterMotion::StepTiltSprings() {
     using namespace fighter_motion_impl;
     for (TiltSpring& t : tilt) {
-        bool near = true;
+        // Each component lands on its target on its own once it comes that close.
         for (int k = 0; k < 4; ++k) {
             float v = ((t.target[k] - t.current[k]) * t.stiffness + t.velocity[k]) * (1.0f - t.damping);
             if (std::fabs(v) < kFlushBelow) v = 0.0f;
             t.velocity[k] = v;
-            if (std::fabs(t.current[k] + v - t.target[k]) > kSnapWithin) near = false;
+            const float next = t.current[k] + v;
+            t.current[k] = std::fabs(next - t.target[k]) <= kSnapWithin ? t.target[k] : next;
         }
-        for (int k = 0; k < 4; ++k) t.current[k] = near ? t.target[k] : t.current[k] + t.velocity[k];
         Motion::QuatNormalize(t.current);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,6 +304,22 @@ TEST_F(FighterMotionTest, TiltSpringsSettleOnTheirTargetsAndStayNormalised) {
     EXPECT_NEAR(fighter->tilt[0].current[0], s, 1e-4f);
     EXPECT_NEAR(fighter->tilt[0].current[3], c, 1e-4f);
     EXPECT_EQ(fighter->tilt[1].current[3], 1.0f);
+}
+
+// Each component of a tilt lands on its target by itself once it comes within 2^-16, while the others are
+// still on their way: the placement's step leaves no trace of a settled component.
+TEST_F(FighterMotionTest, EachTiltComponentLandsOnItsTargetOnItsOwn) {
+    FighterMotion::TiltSpring& t = fighter->tilt[0];
+    const float start[4] = {0.5f, 1e-6f, -1e-6f, 0.8660254f};
+    std::memcpy(t.current, start, sizeof start);
+    const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(t.target, identity, sizeof identity);
+    for (float& v : t.velocity) v = 0.0f;
+    fighter->FinishPlacement();
+    EXPECT_EQ(t.current[1], 0.0f) << "y was within reach";
+    EXPECT_EQ(t.current[2], 0.0f) << "z was within reach";
+    EXPECT_GT(t.current[0], 0.1f) << "x is still on its way";
+    EXPECT_LT(t.current[0], 0.5f);
 }
 
 TEST_F(FighterMotionTest, ThePlayerKeepsItsCycleInStep) {
