@@ -21,6 +21,15 @@ T* NewNode(Args... args) {
     return new (std::nothrow) T(args...);
 }
 
+// The render nodes carry the entity render source in the heap's records (deleted as any other node).
+constexpr const char* kRenderNodeSource = "src/entity/render";
+
+template <typename T, typename... Args>
+T* NewRenderNode(Args... args) {
+    void* block = vqd::heap_alloc_aligned_tagged(sizeof(T), alignof(T), kRenderNodeSource, __LINE__);
+    return block != nullptr ? new (block) T(args...) : nullptr;
+}
+
 }  // namespace human_render
 }  // namespace
 
@@ -93,6 +102,7 @@ void AttachHumanGeometry(Human* human, HumanGeometry* node) {
 
 void CreateHumanRenderNodes(Human* human) {
     using human_render::NewNode;
+    using human_render::NewRenderNode;
     if (human == nullptr || human->m_renderNodes[0] != nullptr) return;
     const bool hidden = (human->GetFlags() & kEntityFlagHidden) != 0;
     auto addGeometry = [&](geometry* g) {
@@ -113,25 +123,25 @@ void CreateHumanRenderNodes(Human* human) {
     geometry* main = first != nullptr ? first->element : nullptr;
     // 2. The main and luminance-map passes.
     if (main != nullptr) {
-        addRender(0, NewNode<renderHumanOpaque>(main));
-        addRender(1, NewNode<renderHumanSort>(main));
-        addRender(2, NewNode<renderHumanOpaqueLuminanceMap>(main));
-        addRender(3, NewNode<renderHumanSortLuminanceMap>(main));
+        addRender(0, NewRenderNode<renderHumanOpaque>(main));
+        addRender(1, NewRenderNode<renderHumanSort>(main));
+        addRender(2, NewRenderNode<renderHumanOpaqueLuminanceMap>(main));
+        addRender(3, NewRenderNode<renderHumanSortLuminanceMap>(main));
     }
     // 3. The shadow passes.
     if (auto* shadow = NewNode<geometryHumanShadowMap>(human)) {
         addGeometry(shadow);
         human->m_shadowGeometry = shadow;
-        addRender(4, NewNode<renderHumanEntryShadowMap>(static_cast<geometry*>(shadow)));
-        addRender(5, NewNode<renderHumanShadowMap>(static_cast<geometry*>(shadow), kHumanPassShadowMapLayer1));
-        addRender(6, NewNode<renderHumanShadowMap>(static_cast<geometry*>(shadow), kHumanPassShadowMapLayer2));
+        addRender(4, NewRenderNode<renderHumanEntryShadowMap>(static_cast<geometry*>(shadow)));
+        addRender(5, NewRenderNode<renderHumanShadowMap>(static_cast<geometry*>(shadow), kHumanPassShadowMapLayer1));
+        addRender(6, NewRenderNode<renderHumanShadowMap>(static_cast<geometry*>(shadow), kHumanPassShadowMapLayer2));
     }
     // 4. The overlap pass, only while the scenario asks for it.
     if (IsHumanScenarioFlagEntrySet(kHumanOverlapFlagEntry))
         if (auto* overlap = NewNode<geometryHumanOverlap>(human)) {
             addGeometry(overlap);
             human->m_overlapGeometry = overlap;
-            addRender(7, NewNode<renderHumanOverlap>(static_cast<geometry*>(overlap)));
+            addRender(7, NewRenderNode<renderHumanOverlap>(static_cast<geometry*>(overlap)));
         }
 }
 

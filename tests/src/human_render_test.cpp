@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/collision/collision_world.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -145,6 +146,45 @@ TEST_F(HumanRender, TheSetUpMakesSevenRenderNodesOnTwoVisibleNodesWithThePassesO
     for (auto* n = h.Geometries().first(); n != nullptr; n = n->next) ++geometries;
     EXPECT_EQ(renders, 7);
     EXPECT_EQ(geometries, 2);
+}
+
+// Every render node of a human, the overlap pass's included, comes from the game heap under the entity render
+// source, and goes back to it with the human.
+TEST_F(HumanRender, RenderNodesComeFromTheGameHeapUnderTheEntityRenderSource) {
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x40000), 0u);
+    struct HeapDown {
+        ~HeapDown() {
+            while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+            vqd::heap_shutdown();
+            vqd::heap_release_tracking_table();
+        }
+    } down;
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_INSTANCE, 0, 0x10000, 64, 0);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    auto recordOf = [](const void* block) {
+        const vqd::heap_tracking_record* found = nullptr;
+        for (uint32_t i = 0; i < vqd::kHeapTrackingRecords; ++i)
+            if (vqd::g_heap_tracking_table.records[i].address == reinterpret_cast<uint64_t>(block))
+                found = &vqd::g_heap_tracking_table.records[i];
+        return found;
+    };
+    SetOverlapEntry(true);
+    {
+        Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+        h.CreateRenderPasses();
+        SetOverlapEntry(false);
+        for (uint32_t i = 0; i < 8; ++i) {
+            const render* r = h.m_renderNodes[i];
+            ASSERT_NE(r, nullptr) << i;
+            EXPECT_TRUE(vqd::heap_contains(r)) << i;
+            const vqd::heap_tracking_record* record = recordOf(r);
+            ASSERT_NE(record, nullptr) << i;
+            EXPECT_STREQ(record->file, "src/entity/render") << i;
+        }
+    }
 }
 
 TEST_F(HumanRender, OverlapNodesExistOnlyForHumansSetUpWhileTheScenarioEntryIsSet) {
@@ -353,6 +393,72 @@ TEST_F(HumanCulling, OnlyHumansInsideTheViewVolumeTakePartInTheMainPasses) {
         h.UpdateVisibility(&camera, 4);
         EXPECT_EQ(h.m_passFlags & 3, c.want & 3) << c.x << "," << c.z;
         EXPECT_FLOAT_EQ(h.m_cameraDepth, c.z) << c.x << "," << c.z;
+    }
+}
+
+// A passer-by crossing a level-of-detail boundary fades by 0.25 an update and is drawn until the fade has
+// run out, on the far side (far fade allowed) as on the near side (near fade allowed); back inside, it fades
+// in by the same steps.
+TEST_F(HumanCulling, APasserByAtALevelBoundaryFadesOverFourUpdatesBeforeItStopsBeingDrawn) {
+    struct Case {
+        float z;
+        uint32_t request;
+    };
+    const Case cases[] = {{-50.0f, 2u | 4u}, {-0.3f, 1u | 4u}};
+    for (const Case& c : cases) {
+        Human h(At(0, 0, c.z), 0, 1, "c_em_a", 0, -1);
+        MakeReady(h);
+        h.GetDraw()->m_bounds[3] = 1.0f;
+        h.m_fade = 1.0f;
+        const float fades[] = {0.75f, 0.5f, 0.25f, 0.0f};
+        for (int update = 0; update < 4; ++update) {
+            h.RunVisibility(&camera, c.request, 1);
+            EXPECT_FLOAT_EQ(h.m_fade, fades[update]) << c.z << " update " << update;
+            EXPECT_EQ((h.m_passFlags & 3) == 3, update < 3) << c.z << " update " << update;
+        }
+        EXPECT_EQ(h.m_lodLevel, c.z < -1.0f ? 5 : 0) << c.z;
+        // Without the fade asked for, the level stops at the boundary and the human stays drawn.
+        h.m_fade = 1.0f;
+        h.m_lodLevel = 1;
+        h.RunVisibility(&camera, 4u, 1);
+        EXPECT_FLOAT_EQ(h.m_fade, 1.0f) << c.z;
+        EXPECT_EQ(h.m_passFlags & 3, 3) << c.z;
+        // Back well inside the levels it fades in by the same steps.
+        h.m_fade = 0.0f;
+        h.m_lodLevel = 3;
+        h.SetPosition(At(0, 0, -10.0f));
+        for (int update = 0; update < 4; ++update) {
+            h.RunVisibility(&camera, c.request, 1);
+            EXPECT_FLOAT_EQ(h.m_fade, 0.25f * float(update + 1)) << c.z << " update " << update;
+        }
+    }
+}
+
+// Only a fully opaque human casts a shadow, and at the coarsest drawn level only within 30 of the camera.
+TEST_F(HumanCulling, OnlyAnOpaqueHumanCastsAShadowAndTheCoarsestLevelOnlyNearerThan30) {
+    struct Case {
+        float z;
+        float alpha;  // given as the one-shot alpha
+        bool shadow;
+    };
+    // A projection under which half a unit at distance d spans 0.5 / d: level 3 up to 12.5 away, 4 beyond.
+    const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0};
+    std::memcpy(camera.m_projection, perspective, sizeof perspective);
+    const Case cases[] = {
+        {-10.0f, 1.0f, true},   // level 3
+        {-10.0f, 0.99f, false},  // not opaque
+        {-25.0f, 1.0f, true},   // level 4, nearer than 30
+        {-35.0f, 1.0f, false},  // level 4 beyond 30
+    };
+    for (const Case& c : cases) {
+        Human h(At(0, 0, c.z), 0, 1, "c_em_a", 0, -1);
+        MakeReady(h);
+        h.GetDraw()->m_bounds[3] = 1.0f;
+        h.m_oneShotAlphaFlag = 1;
+        h.m_oneShotAlpha = c.alpha;
+        h.UpdateVisibility(&camera, 4);
+        EXPECT_EQ(h.m_passFlags & 3, 3) << c.z << " " << c.alpha << ": drawn in either case";
+        EXPECT_EQ((h.m_passFlags & 4) != 0, c.shadow) << c.z << " " << c.alpha;
     }
 }
 
