@@ -651,11 +651,14 @@ void HumanMotion::UpdateMotion() {
     RequestUsedMotions();
     AdvanceFrames();
     StepLean();
+    // The main layers stand where the evaluation will sample them: their samples run on the workers while
+    // the rest of the update goes on.
+    if (const MotionManager* m = MotionManager::Get(); m != nullptr && m->SamplesLayersAhead()) StartLayerJobs();
+    ApplyLookSolvers(false);
     StepPoseBlend();
     ExtractRootMotion();
     UpdateMovement();
     UpdateSolvers();
-    if (const MotionManager* m = MotionManager::Get(); m != nullptr && m->SamplesLayersAhead()) StartLayerJobs();
 }
 
 // ---- pose

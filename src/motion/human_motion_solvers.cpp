@@ -280,7 +280,6 @@ void HumanMotion::ShiftFeet(float dx, float dz) {
 }
 
 void HumanMotion::UpdateSolvers() {
-    ApplyLookSolvers(false);
     if (jumpSolver != nullptr) jumpSolver->Update();
 }
 

@@ -137,9 +137,9 @@ public:
     void UpdateAfterPhysicsGroup(int32_t group);
     void FinishFrameGroup(int32_t group);
     void EvaluateAndFinish();
-    // Whether the human motions sample their main layers on the job workers at the end of their update, for an
-    // evaluation that comes later on one thread. Off by default: the manager's passes spread the evaluations
-    // over the threads, each sampling its own layers, and a sample filed ahead only adds its job and a copy.
+    // Whether the human motions sample their main layers on the job workers early in their update, once the
+    // frames have advanced, so that the evaluation usually finds them ready. On by default; turned off, every
+    // evaluation samples its own layers (tests compare the two).
     bool SamplesLayersAhead() const { return layersAhead_; }
     void SetLayerSamplesAhead(bool on) { layersAhead_ = on; }
 
@@ -194,7 +194,7 @@ private:
     uint32_t deferredCount_ = 0;
     bool deferring_ = false;
     bool setUp_ = false;
-    bool layersAhead_ = false;
+    bool layersAhead_ = true;
     float frameStep_ = 1.0f;
     float timeScale_ = 1.0f;
     bool doubleStep_ = false;

@@ -10,6 +10,7 @@
 #include "engine/system/task_thread.h"
 #include "engine/system/thread_block.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/wanderer_motion.h"
 #include "tests/src/motion/human_fixture.h"
@@ -339,6 +340,45 @@ TEST_F(LayerJobs, WithoutSamplesAheadTheUpdateFilesNoJobAndThePoseIsTheSame) {
     }
     EXPECT_EQ(ahead->layerSamplesTaken, 8u);
     EXPECT_EQ(own->layerSamplesTaken, 0u);
+}
+
+// In a manager as it starts every update files the main layer's sample once the frames have advanced, and the
+// evaluation takes it; the looks take their once-a-frame step before the frame's movement (they see the
+// position the character had when the update began).
+class LayerSampleOrder : public motion_test::HumanWorld {};
+
+class PositionSeenByTheLook : public Motion::ILookSolver {
+public:
+    explicit PositionSeenByTheLook(const Motion::HumanMotion* h) : human(h) {}
+    bool IsActive() const override { return true; }
+    void Update() override {
+        seenZ = human->position[2];
+        samplesArmed = human->layerSamples[0].armed;
+    }
+    const Motion::HumanMotion* human;
+    float seenZ = -1000.0f;
+    bool samplesArmed = false;
+};
+
+TEST_F(LayerSampleOrder, EveryUpdateFilesItsLayerSampleAndTheLookStepsBeforeTheMove) {
+    EXPECT_TRUE(manager->SamplesLayersAhead()) << "the manager's default";
+    auto* probe = new PositionSeenByTheLook(human);
+    delete human->lookSolvers[1];
+    human->lookSolvers[1] = probe;
+    human->ChangeMotion(motion_test::kForward);
+    Frame(human);
+    const uint32_t takenBefore = human->layerSamplesTaken;
+    for (int frame = 0; frame < 5; ++frame) {
+        const float before = human->position[2];
+        human->UpdateMotion();
+        EXPECT_EQ(probe->seenZ, before) << "frame " << frame;
+        EXPECT_GT(human->position[2], before) << "the motion walks forward";
+        EXPECT_TRUE(probe->samplesArmed) << "filed before the look's step";
+        human->UpdateAfterPhysics();
+        human->EvaluatePose(0);
+        human->FinishFrame();
+    }
+    EXPECT_EQ(human->layerSamplesTaken, takenBefore + 5u);
 }
 
 }  // namespace human_motion_jobs_test
