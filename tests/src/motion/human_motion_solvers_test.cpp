@@ -11,6 +11,7 @@
 #include "engine/model/model_instance.h"
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
+#include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/foot_solver.h"
 #include "src/motion/human_motion.h"
