@@ -92,8 +92,3 @@ float CActionSurvivalBattleManager::GetResultRank() const {
 }
 
 void CActionSurvivalBattleManager::LowerSetupFlag() { CScenarioState::SetNamedFlag(kSurvivalRunFlag, 0); }
-
-void CActionSurvivalBattleManager::BeginStretch() {
-    if (CScenarioState::TestNamedFlag(kSurvivalRunFlag, 1) == 0) CScenarioState::SetNamedFlag(kSurvivalRunFlag, 1);
-    fightFlag = 0;
-}

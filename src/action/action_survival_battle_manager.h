@@ -24,6 +24,9 @@ public:
 
     static uint16_t DrawRewardItem();
     void SetCounter0(int32_t n);
+    // A fight of the run was won, a free stretch of the run begins or the result screen settles the run: in an
+    // adventure the run flag is raised when it is clear (a battle leaves it alone); the win and the defeat
+    // marks are cleared either way.
     void UpdateFlags();
     float GetResultRank() const;
     static void LowerSetupFlag();
@@ -34,8 +37,6 @@ public:
         ++fightsStarted;
     }
     void OnAbandoned() { abandoned = 1; }
-    // A free stretch of the run begins: the run flag is raised when it is clear and the fight flag lowered.
-    void BeginStretch();
     int32_t battleWon = 0;
     int32_t defeated = 0;  // the run is over (a fight was lost)
     int32_t abandoned = 0;

@@ -222,6 +222,43 @@ TEST_F(SideKindGame, ASurvivalRunTalksInItsOwnModeAndItsEndFreesTheExclusiveTalk
     }
 }
 
+// Each free stretch of a survival run settles the run's flags as a won fight does: the marks of the last fight
+// are cleared, and the run flag is raised when the running mission is an adventure (a battle leaves it).
+TEST_F(SideKindGame, ASurvivalStretchSettlesTheRunsFlagsByTheRunningMissionsKind) {
+    CMission* running = GetCurrentMission();
+    ASSERT_NE(running, nullptr);
+    const uint32_t attributes = running->m_desc.attributes;
+    struct Case {
+        uint32_t attributes;
+        int32_t flagBefore, flagAfter;
+    };
+    const Case kCases[] = {
+        {MISSION_ATTR_ADVENTURE, 0, 1},
+        {MISSION_ATTR_ADVENTURE, 1, 1},
+        {MISSION_ATTR_BATTLE, 0, 0},
+        {MISSION_ATTR_BATTLE, 1, 1},
+        {MISSION_ATTR_ADVENTURE | MISSION_ATTR_BATTLE, 0, 0},
+    };
+    auto* stretch = Make<CMissionMacroSurvivalBattleAdventure>(305);
+    ASSERT_NE(stretch, nullptr);
+    stretch->StoreResumeData();  // the run's first stretch brings the survival manager
+    auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kSurvivalBattleManagerId));
+    ASSERT_NE(survival, nullptr);
+    for (const Case& c : kCases) {
+        running->m_desc.attributes = c.attributes;
+        CScenarioState::SetNamedFlag(kSurvivalRunFlag, c.flagBefore);
+        survival->battleWon = 1;
+        survival->defeated = 1;
+        stretch->StoreResumeData();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kSurvivalRunFlag, 1) != 0 ? 1 : 0, c.flagAfter)
+            << c.attributes << " " << c.flagBefore;
+        EXPECT_EQ(survival->battleWon, 0) << c.attributes << " " << c.flagBefore;
+        EXPECT_EQ(survival->defeated, 0) << c.attributes << " " << c.flagBefore;
+    }
+    running->m_desc.attributes = attributes;
+    CScenarioState::SetNamedFlag(kSurvivalRunFlag, 0);
+}
+
 TEST_F(SideKindGame, ASurvivalRewardIsGivenShownForTwoSecondsAndThenTheScreenFades) {
     auto* fight = Make<CMissionMacroSurvivalBattle>(413);
     ASSERT_NE(fight, nullptr);
