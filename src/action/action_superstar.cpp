@@ -192,7 +192,8 @@ void CActionSuperstar::End(int32_t result) {
         return;
     }
     if (events[11].cooldown > 115) AddScore(3);
-    int32_t v = int32_t(g_FrameRateRatioInverse + 0.5f);
+    // A minute of updates: each update lasts the action manager's frame step (in sixtieths of a second).
+    int32_t v = g_pActionManager != nullptr ? int32_t(g_pActionManager->m_gameSpeed) : 1;
     if (v <= 0) v = 1;
     if (timeLeft <= (60 / v) * 60) {
         excitement = superstar::Clamp1(excitement - 0.8f);

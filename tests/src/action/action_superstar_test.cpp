@@ -264,6 +264,35 @@ TEST_F(SuperstarTest, ALossAgainstHealthyEnemiesCostsScore) {
     EXPECT_FLOAT_EQ(rating->excitement, -1.0f);
 }
 
+// "A minute or less left" is a minute of updates at the action manager's frame step: 3600 updates at one
+// tick each, 1800 at two, 1200 at three (a step of 0 counts as 1).
+TEST_F(SuperstarTest, TheLateLossPenaltyCountsAMinuteAtTheFrameStep) {
+    CActionManager actions;
+    CActionManager* const saved = g_pActionManager;
+    g_pActionManager = &actions;
+    struct Case {
+        uint32_t step;
+        int32_t timeLeft;
+        bool penalty;
+    };
+    const Case kCases[] = {
+        {1, 3600, true}, {1, 3601, false}, {2, 1800, true}, {2, 1801, false},
+        {3, 1200, true}, {3, 1201, false}, {0, 3600, true},
+    };
+    for (const Case& c : kCases) {
+        actions.m_gameSpeed = c.step;
+        rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
+        rating->Start();
+        rating->timeLeft = c.timeLeft;
+        rating->score = 50;
+        rating->End(0);
+        EXPECT_EQ(rating->events[8].count, c.penalty ? 1 : 0) << c.step << " " << c.timeLeft;
+        EXPECT_EQ(rating->score, c.penalty ? 45 : 50) << c.step << " " << c.timeLeft;
+    }
+    rating.reset();
+    g_pActionManager = saved;
+}
+
 // Every object of a volley appears in the world-object action 7 above a point of the ring (within 4.4 of
 // the centre), with one of the two models' kind keys, and is let go without a push so that it falls.
 TEST_F(SuperstarTest, SpectatorsThrowVolleysIntoTheRing) {
