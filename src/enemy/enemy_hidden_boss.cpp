@@ -231,8 +231,9 @@ int32_t ThinkForm70(EnemyControl& c, const EnemySituation& s, FighterInputRecord
             else
                 return DashStrike(c, in, DashButton4(c));
         }
-        // The frames left before the target's strike windows end: the window-5 end stands for them here.
-        if (!toWait && S[kCounterCount] > 10 && float(s.target->aiMotion.window5End) - s.target->aiMotion.motionTime > 7.0f) {
+        // A long way still to go before the target's windows 3 and 4 end: the counters give way to the chase.
+        if (!toWait && S[kCounterCount] > 10 &&
+            float(s.target->aiMotion.window34End) - s.target->aiMotion.motionTime > 7.0f) {
             S[kPhase] = 2;
             S[kCombo] = 0;
             SetMoveset(c, 0, 110);

@@ -416,6 +416,8 @@ void Fighter::ReadMotionBack() {
     readBackSpeed = fightMotion.speed;
     aiMotion.motionId = m.GetMotionId();
     aiMotion.motionTime = frame;
+    // The frame up to which the fighter's move still turns, taken with the frame it is compared with.
+    aiMotion.keptTime = cancelFrame;
     aiMotion.ended = ended ? 1 : 0;
     aiMotion.part11State2 = m.windows.IsActive(11) ? 1 : 0;
     aiMotion.comboWindowOpen = m.HasProperty(3) ? 1 : 0;
@@ -448,6 +450,12 @@ void Fighter::ReadMotionBack() {
     // The end of the attack window now running or next to come; 10,000 when the motion has none.
     const Motion::ListEntry* window5 = m.windows.GetNextEntry(5);
     aiMotion.window5End = window5 != nullptr ? int32_t(window5->end) : 10000;
+    // Of windows 3 and 4 (the combo window and part 4) the one that ends first; 10,000 when neither is ahead.
+    int32_t end34 = 10000;
+    for (uint32_t part : {3u, 4u})
+        if (const Motion::ListEntry* w = m.windows.GetNextEntry(part); w != nullptr && int32_t(w->end) < end34)
+            end34 = int32_t(w->end);
+    aiMotion.window34End = end34;
 }
 
 int32_t Fighter::BindToSkeleton(HumanEffectList* list, float frame) {

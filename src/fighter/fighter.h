@@ -1310,7 +1310,8 @@ public:
         uint8_t grabPhase = 0;         // phase of a running grab
         uint8_t part11State2 = 0;      // part 11 of the motion is in part state 2
         int32_t window5End = 1000;     // end of window 5 of the current motion
-        float keptTime = 0.0f;         // the time value the fighter keeps (open-ahead-late test)
+        int32_t window34End = 1000;    // the earlier end of windows 3 and 4 of the current motion
+        float keptTime = 0.0f;         // the fighter's cancel frame, read back with the motion time
         float motionTime = 0.0f;       // current time of the motion
         float speedFactor = 1.0f;      // the human motion's speed factor
     };

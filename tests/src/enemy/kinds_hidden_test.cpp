@@ -117,6 +117,53 @@ TEST(KindsHiddenThink, HitDuringTheBuffLocksItOutForHalfTheDamageInFrames) {
     EXPECT_EQ(b.enemy.HasAbility(59), 1);  // the buff returns once the lockout has run down
 }
 
+TEST(KindsHiddenThink, WatchFormDashesOnlyAtATargetCloseToItsCancelFrame) {
+    // The target's cancel frame comes back with its motion's frame; the watch form dashes in only when the
+    // target's swing is within three frames of it.
+    struct Case {
+        float cancelFrame;
+        bool dash;
+    } cases[] = {{2.5f, true}, {-1.0f, true}, {3.0f, false}, {12.0f, false}};
+    for (const Case& k : cases) {
+        KindBench b(70);
+        auto* motion = new kinds_test::KindRecordingMotion(&b.target);
+        b.target.m_motion = motion;
+        b.target.attackOverrideActive = 1;  // swinging: open to a strike
+        b.target.cancelFrame = k.cancelFrame;
+        b.target.ReadMotionBack();
+        ASSERT_FLOAT_EQ(b.target.aiMotion.motionTime, 0.0f);
+        b.At(1.5f);
+        b.enemy.status->maxHp = b.enemy.status->hp = 100;
+        FighterInputRecord in;
+        const int32_t r = b.Think(&in);
+        const uint16_t dash = kEnemyButtonRun | kEnemyButtonAttack;
+        EXPECT_EQ((in.held & dash) == dash && r == 1, k.dash) << k.cancelFrame;
+        EXPECT_EQ(b.C().kindScratch[enemy_hidden::kCounterCount], k.dash ? 1 : 0) << k.cancelFrame;
+        b.target.m_motion = nullptr;
+        delete motion;
+    }
+}
+
+TEST(KindsHiddenThink, CounterFormChasesWhenTheTargetsWindowsThreeAndFourAreFarFromTheirEnd) {
+    // Window 5 ends late in every case: only the end of windows 3 and 4 decides.
+    struct Case {
+        int32_t window34End;
+        int32_t counters;
+        int32_t phase;
+    } cases[] = {{30, 11, 2}, {28, 11, 2}, {27, 11, 1}, {17, 11, 1}, {30, 10, 1}};
+    for (const Case& k : cases) {
+        KindBench b(70);
+        b.C().kindScratch[enemy_hidden::kPhase] = 1;
+        b.C().kindScratch[enemy_hidden::kCounterCount] = k.counters;
+        b.target.aiMotion.motionTime = 20.0f;
+        b.target.aiMotion.window5End = 200;
+        b.target.aiMotion.window34End = k.window34End;
+        b.At(4.0f);
+        b.Think();
+        EXPECT_EQ(b.C().kindScratch[enemy_hidden::kPhase], k.phase) << k.window34End << " " << k.counters;
+    }
+}
+
 TEST(KindsHiddenThink, RageFormBelowThirtyPercent) {
     KindBench b(71);
     b.enemy.status->maxHp = 100;
