@@ -133,7 +133,7 @@ int32_t HookRival48Hold(EnemyControl& c, const EnemySituation& s) {
     return 0;
 }
 
-int32_t HookRival48Hit(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t HookRival48Hit(EnemyControl& c, const EnemySituation& s) {
     using namespace rival48_impl;
     int32_t* S = c.kindScratch;
     if (S[kRetort] == 0 && S[kRetortOffered] == 0 && c.fighter != nullptr &&
@@ -144,8 +144,9 @@ int32_t HookRival48Hit(EnemyControl& c, const EnemySituation& /*s*/) {
     if (S[kRetortOffered] == 1 && c.IsHeatCandidate(6110)) {
         c.ClearQueue();
         c.PushSequence(171);
+        return 0;
     }
-    return 0;
+    return EnemyControl::HandleClass6(c, s);
 }
 
 int32_t HookRival48Down(EnemyControl& c, const EnemySituation& s) {

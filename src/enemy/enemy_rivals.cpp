@@ -147,15 +147,16 @@ int32_t HookRivalHeat(EnemyControl& c, const EnemySituation& /*s*/) {
     return 0;
 }
 
-int32_t HookRival51Attack(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t HookRival51Attack(EnemyControl& c, const EnemySituation& s) {
     const int32_t phase = c.kindScratch[kPhase];
     if ((phase == 4 || phase == 13) && c.kindScratch[kHeatReady] == 1 && enemy_kinds::TimerStopped(c, 6) &&
         (c.IsHeatCandidate(1450) || c.IsHeatCandidate(1455) || c.IsHeatCandidate(1395))) {
         c.ClearQueue();
         c.PushSequence(171);
         c.kindScratch[enemy_kinds::kPickPending] = 1;
+        return 0;
     }
-    return 0;
+    return EnemyControl::HandleClass3(c, s);
 }
 
 int32_t HookRival51Hold(EnemyControl& c, const EnemySituation& s) {

@@ -85,8 +85,7 @@ int32_t HookKind42Hit(EnemyControl& c, const EnemySituation& s) {
         S[kHeatOffered42] = 1;
         enemy_kinds::OfferHeatAction(c, 6290);
     }
-    (void)s;
-    return 0;
+    return EnemyControl::HandleClass6(c, s);
 }
 
 int32_t HookKind42Down(EnemyControl& c, const EnemySituation& s) {

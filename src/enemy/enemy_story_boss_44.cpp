@@ -61,8 +61,9 @@ int32_t HookKind44Hit(EnemyControl& c, const EnemySituation& s) {
         c.RollChance(s.chanceNear)) {
         c.ClearQueue();
         c.PushSequence(1);
+        return 0;
     }
-    return 0;
+    return EnemyControl::HandleClass6(c, s);
 }
 
 int32_t HookKind44Heat(EnemyControl& c, const EnemySituation& /*s*/) {

@@ -174,3 +174,27 @@ TEST(KindsRivalThink, Kind48GuardBreakLeadsToThePoweredPhase) {
     EXPECT_EQ(b.C().chances[0], 90);
     EXPECT_EQ(b.C().chances[2], 30);
 }
+
+TEST(KindsRivalHooks, OwnHitAndAttackHooksFallThroughToTheDefaultHooks) {
+    // None of these kinds' own cases applies (full health, phase 0): what is left is the default hook of the
+    // posture, which against a swinging target close ahead guards (hit reaction) or drops the plan (attacking).
+    struct Case {
+        uint8_t kind;
+        int32_t posture;
+        uint32_t pushed;  // kEnemySequenceNone: the queue is only cleared
+    } cases[] = {{48, 6, 87}, {42, 6, 87}, {44, 6, 87}, {51, 3, kEnemySequenceNone}};
+    for (const Case& k : cases) {
+        RivalHeatScope heat;
+        KindBench b(k.kind);
+        b.enemy.status->maxHp = b.enemy.status->hp = 100;
+        b.target.attackOverrideActive = 1;
+        b.s.targetMotionFlag17 = 1;
+        b.s.chanceDefense = 99;
+        b.At(1.5f);
+        b.C().PushSequence(61);
+        ASSERT_NE(b.C().postureHooks[k.posture], nullptr) << int(k.kind);
+        EXPECT_EQ(b.C().postureHooks[k.posture](b.C(), b.s), 0) << int(k.kind);
+        EXPECT_FALSE(b.C().IsSequencePending(61)) << int(k.kind);
+        EXPECT_EQ(b.Last(), k.pushed) << int(k.kind);
+    }
+}
