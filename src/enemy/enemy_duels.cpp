@@ -150,13 +150,14 @@ int32_t ThinkDuel(EnemyControl& c, const EnemySituation& s, FighterInputRecord& 
             if (!c.IsQueueNonEmpty()) PushPickPending(c, nullptr);
             return 2;
         }
-    } else if (!kind50 && k != 153 && (c.waitTimer != 0 || s.targetPosture == 10) && c.IsIdle()) {
+    } else if ((c.waitTimer != 0 || s.targetPosture == 10) && c.IsIdle()) {
         if (!InRange(s, kRangeAttack)) {
             c.PushSequence(131);
             return 2;
         }
         if (c.RollChance(s.chanceNear)) {
-            if (k == 154 && s.targetPosture == 3 && s.target->GetLockOnSlot() == c.fighter->GetSlot())
+            // A target swinging at this very enemy gets the rush; kind 156 has no such answer.
+            if (k != 156 && s.targetPosture == 3 && s.target->GetLockOnSlot() == c.fighter->GetSlot())
                 c.PushSequenceUnique(64);
             else
                 enemy_kinds::PushPick(c, nullptr);
@@ -207,10 +208,10 @@ int32_t ThinkDuel(EnemyControl& c, const EnemySituation& s, FighterInputRecord& 
         c.kindTimers[0] = 30;
         return 2;
     }
-    // Running.
-    if (c.fighter->IsNeutralMode5() != 0) {
+    // Running (kinds 157 and 35 have no running attack).
+    if (k != 157 && k != 35 && c.fighter->IsNeutralMode5() != 0) {
         int32_t& lock = c.kindTimers[2];
-        const uint32_t reach = k == 154 || k == 156 || k == 155 ? kRange3_6 : kRange2_6;
+        const uint32_t reach = k == 159 ? kRange2_6 : kRange3_6;
         if (InRange(s, reach) && !s.targetMotionFlag17 && lock < 0) {
             if (c.RollChance(s.chanceNear)) {
                 c.keepFrames = 0;
@@ -342,12 +343,14 @@ int32_t ThinkDuel(EnemyControl& c, const EnemySituation& s, FighterInputRecord& 
         c.kindTimers[6] = 900;
         return 2;
     }
-    // The dodge.
-    if (k != 157 && k != 159 && c.IsTargetOpenAhead(s) && c.RollChance(s.chanceSway)) {
+    // The dodge: kind 155 steps at every open target, kind 153 at most once in 300 frames (T5).
+    if (k != 157 && k != 159 && k != 35 && (k != 153 || TimerStopped(c, 5)) && c.IsTargetOpenAhead(s) &&
+        (k == 155 || c.RollChance(s.chanceSway))) {
         const uint32_t step = c.PickStepByBearing(s, 0);
         if (step == 154 || step == 155) {
             c.ClearQueue();
             c.PushSequence(step);
+            if (k == 153) c.kindTimers[5] = 300;
             return 2;
         }
     }

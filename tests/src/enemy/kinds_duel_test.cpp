@@ -198,3 +198,83 @@ TEST(KindsDuelIF7, GunmanArmsOnceTheTargetWentDownAndTheModeAllowsIt) {
         }
     }
 }
+
+TEST(KindsDuelThink, WaitingDuelistsRunInAndRushATargetSwingingAtThem) {
+    struct Case {
+        uint8_t kind;
+        bool rush;  // a target swinging at this enemy gets 64
+    } cases[] = {{154, true}, {153, true}, {50, true}, {84, true}, {156, false}};
+    for (const Case& k : cases) {
+        {
+            KindBench b(k.kind);
+            b.C().waitTimer = 10;
+            b.At(12.0f);  // outside any attack range
+            EXPECT_EQ(b.Think(), 2) << int(k.kind);
+            EXPECT_TRUE(b.C().IsSequencePending(131)) << int(k.kind);
+        }
+        KindBench b(k.kind);
+        b.C().waitTimer = 10;
+        b.Chances(100);
+        b.At(1.0f);
+        b.s.targetPosture = 3;
+        b.target.lockOnSlot = uint8_t(b.enemy.GetSlot());
+        EXPECT_EQ(b.Think(), 2) << int(k.kind);
+        EXPECT_EQ(b.C().IsSequencePending(64), k.rush) << int(k.kind);
+        EXPECT_NE(b.Last(), kEnemySequenceNone) << int(k.kind);
+    }
+}
+
+TEST(KindsDuelThink, RunningAttackReachByKind) {
+    // A running duelist 3.0 away is inside the reference reach of 3.6 but outside kind 159's 2.6; kinds 157 and
+    // 35 have no running attack at all, however close. The running step sets T2 whichever way its roll goes.
+    constexpr uint32_t kNone = kEnemySequenceNone;
+    struct Case {
+        uint8_t kind;
+        float distance;
+        uint32_t attack;  // kNone: the running step does not fire
+    } cases[] = {{154, 3.0f, 123}, {155, 3.0f, 123}, {156, 3.0f, 122}, {153, 3.0f, 122}, {50, 3.0f, 122},
+                 {84, 3.0f, 122},  {159, 3.0f, kNone}, {159, 2.0f, 122}, {157, 2.0f, kNone}, {35, 2.0f, kNone}};
+    for (const Case& k : cases) {
+        KindBench b(k.kind);
+        b.C().waitTimer = 0;
+        b.Chances(100);
+        b.At(k.distance);
+        b.enemy.state = 0;
+        b.enemy.neutralMode = 5;
+        b.Think();
+        const bool fired = k.attack != kNone;
+        EXPECT_EQ(b.C().kindTimers[2], fired ? 120 : -1) << int(k.kind) << " " << k.distance;
+        if (fired)
+            EXPECT_TRUE(b.C().IsSequencePending(k.attack)) << int(k.kind);
+        else
+            EXPECT_FALSE(b.C().IsSequencePending(122) || b.C().IsSequencePending(123)) << int(k.kind);
+    }
+}
+
+TEST(KindsDuelThink, DodgeAtAnOpenTargetAheadByKind) {
+    // A swinging target 2.0 ahead. Kind 155 steps without a roll, kind 153 at most once in 300 frames, kind 35
+    // never (its routine has no dodge), the reference only on its sway roll.
+    struct Case {
+        uint8_t kind;
+        uint8_t sway;
+        bool first, second;  // a step on the first frame, and again on the next
+    } cases[] = {{155, 0, true, true}, {154, 0, false, false}, {154, 100, true, true}, {153, 100, true, false},
+                 {35, 100, false, false}};
+    for (const Case& k : cases) {
+        KindBench b(k.kind);
+        b.C().waitTimer = 0;
+        b.C().kindScratch[enemy_duel::kPhase] = 1;  // boosted already
+        b.s.chanceSway = k.sway;
+        b.target.attackOverrideActive = 1;
+        b.At(2.0f);
+        const auto stepped = [&] {
+            b.C().ClearQueue();
+            b.Think();
+            return b.C().IsSequencePending(154) || b.C().IsSequencePending(155);
+        };
+        EXPECT_EQ(stepped(), k.first) << int(k.kind) << " " << int(k.sway);
+        if (k.kind == 153) EXPECT_EQ(b.C().kindTimers[5], 300);
+        b.Tick();
+        EXPECT_EQ(stepped(), k.second) << int(k.kind) << " " << int(k.sway);
+    }
+}
