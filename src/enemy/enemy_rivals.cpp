@@ -355,7 +355,7 @@ int32_t ThinkRivalPair(EnemyControl& c, const EnemySituation& s, FighterInputRec
             // Kind 51 dodges in this phase, kind 49 takes its grab window here.
             if (b <= 3600) {
                 if (k49) {
-                    if (s.targetPosture == 1 && InRange(s, kRange2_0) && s.target->CanBeGrabbed() != 0 &&
+                    if (InRange(s, kRange2_0) && s.target->CanBeGrabbed() != 0 &&
                         c.CooldownGatedRoll(1, s)) {
                         c.PushSequence(168);
                         return 2;
@@ -388,7 +388,7 @@ int32_t ThinkRivalPair(EnemyControl& c, const EnemySituation& s, FighterInputRec
             if (b < 5401) {
                 if (k49) {
                     if (SwayDodge(c, s)) return 2;
-                } else if (s.targetPosture == 1 && InRange(s, kRange2_0) && s.target->CanBeGrabbed() != 0 &&
+                } else if (InRange(s, kRange2_0) && s.target->CanBeGrabbed() != 0 &&
                            c.CooldownGatedRoll(1, s)) {
                     c.PushSequence(168);
                     return 2;
@@ -418,7 +418,7 @@ int32_t ThinkRivalPair(EnemyControl& c, const EnemySituation& s, FighterInputRec
                 S[kHeatReady] = 1;
                 RestoreChances(c);
                 enemy_kinds::KindStartAura(self, 0, 0);
-            } else if (s.targetPosture == 1 && InRange(s, kRange2_0) && s.target->CanBeGrabbed() != 0 &&
+            } else if (InRange(s, kRange2_0) && s.target->CanBeGrabbed() != 0 &&
                        AbsBearing(s.targetBearing) < 8192 && AbsBearing(s.selfBearing) > 0x4000) {
                 c.PushSequence(168);
                 return 2;

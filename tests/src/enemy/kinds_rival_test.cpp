@@ -198,3 +198,28 @@ TEST(KindsRivalHooks, OwnHitAndAttackHooksFallThroughToTheDefaultHooks) {
         EXPECT_EQ(b.Last(), k.pushed) << int(k.kind);
     }
 }
+
+TEST(KindsRivalThink, PairGrabsAStandingTargetInTheirGrabPhases) {
+    // The target stands (not in stance) 1.5 away. Phases 4 (kind 49) and 7 (kind 51) grab on the far roll;
+    // phase 13 grabs a target that faces the rival while the rival stands well off the target's facing.
+    struct Case {
+        uint8_t kind;
+        int32_t phase;
+        int32_t selfBearing;
+        bool grab;
+    } cases[] = {{49, 4, 0, true},      {51, 7, 0, true},      {51, 13, 0x5000, true}, {49, 13, 0x5000, true},
+                 {51, 13, 0x2000, false}};
+    for (const Case& k : cases) {
+        RivalHeatScope heat;
+        KindBench b(k.kind);
+        b.C().waitTimer = 0;
+        b.C().kindScratch[enemy_rival::kPhase] = k.phase;
+        b.C().kindScratch[enemy_rival::kHeatReady] = 1;
+        b.s.chanceFar = 100;
+        b.s.targetPosture = 0;
+        b.s.selfBearing = k.selfBearing;
+        b.At(1.5f);
+        b.Think();
+        EXPECT_EQ(b.C().IsSequencePending(168), k.grab) << int(k.kind) << " phase " << k.phase;
+    }
+}
