@@ -6,6 +6,7 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_sequences.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter_lines.h"
@@ -131,7 +132,7 @@ EnemyControl::EnemyControl(Fighter* owner) : fighter(owner) {
     InstallByKind();
 }
 
-EnemyControl::~EnemyControl() = default;
+EnemyControl::~EnemyControl() { enemy_kinds::ReleaseHeatOffers(*this); }
 
 void EnemyControl::BuildSituation(EnemySituation& s, Fighter* /*self*/, Fighter* target, const EnemyControl& c) {
     c.BuildSituation(s, target);

@@ -23,7 +23,8 @@ struct HeatOffers {
 constexpr int32_t kHeatOfferControls = 32;
 HeatOffers g_offers[kHeatOfferControls];
 
-// The offer row of a control; a new row takes a free one or, when all are taken, the first.
+// The offer row of a control; a new row takes a free one (a row without offers, or one a destroyed control
+// gave back) or, when every row holds a live control's offers, the first.
 HeatOffers& OffersOf(const EnemyControl& c) {
     HeatOffers* free = nullptr;
     for (HeatOffers& o : g_offers) {
@@ -183,6 +184,11 @@ void RemoveHeatOffer(const EnemyControl& c, int32_t id) {
 void ClearHeatOffers(const EnemyControl& c) {
     if (CHActInterface::Limitter* l = kind_common_heat::LimitterOf(c)) l->Clear();
     kind_common_impl::OffersOf(c).count = 0;
+}
+
+void ReleaseHeatOffers(const EnemyControl& c) {
+    for (kind_common_impl::HeatOffers& o : kind_common_impl::g_offers)
+        if (o.control == &c) o = kind_common_impl::HeatOffers{};
 }
 
 const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count) {

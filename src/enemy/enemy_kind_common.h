@@ -73,6 +73,8 @@ void RemoveHeatOffer(const EnemyControl& c, int32_t id);
 void ClearHeatOffers(const EnemyControl& c);
 // The offered ids of a control (count 0 when none).
 const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count);
+// Frees the control's offer row (the control is going away; a later control may take its address).
+void ReleaseHeatOffers(const EnemyControl& c);
 // Turns the fighter and its motion by `delta` (16-bit angle).
 void KindTurnBy(Fighter& f, int32_t delta);
 // The heading difference from the fighter to its lock-on target (0 without one).

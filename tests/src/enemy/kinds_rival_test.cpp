@@ -1,6 +1,9 @@
 // The rival pair.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_rivals.h"
@@ -115,6 +118,32 @@ TEST(KindsHeatOffers, OffersEditTheEnemysHeatActionLimitter) {
     for (const Case& k : {Case{1550, 1}, Case{5040, 0}}) EXPECT_EQ(l.IsAllowed(k.id), k.allowed) << k.id;
     enemy_kinds::OfferHeatAction(c, 1020);
     for (const Case& k : {Case{1020, 1}, Case{1550, 0}}) EXPECT_EQ(l.IsAllowed(k.id), k.allowed) << k.id;
+}
+
+// A destroyed enemy gives its offers back: a new enemy starts without offers, and a full field of live
+// enemies each keeps its own.
+TEST(KindsHeatOffers, GoneEnemiesLeaveNoOffersBehind) {
+    {
+        std::vector<std::unique_ptr<KindBench>> gone;
+        for (int32_t i = 0; i < 4; ++i) {
+            gone.push_back(std::make_unique<KindBench>(48));  // its installer offers three heat actions
+            enemy_kinds::AddHeatOffer(gone.back()->C(), 4000 + i);
+        }
+    }
+    std::vector<std::unique_ptr<KindBench>> live;
+    for (int32_t i = 0; i < 32; ++i) {
+        live.push_back(std::make_unique<KindBench>(154));  // offers nothing of its own
+        int32_t n = -1;
+        enemy_kinds::GetHeatOffers(live.back()->C(), &n);
+        EXPECT_EQ(n, 0) << i;  // nothing taken over from an enemy that was where this one is now
+        enemy_kinds::AddHeatOffer(live.back()->C(), 100 + i);
+    }
+    for (int32_t i = 0; i < 32; ++i) {
+        int32_t n = 0;
+        const int32_t* ids = enemy_kinds::GetHeatOffers(live[size_t(i)]->C(), &n);
+        ASSERT_EQ(n, 1) << i;
+        EXPECT_EQ(ids[0], 100 + i) << i;
+    }
 }
 
 TEST(KindsRivalThink, PowerPhaseOfKind51RaisesNearAndSwayAndHalvesTheRest) {
