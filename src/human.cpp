@@ -24,6 +24,7 @@
 #include "src/human_draw_object.h"
 #include "src/human_info.h"
 #include "src/human_motion_effects.h"
+#include "src/motion/human_motion.h"
 #include "src/human_render.h"
 #include "engine/gs/name_table.h"
 #include "src/camera/camera_manager.h"
@@ -774,6 +775,8 @@ void Human::RestoreMotion() {
     if (!m_temporaryMotion) return;
     SyncPlacement();
     ClearEffectLists();
+    // The lent motion no longer plays on this human: its lender must not hand it back here again.
+    if (m_motion != nullptr && m_motion->owner == this) m_motion->owner = nullptr;
     m_motion = m_savedMotion;
     m_savedMotion = nullptr;
     m_temporaryMotion = false;

@@ -379,7 +379,9 @@ void CActionHActManager::RunCameraEffects(void* /*camera*/) {
         m_playData->cameraSamplerContext = m_playData;
     }
     m_playData->StepClock();
-    // The camera-kind effects of the selected camera node run while its matrix is on the stack top.
+    // The camera-kind effects of the selected camera node run after the camera walk, on whatever the calling
+    // thread's stack top holds (the walk has popped its own matrices): their one kind sets the scene-view
+    // value and reads no matrix.
     if (const HActEventBase* camera = m_playData->GetSelectedCameraSet()) m_playData->RunCameraEffects(camera->GetNode());
 }
 

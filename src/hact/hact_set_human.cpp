@@ -87,8 +87,10 @@ CHActHumanSet::~CHActHumanSet() { Release(); }
 void CHActHumanSet::Release() {
     Human* actor = GetActor(nullptr);
     // The fighter gets its own motion back, posed at once with its grips put back, before anything it holds
-    // is let go: a given weapon leaves from the hand where the fighter's own pose puts it.
-    if (m_motion != nullptr && actor != nullptr) DetachHActMotion();
+    // is let go: a given weapon leaves from the hand where the fighter's own pose puts it. The motion is
+    // given back to whoever still plays it, also a fighter the slot lookup no longer finds (one going
+    // while its manager is torn down): it must not keep playing a motion deleted here.
+    if (m_motion != nullptr) DetachHActMotion();
     if (CHumanDraw* draw = actor != nullptr ? actor->GetDraw() : nullptr) {
         if (m_restoreFlag != 0) HActRestoreDrawFlag(draw);
         draw->m_flags &= hact_set_human::kDrawFlagsKept;
@@ -190,12 +192,13 @@ bool CHActHumanSet::HasMotionRecords() const {
 }
 
 void CHActHumanSet::DetachHActMotion() {
-    // The actor gets its own motion back before the heat-action motion goes.
-    int32_t isFighter = 0;
-    if (Human* actor = GetActor(&isFighter); actor != nullptr && m_motion != nullptr && actor->m_motion == m_motion) {
+    // The actor gets its own motion back before the heat-action motion goes. The motion names the human it
+    // plays on (a human that gives it back, or goes, lets go of it), so the set needs no lookup to find it.
+    Human* actor = m_motion != nullptr ? m_motion->owner : nullptr;
+    if (actor != nullptr && actor->m_motion == m_motion) {
         actor->RestoreMotion();
         // A fighter's own motion is posed once at once and its grips are put back.
-        if (isFighter != 0) {
+        if (dynamic_cast<Fighter*>(actor) != nullptr) {
             if (actor->m_motion != nullptr) actor->m_motion->EvaluateNow();
             actor->ReseatHeldObjects(1);
             actor->ReseatHeldObjects(2);
@@ -291,8 +294,12 @@ void CHActHumanSet::Setup() {
                 m_motion->AttachMotionData(file->buffer, file->size, next);
             element->SetHActMotion(m_motion, next++);
         }
-        // The actor plays the heat-action motion for the whole heat action.
-        if (m_motion != nullptr) actor->SetTemporaryMotion(m_motion);
+        // The actor plays the heat-action motion for the whole heat action. A motion the actor would not take
+        // (it already plays another lent one) names no human: nothing is given back for it at the end.
+        if (m_motion != nullptr) {
+            actor->SetTemporaryMotion(m_motion);
+            if (actor->m_motion != m_motion) m_motion->owner = nullptr;
+        }
     }
     // A fighter plays at scale 1 with the grips of its hands put back; a spawned human at the scale of its
     // draw's size class.

@@ -258,6 +258,48 @@ TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithTheP
     RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
 }
 
+// A fighter that goes while it plays a heat action, as when its manager is torn down (the slot lookup then
+// finds nobody), gets its own motion back from its human set, posed at once, before its body goes: it never
+// plays on through the heat-action motion the set deletes.
+TEST_F(PlayActors, AFighterGoingMidHeatActionTakesItsOwnMotionBackBeforeTheSetDeletesItsMotion) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    TevSpec s;
+    TevNodeSpec hero;
+    hero.id = 1;
+    hero.kind = kHActNodeActor;
+    hero.subKind = kHActSubHuman;
+    hero.name = "hero";
+    zelk_test::TevElementSpec motion;
+    motion.type = kHActElemObjectMotion;
+    motion.end = 20.0f;
+    motion.fileName = "motion.gmt";
+    hero.elements = {motion};
+    s.nodes = {hero};
+    Build(s);
+    Fighter* f = Spawn(0, 1.0f, 0.0f, 2.0f, 4, kRolePlayer);
+    ASSERT_EQ(f->m_motion, nullptr);  // no motion services here: the test lends the fighter its own
+    auto* own = Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1);
+    f->m_motion = own;
+    f->m_placementMirrored = true;  // as in the game, its motion holds its placement
+    play->CreateSets();
+    auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->m_motion, nullptr);
+    ASSERT_EQ(f->m_motion, set->m_motion);
+    set->Update();
+    own->stateFlags2 &= ~Motion::kHumanEvaluated;
+    manager->m_playData = play;
+    delete fighters;  // the fighter leaves with its manager while the heat action plays
+    fighters = nullptr;
+    EXPECT_NE(own->stateFlags2 & Motion::kHumanEvaluated, 0u);
+    EXPECT_EQ(set->m_motion, nullptr);
+    manager->m_playData = nullptr;
+    delete play;
+    play = nullptr;
+    delete own;
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
+}
+
 // A made actor flagged for the protagonist's model is built with that model set (the switch is up for its
 // construction only); the heap category the play data's caller had is kept; the heat-action motion is handed the first model the actor's draw has attached, frame by frame.
 TEST_F(PlayActors, AMadeActorTakesTheProtagonistModelSetOnlyWhenFlaggedAndItsMotionTheDrawsFirstModel) {
