@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -144,6 +146,67 @@ TEST_F(PrimitiveTree, EqualDistancesKeepTheFirstInWalkOrder) {
     ct::hit_result r = empty_result();
     ASSERT_EQ(ct::primitives_ray_cast(ct::primitives_begin_query(), &r, ctt::ray_to(v3(0, 0, 0), v3(1, 0, 0)), ~0u), 1);
     EXPECT_EQ(r.handle, a);  // a single leaf walks its list in slot order
+}
+
+// Spheres along the six half-axes at distances growing by `ratio` (each of radius a quarter of its distance,
+// `copies` at each spot): every split of such a layout peels the farthest spot off into a leaf of its own,
+// so the tree becomes a long chain of small leaves, two nodes per spot.
+std::vector<uint32_t> geometric_rays(int spots_per_ray, float ratio, int copies, float nearest) {
+    std::vector<uint32_t> handles;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            float d = nearest;
+            for (int i = 0; i < spots_per_ray; ++i, d *= ratio) {
+                float p[3] = {0, 0, 0};
+                p[axis] = sign * d;
+                for (int c = 0; c < copies; ++c) handles.push_back(ct::add_sphere(v3(p[0], p[1], p[2], d * 0.25f), 0, ~0u));
+            }
+        }
+    return handles;
+}
+
+// Every live primitive of the rays is found: a ray dropped onto it from one radius off its surface, across
+// its own half-axis, meets it before anything else, whichever way the tree was left (a capped tree or the
+// walk over every slot).
+void expect_every_primitive_found(const std::vector<uint32_t>& handles) {
+    for (uint32_t h : handles) {
+        const ct::vec4 c = ct::get_sphere(h)->centre;
+        const int across = c.x != 0.0f ? 1 : c.y != 0.0f ? 2 : 0;
+        float from[3] = {c.x, c.y, c.z}, dir[3] = {0, 0, 0};
+        from[across] += 2.0f * c.w;
+        dir[across] = -1.0f;
+        ct::hit_result r = empty_result();
+        ASSERT_EQ(ct::primitives_ray_cast(ct::primitives_begin_query(), &r,
+                                          ctt::ray_to(v3(from[0], from[1], from[2]), v3(dir[0], dir[1], dir[2])), ~0u),
+                  1)
+            << c.x << " " << c.y << " " << c.z;
+        const ct::vec4 got = ct::get_sphere(r.handle)->centre;
+        EXPECT_TRUE(got.x == c.x && got.y == c.y && got.z == c.z) << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+// A layout that would need far more than the 1023 nodes the 10-bit child numbers can name: the build stops
+// at the cap, the node it could not split keeping all its primitives, and every primitive stays listed once
+// and is found by a query.
+TEST_F(PrimitiveTree, ALayoutNeedingMoreNodesThanTheCapStopsThereAndStillFindsEveryPrimitive) {
+    // Distances 2^-60 to 2^60 on each half-axis: 726 spheres, about two nodes each.
+    const std::vector<uint32_t> handles = geometric_rays(121, 2.0f, 1, std::ldexp(1.0f, -60));
+    ASSERT_EQ(handles.size(), 726u);
+    rebuild();
+    EXPECT_EQ(ct::primitive_tree_node_count(), ct::kPrimitiveTreeNodes);
+    EXPECT_FALSE(ct::primitive_tree_linear());
+    const std::multiset<uint32_t> listed = listed_slots();
+    EXPECT_EQ(listed.size(), handles.size());
+    for (uint32_t h : handles) EXPECT_EQ(listed.count(ct::handle_slot(h)), 1u) << h;
+    // Some node holds more than a leaf's nine: the one the cap left unsplit.
+    uint32_t largest = 0;
+    for (uint32_t n = 0; n < ct::primitive_tree_node_count(); ++n) {
+        uint32_t count = 0;
+        ct::primitive_tree_list(n, &count);
+        largest = std::max(largest, count);
+    }
+    EXPECT_GT(largest, ct::kPrimitiveLeafSize);
+    expect_every_primitive_found(handles);
 }
 
 TEST_F(PrimitiveTree, EmptyPoolHasNoTree) {
