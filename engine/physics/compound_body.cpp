@@ -247,9 +247,13 @@ int32_t build_child_convex_prepared(cphys_child_shape* c, void* record, size_t s
     phys::cooked_info info{};
     const int32_t checked = phys::cooked_prepare(record, size, &info);
     if (checked != kPhysOk) return checked;
-    compound_build::reset_child(c, kShapeConvex);
+    // The hull is read aside first: a record the load refuses leaves the child as it was.
+    phys::cswconvex loaded;
+    phys::clear_hull(loaded);
     vec4 centroid;
-    phys::load_cooked(c->convex, record, size, &centroid);
+    if (phys::load_cooked(loaded, record, size, &centroid) != kPhysOk) return kPhysAbort;
+    compound_build::reset_child(c, kShapeConvex);
+    c->convex = loaded;
     const auto* b = static_cast<const uint8_t*>(record);
     c->convex.centre = vec4{centroid.x, centroid.y, centroid.z, c->convex.centre.w};
     c->volume = compound_build::read_f32(b, 36);

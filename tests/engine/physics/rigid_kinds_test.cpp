@@ -252,6 +252,75 @@ TEST(Compound, CylinderChildrenBuildAsHullsAndTheAnalyticKindIsRefused) {
     EXPECT_GT(c.mass(), 0.0f);
 }
 
+// A convex child from a cooked hull record reads the same in both byte orders and takes the record's volume,
+// radius and thickness (its mass from the density); a record the child build refuses leaves the child as it
+// was, the kind and hull of its earlier build included.
+TEST(Compound, PreparedHullChildrenInBothOrdersAndRefusalsKeepTheChild) {
+    const vec4 m = material(0.2f, 0.5f, 1, 0);
+    zelk_test::CookedConvex cube = zelk_test::cooked_cube(0.5f);
+    cube.thickness = 0.4f;
+    std::unique_ptr<cphys_child_shape> kids[2];
+    for (int big = 0; big < 2; ++big) {
+        cube.big_endian = big != 0;
+        auto rec = zelk_test::write_cooked_convex(cube);
+        kids[big] = std::make_unique<cphys_child_shape>();
+        set_child_pose(kids[big].get(), vec4{0, 3, 0, 0}, vec4{0, 0, 0, 1});
+        ASSERT_EQ(build_child_convex_prepared(kids[big].get(), rec.data(), rec.size(), &m), 0) << big;
+        const cphys_child_shape& k = *kids[big];
+        EXPECT_EQ(k.kind, kShapeConvex);
+        EXPECT_EQ(k.convex.vertex_count, 8u);
+        EXPECT_EQ(k.convex.face_count, 6u);
+        EXPECT_FLOAT_EQ(k.volume, 1.0f);
+        EXPECT_FLOAT_EQ(k.bounding_radius, 0.5f * 1.7320508f);
+        EXPECT_FLOAT_EQ(k.thickness, 0.4f);
+        EXPECT_FLOAT_EQ(k.material.w, 1000.0f);
+        EXPECT_FLOAT_EQ(k.local_position.y, 3.0f) << "the pose set before the build stays";
+    }
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(kids[0]->convex.vertices[i].x, kids[1]->convex.vertices[i].x) << i;
+        EXPECT_EQ(kids[0]->convex.vertices[i].y, kids[1]->convex.vertices[i].y) << i;
+        EXPECT_EQ(kids[0]->convex.vertices[i].z, kids[1]->convex.vertices[i].z) << i;
+    }
+
+    auto ball = sphere_child(0.25f, &m, vec4{1, 0, 0, 0});
+    const cphys_child_shape before = *ball;
+    auto v2 = zelk_test::write_cooked_convex(zelk_test::cooked_cube(0.5f));
+    v2[0] = 2;
+    auto whole = zelk_test::write_cooked_convex(zelk_test::cooked_cube(0.5f));
+    zelk_test::CookedConvex bad_face = zelk_test::cooked_cube(0.5f);
+    bad_face.faces[2].corners[1] = 9;  // a corner past the eight vertices
+    auto corner = zelk_test::write_cooked_convex(bad_face);
+    struct Case {
+        const char* what;
+        void* record;
+        size_t size;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"no record", nullptr, 0, kPhysInvalidArg},
+        {"wrong version", v2.data(), v2.size(), kPhysAbort},
+        {"short record", whole.data(), whole.size() - 3, kPhysAbort},
+        {"corner out of range", corner.data(), corner.size(), kPhysAbort},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(build_child_convex_prepared(ball.get(), c.record, c.size, &m), c.want) << c.what;
+        EXPECT_EQ(ball->kind, kShapeSphere) << c.what;
+        EXPECT_EQ(ball->sphere.centre.w, before.sphere.centre.w) << c.what;
+        EXPECT_EQ(ball->volume, before.volume) << c.what;
+        EXPECT_EQ(ball->material.w, before.material.w) << c.what;
+        EXPECT_EQ(ball->local_position.x, before.local_position.x) << c.what;
+        EXPECT_EQ(ball->convex.vertex_count, 0u) << c.what;
+    }
+
+    // Both hull children make a compound.
+    cphys_rigid_complex c;
+    ASSERT_EQ(c.build_compound(2, m), 0);
+    set_child_pose(kids[1].get(), vec4{0, -3, 0, 0}, vec4{0, 0, 0, 1});
+    ASSERT_EQ(c.add_child(kids[0].get()), 0);
+    ASSERT_EQ(c.add_child(kids[1].get()), 0);
+    EXPECT_FLOAT_EQ(c.mass(), 2000.0f);
+}
+
 TEST(Compound, PreparedRecordInBothOrdersAndRefusals) {
     zelk_test::PreparedCompound p;
     p.flags = 0;
