@@ -12,6 +12,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
+#include "src/vosk_physics/voice_cues.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/action/action_manager.h"
@@ -27,100 +28,23 @@ constexpr int32_t kMurmurCategory = 5;
 uint32_t* Out(int32_t* handle) { return reinterpret_cast<uint32_t*>(handle); }
 uint32_t U(int32_t handle) { return static_cast<uint32_t>(handle); }
 
-// A list is a run of sheet ranges, in order; an empty list holds the single id 0.
-struct SheetRange {
-    uint16_t first;
-    uint16_t last;
-};
-struct MurmurList {
-    const SheetRange* ranges;
-    int32_t rangeCount;
-};
-
-#define GAYA_LIST(name, ...) constexpr SheetRange name[] = {__VA_ARGS__};
-GAYA_LIST(kDefault0, {1101, 1105}, {1592, 1602}, {2145, 2185})
-GAYA_LIST(kDefault2, {1099, 1100}, {1578, 1591}, {2120, 2144})
-GAYA_LIST(kArea1a, {1094, 1098}, {1164, 1168}, {2118, 2119})
-GAYA_LIST(kArea1b, {1091, 1093}, {1159, 1163})
-GAYA_LIST(kArea2a, {1086, 1090}, {1157, 1158}, {2113, 2117})
-GAYA_LIST(kArea2b, {1082, 1085}, {1156, 1156}, {2112, 2112})
-GAYA_LIST(kArea4a, {1758, 1771})
-GAYA_LIST(kArea4b, {1756, 1757})
-GAYA_LIST(kArea5a, {2107, 2111})
-GAYA_LIST(kArea5b, {2104, 2106})
-GAYA_LIST(kArea6a, {1742, 1755})
-GAYA_LIST(kArea6b, {1737, 1741})
-GAYA_LIST(kArea7a, {1938, 2103})
-GAYA_LIST(kArea7b, {1772, 1937})
-GAYA_LIST(kShop1a, {1607, 1617}, {2201, 2214})
-GAYA_LIST(kShop1b, {1603, 1606}, {2193, 2200})
-GAYA_LIST(kShop2a, {2229, 2234})
-GAYA_LIST(kShop2b, {2225, 2228})
-GAYA_LIST(kShop3a, {1107, 1107}, {1131, 1139}, {2218, 2224})
-GAYA_LIST(kShop3b, {1106, 1106}, {1142, 1150}, {2215, 2217})
-GAYA_LIST(kShop5a, {2271, 2276})
-GAYA_LIST(kShop5b, {2265, 2270})
-GAYA_LIST(kShop6a, {2280, 2284})
-GAYA_LIST(kShop6b, {2277, 2279})
-GAYA_LIST(kShop7a, {1622, 1627}, {2239, 2243})
-GAYA_LIST(kShop7b, {1618, 1621}, {2235, 2238})
-GAYA_LIST(kShop8a, {2252, 2259})
-GAYA_LIST(kShop8b, {2244, 2251})
-GAYA_LIST(kShop9a, {2262, 2264})
-GAYA_LIST(kShop9b, {2260, 2261})
-GAYA_LIST(kShop12a, {2186, 2192})
-#undef GAYA_LIST
-
-template <size_t N>
-constexpr MurmurList L(const SheetRange (&ranges)[N]) {
-    return {ranges, static_cast<int32_t>(N)};
-}
-constexpr MurmurList kNone = {nullptr, 0};
-
-// Columns 0 and 2 of a range row (columns 1 and 3 are the single id 0 everywhere).
-struct RangeRow {
-    MurmurList column0;
-    MurmurList column2;
-};
-constexpr RangeRow kAreaRows[9] = {
-    {kNone, kNone},           {L(kArea1a), L(kArea1b)}, {L(kArea2a), L(kArea2b)},
-    {kNone, kNone},           {L(kArea4a), L(kArea4b)}, {L(kArea5a), L(kArea5b)},
-    {L(kArea6a), L(kArea6b)}, {L(kArea7a), L(kArea7b)}, {kNone, kNone},
-};
-constexpr RangeRow kShopRows[13] = {
-    {kNone, kNone},           {L(kShop1a), L(kShop1b)}, {L(kShop2a), L(kShop2b)}, {L(kShop3a), L(kShop3b)},
-    {kNone, kNone},           {L(kShop5a), L(kShop5b)}, {L(kShop6a), L(kShop6b)}, {L(kShop7a), L(kShop7b)},
-    {L(kShop8a), L(kShop8b)}, {L(kShop9a), L(kShop9b)}, {kNone, kNone},           {kNone, kNone},
-    {L(kShop12a), kNone},
-};
-
-// The list of (kind, index, column), or null when the kind or index lies outside the table.
-const MurmurList* FindList(int32_t kind, int32_t index, int32_t column) {
-    static const MurmurList kDefaultLists[4] = {L(kDefault0), kNone, L(kDefault2), kNone};
-    static const MurmurList kEmpty = kNone;
-    if (column < 0 || column >= 4) return nullptr;
-    const RangeRow* row = nullptr;
-    if (kind == kMurmurDefault) return &kDefaultLists[column];
-    if (kind == 0 && index >= 0 && index < 9) row = &kAreaRows[index];
-    else if (kind == 1 && index >= 0 && index < 13) row = &kShopRows[index];
-    else if (kind == 2 && index == 0) return &kEmpty;
-    if (row == nullptr) return nullptr;
-    return column == 0 ? &row->column0 : column == 2 ? &row->column2 : &kEmpty;
+// The murmur lists are the crowd-voice cue tables kept with the physics data: the default list of a column
+// is the general list of that index, a range's list the cell of its kind's row (0 area, 1 shop, 2 special)
+// at its index. Every list holds at least one id (an empty cell the single id 0). Null outside the tables.
+const ops::VoiceCueList* FindList(int32_t kind, int32_t index, int32_t column) {
+    if (column < 0 || column >= static_cast<int32_t>(ops::kAreaVoiceColumns)) return nullptr;
+    if (kind == kMurmurDefault)
+        return column < static_cast<int32_t>(ops::kGeneralVoiceLists) ? &(*ops::GetGeneralVoiceCues())[column] : nullptr;
+    if (kind < 0 || kind >= static_cast<int32_t>(ops::kAreaVoiceRows) || index < 0) return nullptr;
+    const ops::AreaVoiceRow& row = ops::GetAreaVoiceCues()[kind];
+    if (static_cast<uint32_t>(index) >= row.entry_count) return nullptr;
+    return &row.entries[index][column];
 }
 
-int32_t Count(const MurmurList& list) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < list.rangeCount; ++i) n += list.ranges[i].last - list.ranges[i].first + 1;
-    return n == 0 ? 1 : n;
-}
+int32_t Count(const ops::VoiceCueList& list) { return list.count == 0 ? 1 : static_cast<int32_t>(list.count); }
 
-uint32_t CueAt(const MurmurList& list, int32_t position) {
-    for (int32_t i = 0; i < list.rangeCount; ++i) {
-        const int32_t n = list.ranges[i].last - list.ranges[i].first + 1;
-        if (position < n) return static_cast<uint32_t>(list.ranges[i].first + position) << 16;
-        position -= n;
-    }
-    return 0;
+uint32_t CueAt(const ops::VoiceCueList& list, int32_t position) {
+    return position >= 0 && static_cast<uint64_t>(position) < list.count ? list.cues[position] : 0;
 }
 
 // The labels of the range rows, by kind (0 area, 1 shop, 2 special) and index.
@@ -163,12 +87,12 @@ bool FindMurmurRangeByLabel(const char* label, int32_t* kind, int32_t* index) {
 }
 
 int32_t GetMurmurListCount(int32_t kind, int32_t index, int32_t column) {
-    const gaya::MurmurList* list = gaya::FindList(kind, index, column);
+    const ops::VoiceCueList* list = gaya::FindList(kind, index, column);
     return list != nullptr ? gaya::Count(*list) : 1;
 }
 
 uint32_t GetMurmurListCue(int32_t kind, int32_t index, int32_t column, int32_t position) {
-    const gaya::MurmurList* list = gaya::FindList(kind, index, column);
+    const ops::VoiceCueList* list = gaya::FindList(kind, index, column);
     return list != nullptr && position >= 0 ? gaya::CueAt(*list, position) : 0;
 }
 
@@ -182,7 +106,7 @@ uint32_t PickMurmurCue(int32_t column) {
         // About one pick in five keeps the default list, except in the foreign quarter (area 7).
         if (!(kind == 0 && index == 7) && static_cast<float>(Random15()) / 32767.0f <= 0.2f) kind = kMurmurDefault;
     }
-    const gaya::MurmurList* list = gaya::FindList(kind, kind == kMurmurDefault ? 0 : index, column);
+    const ops::VoiceCueList* list = gaya::FindList(kind, kind == kMurmurDefault ? 0 : index, column);
     if (list == nullptr) return 0;
     const int32_t x = Random15();
     return gaya::CueAt(*list, x % gaya::Count(*list));
