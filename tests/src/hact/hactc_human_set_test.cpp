@@ -384,6 +384,7 @@ TEST_F(HActcHumanSet, TheActorPlaysAtScaleOneAsAFighterAndAtItsSizeClassOtherwis
         Human* actor = c.fighter ? static_cast<Human*>(f) : &plain;
         Motion::HumanMotion* own = Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1);
         own->bodyScale = 0.5f;
+        Motion::HumanMotion* const before = actor->m_motion;  // the fighter's own motion, given back below
         actor->m_motion = own;
         actor->GetDraw()->m_heightClass = c.sizeClass;
         const auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman, {});
@@ -397,7 +398,7 @@ TEST_F(HActcHumanSet, TheActorPlaysAtScaleOneAsAFighterAndAtItsSizeClassOtherwis
             set.Attach(clock.playData.get(), image.node());
             EXPECT_FLOAT_EQ(own->bodyScale, c.want);
         }
-        actor->m_motion = nullptr;
+        actor->m_motion = before;
         delete own;
     }
     g_HumanMotionServices = saved;
