@@ -725,7 +725,7 @@ Enemy::TosenboWall::TosenboWall(Enemy& enemy) {
     size.x = 1.0f;
     size.y = 2.0f;
     ++g_EntityChangeCounter;
-    entity = new (std::nothrow) Wall(at, enemy.m_angle, size, 0, uint32_t(-629));  // flags 0, wall kind -629
+    entity = new (std::nothrow) Wall(at, enemy.m_angle, size, uint32_t(-629), 0);
     // Named and entered like every wall the stage places; it has no id of its own to be found by.
     if (entity != nullptr) entity->SetNameAndRegister("Wall");
     const float p[4] = {at.x, at.y, at.z, 0.0f};
