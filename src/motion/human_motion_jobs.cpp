@@ -1,6 +1,6 @@
-// Layer samples ahead of the evaluation: at the end of the update the main layers are sampled on the
-// frame's job batch, each from a spare controller layer set up as the main layer stands, into pose slots 4
-// and 5; the evaluation takes a finished sample when it matches the layer it is about to sample.
+// Layer samples ahead of the evaluation: right after the update advances the frames, the main layers are
+// sampled on the frame's job batch, each from a spare controller layer set up as the main layer stands, into
+// pose slots 4 and 5; the evaluation takes a finished sample when it matches the layer it is about to sample.
 #include <atomic>
 #include <cstdint>
 
