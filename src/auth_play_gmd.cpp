@@ -245,6 +245,8 @@ void CAuthPlayGmd::GetBoneMatrix(float* out, int32_t bone) {
 void CAuthPlayGmd::Place(EffectListEntry& entry) {
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;
+    // Bone -1 keeps the model's own matrix, which its player left on the stack top.
+    if (entry.bone == -1) return;
     if (placement != nullptr && entry.bone >= 0 && uint32_t(entry.bone) < placementCount)
         stack->load(placement[entry.bone]);
     else

@@ -124,6 +124,8 @@ void CAuthPlayPath::GetBoneMatrix(float* out, int32_t bone) {
 void CAuthPlayPath::Place(EffectListEntry& entry) {
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;
+    // Bone -1 keeps the matrix the path's update left on the stack top (its parent's, or its one point).
+    if (entry.bone == -1) return;
     if (entry.bone >= 0 && uint32_t(entry.bone) < placementCount && placement != nullptr)
         stack->load(placement);
     else

@@ -490,6 +490,48 @@ TEST_F(TrackTest, APathTrackThatScalesScalesThePointsAxes) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(point[i], want[i], 1e-5f) << i;
 }
 
+TEST_F(TrackTest, APathsElementsRideItsFirstPointTheStackTopOnBoneMinusOneOrTheIdentity) {
+    // A path at x = 4 under a parent at z = 9: each element records the matrix its placement left.
+    struct Case {
+        uint32_t points;
+        int32_t bone;
+        float x, z;
+    };
+    constexpr Case kCases[] = {
+        {3, -1, 0.0f, 9.0f},  // several points: the stack top is still the parent's
+        {3, 0, 4.0f, 9.0f},   // point 0
+        {3, 1, 0.0f, 0.0f},   // beyond the placement's one matrix: the identity
+        {1, -1, 4.0f, 9.0f},  // one point: its children and elements ride it
+        {1, -2, 0.0f, 0.0f},  // the midpoint bones are a character's: the identity
+    };
+    zelk_test::ScopedEffectPlayRecorder recorder({1005});
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    for (const Case& c : kCases) {
+        NodeImage p(kAuthNodePath);
+        p.Word(68, c.points);
+        p.Float(32, 4.0f);
+        for (int i = 0; i < 3; ++i) p.Float(56 + 4 * i, 1.0f);
+        CAuthPlayPath path;
+        path.Setup(p.data(), nullptr);
+        zelk_test::effect_element e = zelk_test::effect_cmn_element(1005, 0, 100);
+        e.bone = c.bone;
+        const std::vector<uint8_t> chain = zelk_test::write_effect_elements({e});
+        ASSERT_TRUE(path.effects.AddElements(chain.data(), uint32_t(chain.size()), 0));
+        stack->push();
+        stack->load_identity();
+        stack->translate(0, 0, 9);
+        path.Update(5.0f);
+        stack->pop();
+        const auto* element = zelk_test::AsRecorder(path.effects.items[0].player);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->updates, 1) << c.points << " " << c.bone;
+        EXPECT_FLOAT_EQ(element->lastStackTop[12], c.x) << c.points << " " << c.bone;
+        EXPECT_FLOAT_EQ(element->lastStackTop[14], c.z) << c.points << " " << c.bone;
+        EXPECT_FLOAT_EQ(element->lastStackTop[0], 1.0f) << c.points << " " << c.bone;
+    }
+}
+
 // ---- resources
 
 TEST_F(TrackTest, ASecondSetUpBeforeTheCommitDropsThePendingFile) {
@@ -636,6 +678,49 @@ TEST_F(ModelTrackTest, AModelIsDrawnOnlyWhileAClipOtherThanAHideClipHoldsTheTime
     float depth = 0.0f;
     none.parentObject.Hide();
     EXPECT_EQ(none.GetSortDepth(&depth), 0);
+}
+
+TEST_F(ModelTrackTest, AModelsElementsRideANodeTheStackTopOnBoneMinusOneOrTheIdentity) {
+    // A model of three bone nodes held in its base pose under a parent at x = 50; the elements come in bone order -1
+    // first, as each placement leaves its matrix on the stack top for the next.
+    zelk_test::ScopedEffectPlayRecorder recorder({1005});
+    SetResources({ModelResource(1, MakeMesh(3))});
+    NodeImage n(kAuthNodeModel, 1);
+    n.Word(8, 1);
+    n.SetClip(0, 3, 0, 100, 0);
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    ASSERT_NE(track.model, nullptr);
+    ASSERT_GE(track.nodeCount, 3u);
+    const int32_t kBones[] = {-1, 2, int32_t(track.nodeCount), -2};
+    std::vector<zelk_test::effect_element> elements;
+    for (int32_t bone : kBones) {
+        elements.push_back(zelk_test::effect_cmn_element(1005, 0, 100));
+        elements.back().bone = bone;
+    }
+    const std::vector<uint8_t> chain = zelk_test::write_effect_elements(elements);
+    ASSERT_TRUE(track.effects.AddElements(chain.data(), uint32_t(chain.size()), 0));
+    ASSERT_EQ(track.effects.GetCount(), 4u);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->push();
+    stack->load_identity();
+    stack->translate(50, 0, 0);
+    float parent[16];
+    std::memcpy(parent, stack->top, sizeof parent);
+    track.Update(5.0f);
+    stack->pop();
+    ASSERT_NE(track.flags & CAuthPlayGmd::kFlagDrawn, 0u);
+    float node2[16] = {};
+    track.GetBoneMatrix(node2, 2);
+    ASSERT_NE(node2[12], parent[12]);  // the node matrix is told apart from the parent's
+    const float* const kWant[] = {parent, node2, kIdentity, kIdentity};
+    for (size_t e = 0; e < 4; ++e) {
+        const auto* element = zelk_test::AsRecorder(track.effects.items[e].player);
+        ASSERT_NE(element, nullptr) << kBones[e];
+        EXPECT_EQ(element->updates, 1) << kBones[e];
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(element->lastStackTop[i], kWant[e][i]) << kBones[e] << " " << i;
+    }
 }
 
 TEST_F(ModelTrackTest, AModelsShadowLayerFollowsItsWordsAndItsElementsRequests) {
