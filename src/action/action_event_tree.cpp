@@ -232,7 +232,8 @@ int32_t CActionEvent::IsSectionLoaded(int32_t n) const {
 
 uint32_t CActionEvent::UpdatePlayers() {
     SceneSwitchWord &= kSceneSwitchKeptBits;
-    if (GetActionById(event_tree::kStageActionId) != nullptr) StageSwitchByte = 0;
+    // Full detail lasts only while a detail element renews it during this walk.
+    if (GetActionById(event_tree::kStageActionId) != nullptr) EntityDetailFlag = 0;
     reducedRateRequest = 0;
     AuthExclusiveShadowFlag = 0;
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();

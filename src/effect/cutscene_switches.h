@@ -1,6 +1,7 @@
 // Program-wide values that a running cut-scene and its effect elements set for the rest of the scene
-// drawing: full detail on every mesh, stage shadows off, the scene switch word and stage switch byte that
-// every player update clears in part, and the count of introduction captions shown in this cut-scene.
+// drawing: full detail on every mesh (which every player update clears while a stage exists, so a detail
+// element holds it only for its window), stage shadows off, the scene switch word that every player
+// update clears in part, and the count of introduction captions shown in this cut-scene.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,5 @@ inline uint8_t StageShadowOffSwitch = 0;
 // ends; the others are kept.
 inline uint32_t SceneSwitchWord = 0;
 constexpr uint32_t kSceneSwitchKeptBits = ~((1u << 12) | (1u << 13) | (0xFFFFFFFFu << 23));
-// Cleared at every player update while a stage exists.
-inline uint8_t StageSwitchByte = 0;
 
 inline int32_t g_IntroCaptionCounter = 0;
