@@ -544,7 +544,8 @@ void CActionEvent::RestoreLights() {
             if (lights->SwitchLightFiles(setA != nullptr ? setA->value : kLightSwitchUnchanged,
                                          setB != nullptr ? setB->value : kLightSwitchUnchanged, 1) == 1)
                 lights->StartLightBlend();
-            if (file != nullptr) lights->SwitchPointLightBank(file->value);
+            // Loading (not only switching) records the set, so its files still apply when they arrive later.
+            if (file != nullptr) lights->LoadLightFiles(file->value);
             if (params != nullptr) lights->SwitchScatterFile(params->value);
         }
         lights->eventLighting = 0;

@@ -28,18 +28,23 @@
 #include "src/file/file_texture.h"
 #include "src/human_draw_registry.h"
 #include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/action/action_common_popup.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_archive.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_range_check.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/effect_element_writer.h"
 #include "tests/support/file_frames.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
+#include "tests/support/light_file_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stream_fixture.h"
@@ -602,6 +607,133 @@ TEST_F(EventTest, ASoundSyncedScenePausesItsStreamForALateSectionAndResumesOnThe
     EXPECT_TRUE(sync.IsPaused());
     CActionEvent::OnGameModeChange(3, 0);
     EXPECT_FALSE(sync.IsPaused());
+    // The same through the action manager's mode change, which reaches the scene by the callback it
+    // registered when it was made.
+    manager->PushModeRequest(3);
+    manager->UpdateGameModes();
+    EXPECT_TRUE(sync.IsPaused());
+    manager->PushModeRequest(kModePop);
+    manager->UpdateGameModes();
+    EXPECT_FALSE(sync.IsPaused());
+}
+
+TEST_F(EventTest, FullDetailLastsOnlyForTheDetailElementsWindowWhileAStageExists) {
+    CActionEvent* event = Playing({{0, 1000}}, {}, 1000);
+    ASSERT_NE(event, nullptr);
+    // A camera whose one element asks for full detail over [0, 10); it stays in the list afterwards.
+    std::vector<uint8_t> node(256, 0);
+    const uint32_t kind = kAuthNodeMainCamera;
+    std::memcpy(node.data(), &kind, 4);
+    auto* camera = new CAuthPlayCamera();
+    camera->Setup(node.data(), nullptr);
+    const std::vector<uint8_t> chain = zelk_test::write_effect_elements({zelk_test::effect_cmn_element(1059, 0, 10, {1})});
+    ASSERT_TRUE(camera->effects.AddElements(chain.data(), uint32_t(chain.size()), 0));
+    event->DestroyPlayerTree(event->playerTree);
+    event->playerTree = camera;
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    struct Case {
+        bool stage;
+        float time;
+        uint8_t before, after;
+    };
+    constexpr Case kCases[] = {
+        {true, 5.0f, 0, 1},   // inside the window the element raises it again every frame
+        {true, 5.5f, 1, 1},
+        {true, 20.0f, 1, 0},  // past the window: cleared although the element was never stopped
+        {false, 20.0f, 1, 1}, // without a stage nothing clears it (nor raises it)
+        {false, 5.0f, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        if (!c.stage && stage != nullptr) {
+            stage->DestroyNow();
+            stage = nullptr;
+        }
+        EntityDetailFlag = c.before;
+        event->time = c.time;
+        event->Update();
+        EXPECT_EQ(EntityDetailFlag, c.after) << c.stage << " " << c.time;
+    }
+    EntityDetailFlag = 0;
+}
+
+TEST_F(EventTest, EndingASceneRestoresTheLightsOfTheStagesLightRangesAndAFileThatArrivesLater) {
+    auto dirFile = [](int32_t fileNo) {
+        zelk_test::LightBinaryHeader h;
+        h.kind = 0;
+        h.file_no = fileNo;
+        return zelk_test::light_binary_file(h, std::vector<SLightData>(3, zelk_test::light_record()));
+    };
+    auto scatterFile = [](int32_t fileNo) {
+        std::vector<SLightData> r(2, zelk_test::light_record());
+        r[0].lightKind = r[1].lightKind = 2;
+        zelk_test::LightBinaryHeader h;
+        h.kind = 2;
+        h.file_no = fileNo;
+        return zelk_test::light_binary_file(h, r);
+    };
+    auto bankFile = [](uint32_t number) {
+        zelk_test::LightBankHeader h;
+        h.bank = number;
+        zelk_test::LightBankRecord r;
+        r.id = number * 1000 + 1;
+        r.radius = 2.0f;
+        return zelk_test::light_bank_file(h, {r});
+    };
+    // The lights the stage's ranges name: character set 11, stage set 13, light files 6, scattering 4.
+    struct Case {
+        bool bankBefore;  // bank 6 is loaded before the scene ends, or only afterwards
+    };
+    constexpr Case kCases[] = {{true}, {false}};
+    // The light files are read in the engine's work area.
+    const bool madeScratch =
+        vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;
+    for (const Case& c : kCases) {
+        auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+        auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+        ASSERT_EQ(GetLightManager(), lights);
+        // Character light files go by their set number, stage light files by it plus 100000.
+        std::vector<std::string> files = {dirFile(11),     dirFile(12),     dirFile(100012), dirFile(100013),
+                                          scatterFile(3), scatterFile(4), bankFile(5),     bankFile(6)};
+        lights->requestedFileNo = 3;
+        lights->requestedBankNo = 5;
+        for (int i = 0; i < 4; ++i) lights->LoadDirLightFile(files[i].data(), uint32_t(files[i].size()), "a.lgt");
+        for (int i = 4; i < 6; ++i) lights->LoadScatterFile(files[i].data(), uint32_t(files[i].size()), "a.lsc");
+        lights->LoadPointLightBank(files[6].data(), uint32_t(files[6].size()), "a.plb");
+        if (c.bankBefore) lights->LoadPointLightBank(files[7].data(), uint32_t(files[7].size()), "b.plb");
+        ASSERT_NE(lights->SwitchLightFiles(12, 12, 1), 0);
+        ASSERT_EQ(lights->charaFileNo, 12);
+        ASSERT_EQ(lights->stageFileNo, 12);
+        ASSERT_EQ(lights->bankNo, 5);
+        ASSERT_EQ(lights->scatterFileNo, 3);
+        lights->eventLighting = 1;
+        stage::SStageRangeItem items[5];
+        const int32_t values[5] = {0, 11, 6, 13, 4};
+        stage::SStageRangeWatcher* watcher = stage->rangeChecks->CameraWatcher();
+        ASSERT_NE(watcher, nullptr);
+        for (uint32_t slot = 1; slot <= 4; ++slot) {
+            items[slot].kind = slot;
+            items[slot].value = values[slot];
+            watcher->bindings[slot] = &items[slot];
+        }
+        g_HumanDrawRebuildFlag = 0;
+        CActionEvent* event = Begin("L0001", 0);
+        ASSERT_NE(event, nullptr);
+        event->DestroyNow();
+        EXPECT_EQ(lights->charaFileNo, 11) << c.bankBefore;
+        EXPECT_EQ(lights->stageFileNo, 13) << c.bankBefore;
+        EXPECT_EQ(lights->scatterFileNo, 4) << c.bankBefore;
+        EXPECT_EQ(lights->eventLighting, 0) << c.bankBefore;
+        EXPECT_EQ(g_HumanDrawRebuildFlag, 1) << c.bankBefore;
+        EXPECT_EQ(lights->bankNo, c.bankBefore ? 6 : 5);
+        if (!c.bankBefore) {
+            // The light files asked for apply when they come in.
+            lights->LoadPointLightBank(files[7].data(), uint32_t(files[7].size()), "b.plb");
+            EXPECT_EQ(lights->bankNo, 6);
+        }
+        lights->DestroyNow();
+        stage->DestroyNow();
+    }
+    if (madeScratch) vqd::scratch_block_release();
 }
 
 TEST_F(EventTest, ASceneAfterAMovieRunsOnTheMoviesClockAtHalfSpeedAndEndsWhenTheMovieDoes) {

@@ -150,3 +150,31 @@ TEST_F(HActStageSwitches, TheFinishBringsBackTheLightsOfTheCamerasLightRanges) {
     camera->bindings[1] = camera->bindings[3] = nullptr;
     if (madeScratch) vqd::scratch_block_release();
 }
+
+TEST_F(HActStageSwitches, TheFinishAsksForTheLightFilesOfTheCamerasFileRangeSoALaterBankStillApplies) {
+    const bool madeScratch =
+        vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;
+    zelk_test::LightBankHeader header;
+    header.bank = 5;
+    zelk_test::LightBankRecord record;
+    record.id = 5001;
+    const std::string first = zelk_test::light_bank_file(header, {record});
+    header.bank = 6;
+    record.id = 6001;
+    const std::string later = zelk_test::light_bank_file(header, {record});
+    lights->requestedBankNo = 5;
+    lights->LoadPointLightBank(first.data(), uint32_t(first.size()), "a.plb");
+    ASSERT_EQ(lights->bankNo, 5);
+    stage::SStageRangeWatcher* camera = stage->rangeChecks->CameraWatcher();
+    ASSERT_NE(camera, nullptr);
+    stage::SStageRangeItem files{1, 2, 6, 0};
+    camera->bindings[2] = &files;
+    MakeManager(kHActEntryStageSwitches);
+    manager->EnterSetupState();
+    manager->EnterFinishState();
+    EXPECT_EQ(lights->bankNo, 5);  // bank 6 has not come in yet
+    lights->LoadPointLightBank(later.data(), uint32_t(later.size()), "b.plb");
+    EXPECT_EQ(lights->bankNo, 6);
+    camera->bindings[2] = nullptr;
+    if (madeScratch) vqd::scratch_block_release();
+}
