@@ -224,6 +224,7 @@ void CStagePartsCarInstance::AdvanceBy(float d) {
             d -= run;
             if (d > r) d = r;
             heading = targetHeading;
+            UpdateShadowOffset();
             break;
         }
         pop_sct::MoveAlong(position, heading, r);
@@ -233,6 +234,7 @@ void CStagePartsCarInstance::AdvanceBy(float d) {
         pop_sct::TakeWaypoint(*this, w);
         remaining = w.length;
         heading = targetHeading;
+        UpdateShadowOffset();
     }
     if (d > 0.0f) {
         pop_sct::MoveAlong(position, heading, d);

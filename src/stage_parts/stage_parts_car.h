@@ -250,6 +250,8 @@ struct StreetTrafficState {
     IStagePartMesh* driverMesh = nullptr;
     uint32_t* driverRemap[3] = {};
     uint32_t driverSlots = 0;
+    // The variant textures the remap tables hold a reference on (texture ids, -1 for none).
+    int32_t driverTextures[3] = {-1, -1, -1};
     IStagePartMesh* carLightMesh = nullptr;
     float carLightLength = 0.0f;
     uint32_t headlightEffectId = kStreetCarHeadlightEffect;

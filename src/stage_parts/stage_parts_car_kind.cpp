@@ -277,7 +277,11 @@ void LoadCarDriverRecord(StagePartRecord* record, CFileStagePgl* /*layout*/) {
         vqd::gs_name_key key;
         MakeNameKey(key.bytes, pop_sck::kDriverVariantTextures[i]);
         const int32_t texture = vqd::gs_find_resource_by_key(key.bytes, pop_sck::kTextureRegistry);
-        if (texture >= 0) t.driverRemap[i][match] = uint32_t(texture);
+        if (texture < 0) continue;
+        // Texture tables hold handles (id + 1); the table keeps the texture alive while it is in use.
+        t.driverRemap[i][match] = uint32_t(texture) + 1;
+        vqd::gs_texture_add_ref(texture);
+        t.driverTextures[i] = texture;
     }
 }
 
@@ -286,6 +290,10 @@ void ResetStreetTrafficMeshes() {
     for (uint32_t*& table : t.driverRemap) {
         if (table != nullptr) vqd::heap_free(table);
         table = nullptr;
+    }
+    for (int32_t& texture : t.driverTextures) {
+        if (texture >= 0) vqd::gs_release_texture(texture);
+        texture = -1;
     }
     t.driverSlots = 0;
     t.driverMesh = nullptr;

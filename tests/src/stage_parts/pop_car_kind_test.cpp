@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/texture.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_hact_switch.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/stage_parts/pop_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -223,6 +225,43 @@ TEST_F(StreetCarKindTest, CarLightAndDriverRecordsSetTheTrafficsMeshes) {
     EXPECT_EQ(g_StreetTraffic.driverMesh, nullptr);
     EXPECT_EQ(g_StreetTraffic.driverRemap[0], nullptr);
     EXPECT_EQ(g_StreetTraffic.carLightMesh, nullptr);
+}
+
+TEST_F(StreetCarKindTest, DriverVariantsWearTheirLoadedTexturesAndHoldThemWhileTheStageLasts) {
+    zelk_test::ScopedGraphics graphics;
+    static const uint8_t kTexel[4] = {1, 2, 3, 4};
+    constexpr uint32_t kGameTextures = 1u << 28;
+    // Only the second variant's texture is loaded; a texture table holds handles (texture id + 1).
+    const uint32_t second = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049,
+                                                    vqd::cgs_texture_path_key("c_cm_driver_di_02_always.dds"),
+                                                    kGameTextures, kTexel, nullptr);
+    ASSERT_NE(second, 0u);
+    const int32_t held = vqd::cgs_texture_get(second)->reference_count;
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots;
+        uint32_t variantSlot;
+    };
+    const Case cases[] = {
+        {"the slot named for the driver", {"c_face", "c_cm_driver_di", "c_hair"}, 1},
+        {"no slot named for the driver: slot 0", {"c_face", "c_hair"}, 0},
+    };
+    for (const Case& c : cases) {
+        pop_test::TestModel model({{"root", 0xFFFF, {0, 0, 0}}}, c.slots);
+        PartsWorld world;
+        world.AddMesh(21, std::make_unique<pop_test::ModelMesh>(std::vector<uint16_t>{0x11}, model.Model()));
+        world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+        world.Place(PrglayLayoutSpec{{CarRecord("CarDriver", 21), CarRecord("Car", 1)}});
+        ASSERT_EQ(g_StreetTraffic.driverSlots, uint32_t(c.slots.size())) << c.what;
+        for (uint32_t v = 0; v < 3; ++v)
+            for (uint32_t j = 0; j < uint32_t(c.slots.size()); ++j)
+                EXPECT_EQ(g_StreetTraffic.driverRemap[v][j], v == 1 && j == c.variantSlot ? second : model.OwnTextures()[j])
+                    << c.what << ": variant " << v << ", slot " << j;
+        EXPECT_EQ(vqd::cgs_texture_get(second)->reference_count, held + 1) << c.what;
+        world.DestroyAll();
+        EXPECT_EQ(vqd::cgs_texture_get(second)->reference_count, held) << c.what << ": given back with the tables";
+    }
+    vqd::cgs_texture_release(second);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "engine/base/angle.h"
 #include "src/action/action_frame_double_step.h"
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/stage_parts/pop_fixture.h"
@@ -285,6 +287,51 @@ TEST_F(StreetCarTest, AdvanceFollowsTheWaypointsItPasses) {
     straight.AdvanceBy(10.0f);
     EXPECT_NEAR(straight.position[2], 10.0f, 1e-4f);
     EXPECT_GT(straight.remaining, 0.0f);
+}
+
+TEST_F(StreetCarTest, CarsGivenAHeadStartRoundABendCastTheirShadowForTheHeadingTheyEndOn) {
+    CActLightManager* savedLights = g_pLightManager;
+    CActionManager* savedManager = g_pActionManager;
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    g_pLightManager = lights;
+    // Light falling slantwise from the side: the offset turns with the car.
+    lights->shadowDirection[0] = 1.0f, lights->shadowDirection[1] = -1.0f, lights->shadowDirection[2] = 0.5f;
+    {
+        auto body = parts_test::PartsTestMesh::WithMaterials({0x11});
+        body->half_[0] = 1.0f, body->half_[1] = 0.5f, body->half_[2] = 2.0f;
+        CarKind kind;
+        kind.Setup(body.get(), nullptr, 1, nullptr, nullptr);
+        auto geometry = std::make_unique<CStagePartsCarGeometry>();
+        for (CStagePartsCarInstance& car : geometry->instances) car.AssignKind(&kind);
+        // The district's first lanes run straight on and take the whole pool: the first lane becomes a
+        // short run into a right-angle bend, which every car of its head start passes.
+        CarLane& bend = geometry->lanes[0];
+        for (CarWaypoint* w = bend.waypoints; w != nullptr;) {
+            CarWaypoint* next = w->next;
+            delete w;
+            w = next;
+        }
+        bend.waypoints = nullptr;
+        const float start[4] = {0, 0, 0, 0}, corner[4] = {0, 0, 10, 0}, away[4] = {500, 0, 10, 0};
+        bend.SetEnds(start, corner);
+        bend.AddWaypoint(corner, away, 100, 0);
+        geometry->PopulateLanes();
+        int32_t turned = 0;
+        for (CStagePartsCarInstance& car : geometry->instances) {
+            if (car.active == 0) continue;
+            if (car.heading != car.lane->heading) ++turned;
+            const float offset[3] = {car.shadowOffset[0], car.shadowOffset[1], car.shadowOffset[2]};
+            car.UpdateShadowOffset();  // what a car standing on that heading would cast
+            for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(offset[i], car.shadowOffset[i]) << "heading " << car.heading;
+        }
+        EXPECT_GT(turned, 0) << "no car passed a bend";
+    }
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = savedManager;
+    g_pLightManager = savedLights;
 }
 
 TEST_F(StreetCarTest, DespawnRelinksTheNeighboursAndTheLane) {
