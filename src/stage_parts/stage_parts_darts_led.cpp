@@ -29,10 +29,9 @@ bool LedFirstFrame(const char* text, char* out, size_t outSize) {
     return true;
 }
 
-void SetLedLayerFrame(const char* text) {
-    char frame[256];
-    if (LedFirstFrame(text, frame, sizeof frame)) DartsBoardSetLayer(0, frame);
-}
+void SetLedLayerFrame(const char* text) { DartsBoardSetLayerFromGroup(text); }
+
+void ResetLedBoard() { DartsBoardReset(); }
 
 void SetLedLayerText(int32_t layer, const char* text) {
     if (text == nullptr) return;

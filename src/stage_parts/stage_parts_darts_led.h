@@ -8,8 +8,13 @@
 
 // Plays the frames of the text ("(" ... ")" groups) one after another.
 void PlayLedAnimation(const char* text);
+// Stops the animation: its last frame stays on layer 2.
 void StopLedAnimation();
-// Layer 0 shows the first frame of the text.
+// The whole display back to its resting state: no animation, no loop, layers 1 and 2 empty and layer 0 all
+// off.
+void ResetLedBoard();
+// Layer 0 shows the first closed frame of the text (from the last "(" before the first ")"); a text
+// without one leaves layer 0 empty.
 void SetLedLayerFrame(const char* text);
 // The first "(" ... ")" frame of the text into out (cut to outSize - 1 bytes); false when there is none.
 bool LedFirstFrame(const char* text, char* out, size_t outSize);

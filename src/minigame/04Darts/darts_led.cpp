@@ -96,7 +96,8 @@ std::string LedPageText(const void* buffer, uint32_t size) {
 }
 
 DartsLedBoard::DartsLedBoard(bool loadPack) {
-    StopLedAnimation();
+    // The minigame starts and ends on a board at rest, whatever the stage's own show left on it.
+    ResetLedBoard();
     if (loadPack)
         m_pack = new CFileArchiveBase(kLedPackPath, kLedPackHeap, nullptr, kFileLoadAlloc);
     else
@@ -110,7 +111,7 @@ DartsLedBoard::~DartsLedBoard() {
     }
     delete m_pack;
     m_pack = nullptr;
-    StopLedAnimation();
+    ResetLedBoard();
 }
 
 void DartsLedBoard::Update() {

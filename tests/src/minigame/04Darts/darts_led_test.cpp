@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/system/par_archive.h"
+#include "src/stage_parts/stage_parts_darts.h"
 #include "src/stage_parts/stage_parts_darts_led.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/src/minigame/04Darts/darts_led_names.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/darts_led_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -173,3 +176,74 @@ TEST_P(DartsLedLoading, AMissingPackLeavesTheBoardNeverReady) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, DartsLedLoading, ::testing::Bool());
+
+namespace {
+
+// The bar's darts machine: a board placed from its bull record, which the display drives.
+class DartsLedMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.AddMesh(1, parts_test::PartsTestMesh::WithMaterials({0x01, 0x100}));
+        zelk_test::PrglayLayoutSpec spec;
+        spec.records.push_back(zelk_test::PrglayRecordSpec::Of("DartsM", 1, 1));
+        world.Place(spec);
+        board = DartsBoardCurrent();
+        ASSERT_NE(board, nullptr);
+    }
+    // An idle show running on the board: a looping program part played, and texts on layers 0 and 1.
+    void StartShow() {
+        DartsBoardLoadBuiltInProgram(1);
+        DartsBoardSetLoop(1);
+        DartsBoardStepProgram(&board->m_state);
+        DartsBoardSetLayer(0, "(01A@OO@)");
+        DartsBoardSetLayer(1, "(01B?O@@)");
+        ASSERT_EQ(DartsBoardIsLayerSet(board, 2), 1);
+    }
+    void ExpectAtRest(const char* when) {
+        const DartsLightState& s = board->m_state;
+        EXPECT_EQ(s.stepCount, 0) << when;
+        EXPECT_EQ(s.currentStep, 0) << when;
+        EXPECT_STREQ(s.program[0], "") << when;
+        EXPECT_EQ(s.loop, 0) << when;
+        EXPECT_STREQ(s.layer[0], kDartsAllOffCommand) << when;
+        EXPECT_EQ(DartsBoardIsLayerSet(board, 1), 0) << when;
+        EXPECT_EQ(DartsBoardIsLayerSet(board, 2), 0) << when;
+    }
+    parts_test::PartsWorld world;
+    CStagePartsDartsGeometry* board = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DartsLedMachine, TheScoreboardStartsAndEndsOnABoardAtRest) {
+    StartShow();
+    auto scoreboard = std::make_unique<DartsLedBoard>(false);
+    ExpectAtRest("at the start");
+    StartShow();
+    scoreboard.reset();
+    ExpectAtRest("at the end");
+    // Stopping an animation only stops it: its last frame and the other layers stay.
+    StartShow();
+    StopLedAnimation();
+    EXPECT_EQ(board->m_state.stepCount, 0);
+    EXPECT_EQ(DartsBoardIsLayerSet(board, 2), 1);
+    EXPECT_STREQ(board->m_state.layer[1], "(01B?O@@)");
+}
+
+TEST_F(DartsLedMachine, LayerZeroShowsTheFirstClosedFrameOfATextOrNothing) {
+    struct Case {
+        const char* text;
+        const char* layer0;
+    };
+    const Case cases[] = {
+        {"(01A@OO@)\n(01B?O@@)\n", "(01A@OO@)"},
+        {"((01C?O@@)", "(01C?O@@)"},  // an unclosed "(" gives way to the next
+        {"xx(01D?O@@", ""},           // no closed frame: layer 0 goes dark
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        DartsBoardSetLayer(0, "(01T?OOO)");
+        SetLedLayerFrame(c.text);
+        EXPECT_STREQ(board->m_state.layer[0], c.layer0) << c.text;
+    }
+}
