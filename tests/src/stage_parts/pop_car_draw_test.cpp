@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,6 +329,112 @@ TEST_F(StreetCarEffectsTest, DaytimeStagesAllowNoHeadlights) {
         world.Place(zelk_test::PrglayLayoutSpec{{zelk_test::PrglayRecordSpec::Of("Car", 1, 0)}});
         EXPECT_EQ(g_StreetTraffic.effectsAllowed, timeOfDay == 1 ? 0 : 1) << timeOfDay;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The draw nodes hung on a visible node, in the order they were attached.
+std::vector<CDrawBase*> StreetCarSortNodes(CStagePartsCarSortGeometry* g) {
+    std::vector<CDrawBase*> nodes;
+    for (CDrawBase* n = g->DrawNodes().next_owner(); n != nullptr; n = n->VisibleLink().next_owner()) nodes.push_back(n);
+    return nodes;
+}
+
+CDrawBase* StreetCarSortNode(CStagePartsCarSortGeometry* g, uint32_t mask) {
+    for (CDrawBase* n : StreetCarSortNodes(g))
+        if (n->GetPassMask() == mask) return n;
+    return nullptr;
+}
+
+TEST(StreetCarSortedPasses, TranslucentCarsDrawInTheSortedPassesAtTheirOwnDepth) {
+    pop_test::ResetTraffic();
+    g_Random15State = 5;
+    pop_test::ViewVolume view;
+    parts_test::PartsWorld world;
+    world.AddMesh(1, PartsTestMesh::WithMaterials({0x11, 0x22}));  // see-through parts with a luminance
+    world.AddMesh(2, PartsTestMesh::WithMaterials({0x11, 0x44}));  // see-through parts only
+    world.AddMesh(3, PartsTestMesh::WithMaterials({0x11}));        // solid only
+    world.AddMesh(101, PartsTestMesh::WithMaterials({0x08}));      // the first kind's extra mesh
+    world.Place(zelk_test::PrglayLayoutSpec{{zelk_test::PrglayRecordSpec::Of("Car", 1, 0),
+                                             zelk_test::PrglayRecordSpec::Of("Car", 2, 0),
+                                             zelk_test::PrglayRecordSpec::Of("Car", 3, 0)}});
+    ASSERT_NE(g_StreetTraffic.carPart, nullptr);
+    world.UpdateAll();  // the first update shares the kinds out and makes the sort geometries
+    CStagePartsCarGeometry* traffic = g_StreetTraffic.carPart->carGeometry;
+
+    // Each kind takes at most 7 of the 15 cars, so all three drive.
+    CStagePartsCarInstance* byKind[4] = {};
+    for (CStagePartsCarInstance& car : traffic->instances) {
+        ASSERT_NE(car.kind, nullptr);
+        const int32_t id = car.kind->id;
+        if (byKind[id] == nullptr) byKind[id] = &car;
+        if (id == 3) {
+            EXPECT_EQ(car.sortGeometry, nullptr) << "a solid car sorts nothing";
+            continue;
+        }
+        ASSERT_NE(car.sortGeometry, nullptr) << id;
+        EXPECT_EQ(car.sortGeometry->Car(), &car);
+        std::vector<uint32_t> masks;
+        for (CDrawBase* n : StreetCarSortNodes(car.sortGeometry)) masks.push_back(n->GetPassMask());
+        std::sort(masks.begin(), masks.end());
+        const std::vector<uint32_t> want = id == 1 ? std::vector<uint32_t>{0x20, 0x1000} : std::vector<uint32_t>{0x1000};
+        EXPECT_EQ(masks, want) << id;
+    }
+    for (int32_t id = 1; id <= 3; ++id) ASSERT_NE(byKind[id], nullptr) << id;
+
+    // Pass 1 gives every node of a car that car's own view depth, for every camera.
+    CStagePartsCarInstance& glassy = *byKind[1];
+    CStagePartsCarInstance& tinted = *byKind[2];
+    glassy.position[0] = 0, glassy.position[1] = 0, glassy.position[2] = -12;
+    tinted.position[0] = 3, tinted.position[1] = 0, tinted.position[2] = -20;
+    traffic->ClipSetup();
+    ASSERT_EQ(glassy.visible, 1);
+    ASSERT_EQ(tinted.visible, 1);
+    for (CStagePartsCarInstance* car : {&glassy, &tinted})
+        for (CDrawBase* n : StreetCarSortNodes(car->sortGeometry))
+            for (int32_t camera = 0; camera < kCullingCameraCount; ++camera)
+                EXPECT_FLOAT_EQ(n->m_cameraDepth[camera], car->depth) << car->kind->id << " camera " << camera;
+    EXPECT_NEAR(glassy.depth, -12.0f, 1e-3f);
+    EXPECT_NEAR(tinted.depth, -20.0f, 1e-3f);
+
+    // Pass 12 draws the see-through groups (a body without a skeleton at the car's placement); the extra
+    // mesh only on the main road (lanes 0-5).
+    struct Case {
+        CStagePartsCarInstance* car;
+        int32_t lane;
+        const char* want;
+    };
+    const Case cases[] = {
+        {&glassy, 0,
+         "car-body:0 world:0 blend:0 colorwrite:1 material:1 items:1 world:0 car-extra:0 blend:1 colorwrite:2 "
+         "material:0 items:0"},
+        {&glassy, 12, "car-body:0 world:0 blend:0 colorwrite:1 material:1 items:1"},
+        {&tinted, 3, "car-body:0 world:0 blend:1 colorwrite:3 material:1 items:1"},
+    };
+    for (const Case& c : cases) {
+        c.car->lane = &traffic->lanes[c.lane];
+        CDrawBase* sorted = StreetCarSortNode(c.car->sortGeometry, kStagePartsPassSort);
+        ASSERT_NE(sorted, nullptr);
+        PartsDrawRecorder r;
+        sorted->Draw();
+        EXPECT_EQ(r.Text(), c.want) << c.car->kind->id << " on lane " << c.lane;
+    }
+    // Pass 5 draws the see-through luminance of its own car only.
+    PartsDrawRecorder r;
+    StreetCarSortNode(glassy.sortGeometry, kStagePartsPassSortLuminance)->Draw();
+    EXPECT_TRUE(CarTraceHas(r, "items:1")) << r.Text();
+    EXPECT_FALSE(CarTraceHas(r, "items:0")) << r.Text();
+    // A car out of view draws nothing in the sorted passes.
+    glassy.position[2] = 100;
+    traffic->ClipSetup();
+    PartsDrawRecorder none;
+    StreetCarSortNode(glassy.sortGeometry, kStagePartsPassSort)->Draw();
+    StreetCarSortNode(glassy.sortGeometry, kStagePartsPassSortLuminance)->Draw();
+    EXPECT_EQ(none.Text(), "");
+    world.DestroyAll();
+    pop_test::ResetTraffic();
 }
 
 }  // namespace
