@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/model/matrix_stack.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/water.h"
 #include "src/stage_parts/stage_parts_fish.h"
@@ -230,6 +232,45 @@ TEST_F(StageFishTest, TheSchoolSwimsOnlyDuringAMissionWithBitThirtyOne) {
     const StageFish& f = school.fish[5];
     const float dx = f.palette[0][3] - f.position[0], dz = f.palette[0][11] - f.position[2];
     EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 0.08f, 1e-4f);
+}
+
+TEST_F(StageFishTest, TheTailJointsBendByTailLessHalfTheBodyBendAndTheHeadJointKeepsItsRest) {
+    auto model = SchoolFishModel();
+    // The head joint rests turned 0x1000 about its Y axis, so that keeping its rest shows.
+    const float restHalf = float(0x1000) * 3.14159265f / 65536.0f;
+    const float rest[4] = {0.0f, std::sin(restHalf), 0.0f, std::cos(restHalf)};
+    std::memcpy(model->Node(1).vectors[1], rest, sizeof rest);
+    pop_test::ModelMesh mesh({0x11}, model->Model());
+    CStagePartsFishGeometry school(&mesh, 10);
+    // The three-by-three product sum of two world matrices: the trace of the rotation between them.
+    auto turnBetween = [](const float (&a)[16], const float (&b)[16]) {
+        float sum = 0.0f;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) sum += a[r * 4 + c] * b[r * 4 + c];
+        return sum;
+    };
+    struct Case {
+        int32_t tail, bend;
+        int32_t angle;  // tail - bend / 2
+    };
+    for (const Case c : {Case{0x200, -0x300, 0x380}, Case{0x200, 0x300, 0x80}, Case{-0x300, 0x100, -0x380},
+                         Case{0, -0x1001, 0x800}}) {
+        StageFish& f = school.fish[4];
+        f.tail = c.tail, f.bend = c.bend;
+        vqd::t_matrix_stack<64> stack;
+        f.Pose(&stack);
+        const float half = float(c.angle) * 3.14159265f / 65536.0f;
+        for (uint32_t j = 2; j <= 4; ++j) {
+            EXPECT_NEAR(model->Node(j).vectors[1][0], 0.0f, 1e-6f) << j;
+            EXPECT_NEAR(model->Node(j).vectors[1][1], std::sin(half), 1e-4f) << c.tail << " " << c.bend << " joint " << j;
+            EXPECT_NEAR(model->Node(j).vectors[1][2], 0.0f, 1e-6f) << j;
+            EXPECT_NEAR(model->Node(j).vectors[1][3], std::cos(half), 1e-4f) << j;
+            // The bend reaches the fish's palette: the joint is turned by the angle against the root.
+            EXPECT_NEAR(turnBetween(f.palette[0], f.palette[j]), 1.0f + 2.0f * std::cos(2.0f * half), 1e-3f) << j;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(model->Node(1).vectors[1][i], rest[i]) << i;
+        EXPECT_NEAR(turnBetween(f.palette[0], f.palette[1]), 1.0f + 2.0f * std::cos(2.0f * restHalf), 1e-3f);
+    }
 }
 
 TEST_F(StageFishTest, RecordsMakeOneSchoolAndAddKindsToIt) {
