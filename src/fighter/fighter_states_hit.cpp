@@ -458,8 +458,9 @@ void Fighter::DownEnter() {
             if (bounceCount < 255) ++bounceCount;
             if (bounceCount > kMaxWallBounces) downKind = 25;
         }
-        // Every bounce reaches the stage, the fourth in a row (kind 25) as well; only the near throw's is hard.
-        hit_states::TellStageOfHit(*this, 1, downKind == 23 ? 1 : 0);
+        // The stage hears of the first three bounces in a row (the near throw's hard); from the fourth on the
+        // fighter lies against what it hit (kind 25) and no longer pushes it.
+        if (downKind == 23 || downKind == 24) hit_states::TellStageOfHit(*this, 1, downKind == 23 ? 1 : 0);
         motion = hit_states::Row(downKind, 0)[downSide == 1 ? 1 : 0];
         break;
     }

@@ -174,9 +174,9 @@ TEST(HitsStates, FourthWallBounceInARowUsesKind25) {
     EXPECT_EQ(f.bounceCount, 0);  // neutral clears the count
 }
 
-// The stage part hears of every wall bounce, the fourth in a row as well, with the hard flag for the near
-// throw only.
-TEST(HitsStates, EveryWallBounceReachesTheStagePart) {
+// The stage part hears of the first three wall bounces in a row, with the hard flag for the near throw only;
+// the fourth and later (kind 25) no longer reach it.
+TEST(HitsStates, TheFirstThreeWallBouncesReachTheStagePart) {
     struct Listener : IStagePartHitListener {
         std::vector<int32_t> bounces;
         int32_t reactions = 0;
@@ -190,14 +190,14 @@ TEST(HitsStates, EveryWallBounceReachesTheStagePart) {
     SetStagePartHitListener(&listener);
     HitsFighter f;
     f.SetPosition(EntityVec4{1.5f, 0.0f, -2.0f, 0.0f});
-    const int32_t far[5] = {0, 0, 0, 0, 1};
+    const int32_t far[5] = {0, 1, 0, 0, 1};
     for (int32_t i = 0; i < 5; ++i) {
         f.RequestWallBounce(0, far[i]);
         f.UpdateStateChange();
     }
     ClearStagePartHitListener(&listener);
-    // Kinds 23, 23, 23, then 25 twice: the fourth and fifth bounce are soft.
-    EXPECT_EQ(listener.bounces, (std::vector<int32_t>{1, 1, 1, 0, 0}));
+    // Kinds 23, 24, 23 (hard, soft, hard), then 25 twice: nothing more.
+    EXPECT_EQ(listener.bounces, (std::vector<int32_t>{1, 0, 1}));
     EXPECT_EQ(listener.reactions, 0);
     EXPECT_FLOAT_EQ(listener.last[0], 1.5f);
     EXPECT_FLOAT_EQ(listener.last[2], -2.0f);

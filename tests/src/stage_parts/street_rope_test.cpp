@@ -161,14 +161,14 @@ TEST_F(StreetRope, AFighterThrownIntoTheRopesPushesThemAndAHitKicksThem) {
         EXPECT_EQ(f.downKind, c.attackerZ == 0.0f ? 24 : 23) << c.fighterZ << " " << c.attackerZ;
         EXPECT_FLOAT_EQ(ring->m_sides[0].deflection, c.deflection) << c.fighterZ << " " << c.attackerZ;
     }
-    // Three near bounces in a row push hard; the fourth (kind 25) still reaches the ropes, softly.
+    // Three near bounces in a row push hard; the fourth (kind 25) leaves the ropes alone.
     hits_test::HitsFighter bouncer;
     StreetRopePlace(bouncer, 4.5f);
     for (int32_t bounce = 1; bounce <= 4; ++bounce) {
         ring->m_sides[0].deflection = 0.0f;
         bouncer.RequestWallBounce(0, 0);
         bouncer.UpdateStateChange();
-        EXPECT_FLOAT_EQ(ring->m_sides[0].deflection, bounce <= 3 ? 0.5f : 0.2f) << bounce;
+        EXPECT_FLOAT_EQ(ring->m_sides[0].deflection, bounce <= 3 ? 0.5f : 0.0f) << bounce;
     }
     // A damage reaction that starts by the ropes kicks them.
     ring->m_sides[0].deflection = 0.3f;
