@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/physics/narrow_geometry.h"
 #include "tests/engine/physics/pair_fixture.h"
 
@@ -7,6 +9,71 @@ namespace {
 
 using namespace vqd;
 using namespace pair_test;
+
+// The scene's collision pass of `first` against one later body in the list: the pass picks the pair routine
+// for the two kinds and prepares the work record. The contacts land in pb.out.
+void pass_pair(PairBench& pb, cphys_rigid_dynamic& first, cphys_shape& second) {
+    cphys_shape* items[2] = {&first, &second};
+    cphys_shape_array bodies;
+    bodies.items = items;
+    bodies.count = bodies.capacity = 2;
+    cphys_collide_lists lists;
+    lists.bodies = &bodies;
+    lists.contacts = &pb.out;
+    first.scene = &pb.scene;
+    collide_body(first, 0, &lists);
+    first.scene = nullptr;
+}
+
+// A hull from world-space vertices and outward-wound triangles, placed at its vertex centroid so that its
+// vertices land where they were given.
+void make_hull(cphys_rigid_convex& h, const std::vector<vec4>& world, const std::vector<uint16_t>& triangles) {
+    std::vector<float> v;
+    vec4 centroid{};
+    for (const vec4& p : world) {
+        v.insert(v.end(), {p.x, p.y, p.z});
+        centroid = centroid + p;
+    }
+    centroid = centroid * (1.0f / float(world.size()));
+    ASSERT_EQ(h.build_convex_triangles(v.data(), uint32_t(world.size()), 12, triangles.data(),
+                                       uint32_t(triangles.size()), mat(0.5f, 0.5f)),
+              0);
+    place(h, centroid);
+    for (size_t i = 0; i < world.size(); ++i) ASSERT_NEAR(ct::distance_sq(h.vertices[i], world[i]), 0.0f, 1e-10f);
+}
+
+// A tetrahedron whose base triangle (vertices 0-2, heights y0-y2) lies under its apex (vertex 3, at 1.5).
+void make_base_down_tetrahedron(cphys_rigid_convex& h, float y0, float y1, float y2) {
+    make_hull(h, {v3(1, y0, 0), v3(-0.5f, y1, 0.8660254f), v3(-0.5f, y2, -0.8660254f), v3(0, 1.5f, 0)},
+              {0, 1, 2, 3, 1, 0, 3, 2, 1, 3, 0, 2});
+}
+
+// The kinds of convex-box contact, told apart by their shapes and by where point_a lies on the hull.
+struct ConvexBoxKinds {
+    int vertex = 0, corner = 0, edge = 0, centre = 0;
+    const cphys_contact* centre_contact = nullptr;
+};
+ConvexBoxKinds sort_convex_box(const PairBench& pb, const cphys_rigid_convex& hull, const cphys_rigid_box& box) {
+    ConvexBoxKinds k;
+    for (uint64_t i = 0; i < pb.out.count; ++i) {
+        const cphys_contact& c = pb.at(i);
+        if (c.shape_a == &box) {
+            ++k.corner;
+            continue;
+        }
+        bool at_vertex = false, at_centre = false;
+        for (uint32_t v = 0; v < hull.vertex_count; ++v)
+            at_vertex |= ct::distance_sq(c.point_a, hull.vertices[v]) < 1e-10f;
+        for (uint32_t f = 0; f < hull.face_count; ++f) {
+            vec4 z{};
+            if (hull_face_centre(hull, f, &z)) at_centre |= ct::distance_sq(c.point_a, z) < 1e-10f;
+        }
+        if (at_vertex) ++k.vertex;
+        else if (at_centre) ++k.centre, k.centre_contact = &c;
+        else ++k.edge;
+    }
+    return k;
+}
 
 TEST(ConvexBox, BoxRestingOnALargeHullFace) {
     PairBench pb;
@@ -28,6 +95,81 @@ TEST(ConvexBox, BoxRestingOnALargeHullFace) {
         EXPECT_NEAR(k.point_b.y, 2.0f, 1e-5f);
     }
     EXPECT_EQ(corners, 4);
+}
+
+// A tetrahedron standing on a box's top face on its base, one base vertex 0.05 in and the other two 0.01 clear:
+// that vertex gives the one vertex contact, and with so few vertex contacts the base's centre (0.01 in) gives
+// the face-centre contact. Both have the top face's normal and their foot on the top face.
+TEST(ConvexBox, TetrahedronWithOneVertexInGetsItAndItsBaseCentre) {
+    PairBench pb;
+    cphys_rigid_convex hull;
+    cphys_rigid_box box;
+    make_base_down_tetrahedron(hull, 0.45f, 0.51f, 0.51f);
+    make_box(box, v3(2, 0.5f, 2), v3(0, 0, 0));
+    pass_pair(pb, hull, box);
+    ASSERT_EQ(pb.out.count, 2u);
+    const cphys_contact& v = pb.at(0);
+    const cphys_contact& z = pb.at(1);
+    for (const cphys_contact* c : {&v, &z}) {
+        EXPECT_EQ(c->shape_a, &hull);
+        EXPECT_EQ(c->shape_b, &box);
+        EXPECT_NEAR(c->normal.y, 1.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(c->weight(), 0.5f);
+        EXPECT_NEAR(c->point_b.y, 0.5f, 1e-6f);
+        EXPECT_NEAR(c->point_b.x, c->point_a.x, 1e-6f);  // straight down the push
+        EXPECT_NEAR(c->point_b.z, c->point_a.z, 1e-6f);
+    }
+    EXPECT_NEAR(ct::distance_sq(v.point_a, v3(1, 0.45f, 0)), 0.0f, 1e-10f);
+    EXPECT_NEAR(ct::distance_sq(z.point_a, v3(0, 0.49f, 0)), 0.0f, 1e-10f);
+}
+
+// The face-centre contact comes only with fewer than three vertex contacts or with one to three corner
+// contacts. The hexagonal prism has a box's bottom corner in its top face and three of its top vertices in the
+// box's bottom face.
+TEST(ConvexBox, FaceCentreContactOnlyWithFewVertexOrSomeCornerContacts) {
+    enum Setup { kBoxOnLargeHull, kSmallHullOnBox, kBoxCornerInPrism };
+    struct Row {
+        Setup setup;
+        int vertex, corner, centre;
+        float centre_normal_y, centre_b_y;
+    };
+    const Row rows[] = {
+        {kBoxOnLargeHull, 0, 4, 1, -1.0f, 1.9f},
+        {kSmallHullOnBox, 4, 0, 0, 0, 0},
+        {kBoxCornerInPrism, 3, 1, 1, -1.0f, 0.95f},
+    };
+    for (const Row& r : rows) {
+        PairBench pb;
+        cphys_rigid_convex hull;
+        cphys_rigid_box box;
+        switch (r.setup) {
+            case kBoxOnLargeHull:
+                make_cube_hull(hull, 2.0f, v3(0, 0, 0));
+                make_box(box, v3(0.5f, 0.5f, 0.5f), v3(0.3f, 2.4f, -0.2f));
+                break;
+            case kSmallHullOnBox:
+                make_cube_hull(hull, 0.5f, v3(0.2f, 0.95f, 0.1f));
+                make_box(box, v3(2, 0.5f, 2), v3(0, 0, 0));
+                break;
+            case kBoxCornerInPrism:
+                ASSERT_EQ(hull.build_cylinder(6, 1.0f, 2.0f, mat(0.5f, 0.5f)), 0);
+                place(hull, v3(0, 0, 0));
+                // Turned by 45 degrees about y, so that its corners point along x and z: one bottom corner
+                // lies at (0, 0.95, 0.5).
+                make_box(box, v3(1, 0.5f, 1), v3(0, 1.45f, 0.5f - 1.4142135f), turn(v3(0, 1, 0), 0.7853982f));
+                break;
+        }
+        pass_pair(pb, hull, box);
+        const ConvexBoxKinds k = sort_convex_box(pb, hull, box);
+        EXPECT_EQ(k.vertex, r.vertex) << r.setup;
+        EXPECT_EQ(k.corner, r.corner) << r.setup;
+        ASSERT_EQ(k.centre, r.centre) << r.setup;
+        for (uint64_t i = 0; i < pb.out.count; ++i) EXPECT_FLOAT_EQ(pb.at(i).weight(), 1.0f / float(pb.out.count));
+        if (k.centre_contact == nullptr) continue;
+        EXPECT_EQ(k.centre_contact->shape_b, &box);
+        EXPECT_NEAR(k.centre_contact->normal.y, r.centre_normal_y, 1e-5f) << r.setup;  // the box face's normal
+        EXPECT_NEAR(k.centre_contact->point_b.y, r.centre_b_y, 1e-5f) << r.setup;     // on that face
+    }
 }
 
 TEST(ConvexBox, OffCentreHullIsJudgedByItsExtentTowardsTheBox) {
