@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/physics/narrow_geometry.h"
@@ -286,6 +287,61 @@ TEST(ConvexCapsule, OnlyACapsuleParallelToAFaceTestsBothEnds) {
         EXPECT_NEAR(pb.at(0).point_a.x, c.first_x, 2e-3f) << c.angle;
         EXPECT_NEAR(pb.at(0).point_a.y, 1.0f, 1e-5f) << c.angle;
         EXPECT_NEAR(pb.at(0).normal.y, -1.0f, 1e-5f) << c.angle;
+    }
+}
+
+// A capsule along z whose axis runs just over the cube's top face and out over its front top edge. Within 2^-8
+// of the edge (|w|^2 within 2^-16) the edge gives no contact and the edge step ends; the face step still runs,
+// and the end over the top face gives its face contact. A little higher the edge gives its contact first.
+// Tipped to pass 0.002 over whichever top edge along x comes first in edge order and 0.1 over the other, the
+// later edge is never reached: the ended edge step leaves the pair without contacts.
+TEST(ConvexCapsule, EdgeAtTheAxisEndsTheEdgeStepAndTheFaceStepRuns) {
+    cphys_rigid_convex hull;
+    make_cube_hull(hull, 1.0f, v3(0, 0, 0));
+    // +1 when the top front edge (y = 1, z = 1) comes before the top back edge in edge order, else -1.
+    int front = -1, back = -1;
+    for (uint32_t i = 0; i < hull.edge_count; ++i) {
+        const vec4 p = hull.vertices[hull.edges[i].a], q = hull.vertices[hull.edges[i].b];
+        if (std::fabs(p.y - 1) > 1e-5f || std::fabs(q.y - 1) > 1e-5f || std::fabs(p.z - q.z) > 1e-5f) continue;
+        (p.z > 0 ? front : back) = int(i);
+    }
+    ASSERT_GE(front, 0);
+    ASSERT_GE(back, 0);
+    const float first_side = front < back ? 1.0f : -1.0f;
+
+    struct Row {
+        float over_first, over_other;  // the axis's height over the top face above the two top edges
+        float centre_z, half_length;
+        int contacts;
+        bool edge_first;  // the first contact is the crossed edge's
+    };
+    const Row rows[] = {
+        {0.002f, 0.002f, 0.9f, 0.8f, 1, false},
+        {0.01f, 0.01f, 0.9f, 0.8f, 2, true},
+        {0.002f, 0.1f, 0.0f, 1.3f, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.over_first);
+        // The axis goes through (0.2, 1 + over_first, side) and (0.2, 1 + over_other, -side).
+        const float side = r.over_first == r.over_other ? 1.0f : first_side;
+        const vec4 dir = v3(0, r.over_first - r.over_other, 2.0f * side);
+        const float angle = std::atan2(dir.z, dir.y);  // the capsule's own y axis turned about x onto dir
+        const float y_at = 1.0f + r.over_first + (r.over_other - r.over_first) * (1.0f - r.centre_z) * 0.5f;
+        cphys_rigid_capsule cap;
+        make_capsule(cap, 0.25f, 2.0f * r.half_length, v3(0.2f, y_at, r.centre_z * side), turn(v3(1, 0, 0), angle));
+        PairBench pb;
+        pass_pair(pb, hull, cap);
+        ASSERT_EQ(pb.out.count, uint64_t(r.contacts));
+        for (int i = 0; i < r.contacts; ++i) {
+            const cphys_contact& k = pb.at(i);
+            EXPECT_NEAR(k.normal.y, -1.0f, 1e-4f) << i;
+            EXPECT_NEAR(k.point_b.y, k.point_a.y + r.over_first - 0.25f, 1e-4f) << i;
+            const bool on_edge = std::fabs(k.point_a.z - 1.0f) < 1e-4f;
+            EXPECT_EQ(on_edge, r.edge_first && i == 0) << i;
+            if (!on_edge) {
+                EXPECT_NEAR(k.point_a.z, r.centre_z - r.half_length, 1e-4f) << i;  // the back end's foot
+            }
+        }
     }
 }
 
