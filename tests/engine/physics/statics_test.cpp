@@ -482,6 +482,20 @@ struct HullCase {
         b.work.material_b = nullptr;
         return collide_convex_statics(b.work, &body, static_cast<const phys::cswconvex*>(&body), s.array, b.out);
     }
+    // The scene's collision pass of the hull alone against the static set; the number of contacts it made.
+    int pass(PairBench& b, StaticSet& s) {
+        cphys_shape* self[1] = {&body};
+        cphys_shape_array bodies;
+        bodies.items = self;
+        bodies.count = bodies.capacity = 1;
+        cphys_collide_lists lists;
+        lists.bodies = &bodies;
+        lists.statics = &s.array;
+        lists.contacts = &b.out;
+        const uint64_t before = b.out.count;
+        collide_body(body, 0, &lists);
+        return int(b.out.count - before);
+    }
 };
 
 TEST(ConvexStatics, CubeHullOnAQuadGetsItsFourLowerVertices) {
@@ -584,6 +598,69 @@ TEST(BoxStatics, TriangleTipInTheBottomFaceGivesOneVertexContact) {
     EXPECT_NEAR(c.point_b.y, 0.1f, 1e-6f);  // the tip
     EXPECT_NEAR(c.point_a.y, 0.0f, 1e-6f);  // its foot on the bottom face
     EXPECT_NEAR(c.point_a.x, 0.1f, 1e-6f);
+}
+
+// A static triangle's corner inside the hull gives the one corner contact, with the hull face it entered:
+// the sloping triangle's tip lies 0.1 inside the bottom face and no hull vertex reaches the triangle. Moved
+// sideways as well as down during the step, the tip entered the bottom face slanting, and the normal follows
+// its path. A triangle that a hull vertex already reached gives no corner contact, though its tip lies 0.01
+// inside the bottom face.
+TEST(ConvexStatics, TriangleCornerInsideTheHullGivesOneCornerContactUnlessAVertexReachedIt) {
+    struct Row {
+        const char* name;
+        vec4 corner[3];
+        vec4 centre, moved;  // the hull's centre and its motion during the step
+        int vertex_contacts;
+        bool corner_contact;
+        vec4 normal, foot;  // the corner contact's normal and its point on the hull
+    };
+    const float k = 0.70710678f;
+    const Row rows[] = {
+        {"sloping tip", {v3(0.1f, 0.1f, 0.1f), v3(-3, -3, 2), v3(3, -3, 2)}, v3(0, 0.5f, 0), v3(0, 0, 0), 0, true,
+         v3(0, 1, 0), v3(0.1f, 0, 0.1f)},
+        {"sloping tip, hull moving", {v3(0.1f, 0.1f, 0.1f), v3(-3, -3, 2), v3(3, -3, 2)}, v3(0, 0.5f, 0),
+         v3(0.2f, -0.2f, 0), 0, true, v3(-k, k, 0), v3(0.2f, 0, 0.1f)},
+        {"flat tip under two vertices", {v3(0.1f, 0, 0.1f), v3(-9, 0, 3), v3(9, 0, 3)}, v3(0, 0.49f, 0),
+         v3(0, 0, 0), 2, false, v3(0, 0, 0), v3(0, 0, 0)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        StaticSet s;
+        cphys_static_triangle* t = s.triangle(0, 1);
+        vec4 lo = r.corner[0], hi = r.corner[0];
+        for (int i = 0; i < 3; ++i) {
+            t->corner[i] = r.corner[i];
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::fmin(lo[a], r.corner[i][a]);
+                hi[a] = std::fmax(hi[a], r.corner[i][a]);
+            }
+        }
+        const vec4 n = ct::cross(t->corner[1] - t->corner[0], t->corner[2] - t->corner[0]);
+        t->normal = n * (1.0f / length3(n));
+        t->bounds_centre = (lo + hi) * 0.5f;
+        t->bounds_half = (hi - lo) * 0.5f;
+        t->flags = 0;  // no edge contacts
+        ASSERT_GT(t->normal.y, 0.0f);
+        PairBench b;
+        HullCase hc(0.5f, r.centre);
+        hc.body.previous_centre = r.centre - r.moved;
+        const int got = hc.pass(b, s);
+        ASSERT_EQ(got, r.vertex_contacts + (r.corner_contact ? 1 : 0));
+        for (int i = 0; i < got; ++i) {
+            const cphys_contact& c = b.at(i);
+            EXPECT_EQ(c.shape_a, &hc.body);
+            EXPECT_EQ(c.shape_b, t);
+            EXPECT_FLOAT_EQ(c.normal.w, 1.0f / float(got));
+            const bool is_corner = ct::distance_sq(c.point_b, r.corner[0]) < 1e-10f;
+            EXPECT_EQ(is_corner, r.corner_contact) << i;
+            if (!is_corner) {
+                EXPECT_NEAR(c.point_a.y, r.centre.y - 0.5f, 1e-5f) << i;  // a bottom vertex of the hull
+                continue;
+            }
+            EXPECT_NEAR(ct::distance_sq(c.normal, r.normal), 0.0f, 1e-10f) << i;
+            EXPECT_NEAR(ct::distance_sq(c.point_a, r.foot), 0.0f, 1e-10f) << i;  // on the bottom face
+        }
+    }
 }
 
 // A hull vertex that started deeper behind the plane than the thickness is ignored for that plane. The cube
