@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/gs/matrix_stack_heap.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/effect_play_parent.h"
 
@@ -151,10 +152,18 @@ class TVEffectList : public TVEffectListBase<N> {
 public:
     // The binder leaves the element's parent matrix on the top of the thread's matrix stack before it plays.
     using Binder = void (*)(T* owner, EffectListEntry& entry, float time, const void* model);
+    // Each placement starts from the matrix the owner left on the stack top and gives it back afterwards, so
+    // a later element on the owner's own matrix, and the owner's children, never ride an earlier placement.
     int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
                       CEffectPlayParentBase* parent, int32_t mode) override {
-        if (owner != nullptr && binder != nullptr) binder(owner, entry, time, model);
-        return TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
+        if (owner == nullptr || binder == nullptr)
+            return TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
+        vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+        const bool pushed = stack != nullptr && stack->push();
+        binder(owner, entry, time, model);
+        const int32_t result = TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
+        if (pushed) stack->pop();
+        return result;
     }
     T* owner = nullptr;
     Binder binder = nullptr;

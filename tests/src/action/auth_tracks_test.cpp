@@ -681,8 +681,8 @@ TEST_F(ModelTrackTest, AModelIsDrawnOnlyWhileAClipOtherThanAHideClipHoldsTheTime
 }
 
 TEST_F(ModelTrackTest, AModelsElementsRideANodeTheStackTopOnBoneMinusOneOrTheIdentity) {
-    // A model of three bone nodes held in its base pose under a parent at x = 50; the elements come in bone order -1
-    // first, as each placement leaves its matrix on the stack top for the next.
+    // A model of three bone nodes held in its base pose under a parent at x = 50; the element on bone -1 comes
+    // after one on node 2 and still rides the parent: each placement starts from the owner's matrix.
     zelk_test::ScopedEffectPlayRecorder recorder({1005});
     SetResources({ModelResource(1, MakeMesh(3))});
     NodeImage n(kAuthNodeModel, 1);
@@ -692,7 +692,7 @@ TEST_F(ModelTrackTest, AModelsElementsRideANodeTheStackTopOnBoneMinusOneOrTheIde
     track.Setup(n.data(), nullptr);
     ASSERT_NE(track.model, nullptr);
     ASSERT_GE(track.nodeCount, 3u);
-    const int32_t kBones[] = {-1, 2, int32_t(track.nodeCount), -2};
+    const int32_t kBones[] = {2, -1, int32_t(track.nodeCount), -2};
     std::vector<zelk_test::effect_element> elements;
     for (int32_t bone : kBones) {
         elements.push_back(zelk_test::effect_cmn_element(1005, 0, 100));
@@ -714,7 +714,7 @@ TEST_F(ModelTrackTest, AModelsElementsRideANodeTheStackTopOnBoneMinusOneOrTheIde
     float node2[16] = {};
     track.GetBoneMatrix(node2, 2);
     ASSERT_NE(node2[12], parent[12]);  // the node matrix is told apart from the parent's
-    const float* const kWant[] = {parent, node2, kIdentity, kIdentity};
+    const float* const kWant[] = {node2, parent, kIdentity, kIdentity};
     for (size_t e = 0; e < 4; ++e) {
         const auto* element = zelk_test::AsRecorder(track.effects.items[e].player);
         ASSERT_NE(element, nullptr) << kBones[e];
