@@ -393,8 +393,11 @@ void motion_object::Update() {
             }
         }
         if (frame_count == 10) {
-            const float zero[3] = {};
-            Throw(zero, param != nullptr ? float(param->attack_power) : 0.0f, 0);
+            // Thrown where it is, with the row's attack power as the throw's value; its strikes deal that power.
+            const float zero[4] = {};
+            const int32_t power = param != nullptr ? param->attack_power : 0;
+            thrownPower = float(power);
+            Throw(zero, zero, power, 0, 0, 0);
             if (!silenced) snd_cue::PlayAtPosition(kMotionObjectRollingCue, position, &sound_handle, 0, 18);
         }
         float p[4], q[4];
@@ -445,9 +448,10 @@ void motion_object::Update() {
 
 spray_baloon_object::~spray_baloon_object() { DestroyActor(); }
 
-void spray_baloon_object::DestroyActor() { DestroyMainActor(); }
-
-
+void spray_baloon_object::DestroyActor() {
+    ops::DestroyActorShape(sphere_actor);
+    sphere_actor = nullptr;
+}
 
 void spray_baloon_object::OnSetup() {
     reactive_object::OnSetup();
@@ -497,28 +501,26 @@ ops::ActorShape* MakeSprayActor(reactive_object* o, uint32_t kindArg, float radi
 }  // namespace
 
 void spray_baloon_object::MakeActor(uint32_t kindArg, float radius, uint32_t mask, const float motion[4]) {
-    if (body_block.bodies == nullptr) reactive_object::CreatePalettesFromModel(nullptr);
-    if (body_block.bodies == nullptr || body_block.bodies[0] != nullptr) return;
-    body_block.bodies[0] = special::MakeSprayActor(this, kindArg, radius, mask, motion);
+    if (sphere_actor == nullptr) sphere_actor = special::MakeSprayActor(this, kindArg, radius, mask, motion);
 }
 
 void spray_baloon_object::Update() {
     for (float& v : velocity) v *= 0.93f;
     StepRadius();
-    if (MainActor() == nullptr) {
+    if (sphere_actor == nullptr) {
         const float still[4] = {};
         MakeActor(1, 0.03f, 0, still);
     } else {
         float p[4];
         special::PositionOf(this, p);
-        MainActor()->SetPositionMotion(
+        sphere_actor->SetPositionMotion(
             ct::vec4{p[0], p[1], p[2], 1.0f}, ct::vec4{velocity[0], velocity[1], velocity[2], 0.0f});
     }
     reactive_object::Update();
 }
 
 void spray_baloon_object::PostUpdate() {
-    if (const ops::ActorShape* actor = MainActor()) {
+    if (const ops::ActorShape* actor = sphere_actor) {
         const ct::vec4 p = actor->GetPosition();
         SetPosition(EntityVec4{p.x, p.y, p.z, 1.0f});
     }
@@ -527,15 +529,15 @@ void spray_baloon_object::PostUpdate() {
 
 void spray_liquid_object::Update() {
     StepRadius();
-    if (MainActor() == nullptr) MakeActor(0, 0.05f, 0xFFFFFFECu, velocity);
-    if (MainActor() == nullptr) return;
-    uint32_t id = 0;
-    const uint32_t contact = MainActorContact(&id) & 3u;
+    if (sphere_actor == nullptr) MakeActor(0, 0.05f, 0xFFFFFFECu, velocity);
+    if (sphere_actor == nullptr) return;
+    const uint32_t id = uint32_t(robj_actor::ContactId(sphere_actor));
+    const uint32_t contact = robj_actor::ContactBits(sphere_actor) & 3u;
     if (contact != 0) {
         Trigger(special::TouchedFighterSlot(contact, id));
         return;
     }
-    MainActor()->UpdateMotion();
+    sphere_actor->UpdateMotion();
 }
 
 void spray_liquid_object::Trigger(int32_t fighterSlot) {

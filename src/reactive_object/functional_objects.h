@@ -56,7 +56,7 @@ public:
     ~spray_baloon_object() override;
     // One point while the object has its sphere actor: the current and previous position with the
     // bounds radius as w.
-    int32_t GetAttachCount() override { return HasMainActor() ? 1 : 0; }
+    int32_t GetAttachCount() override { return sphere_actor != nullptr ? 1 : 0; }
     int32_t GetAttachKind(int32_t) override { return 0; }
     int32_t GetPointCount() override { return GetAttachCount(); }
     EntityVec4 GetPointPosition(int32_t) override;
@@ -79,10 +79,12 @@ public:
     float end_radius = 0.0f;
     float inverse_duration = 1.0f;
     float elapsed = 0.0f;
-    // The sphere actor is the object's main actor (actor slot 0, in a block of one slot when the kind
-    // has no model); made once, destroyed with the object's bodies.
+    // The spray's one physics actor is its sphere, kept apart from the body slots: the base code that
+    // sleeps, wakes, breaks and releases bodies never touches it, and no rigid body is made for the kind.
+    void CreateBodyFromModel(vqd::cgs_model*) override {}
     void MakeActor(uint32_t kindArg, float radius, uint32_t mask, const float motion[4]);
     void DestroyActor();
+    ops::ActorShape* sphere_actor = nullptr;
 };
 
 class spray_liquid_object : public spray_baloon_object {

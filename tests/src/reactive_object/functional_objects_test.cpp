@@ -36,6 +36,7 @@
 #include "tests/support/gmt_writer.h"
 #include "engine/model/motion_object.h"
 #include "engine/model/gmt_format.h"
+#include "engine/model/motion_resource.h"
 #include "src/hact/hact_manager.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/recording_context.h"
@@ -292,9 +293,10 @@ TEST_F(SpecialObjects, ASprayCloudDriftsInItsOwnActorWhichItsReleaseDestroys) {
     spray->velocity[0] = 1.0f;
     spray->Update();
     EXPECT_NEAR(spray->velocity[0], 0.93f, 1e-6f);
-    ASSERT_TRUE(spray->HasMainActor());
+    ASSERT_NE(spray->sphere_actor, nullptr);
+    EXPECT_FALSE(spray->HasMainActor()) << "the sphere is not a body slot's";
     EXPECT_EQ(spray->GetAttachCount(), 1);
-    ops::ActorShape* actor = spray->MainActor();
+    ops::ActorShape* actor = spray->sphere_actor;
     EXPECT_EQ(actor->GetGroup(), 6u);
     EXPECT_EQ(actor->GetMask(), 0u);
     spray->PostUpdate();
@@ -302,8 +304,58 @@ TEST_F(SpecialObjects, ASprayCloudDriftsInItsOwnActorWhichItsReleaseDestroys) {
     spray->GetPosition(&p);
     EXPECT_NEAR(p.x, 2.0f, 1e-5f) << "the object follows its actor";
     spray->ReleaseAttachments();
-    EXPECT_FALSE(spray->HasMainActor());
+    EXPECT_EQ(spray->sphere_actor, nullptr);
     EXPECT_EQ(spray->GetAttachCount(), 0);
+}
+
+// A spray of a loaded kind finishes its set-up like every object, yet its one actor stays its own small
+// sphere: no rigid body is made in the body slots, and sleeping, which takes a body slot's actor, leaves
+// the sphere drifting.
+TEST_F(SpecialObjects, ALoadedSprayKindDriftsInItsOwnSphereWhateverTheBodySlotsDo) {
+    ArmsParameter cloudRow = rop_row("CLOUD", 0);
+    cloudRow.object_class = 3;
+    ArmsParameter liquidRow = rop_row("LIQUID", 0);
+    liquidRow.object_class = 7;
+    zelk_test::RopSpec spec;
+    spec.rows = {cloudRow, liquidRow};
+    spec.models = {robj_test::NamedModel("mist", {0}, 1000)};
+    spec.textures = {{"mist_d", 10}};
+    // A model with bounds, from which any other kind would get its rigid body.
+    zelk_test::gmd_spec mist;
+    mist.name = "mist";
+    mist.bounds[3] = 0.4f;
+    const std::vector<uint8_t> mistBytes = zelk_test::gmd_build_file(mist);
+    Start(spec, false, {}, {"mist_d"}, {{"object/mist.gmd", std::string(mistBytes.begin(), mistBytes.end())}});
+    struct Case {
+        int32_t kind;
+        uint32_t mask;
+    };
+    for (const Case c : {Case{0, 0u}, Case{1, 0xFFFFFFECu}}) {
+        SCOPED_TRACE(c.kind);
+        const ArmsParameter* row = GetReactiveObjectRow(c.kind);
+        ASSERT_NE(row, nullptr);
+        const EntityVec4 at{2, 1, 0, 1};
+        Owned<spray_baloon_object> spray(
+            c.kind == 1 ? new spray_liquid_object(at, kIdentityQ, row->name_key, row, c.kind, 0, 0, 0)
+                        : new spray_baloon_object(at, kIdentityQ, row->name_key, row, c.kind, 0, 0, 0));
+        spray->OnSetup();
+        EXPECT_EQ(spray->setup_pending, 1) << "the kind's files are on their way";
+        Settle();
+        ASSERT_EQ(spray->TryFinishSetup(), 1) << "the kind's files arrived: the set-up finished";
+        ASSERT_NE(spray->RenderRecord(), nullptr);
+        ASSERT_NE(spray->body_block.bodies, nullptr);
+        EXPECT_FALSE(spray->HasMainActor()) << "no rigid body for a spray";
+        spray->Update();
+        ops::ActorShape* sphere = spray->sphere_actor;
+        ASSERT_NE(sphere, nullptr);
+        EXPECT_EQ(sphere->GetGroup(), 6u);
+        EXPECT_EQ(sphere->GetMask(), c.mask);
+        EXPECT_FALSE(spray->HasMainActor());
+        spray->Sleep();
+        EXPECT_EQ(spray->sphere_actor, sphere) << "sleeping leaves the sphere alone";
+        spray->Activate();
+        EXPECT_FALSE(spray->HasMainActor()) << "waking makes no rigid body either";
+    }
 }
 
 TEST_F(SpecialObjects, SprayLiquidBurstsAtTheFighterItTouches) {
@@ -313,10 +365,10 @@ TEST_F(SpecialObjects, SprayLiquidBurstsAtTheFighterItTouches) {
     auto liquid = Make<spray_liquid_object>(row, EntityVec4{1, 1, 1, 1});
     liquid->OnSetup();
     liquid->Update();
-    ASSERT_TRUE(liquid->HasMainActor());
-    EXPECT_EQ(liquid->MainActor()->GetMask(), 0xFFFFFFECu);
+    ASSERT_NE(liquid->sphere_actor, nullptr);
+    EXPECT_EQ(liquid->sphere_actor->GetMask(), 0xFFFFFFECu);
     EXPECT_EQ(liquid->burst, 0);
-    Touch(liquid->MainActor(), 1, f->GetId());
+    Touch(liquid->sphere_actor, 1, f->GetId());
     liquid->Update();
     EXPECT_EQ(liquid->burst, 1);
     EXPECT_EQ(liquid->burst_point[0], 7.0f);
@@ -537,6 +589,67 @@ TEST_F(SpecialMotion, ABreakCountdownEndsTheMotionEarlyAndABadTrackNeverPlays) {
     lost->Update();
     EXPECT_EQ(lost->playing, 0);
     EXPECT_EQ(lost->state & kObjFlying, 0u);
+}
+
+// The kind's motion is the shared rock motion, fetched by the object itself: its first update samples
+// the chosen track at time 0 into both the current and the previous pose; at its tenth frame it is thrown
+// where it is with the row's attack power as the throw's value.
+TEST_F(SpecialMotion, AMotionObjectTakesTheSharedRockMotionAndIsThrownWithItsRowsPower) {
+    zelk_test::gmt_spec rockSpec;
+    zelk_test::gmt_motion m;
+    m.name = "nas_rock";
+    m.length = 40;
+    m.key_times = {{0, 40}};
+    for (const std::vector<uint8_t>& keys :
+         {zelk_test::gmt_floats({0, 0, 0, 4, 0, 0}), zelk_test::gmt_floats({0.5f, 0.25f, -1, 2.5f, 0.25f, -1})}) {
+        zelk_test::gmt_node n;
+        n.name = "track" + std::to_string(m.nodes.size());
+        zelk_test::gmt_track t;
+        t.channel = 1;  // position
+        t.kind = 6;
+        t.keys = keys;
+        n.tracks.push_back(t);
+        m.nodes.push_back(n);
+    }
+    rockSpec.motions.push_back(m);
+    const std::vector<uint8_t> rockBytes = zelk_test::gmt_build(rockSpec);
+    ArmsParameter rockRow = rop_row("ROCK", 0);
+    rockRow.object_class = 10;
+    rockRow.attack_power = 37;
+    zelk_test::RopSpec spec;
+    spec.rows = {rockRow};
+    spec.models = {robj_test::NamedModel("rock", {0}, 1000)};
+    spec.textures = {{"rock_d", 10}};
+    Start(spec, false, {"rock"}, {"rock_d"}, {{"object/nas_rock.gmt", std::string(rockBytes.begin(), rockBytes.end())}});
+    RequestReactiveObjectKind(0, 1);
+    Settle();
+    const vqd::cgs_gmt_resource* shared = GetReactiveObjectRockMotion();
+    ASSERT_NE(shared, nullptr);
+    ASSERT_GT(shared->motion_count, 0u);
+    const ArmsParameter* row = GetReactiveObjectRow(0);
+    ASSERT_NE(row, nullptr);
+    Owned<motion_object> rock(new motion_object(EntityVec4{1, 0, 1, 1}, kIdentityQ, row->name_key, row, 0, 0, 0, 0));
+    rock->OnSetup();
+    rock->StartMotion(0.0f, 1);
+    ASSERT_EQ(rock->motion_data, nullptr);
+    rock->Update();
+    EXPECT_EQ(rock->motion_data, shared->motions[0]) << "the kind's motion is the shared rock motion";
+    EntityVec4 p;
+    rock->GetPosition(&p);
+    EXPECT_NEAR(p.x, 0.5f, 1e-5f) << "track 1 sampled at time 0";
+    EXPECT_NEAR(p.y, 0.25f, 1e-5f);
+    EXPECT_NEAR(p.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(rock->prev_position.x, 0.5f, 1e-5f) << "set twice: the previous pose is the sample too";
+    EXPECT_NEAR(rock->prev_position.z, -1.0f, 1e-5f);
+    EXPECT_EQ(rock->frame_count, 0);
+    while (rock->frame_count <= 10 && rock->playing != 0) {
+        EXPECT_EQ(rock->state & kObjFlying, 0u) << rock->frame_count;
+        rock->Update();
+    }
+    EXPECT_NE(rock->state & kObjFlying, 0u) << "thrown at its tenth frame";
+    EXPECT_EQ(rock->throw_arg, 37u) << "the row's attack power is the throw's value";
+    EXPECT_EQ(rock->thrownPower, 37.0f) << "and the power its strikes deal";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rock->velocity[i], 0.0f) << "thrown where it is";
 }
 
 // ---- Rope
