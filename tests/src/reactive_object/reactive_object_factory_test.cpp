@@ -198,11 +198,9 @@ TEST_F(ReactiveFactory, SpecialClassesStartWithTheirConstructionValues) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->IsTriggerable(), 1);
     EXPECT_EQ(s->GetAttachCount(), 0);
-    // Any non-null entry stands for a live main actor here; it is never touched.
+    // Any non-null pointer stands for the spray's live sphere actor here; it is never touched.
     alignas(16) unsigned char dummy[16] = {};
-    ops::ActorShape* actors[1] = {reinterpret_cast<ops::ActorShape*>(dummy)};
-    s->body_block.bodies = actors;
-    s->body_block.count = 1;
+    s->sphere_actor = reinterpret_cast<ops::ActorShape*>(dummy);
     s->bounds = EntityVec4{0.3f, 0.3f, 0.3f, 0.3f};
     EXPECT_EQ(s->GetAttachCount(), 1);
     EXPECT_EQ(s->GetPointCount(), 1);
@@ -213,8 +211,7 @@ TEST_F(ReactiveFactory, SpecialClassesStartWithTheirConstructionValues) {
     float buffer[4] = {9, 9, 9, 9};
     EXPECT_EQ(s->GetVolume(0, buffer), buffer);
     EXPECT_EQ(buffer[0], 9.0f);
-    s->body_block.bodies = nullptr;
-    s->body_block.count = 0;
+    s->sphere_actor = nullptr;
 
     auto* b = dynamic_cast<bag_object*>(Create("bag"));
     ASSERT_NE(b, nullptr);
