@@ -214,7 +214,13 @@ void CActTrackManager::ReleaseTrack(int32_t slot) {
 }
 
 void CActTrackManager::FreezeTrack(int32_t slot) {
-    if (CTrack* t = TrackAt(slot)) t->flags |= kTrackFrozen;
+    // Growing again: a ribbon that was let go to fade is held once more, no longer ending, so that its
+    // owner's samples rebuild it at full strength.
+    if (CTrack* t = TrackAt(slot)) {
+        t->flags &= ~kTrackEnding;
+        t->flags |= kTrackFrozen;
+        t->endingAge = 0.0f;
+    }
 }
 
 void CActTrackManager::Destroy(int32_t slot) {

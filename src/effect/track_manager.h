@@ -44,6 +44,7 @@ public:
     void EndTrack(int32_t slot);
     // Lets the ribbon scroll and fade at the rebuilds its owner's samples cause.
     void ReleaseTrack(int32_t slot);
+    // Lets the ribbon grow again: held (no scrolling) and, if it was let go, no longer fading.
     void FreezeTrack(int32_t slot);
     bool KillTrack(int32_t slot);
     bool IsTrackFree(int32_t slot) const;

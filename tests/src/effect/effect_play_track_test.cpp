@@ -115,6 +115,35 @@ TEST_F(TrackElement, ARibbonGrowsWhileTimeMovesAndFadesAfterItsWindowFollowingIt
     EXPECT_EQ(m.track->Track(), -1);
 }
 
+// A jump back before the window stops the ribbon growing (it starts to fade); moving on into the window
+// again makes the same ribbon grow on at full strength, fed frame after frame, instead of fading out under
+// the element and being replaced.
+TEST_F(TrackElement, ARibbonStoppedByAJumpBackBeforeItsWindowGrowsOnWhenTheTimeReentersIt) {
+    SourceRecord source;
+    Made m({0}, 10, 40, source);
+    ASSERT_TRUE(m.Frame(10.0f));
+    Move(source, m, 2.0f);
+    ASSERT_TRUE(m.Frame(11.0f));
+    const int32_t h = m.track->Track();
+    ASSERT_GE(h, 0);
+    const CTrack* ribbon = tracks->TrackAt(h);
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_FALSE(m.Frame(5.0f)) << "before the window";
+    EXPECT_NE(ribbon->flags & kTrackEnding, 0u) << "stopped growing: it fades";
+    for (int frame = 0; frame < 25; ++frame) {  // up to time 36, inside the window; a fade is 15 rebuilds
+        SCOPED_TRACE(frame);
+        Move(source, m, 3.0f + float(frame));
+        ASSERT_TRUE(m.Frame(12.0f + float(frame)));
+        tracks->PostUpdate();
+        ASSERT_EQ(m.track->Track(), h) << "the same ribbon";
+        ASSERT_EQ(tracks->TrackAt(h), ribbon);
+        EXPECT_EQ(ribbon->flags & kTrackEnding, 0u) << "growing again";
+        EXPECT_NE(ribbon->flags & kTrackFrozen, 0u);
+        EXPECT_EQ(ribbon->fadeAccumulator, 0.0f) << "no fading while it grows";
+    }
+    EXPECT_EQ(tracks->liveCount, 1);
+}
+
 TEST_F(TrackElement, TheSwingLastsItsWindowAndItsFade) {
     SourceRecord source;
     Made m({0}, 10, 40, source);
