@@ -33,8 +33,8 @@ bool CEffectPlayVoice::Setup(const uint8_t* block, uint32_t size) {
     if (block == nullptr || size < kVoiceHeadBytes) return false;
     uint32_t nameSize = 0;
     std::memcpy(&nameSize, block + 20, 4);
-    // The name must lie in the block and fit its field with its terminator.
-    if (nameSize > size - kVoiceHeadBytes || nameSize >= kEffectVoiceNameBytes) return false;
+    // The name, terminator included, must lie in the block and fit its field.
+    if (nameSize > size - kVoiceHeadBytes || nameSize > kEffectVoiceNameBytes) return false;
     std::memcpy(&m_times[0], block, 4);
     std::memcpy(&m_times[1], block + 4, 4);
     std::memcpy(&m_preload, block + 8, 4);
@@ -44,6 +44,7 @@ bool CEffectPlayVoice::Setup(const uint8_t* block, uint32_t size) {
     std::memset(m_name, 0, sizeof m_name);
     std::memcpy(m_name, block + kVoiceHeadBytes, nameSize);
     ReverseEffectTextWords(m_name, nameSize);
+    m_name[kEffectVoiceNameBytes - 1] = '\0';  // a full field still ends in it
     return true;
 }
 

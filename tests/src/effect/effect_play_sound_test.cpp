@@ -204,6 +204,10 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     effect_voice_params voice;
     effect_voice_params longVoice = voice;
     longVoice.name_size_override = 1000;
+    effect_voice_params fullVoice = voice;
+    fullVoice.name = std::string(255, 'v');  // 256 bytes with its terminator: the whole field
+    effect_voice_params wideVoice = voice;
+    wideVoice.name = std::string(256, 'v');  // 260 bytes
     effect_element cutPoints = effect_bgm_element(bgm);
     cutPoints.block[6] = 0x40000000;  // point count far past the block
     effect_element shortSe = effect_se_element({});
@@ -216,6 +220,8 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
         {"music", effect_bgm_element(bgm), true},          {"music name past the block", effect_bgm_element(longName), false},
         {"music name past its field", effect_bgm_element(fieldSized), false}, {"music points past the block", cutPoints, false},
         {"voice", effect_voice_element(voice), true},      {"voice name past the block", effect_voice_element(longVoice), false},
+        {"voice name filling its field", effect_voice_element(fullVoice), true},
+        {"voice name past its field", effect_voice_element(wideVoice), false},
         {"sound effect", effect_se_element({}), true},      {"sound effect head cut", shortSe, false},
         {"sound effect emitter cut", cutEmitter, false},
     };
@@ -229,6 +235,9 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     EXPECT_EQ(music.player->GetTypeId(), 11);
     Made line(effect_voice_element(voice));
     EXPECT_STREQ(line.as<CEffectPlayVoice>()->Name(), "voice_01.adx");
+    Made full(effect_voice_element(fullVoice));
+    ASSERT_NE(full.as<CEffectPlayVoice>(), nullptr);
+    EXPECT_EQ(std::string(full.as<CEffectPlayVoice>()->Name()), fullVoice.name);
 }
 
 TEST_F(Element, TheVolumeCurveNeverReadsBeforeItsFirstPointAndStepsOneSegmentPerCall) {
