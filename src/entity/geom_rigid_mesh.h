@@ -122,6 +122,12 @@ public:
     void SetWorldMatrix(const float (&m)[4][4]);
     // The bounding sphere of the world box (centre, radius in w), for owners that move the nodes apart.
     void SetWorldSphere(const EntityVec4& sphere) { m_worldBox.centre = sphere; }
+    // A world-aligned world box (centre with the radius in w, half extents) for owners that pose the nodes.
+    void SetWorldAlignedBox(const EntityVec4& centre, const EntityVec4& halfExtents) {
+        m_worldBox.centre = centre;
+        m_worldBox.halfExtents = halfExtents;
+        m_worldBox.rotation = EntityVec4{0, 0, 0, 1};
+    }
     const OrientedBox& LocalBox() const { return m_localBox; }
     // Texture ids, one per texture of the model, drawn in place of the model's own (copied; null clears).
     void SetTextureTable(const uint32_t* ids, uint32_t count) {

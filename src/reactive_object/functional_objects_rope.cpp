@@ -394,17 +394,18 @@ void rope_object::SyncPose(int32_t flag) {
             hi[i] = std::fmax(hi[i], o[i]);
         }
     }
-    // The drawn bounds follow the rope: the sphere around the box of its nodes.
+    // The drawn bounds follow the rope: the world-aligned box of its bone origins.
     float half2 = 0.0f;
-    float centre[3];
+    float centre[3], half[3];
     for (int i = 0; i < 3; ++i) {
         centre[i] = (lo[i] + hi[i]) * 0.5f;
-        const float half = (hi[i] - lo[i]) * 0.5f;
-        half2 += half * half;
+        half[i] = (hi[i] - lo[i]) * 0.5f;
+        half2 += half[i] * half[i];
     }
     if (drawn) {
         BonesDriven(this);
-        RenderRecord()->SetWorldSphere(EntityVec4{centre[0], centre[1], centre[2], std::sqrt(half2)});
+        RenderRecord()->SetWorldAlignedBox(EntityVec4{centre[0], centre[1], centre[2], std::sqrt(half2)},
+                                           EntityVec4{half[0], half[1], half[2], 0.0f});
     }
     if (flag != 0) UpdateGroundRay();
     PlaceEffects();

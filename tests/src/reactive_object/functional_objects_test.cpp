@@ -735,6 +735,51 @@ TEST_F(SpecialRopes, ARopeHangsFromItsRootAndLiesOnTheGroundBelow) {
     EXPECT_EQ(rope->rope.particles[4].position.y, before.y);
 }
 
+// The drawn box of a rope is the world-aligned box of its bone origins, whatever the object's own pose:
+// a beam through the hanging rope touches it, one beside it does not.
+TEST_F(SpecialRopes, ARopesWorldBoxIsTheBoxOfItsBonesThatABeamTests) {
+    ASSERT_NE(Load(RopeModel(true)), nullptr);
+    SetSpecialGroundQuery([](const float point[4], float hit[4], float normal[4]) {
+        hit[0] = point[0], hit[1] = 0.0f, hit[2] = point[2], hit[3] = 1.0f;
+        normal[0] = 0, normal[1] = 1, normal[2] = 0, normal[3] = 0;
+        return true;
+    });
+    ArmsParameter row = rop_row("ROPE");
+    row.weapon_class = 12;
+    auto rope = Make<rope_object>(row, EntityVec4{1, 0.8f, 0, 1});
+    const float turned[4] = {0.0f, 0.0f, 0.38268343f, 0.92387953f};  // 45 degrees about z
+    rope->SetRotation(turned);
+    rope->CreateRenderFromModel(model);
+    rope->CreatePalettesFromModel(model);
+    ASSERT_EQ(rope->rope_ready, 1);
+    for (int frame = 0; frame < 240; ++frame) rope->SyncPose(0);
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int32_t k = 0; k < 10; ++k) {
+        const float* m = rope->PaletteMatrix(rope->rope_bones[k]);
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 3; ++i) lo[i] = std::fmin(lo[i], m[12 + i]), hi[i] = std::fmax(hi[i], m[12 + i]);
+    }
+    const OrientedBox& box = rope->RenderRecord()->WorldBox();
+    float half2 = 0.0f;
+    const float half[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+    const float centre[3] = {box.centre.x, box.centre.y, box.centre.z};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(centre[i], (lo[i] + hi[i]) * 0.5f, 1e-5f) << i;
+        EXPECT_NEAR(half[i], (hi[i] - lo[i]) * 0.5f, 1e-5f) << i;
+        half2 += half[i] * half[i];
+    }
+    EXPECT_NEAR(box.centre.w, std::sqrt(half2), 1e-5f);
+    EXPECT_EQ(box.rotation.z, 0.0f) << "world-aligned, not turned with the object";
+    EXPECT_EQ(box.rotation.w, 1.0f);
+    ASSERT_GT(hi[1] - lo[1], 0.1f) << "the rope hangs";
+    const float y = (lo[1] + hi[1]) * 0.5f, x = (lo[0] + hi[0]) * 0.5f, z = (lo[2] + hi[2]) * 0.5f;
+    const ct::segment through{ct::vec4{x - 2.0f, y, z, 0}, ct::vec4{1, 0, 0, 0}, ct::vec4{x + 2.0f, y, z, 4.0f}};
+    const float above = hi[1] + 1.0f;
+    const ct::segment beside{ct::vec4{x - 2.0f, above, z, 0}, ct::vec4{1, 0, 0, 0}, ct::vec4{x + 2.0f, above, z, 4.0f}};
+    EXPECT_TRUE(rope->SegmentTouchesBounds(through));
+    EXPECT_FALSE(rope->SegmentTouchesBounds(beside));
+}
+
 TEST_F(SpecialRopes, AnUnsprayedExtinguisherRestsItsHoseAndSkipsMissingBones) {
     std::vector<std::string> bones = {"body_root"};
     for (int i = 0; i < 7; ++i)
