@@ -152,7 +152,12 @@ bool CEffectPlayTrack::IsActive(float t) {
     }
     if (t >= m_data.start) {
         m_moving = t != m_lastTime ? 1 : 0;
-        if (m_moving != 0 && t < m_data.end) tracks->FreezeTrack(m_track);
+        if (m_moving != 0 && t < m_data.end) {
+            // Growing again inside the window: a ribbon let go after the window's end is the element's once
+            // more, and leaving the window lets it go again.
+            tracks->FreezeTrack(m_track);
+            m_ended = 0;
+        }
         return true;
     }
     return t <= 1.0f;

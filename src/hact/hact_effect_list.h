@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/effect_play_parent.h"
 
@@ -158,7 +159,8 @@ public:
                       CEffectPlayParentBase* parent, int32_t mode) override {
         if (owner == nullptr || binder == nullptr)
             return TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
-        vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+        // The stack the binders and elements write: the thread's drawing stack, else its spare one.
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
         const bool pushed = stack != nullptr && stack->push();
         binder(owner, entry, time, model);
         const int32_t result = TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);

@@ -144,6 +144,38 @@ TEST_F(TrackElement, ARibbonStoppedByAJumpBackBeforeItsWindowGrowsOnWhenTheTimeR
     EXPECT_EQ(tracks->liveCount, 1);
 }
 
+// A ribbon let go past its window's end and taken up again by a jump back inside the window is let go once
+// more when the time leaves the window, and is freed after its fade.
+TEST_F(TrackElement, ARibbonTakenUpAgainAfterItsWindowEndedIsLetGoWhenTheWindowEndsAgain) {
+    SourceRecord source;
+    Made m({0}, 10, 40, source);
+    ASSERT_TRUE(m.Frame(10.0f));
+    Move(source, m, 2.0f);
+    ASSERT_TRUE(m.Frame(11.0f));
+    const int32_t h = m.track->Track();
+    ASSERT_GE(h, 0);
+    const CTrack* ribbon = tracks->TrackAt(h);
+    ASSERT_NE(ribbon, nullptr);
+    m.Frame(41.0f);  // past the window: let go
+    EXPECT_NE(ribbon->flags & kTrackEnding, 0u);
+    Move(source, m, 3.0f);
+    ASSERT_TRUE(m.Frame(20.0f)) << "back inside the window";
+    EXPECT_EQ(ribbon->flags & kTrackEnding, 0u) << "growing again";
+    m.Frame(42.0f);  // past the window once more
+    EXPECT_NE(ribbon->flags & kTrackEnding, 0u) << "let go again";
+    // It fades as the owner moves on and is freed once faded; the element then has no ribbon.
+    bool freed = false;
+    for (int frame = 0; frame < 200 && !freed; ++frame) {
+        Move(source, m, 4.0f + float(frame));
+        m.Frame(43.0f + float(frame));
+        tracks->PostUpdate();
+        freed = tracks->IsTrackFree(h);
+    }
+    EXPECT_TRUE(freed);
+    m.Frame(250.0f);
+    EXPECT_EQ(m.track->Track(), -1);
+}
+
 TEST_F(TrackElement, TheSwingLastsItsWindowAndItsFade) {
     SourceRecord source;
     Made m({0}, 10, 40, source);
