@@ -1162,5 +1162,129 @@ TEST_F(SpecialLaser, TheBeamFadesWithTheCameraDistanceAndTheDotLiesOnTheSurface)
     if (ownStacks) vqd::gs_destroy_matrix_stacks();
 }
 
+// The holder's side of the laser: which held object the beam leaves from and where its muzzle is.
+class HeldLaser : public SpecialObjects {
+protected:
+    // A laser kind whose model puts the muzzle a quarter metre ahead along the object's z axis, and a plain
+    // kind without one.
+    void StartLaserKinds() {
+        ArmsParameter laserRow = rop_row("LASER", 0);
+        laserRow.object_class = kObjectClassLaserPointer;
+        zelk_test::RopSpec spec;
+        spec.rows = {laserRow, rop_row("CAN")};
+        spec.models = {robj_test::NamedModel("laser")};
+        spec.models[0].lists[6] = {zelk_test::RopPoint{{0, 0, 0.25f, 0}}};
+        Start(spec);
+        ASSERT_NE(GetReactiveObjectRow(0), nullptr);
+    }
+    // Turns an object a quarter about y, so that its z axis lies along world x, and draws it when asked.
+    void Pose(reactive_object* o, bool drawn) {
+        const float quarter[4] = {0, 0.70710678f, 0, 0.70710678f};
+        o->SetRotation(quarter);
+        if (drawn) {
+            o->CreateRenderFromModel(&model.model);
+            o->SyncPose(0);
+        }
+    }
+    // Where the muzzle must be: the kind's offset through the object's drawn world matrix (object axes first).
+    static void ExpectMuzzleOf(const laser_pointer& laser, const reactive_object& o) {
+        const float(*w)[4] = o.RenderRecord()->WorldMatrix();
+        ASSERT_NEAR(std::fabs(w[2][0]), 1.0f, 1e-5f) << "the object's z axis lies along x";
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(laser.muzzle_matrix[3][c], w[3][c] + 0.25f * w[2][c], 1e-5f) << c;
+            EXPECT_NEAR(laser.muzzle_matrix[2][c], w[2][c], 1e-5f) << c;
+            EXPECT_NEAR(laser.beam_start[c], laser.muzzle_matrix[3][c], 1e-5f) << "the beam left from it " << c;
+        }
+    }
+    robj_test::TestModel model{{"root"}};
+};
+
+TEST_F(HeldLaser, TheBeamLeavesFromHandZerosDrawnObjectAndGoesOffWhenNoHeldObjectHasARow) {
+    StartLaserKinds();
+    PlaceFighter(0, 0, 0, -5);  // the beam is computed only while fighters are managed
+    const ArmsParameter& laserRow = *GetReactiveObjectRow(0);
+    enum Held { kNone, kDrawn, kUndrawn, kRowless };
+    struct Case {
+        const char* what;
+        Held hand0, hand1;
+        int32_t on;
+        int32_t source;  // the hand the muzzle comes from, -1 when the muzzle is left as it was
+    };
+    const Case cases[] = {
+        {"empty hands switch it off", kNone, kNone, 0, -1},
+        {"hand 1 is asked first: its object has no row", kDrawn, kRowless, 0, -1},
+        {"both drawn: hand 0 is the source", kDrawn, kDrawn, 1, 0},
+        {"hand 0 not drawn: hand 1 is the source", kUndrawn, kDrawn, 1, 1},
+        {"only hand 0 holds", kDrawn, kNone, 1, 0},
+        {"nothing drawn: nothing changes", kUndrawn, kUndrawn, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owned<reactive_object> objects[2];
+        const Held held[2] = {c.hand0, c.hand1};
+        HumanArmsSlots hands;
+        WeaponParamRecord params;
+        for (int32_t h = 0; h < 2; ++h) {
+            if (held[h] == kNone) continue;
+            const EntityVec4 at{2.0f + 3.0f * float(h), 1, 0, 1};
+            objects[h] = held[h] == kRowless
+                             ? Owned<reactive_object>(new reactive_object(at, kIdentityQ, laserRow.name_key, nullptr,
+                                                                          -1, 0, 0, 0))
+                             : Make<reactive_object>(laserRow, at);
+            Pose(objects[h].get(), held[h] != kUndrawn);
+            ASSERT_TRUE(hands.Take(objects[h].get(), &params, -1, h, 0, 0));
+        }
+        Owned<reactive_object> pointer = Make<reactive_object>(laserRow);
+        hands.CreateLaserPointer(pointer.get(), 4);
+        laser_pointer* laser = hands.m_laser;
+        ASSERT_NE(laser, nullptr);
+        ASSERT_EQ(laser->on, 1);
+        const float aim[4] = {};
+        hands.UpdateLaserPointer(aim);
+        EXPECT_EQ(laser->on, c.on);
+        if (c.source < 0) {
+            for (int r = 0; r < 4; ++r)
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_EQ(laser->muzzle_matrix[r][col], r == col ? 1.0f : 0.0f) << "the muzzle was not touched";
+        } else {
+            ExpectMuzzleOf(*laser, *objects[c.source]);
+        }
+        hands.DestroyLaser();
+    }
+}
+
+// Every frame the holder's held-object step hands the beam the muzzle of the pointer in its hand; the beam
+// skips the holder's own body, lights the fighter ahead, and goes off once the pointer no longer resolves.
+TEST_F(HeldLaser, TheHoldersFrameStepAimsTheBeamFromTheMuzzleOfThePointerInItsHand) {
+    StartLaserKinds();
+    Fighter* holder = PlaceFighter(2, 0, 0, -3);
+    const std::vector<uint8_t> key = KindKey("laser");
+    reactive_object* pointer = arms->SpawnObjectAt(key.data(), EntityVec4{0, 1, 0, 1}, kIdentityQ, 1, 0, 0, nullptr);
+    ASSERT_NE(pointer, nullptr);
+    Pose(pointer, true);
+    holder->m_arms.Take(pointer, 2, 0, 0, 0);
+    ASSERT_EQ(holder->m_arms.GetObjectInHand(0), pointer);
+    laser_pointer* laser = holder->m_arms.m_laser;
+    ASSERT_NE(laser, nullptr) << "the take brought the beam";
+    const float ahead = pointer->RenderRecord()->WorldMatrix()[2][0];  // +1 or -1: the muzzle's forward x
+    Fighter* target = PlaceFighter(5, 10.0f * ahead, 1, 0);
+    holder->UpdateMotionControl();
+    holder->UpdateMotionControl();  // the far point is counted from the previous frame's start
+    ExpectMuzzleOf(*laser, *pointer);
+    EXPECT_EQ(laser->lit_fighter, 5);
+    EXPECT_NEAR(laser->beam_end[0], ahead * (10.0f - 0.175f), 1e-3f);
+    // The holder itself standing in the beam is not lit: the beam knows whose hand it leaves.
+    target->SetPositionRaw({0, 1, 50, 1});
+    holder->SetPositionRaw({10.0f * ahead, 1, 0, 1});
+    holder->UpdateHeldObject();
+    EXPECT_EQ(laser->lit_fighter, -1);
+    EXPECT_EQ(laser->on, 1);
+    // The pointer's id no longer resolves: the hand is empty and the beam goes off.
+    ASSERT_EQ(registry.UnregisterId(pointer), 1);
+    holder->UpdateHeldObject();
+    EXPECT_EQ(laser->on, 0);
+    registry.RegisterId(pointer);
+}
+
 }  // namespace functional_objects_test
 }  // namespace
