@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/model/matrix_stack.h"
@@ -430,6 +431,106 @@ TEST_F(MusicElement, DestroyingAKeptStreamsElementFadesItOutOverFiveFrames) {
         EXPECT_EQ(snd_stream::IsActive(h), true) << "a fade, not a cut: " << c.keep;
         StreamFrames(10);
         EXPECT_EQ(!snd_stream::IsActive(h), c.fades) << c.keep;
+    }
+}
+
+// Spoken lines over a running stream system: the voice preload player's prepared line of the element's
+// name, start and preload value.
+class VoiceElement : public zelk_test::StreamTest {
+protected:
+    static constexpr const char* kName = "data/sound/stream/voice_07.adx";
+    static constexpr int32_t kPreloadValue = 0;
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/voice_07.adx", 0);  // endless
+        snd_stream::Start(snd_stream::kConfigEvent);  // the cut-scene set-up, with its voice ports
+    }
+    void TearDown() override {
+        GetAuthSyncControler().m_enabled = 0;
+        StreamTest::TearDown();
+    }
+    void Preload(float start) {
+        GetStreamPreloadPlayers().Voice().GetList()->AddEntry(kName, start, kPreloadValue, 0);
+        GetStreamPreloadPlayers().Start();
+        StreamFrames(2);
+    }
+    static effect_voice_params Params(int32_t volume, int32_t keep) {
+        effect_voice_params p;
+        p.start = 10;
+        p.end = 60;
+        p.preload = kPreloadValue;
+        p.volume = volume;
+        p.keep = keep;
+        p.name = kName;
+        return p;
+    }
+    int32_t Frame(const Made& m, float t) {
+        const int32_t r = m.Update(t);
+        StreamFrames(1);
+        return r;
+    }
+    // The percentage as the line's start computes it: x 0.01 x 100 in single precision, truncated.
+    static int32_t StartVolume(int32_t percent) {
+        volatile float v = float(percent);
+        v = v * 0.01f;
+        v = v * 100.0f;
+        return int32_t(v);
+    }
+};
+
+TEST_F(VoiceElement, AReadyLineStartsFromThePreloadPlayerAtItsVolumeAndAJumpInsideTheWindowKeepsIt) {
+    // 30 % comes out as 29.999998 in single precision, 7 % as 7 exactly: the truncation shows on the first.
+    ASSERT_EQ(StartVolume(30), 29);
+    for (const int32_t percent : {30, 7}) {
+        SCOPED_TRACE(percent);
+        snd_stream::StopAll(0);
+        StreamFrames(2);
+        GetStreamPreloadPlayers().Voice().GetList()->ClearEntries();
+        Preload(10.0f);
+        const uint32_t prepared = GetStreamPreloadPlayers().Voice().GetPreloadedHandle(kName, 10.0f, kPreloadValue);
+        ASSERT_TRUE(snd_stream::IsPlaying(prepared)) << "the line is ready";
+        Made m(effect_voice_element(Params(percent, 0)));
+        auto* voice = m.as<CEffectPlayVoice>();
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(Frame(m, 5.0f), 0);
+        EXPECT_EQ(voice->Handle(), snd_stream::kNoHandle) << "before the window nothing starts";
+        EXPECT_EQ(Frame(m, 12.0f), 0) << "a ready line does not hold the timeline";
+        const uint32_t h = voice->Handle();
+        ASSERT_TRUE(snd_stream::IsValidHandle(h));
+        EXPECT_EQ(h, prepared) << "the prepared stream itself";
+        EXPECT_TRUE(snd_stream::IsStarted(h));
+        EXPECT_EQ(snd_stream::GetVolume(h), StartVolume(percent));
+        // Jumping on inside the window neither restarts nor stops it.
+        for (const float t : {30.0f, 20.0f, 59.0f}) {
+            EXPECT_EQ(Frame(m, t), 0) << t;
+            EXPECT_EQ(voice->Handle(), h) << t;
+            EXPECT_TRUE(snd_stream::IsActive(h)) << t;
+            EXPECT_FALSE(snd_stream::IsStopping(h)) << t;
+        }
+    }
+}
+
+TEST_F(VoiceElement, LeavingTheWindowStopsTheLineUnlessItIsKept) {
+    struct Case {
+        float leaveAt;
+        int32_t keep;
+        bool stopped;
+    };
+    const Case cases[] = {{60.0f, 0, true}, {3.0f, 0, true}, {60.0f, 1, false}, {3.0f, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.leaveAt) + " keep " + std::to_string(c.keep));
+        snd_stream::StopAll(0);
+        StreamFrames(2);
+        GetStreamPreloadPlayers().Voice().GetList()->ClearEntries();
+        Preload(10.0f);
+        Made m(effect_voice_element(Params(100, c.keep)));
+        EXPECT_EQ(Frame(m, 15.0f), 0);
+        const uint32_t h = m.as<CEffectPlayVoice>()->Handle();
+        ASSERT_TRUE(snd_stream::IsActive(h));
+        EXPECT_EQ(Frame(m, c.leaveAt), 0);  // the end time is outside, as is a jump back before the start
+        StreamFrames(2);
+        EXPECT_EQ(!snd_stream::IsActive(h), c.stopped);
+        EXPECT_EQ(m.as<CEffectPlayVoice>()->Handle() == snd_stream::kNoHandle, c.stopped);
     }
 }
 
