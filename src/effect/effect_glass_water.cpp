@@ -231,42 +231,21 @@ void GlassWaterCreateArgs::SetDefaults() {
 
 // ---- ring
 
-void ProjectionRingPNResource::WriteVertex(uint8_t* destination, const float* source) {
+void ProjectionRingPNResource::WriteVertex(uint8_t* destination, const float* source) const {
     std::memcpy(destination, source, 12);
     const uint32_t normal = kUpNormal;
     std::memcpy(destination + 12, &normal, 4);
 }
 
-ProjectionRingPNResource* ProjectionRingPNResource::Make(uint32_t segments) {
-    if (segments == 0 || segments > 0xFFFD) return nullptr;
+ProjectionRingPNResource* ProjectionRingPNResource::Acquire(uint32_t segments) {
+    // Liquids of the same segment count draw the same immutable disc: one mesh, counted by its users.
+    if (auto* shared = dynamic_cast<ProjectionRingPNResource*>(ProjectionRingResource::Find({segments, kFormat}))) {
+        ++shared->references;
+        return shared;
+    }
     auto* ring = glass_water::Allocate<ProjectionRingPNResource>();
     if (ring == nullptr) return nullptr;
-    ring->id.segments = segments;
-    ring->id.format = kFormat;
-    const uint32_t count = segments + 2;
-    uint8_t* bytes = new (std::nothrow) uint8_t[size_t(count) * kVertexBytes]();
-    uint16_t* indices = new (std::nothrow) uint16_t[count];
-    bool ok = bytes != nullptr && indices != nullptr;
-    if (ok) {
-        const float centre[3] = {0.0f, 0.0f, 0.0f};
-        WriteVertex(bytes, centre);
-        for (uint32_t i = 0; i < segments; ++i) {
-            const float a = float(i) * 6.2831855f / float(segments);
-            const float p[3] = {std::cos(a), std::sin(a), 0.0f};
-            WriteVertex(bytes + size_t(i + 1) * kVertexBytes, p);
-        }
-        const float closing[3] = {1.0f, 0.0f, 0.0f};
-        WriteVertex(bytes + size_t(segments + 1) * kVertexBytes, closing);
-        for (uint32_t i = 0; i < count; ++i) indices[i] = uint16_t(i);
-        ring->vertices = vqd::cgs_vertex_buffer_create(kFormat, count, vqd::kGsKindImmutableVertex, 0, bytes);
-        ring->indices = ring->vertices != nullptr
-                            ? vqd::cgs_index_buffer_create(count, vqd::kGsKindImmutableIndex, 0, indices)
-                            : nullptr;
-        ok = ring->vertices != nullptr && ring->indices != nullptr;
-    }
-    delete[] bytes;
-    delete[] indices;
-    if (!ok) {
+    if (!ProjectionRingResource::Create(ring, {segments, kFormat})) {
         ProjectionRingResource::Release(ring);
         return nullptr;
     }
@@ -405,7 +384,7 @@ bool EffectGlassWaterElem::CreateRing() {
     const uint32_t n = uint32_t(RingSegmentCount(r, 0.001f * param.F(28)));
     // A box without width or a tolerance of 0 gives no ring: the liquid is drawn without its surface disc.
     if (n == 0) return true;
-    ring = ProjectionRingPNResource::Make(n);
+    ring = ProjectionRingPNResource::Acquire(n);
     return ring != nullptr;
 }
 

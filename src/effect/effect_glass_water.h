@@ -66,9 +66,10 @@ public:
     static constexpr uint32_t kVertexBytes = 28;
     static constexpr uint32_t kUpNormal = 0x7F7FFE7Fu;
     // Writes x, y, z and the up normal; the tangent, colour and texture bytes are left alone.
-    static void WriteVertex(uint8_t* destination, const float* source);
-    // The ring of n segments (n + 2 vertices, indices 0 .. n + 1, a fan); null when a buffer cannot be made.
-    static ProjectionRingPNResource* Make(uint32_t segments);
+    void WriteVertex(uint8_t* destination, const float* source) const override;
+    // A reference on the listed ring of n segments (n + 2 vertices, indices 0 .. n + 1, a fan): the one
+    // already built for n, else a new one; null when a buffer cannot be made. Let go with Release.
+    static ProjectionRingPNResource* Acquire(uint32_t segments);
 };
 
 

@@ -26,9 +26,9 @@ float g_renderHeight = 1080.0f;
 
 // Vertex and index buffers made from data, the index buffer attached to the vertex buffer; false (nothing
 // kept) when either cannot be made.
-bool MakeBuffers(uint64_t format, const std::vector<float>& vertices, uint32_t vertexCount,
-                 const std::vector<uint16_t>& indices, vqd::cgs_vertex_buffer** vb, vqd::cgs_index_buffer** ib) {
-    *vb = vqd::cgs_vertex_buffer_create(format, vertexCount, vqd::kGsKindImmutableVertex, 0, vertices.data());
+bool MakeBuffers(uint64_t format, const void* vertices, uint32_t vertexCount, const std::vector<uint16_t>& indices,
+                 vqd::cgs_vertex_buffer** vb, vqd::cgs_index_buffer** ib) {
+    *vb = vqd::cgs_vertex_buffer_create(format, vertexCount, vqd::kGsKindImmutableVertex, 0, vertices);
     *ib = *vb != nullptr ? vqd::cgs_index_buffer_create(uint32_t(indices.size()), vqd::kGsKindImmutableIndex, 0,
                                                          indices.data())
                          : nullptr;
@@ -156,7 +156,7 @@ EffectScreenGrid* EffectScreenGrid::Acquire(Id id) {
     BuildVertices(id, effect_shared::g_renderWidth, effect_shared::g_renderHeight, vertices.data());
     std::vector<uint16_t> indices(IndexCount(id));
     BuildIndices(id, indices.data());
-    if (!effect_shared::MakeBuffers(kEffectVertexFormatPosition, vertices, count, indices, &grid->vertices,
+    if (!effect_shared::MakeBuffers(kEffectVertexFormatPosition, vertices.data(), count, indices, &grid->vertices,
                                     &grid->indices)) {
         delete grid;
         return nullptr;
@@ -183,6 +183,10 @@ ProjectionRingResource::~ProjectionRingResource() {
     effect_shared::Unlink(effect_shared::g_rings, this);
 }
 
+void ProjectionRingResource::WriteVertex(uint8_t* destination, const float* source) const {
+    std::memcpy(destination, source, 3 * sizeof(float));
+}
+
 void ProjectionRingResource::WriteVertices(float* out) const {
     const uint32_t n = id.segments;
     out[0] = out[1] = out[2] = 0.0f;
@@ -197,22 +201,33 @@ void ProjectionRingResource::WriteVertices(float* out) const {
     out[3 * (n + 1) + 2] = 0.0f;
 }
 
-bool ProjectionRingResource::Create(Id id) {
-    if (id.segments == 0 || id.segments > 0xFFFD) return false;
-    auto* ring = new (std::nothrow) ProjectionRingResource();
-    if (ring == nullptr) return false;
+bool ProjectionRingResource::Create(ProjectionRingResource* ring, Id id) {
+    if (ring == nullptr || id.segments == 0 || id.segments > 0xFFFD) return false;
+    // Every writer stores at least the three position floats.
+    const uint32_t stride = vqd::gs_vertex_format_stride(id.format);
+    if (stride < 3 * sizeof(float)) return false;
     ring->id = id;
     const uint32_t count = id.segments + 2;
-    std::vector<float> vertices(size_t(count) * 3);
-    ring->WriteVertices(vertices.data());
+    std::vector<float> points(size_t(count) * 3);
+    ring->WriteVertices(points.data());
+    std::vector<uint8_t> bytes(size_t(count) * stride);
+    for (uint32_t i = 0; i < count; ++i) ring->WriteVertex(bytes.data() + size_t(i) * stride, &points[size_t(i) * 3]);
     std::vector<uint16_t> indices(count);
     for (uint32_t i = 0; i < count; ++i) indices[i] = uint16_t(i);
-    if (!effect_shared::MakeBuffers(id.format, vertices, count, indices, &ring->vertices, &ring->indices)) {
+    if (!effect_shared::MakeBuffers(id.format, bytes.data(), count, indices, &ring->vertices, &ring->indices))
+        return false;
+    ring->next = effect_shared::g_rings;
+    effect_shared::g_rings = ring;
+    return true;
+}
+
+bool ProjectionRingResource::Create(Id id) {
+    auto* ring = new (std::nothrow) ProjectionRingResource();
+    if (ring == nullptr) return false;
+    if (!Create(ring, id)) {
         delete ring;
         return false;
     }
-    ring->next = effect_shared::g_rings;
-    effect_shared::g_rings = ring;
     return true;
 }
 

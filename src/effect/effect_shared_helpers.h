@@ -52,10 +52,18 @@ public:
         uint32_t segments = 8;
         uint64_t format = kEffectVertexFormatPosition;
     };
+    ProjectionRingResource() = default;
+    ProjectionRingResource(const ProjectionRingResource&) = delete;
+    ProjectionRingResource& operator=(const ProjectionRingResource&) = delete;
     virtual ~ProjectionRingResource();
-    // Writes the fan's vertices (x, y, z as three floats each) into out.
-    virtual void WriteVertices(float* out3) const;
-    // Builds a resource for the id and lists it first; false when a buffer cannot be made (then not listed).
+    // Writes one vertex of the id's format from a source point (x, y, z): here the three floats alone.
+    virtual void WriteVertex(uint8_t* destination, const float* source) const;
+    // The fan's points (x, y, z as three floats each) into out.
+    void WriteVertices(float* out3) const;
+    // Builds the mesh of the id into the resource, each vertex through its writer, and lists it first; false
+    // when a buffer cannot be made (then not listed: the caller releases it).
+    static bool Create(ProjectionRingResource* ring, Id id);
+    // The same into a new resource of the plain kind.
     static bool Create(Id id);
     static ProjectionRingResource* Find(Id id);
     static void Release(ProjectionRingResource* ring);

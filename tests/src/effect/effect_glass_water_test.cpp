@@ -200,7 +200,7 @@ TEST_F(GlassWaterTest, RingOfRadius003WithToleranceOneHas13Segments) {
     uint8_t vertex[28];
     std::memset(vertex, 0xAA, sizeof vertex);
     const float p[3] = {1.0f, 2.0f, 3.0f};
-    ProjectionRingPNResource::WriteVertex(vertex, p);
+    ProjectionRingPNResource().WriteVertex(vertex, p);
     float back[3];
     std::memcpy(back, vertex, 12);
     EXPECT_EQ(back[2], 3.0f);
@@ -208,6 +208,55 @@ TEST_F(GlassWaterTest, RingOfRadius003WithToleranceOneHas13Segments) {
     EXPECT_EQ(vertex[13], 0xFE);
     EXPECT_EQ(vertex[14], 0x7F);
     EXPECT_EQ(vertex[16], 0xAA) << "the tangent is not written";
+}
+
+// Liquids of one segment count share one listed surface ring; it goes with the last of them.
+TEST_F(GlassWaterTest, GlassesOfOneRingSizeShareOneListedRingThatTheLastOneFrees) {
+    EffectGlassWaterElem* a = CreateGlassWater(Args(0.4f, 1));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->ring, nullptr);
+    const ProjectionRingResource::Id id{a->ring->id.segments, ProjectionRingPNResource::kFormat};
+    EXPECT_EQ(ProjectionRingResource::Find(id), a->ring) << "the ring is listed under its segments and format";
+    EXPECT_EQ(a->ring->references, 1u);
+    ASSERT_NE(a->ring->vertices, nullptr);
+    EXPECT_EQ(a->ring->vertices->count, id.segments + 2);
+    EXPECT_EQ(a->ring->vertices->stride, ProjectionRingPNResource::kVertexBytes);
+    EXPECT_EQ(a->ring->vertices->index_buffer, a->ring->indices);
+    EXPECT_EQ(a->ring->indices->count, id.segments + 2);
+
+    vqd::cgs_model other = model;  // the same glass elsewhere: the same ring
+    EffectGlassWaterElem* b = CreateGlassWater([&] {
+        GlassWaterCreateArgs args = Args(0.6f, 1);
+        args.model = &other;
+        return args;
+    }());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->ring, a->ring);
+    EXPECT_EQ(a->ring->references, 2u);
+
+    vqd::cgs_model wide = model;  // a glass ten times as wide needs more segments: a ring of its own
+    wide.bounds[1][0] = wide.bounds[1][2] = 0.3f;
+    EffectGlassWaterElem* c = CreateGlassWater([&] {
+        GlassWaterCreateArgs args = Args(0.4f, 1);
+        args.model = &wide;
+        return args;
+    }());
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->ring, nullptr);
+    EXPECT_NE(c->ring, a->ring);
+    EXPECT_GT(c->ring->id.segments, id.segments);
+
+    ProjectionRingResource* shared = a->ring;
+    delete a;
+    EXPECT_EQ(ProjectionRingResource::Find(id), shared) << "still used by the second glass";
+    EXPECT_EQ(shared->references, 1u);
+    EXPECT_EQ(b->ring, shared);
+    delete b;
+    EXPECT_EQ(ProjectionRingResource::Find(id), nullptr) << "the last release frees it";
+    const ProjectionRingResource::Id wideId{c->ring->id.segments, ProjectionRingPNResource::kFormat};
+    EXPECT_EQ(ProjectionRingResource::Find(wideId), c->ring);
+    delete c;
+    EXPECT_EQ(ProjectionRingResource::Find(wideId), nullptr);
 }
 
 TEST_F(GlassWaterTest, ManagerGoingClearsTheHoldersLiquidsSoNoneIsFreedTwice) {
