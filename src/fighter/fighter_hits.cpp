@@ -120,6 +120,7 @@ FighterWorldServices g_worldServices;
 }  // namespace
 
 void SetFighterWorldServices(const FighterWorldServices& services) { fighter_hits::g_worldServices = services; }
+void SetFighterHazardService(const FighterHazard* (*hazard)()) { fighter_hits::g_worldServices.hazard = hazard; }
 int32_t IsFighterWorldFrozen() {
     return fighter_hits::g_worldServices.worldFrozen != nullptr ? fighter_hits::g_worldServices.worldFrozen() : 0;
 }

@@ -110,9 +110,10 @@ constexpr uint16_t kPointHeightValues[15] = {4, 8, 8, 0, 8, 8, 0, 4, 8, 4, 8, 4,
 void SetHitObjectServices(const HitObjectServices& services);
 
 // The battle world's questions of the frame step: whether the world is frozen, the hazard that burns the
-// fighters lying within its reach, and the scene (whether one runs, and its second value). No stage or
-// mission keeps a freeze object, a hazard or a scene object of its own, so without installed services (a
-// test installs its own) the world is never frozen, has no hazard and runs no scene.
+// fighters lying within its reach, and the scene (whether one runs, and its second value). The stage's hazard
+// is the active heat floor, which installs its own answer alone (`SetFighterHazardService`) when it is placed;
+// no stage or mission keeps a freeze object or a scene object of its own, so without installed services (a
+// test installs its own) the world is never frozen and runs no scene.
 struct FighterHazard {
     float position[4] = {};
     float radius = 0.0f;
@@ -124,6 +125,8 @@ struct FighterWorldServices {
     int32_t (*sceneSecondValue)() = nullptr;
 };
 void SetFighterWorldServices(const FighterWorldServices& services);
+// Installs the hazard's answer only, leaving the world's other answers as they are.
+void SetFighterHazardService(const FighterHazard* (*hazard)());
 int32_t IsFighterWorldFrozen();
 const FighterHazard* GetFighterHazard();
 int32_t IsBattleSceneRunning();

@@ -6,6 +6,7 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/action/action_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_action.h"
@@ -32,11 +33,13 @@ bool StageLoaded() {
 CStagePartsHeatFloorGeometry* GetActiveHeatFloor() { return stage_parts_heat_floor_state::g_active; }
 int32_t IsHeatFloorActive() { return stage_parts_heat_floor_state::g_activeFlag; }
 
-int32_t IsInHeatFloorBurn(const float position[4]) {
+const FighterHazard* GetHeatFloorHazard() {
     const CStagePartsHeatFloorGeometry* floor = GetActiveHeatFloor();
-    if (floor == nullptr || position == nullptr) return 0;
-    const float d2 = position[0] * position[0] + position[1] * position[1] + position[2] * position[2];
-    return d2 - 0.25f < floor->m_burnRadius * floor->m_burnRadius ? 1 : 0;
+    if (floor == nullptr) return nullptr;
+    // The burning zone is centred on the world origin.
+    static FighterHazard hazard;
+    hazard.radius = floor->m_burnRadius;
+    return &hazard;
 }
 
 void CStagePartsHeatFloor::SetupFromRecord(uint16_t id, StagePartRecord* record) {
@@ -62,6 +65,8 @@ CStagePartsHeatFloorGeometry::CStagePartsHeatFloorGeometry(IStagePartMesh* mesh)
     m_palette.Allocate(mesh, "src/stage_parts_heat_floor");
     m_palette.Compute(stage_parts_heat_floor_state::kIdentity);
     stage_parts_heat_floor_state::g_active = nullptr;
+    // The fighters take the active floor as the stage's hazard.
+    SetFighterHazardService(&GetHeatFloorHazard);
 }
 
 CStagePartsHeatFloorGeometry::~CStagePartsHeatFloorGeometry() {

@@ -12,6 +12,7 @@
 #include "src/stage_parts/stage_parts_geometry.h"
 
 class IStagePartMesh;
+struct FighterHazard;
 
 constexpr int32_t kHeatFloorNamedFlag = 1233;
 constexpr int32_t kHeatFloorCaptionActionId = 205;
@@ -67,7 +68,8 @@ private:
 
 // The heat floor updated last while its flag was set (null when none is active), and the flag itself.
 CStagePartsHeatFloorGeometry* GetActiveHeatFloor();
-// Whether a fighter at `position` stands in the heat: an active heat floor exists and the squared distance of
-// the position from the world origin, less 0.25, is below the square of that floor's burn radius.
-int32_t IsInHeatFloorBurn(const float position[4]);
+// The hazard the fighters burn in: the active heat floor's burning zone, centred on the world origin with its
+// burn radius (null when no floor is active). A fighter whose squared distance from the origin, less 0.25, is
+// below the square of the radius stands in the heat. Every floor installs it as the fighters' hazard.
+const FighterHazard* GetHeatFloorHazard();
 int32_t IsHeatFloorActive();

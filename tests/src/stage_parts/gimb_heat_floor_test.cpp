@@ -4,10 +4,12 @@
 
 #include "engine/gs/gs_model_draw.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_heat_floor.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/ptc_test_bodies.h"
 
@@ -82,31 +84,46 @@ TEST(HeatFloor, HeatsToSixtyAndTheBurnRadiusFollows) {
     EXPECT_FLOAT_EQ(w.floor->m_burnRadius, 4.5f);
 }
 
+// A fighter of 1000 HP lying down (its motion has property 17) at `at`, after one frame step: 900 when the
+// stage's hazard burnt it, 1000 when not.
+int32_t GimbHeatHealthAfterLyingAt(float x, float y, float z) {
+    Fighter f(fighter_test::Record(kRoleEnemy, 1000));
+    f.OnSetup();
+    fighter_test::Frame(f);
+    f.state = f.requestedState = kStateDown;
+    f.SetPosition(EntityVec4{x, y, z, 0.0f});
+    f.fightMotion.Play(300);
+    f.fightMotion.SetPropertyOn(17);
+    f.UpdateState();
+    return f.GetHealth();
+}
+
 TEST(HeatFloor, AFighterStandsInTheHeatInsideTheBurnRadiusOfTheActiveFloor) {
-    const float origin[4] = {0, 0, 0, 0};
-    EXPECT_EQ(IsInHeatFloorBurn(origin), 0);  // no floor at all
+    EXPECT_EQ(GimbHeatHealthAfterLyingAt(0, 0, 0), 1000);  // no floor at all
     GimbHeatFloorWorld w;
     ASSERT_NE(w.floor, nullptr);
-    EXPECT_EQ(IsInHeatFloorBurn(origin), 0);  // not active before its first heating update
-    w.Updates(3100);                          // full heat: radius 4.5, squared 20.25
+    EXPECT_EQ(GimbHeatHealthAfterLyingAt(0, 0, 0), 1000);  // not active before its first heating update
+    w.Updates(1);                                             // radius 0.8012: squared 0.642
+    EXPECT_EQ(GimbHeatHealthAfterLyingAt(0.94f, 0, 0), 900);   // 0.884 - 0.25 = 0.634
+    EXPECT_EQ(GimbHeatHealthAfterLyingAt(0.95f, 0, 0), 1000);  // 0.903 - 0.25 = 0.653
+    w.Updates(3100);                                          // full heat: radius 4.5, squared 20.25
     struct Case {
         float x, y, z;
-        int32_t inside;
+        int32_t hp;
     } cases[] = {
-        {0, 0, 0, 1},
-        {4.5f, 0, 0, 1},    // 20.25 - 0.25 = 20 < 20.25
-        {4.52f, 0, 0, 1},   // 20.43 - 0.25 = 20.18
-        {4.55f, 0, 0, 0},   // 20.70 - 0.25 = 20.45
-        {3.0f, 3.0f, 1.0f, 1},  // height counts too: 19 - 0.25
-        {3.0f, 3.0f, 1.8f, 0},  // 21.24 - 0.25 = 20.99
+        {0, 0, 0, 900},
+        {4.5f, 0, 0, 900},     // 20.25 - 0.25 = 20 < 20.25
+        {4.52f, 0, 0, 900},    // 20.43 - 0.25 = 20.18
+        {4.55f, 0, 0, 1000},   // 20.70 - 0.25 = 20.45
+        {3.0f, 3.0f, 1.0f, 900},   // height counts too: 19 - 0.25
+        {3.0f, 3.0f, 1.8f, 1000},  // 21.24 - 0.25 = 20.99
+        {-3.0f, 1.0f, -3.0f, 900},  // every side of the origin
     };
-    for (const Case& c : cases) {
-        const float p[4] = {c.x, c.y, c.z, 0};
-        EXPECT_EQ(IsInHeatFloorBurn(p), c.inside) << c.x << " " << c.y << " " << c.z;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(GimbHeatHealthAfterLyingAt(c.x, c.y, c.z), c.hp) << c.x << " " << c.y << " " << c.z;
     CScenarioState::SetNamedFlag(kHeatFloorNamedFlag, 0);
     w.Updates(1);
-    EXPECT_EQ(IsInHeatFloorBurn(origin), 0);  // the flag is gone: no active floor
+    EXPECT_EQ(GimbHeatHealthAfterLyingAt(0, 0, 0), 1000);  // the flag is gone: no active floor
 }
 
 TEST(HeatFloor, EffectsStartOneByOneAtUpdates301And1300And2300) {
