@@ -77,16 +77,6 @@ void TaxiDoorStep() {
     }
 }
 
-int32_t TaxiDoorScriptCommand(int32_t command) {
-    if (command != 40 && command != 41) return 0;
-    if (StagePartsCurrentStageId() != 0) return 1;
-    if (command == 40)
-        TaxiDoorOpen();
-    else
-        TaxiDoorClose();
-    return 1;
-}
-
 CStagePartsTaxiModel::~CStagePartsTaxiModel() {
     if (m_hasBox != 0) ct::remove_primitive(m_box);
     vqd::heap_free(m_palette);

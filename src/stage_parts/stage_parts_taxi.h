@@ -50,8 +50,6 @@ void TaxiDoorOpen();
 void TaxiDoorClose();
 // One frame of the door's swing.
 void TaxiDoorStep();
-// The message-script commands 40 (open) and 41 (close), which act only on stage 0. Whether it was one of them.
-int32_t TaxiDoorScriptCommand(int32_t command);
 
 class CStagePartsTaxiModel : public CStagePartsSimpleDrawModel {
 public:

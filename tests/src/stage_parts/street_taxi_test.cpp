@@ -8,6 +8,8 @@
 #include "engine/collision/primitive_pool.h"
 #include "src/action/action_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/ccc.h"
+#include "src/msg/system_event.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_taxi.h"
 #include "tests/src/stage_parts/gima_fixture.h"
@@ -204,17 +206,21 @@ TEST(StreetTaxi, DoorNodeTurnsByMinusTheDoorAngleAndHiddenTaxisDrawNothing) {
     EXPECT_EQ(TaxiDoor().angle, kTaxiDoorOpenAngle - kTaxiDoorCloseStep);
 }
 
+// The talks' system events 40 (open) and 41 (close) swing the door on stage 0 only; any other event leaves it.
 TEST(StreetTaxi, ScriptCommandsActOnlyOnStageZero) {
     {
         StreetTaxiWorld w(3);
-        EXPECT_EQ(TaxiDoorScriptCommand(40), 1);
+        ASSERT_NE(CreateAction(kCCCCActionId, nullptr), nullptr);
+        EXPECT_EQ(RunSystemEvent(40), 1);
         EXPECT_EQ(TaxiDoor().state, kTaxiDoorClosed);
     }
     StreetTaxiWorld w(0);
-    EXPECT_EQ(TaxiDoorScriptCommand(39), 0);
-    EXPECT_EQ(TaxiDoorScriptCommand(40), 1);
+    ASSERT_NE(CreateAction(kCCCCActionId, nullptr), nullptr);
+    RunSystemEvent(39);
+    EXPECT_EQ(TaxiDoor().state, kTaxiDoorClosed);
+    EXPECT_EQ(RunSystemEvent(40), 1);
     EXPECT_EQ(TaxiDoor().state, kTaxiDoorOpening);
-    EXPECT_EQ(TaxiDoorScriptCommand(41), 1);
+    EXPECT_EQ(RunSystemEvent(41), 1);
     EXPECT_EQ(TaxiDoor().state, kTaxiDoorClosing);
 }
 
