@@ -137,7 +137,6 @@ CHumanDraw::CHumanDraw(const char* nameArg, int32_t loadMode, int32_t heightCode
             const uint8_t* record;
             if (IsClubEditorOpen()) {
                 GetHostessParam(kHostessEditEntry) = GetHostessParam(h);
-                GetHostessParam(kHostessEditEntry).index = kHostessEditEntry;
                 m_flags |= kFlagEditHostess;
                 edit = true;
                 record = GetClubEditorRecord();

@@ -9,6 +9,12 @@
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
+#include "src/human_info.h"
+#include "src/mesh_human.h"
+#include "src/minigame/club_hostess.h"
+#include "src/mission/mission_globals.h"
+#include "src/save_data/save_data.h"
+#include "tests/support/human_data_writer.h"
 
 namespace {
 namespace human_draw_hostess_test {
@@ -138,6 +144,193 @@ TEST(Hostess, TheDrawOrdersAHostesssPartsForThePasses) {
         for (human_draw::CDrawObject* const* p = draw.GetHostessPartOrder(); *p != nullptr; ++p)
             got.emplace_back(reinterpret_cast<const char*>((*p)->nameKey + 2));
         EXPECT_EQ(got, c.want) << std::hex << c.flags << " " << c.hostess;
+    }
+}
+
+// People built by their name whose first part is a hostess's face: hostess 10 ("c_am_h10"), hostess 8
+// ("c_am_h8") and hostess 9 ("c_am_h9"), none with a second part, so each gets its hair, dress and
+// accessory parts. Every hair, dress and body part they may take is a known element with three colours.
+class HostessBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        names_ = {"c_am_h10", "c_am_h8", "c_am_h9", GetHostessFaceName(10), GetHostessFaceName(8),
+                  GetHostessFaceName(9), "c_ct_cd_accessory"};
+        for (int32_t h : {8, 9, 10}) {
+            names_.emplace_back(GetHostessDressName(h, 255));
+            names_.emplace_back(GetHostessHairName(h, 0));
+        }
+        for (uint8_t row : {uint8_t(2), uint8_t(5)}) names_.emplace_back(GetHostessHairName(8, row));
+        for (uint8_t row : {uint8_t(3), uint8_t(8), uint8_t(12)}) names_.emplace_back(GetHostessDressName(8, row));
+        keys_ = zelk_test::write_name_key_list(names_, true);
+        SwapNameKeyList(keys_.data(), uint32_t(keys_.size()));
+        g_HumanNameList.buffer = keys_.data();
+        g_HumanNameList.size = uint32_t(keys_.size());
+        std::vector<zelk_test::ColourListEntry> elements;
+        for (size_t i = 3; i < names_.size(); ++i) elements.push_back({uint16_t(i), 3, 0});
+        const std::string colours = zelk_test::write_colour_list(elements, true);
+        void* block = std::malloc(colours.size());
+        std::memcpy(block, colours.data(), colours.size());
+        ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
+        BuildElementLists();
+        std::vector<zelk_test::HumanInfoRecord> people;
+        for (uint16_t i = 0; i < 3; ++i) {
+            zelk_test::HumanInfoRecord r;
+            r.name_index = i;
+            r.value2 = uint16_t(3 + i);  // the face
+            r.value4 = 0xFFFF;           // no second part
+            people.push_back(r);
+        }
+        info_ = zelk_test::write_human_info(people, names_, true);
+        ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
+        for (int32_t e = 0; e <= kHostessEditEntry; ++e) savedEntries_[e] = GetHostessParam(e);
+        savedSave_ = g_pSaveData;
+        g_pSaveData = nullptr;  // the plain club records answer
+    }
+    void TearDown() override {
+        for (int32_t e = 0; e <= kHostessEditEntry; ++e) GetHostessParam(e) = savedEntries_[e];
+        for (ClubHostessOverride& o : ClubHostessOverrides) o = ClubHostessOverride{};
+        std::memset(ClubSavedDress, 0, sizeof ClubSavedDress);
+        std::memset(ClubEditorRecord, 0, sizeof ClubEditorRecord);
+        ClubEditorOpen = false;
+        g_MissionGlobals.specialFlag = 0;
+        g_pSaveData = savedSave_;
+        ReleaseHumanInfoFile(info_.data());
+        ReleaseElementLists();
+        g_HumanNameList = {};
+        HumanCachesCollect();
+    }
+    // A club dress record: hair, dress and dress colour, no selection but selection 0 (value 1), a flag word.
+    static void Record(uint8_t* r, uint8_t hair, uint8_t dress, uint8_t colour, uint64_t word) {
+        std::memset(r, 0, kClubDressRecordBytes);
+        for (int32_t at : {100, 102, 104, 106, 108, 109, 111, 113, 116}) r[at] = 255;
+        r[100] = 1;
+        r[114] = 1;  // selection 5: -1, which is 255, none
+        r[96] = hair;
+        r[98] = dress;
+        r[99] = colour;
+        std::memcpy(r + 120, &word, 8);
+    }
+    static std::vector<std::string> Parts(const CHumanDraw& d) {
+        std::vector<std::string> out;
+        for (const human_draw::CDrawObject* o = d.m_first; o != nullptr; o = o->next)
+            out.emplace_back(reinterpret_cast<const char*>(o->nameKey + 2));
+        return out;
+    }
+    // The colour index the part `name` of the draw took (-1 without that part or a colour set).
+    static int32_t ColourOf(const CHumanDraw& d, const char* name) {
+        for (const human_draw::CDrawObject* o = d.m_first; o != nullptr; o = o->next) {
+            if (std::strcmp(reinterpret_cast<const char*>(o->nameKey + 2), name) != 0 || o->colour == nullptr) continue;
+            for (int32_t c = 0; c < 3; ++c) {
+                uint8_t want[32];
+                HumanColorCacheKey(o->nameKey, c, want);
+                if (std::memcmp(o->colour->cacheKey, want, 32) == 0) return c;
+            }
+        }
+        return -1;
+    }
+    std::vector<std::string> names_;
+    std::string keys_;
+    std::string info_;
+    HostessParam savedEntries_[kHostessEditEntry + 1];
+    CSaveData* savedSave_ = nullptr;
+};
+
+constexpr uint64_t Bit(int32_t b) { return uint64_t(1) << b; }
+
+// Hostess 10 wears her saved dress and flag word, but while the mission's special flag is up always dress 8
+// with the flag word 0x20000000000, whatever the record and the club's overrides say.
+TEST_F(HostessBuild, HostessTenWearsDressEightWhileTheMissionSpecialFlagIsUp) {
+    const uint64_t saved = Bit(18) | Bit(45);
+    Record(ClubSavedDress[3], 2, 12, 1, saved);
+    struct Case {
+        uint32_t special;
+        const char* dress;
+        uint8_t dressRow;
+        uint64_t word;
+    };
+    const Case cases[] = {{0, "c_bt_cd_mini_01", 12, saved}, {1, "c_bt_cd_hold_05", 8, 0x20000000000ull}};
+    for (const Case& c : cases) {
+        g_MissionGlobals.specialFlag = c.special;
+        ClubHostessOverrides[10] = ClubHostessOverride{};
+        if (c.special != 0) ClubHostessOverrides[10].dress = 3;  // an override the special flag also beats
+        CHumanDraw d("c_am_h10", 0, 0, -1, 0, nullptr, 0);
+        ASSERT_EQ(d.m_hostess, 10) << c.special;
+        EXPECT_NE(d.m_flags & CHumanDraw::kFlagHostessDress, 0u);
+        EXPECT_EQ(d.m_flags & CHumanDraw::kFlagEditHostess, 0u);
+        const HostessParam& p = GetHostessParam(10);
+        EXPECT_EQ(p.dress, c.dressRow) << c.special;
+        EXPECT_EQ(p.flags, c.word) << c.special;
+        EXPECT_EQ(Parts(d), (std::vector<std::string>{GetHostessFaceName(10), "c_ft_ch_pony_01", c.dress,
+                                                      "c_ct_cd_accessory"}))
+            << c.special;
+        // The word and selection 0 are the optional groups shown.
+        EXPECT_EQ(d.m_materialMask & ~uint64_t(0xFF), c.word | Bit(21)) << c.special;
+    }
+}
+
+// While the club-training editor is open, hostess 8 is drawn from the editor's record through the edit entry:
+// the entry starts as a copy of hers (every field, her number and face names included), then takes the
+// record's selections and flag word and the draw's hair, dress and colour; her own entry takes the record's
+// hair, dress and dress colour.
+TEST_F(HostessBuild, TheEditorDrawsHostessEightThroughTheEditEntry) {
+    Record(ClubSavedDress[1], 5, 3, 0, Bit(19));
+    Record(ClubEditorRecord, 2, 12, 2, Bit(30) | Bit(50) | Bit(5));
+    ClubEditorOpen = true;
+    CHumanDraw d("c_am_h8", 0, 0, -1, 0, nullptr, 0);
+    ASSERT_EQ(d.m_hostess, 8);
+    EXPECT_NE(d.m_flags & CHumanDraw::kFlagEditHostess, 0u);
+    const HostessParam& edit = GetHostessParam(kHostessEditEntry);
+    const HostessParam& own = GetHostessParam(8);
+    EXPECT_EQ(edit.index, 8);
+    EXPECT_EQ(std::memcmp(edit.face, own.face, 32), 0);
+    EXPECT_EQ(std::memcmp(edit.textures, own.textures, sizeof edit.textures), 0);
+    EXPECT_EQ(edit.flags, Bit(30) | Bit(50) | Bit(5));
+    EXPECT_EQ(edit.selections[0], 1);
+    EXPECT_EQ(edit.hair, 2);
+    EXPECT_EQ(edit.dress, 12);
+    EXPECT_EQ(edit.dressColour, 2);
+    EXPECT_EQ(own.hair, 2);
+    EXPECT_EQ(own.dress, 12);
+    EXPECT_EQ(own.dressColour, 2);
+    EXPECT_EQ(Parts(d), (std::vector<std::string>{GetHostessFaceName(8), "c_ft_ch_pony_01", "c_bt_cd_mini_01",
+                                                  "c_ct_cd_accessory"}));
+    EXPECT_EQ(ColourOf(d, "c_bt_cd_mini_01"), 2);
+    // The record's colours are all 0: the defaults, hair colour included.
+    ASSERT_NE(d.m_dressColours, nullptr);
+    EXPECT_FLOAT_EQ(d.m_dressColours[0][1], 0.4f);
+    EXPECT_FLOAT_EQ(d.m_dressColours[10][1], 0.15f);
+    // The edit entry's word and selection, not her saved one.
+    EXPECT_EQ(d.m_materialMask & ~uint64_t(0xFF), Bit(30) | Bit(50) | Bit(21));
+}
+
+// The club's overrides beat the saved record: a hair or dress override stays, and an override word replaces
+// the saved word's bits of each group it touches ({41-46} here) while the saved word's other bits stay.
+TEST_F(HostessBuild, TheClubsOverridesMergeWithTheSavedRecord) {
+    const uint64_t saved = Bit(41) | Bit(45) | Bit(57) | Bit(18);
+    Record(ClubSavedDress[2], 2, 12, 1, saved);
+    struct Case {
+        ClubHostessOverride o;
+        const char* hair;
+        const char* dress;
+        uint8_t colour;
+        uint64_t word;
+    };
+    ClubHostessOverride all;
+    all.hair = 5;
+    all.dress = 8;
+    all.dressColour = 2;
+    all.flags = Bit(42);
+    const Case cases[] = {
+        {ClubHostessOverride{}, "c_ft_ch_pony_01", "c_bt_cd_mini_01", 1, saved},
+        {all, "c_ft_ch_up_02", "c_bt_cd_hold_05", 2, Bit(42) | Bit(57) | Bit(18)},
+    };
+    for (const Case& c : cases) {
+        ClubHostessOverrides[9] = c.o;
+        CHumanDraw d("c_am_h9", 0, 0, -1, 0, nullptr, 0);
+        ASSERT_EQ(d.m_hostess, 9);
+        EXPECT_EQ(GetHostessParam(9).flags, c.word) << c.hair;
+        EXPECT_EQ(Parts(d), (std::vector<std::string>{GetHostessFaceName(9), c.hair, c.dress, "c_ct_cd_accessory"}));
+        EXPECT_EQ(ColourOf(d, c.dress), c.colour) << c.hair;
     }
 }
 
