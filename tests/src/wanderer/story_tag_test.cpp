@@ -18,6 +18,7 @@
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/search_point_record_writer.h"
 
 namespace {
 
@@ -321,6 +322,58 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
     EXPECT_EQ(h->m_hunterState & kTagHunterSpotted, 0u);
     Step();  // patrolling hides the hunter from the map
     EXPECT_EQ(tag->GetManager()->hunters->slots[0].chasing, 0);
+}
+
+// A hunter stuck on its patrol (its safety check ends while walking and searching) drops the walk, is put
+// back at home and starts a new patrol at once, to the next patrol point, without looking out first.
+std::vector<Entity*> g_tagPatrolTargets;
+
+TEST_F(StoryTagTest, AHunterStuckOnPatrolIsSentHomeAndPatrolsAgainWithoutLookingOut) {
+    auto* points = new CSearchPointManager(kSearchPointManagerActionId, 20, 2, kActionNoParent);
+    for (int32_t category : {0, 1}) {
+        const auto bytes = zelk_test::write_search_point_record(float(10 * (category + 1)), 0.0f, 0.0f, 0, category);
+        ASSERT_NE(points->CreateFromPayload(bytes.data(), bytes.size()), nullptr);
+    }
+    g_tagPatrolTargets.clear();
+    GetTagChipHooks().createPatrolWalk = [](Entity* target) {
+        g_tagPatrolTargets.push_back(target);
+        return CreateAIChipDummyIdle();  // a walk that never arrives
+    };
+    HunterAt(2, 0, 0);
+    player.m_position = EntityVec4{0, 0, 50, 0};  // out of reach: the search runs on
+    auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
+    h->Begin();
+    slot = h;
+    Step();
+    ASSERT_EQ(h->State(), 288u);
+    ASSERT_EQ(g_tagPatrolTargets.size(), 1u);
+    ASSERT_NE(h->m_handles[AIChip_TagHunter::eWalk].chip, nullptr);
+    HunterAt(7, 0, 1);  // stuck here, away from home
+    int steps = 0;
+    while ((h->m_hunterState & kTagHunterSentHome) == 0 && steps < 1000) {
+        Step();
+        ++steps;
+        ASSERT_EQ(h->State(), 288u) << steps;
+    }
+    ASSERT_NE(h->m_hunterState & kTagHunterSentHome, 0u);
+    EXPECT_GE(steps, 600);  // the safety check's 600 steps in one place
+    EXPECT_EQ(h->m_handles[AIChip_TagHunter::eWalk].chip, nullptr);
+    EntityVec4 at{};
+    hunter.GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 2.0f);
+    EXPECT_FLOAT_EQ(at.z, 0.0f);
+    Step();  // the new patrol
+    EXPECT_EQ(h->State(), 288u);
+    EXPECT_EQ(h->m_hunterState & kTagHunterSentHome, 0u);
+    EXPECT_EQ(h->m_handles[AIChip_TagHunter::eLookOut].chip, nullptr);
+    ASSERT_EQ(g_tagPatrolTargets.size(), 2u);
+    EXPECT_NE(g_tagPatrolTargets[1], g_tagPatrolTargets[0]);
+    EXPECT_NE(h->m_handles[AIChip_TagHunter::eWalk].chip, nullptr);
+    EXPECT_NE(h->m_handles[AIChip_TagHunter::eSearch].chip, nullptr);
+    EXPECT_NE(h->m_handles[AIChip_TagHunter::eSafety].chip, nullptr);
+    for (int i = 0; i < 5; ++i) Step();  // and it walks on, never looking out
+    EXPECT_EQ(h->State(), 288u);
+    EXPECT_EQ(h->m_handles[AIChip_TagHunter::eLookOut].chip, nullptr);
 }
 
 // A catch reported in the step the chase ends is still celebrated, and its caught word put back.
