@@ -6,12 +6,20 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/stage/water_map.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_startup_data.h"
 #include "src/scene/water.h"
 #include "src/stage/effect_update.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -358,6 +366,150 @@ TEST(WaterSurface, TheMaskCompositeTakesTheStartupShadingRecordOfItsMask) {
     std::memcpy(shading, saved, sizeof saved);
     DestroyWaterfaceEffect();
     g_pActionManager = previous;
+}
+
+// A stage whose water (level 0) lies over a floor of water material 16 at x and z within 100 of the origin,
+// a running graphics layer, an action manager and the effect; the camera is a real perspective (90 degrees, near 1, far 1000, square)
+// at an eye looking level along -z.
+class WaterSurfacePass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+        savedRandom = g_Random15State;
+        ct::reset_world(0);
+        const ct::aabox floor{ct::vec4{0, -3, 0, 142.0f}, ct::vec4{100, 0.5f, 100, 0}};
+        water = ct::add_aabox(floor, 16u << 8, 8);
+        WaterState::SetWaterLevel(0.0f);
+        w = CreateWaterfaceEffect();
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override {
+        DestroyWaterfaceEffect();
+        ct::remove_primitive(water);
+        WaterState::Reset();
+        actions.DestroyAll();
+        g_pActionManager = previous;
+        g_Random15State = savedRandom;
+    }
+    static void LookFrom(float x, float y, float z) {
+        const float eye[3] = {x, y, z}, at[3] = {x, y, z - 1.0f}, up[3] = {0, 1, 0};
+        vqd::gs_set_view_look_at(eye, at, up);
+        vqd::gs_set_perspective_radians(3.14159265f / 2, 1.0f, 1000.0f, 1.0f);
+    }
+    // The frame's pass with a water map whose texture is ready.
+    void Pass() {
+        w->RunPass(kWaterfaceDrawGroup);
+        if (w->waterMap != nullptr && w->waterMap->GetMapId() < 0) {
+            w->waterMap->Render();
+            recording.clear();
+            w->RunPass(kWaterfaceDrawGroup);
+        }
+    }
+    static float At(const zelk_test::recorded_draw& d, int vertex, int axis) {
+        float v;
+        std::memcpy(&v, d.vertices.data() + d.stride * uint32_t(vertex) + 4 * uint32_t(axis), 4);
+        return v;
+    }
+    zelk_test::ScopedGraphics graphics;  // the water map's textures
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+    uint32_t savedRandom = 0;
+    uint32_t water = 0;
+    EffectWaterface* w = nullptr;
+    zelk_test::recording_context recording;
+};
+
+// The view distance of the near plane under the flipped depth range: f n / (f - n).
+constexpr float kNear = 1000.0f / 999.0f;
+
+TEST_F(WaterSurfacePass, TheBandAndTheSurfaceFromBelowFollowTheEyesHeight) {
+    struct Case {
+        float eyeY;
+        size_t quads;           // the band, then the surface from below
+        float corner0Y, corner2Y;  // heights of the band's first and third corners
+    };
+    const Case cases[] = {
+        {5.0f, 0, 0, 0},                        // the near rectangle is above the water
+        {0.5f, 1, 0.0f, -1.0f},                 // the lower edge is under: the water line to a unit below
+        {-5.0f, 2, -5.0f - kNear, -5.0f + kNear},  // under water: the whole rectangle, and the surface
+    };
+    for (const Case& c : cases) {
+        LookFrom(3.0f, c.eyeY, 4.0f);
+        recording.clear();
+        Pass();
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_EQ(draws.size(), c.quads) << c.eyeY;
+        EXPECT_EQ(w->waterMap != nullptr, c.quads != 0) << "the map is made where water is seen";
+        if (c.quads == 0) continue;
+        EXPECT_EQ(w->keepAlive, kWaterfaceKeepAlive);
+        EXPECT_EQ(w->waterKind, WaterSurfaceColours(16));
+        const zelk_test::recorded_draw& band = draws[0];
+        ASSERT_EQ(band.count, 4u);
+        EXPECT_NEAR(At(band, 0, 1), c.corner0Y, 1e-4f) << c.eyeY;
+        EXPECT_NEAR(At(band, 2, 1), c.corner2Y, 1e-4f) << c.eyeY;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(std::fabs(At(band, k, 0) - 3.0f), kNear, 1e-4f) << c.eyeY << " " << k;
+            EXPECT_NEAR(At(band, k, 2), 4.0f - kNear, 1e-4f) << "on the near plane";
+        }
+        if (c.quads < 2) continue;
+        const zelk_test::recorded_draw& surface = draws[1];
+        ASSERT_EQ(surface.count, 4u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(At(surface, k, 1), 0.0f) << k;
+            EXPECT_EQ(std::fabs(At(surface, k, 0) - 3.0f), 512.0f) << k;
+            EXPECT_EQ(std::fabs(At(surface, k, 2) - 4.0f), 512.0f) << k;
+        }
+    }
+}
+
+// 120 frames without water under the camera release the map; the next water makes a new one.
+TEST_F(WaterSurfacePass, TheWaterMapLastsOneHundredAndTwentyFramesPastTheLastWater) {
+    LookFrom(0.0f, -5.0f, 0.0f);
+    Pass();
+    ASSERT_NE(w->waterMap, nullptr);
+    LookFrom(0.0f, -5.0f, 300.0f);  // under the surface but over no water floor
+    for (int frame = 1; frame < kWaterfaceKeepAlive; ++frame) {
+        w->IsActive();
+        w->RunPass(kWaterfaceDrawGroup);
+    }
+    EXPECT_NE(w->waterMap, nullptr) << "119 frames on";
+    w->IsActive();
+    EXPECT_EQ(w->waterMap, nullptr);
+    LookFrom(0.0f, -5.0f, 0.0f);
+    recording.clear();
+    Pass();
+    EXPECT_NE(w->waterMap, nullptr);
+    EXPECT_EQ(recording.draws().size(), 2u);
+}
+
+// Over no water the eye finds none; during a heat action the camera manager's camera in use is tried too.
+TEST_F(WaterSurfacePass, DuringAHeatActionTheCameraInUseIsTriedForWater) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(cameras->GetCurrentCamera(0), nullptr);
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    struct Case {
+        int32_t state;
+        float cameraX;
+        size_t quads;
+    };
+    const Case cases[] = {
+        {eHActIdle, 0.0f, 0},    // no heat action: the eye alone, over no water
+        {eHActPlay, 0.0f, 2},    // the camera in use stands over the water
+        {eHActPlay, 400.0f, 0},  // and over none
+    };
+    for (const Case& c : cases) {
+        heat->m_state = c.state;
+        const float cameraEye[4] = {c.cameraX, 2.0f, 0.0f, 0.0f};
+        cameras->GetCurrentCamera(0)->SetEye(cameraEye);
+        LookFrom(300.0f, -5.0f, 0.0f);
+        recording.clear();
+        Pass();
+        EXPECT_EQ(recording.draws().size(), c.quads) << c.state << " " << c.cameraX;
+        EXPECT_EQ(w->waterKind != nullptr, c.quads != 0) << c.state << " " << c.cameraX;
+    }
+    heat->m_state = eHActIdle;
 }
 
 }  // namespace effect_water_surface_test
