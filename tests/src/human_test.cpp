@@ -19,6 +19,7 @@
 #include "src/human_render.h"
 #include "src/mesh_human.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
 #include "tests/support/body_class_scope.h"
 #include "tests/support/human_data_writer.h"
 #include "src/human_draw_registry.h"
@@ -417,10 +418,11 @@ TEST_F(HumanEntity, WhileTheScenarioAsksForItEveryNewDrawCarriesTheGlobePart) {
 
 
 // Fake motions: only their addresses are used by the stubs below.
+// Two motions of no human: the human hands them to the services and reads their owner when it gives one back.
 struct FakeMotions {
-    int a = 0, b = 0;
-    Motion::HumanMotion* A() { return reinterpret_cast<Motion::HumanMotion*>(&a); }
-    Motion::HumanMotion* B() { return reinterpret_cast<Motion::HumanMotion*>(&b); }
+    Motion::HumanMotion a{nullptr, -1}, b{nullptr, -1};
+    Motion::HumanMotion* A() { return &a; }
+    Motion::HumanMotion* B() { return &b; }
 };
 std::vector<std::pair<void*, int32_t>> g_suspends;
 
