@@ -100,6 +100,8 @@ protected:
         properties.motions[3].events = {Event(0, 40, 0, 25, 0x20104020u, 0, {})};
         // Motion 16: a pad vibration window (part 20) naming pattern 9 from frame 5 to 30.
         properties.motions[16].events = {Event(5, 30, 9, 20, 0, 0, {})};
+        // Motion 17: a combo window (part 3) from 5 to 30 and a part-4 window from 5 to 20.
+        properties.motions[17].events = {Event(5, 30, 2, 3, 0, 0, {}), Event(5, 20, 0, 4, 0, 0, {})};
         // Motion 6 takes no layered motion (bit 1 of its second flag byte).
         properties.motions[6].attributes[1] = 0x02;
     }
@@ -235,6 +237,23 @@ TEST_F(FighterMotionWiringTest, PropertiesPhasesAndTheAttackRecordComeFromTheMot
     fighter->SetAttackOverride(1, 0x1111, 7);
     EXPECT_EQ(fighter->GetAttackPhase(), 2);
     EXPECT_EQ(fighter->GetAttackWord(), 0x1111);
+}
+
+// The read-back keeps the end of whichever of windows 3 and 4 ends first among those running or to come, and
+// 10,000 when the motion has neither.
+TEST_F(FighterMotionWiringTest, TheReadBackKeepsTheEarlierEndOfWindowsThreeAndFour) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    struct Case {
+        int32_t motion;
+        float frame;
+        int32_t end;
+    };
+    const Case cases[] = {{17, 10.0f, 20}, {7, 16.0f, 25}, {236, 10.0f, 60}, {8, 12.0f, 10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        PlayTo(c.motion, c.frame - 1.0f, c.frame);
+        EXPECT_EQ(fighter->aiMotion.window34End, c.end);
+    }
 }
 
 TEST_F(FighterMotionWiringTest, TheMovementViewReadsPartStatesAndThePropRecordValue) {
