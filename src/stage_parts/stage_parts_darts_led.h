@@ -16,8 +16,6 @@ void ResetLedBoard();
 // Layer 0 shows the first closed frame of the text (from the last "(" before the first ")"); a text
 // without one leaves layer 0 empty.
 void SetLedLayerFrame(const char* text);
-// The first "(" ... ")" frame of the text into out (cut to outSize - 1 bytes); false when there is none.
-bool LedFirstFrame(const char* text, char* out, size_t outSize);
 // Layer `layer` holds the text (at most 255 bytes).
 void SetLedLayerText(int32_t layer, const char* text);
 // The address character of board number n (1-20): "A" plus the number's position in the machine's table of
