@@ -308,6 +308,9 @@ void CMissionMacroBattle::RequestOpeningHeatAction() {
     float position[4];
     CMissionStack::GetSavedPosition(position);
     hact->RequestByName(g_pScenarioManager->GetCurrentParamText(37), position, CMissionStack::GetSavedHeading());
+    // No fighter may start a heat action of its own over the opening: requests stay refused until the
+    // pre-battle camera's end (or the encounter's script) enables them again.
+    hact->m_flags &= ~kHActFlagEnabled;
 }
 
 void CMissionMacroBattle::Settings() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/collision/collision_world.h"
 
@@ -44,6 +45,8 @@
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 
@@ -882,6 +885,65 @@ TEST_F(BattleGame, SheetsAskedForWhileTheFightIsStagedLoadWhenItIsUncoveredOrEnd
     }
     g_worldReady = worldReady;
     snd_cue::ClearSheetTable();
+}
+
+}  // namespace
+
+namespace {
+
+// The opening heat action is the only one that may start while the battle is staged: once it is asked for,
+// the heat-action manager refuses every further request (a fighter's own start among them) until it is
+// enabled again; a battle without an opening leaves the manager's requests open.
+// No fighter stands in this fight: a heat action asked for by name is reserved at once.
+class EmptyBattle : public BattleMissionGame {};
+
+TEST_F(EmptyBattle, TheOpeningHeatActionShutsOutOtherHeatActionsOnceAskedFor) {
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "hOpening";
+    entry.archiveNo = 4321;
+    entry.kind = 4;  // requested by name
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    actor.selector = 3;  // a slot without a fighter: playable in an empty fight
+    entry.actors.push_back(actor);
+    spec.entries.push_back(entry);
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->state = 7;
+    const uint8_t worldReady = g_worldReady;
+    g_worldReady = 1;
+    struct Case {
+        int32_t opening;  // parameter 40: -1 none, 1 the opening is played from the actions phase
+        bool requested;
+        bool enabledAfter;
+    };
+    for (const Case c : {Case{-1, false, true}, Case{1, true, false}}) {
+        hact->ResetPlayState();
+        hact->m_state = eHActIdle;
+        hact->m_flags |= kHActFlagEnabled;
+        CScenarioManager::Scenario fight;
+        fight.ints = {{35, 1}, {40, c.opening}};  // no cover fade to wait for
+        fight.texts[37] = "hOpening";
+        UseFight(fight);
+        mission->m_battleOpening = c.opening;
+        mission->m_openingHeatMode = c.opening == -1 ? 0 : 1;
+        mission->m_retrying = 1;  // the fight's actions are in already
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(12);
+        ASSERT_EQ(mission->m_requestedPhase, 19) << c.opening;
+        EXPECT_EQ(hact->IsActiveOrReserved(), c.requested) << "the opening was asked for, " << c.opening;
+        EXPECT_EQ((hact->m_flags & kHActFlagEnabled) != 0, c.enabledAfter) << c.opening;
+        hact->ResetPlayState();
+        hact->m_state = eHActIdle;
+        hact->m_flags |= kHActFlagEnabled;
+        EXPECT_EQ(hact->RequestByName("hOpening", nullptr, 0), 1) << "the table itself takes requests";
+    }
+    g_worldReady = worldReady;
 }
 
 }  // namespace
