@@ -451,6 +451,8 @@ void CMissionMacroBattle::StageAndTalk() {
             }
         }
     }
+    // The story stages that set their props by the play level show the level's set for the fight.
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->SetDifficultySceneVariant(1);
     RequestArenaActions();
     if (m_command != nullptr) m_command->SetStageStreamingBudget(kBattleLoadingMeshBudget);
     RequestPhase(5);
@@ -891,6 +893,8 @@ void CMissionMacroBattle::Shutdown() {
         if (wanderers != nullptr) wanderers->FadeOutWalkers();
         if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId))) wall->ClearWalls();
     }
+    // The play level's prop set goes with the fight.
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->SetDifficultySceneVariant(0);
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);

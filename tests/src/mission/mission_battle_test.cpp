@@ -7,6 +7,8 @@
 #include "engine/collision/collision_world.h"
 
 #include "src/effect/blood_manager.h"
+#include "src/stage/stage_names.h"
+#include "src/stage/stage_action.h"
 #include "src/entity/wall.h"
 #include "src/wanderer/path_graph.h"
 #include "src/action/action_dispose_manager.h"
@@ -944,6 +946,56 @@ TEST_F(EmptyBattle, TheOpeningHeatActionShutsOutOtherHeatActionsOnceAskedFor) {
         EXPECT_EQ(hact->RequestByName("hOpening", nullptr, 0), 1) << "the table itself takes requests";
     }
     g_worldReady = worldReady;
+}
+
+}  // namespace
+
+namespace {
+
+// On the story stages that keep a prop set per play level, the fight shows the set of the current level
+// from its staging on and takes it down at its end; other stages keep their scene flags as they are.
+TEST_F(BattleGame, TheFightShowsThePlayLevelsPropSetOfItsStageUntilItEnds) {
+    auto* arms = dynamic_cast<CActArmsDispose*>(CreateAction(kArmsDisposeActionId, nullptr));
+    ASSERT_NE(arms, nullptr);
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    ASSERT_EQ(GetActionById(7), stage);
+    char stid[64];
+    ASSERT_TRUE(stage::StageScenarioName(5, stid, sizeof stid));
+    // The story's flags of group 6, bits 1 to 3, are the stage's scenes 150 to 152.
+    zelk_test::ScenarioStateDesc desc = zelk_test::plain_story_state();
+    for (int32_t scene = 0; scene < 3; ++scene) desc.groups[6].flags[size_t(1 + scene)] = std::string(stid) + "_SCN" + std::to_string(150 + scene);
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    CMission* running = Manager().m_mainMission;
+    ASSERT_NE(running, nullptr);
+    const uint32_t attributes = running->m_desc.attributes;
+    running->m_desc.attributes = MISSION_ATTR_BATTLE;
+    UseFight({});
+    struct Case {
+        int32_t stageId;
+        bool staged[3];  // scenes 150-152 once the fight is staged (all three set before)
+        bool ended[3];
+    };
+    for (const Case& c : {Case{5, {false, true, false}, {false, false, false}},
+                          Case{4, {true, true, true}, {true, true, true}}}) {
+        stage->m_stageId = c.stageId;
+        stage->sceneFlagGroup[c.stageId] = 6;
+        for (int32_t scene = 0; scene < 3; ++scene) CScenarioState::SetFlag(6, 1 + scene, true);
+        save->SetDifficulty(1);
+        mission->m_retrying = 1;  // the stage is kept
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(4);
+        ASSERT_EQ(mission->m_requestedPhase, 5) << c.stageId;
+        for (int32_t scene = 0; scene < 3; ++scene)
+            EXPECT_EQ(CScenarioState::TestFlag(6, 1 + scene, 1) != 0, c.staged[scene]) << c.stageId << " " << scene;
+        mission->m_retrying = 0;
+        mission->Shutdown();
+        for (int32_t scene = 0; scene < 3; ++scene)
+            EXPECT_EQ(CScenarioState::TestFlag(6, 1 + scene, 1) != 0, c.ended[scene]) << c.stageId << " " << scene;
+    }
+    running->m_desc.attributes = attributes;
+    ASSERT_TRUE(story.Install());
 }
 
 }  // namespace
