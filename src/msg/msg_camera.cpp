@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/human.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_play.h"
@@ -29,6 +30,9 @@ constexpr int32_t kRestFovDrop = 1536;
 constexpr int32_t kFocusBlurKind = 3;
 constexpr int32_t kShots = 30;
 constexpr int32_t kSpeedStackGameMode = 19;
+constexpr int32_t kTurnStep = 2048;
+constexpr float kTurnClose = 256.0f;
+constexpr float kAlignedCosine = 0.975f;
 
 using V = float[4];
 
@@ -87,10 +91,24 @@ bool CamSpeedAllowsFraming() {
 
 Entity* CamTalkEntity(int32_t id) { return ResolveTalkEntity(id); }
 
+// The point a talk frames a person by: the entity's centre point (a human's neck), not its feet.
 void CamEntityRef(Entity* e, float* out) {
+    EntityVec4 p{};
+    e->GetCentrePoint(&p);
+    CamSet(out, p.x, p.y, p.z);
+}
+
+// Where the entity stands: the keys of an anchored move are relative to it.
+void CamEntityPosition(Entity* e, float* out) {
     EntityVec4 p{};
     e->GetPosition(&p);
     CamSet(out, p.x, p.y, p.z);
+}
+
+bool CamHeldByMotion(Entity* e) {
+    if ((e->GetFlags() & kEntityFlagActive) == 0) return false;
+    auto* human = dynamic_cast<Human*>(e);
+    return human != nullptr && human->m_motion != nullptr && human->IsMotionBusy();
 }
 
 int32_t CamField(const char* s) { return s[0] != '\0' ? 1 : 0; }
@@ -171,6 +189,9 @@ CMsgCamera::~CMsgCamera() {
     delete motionLoader;
     motionLoader = nullptr;
     delete[] motionData;
+    // The blur's parameters outlive the camera: a focus it set would stay on the screen after the talk.
+    if (focusWasSet != 0)
+        if (CScreenEffectManager* s = GetScreenEffectManager()) s->ResetEffect(kFocusBlurKind);
     if (holdsRequest != 0 && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (CCCC* c = GetMsgConversation(); c != nullptr && c->talkCamera == this) c->talkCamera = nullptr;
 }
@@ -266,6 +287,8 @@ void CMsgCamera::RefreshParticipants() {
             p.id = id;
             continue;
         }
+        // A person held in a partner motion is moved by it: the framing keeps the last point and heading.
+        if (CamHeldByMotion(e)) continue;
         float ref[4];
         CamEntityRef(e, ref);
         if (CamDist2(ref, p.ref) > 0.25f) {
@@ -402,7 +425,7 @@ void CMsgCamera::ApplyKeys() {
     if (anchorId != -1)
         if (Entity* a = CamTalkEntity(anchorId)) {
             float p[4];
-            CamEntityRef(a, p);
+            CamEntityPosition(a, p);
             const float h = float(a->GetAngle());
             CamTurnY(m_eye, h);
             CamTurnY(m_target, h);
@@ -511,23 +534,28 @@ void CMsgCamera::FeedFocus() {
         focusCounter = std::min(std::max(focusCounter + 1.0f, 0.0f), focusFrames);
         c = focusCounter / focusFrames;
     }
-    float b[13] = {4.0f,
-                   prevNear + (focusNear - prevNear) * c,
-                   2.0f,
-                   float(int32_t(float(prevAmount) + float(focusAmount - prevAmount) * c)),
-                   prevFar + (focusFar - prevFar) * c,
-                   15.0f,
-                   0, 0, 0, 0, 0, 0,
-                   1.0f};
+    // The blur's record mixes floats and integers (the amount is the near layer's alpha).
+    FocusBlurParams b;
+    b.blurSigma = 4.0f;
+    b.nearStart = prevNear + (focusNear - prevNear) * c;
+    b.nearPower = 2.0f;
+    b.nearAlpha = uint32_t(std::clamp(int32_t(float(prevAmount) + float(focusAmount - prevAmount) * c), 0, 255));
+    b.farStart = prevFar + (focusFar - prevFar) * c;
+    b.farPower = 15.0f;
+    b.farAlpha = 0;
+    b.focusMode = 0;
+    b.focusPoint[0] = b.focusPoint[1] = b.focusPoint[2] = 0.0f;
+    b.focusNode = 0;
+    b.layerValue = 1.0f;
     if (focusKind == 3) {
-        b[0] = 2.0f;
-        b[2] = 1.7f;
-        b[3] = 255.0f;
-        b[5] = 10.0f;
+        b.blurSigma = 2.0f;
+        b.nearPower = 1.7f;
+        b.nearAlpha = 255;
+        b.farPower = 10.0f;
     }
-    std::memcpy(focusBlock, b, sizeof b);
+    focusBlock = b;
     ++focusStarts;
-    s->Start(kFocusBlurKind, focusBlock);
+    s->Start(kFocusBlurKind, &focusBlock);
 }
 
 // ---- the modes
@@ -619,7 +647,7 @@ void CMsgCamera::Turn(bool start) {
         float v[4] = {m_target[0] - m_eye[0], 0, m_target[2] - m_eye[2], 0};
         float w[4] = {talker[0] - m_eye[0], 0, talker[2] - m_eye[2], 0};
         const int32_t diff = int16_t(uint16_t(CamYaw16(v) - CamYaw16(w)));
-        if (std::abs(diff) >= 2048) return;
+        if (std::abs(diff) >= kTurnStep) return;
         turning = 1;
         turnTimer = 24.0f;
         takeFree();
@@ -631,11 +659,16 @@ void CMsgCamera::Turn(bool start) {
     if (turning == 0) {
         float v[4] = {m_target[0] - m_eye[0], m_target[1] - m_eye[1], m_target[2] - m_eye[2], 0};
         float w[4] = {talker[0] - m_eye[0], 0, talker[2] - m_eye[2], 0};
+        // The turn adds its angle to the view's yaw: turning by the clamped difference pans towards the talker.
         const int32_t diff = int16_t(uint16_t(CamYaw16(w) - CamYaw16(v)));
-        const int32_t step = std::clamp(diff, -2048, 2048);
-        CamTurnY(v, float(-step));
+        const int32_t step = std::clamp(diff, -kTurnStep, kTurnStep);
+        CamTurnY(v, float(step));
         CamSet(m_target, m_eye[0] + v[0], m_eye[1] + v[1], m_eye[2] + v[2]);
-        if (std::abs(diff - step) <= 256 || turnTimer > 120.0f) {
+        // Close enough once the panned view lies within 256 units of the talker's direction.
+        const float hv = std::sqrt(v[0] * v[0] + v[2] * v[2]), hw = std::sqrt(w[0] * w[0] + w[2] * w[2]);
+        const bool aligned =
+            hv > 0.0f && hw > 0.0f && (v[0] * w[0] + v[2] * w[2]) / (hv * hw) >= std::cos(kTurnClose * kAngleToRadians);
+        if (aligned || turnTimer > 120.0f) {
             turning = 1;
             turnTimer = 0.0f;
         }
@@ -692,6 +725,10 @@ void CMsgCamera::Framing() {
         }
         return;
     }
+    // Two people in a line from the eye hide one another: swing the eye 45 degrees round the target.
+    if (participantCount >= 2 && FirstAlignedPair(m_eye) >= 0) SidewaysTrial(8192.0f);
+    // The target hidden from the eye: try a quarter turn to either side.
+    if (participantCount >= 2 && CamBlocked(m_eye, m_target, kTargetFilter)) SidewaysTrial(16384.0f);
     float dist = 2.5f;
     if (mode == 0 && participantCount == 2) {
         const float* a = participants[0].smooth;
@@ -723,12 +760,62 @@ void CMsgCamera::Framing() {
         float up[4] = {m_eye[0], m_eye[1] + 1.0f, m_eye[2], 0};
         CamClip(m_eye, m_eye, up, kEyeFilter);
     }
+    // Still in a line: look over the nearer one's head.
+    if (participantCount >= 2 && FirstAlignedPair(m_eye) >= 0) {
+        float up[4] = {m_eye[0], m_eye[1] + 0.5f, m_eye[2], 0};
+        CamClip(m_eye, m_eye, up, kEyeFilter);
+    }
     m_eye[3] = m_target[3] = 0.0f;
     if (CamDist2(m_eye, m_target) == 0.0f) {
         CamCopy(m_eye, restEye);
         CamCopy(m_target, restTarget);
         SetFovAngle16(restFov - kRestFovDrop);
     }
+}
+
+int32_t CMsgCamera::FirstAlignedPair(const float* eye) const {
+    float dirs[kMsgCameraParticipants][2];
+    bool has[kMsgCameraParticipants];
+    for (int32_t i = 0; i < participantCount; ++i) {
+        const float x = participants[i].smooth[0] - eye[0], z = participants[i].smooth[2] - eye[2];
+        const float l = std::sqrt(x * x + z * z);
+        has[i] = l > 0.0f;
+        dirs[i][0] = has[i] ? x / l : 0.0f;
+        dirs[i][1] = has[i] ? z / l : 0.0f;
+    }
+    for (int32_t i = 0; i < participantCount; ++i)
+        for (int32_t j = i + 1; j < participantCount; ++j)
+            if (has[i] && has[j] && std::fabs(dirs[i][0] * dirs[j][0] + dirs[i][1] * dirs[j][1]) > kAlignedCosine)
+                return i * kMsgCameraParticipants + j;
+    return -1;
+}
+
+int32_t CMsgCamera::SideOfTalker(const float* from) const {
+    // The sideways component of participant 1 -> participant 0 in the view from `from` towards the target.
+    const float fx = m_target[0] - from[0], fz = m_target[2] - from[2];
+    const float dx = participants[0].smooth[0] - participants[1].smooth[0];
+    const float dz = participants[0].smooth[2] - participants[1].smooth[2];
+    const float side = fz * dx - fx * dz;
+    return side > 0.0f ? 1 : (side < 0.0f ? -1 : 0);
+}
+
+void CMsgCamera::SidewaysTrial(float angle16) {
+    float aim[2][4], clipped[2][4], value[2];
+    for (int32_t k = 0; k < 2; ++k) {
+        float d[4] = {m_eye[0] - m_target[0], m_eye[1] - m_target[1], m_eye[2] - m_target[2], 0};
+        CamTurnY(d, k == 0 ? angle16 : -angle16);
+        CamSet(aim[k], m_target[0] + d[0], m_target[1] + d[1], m_target[2] + d[2]);
+        CamClip(clipped[k], m_eye, aim[k], kEyeFilter);
+        value[k] = std::sqrt(CamDist2(clipped[k], aim[k]));
+    }
+    if (value[0] < 0.5f && value[1] < 0.5f) {
+        // Both sides free: prefer the one that keeps the two people on the sides they are on now.
+        const int32_t now = SideOfTalker(m_eye);
+        for (int32_t k = 0; k < 2; ++k) value[k] = 1.0f - float(SideOfTalker(aim[k]) * now);
+    }
+    float eye[4];
+    CamClip(eye, m_eye, value[1] > value[0] ? clipped[0] : clipped[1], kEyeFilter);
+    CamCopy(m_eye, eye);
 }
 
 void CMsgCamera::Reframe() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/camera/camera_base.h"
+#include "src/effect/screen_effect_params.h"
 #include "src/file/file_base.h"
 
 namespace vqd {
@@ -130,8 +131,8 @@ public:
     int32_t turning = 0;
     float turnTimer = 0.0f;
     float lastEye[4] = {}, lastTarget[4] = {};
-    // The focus block the last frame started (13 values) and how often.
-    float focusBlock[13] = {};
+    // The focus block the last frame started and how often.
+    FocusBlurParams focusBlock;
     int32_t focusStarts = 0;
     int32_t cutSignals = 0;
 
@@ -139,6 +140,13 @@ public:
     void RunMode();
     void ApplyKeys();
     void Framing();
+    // The first pair (i < j) of participants in a line from the eye, as i * 32 + j; -1 when none.
+    int32_t FirstAlignedPair(const float* eye) const;
+    // Which side of participant 1 participant 0 lies on, seen from `from` towards the target: 1, -1 or 0.
+    int32_t SideOfTalker(const float* from) const;
+    // Swings the eye round the target by the angle to one side or the other, whichever is freer or, both
+    // being free, keeps the people on their sides.
+    void SidewaysTrial(float angle16);
     void Follow();
     void Orbit();
     void Swing();
