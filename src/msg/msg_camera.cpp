@@ -726,7 +726,7 @@ void CMsgCamera::Framing() {
         return;
     }
     // Two people in a line from the eye hide one another: swing the eye 45 degrees round the target.
-    if (participantCount >= 2 && FirstAlignedPair(m_eye) >= 0) SidewaysTrial(8192.0f);
+    if (participantCount >= 2 && HasAlignedPair(m_eye)) SidewaysTrial(8192.0f);
     // The target hidden from the eye: try a quarter turn to either side.
     if (participantCount >= 2 && CamBlocked(m_eye, m_target, kTargetFilter)) SidewaysTrial(16384.0f);
     float dist = 2.5f;
@@ -761,7 +761,7 @@ void CMsgCamera::Framing() {
         CamClip(m_eye, m_eye, up, kEyeFilter);
     }
     // Still in a line: look over the nearer one's head.
-    if (participantCount >= 2 && FirstAlignedPair(m_eye) >= 0) {
+    if (participantCount >= 2 && HasAlignedPair(m_eye)) {
         float up[4] = {m_eye[0], m_eye[1] + 0.5f, m_eye[2], 0};
         CamClip(m_eye, m_eye, up, kEyeFilter);
     }
@@ -773,7 +773,7 @@ void CMsgCamera::Framing() {
     }
 }
 
-int32_t CMsgCamera::FirstAlignedPair(const float* eye) const {
+bool CMsgCamera::HasAlignedPair(const float* eye) const {
     float dirs[kMsgCameraParticipants][2];
     bool has[kMsgCameraParticipants];
     for (int32_t i = 0; i < participantCount; ++i) {
@@ -786,8 +786,8 @@ int32_t CMsgCamera::FirstAlignedPair(const float* eye) const {
     for (int32_t i = 0; i < participantCount; ++i)
         for (int32_t j = i + 1; j < participantCount; ++j)
             if (has[i] && has[j] && std::fabs(dirs[i][0] * dirs[j][0] + dirs[i][1] * dirs[j][1]) > kAlignedCosine)
-                return i * kMsgCameraParticipants + j;
-    return -1;
+                return true;
+    return false;
 }
 
 int32_t CMsgCamera::SideOfTalker(const float* from) const {

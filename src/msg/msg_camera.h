@@ -140,8 +140,8 @@ public:
     void RunMode();
     void ApplyKeys();
     void Framing();
-    // The first pair (i < j) of participants in a line from the eye, as i * 32 + j; -1 when none.
-    int32_t FirstAlignedPair(const float* eye) const;
+    // Whether two participants stand in a line from the eye (their horizontal directions within 0.975).
+    bool HasAlignedPair(const float* eye) const;
     // Which side of participant 1 participant 0 lies on, seen from `from` towards the target: 1, -1 or 0.
     int32_t SideOfTalker(const float* from) const;
     // Swings the eye round the target by the angle to one side or the other, whichever is freer or, both
