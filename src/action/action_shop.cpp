@@ -26,6 +26,27 @@ constexpr float kShopNoX = 600.0f;
 constexpr float kShopYesNoY = 600.0f;
 constexpr ShopLayoutRect kShopScrollBar = {1160.0f, 136.0f, 16.0f, 7.0f * 46.0f};
 
+constexpr float kShopSmithRowTop = 170.0f;
+constexpr float kShopSmithRowPitch = 44.0f;
+constexpr float kShopSmithColumnShift = 100.0f;
+// The blacksmith page: the tab strip of three cells 160 apart from x 96, y 111, the narrow list below it
+// with its box at its right, the base item's panel and the product's panel side by side, the fee under them.
+constexpr ShopSmithAnchors kShopSmithAnchors = {
+    {{106.0f, 117.0f}, {266.0f, 117.0f}, {426.0f, 117.0f}},
+    {{620.0f, 170.0f}, {620.0f, 290.0f}, {620.0f, 324.0f}, {620.0f, 358.0f}},
+    {{760.0f, 170.0f}, {760.0f, 290.0f}, {760.0f, 324.0f}, {760.0f, 358.0f}},
+    {{950.0f, 170.0f}, {950.0f, 290.0f}, {950.0f, 324.0f}, {950.0f, 358.0f}},
+    {{1090.0f, 170.0f}, {1090.0f, 290.0f}, {1090.0f, 324.0f}, {1090.0f, 358.0f}},
+    {640.0f, 204.0f, 80.0f, 80.0f},
+    {970.0f, 204.0f, 80.0f, 80.0f},
+    {{1000.0f, 400.0f}, {1000.0f, 440.0f}},
+    {{950.0f, 396.0f, 36.0f, 36.0f}, {950.0f, 436.0f, 36.0f, 36.0f}},
+    {620.0f, 480.0f},
+    {800.0f, 480.0f},
+    {560.0f, 160.0f},
+    {576.0f, 468.0f},
+};
+
 // The screen's 2-D pass (pass 22).
 constexpr uint32_t kShopDrawPass = 0x400000;
 
@@ -77,6 +98,9 @@ void CActionShop::Close() {
 }
 
 ShopLayoutPoint CActionShop::RowPoint(int32_t i, float column) const {
+    if (m_page == kPageBlacksmith)
+        return {column - kShopSmithColumnShift + m_offsetA.x,
+                kShopSmithRowTop + float(i) * kShopSmithRowPitch + m_offsetA.y};
     return {column + m_offsetA.x, kShopRowTop + float(i) * kShopRowPitch + m_offsetA.y};
 }
 
@@ -102,3 +126,4 @@ void CActionShop::PlaceDescription() const {
 }
 void CActionShop::PlaceYes() const { PlaceShopFont(kShopYesX + m_offsetB.x, kShopYesNoY + m_offsetB.y); }
 void CActionShop::PlaceNo() const { PlaceShopFont(kShopNoX + m_offsetB.x, kShopYesNoY + m_offsetB.y); }
+const ShopSmithAnchors& CActionShop::GetSmithAnchors() const { return kShopSmithAnchors; }

@@ -24,6 +24,20 @@ struct ShopLayoutRect {
     float height;
 };
 
+// Where the blacksmith page (9) puts its texts and icons beyond its rows (which the row queries place): the
+// three tab labels, the two comparison panels (line 0 the item's name, lines 1-3 a label and its value), the icon rectangles of both
+// panels and of the two further-material lines, the fee line and the list box's corners.
+struct ShopSmithAnchors {
+    ShopLayoutPoint tab[3];
+    ShopLayoutPoint leftLabel[4], leftValue[4];
+    ShopLayoutPoint rightLabel[4], rightValue[4];
+    ShopLayoutRect leftIcon, rightIcon;
+    ShopLayoutPoint material[2];
+    ShopLayoutRect materialIcon[2];
+    ShopLayoutPoint fee, feeValue;
+    ShopLayoutPoint listBoxTopLeft, listBoxBottomRight;
+};
+
 // What the window last sent with SetListState.
 struct ShopListState {
     int32_t cursor;
@@ -119,7 +133,8 @@ public:
     int32_t specialListSwitch = 0;
     int32_t rollSwitch = 0;
 
-    // ---- placement (row i 0-7; positions move with offset A)
+    // ---- placement (row i 0-7; positions move with offset A; the blacksmith page's list sits lower and
+    // further left, under its tab strip)
     ShopLayoutRect GetScrollBarRect() const;
     ShopLayoutPoint GetRowIconPos(int32_t i) const;
     ShopLayoutPoint GetCursorIconPos() const;
@@ -133,6 +148,28 @@ public:
     void PlaceDescription() const;
     void PlaceYes() const;
     void PlaceNo() const;
+
+    // ---- the blacksmith page
+    const ShopSmithAnchors& GetSmithAnchors() const;
+    // The tabs: the current one is highlighted among the three shown from `first`; the previous arrow is
+    // hidden on the first tab and the next arrow on the last.
+    void SetSmithTabs(int32_t tab, int32_t first, int32_t count) {
+        m_smithTab = tab;
+        m_smithFirstTab = first;
+        m_smithTabCount = count;
+    }
+    int32_t GetSmithTab() const { return m_smithTab; }
+    int32_t GetSmithFirstTab() const { return m_smithFirstTab; }
+    int32_t GetSmithTabCount() const { return m_smithTabCount; }
+    bool IsSmithPrevArrowShown() const { return m_smithTab > 0; }
+    bool IsSmithNextArrowShown() const { return m_smithTab < m_smithTabCount - 1; }
+    void ShowSmithTabStrip(bool shown) { m_smithTabStrip = shown; }
+    bool IsSmithTabStripShown() const { return m_smithTabStrip; }
+    // The item detail panel and the panels of the list state.
+    void ShowSmithDetailPanel(bool shown) { m_smithDetailPanel = shown; }
+    bool IsSmithDetailPanelShown() const { return m_smithDetailPanel; }
+    void ShowSmithListPanels(bool shown) { m_smithListPanels = shown; }
+    bool IsSmithListPanelsShown() const { return m_smithListPanels; }
 
 private:
     ShopLayoutPoint RowPoint(int32_t i, float column) const;
@@ -151,4 +188,10 @@ private:
     int32_t m_equippedSlot[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     ShopLayoutPoint m_offsetA = {0.0f, 0.0f};
     ShopLayoutPoint m_offsetB = {0.0f, 0.0f};
+    int32_t m_smithTab = 0;
+    int32_t m_smithFirstTab = 0;
+    int32_t m_smithTabCount = 0;
+    bool m_smithTabStrip = false;
+    bool m_smithDetailPanel = false;
+    bool m_smithListPanels = false;
 };

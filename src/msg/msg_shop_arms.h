@@ -32,6 +32,9 @@ constexpr int32_t kRecipeDescriptionBytes = 256;
 // Buttons: previous and next tab (or page).
 constexpr uint32_t kShopTabPrevMask = 0x44040;
 constexpr uint32_t kShopTabNextMask = 0x88080;
+// The pad buttons the tab arrows press for the mouse.
+constexpr int32_t kShopTabPrevButton = 0x40;
+constexpr int32_t kShopTabNextButton = 0x80;
 constexpr uint32_t kShopPagePrevMask = 0x44000;
 constexpr uint32_t kShopPageNextMask = 0x88000;
 // Palette colours of the messages.
@@ -148,22 +151,8 @@ private:
     }
     void ResetWantedIcons();
     void CreatePresentation();
-    void DrawPanels(const ShopRow& row);
+    void DrawPanels(CActionShop* layout);
 };
-
-// Where the blacksmith screen prints: tab labels, rows, the two panels' lines (label and value), the material
-// lines and the fee. Layout data of the shop screen; until the shop screen gives its anchors the positions
-// are this configuration (all zero unless set).
-struct BlacksmithAnchors {
-    int32_t tab[kBlacksmithVisibleTabs][2];
-    int32_t row[7][2];
-    int32_t leftLabel[4][2], leftValue[4][2];
-    int32_t rightLabel[4][2], rightValue[4][2];
-    int32_t material[2][2];
-    int32_t fee[2], feeValue[2];
-    float listBox[4];  // the list box's two corners (x1, y1, x2, y2)
-};
-extern BlacksmithAnchors g_BlacksmithAnchors;
 
 // Colours of the comparison panel.
 constexpr uint32_t kShopValueHigher = 0xFFE0B830u;
@@ -224,4 +213,8 @@ public:
     CSprPopupWindow* popup = nullptr;
     int32_t opacity = 0;
     char description[kRecipeDescriptionBytes] = {};
+
+private:
+    // The open page of the document in its popup, with the page counter and the arrows to the other pages.
+    void DrawDocument();
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/action/action_shop.h"
 #include "src/cse/font.h"
 #include "src/cse/msg_params.h"
 #include "src/cse/sprite.h"
@@ -13,8 +14,6 @@
 #include "src/msg/msg_shop_arms.h"
 #include "src/save_data/game_data.h"
 #include "src/util/number_text.h"
-
-BlacksmithAnchors g_BlacksmithAnchors = {};
 
 namespace {
 namespace arms_draw {
@@ -43,17 +42,17 @@ constexpr TabLabel kTabLabels[] = {
     {"\x91\x95\x8F\xFC\x95\x69", 59},                  // accessories
 };
 
-void Print(int32_t x, int32_t y, uint32_t colour, const char* text, float layer) {
+void Print(ShopLayoutPoint at, uint32_t colour, const char* text, float layer) {
     if (g_pFont == nullptr || text == nullptr) return;
-    g_pFont->m_x = x;
-    g_pFont->m_y = y;
+    g_pFont->m_x = int32_t(at.x);
+    g_pFont->m_y = int32_t(at.y);
     g_pFont->m_colour = colour;
     g_pFont->m_z = layer;
     g_pFont->Printf("%s", text);
 }
 
 // A value filled into its template ("${value}"), within the 512-byte line buffer.
-void PrintValue(int32_t x, int32_t y, uint32_t colour, int32_t column, const int32_t* value, float layer) {
+void PrintValue(ShopLayoutPoint at, uint32_t colour, int32_t column, const int32_t* value, float layer) {
     const char* tmpl = GetDbTable14Text(1, uint32_t(column));
     if (tmpl == nullptr) return;
     char number[kValueBytes] = "";
@@ -62,7 +61,16 @@ void PrintValue(int32_t x, int32_t y, uint32_t colour, int32_t column, const int
     params.Set("value", number);
     char line[kLineBytes];
     FormatMsgParams(line, sizeof line, tmpl, params);
-    Print(x, y, colour, line, layer);
+    Print(at, colour, line, layer);
+}
+
+bool IconReady(const CFilePauseItem* icon) { return icon != nullptr && icon->loaded && icon->result == 1; }
+
+// A loaded icon centred in its rectangle, as large as the rectangle's shorter side.
+void DrawIconIn(CFilePauseItem* icon, const ShopLayoutRect& r, int32_t order) {
+    if (!IconReady(icon)) return;
+    const float side = r.width < r.height ? r.width : r.height;
+    icon->DrawIcon(r.x + r.width * 0.5f, r.y + r.height * 0.5f, side, order);
 }
 
 bool IsArmour(uint16_t item) { return IsBodyArmourItem(item) || IsAccessoryItem(item); }
@@ -96,86 +104,97 @@ void CMsgBlacksmith::DrawListPanel(CActionShop* layout) {
     if (state < 5 || state > 9) return;
     DrawRows(layout, 0);
     DrawTotal(layout);
+    if (state == 8) CMsgShopBase::DrawYesNo(layout);
 }
 
-void CMsgBlacksmith::DrawRows(CActionShop*, int32_t) {
-    if (g_pFont == nullptr) return;
+void CMsgBlacksmith::DrawRows(CActionShop* layout, int32_t) {
+    if (layout == nullptr || g_pFont == nullptr) return;
+    SendListState(layout, 0);
     const float layer = float(drawOrder);
     g_pFont->ResetDrawState();
     g_pFont->m_z = layer;
-    const BlacksmithAnchors& a = g_BlacksmithAnchors;
+    const ShopSmithAnchors& a = layout->GetSmithAnchors();
     const SArmsShopHeader* file = Catalogue();
     const int32_t categories = CategoryCount();
+    layout->SetSmithTabs(tab, firstTab, categories);
     for (int32_t k = 0; k < kBlacksmithVisibleTabs && firstTab + k < categories; ++k) {
         const SArmsShopCategory* cat = file->Category(firstTab + k);
-        arms_draw::Print(a.tab[k][0], a.tab[k][1], 0xFFFFFFFFu, BlacksmithTabLabel(cat->Keyword()), layer);
+        arms_draw::Print(a.tab[k], 0xFFFFFFFFu, BlacksmithTabLabel(cat->Keyword()), layer);
     }
-    for (int32_t p = 0; p < visibleRows && p < 7; ++p) {
+    layout->ShowSmithTabStrip(true);
+    for (int32_t p = 0; p < visibleRows && p < kShopVisibleRows; ++p) {
         const int32_t index = firstVisible + p;
-        if (index >= rowCount) break;
+        if (rows == nullptr || index < 0 || index >= rowCount) {
+            layout->SetRowShown(p, false);
+            continue;
+        }
         const ShopRow& row = rows[index];
         const bool atCursor = index == cursor && state == 5;
         if (row.name != nullptr)
-            arms_draw::Print(a.row[p][0], a.row[p][1], BlacksmithRowColour(atCursor, row.greyed != 0), row.name, layer);
+            arms_draw::Print(layout->GetNamePos(p), BlacksmithRowColour(atCursor, row.greyed != 0), row.name, layer);
+        layout->SetRowShown(p, !IsSpecialRow(row));
         if (row.itemId == kShopLeaveItem) continue;
-        if (index == cursor && row.itemId != kShopCheckoutItem && selected != nullptr) DrawPanels(row);
+        if (index == cursor && row.itemId != kShopCheckoutItem && selected != nullptr) DrawPanels(layout);
     }
     if (rowCount == 0) {
         g_pFont->m_align = kFontAlignLeft | kFontAlignTop;
-        arms_draw::Print(210, 300, GetUiColor(1), GetMsgShopText(kShopTextNothingToMake), layer);
+        arms_draw::Print({210.0f, 300.0f}, GetUiColor(1), GetMsgShopText(kShopTextNothingToMake), layer);
         g_pFont->m_align = 0;
     }
-    DrawSpriteBox(a.listBox[0], a.listBox[1], a.listBox[2], a.listBox[3], uint32_t(drawOrder), firstVisible, 7, rowCount,
-                  1.0f);
+    DrawIcons(layout, 0);
+    DrawSpriteBox(a.listBoxTopLeft.x, a.listBoxTopLeft.y, a.listBoxBottomRight.x, a.listBoxBottomRight.y,
+                  uint32_t(drawOrder), firstVisible, kShopVisibleRows, rowCount, 1.0f);
+    layout->ShowSmithDetailPanel(selected != nullptr && state == 5);
+    layout->ShowSmithListPanels(state == 5);
 }
 
-void CMsgBlacksmith::DrawPanels(const ShopRow&) {
-    const BlacksmithAnchors& a = g_BlacksmithAnchors;
+void CMsgBlacksmith::DrawPanels(CActionShop* layout) {
+    const ShopSmithAnchors& a = layout->GetSmithAnchors();
     const float layer = float(drawOrder);
     const uint16_t base = selected->Material(0), product = selected->product;
     const uint32_t white = GetUiColor(1), grey = GetUiColor(arms_draw::kGrey);
     // Left: the base item.
-    arms_draw::Print(a.leftLabel[0][0], a.leftLabel[0][1], FindHeldItem(base, nullptr) != nullptr ? white : grey,
-                     ShopItemName(base), layer);
+    arms_draw::Print(a.leftLabel[0], FindHeldItem(base, nullptr) != nullptr ? white : grey, ShopItemName(base), layer);
     if (IsWeaponItem(base)) {
         const int32_t power = GetItemName28Value(base), durability = GetItemDurability(base);
-        arms_draw::Print(a.leftLabel[1][0], a.leftLabel[1][1], white, GetMsgShopText(kShopTextPower), layer);
-        arms_draw::PrintValue(a.leftValue[1][0], a.leftValue[1][1], white, 116, &power, layer);
-        arms_draw::Print(a.leftLabel[2][0], a.leftLabel[2][1], white, GetMsgShopText(kShopTextDurability), layer);
-        if (durability == 0xFFFF) arms_draw::PrintValue(a.leftValue[2][0], a.leftValue[2][1], white, 117, nullptr, layer);
-        else arms_draw::PrintValue(a.leftValue[2][0], a.leftValue[2][1], white, 116, &durability, layer);
+        arms_draw::Print(a.leftLabel[1], white, GetMsgShopText(kShopTextPower), layer);
+        arms_draw::PrintValue(a.leftValue[1], white, 116, &power, layer);
+        arms_draw::Print(a.leftLabel[2], white, GetMsgShopText(kShopTextDurability), layer);
+        if (durability == 0xFFFF) arms_draw::PrintValue(a.leftValue[2], white, 117, nullptr, layer);
+        else arms_draw::PrintValue(a.leftValue[2], white, 116, &durability, layer);
     } else if (arms_draw::IsArmour(base)) {
         for (int32_t k = 1; k <= 3; ++k) {
             const int32_t stat = GetItemStat(base, k);
-            arms_draw::Print(a.leftLabel[k][0], a.leftLabel[k][1], white, GetMsgShopText(kShopTextDefence + k - 1), layer);
-            arms_draw::PrintValue(a.leftValue[k][0], a.leftValue[k][1], white, 116, &stat, layer);
+            arms_draw::Print(a.leftLabel[k], white, GetMsgShopText(kShopTextDefence + k - 1), layer);
+            arms_draw::PrintValue(a.leftValue[k], white, 116, &stat, layer);
         }
     }
+    arms_draw::DrawIconIn(icons[0].loader, a.leftIcon, drawOrder);
     // Right: the product against the base item.
-    arms_draw::Print(a.rightLabel[0][0], a.rightLabel[0][1], CanMake(*selected) ? white : grey, ShopItemName(product),
-                     layer);
+    arms_draw::Print(a.rightLabel[0], CanMake(*selected) ? white : grey, ShopItemName(product), layer);
     if (IsWeaponItem(product)) {
         const int32_t p = GetItemName28Value(product), b = GetItemName28Value(base);
         const ShopValueLook power = CompareShopValue(p, b);
-        arms_draw::Print(a.rightLabel[1][0], a.rightLabel[1][1], white, GetMsgShopText(kShopTextPower), layer);
-        arms_draw::PrintValue(a.rightValue[1][0], a.rightValue[1][1], power.colour, power.column, &p, layer);
+        arms_draw::Print(a.rightLabel[1], white, GetMsgShopText(kShopTextPower), layer);
+        arms_draw::PrintValue(a.rightValue[1], power.colour, power.column, &p, layer);
         const int32_t d = GetItemDurability(product), e = GetItemDurability(base);
-        arms_draw::Print(a.rightLabel[2][0], a.rightLabel[2][1], white, GetMsgShopText(kShopTextDurability), layer);
+        arms_draw::Print(a.rightLabel[2], white, GetMsgShopText(kShopTextDurability), layer);
         if (d == 0xFFFF) {
-            arms_draw::PrintValue(a.rightValue[2][0], a.rightValue[2][1], kShopValuePlain, 117, nullptr, layer);
+            arms_draw::PrintValue(a.rightValue[2], kShopValuePlain, 117, nullptr, layer);
         } else {
             const ShopValueLook look = CompareShopValue(d, e);
-            arms_draw::PrintValue(a.rightValue[2][0], a.rightValue[2][1], look.colour, look.column, &d, layer);
+            arms_draw::PrintValue(a.rightValue[2], look.colour, look.column, &d, layer);
         }
     } else if (arms_draw::IsArmour(product)) {
         for (int32_t k = 1; k <= 3; ++k) {
             const int32_t p = GetItemStat(product, k);
             const ShopValueLook look = CompareShopValue(p, GetItemStat(base, k));
-            arms_draw::Print(a.rightLabel[k][0], a.rightLabel[k][1], white, GetMsgShopText(kShopTextDefence + k - 1), layer);
-            arms_draw::PrintValue(a.rightValue[k][0], a.rightValue[k][1], look.colour, look.column, &p, layer);
+            arms_draw::Print(a.rightLabel[k], white, GetMsgShopText(kShopTextDefence + k - 1), layer);
+            arms_draw::PrintValue(a.rightValue[k], look.colour, look.column, &p, layer);
         }
     }
-    // Further materials, kept ones left out, at most two lines.
+    arms_draw::DrawIconIn(icons[1].loader, a.rightIcon, drawOrder);
+    // Further materials, kept ones left out, at most two lines; each with its icon, grey while it is short.
     int32_t line = 0;
     for (int32_t i = 1; i < selected->materialCount && line < 2; ++i) {
         const uint16_t m = selected->Material(i);
@@ -186,27 +205,35 @@ void CMsgBlacksmith::DrawPanels(const ShopRow&) {
             for (int32_t j = 0; j < i; ++j) occurrence += selected->Material(j) == m ? 1 : 0;
             available = occurrence < CountItemInList(kInventoryBag, m) + CountItemInList(kInventoryStorage, m);
         }
-        arms_draw::Print(a.material[line][0], a.material[line][1], available ? white : grey, ShopItemName(m), layer);
+        arms_draw::Print(a.material[line], available ? white : grey, ShopItemName(m), layer);
+        if (CFilePauseItem* icon = icons[2 + i].loader; arms_draw::IconReady(icon)) {
+            icon->SetColour(available ? white : grey);
+            arms_draw::DrawIconIn(icon, a.materialIcon[line], drawOrder);
+        }
         ++line;
     }
 }
 
-void CMsgBlacksmith::DrawTotal(CActionShop*) {
-    if ((shopFlags & eSHOP_FLAG_PRICED) == 0 || selected == nullptr || g_pFont == nullptr) return;
+void CMsgBlacksmith::DrawTotal(CActionShop* layout) {
+    if ((shopFlags & eSHOP_FLAG_PRICED) == 0 || selected == nullptr || layout == nullptr || g_pFont == nullptr) return;
     const float layer = float(drawOrder);
     const bool short_ = (shopFlags & (eSHOP_FLAG_SELL | eSHOP_FLAG_FREE)) == 0 && Money() < totalPrice &&
                         state < 8;
     const uint32_t colour = GetUiColor(short_ ? arms_draw::kGrey : 1);
-    const BlacksmithAnchors& a = g_BlacksmithAnchors;
-    arms_draw::Print(a.fee[0], a.fee[1], colour, GetMsgShopText(kShopTextFee), layer);
+    const ShopSmithAnchors& a = layout->GetSmithAnchors();
+    arms_draw::Print(a.fee, colour, GetMsgShopText(kShopTextFee), layer);
     char fee[64];
     FormatLargeNumber(fee, sizeof fee, selected->fee, 0, false);
-    arms_draw::Print(a.feeValue[0], a.feeValue[1], colour, fee, layer);
+    arms_draw::Print(a.feeValue, colour, fee, layer);
 }
 
-void CMsgArmsRecipe::DrawListPanel(CActionShop*) {
+void CMsgArmsRecipe::DrawListPanel(CActionShop* layout) {
+    DrawDocument();
+    CMsgShopBase::DrawListPanel(layout);
+}
+
+void CMsgArmsRecipe::DrawDocument() {
     if (page < 1 || state < 5 || state > 9 || g_pFont == nullptr) return;
-    const float layer = float(drawOrder);
     const float alpha = opacity / 10.0f < 0.0f ? 0.0f : opacity / 10.0f > 1.0f ? 1.0f : opacity / 10.0f;
     if (popup != nullptr) {
         popup->SetPosition(640.0f, 293.0f, uint32_t(drawOrder - 10));
@@ -238,7 +265,6 @@ void CMsgArmsRecipe::DrawListPanel(CActionShop*) {
         y += 26;
         text = end != nullptr ? end + 1 : text + n;
     }
-    (void)layer;
     if (pageCount > 1) {
         g_pFont->m_align = kFontAlignRight | kFontAlignTop;
         g_pFont->m_x = 928;
