@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/input/input_device.h"
 #include "engine/input/input_mouse.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_shop.h"
@@ -307,21 +308,24 @@ bool CMsgBlacksmith::SwitchTab() {
     const int32_t before = tab;
     InputMouse* mouse = g_pInputMouse.load();
     int32_t wanted = tab;
-    int32_t mouseStep = 0;
     if (mouse != nullptr && mouse->m_pointerMode.load() != 0) {
-        // The two arrows beside the tabs step like the tab buttons.
-        if (mouse->IsCursorInRect(117, 83, 28, 28) && mouse->GetButtonHeld(0) != 0) mouseStep = -1;
-        else if (mouse->IsCursorInRect(117, 547, 28, 28) && mouse->GetButtonHeld(0) != 0) mouseStep = 1;
-        else {
+        // Holding the button on an arrow beside the tabs presses that tab button on the pad, so the arrow
+        // steps once and then repeats as the button does.
+        int32_t arrow = -1;
+        if (mouse->IsCursorInRect(117, 83, 28, 28) && mouse->GetButtonHeld(0) != 0) arrow = kShopTabPrevButton;
+        else if (mouse->IsCursorInRect(117, 547, 28, 28) && mouse->GetButtonHeld(0) != 0) arrow = kShopTabNextButton;
+        if (arrow >= 0) {
+            if (g_pInputDeviceStatus != nullptr) g_pInputDeviceStatus->m_injectedButtons = arrow;
+        } else {
+            // The strip is one line of three cells side by side: the cell is the line's index.
             int32_t inner = -1, outer = -1;
-            if (mouse->HitTestGrid(kBlacksmithVisibleTabs, kBlacksmithVisibleTabs, 0, 0, 111, 96, 155, 36, 5, 0, &inner,
-                                   &outer, false, 0, 0, 0) &&
-                inner >= 0)
-                wanted = firstTab + inner;
+            if (mouse->HitTestGrid(1, kBlacksmithVisibleTabs, 0, 0, 111, 96, 155, 36, 5, 0, &inner, &outer, false, 0, 0,
+                                   0) &&
+                outer >= 0 && outer < kBlacksmithVisibleTabs)
+                wanted = firstTab + outer;
         }
     }
-    if (mouseStep != 0) wanted += mouseStep;
-    else if (Repeated(kShopTabPrevMask) != 0) --wanted;
+    if (Repeated(kShopTabPrevMask) != 0) --wanted;
     else if (Repeated(kShopTabNextMask) != 0) ++wanted;
     SelectTab(wanted);
     if (tab != before) {
@@ -494,6 +498,8 @@ void CMsgBlacksmith::CreatePresentation() {
 
 void CMsgBlacksmith::StateCloseLayout() {
     if (presentationStarted == 0) {
+        // The game runs again under the presentation while the shop screen closes.
+        SetMenuMode(0);
         if (transactionDone != 0 && (normalCount != 0 || kindListCount != 0)) CreatePresentation();
         presentationStarted = 1;
     }
@@ -632,6 +638,8 @@ void CMsgArmsRecovery::CreatePresentation() {
 
 void CMsgArmsRecovery::StateCloseLayout() {
     if (presentationStarted == 0) {
+        // The game runs again under the presentation while the shop screen closes.
+        SetMenuMode(0);
         if (transactionDone != 0 && (normalCount != 0 || kindListCount != 0)) CreatePresentation();
         presentationStarted = 1;
     }

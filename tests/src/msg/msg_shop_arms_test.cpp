@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_device.h"
+#include "engine/input/input_mouse.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_item.h"
+#include "src/file/file_pause_item.h"
 #include "src/menu/completion_record.h"
 #include "src/item_inventory.h"
 #include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_craft_production.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/util/number_text.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/arms_shop_writer.h"
@@ -466,20 +470,18 @@ TEST_F(ArmsShops, TheScreenDrawsRowColoursValuesAndTheEmptyTabText) {
     Item(301, "same");
     Item(302, "grey");
     Hold(0, 0, 200);
-    g_BlacksmithAnchors = {};
-    for (int32_t p = 0; p < 7; ++p) {
-        g_BlacksmithAnchors.row[p][0] = 100;
-        g_BlacksmithAnchors.row[p][1] = 300 + 40 * p;
-    }
     ArmsShopSpec spec;
     spec.categories.push_back({"other", {{301, {200}, 10}, {302, {200}, 99999}}});
     spec.categories.push_back({"other", {}});
     WriteCatalogue(0, spec);
     auto* b = OpenBlacksmith(0);
     ASSERT_TRUE(RunUntil(5));
+    ASSERT_NE(Layout(), nullptr);
+    // The rows are where the shop screen's blacksmith page puts its row names.
+    const int32_t rowX = int32_t(Layout()->GetNamePos(0).x);
     const auto printed = [&](const char* text, uint32_t* colour) {
         for (const CFont::PrintRecord& p : font.m_recent)
-            if (std::strcmp(p.text, text) == 0 && p.x == 100) {
+            if (std::strcmp(p.text, text) == 0 && p.x == rowX) {
                 *colour = p.colour;
                 return true;
             }
@@ -497,7 +499,288 @@ TEST_F(ArmsShops, TheScreenDrawsRowColoursValuesAndTheEmptyTabText) {
     ShopFrame();
     EXPECT_STREQ(font.m_lastText, GetMsgShopText(kShopTextNothingToMake));
     EXPECT_EQ(b->selected, nullptr) << "no entry, so neither panels nor the fee line";
-    g_BlacksmithAnchors = {};
+}
+
+// The prints of the last frame (the font keeps the last eight) and where and in which colour each went.
+bool PrintedAt(const CFont& font, const char* text, ShopLayoutPoint at, uint32_t* colour = nullptr) {
+    for (const CFont::PrintRecord& p : font.m_recent)
+        if (std::strcmp(p.text, text) == 0 && p.x == int32_t(at.x) && p.y == int32_t(at.y)) {
+            if (colour != nullptr) *colour = p.colour;
+            return true;
+        }
+    return false;
+}
+void ForgetPrints(CFont& font) {
+    std::memset(font.m_recent, 0, sizeof font.m_recent);
+    font.m_prints = 0;
+}
+
+// Icon pictures of some items, written where the item table says they are.
+class ArmsShopsWithIcons : public ArmsShops {
+protected:
+    void SetUp() override {
+        ArmsShops::SetUp();
+        savedPaths = CFileItem::IconPathsStandIn;
+        savedPathCount = CFileItem::IconPathCountStandIn;
+        CFileItem::IconPathsStandIn = iconPaths;
+        CFileItem::IconPathCountStandIn = kItemRows;
+    }
+    void TearDown() override {
+        ArmsShops::TearDown();
+        CFileItem::IconPathsStandIn = savedPaths;
+        CFileItem::IconPathCountStandIn = savedPathCount;
+    }
+    void Icon(uint16_t item) {
+        paths[item] = "data/pause/item/icon_" + std::to_string(item) + ".dds";
+        iconPaths[item] = paths[item].c_str();
+        dir.write(paths[item], "picture");
+    }
+    std::string paths[kItemRows];
+    const char* iconPaths[kItemRows] = {};
+    const char* const* savedPaths = nullptr;
+    uint32_t savedPathCount = 0;
+};
+
+TEST_F(ArmsShopsWithIcons, TheScreenPrintsAndDrawsItsIconsWhereTheShopScreenSays) {
+    // Items of no kind, so that the panels show their names only and the frame's prints all stay on record:
+    // the tab, the row, both panels' names, the material short of one, and the fee.
+    Item(200, "base");
+    Item(301, "prod");
+    Item(211, "short");
+    for (uint16_t id : {200, 301, 211}) Icon(id);
+    Hold(0, 0, 200);
+    ArmsShopSpec spec;
+    spec.categories.push_back({"other", {{301, {200, 211}, 10}}});
+    WriteCatalogue(0, spec);
+    auto* b = OpenBlacksmith(0);
+    ASSERT_TRUE(RunUntil(5));
+    CursorTo(0);
+    ASSERT_EQ(b->cursor, 0);
+    for (int i = 0; i < 3; ++i) ShopFrame();  // the icons are asked for and load
+    ForgetPrints(font);
+    ShopFrame();
+    CActionShop* layout = Layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->GetPage(), kShopPageBlacksmith);
+    const ShopSmithAnchors& a = layout->GetSmithAnchors();
+    char fee[64];
+    FormatLargeNumber(fee, sizeof fee, 10, 0, false);
+    const uint32_t white = GetUiColor(1), grey = GetUiColor(2);
+    struct Print {
+        const char* text;
+        ShopLayoutPoint at;
+        uint32_t colour;
+    };
+    const Print prints[] = {
+        {"unknown", a.tab[0], 0xFFFFFFFFu},
+        {"prod", layout->GetNamePos(0), 0xFF007F7Fu},  // the cursor row, greyed: a material is short
+        {"base", a.leftLabel[0], white},
+        {"prod", a.rightLabel[0], grey},
+        {"short", a.material[0], grey},
+        {GetMsgShopText(kShopTextFee), a.fee, white},
+        {fee, a.feeValue, white},
+    };
+    for (const Print& p : prints) {
+        uint32_t colour = 0;
+        EXPECT_TRUE(PrintedAt(font, p.text, p.at, &colour)) << p.text << " at " << p.at.x << "," << p.at.y;
+        EXPECT_EQ(colour, p.colour) << p.text;
+    }
+    // The base item and the product centred in their panels' icon rectangles, the short material's icon grey.
+    struct Drawn {
+        int32_t icon;
+        ShopLayoutRect in;
+        uint32_t colour;
+    };
+    const Drawn icons[] = {{0, a.leftIcon, 0xFFFFFFFFu}, {1, a.rightIcon, 0xFFFFFFFFu}, {3, a.materialIcon[0], grey}};
+    for (const Drawn& d : icons) {
+        const CFilePauseItem* icon = b->icons[d.icon].loader;
+        ASSERT_NE(icon, nullptr) << d.icon;
+        EXPECT_GT(icon->draws, 0) << d.icon;
+        EXPECT_FLOAT_EQ(icon->lastDraw.x, d.in.x + d.in.width / 2) << d.icon;
+        EXPECT_FLOAT_EQ(icon->lastDraw.y, d.in.y + d.in.height / 2) << d.icon;
+        EXPECT_EQ(icon->lastDraw.colour, d.colour) << d.icon;
+    }
+    EXPECT_EQ(b->icons[2].loader->draws, 0) << "the base item is not a further material";
+    // The list's own icon of the row, where the shop screen puts the icons of its rows.
+    ASSERT_NE(b->rowIcons[1], nullptr);
+    EXPECT_GT(b->rowIcons[1]->draws, 0);
+    EXPECT_FLOAT_EQ(b->rowIcons[1]->lastDraw.x, layout->GetRowIconPos(0).x);
+    EXPECT_FLOAT_EQ(b->rowIcons[1]->lastDraw.y, layout->GetRowIconPos(0).y);
+    // What the shop screen was told: the list state, its tabs, its row frames and its panels.
+    EXPECT_EQ(layout->GetListState().cursor, 0);
+    EXPECT_EQ(layout->GetListState().rowCount, 1);
+    EXPECT_EQ(layout->GetListState().listMode, 1);
+    EXPECT_EQ(layout->GetDetailItem(), 301);
+    EXPECT_EQ(layout->GetSmithTabCount(), 1);
+    EXPECT_TRUE(layout->IsSmithTabStripShown());
+    EXPECT_FALSE(layout->IsSmithPrevArrowShown());
+    EXPECT_FALSE(layout->IsSmithNextArrowShown());
+    EXPECT_TRUE(layout->IsRowShown(0));
+    for (int32_t p = 1; p < 7; ++p) EXPECT_FALSE(layout->IsRowShown(p)) << p;
+    EXPECT_TRUE(layout->IsSmithDetailPanelShown());
+    EXPECT_TRUE(layout->IsSmithListPanelsShown());
+}
+
+TEST_F(ArmsShops, TheQuestionShowsItsYesAndNoWhileItIsAsked) {
+    Item(200, "base");
+    Item(301, "prod");
+    Hold(0, 0, 200);
+    ArmsShopSpec spec;
+    spec.texts[5] = "make it?";
+    spec.categories.push_back({"other", {{301, {200}, 10}}});
+    WriteCatalogue(0, spec);
+    auto* b = OpenBlacksmith(0);
+    ASSERT_TRUE(RunUntil(5));
+    Select(0);
+    Press(ConfirmMask());
+    ASSERT_EQ(b->state, 8);
+    ForgetPrints(font);
+    ShopFrame();
+    ASSERT_EQ(b->state, 8);
+    CActionShop* layout = Layout();
+    ASSERT_NE(layout, nullptr);
+    const auto placed = [&](void (CActionShop::*place)() const) {
+        (layout->*place)();
+        return ShopLayoutPoint{float(font.m_x), float(font.m_y)};
+    };
+    const ShopLayoutPoint question = placed(&CActionShop::PlaceDescription), yes = placed(&CActionShop::PlaceYes),
+                          no = placed(&CActionShop::PlaceNo);
+    uint32_t colour = 0;
+    EXPECT_TRUE(PrintedAt(font, "make it?", question));
+    EXPECT_TRUE(PrintedAt(font, "はい", yes, &colour));
+    EXPECT_EQ(colour, 0xFF00FFFFu) << "yes is chosen";
+    EXPECT_TRUE(PrintedAt(font, "いいえ", no, &colour));
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_FALSE(layout->IsSmithDetailPanelShown()) << "the detail panel belongs to browsing";
+    EXPECT_FALSE(layout->IsSmithListPanelsShown());
+}
+
+TEST_F(ArmsShops, TheRecipeListIsDrawnUnderItsOpenDocument) {
+    Item(955, "recipe a");
+    Text(955, 43, "page one");
+    Hold(3, 0, 955);
+    auto* r = Open<CMsgArmsRecipe>(kShopKindArmsRecipe, 0);
+    ASSERT_TRUE(RunUntil(5));
+    Select(1);
+    for (const int32_t state : {5, 7}) {
+        if (state == 7) Press(ConfirmMask());
+        ForgetPrints(font);
+        ShopFrame();
+        ASSERT_EQ(r->state, state);
+        ASSERT_NE(Layout(), nullptr);
+        EXPECT_TRUE(PrintedAt(font, GetMsgShopText(kShopTextRecipeLeave), Layout()->GetNamePos(0))) << state;
+        EXPECT_TRUE(PrintedAt(font, "recipe a", Layout()->GetNamePos(1))) << state;
+        EXPECT_TRUE(Layout()->IsRowShown(1)) << state;
+        EXPECT_EQ(font.m_lastText == std::string("page one") || PrintedAt(font, "page one", {352.0f, 124.0f}),
+                  state == 7);
+    }
+}
+
+// The blacksmith with the mouse in use: the pointer at a point of the 1280 x 720 screen, the left button
+// held or not. The frame's pad step adds the buttons injected during the previous frame, as the pad update
+// does.
+class ArmsShopsWithMouse : public ArmsShops {
+protected:
+    void SetUp() override {
+        ArmsShops::SetUp();
+        savedMouse = g_pInputMouse.exchange(&mouse);
+        savedStatus = g_pInputDeviceStatus;
+        g_pInputDeviceStatus = &status;
+    }
+    void TearDown() override {
+        g_pInputDeviceStatus = savedStatus;
+        g_pInputMouse.store(savedMouse);
+        ArmsShops::TearDown();
+    }
+    void MouseFrame(int32_t x, int32_t y, bool held) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        mouse.m_buttons[0] = held ? 1 : 0;
+        const uint32_t injected = status.m_injectedButtons != -1 ? uint32_t(status.m_injectedButtons) : 0u;
+        status.m_injectedButtons = -1;
+        pads[0].held = injected;
+        pads[0].pressed = injected & ~pads[0].previous;
+        ShopFrame();
+        pads[0].held = pads[0].pressed = 0;
+        pads[0].previous = injected;
+    }
+    InputMouse mouse;
+    InputMouse* savedMouse = nullptr;
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = nullptr;
+};
+
+TEST_F(ArmsShopsWithMouse, AnArrowHeldDownStepsTheTabsAsAHeldTabButtonDoes) {
+    Item(200, "base", "手");
+    Hold(0, 0, 200);
+    ArmsShopSpec spec;
+    for (int c = 0; c < 6; ++c) spec.categories.push_back({"other", {{uint16_t(301 + c), {200}, 10}}});
+    WriteCatalogue(0, spec);
+    auto* b = OpenBlacksmith(0);
+    ASSERT_TRUE(RunUntil(5));
+    MouseFrame(0, 0, false);
+    ASSERT_EQ(b->tab, 0);
+    // Held on the next arrow: the first step, then nothing until the repeat starts at 30 frames held, then a
+    // step every second frame.
+    struct Step {
+        int32_t x, y;
+        bool held;
+        int32_t frames;
+        int32_t tab, firstTab;
+    };
+    const Step steps[] = {
+        {555, 125, true, 1, 0, 0},    // injected, seen by the pad in the next frame
+        {555, 125, true, 1, 1, 0},    // pressed
+        {555, 125, true, 28, 1, 0},   // held: no step yet
+        {555, 125, true, 1, 2, 0},    // held 30 frames: the repeat
+        {555, 125, true, 1, 2, 0},
+        {555, 125, true, 1, 3, 1},    // every second frame; the strip follows
+        {555, 125, false, 3, 3, 1},   // let go
+        {90, 125, true, 2, 2, 1},     // the previous arrow
+        {90, 125, false, 1, 2, 1},
+        {96 + 160 * 2 + 20, 120, false, 1, 3, 1},  // hovering the third tab of the strip
+    };
+    int32_t n = 0;
+    for (const Step& s : steps) {
+        for (int32_t f = 0; f < s.frames; ++f) MouseFrame(s.x, s.y, s.held);
+        EXPECT_EQ(b->tab, s.tab) << "step " << n;
+        EXPECT_EQ(b->firstTab, s.firstTab) << "step " << n;
+        ASSERT_NE(Layout(), nullptr);
+        EXPECT_EQ(Layout()->GetSmithTab(), b->tab) << "step " << n;
+        EXPECT_EQ(Layout()->GetSmithFirstTab(), b->firstTab) << "step " << n;
+        EXPECT_EQ(Layout()->IsSmithPrevArrowShown(), b->tab > 0) << "step " << n;
+        ++n;
+    }
+}
+
+TEST_F(ArmsShops, ClosingAfterAPurchaseLeavesMenuModeAtOnce) {
+    Item(200, "base", "手");
+    Item(301, "product", "手");
+    Item(400, "worn", "手");
+    Text(400, 12, "300");
+    ArmsShopSpec spec;
+    spec.texts[5] = "make it?";
+    spec.categories.push_back({"other", {{301, {200}, 10}}});
+    WriteCatalogue(0, spec);
+    for (const int32_t kind : {kShopKindBlacksmith, kShopKindArmsRecovery}) {
+        ClearInventory();
+        Hold(0, 0, 200);
+        Hold(0, 1, 400);
+        Wear(0, 1, 120, 0xFFFF);
+        auto* w = Open<CMsgShopBase>(kind, 0);
+        ASSERT_TRUE(RunUntil(5));
+        Select(kind == kShopKindBlacksmith ? 0 : 1);
+        Press(ConfirmMask());
+        ASSERT_EQ(w->state, 8) << kind;
+        EXPECT_EQ(w->menuModeOn, 1);
+        Press(ConfirmMask());
+        ASSERT_TRUE(RunUntil(10)) << kind;
+        ShopFrame();
+        ASSERT_EQ(w->state, 10) << "the shop screen is still closing";
+        EXPECT_EQ(w->menuModeOn, 0) << kind;
+        ASSERT_TRUE(RunUntil(13, 60 * 12)) << kind;
+        EXPECT_EQ(w->menuModeOn, 0) << kind;
+    }
 }
 
 TEST(ArmsShopLooks, ValuesCompareAgainstTheBaseItem) {
