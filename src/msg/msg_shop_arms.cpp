@@ -85,6 +85,15 @@ void FreeTabRows(ShopRow*& r) {
     r = nullptr;
 }
 
+// A question whose "%s" takes the item's name; the text is data, so it is never used as a format.
+const char* FillQuestion(char* out, size_t size, const char* question, const char* name) {
+    if (question == nullptr) return nullptr;
+    const char* at = std::strstr(question, "%s");
+    if (at == nullptr) std::snprintf(out, size, "%s", question);
+    else std::snprintf(out, size, "%.*s%s%s", int(at - question), question, name != nullptr ? name : "", at + 2);
+    return out;
+}
+
 void MakeSpecialRow(ShopRow& row, const char* name, const char* description) {
     row = ShopRow{};
     row.itemId = kShopLeaveItem;
@@ -458,7 +467,9 @@ void CMsgBlacksmith::ShowNotEnoughMoney() {
 
 const char* CMsgBlacksmith::GetConfirmQuestion(CActionShop*) {
     const SArmsShopHeader* file = Catalogue();
-    return file != nullptr ? file->Text(5) : nullptr;
+    const char* question = file != nullptr ? file->Text(5) : nullptr;
+    const char* name = selected != nullptr ? ShopItemName(selected->product) : nullptr;
+    return shop_arms::FillQuestion(m_question, sizeof m_question, question, name);
 }
 
 void CMsgBlacksmith::OpenLayout() { shop_arms::OpenShopScreen(kShopPageBlacksmith, variant); }
@@ -622,8 +633,7 @@ void CMsgArmsRecovery::ShowNotEnoughMoney() {
 const char* CMsgArmsRecovery::GetConfirmQuestion(CActionShop*) {
     const ShopRow* row = CursorRow();
     const char* name = row != nullptr && row->name != nullptr ? row->name : "";
-    std::snprintf(m_question, sizeof m_question, GetMsgShopText(kShopTextRecoveryQuestion), name);
-    return m_question;
+    return shop_arms::FillQuestion(m_question, sizeof m_question, GetMsgShopText(kShopTextRecoveryQuestion), name);
 }
 
 void CMsgArmsRecovery::OpenLayout() { shop_arms::OpenShopScreen(kShopPageArmsRecovery, 0); }

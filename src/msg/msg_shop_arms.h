@@ -152,6 +152,7 @@ private:
     void ResetWantedIcons();
     void CreatePresentation();
     void DrawPanels(CActionShop* layout);
+    char m_question[256] = {};
 };
 
 // Colours of the comparison panel.

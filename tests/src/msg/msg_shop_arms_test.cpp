@@ -190,7 +190,7 @@ TEST_F(ArmsShops, ConfirmingTellsWhatIsMissingOrAsksTheQuestion) {
         }
     }
     EXPECT_EQ(b->totalPrice, 500);
-    EXPECT_STREQ(b->GetConfirmQuestion(nullptr), "make %s?");
+    EXPECT_STREQ(b->GetConfirmQuestion(nullptr), "make item?") << "the question names the product";
 }
 
 TEST_F(ArmsShops, CraftingReplacesTheBaseItemKeepsDocumentsAndReequipsWhereTheProductFits) {
@@ -626,7 +626,7 @@ TEST_F(ArmsShops, TheQuestionShowsItsYesAndNoWhileItIsAsked) {
     Item(301, "prod");
     Hold(0, 0, 200);
     ArmsShopSpec spec;
-    spec.texts[5] = "make it?";
+    spec.texts[5] = "make %s?";
     spec.categories.push_back({"other", {{301, {200}, 10}}});
     WriteCatalogue(0, spec);
     auto* b = OpenBlacksmith(0);
@@ -646,13 +646,41 @@ TEST_F(ArmsShops, TheQuestionShowsItsYesAndNoWhileItIsAsked) {
     const ShopLayoutPoint question = placed(&CActionShop::PlaceDescription), yes = placed(&CActionShop::PlaceYes),
                           no = placed(&CActionShop::PlaceNo);
     uint32_t colour = 0;
-    EXPECT_TRUE(PrintedAt(font, "make it?", question));
+    EXPECT_TRUE(PrintedAt(font, "make prod?", question)) << "the question names the product";
     EXPECT_TRUE(PrintedAt(font, "はい", yes, &colour));
     EXPECT_EQ(colour, 0xFF00FFFFu) << "yes is chosen";
     EXPECT_TRUE(PrintedAt(font, "いいえ", no, &colour));
     EXPECT_EQ(colour, 0xFFFFFFFFu);
     EXPECT_FALSE(layout->IsSmithDetailPanelShown()) << "the detail panel belongs to browsing";
     EXPECT_FALSE(layout->IsSmithListPanelsShown());
+}
+
+TEST_F(ArmsShops, TheQuestionNamesTheItemAndTakesNoFormatFromTheData) {
+    Item(200, "base");
+    Item(301, "prod");
+    Item(400, "worn", "手");
+    Text(400, 12, "300");
+    Hold(0, 0, 200);
+    Hold(0, 1, 400);
+    Wear(0, 1, 120, 0xFFFF);
+    ArmsShopSpec spec;
+    spec.texts[5] = "%d%% make %s?";
+    spec.categories.push_back({"other", {{301, {200}, 10}}});
+    WriteCatalogue(0, spec);
+    struct Case {
+        int32_t kind, row;
+        const char* question;
+    };
+    const Case cases[] = {{kShopKindBlacksmith, 0, "%d%% make prod?"},
+                          {kShopKindArmsRecovery, 1, "それなら、wornだな。"}};
+    for (const Case& c : cases) {
+        auto* w = Open<CMsgShopBase>(c.kind, 0);
+        ASSERT_TRUE(RunUntil(5)) << c.kind;
+        Select(c.row);
+        Press(ConfirmMask());
+        ASSERT_EQ(w->state, 8) << c.kind;
+        EXPECT_STREQ(w->GetConfirmQuestion(Layout()), c.question) << c.kind;
+    }
 }
 
 TEST_F(ArmsShops, TheRecipeListIsDrawnUnderItsOpenDocument) {
