@@ -26,9 +26,10 @@ constexpr float kShopNoX = 600.0f;
 constexpr float kShopYesNoY = 600.0f;
 constexpr ShopLayoutRect kShopScrollBar = {1160.0f, 136.0f, 16.0f, 7.0f * 46.0f};
 
-constexpr float kShopSmithRowTop = 170.0f;
-constexpr float kShopSmithRowPitch = 44.0f;
-constexpr float kShopSmithColumnShift = 100.0f;
+// The blacksmith page's narrower list (the rows its pointer picks: x 100 to 546, from y 152, 48 apart).
+constexpr float kShopSmithRowTop = 152.0f;
+constexpr float kShopSmithRowPitch = 48.0f;
+constexpr float kShopSmithColumnShift = 72.0f;
 // The blacksmith page: the tab strip of three cells 160 apart from x 96, y 111, the narrow list below it
 // with its box at its right, the base item's panel and the product's panel side by side, the fee under them.
 constexpr ShopSmithAnchors kShopSmithAnchors = {
@@ -43,8 +44,8 @@ constexpr ShopSmithAnchors kShopSmithAnchors = {
     {{950.0f, 396.0f, 36.0f, 36.0f}, {950.0f, 436.0f, 36.0f, 36.0f}},
     {620.0f, 480.0f},
     {800.0f, 480.0f},
-    {560.0f, 160.0f},
-    {576.0f, 468.0f},
+    {560.0f, 152.0f},
+    {576.0f, 484.0f},
 };
 
 // The screen's 2-D pass (pass 22).
