@@ -42,6 +42,17 @@ bool PortHolds(const char* held, const char* part) {
     const size_t n = std::strlen(part);
     return std::strncmp(name, part, n) == 0 && (name[n] == '.' || name[n] == '\0');
 }
+// Takes back a push of the voice mode that is still queued (it has not landed yet): a talk that stops its
+// voices in the frame it started them must not leave the mode behind.
+bool CancelQueuedVoiceMode(CActionManager& manager) {
+    for (int32_t i = manager.m_modeRequestCount - 1; i >= 0; --i) {
+        if (manager.m_modeRequests[i] != kVoiceGameMode) continue;
+        for (int32_t k = i; k + 1 < manager.m_modeRequestCount; ++k) manager.m_modeRequests[k] = manager.m_modeRequests[k + 1];
+        --manager.m_modeRequestCount;
+        return true;
+    }
+    return false;
+}
 void VoiceArchiveName(const char* name, char* out, size_t capacity) {
     char part[128];
     FilePart(name, part, sizeof part);
@@ -78,7 +89,10 @@ void CCCC::StartTalkVoices(int32_t mode, const char* name) {
 
 void CCCC::StopTalkVoices() {
     if (voicesPrepared == 0) return;
-    if (IsVoiceGameMode()) g_pActionManager->PushModeRequest(kModePop);
+    if (IsVoiceGameMode())
+        g_pActionManager->PushModeRequest(kModePop);
+    else if (g_pActionManager != nullptr)
+        ccc_voice::CancelQueuedVoiceMode(*g_pActionManager);
     if (voiceMode == 1) {
         CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
         voices.ClearNames();

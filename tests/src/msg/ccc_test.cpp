@@ -551,9 +551,9 @@ TEST_F(ConversationAction, TwoVoiceAttributesQueueTheVoiceModeOnceAndPopItOnce) 
     // The second set reopens the controller with its own file.
     EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 1);
     EXPECT_STREQ(GetAdvVoiceTalk().GetNextName(), "FaceMotion.ahx");
-    // Not in mode 15: nothing is popped.
+    // Not in mode 15 yet: nothing is popped, and the push still queued is taken back.
     conversation->StopTalkVoices();
-    EXPECT_EQ(manager.m_modeRequestCount, requests + 1);
+    EXPECT_EQ(manager.m_modeRequestCount, requests);
     EXPECT_EQ(conversation->voicesPrepared, 0);
     EXPECT_FALSE(GetAdvVoiceTalk().IsCreated());
     EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 0);
@@ -575,6 +575,26 @@ TEST_F(ConversationAction, TwoVoiceAttributesQueueTheVoiceModeOnceAndPopItOnce) 
     EXPECT_EQ(manager.m_modeRequestCount, before + 1);
     EXPECT_EQ(conversation->voiceList, nullptr);
     manager.m_gameMode = 0;
+}
+
+TEST_F(ConversationAction, VoicesStoppedInTheFrameTheyStartedLeaveTheGameModeAsItWas) {
+    manager.m_modeRequestCount = 0;
+    const uint32_t mode = manager.m_gameMode;
+    const int32_t depth = manager.m_modeDepth;
+    // Stopped before the mode landed: the next frame's mode stays where it was.
+    conversation->StartTalkVoices(1, "set_a");
+    conversation->StopTalkVoices();
+    manager.UpdateGameModes();
+    EXPECT_EQ(manager.m_gameMode, mode);
+    EXPECT_EQ(manager.m_modeDepth, depth);
+    // Stopped after it landed: the voice mode is popped again.
+    conversation->StartTalkVoices(1, "set_a");
+    manager.UpdateGameModes();
+    EXPECT_EQ(manager.m_gameMode, kVoiceGameMode);
+    conversation->StopTalkVoices();
+    manager.UpdateGameModes();
+    EXPECT_EQ(manager.m_gameMode, mode);
+    EXPECT_EQ(manager.m_modeDepth, depth);
 }
 
 }  // namespace
