@@ -1000,6 +1000,7 @@ void CCCC::TearDownTalk() {
         requestValue = 0;
     }
     promptIndex = offeredSpeaker = -1;
+    ShareTalkOffer(*this);
     offeredLookAt = offeredVisible = 0;
     autoTalkSpeaker = 0;
     autoTalkTime = 0.0f;

@@ -230,6 +230,11 @@ float EncounterRangeScale(bool item905, bool item903, bool inState1or2) {
     return 1.0f;
 }
 
+void ShareTalkOffer(CCCC& c) {
+    c.m_conversationState = c.promptIndex;
+    c.m_partnerId = uint32_t(c.offeredSpeaker);
+}
+
 Entity* FindTalkPerson(uint32_t id) { return g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr; }
 
 int32_t CheckIdleTalk(CCCC& c, bool anyInput, float frameTime) {
@@ -613,6 +618,7 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
             if ((t0->fields[3] & talk_trigger::kIndicatorTalkBit) != 0) indicators.Collect(e, t0);
         }
     }
+    ShareTalkOffer(c);
     talk_trigger::ShowTalkIndicators(c, indicators, ref, offeredTalk);
     // A screen effect dims the world around an offered speaker that cannot be seen.
     if (foundSpeaker != -1) {

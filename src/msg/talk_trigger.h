@@ -41,6 +41,9 @@ constexpr uint32_t kTalkButtonRefusingBits = (1u << 8) | (1u << 9);
 bool TalkButtonPressed(const CCCC& c);
 // The scan the player fighter calls once a frame; 1 when a talk started (or a latch is set).
 int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton);
+// Hands the talk offer on to the people's idle chips (the wanderer offered a talk of prompt 3 turns its look
+// to the player until the offer is withdrawn).
+void ShareTalkOffer(CCCC& c);
 // The near-talk test of an area's first condition pass.
 bool HasNearTalk(CCCC& c);
 // The idle talk: 1 when it started the smoking talk. `anyInput` is the frame's pad input.

@@ -25,6 +25,7 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/wanderer/idle_body.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
@@ -527,6 +528,35 @@ TEST_F(TalkScan, InTheFirstPersonViewTheCameraTargetReachesAndPromptsTwoAndFiveC
     EXPECT_EQ(conversation->offeredSpeaker, 0x102);
     EXPECT_EQ(conversation->promptIndex, 2);
 }
+TEST_F(TalkScan, TheWandererOfferedATalkOfPromptThreeIsTheOneItsIdleChipTurnsToThePlayer) {
+    zelk_test::MsgImageSpec three = ButtonTalk(), one = ButtonTalk();
+    three.messages[0].talks[0].fields[1] = 3;  // prompt 3
+    one.messages[0].talks[0].fields[1] = 1;
+    Bring({{0x101, 1.0f, 0.0f, three}, {0x102, 0.0f, 10.0f, one}});
+    ChipPoseBody& chips = GetChipPoseBody();
+    struct Case {
+        const char* name;
+        float playerZ;
+        int32_t state;
+        uint32_t partner;
+    };
+    const Case cases[] = {
+        {"in reach of the prompt-3 talk", 0.0f, kConversationStateTalking, 0x101},
+        {"in reach of a prompt-1 talk", 9.0f, 1, 0x102},
+        {"out of every reach", 5.0f, kConversationStateNone, 0xFFFFFFFFu},
+        {"back in reach", 0.0f, kConversationStateTalking, 0x101},
+    };
+    for (const Case& c : cases) {
+        player.SetPositionRaw({0.0f, 0.0f, c.playerZ, 1.0f});
+        Scan();
+        EXPECT_EQ(chips.ConversationState(), c.state) << c.name;
+        EXPECT_EQ(chips.ConversationPartnerId(), c.partner) << c.name;
+    }
+    // Tearing the talk side down withdraws the offer from the chips too.
+    conversation->TearDownTalk();
+    EXPECT_EQ(chips.ConversationState(), kConversationStateNone);
+}
+
 TEST_F(TalkScan, TheFirstPersonViewOffersAndOpensTalksOnlyWithItsCamerasPermission) {
     Bring({{0x101, 0.0f, 1.5f, ButtonTalk()}});
     WriteScript(0x101, zelk_test::write_msg_image(ButtonTalk()));
