@@ -85,7 +85,11 @@ public:
         if (path == nullptr) path = "";
         if (std::strcmp(path, m_path) == 0 && (m_texture != nullptr || path[0] == '\0')) return;
         Release();
-        std::snprintf(m_path, sizeof m_path, "%s", path);
+        // A path cut to fit would name another file: a path that does not fit shows nothing.
+        size_t length = std::strlen(path);
+        if (length >= sizeof m_path) length = 0;
+        std::memcpy(m_path, path, length);
+        m_path[length] = '\0';
         if (m_path[0] != '\0') m_texture = new CFileTexture(m_path, kHeap, kTextureFlags, true, 0, 0, 0, false);
     }
     const char* Path() const { return m_path; }

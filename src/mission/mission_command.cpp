@@ -623,7 +623,7 @@ int32_t CMissionCommand::GetStageProtagonist(int32_t stage) {
 void CMissionCommand::WarpPlayer(const float* position, int32_t heading) {
     Fighter* player = GetPlayerFighter();
     if (player == nullptr || position == nullptr) return;
-    std::memcpy(&player->m_position, position, 16);
+    std::memcpy(static_cast<void*>(&player->m_position), position, 16);
     player->m_angle = heading;
 }
 

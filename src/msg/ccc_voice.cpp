@@ -124,7 +124,7 @@ void CCCC::AddTalkVoice(const char* name) {
     ccc_voice::FilePart(name, part, sizeof part);
     if (voiceMode == 1) {
         char file[kAdvVoiceNameChars + 8];
-        std::snprintf(file, sizeof file, "%s.ahx", part);
+        std::snprintf(file, sizeof file, "%.*s.ahx", int(sizeof file) - 5, part);  // a longer name cannot be held
         GetAdvVoiceTalk().AddName(file);
         return;
     }
@@ -155,7 +155,7 @@ bool CCCC::IsTalkVoiceReady(const char* name, int32_t a, int32_t b) {
         char file[kAdvVoiceNameChars + 8];
         char part[128];
         ccc_voice::FilePart(name, part, sizeof part);
-        std::snprintf(file, sizeof file, "%s.ahx", part);
+        std::snprintf(file, sizeof file, "%.*s.ahx", int(sizeof file) - 5, part);
         const int32_t idle = voices.GetOtherIndex();
         // The controller names a port by the stream path it made of the line.
         if (!ccc_voice::PortHolds(voices.GetPortName(idle), part)) {
