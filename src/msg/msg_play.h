@@ -200,19 +200,6 @@ inline const char* g_MsgAutoPlayLabels[3] = {"<Action:Button_R3@UI> \xE8\x87\xAA
                                              "\xE8\x87\xAA\xE5\x8B\x95\xE5\x86\x8D\xE7\x94\x9F\xE4\xB8\xAD",
                                              "\xE8\x87\xAA\xE5\x8B\x95\xE5\x86\x8D\xE7\x94\x9F\xE8\xA7\xA3\xE9\x99\xA4"};
 
-// Speaker names shown in place of a name that contains a word of the system text table (the hostesses'
-// stage names, the club trainee and rival), tested in order, and the stored names of the game data named by
-// the word for "replace", an underscore and one of three words. The words come from the text table's
-// binder; an empty table changes no name.
-struct MsgNameSubstitution {
-    const char* word;
-    const char* (*name)();
-};
-constexpr int32_t kMsgNameSubstitutions = 5;
-inline MsgNameSubstitution g_MsgNameSubstitutions[kMsgNameSubstitutions] = {};
-inline const char* g_MsgReplaceWord = nullptr;
-inline const char* g_MsgStoredNameWords[3] = {nullptr, nullptr, nullptr};
-
 // The conversation action (null when it does not exist) and its current player.
 CCCC* GetMsgConversation();
 CMsgPlay* GetCurrentMsgPlay();

@@ -11,6 +11,8 @@
 #include "src/cse/sprite.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/game_language.h"
@@ -83,6 +85,42 @@ bool IsSpokenChar(const char* c) {
     for (const char* quiet : {kIdeographicSpace, kIdeographicComma, kIdeographicStop, kEllipsis})
         if (std::strncmp(c, quiet, std::strlen(quiet)) == 0) return false;
     return true;
+}
+
+// A speaker's name that holds one of these words of the text table shows the name it stands for: the three
+// raised hostesses by their stage-name words, the hostess in training and her rival. The words are read when
+// the name is shown, so a newly bound table takes effect at once.
+const char* HostessStageName0() { return GetCabaikuGirlName(0); }
+const char* HostessStageName1() { return GetCabaikuGirlName(1); }
+const char* HostessStageName2() { return GetCabaikuGirlName(2); }
+const char* TraineeName() { return GetCabaikuGirlName(uint32_t(GetCabaikuCurrentHostess())); }
+struct NameSubstitution {
+    const char* const* word;
+    const char* (*name)();
+};
+const NameSubstitution kNameSubstitutions[] = {
+    {&HostessAStageNameText, HostessStageName0},   {&HostessBStageNameText, HostessStageName1},
+    {&HostessCStageNameText, HostessStageName2},   {&ClubTrainingHostessNameText, TraineeName},
+    {&ClubTrainingRivalNameText, GetCabaikuFixedName},
+};
+
+// The words after "<replace word>_" that pick stored name 0, 1 or 2 of the game data. They are copied out of
+// the text table the first time a name asks for them (the table is bound by then, or the replace word would be
+// empty too), so a later release of the table leaves them readable.
+constexpr int32_t kStoredNameWords = 3;
+struct StoredNameWords {
+    bool fetched = false;
+    char text[kStoredNameWords][64] = {};
+};
+const StoredNameWords& FetchStoredNameWords() {
+    static StoredNameWords words;
+    if (!words.fetched) {
+        const char* const sources[kStoredNameWords] = {StrayCatAText, StrayCatBText, BabyText};
+        for (int32_t i = 0; i < kStoredNameWords; ++i)
+            std::snprintf(words.text[i], sizeof words.text[i], "%s", sources[i] != nullptr ? sources[i] : "");
+        words.fetched = true;
+    }
+    return words;
 }
 
 }  // namespace msg_text
@@ -334,20 +372,21 @@ void SetSpeaker(CMsgPlay* player, const SMsgInstr* e) {
 }
 
 const char* SubstituteSpeakerName(CMsgPlay*, const char* name) {
+    using namespace msg_text;
     if (name == nullptr) return nullptr;
-    for (int32_t i = 0; i < kMsgNameSubstitutions; ++i) {
-        const MsgNameSubstitution& s = g_MsgNameSubstitutions[i];
-        if (s.word != nullptr && s.word[0] != '\0' && std::strstr(name, s.word) != nullptr && s.name != nullptr) {
-            const char* shown = s.name();
-            if (shown != nullptr) return shown;
-        }
+    for (const NameSubstitution& s : kNameSubstitutions) {
+        const char* word = *s.word;
+        if (word == nullptr || word[0] == '\0' || std::strstr(name, word) == nullptr) continue;
+        const char* shown = s.name();
+        if (shown != nullptr && shown[0] != '\0') return shown;
     }
-    const char* word = g_MsgReplaceWord;
-    const size_t n = word != nullptr ? std::strlen(word) : 0;
-    if (n != 0 && std::strncmp(name, word, n) == 0 && name[n] == '_') {
+    const char* prefix = SubstitutionPrefixText;
+    const size_t n = prefix != nullptr ? std::strlen(prefix) : 0;
+    if (n != 0 && std::strncmp(name, prefix, n) == 0 && name[n] == '_') {
+        const StoredNameWords& words = FetchStoredNameWords();
         int32_t which = 0;
-        for (int32_t i = 0; i < 3; ++i)
-            if (g_MsgStoredNameWords[i] != nullptr && std::strcmp(name + n + 1, g_MsgStoredNameWords[i]) == 0) which = i;
+        for (int32_t i = 0; i < kStoredNameWords; ++i)
+            if (words.text[i][0] != '\0' && std::strcmp(name + n + 1, words.text[i]) == 0) which = i;
         return GetStoredName(which);
     }
     return name;

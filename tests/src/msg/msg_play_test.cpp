@@ -7,10 +7,14 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "platform/window/control.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/talk_module.h"
 #include "src/msg/msg_choice.h"
+#include "src/save_data/game_records.h"
 #include "src/stage/stage_action.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "src/util/letterbox_request.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -270,6 +274,58 @@ TEST_F(MsgPlayer, ASpeakerWithoutANameHidesTheNamePlateAndResetsTheTypingSound) 
     EXPECT_EQ(p->namePlate, nullptr);
     EXPECT_EQ(p->typingCue, kMsgCueTypingDefault);
     EXPECT_EQ(window->nameCount, 0);
+}
+
+TEST_F(MsgPlayer, TheNamePlateShowsTheNameAStageNameTraineeRivalOrReplaceWordStandsFor) {
+    // The words as the bound text table holds them, put back afterwards.
+    struct Word {
+        const char** text;
+        const char* value;
+        const char* saved;
+    } words[] = {{&HostessAStageNameText, "A-stage", nullptr}, {&HostessBStageNameText, "B-stage", nullptr},
+                 {&HostessCStageNameText, "C-stage", nullptr},   {&ClubTrainingHostessNameText, "trainee-word", nullptr},
+                 {&ClubTrainingRivalNameText, "rival-word", nullptr}, {&ClubRivalHostessNameText, "Rivalko", nullptr},
+                 {&SubstitutionPrefixText, "replace", nullptr},    {&StrayCatAText, "catA", nullptr},
+                 {&StrayCatBText, "catB", nullptr},                {&BabyText, "baby", nullptr}};
+    for (Word& w : words) {
+        w.saved = *w.text;
+        *w.text = w.value;
+    }
+    for (int32_t n = 0; n < 3; ++n) SetDefaultStoredName(n, n == 0 ? "Tama" : n == 1 ? "Mike" : "Junior");
+    // Hostess 1 was given a name of her own and is the one in training.
+    const CabaikuGirlRecord girl = GetCabaikuGirlRecord(1);
+    ASSERT_TRUE(girl.IsValid());
+    std::strcpy(reinterpret_cast<char*>(girl.Bytes() + cabaiku_block::kValuesAt + cabaiku_block::kNameAt), "Yuki");
+    GetCabaikuTrainingState().SetCurrentHostess(1);
+    struct Case {
+        const char* speaker;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"<Name:A-stage>", CabaikuGirlDefaultNames[0]},
+        {"<Name:B-stage>", "Yuki"},
+        {"<Name:C-stage>", CabaikuGirlDefaultNames[2]},
+        {"trainee-word", "Yuki"},
+        {"the rival-word", "Rivalko"},
+        {"replace_catB", "Mike"},
+        {"replace_baby", "Junior"},
+        {"replace_nobody", "Tama"},
+        {"replaced_catB", "replaced_catB"},
+        {"Kaz", "Kaz"},
+    };
+    for (const Case& c : cases) {
+        conversation->m_talkNames[3] = c.speaker;
+        CMsgPlay* p = Start(zelk_test::one_talk_image({{"hi", -1, {Setting(7, 0, 3, 0)}}}));
+        ASSERT_TRUE(RunUntil(p, 6)) << c.speaker;
+        Frame();
+        EXPECT_STREQ(p->namePlate, c.speaker) << "the plate keeps the script's name";
+        EXPECT_STREQ(font.m_lastText, c.shown) << c.speaker;
+        conversation->EndTalk();
+    }
+    std::memset(girl.Bytes() + cabaiku_block::kValuesAt + cabaiku_block::kNameAt, 0, 8);
+    GetCabaikuTrainingState().SetCurrentHostess(0);
+    for (int32_t n = 0; n < 3; ++n) SetDefaultStoredName(n, "");
+    for (Word& w : words) *w.text = w.saved;
 }
 
 TEST_F(MsgPlayer, QueuedFlagsFlushAtTheEndUnlessHeld) {
