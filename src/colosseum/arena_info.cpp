@@ -109,7 +109,8 @@ CArenaInfoScreen::~CArenaInfoScreen() {
     delete faces;
     delete singleTable;
     CseResetHeapCategory();
-    if (CCCC* c = GetMsgConversation()) c->menuClosed = 1;
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
 }
 

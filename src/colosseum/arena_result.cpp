@@ -118,6 +118,8 @@ CActionTougijyoResult::~CActionTougijyoResult() {
     delete tags;
     delete faces;
     if (CCCC* c = GetMsgConversation()) c->arenaTalkEnable = 1;
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
     EndArenaMatch();
 }
 

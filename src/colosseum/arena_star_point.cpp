@@ -71,6 +71,8 @@ CActionTougijyoStarPoint::~CActionTougijyoStarPoint() {
     CActInputDeviceManager::DetachListener(listener);
     delete listener;
     if (CCCC* c = GetMsgConversation()) c->resumeWord = 1;
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
     if (modePushed && g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
 }
 

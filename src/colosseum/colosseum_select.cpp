@@ -120,8 +120,8 @@ CActionColosseumSelect::~CActionColosseumSelect() {
     m_faces = nullptr;
     if (MotionManager* mm = MotionManager::Get()) mm->ReleaseArchive(kMotionArchive);
     CseResetHeapCategory();
-    // The message script's menu wait goes on.
-    if (CCCC* c = GetMsgConversation()) c->menuClosed = 1;
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
 }
 

@@ -22,6 +22,7 @@
 #include "src/file/file_archive.h"
 #include "src/file/file_texture.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/farm_save_block.h"
@@ -154,6 +155,8 @@ CActionFighterTrainingMain::~CActionFighterTrainingMain() {
     CseResetHeapCategory();
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
     SetTalkResumeFlag();
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
 }
 
 CActionFT_CtrlBase* CActionFighterTrainingMain::GetChild(int32_t actionId) const {

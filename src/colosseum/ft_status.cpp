@@ -150,6 +150,8 @@ CActionFT_PersonalInfo::~CActionFT_PersonalInfo() {
     }
     EndArenaMatch();
     SetTalkResumeFlag();
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
 }
 
 void CActionFT_PersonalInfo::CreateDrawNode() { new CDrawBase(this, nullptr, kFsPassMask, 1); }

@@ -16,6 +16,7 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/farm_save_block.h"
 #include "src/scene/draw_node.h"
@@ -105,6 +106,8 @@ CActionFT_DiscripleInfo::~CActionFT_DiscripleInfo() {
     }
     delete layout;
     SetTalkResumeFlag();
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
 }
 
 void CActionFT_DiscripleInfo::CreateDrawNode() { new CDrawBase(this, nullptr, kFsmPassMask, 1); }

@@ -682,7 +682,6 @@ public:
     // set), and the flag that tells the talk data to resume its work after a world switch.
     int32_t fadeHold[2] = {};
     int32_t worldResume = 0;
-    int32_t menuClosed = 0;
     int32_t resultWait = 1;
 };
 

@@ -8,6 +8,7 @@
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "tests/src/file/db_text_fixture.h"
@@ -120,16 +121,17 @@ TEST_F(ArenaInfo, BackingOutClosesAfterThirtyOneFramesAndTellsTheScript) {
     EXPECT_EQ(s->GetFlags() & kActionFlagKilled, 0u);
     s->Step({});
     EXPECT_NE(s->GetFlags() & kActionFlagKilled, 0u);
-    conversation->menuClosed = 0;
     manager.DestroyAll();
     conversation = nullptr;
 }
 
-TEST_F(ArenaInfo, DestroyingAScreenSetsTheMenuClosedFlag) {
+TEST_F(ArenaInfo, DestroyingAScreenReleasesTheRunningTalksWait) {
     auto* s = Open<CActionColosseumHumanInfo>(kColosseumHumanInfoActionId);
-    conversation->menuClosed = 0;
+    CMsgPlay player;
+    conversation->talkPlayer = &player;
     s->DestroyNow();
-    EXPECT_EQ(conversation->menuClosed, 1);
+    EXPECT_EQ(player.releaseFlag, 1);
+    conversation->talkPlayer = nullptr;
 }
 
 TEST_F(ArenaInfo, TheTagGridMovesInRowsOfFiveAndShowsBadgesOfUnseenWins) {
