@@ -89,6 +89,19 @@ bool PlaysMotion(Entity* e) {
     return running || motion->QueueCount() != 0;
 }
 
+// The talk camera is still on its way: a key move whose end key has not reached its duration.
+bool TalkCameraMoving(const CCCC* c) {
+    const CMsgCamera* camera = c != nullptr ? c->GetTalkCamera() : nullptr;
+    if (camera == nullptr) return false;
+    const CMsgCamera::Key* start = nullptr;
+    const CMsgCamera::Key* end = nullptr;
+    for (const CMsgCamera::Key& key : camera->keys) {
+        if (key.order == 0) start = &key;
+        if (key.order == 1) end = &key;
+    }
+    return start != nullptr && end != nullptr && end->elapsed < end->duration;
+}
+
 bool AnyParticipantPlaysMotion() {
     const CCCC* c = GetMsgConversation();
     for (int32_t i = 0; c != nullptr && i < c->participantCount && i < kTalkParticipantSlots; ++i)
@@ -627,7 +640,10 @@ int32_t CMsgPlay::Play() {
             for (int32_t i = 0; events != nullptr && i < currentStep->eventCount; ++i)
                 if ((events[i].kind == 1 || events[i].kind == 3) && !events[i].Done()) allDone = false;
         }
-        if (allDone) {
+        if (allDone && TalkCameraMoving(c)) {
+            // The step ends only once the camera has arrived; the time still counts towards the end timer.
+            endTimer += k * timeScale;
+        } else if (allDone) {
             const int32_t result = EvaluateEndCondition();
             if (result == 1) {
                 if (autoPlay != 0 && eventGame) {

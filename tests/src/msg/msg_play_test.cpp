@@ -11,6 +11,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/talk_module.h"
+#include "src/msg/msg_camera.h"
 #include "src/msg/msg_choice.h"
 #include "src/save_data/game_records.h"
 #include "src/stage/stage_action.h"
@@ -326,6 +327,24 @@ TEST_F(MsgPlayer, TheNamePlateShowsTheNameAStageNameTraineeRivalOrReplaceWordSta
     GetCabaikuTrainingState().SetCurrentHostess(0);
     for (int32_t n = 0; n < 3; ++n) SetDefaultStoredName(n, "");
     for (Word& w : words) *w.text = w.saved;
+}
+
+TEST_F(MsgPlayer, AStepWaitsForTheTalkCameraToArriveAndCountsTheWaitTowardsItsEnd) {
+    // The first step goes on by itself once its end timer reaches 5.
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"a", -1, {Script(1, 2, 0, 0, 5)}}, {"b", -1, {}}}));
+    ASSERT_TRUE(RunUntil(p, 6));
+    CMsgCamera camera;
+    const float eye[4] = {0.0f, 1.0f, 2.0f, 1.0f}, target[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    camera.AddKey(0, 10.0f, eye, target, 0);
+    conversation->talkCamera = &camera;
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(p->stepIndex, 0) << "held while the camera is on its way";
+    EXPECT_GE(p->endTimer, 5.0f) << "the wait counts towards the end timer";
+    for (CMsgCamera::Key& key : camera.keys)
+        if (key.order == 1) key.elapsed = key.duration;
+    Frame();
+    EXPECT_TRUE(p->stepIndex == 1 || Finished(p)) << "the camera has arrived and the time has passed already";
+    conversation->talkCamera = nullptr;
 }
 
 TEST_F(MsgPlayer, QueuedFlagsFlushAtTheEndUnlessHeld) {
