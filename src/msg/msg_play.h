@@ -195,10 +195,13 @@ public:
 void* MsgHeapAlloc(size_t size);
 void MsgHeapFree(void* block);
 
-// The automatic-play labels of event mode: not yet shown, on, off.
+// The automatic-play labels of event mode (not yet shown, on, off) as built in; what is drawn comes from the UI
+// text table, with these while the table holds none.
 inline const char* g_MsgAutoPlayLabels[3] = {"<Action:Button_R3@UI> \xE8\x87\xAA\xE5\x8B\x95\xE5\x86\x8D\xE7\x94\x9F",
                                              "\xE8\x87\xAA\xE5\x8B\x95\xE5\x86\x8D\xE7\x94\x9F\xE4\xB8\xAD",
                                              "\xE8\x87\xAA\xE5\x8B\x95\xE5\x86\x8D\xE7\x94\x9F\xE8\xA7\xA3\xE9\x99\xA4"};
+// Label n (0 not yet shown, 1 on, 2 off) of automatic play.
+const char* MsgAutoPlayLabel(int32_t n);
 
 // The conversation action (null when it does not exist) and its current player.
 CCCC* GetMsgConversation();

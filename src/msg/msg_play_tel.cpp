@@ -59,7 +59,7 @@ void TelDrawAutoPlayHint(const CMsgPlay* p) {
     if (!eventMode || p->activeFrames >= 5.0f * T) return;
     const float f = std::clamp(1.0f - (p->activeFrames - 3.0f * T) / (3.0f * T), 0.0f, 1.0f);
     g_pFont->m_alpha = int32_t(255.0f * f);
-    const char* label = p->autoShown == 0 ? g_MsgAutoPlayLabels[0] : p->autoPlay != 0 ? g_MsgAutoPlayLabels[1] : g_MsgAutoPlayLabels[2];
+    const char* label = MsgAutoPlayLabel(p->autoShown == 0 ? 0 : p->autoPlay != 0 ? 1 : 2);
     if (label != nullptr) g_pFont->DrawText(label);
 }
 

@@ -241,6 +241,12 @@ void RemoveAngleTags(char* out, size_t capacity, const char* source) {
 
 const uint32_t* GetTypingCueTable() { return msg_text::kTypingCues; }
 
+const char* MsgAutoPlayLabel(int32_t n) {
+    if (n < 0 || n > 2) return nullptr;
+    const char* text = MessageAutoPlayTexts[n];
+    return text != nullptr && text[0] != '\0' ? text : g_MsgAutoPlayLabels[n];
+}
+
 int32_t FormatParamText(CMsgPlay*, char* out, size_t capacity, const char* source, int32_t eventCount, SMsgInstr* events) {
     if (capacity == 0) return 0;
     char buffer[msg_text::kParamBuffer];
@@ -474,7 +480,7 @@ void CMsgPlay::Draw() {
         float f = 1.0f - (activeFrames - 3.0f * T) / (3.0f * T);
         f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
         g_pFont->m_alpha = int32_t(255.0f * f);
-        const char* label = autoShown == 0 ? g_MsgAutoPlayLabels[0] : autoPlay != 0 ? g_MsgAutoPlayLabels[1] : g_MsgAutoPlayLabels[2];
+        const char* label = MsgAutoPlayLabel(autoShown == 0 ? 0 : autoPlay != 0 ? 1 : 2);
         if (label != nullptr) g_pFont->DrawText(label);
     }
 }

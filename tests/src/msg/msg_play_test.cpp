@@ -347,6 +347,33 @@ TEST_F(MsgPlayer, AStepWaitsForTheTalkCameraToArriveAndCountsTheWaitTowardsItsEn
     conversation->talkCamera = nullptr;
 }
 
+TEST_F(MsgPlayer, TheAutomaticPlayLabelComesFromTheTextTable) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"a line to read", -1, {}}}));
+    ASSERT_TRUE(RunUntil(p, 6));
+    manager.m_gameMode = 15;
+    const char* const saved[3] = {MessageAutoPlayTexts[0], MessageAutoPlayTexts[1], MessageAutoPlayTexts[2]};
+    struct Case {
+        const char* table[3];
+        int32_t shown, play;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {{"press R3", "auto on", "auto off"}, 0, 0, "press R3"},
+        {{"press R3", "auto on", "auto off"}, 1, 1, "auto on"},
+        {{"press R3", "auto on", "auto off"}, 1, 0, "auto off"},
+        {{"", "", ""}, 0, 0, g_MsgAutoPlayLabels[0]},  // nothing bound yet: the built-in label
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 0; i < 3; ++i) MessageAutoPlayTexts[i] = c.table[i];
+        p->autoShown = c.shown;
+        p->autoPlay = c.play;
+        conversation->Draw();
+        EXPECT_STREQ(font.m_lastText, c.drawn) << c.shown << c.play;
+    }
+    for (int32_t i = 0; i < 3; ++i) MessageAutoPlayTexts[i] = saved[i];
+    manager.m_gameMode = 0;
+}
+
 TEST_F(MsgPlayer, QueuedFlagsFlushAtTheEndUnlessHeld) {
     CMsgPlay* p = Start(zelk_test::one_talk_image({{"x", -1, {Script(5, 1, 0, 0, 4, 9)}}}));
     ReadThrough(p);
