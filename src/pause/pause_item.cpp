@@ -592,7 +592,7 @@ void CPauseItem::RefreshDisplay() {
     RefreshNumbers();
     CSEObj* cursor = m_layout->GetObj(kObjCursor);
     const bool pageFocus = bag == nullptr || bag->focus == 0;
-    float cursorAnchor[2];
+    float cursorAnchor[2] = {};
     const bool cursorPlaced = anchors.Get(CursorSlot(), cursorAnchor);
     if (cursor != nullptr) {
         if (pageFocus) {

@@ -68,7 +68,7 @@ int32_t MGBattingResource::MotionSetsForFlags(uint32_t f, int32_t* out, int32_t 
 }
 
 int32_t MGBattingResource::GetRenderTextureId(int32_t n) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "rendertex%02d", n + 1);
     uint8_t key[32];
     MakeNameKey(key, name);
