@@ -611,9 +611,14 @@ void CMissionMacroAdventure::GameOverScreen() {
             return;
         }
         if (answer != 2) return;
+        // Giving up: the continue screen goes only once it has closed and the game-over screen is up, and
+        // it goes once (read again after it is gone it would have no answer, and the screen would never start).
+        const bool closed = screen->state == eContinueIdle && screen->nextState == -1;
+        if (!closed || !gameOver->PrepareReady()) return;
         ReleaseAction(kContinueActionId);
+    } else if (!gameOver->PrepareReady()) {
+        return;
     }
-    if (!gameOver->PrepareReady()) return;
     gameOver->Start();
     RequestPhase(33);
 }

@@ -9,6 +9,7 @@
 #include "src/motion/motion_tables.h"
 #include "src/msg/ccc.h"
 
+#include "src/action/action_continue.h"
 #include "src/action/action_home_window.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/sound_area_managers.h"
@@ -21,6 +22,7 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/hud/start_caption.h"
 #include "tests/support/caption_record_writer.h"
+#include "tests/support/cse_projects.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
@@ -513,6 +515,39 @@ TEST_F(AdventureGame, ARetryShowsTheFieldsCaptionAgain) {
     ASSERT_EQ(mission->m_state, eMissionStarting);
     EXPECT_NE(caption->GetShowState(), CActionStartCaption::kIdle);
     EXPECT_EQ(caption->GetText(), "Tester street");
+}
+
+// Giving up at the continue screen of the adventure's own game over: the continue screen stays until it
+// has closed and the game-over screen is up, then goes, and the game-over screen starts its exit.
+TEST_F(AdventureGame, GivingUpAtItsOwnGameOverWaitsForTheContinueScreenToCloseThenStartsTheGameOver) {
+    zelk_test::CseProjects projects{{{"pjs_gameover", zelk_test::simple_csb(1, 1, 10)}}};
+    UseScenario({});
+    mission->RequestPhase(25);  // the continue offer creates the continue screen
+    Frames(2);
+    mission->RequestPhase(32);
+    Frames(2);
+    auto* screen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId));
+    auto* gameOver = dynamic_cast<CActionGameOver*>(GetActionById(kGameOverActionId));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(gameOver, nullptr);
+    ASSERT_NE(gameOver->layout, nullptr) << "the screen's layout is on its way: not shown yet";
+    screen->finished = 1;
+    screen->cursor = eContinueQuit;
+    screen->nextState = eContinueFinish;  // answered, still closing
+    Frames(3);
+    EXPECT_EQ(mission->m_phase, 32);
+    ASSERT_EQ(GetActionById(kContinueActionId), screen) << "not released while it closes";
+    screen->state = eContinueIdle;
+    screen->nextState = -1;  // closed
+    Frames(3);
+    EXPECT_EQ(mission->m_phase, 32) << "waits for the game-over screen";
+    ASSERT_EQ(GetActionById(kContinueActionId), screen);
+    EXPECT_EQ(gameOver->started, 0);
+    zelk_test::CseProjects::Pump();  // the layout has loaded: the screen is up
+    Frames(2);
+    EXPECT_EQ(GetActionById(kContinueActionId), nullptr);
+    EXPECT_EQ(gameOver->started, 1);
+    EXPECT_EQ(mission->m_phase, 33);
 }
 
 }  // namespace
