@@ -5,6 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_survival_caption.h"
+#include "src/action/action_visible_manager.h"
 #include "src/action/action_ultimate_result.h"
 #include "src/action/screen_fade.h"
 #include "src/hud/press_notice.h"
@@ -14,6 +15,7 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/ccc.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/onigokko/survival_tag_result.h"
 #include "src/save_data/save_data.h"
@@ -132,13 +134,18 @@ void CMissionMacroAdventureSurvive::CheckEndFlag() {
 
 void CMissionMacroAdventureSurvive::PhaseHandler(int32_t phase) {
     switch (phase) {
-        case 13:
-            // The tag game's caption comes up with the field, before control is given.
-            if (m_compare != nullptr && m_compare->IsBattleReady() && m_compare->IsBgmReady() &&
-                m_compare->IsPhoneIdle() && GetActionById(kSurvivalCaptionActionId) == nullptr)
+        case 13: {
+            // The tag game's caption comes up with the field, before control is given: once the conversation
+            // has staged its start and the world has been culled again, so that it opens over the finished
+            // street.
+            const auto* talk = dynamic_cast<const CCCC*>(GetActionById(kCCCCActionId));
+            if (m_compare != nullptr && m_compare->IsBattleReady() && talk != nullptr && talk->startDone != 0 &&
+                g_worldReady != 0 && m_compare->IsBgmReady() && m_compare->IsPhoneIdle() &&
+                GetActionById(kSurvivalCaptionActionId) == nullptr)
                 RequestAction(kSurvivalCaptionActionId, kNoActionId);
             CMissionMacroAdventure::PhaseHandler(13);
             break;
+        }
         case 32: AwaitCaughtCover(); break;
         case 33: AwaitCaughtExit(); break;
         case 44: ShowTagResult(); break;

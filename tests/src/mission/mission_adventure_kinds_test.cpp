@@ -7,12 +7,14 @@
 #include "src/action/action_continue.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_survival_caption.h"
+#include "src/action/action_visible_manager.h"
 #include "src/action/action_ultimate_result.h"
 #include "src/action/screen_fade.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
+#include "src/msg/ccc.h"
 #include "src/onigokko/chase_event.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/onigokko/survival_tag_result.h"
@@ -227,6 +229,32 @@ TEST_F(AdventureKindGame, TheTagGameStartsWithEmptyMailboxesAndGivesTheMailBackA
     tag->OnKindEnd();
     EXPECT_EQ(save->GetMailCount(), 2);
     EXPECT_EQ(save->FindProtagonistValue(0x101), 0x28000000u);
+}
+
+// The tag game's caption is asked for as control is handed over, once the conversation has staged its
+// start and the world has been culled again.
+TEST_F(AdventureKindGame, TheTagGameCaptionWaitsForTheTalkStartAndTheCulledWorld) {
+    const uint8_t worldReady = g_worldReady;
+    struct Case {
+        uint32_t startDone;
+        uint8_t world;
+        bool caption;
+    };
+    for (const Case c : {Case{0, 1, false}, Case{1, 0, false}, Case{1, 1, true}}) {
+        UseScenario({});
+        auto* tag = Make<CMissionMacroAdventureSurvive>(304);
+        ASSERT_NE(tag, nullptr);
+        auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+        if (talk == nullptr) talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        ASSERT_NE(talk, nullptr);
+        talk->startDone = c.startDone;
+        g_worldReady = c.world;
+        tag->RunPhase(13);
+        EXPECT_EQ(GetActionById(kSurvivalCaptionActionId) != nullptr, c.caption) << c.startDone << " " << int(c.world);
+        mission.reset();
+        scenarios->m_groups.clear();
+    }
+    g_worldReady = worldReady;
 }
 
 TEST_F(AdventureKindGame, ACaughtTagGameAnswersOnlyToTheEndRule) {
