@@ -139,14 +139,15 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
     switch (phase) {
         case 2: {
             CMissionMacroBattle::PhaseHandler(2);
+            // The arena's own set-up runs once, when the battle's has (it waits for the previous mission).
+            if (m_requestedPhase != 3) break;
             if (m_command != nullptr) m_command->LoadBattleParticles();
             const int32_t kind = g_ArenaGlobals.arenaKind;
             if (ArenaKind13To28(kind)) RequestAction(kFtBattleManagerActionId, kNoActionId);
-            if (CActionBase* sound = GetActionById(kColosseumSEActionId)) {
-                sound->Kill();
-            } else if (!ArenaKind13To28(kind)) {
-                CreateAction(kColosseumSEActionId, nullptr);
-            }
+            // Every fight announces with a sound action of its own: one left from before goes, and the
+            // kinds outside fighter training get a new one.
+            DestroyActionById(kColosseumSEActionId);
+            if (!ArenaKind13To28(kind)) CreateAction(kColosseumSEActionId, GetActionById(0));
             break;
         }
         case 10: SetUpRound(); break;

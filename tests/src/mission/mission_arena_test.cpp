@@ -8,6 +8,7 @@
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/arena_caption.h"
 #include "src/colosseum/arena_cse_tex.h"
+#include "src/colosseum/arena_sound.h"
 #include "src/colosseum/arena_state.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/file/file_texture.h"
@@ -286,6 +287,46 @@ TEST_F(ArenaGame, AnArenaFightTakesTheArenaStageAndEndsTheTournamentWhenTheDecid
     EXPECT_EQ(g_ArenaGlobals.arenaStage, -1);
     EXPECT_EQ(g_ArenaGlobals.arenaHeatFinish, 0);
     EXPECT_EQ(status.hp, 500);
+}
+
+// The arena's set-up waits with the battle's for the previous mission; then a sound action left from before
+// goes, and every kind outside fighter training announces with a new one, while fighter training asks for its
+// battle manager.
+TEST_F(ArenaGame, TheSetUpGivesEveryFightANewAnnouncerOnceThePreviousMissionHasStopped) {
+    struct Case {
+        int32_t kind;
+        bool leftOver;  // a sound action of an earlier fight still exists
+        int32_t handOver;
+        bool announcer;
+        bool training;
+    };
+    for (const Case c : {Case{5, true, 1, true, false}, Case{5, false, 1, true, false}, Case{20, true, 1, false, true},
+                         Case{5, true, 0, false, false}, Case{20, false, 0, false, false}}) {
+        auto* arena = Make<CMissionMacroColosseum>(403);
+        ASSERT_NE(arena, nullptr);
+        StartArenaRounds(c.kind);
+        CActionBase* old = c.leftOver ? CreateAction(kColosseumSEActionId, GetActionById(0)) : nullptr;
+        GetMissionVal()->handOver = c.handOver;
+        // A waiting phase runs every frame; one that has set up moves on.
+        for (int32_t frame = 0; frame < (c.handOver != 0 ? 1 : 3); ++frame) arena->RunPhase(2);
+        CActionBase* sound = GetActionById(kColosseumSEActionId);
+        const char* label = c.handOver != 0 ? "set up" : "waiting";
+        if (c.handOver == 0) {
+            EXPECT_EQ(sound, old) << c.kind << " " << label << ": nothing is touched while the battle waits";
+        } else {
+            EXPECT_EQ(sound != nullptr, c.announcer) << c.kind << " " << c.leftOver;
+            if (old != nullptr) {
+                EXPECT_NE(sound, old) << c.kind << ": the left-over action goes";
+            }
+        }
+        EXPECT_EQ(GetActionById(309) != nullptr, c.training) << c.kind << " " << label;
+        arena->Shutdown();
+        mission.reset();
+        actions->FlushDestroyQueue();
+        for (int32_t id : {kColosseumSEActionId, 309})
+            if (CActionBase* action = GetActionById(id)) actions->DestroyAction(action);
+        GetMissionVal()->handOver = 0;
+    }
 }
 
 TEST_F(ArenaGame, TheRoundsFightersComeFromTheDisposeManagerAndAnEarlierTournamentsLossIsForgotten) {
