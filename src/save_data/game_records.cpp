@@ -47,7 +47,13 @@ void GrCopy(char* out, size_t size, const char* text) {
     if (out != nullptr && size != 0) std::snprintf(out, size, "%s", text != nullptr ? text : "");
 }
 
-char Grg_defaultNames[small_state::kNames][small_state::kNameBytes] = {};
+// The built-in default name n: names 0 to 2 are those of the two stray cats and the baby the player may
+// name, whose defaults are the string table's three pet names (read at every call, so that a loaded or
+// reloaded table is followed); the other names have none.
+const char* GrDefaultName(int32_t n) {
+    constexpr int32_t kPetNames = int32_t(sizeof PetNameTexts / sizeof PetNameTexts[0]);
+    return n >= 0 && n < kPetNames && PetNameTexts[n] != nullptr ? PetNameTexts[n] : "";
+}
 
 }  // namespace game_records_impl
 
@@ -78,10 +84,6 @@ int32_t TakeCostumeChanged(uint8_t* section) {
     return changed;
 }
 
-void SetDefaultStoredName(int32_t n, const char* text) {
-    if (n >= 0 && n < small_state::kNames) GrCopy(Grg_defaultNames[n], small_state::kNameBytes, text);
-}
-
 const char* GetStoredName(const uint8_t* section, int32_t n) {
     if (n < 0 || n >= small_state::kNames) return "";
     if (section != nullptr) {
@@ -89,7 +91,7 @@ const char* GetStoredName(const uint8_t* section, int32_t n) {
         // A loaded name without its terminator inside its 128 bytes is not read past them.
         if (name[0] != '\0' && std::memchr(name, 0, small_state::kNameBytes) != nullptr) return name;
     }
-    return Grg_defaultNames[n];
+    return GrDefaultName(n);
 }
 
 const char* GetStoredName(int32_t n) {

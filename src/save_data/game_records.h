@@ -29,10 +29,9 @@ void SetCostumeChoice(uint8_t* section, int32_t slot, uint8_t value);
 void SetCostumeChanged(uint8_t* section);
 // The changed flag, cleared.
 int32_t TakeCostumeChanged(uint8_t* section);
-// Name n (0-31), or the built-in default name n when it is empty (or holds no terminator).
+// Name n (0-31), or the built-in default name n when it is empty (or holds no terminator): for names 0-2
+// (the two stray cats and the baby) the string table's pet names, for the others an empty text.
 const char* GetStoredName(const uint8_t* section, int32_t n);
-// The built-in default names are texts of the game: empty until the game's texts set them.
-void SetDefaultStoredName(int32_t n, const char* text);
 // The live game data's stored name n (the default name without save data).
 const char* GetStoredName(int32_t n);
 

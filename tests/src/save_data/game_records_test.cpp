@@ -143,14 +143,19 @@ TEST_F(GameRecordsTest, SmallStateCostumesNamesAndCategories) {
     SetCostumeChoice(s, 7, 1);  // no such slot
     EXPECT_EQ(s[75], 0);
 
-    SetDefaultStoredName(11, "Default eleven");
-    EXPECT_STREQ(GetStoredName(11), "Default eleven");
-    std::strcpy(reinterpret_cast<char*>(s + 80 + 128 * 11), "Yuki");
-    EXPECT_STREQ(GetStoredName(11), "Yuki");
-    std::memset(s + 80 + 128 * 11, 'x', 128);  // no terminator inside the name: not read past it
-    EXPECT_STREQ(GetStoredName(11), "Default eleven");
+    // Names 0-2 default to the string table's pet names, as the table binds them; the others to nothing.
+    const char* const savedPet = PetNameTexts[1];
+    PetNameTexts[1] = "Default one";
+    EXPECT_STREQ(GetStoredName(1), "Default one");
+    std::strcpy(reinterpret_cast<char*>(s + 80 + 128 * 1), "Yuki");
+    EXPECT_STREQ(GetStoredName(1), "Yuki");
+    std::memset(s + 80 + 128 * 1, 'x', 128);  // no terminator inside the name: not read past it
+    EXPECT_STREQ(GetStoredName(1), "Default one");
+    EXPECT_STREQ(GetStoredName(11), "");
+    std::strcpy(reinterpret_cast<char*>(s + 80 + 128 * 11), "Eleven");
+    EXPECT_STREQ(GetStoredName(11), "Eleven");
     EXPECT_STREQ(GetStoredName(32), "");
-    SetDefaultStoredName(11, "");
+    PetNameTexts[1] = savedPet;
 
     uint8_t* c = data->Section(11);
     SetCategoryCompleted(c, 1);
