@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -22,6 +23,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/input_device_manager.h"
+#include "src/menu/completion_record.h"
 #include "src/mission/mission_flags.h"
 #include "src/render_target/render_target.h"
 #include "src/mission/title_services.h"
@@ -747,26 +749,43 @@ TEST_F(SpecialGamesFlow, CancelFromTheTopListFinishesWithNoResult) {
 }
 
 
-// The unlocks a cleared game carries over: bonus bits raise their named flags, and the all-clear bit is read
-// from the milestone word (the word at offset 4 of the system file), not from another word.
-TEST_F(TitleTest, TitleUnlocksRaiseTheNamedFlagsOfTheBonusBitsAndTheAllClearBit) {
+// The unlocks a cleared game carries over: entries recorded in one play-through leave their bits in the system
+// data, and the next game's title raises the entries' named flags again; the all-clear entry is read back from
+// the milestone word (the word at offset 4 of the system file), not from another word.
+TEST_F(TitleTest, TitleUnlocksRaiseTheNamedFlagsOfTheEntriesAPlayThroughRecorded) {
+    // (completion bit, entry) of the 23 entries a new game gets back.
+    const int32_t carried[23][2] = {
+        {0, 1556},  {1, 1557},  {2, 1558},  {3, 1559},  {4, 1560},  {5, 796},   {6, 797},  {7, 800},
+        {8, 1561},  {9, 801},   {10, 802},  {11, 795},  {12, 1562}, {13, 1563}, {14, 1567}, {15, 1568},
+        {16, 1569}, {17, 799},  {18, 1564}, {19, 1565}, {20, 1566}, {21, 1570}, {22, 798}};
     zelk_test::ScenarioStateDesc d;
-    d.groups.push_back({"UNLOCKS", {"NONE", "ALL_CLEAR", "FLAG8", "BONUS0", "BONUS5"}});
+    std::vector<std::string> names = {"NONE", "ALL_CLEAR", "FLAG8"};
+    for (int32_t k = 0; k < 23; ++k) names.push_back("ENTRY" + std::to_string(k));
+    d.groups.push_back({"UNLOCKS", names});
     d.namedFlags.assign(1600, {0, 0});
     d.namedFlags[1587] = {0, 1};
     d.namedFlags[1586] = {0, 2};
-    d.namedFlags[1556] = {0, 3};
-    d.namedFlags[796] = {0, 4};
-    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
-    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
-    system.SetCompletionBit(0);
-    system.SetMilestoneFlags(0x20000, true);
-    CActionTitle::ApplyTitleUnlocks();
-    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 1) << "the all-clear bit";
-    EXPECT_EQ(CScenarioState::TestFlag(0, 2, 1), 0) << "flag 8 is not set";
-    EXPECT_EQ(CScenarioState::TestFlag(0, 3, 1), 1) << "bonus bit 0";
-    EXPECT_EQ(CScenarioState::TestFlag(0, 4, 1), 0) << "bonus bit 5 is not set";
+    for (int32_t k = 0; k < 23; ++k) d.namedFlags[carried[k][1]] = {0, uint8_t(3 + k)};
+    // Each play-through reads its own copy of the tables (the reading works on the image in place).
+    std::vector<uint8_t> first = zelk_test::write_scenario_state(d), next = first;
+
+    // The first play-through records every other entry and the all-clear entry.
+    ASSERT_NE(CScenarioState::CreateFromImage(first.data(), uint32_t(first.size())), nullptr);
+    for (int32_t k = 0; k < 23; k += 2) RecordCompletionUnlock(carried[k][1]);
+    RecordCompletionUnlock(kCompletionEntryUltimateAllClear);
     CScenarioState::Destroy();
+
+    // A new game starts from clear flags; the title gives back what the system data kept.
+    ASSERT_NE(CScenarioState::CreateFromImage(next.data(), uint32_t(next.size())), nullptr);
+    for (int32_t k = 0; k < 23; ++k) ASSERT_EQ(CScenarioState::TestFlag(0, 3 + k, 1), 0) << k;
+    CActionTitle::ApplyTitleUnlocks();
+    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 1) << "the all-clear entry";
+    EXPECT_EQ(CScenarioState::TestFlag(0, 2, 1), 0) << "entry 1586 was not recorded";
+    for (int32_t k = 0; k < 23; ++k)
+        EXPECT_EQ(CScenarioState::TestFlag(0, 3 + k, 1), k % 2 == 0 ? 1 : 0) << "entry " << carried[k][1];
+    CScenarioState::Destroy();
+    g_RecordedCompletionUnlocks.clear();
+    g_CompletionUnlocks = {};
 }
 
 
