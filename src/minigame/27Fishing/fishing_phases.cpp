@@ -29,6 +29,7 @@
 #include "src/mission/mt_random.h"
 #include "src/msg/msg_shop.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/achievements.h"
 #include "src/sixaxis_listener.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -55,11 +56,6 @@ bool FishingSheetsReady(uint32_t requested) {
 bool FishingStreamsPlaying(const CFishingManager& m) {
     if (m.ambienceStream != snd_stream::kNoHandle && !snd_stream::IsPlaying(m.ambienceStream)) return false;
     return m.seaStream == snd_stream::kNoHandle || snd_stream::IsPlaying(m.seaStream);
-}
-
-// Sets named flag n when it is clear (the story's once-only flags).
-void FishingSetNamedFlagOnce(int32_t n) {
-    if (CScenarioState::TestNamedFlag(n, 0) != 0) CScenarioState::SetNamedFlag(n, 1);
 }
 
 uint32_t FishingKindBit(int32_t kind) { return kind >= 0 && kind < 32 ? 1u << (31 - kind) : 0u; }
@@ -466,7 +462,8 @@ void CFishingManager::StepAskContinue(CFishingManager& m) {
             const uint8_t casts = fishing_record::CastCounter();
             if (casts < fishing_record::kCastCounterLimit) {
                 fishing_record::SetCastCounter(uint8_t(casts + 1));
-                if (casts + 1 == 5) FishingSetNamedFlagOnce(967);
+                // The fifth finished cast is the fishing half of the outdoor trophy (golf gives the other).
+                if (casts + 1 == 5) SetOutdoorGroupFlag(967);
             }
         }
         m.castFinished = 0;

@@ -29,6 +29,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
+#include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
@@ -543,6 +544,30 @@ TEST_F(FishingVisit, CastCounterStopsAtTenAndRaisesFlag967AtFive) {
         EXPECT_EQ(m.tackle->rod->stepCounter, 0u);  // the rod was set back for the next raise
         game->DestroyNow();
     }
+}
+
+// The fifth cast is fishing's half of the outdoor trophy: after golf's half it unlocks the trophy, before it
+// only the flag is set.
+TEST_F(FishingVisit, TheFifthCastCompletesTheOutdoorTrophyOnceGolfHasItsHalf) {
+    const uint64_t savedTrophies = g_UnlockedTrophies;
+    const uint64_t outdoor = uint64_t(1) << Trophy::MR_OUT_DOOR;
+    for (const int32_t golfDone : {0, 1}) {
+        g_UnlockedTrophies = 0;
+        CScenarioState::SetNamedFlag(967, 0);
+        CScenarioState::SetNamedFlag(968, golfDone);
+        fishing_record::SetCastCounter(4);
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.castFinished = 1;
+        m.SetPhase(28);
+        m.step = &CFishingManager::StepAskContinue;
+        game->Update();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(967, 1), 1) << golfDone;
+        EXPECT_EQ((g_UnlockedTrophies & outdoor) != 0, golfDone == 1) << golfDone;
+        game->DestroyNow();
+    }
+    CScenarioState::SetNamedFlag(968, 0);
+    g_UnlockedTrophies = savedTrophies;
 }
 
 TEST_F(FishingVisit, TackleRunsOnlyInTheWaterPhasesAndNeverDrawsInThe2DPass) {
