@@ -17,6 +17,7 @@
 #include "src/hud/money_board.h"
 #include "src/menu/action_item.h"
 #include "src/menu/storage_share.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/message_refresh.h"
@@ -77,6 +78,8 @@ void ResetMinigames(CSaveData& d) {
         Put16(training + 121 + 192 * g, 0xFFFF);
     }
     for (uint32_t at : {946u, 1098u, 1250u, 1402u, 1554u, 1706u, 1858u, 817u}) training[at] = 255;
+    // The fourth hostess starts under her built-in name, held in her record's name field (32 bytes).
+    std::snprintf(reinterpret_cast<char*>(training + 712), 32, "%s", CabaikuGirlDefaultName(3));
     // A new game's hostesses wear their default make-up colours from the start, as a loaded game does.
     ApplyDefaultDressColours(training);
     Put32(d.Section(19) + 232, 0xFFFFFFFFu);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/file/file_item.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/equipment_durability.h"
@@ -88,6 +89,17 @@ TEST_F(SaveDataTest, ResetGivesEverySectionItsVersionAndTheNewGameValues) {
     EXPECT_EQ(data->GetProtagonistRecord(5), nullptr);
     // The record's words and entries are read in place: the record must start aligned.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(data->m_image) % 16, 0u);
+}
+
+// A new game's fourth hostess carries her built-in name in her record, whatever the last game named her.
+TEST_F(SaveDataTest, ResetWritesTheFourthHostesssBuiltInName) {
+    std::strcpy(reinterpret_cast<char*>(data->Section(17) + 712), "A much longer name from the last game");
+    data->ResetGameData();
+    const char* name = reinterpret_cast<const char*>(data->Section(17) + 712);
+    ASSERT_NE(CabaikuGirlDefaultName(3), nullptr);
+    EXPECT_STRNE(CabaikuGirlDefaultName(3), "");
+    EXPECT_STREQ(name, CabaikuGirlDefaultName(3));
+    for (size_t b = std::strlen(name); b < 32; ++b) EXPECT_EQ(name[b], 0) << b;
 }
 
 TEST_F(SaveDataTest, LevelsFollowTheHealthAndHeatTables) {
