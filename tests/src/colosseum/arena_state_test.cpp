@@ -164,6 +164,24 @@ TEST_F(ArenaTest, WaitingCountsSaturate) {
     EXPECT_EQ(GetArenaWaitingCount(7), 255);
 }
 
+// A challenger left waiting past 255 choices keeps the longest wait (and with it the full weight) instead of
+// counting as if he had just fought.
+TEST_F(ArenaTest, AChallengerWaitingPastTheByteKeepsTheLongestWait) {
+    for (int32_t i = 0; i < 10; ++i) ChooseNextTitleChallenger();
+    ASSERT_LE(GetTitleChallengerClass(7), 3);
+    int32_t waited = 0;
+    for (uint32_t seed : {1u, 77u, 4242u}) {
+        g_Random15State = seed;
+        if (GetTitleChallenger() == 7) ChooseNextTitleChallenger();
+        while (GetArenaWaitingCount(7) < 255) data->AddArenaWaitCount(7);
+        ChooseNextTitleChallenger();
+        if (GetTitleChallenger() == 7) continue;
+        ++waited;
+        EXPECT_EQ(GetArenaWaitingCount(7), 255) << seed;
+    }
+    EXPECT_GT(waited, 0) << "fighter 7 was left waiting at least once";
+}
+
 TEST_F(ArenaTest, StartingAMatchSetsItsFlagsAndHandsItToTheMission) {
     struct Case {
         int32_t mode, kind;
