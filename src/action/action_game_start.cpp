@@ -17,6 +17,7 @@
 #include "src/menu/menu_deco_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/title_services.h"
+#include "src/pause/completion_unlock.h"
 #include "src/msg/language_index.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
@@ -40,11 +41,6 @@ constexpr uint32_t kHardClearFlag = 4;
 constexpr int32_t kBonusItems[4] = {928, 863, 15, 15};
 constexpr int32_t kBonusMessages[4] = {8, 9, 10, 11};
 constexpr int32_t kBonusProtagonist = 1;
-// (bonus bit, named-flag slot) of the unlocks a cleared game carries into a new game.
-constexpr int32_t kTitleUnlocks[23][2] = {
-    {0, 1556},  {1, 1557},  {2, 1558},  {3, 1559},  {4, 1560},  {5, 796},   {6, 797},  {7, 800},
-    {8, 1561},  {9, 801},   {10, 802},  {11, 795},  {12, 1562}, {13, 1563}, {14, 1567}, {15, 1568},
-    {16, 1569}, {17, 799},  {18, 1564}, {19, 1565}, {20, 1566}, {21, 1570}, {22, 798}};
 constexpr int32_t kAllClearSlot = 1587;
 constexpr uint32_t kAllClearBit = 0x20000;
 constexpr int32_t kFlag8Slot = 1586;
@@ -63,7 +59,7 @@ void RaiseNamed(int32_t slot) {
 void CActionTitle::ApplyTitleUnlocks() {
     const CSystemData* system = g_pSystemData;
     if (system == nullptr) return;
-    for (const auto& pair : game_start::kTitleUnlocks)
+    for (const auto& pair : kCarriedCompletionEntries)
         if (system->TestCompletionBit(pair[0]) != 0) game_start::RaiseNamed(pair[1]);
     // The all-clear bit lives in the milestone word, beside the clear flags.
     if (system->TestMilestoneFlags(game_start::kAllClearBit) != 0) game_start::RaiseNamed(game_start::kAllClearSlot);

@@ -287,12 +287,14 @@ TEST_F(MsgPlayer, TheNamePlateShowsTheNameAStageNameTraineeRivalOrReplaceWordSta
                  {&HostessCStageNameText, "C-stage", nullptr},   {&ClubTrainingHostessNameText, "trainee-word", nullptr},
                  {&ClubTrainingRivalNameText, "rival-word", nullptr}, {&ClubRivalHostessNameText, "Rivalko", nullptr},
                  {&SubstitutionPrefixText, "replace", nullptr},    {&StrayCatAText, "catA", nullptr},
-                 {&StrayCatBText, "catB", nullptr},                {&BabyText, "baby", nullptr}};
+                 {&StrayCatBText, "catB", nullptr},                {&BabyText, "baby", nullptr},
+                 // The names a player never gave: the string table's pet names.
+                 {&PetNameTexts[0], "Tama", nullptr},               {&PetNameTexts[1], "Mike", nullptr},
+                 {&PetNameTexts[2], "Junior", nullptr}};
     for (Word& w : words) {
         w.saved = *w.text;
         *w.text = w.value;
     }
-    for (int32_t n = 0; n < 3; ++n) SetDefaultStoredName(n, n == 0 ? "Tama" : n == 1 ? "Mike" : "Junior");
     // Hostess 1 was given a name of her own and is the one in training.
     const CabaikuGirlRecord girl = GetCabaikuGirlRecord(1);
     ASSERT_TRUE(girl.IsValid());
@@ -325,7 +327,6 @@ TEST_F(MsgPlayer, TheNamePlateShowsTheNameAStageNameTraineeRivalOrReplaceWordSta
     }
     std::memset(girl.Bytes() + cabaiku_block::kValuesAt + cabaiku_block::kNameAt, 0, 8);
     GetCabaikuTrainingState().SetCurrentHostess(0);
-    for (int32_t n = 0; n < 3; ++n) SetDefaultStoredName(n, "");
     for (Word& w : words) *w.text = w.saved;
 }
 
