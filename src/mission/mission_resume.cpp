@@ -84,17 +84,22 @@ int32_t LoadResumePoint(const CMission* mission, int32_t keepCaption) {
     CScenarioState::ResetTransient();
     CMissionStack::SetScenarioId(uint32_t(r.scenarioId));
     if (r.missionType == 106) {
+        // A game saved at a chapter card goes on with the chapter's first scenario; the block in the game
+        // data takes it too, so that the next save or resume starts there.
         command.ApplyStackedScenarioRules(18, 0);
         const int32_t pending = CScenarioState::GetPendingScenario();
         CMissionStack::SetScenarioId(uint32_t(pending));
         r.scenarioId = pending;
+        WriteResumeBlock(g_pSaveData->m_image, CSaveData::kImageSize, g_pSaveData->m_resumeBlockOffset, r);
         g_resumedFromSave = 0;
     } else {
         g_resumedFromSave = 1;
     }
     if (r.missionType != 300) {
+        // The resumed scenario is entered once: its kind-17 rules at once, then its entry data (entering the
+        // stacked scenario again would apply the kind-17 rules a second time).
         command.ApplyStackedScenarioRules(17, 1);
-        if (g_pScenarioManager != nullptr) g_pScenarioManager->ReenterStackedScenario();
+        if (g_pScenarioManager != nullptr) g_pScenarioManager->ApplyEntryData(r.scenarioId);
     }
     CMissionStack::SetSavedPlace(r.position, r.heading, r.stageId);
     CMissionStack::SetSecondScenarioId(r.secondScenarioId);

@@ -227,7 +227,7 @@ void CMissionMacroMasterBattle::Shutdown() {
 // --------------------------------------------------------------------------------------- survival fight
 
 CMissionMacroSurvivalBattle::CMissionMacroSurvivalBattle(const SMissionDesc* desc) : CMissionMacroBattle(desc) {
-    if (s_bossFlagGroupName != nullptr && !CScenarioState::FindGroupByName(s_bossFlagGroupName, &bossFlagGroup, &bossFlagBit)) {
+    if (!CScenarioState::FindGroupByName(kBossFlagGroupName, &bossFlagGroup, &bossFlagBit)) {
         bossFlagGroup = -1;
         bossFlagBit = -1;
     }

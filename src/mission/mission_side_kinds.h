@@ -67,11 +67,12 @@ public:
     int32_t GetWinNextPhase() override { return IsBossFight() ? 44 : 47; }
     void FinishWin() override;
     void Shutdown() override;
-    // The run's named final opponent is this fight (false while the boss flag group is unknown).
+    // The run's named final opponent is this fight (false when the story data has no boss flag group).
     bool IsBossFight() const;
 
-    // The name of the scenario flag group of the run's final opponent (a key of the scenario flag data).
-    static inline const char* s_bossFlagGroupName = nullptr;
+    // The scenario flag group of the run's final opponent, as the story data names it: its first flag
+    // stands for the fight against him.
+    static constexpr const char kBossFlagGroupName[] = "SURVIVAL_BOSS";
 
     int32_t finishAnswer = 0;
     int32_t bossFlagGroup = -1;

@@ -635,11 +635,21 @@ int32_t CScenarioState::IsGroupQueued(int32_t group) {
 }
 
 int32_t CScenarioState::FindQueuedScenarioTrigger() {
-    CScenarioState* s = Live();
-    if (s == nullptr || g_pScenarioManager == nullptr) return -1;
-    for (uint32_t i = 0; i < s->queueCount; ++i) {
-        if (s->queue[i].value == 0) continue;
-        const int32_t id = g_pScenarioManager->FindScenarioByFlag(int32_t(s->queue[i].group), int32_t(s->queue[i].bit), 1);
+    if (g_pScenarioManager == nullptr) return -1;
+    if (CScenarioState* s = Live()) {
+        for (uint32_t i = 0; i < s->queueCount; ++i) {
+            if (s->queue[i].value == 0) continue;
+            const int32_t id = g_pScenarioManager->FindScenarioByFlag(int32_t(s->queue[i].group), int32_t(s->queue[i].bit), 1);
+            if (id != -1) return id;
+        }
+        return -1;
+    }
+    for (int32_t i = 0; i < s_queued; ++i) {
+        const QueuedFlag& q = s_queue[i];
+        if (q.value == 0) continue;
+        const ScenarioFlagRef f = q.slot >= 0 ? GetNamedFlag(q.slot) : ScenarioFlagRef{q.group, q.bit};
+        if (f.group < 0) continue;
+        const int32_t id = g_pScenarioManager->FindScenarioByFlag(f.group, f.bit, 1);
         if (id != -1) return id;
     }
     return -1;
@@ -923,6 +933,13 @@ int32_t CScenarioState::IsFlagSetByName(const char* name) {
     for (int32_t i = 0; i < kNamedByText; ++i)
         if (s_names[i][0] != '\0' && std::strcmp(s_names[i], name) == 0) return 1;
     return 0;
+}
+
+bool CScenarioState::SetFlagByNameLive(const char* name, int32_t value) {
+    if (Live() == nullptr) return false;
+    int32_t g, b;
+    if (FindFlagByName(name, &g, &b)) SetFlag(g, b, value != 0 ? 1 : 0);
+    return true;
 }
 
 int32_t CScenarioState::FindGroupIndexByName(const char* name) {

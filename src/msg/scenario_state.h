@@ -181,6 +181,9 @@ public:
     // True with the flag's (group, bit) when found; false and (0, 0) when no flag has the name.
     static bool FindFlagByName(const char* name, int32_t* group, int32_t* bit);
     static int32_t IsFlagSetByName(const char* name);
+    // Sets or clears the flag of that full name in the game data; false without a live state (nothing is
+    // written then). A name that names no flag changes nothing.
+    static bool SetFlagByNameLive(const char* name, int32_t value);
     static int32_t FindGroupIndexByName(const char* name);
     static int32_t FindBitByName(int32_t group, const char* name);
     static int32_t FindCounterByName(const char* name);
@@ -297,10 +300,10 @@ public:
     static inline QueuedFlag s_queue[kQueueCapacity] = {};
     static inline int32_t s_queued = 0;
 
-    // The scenario the state reports as pending (-1 none) and the transient reset, which the scenario
-    // manager owns; kept here until it exists.
-    static int32_t GetPendingScenario() { return s_pendingScenario; }
-    static inline int32_t s_pendingScenario = -1;
+    // The scenario the state reports as pending: the one a queued flag change triggers (-1 none). The
+    // missions that move the story on queue their success rules and then ask which scenario they lead to.
+    static int32_t GetPendingScenario() { return FindQueuedScenarioTrigger(); }
+    // The transient reset, which the scenario manager owns.
     static void ResetTransient() { ++s_transientResets; }
     static inline int32_t s_transientResets = 0;
     // Word n of a table some callers read (0 outside it).
@@ -349,7 +352,9 @@ inline void ScenarioStateDestroy() {
 
 // Sets or clears a story flag found by its name (names that do not fit are ignored).
 inline void SetScenarioFlagByName(const char* name, int32_t value) {
-    if (name == nullptr || std::strlen(name) >= CScenarioState::kNameBytes) return;
+    if (name == nullptr || CScenarioState::SetFlagByNameLive(name, value)) return;
+    // Without a live state the names are kept in the detached list IsFlagSetByName then reads.
+    if (std::strlen(name) >= CScenarioState::kNameBytes) return;
     int32_t freeSlot = -1;
     for (int32_t i = 0; i < CScenarioState::kNamedByText; ++i) {
         char* entry = CScenarioState::s_names[i];

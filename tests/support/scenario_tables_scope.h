@@ -23,7 +23,6 @@ public:
         if (!clear) return;
         Each([](void* p, size_t n) { std::memset(p, 0, n); });
         for (int32_t i = 0; i < 8; ++i) CScenarioState::s_namedCounters[i] = i;
-        CScenarioState::s_pendingScenario = -1;
     }
     ~ScenarioTablesScope() {
         size_t at = 0;
@@ -40,7 +39,6 @@ private:
     static void Each(F&& f) {
         Add(f, CScenarioState::s_queue);
         Add(f, CScenarioState::s_queued);
-        Add(f, CScenarioState::s_pendingScenario);
         Add(f, CScenarioState::s_bitNames);
         Add(f, CScenarioState::s_counters);
         Add(f, CScenarioState::s_namedCounters);

@@ -24,10 +24,11 @@
 
 namespace {
 
-bool NamedByText(const char* name) {
-    for (const auto& entry : CScenarioState::s_names)
-        if (std::strcmp(entry, name) == 0) return true;
-    return false;
+// The story flag of that name is set in the game data.
+bool NamedByText(const char* name) { return CScenarioState::IsFlagSetByName(name) != 0; }
+void ForgetExtraMarks() {
+    SetScenarioFlagByName(kExtraInterruptedFlagName, 0);
+    SetScenarioFlagByName(kExtraEndedFlagName, 0);
 }
 
 class AdventureKindGame : public MissionGame {
@@ -156,6 +157,7 @@ TEST_F(AdventureKindGame, AbandoningAnExtraChaseMarksTheExtraInterruptedAndEnded
         EXPECT_EQ(NamedByText(kExtraInterruptedFlagName), extra == 1);
         EXPECT_EQ(NamedByText(kExtraEndedFlagName), extra == 1);
         for (auto& entry : CScenarioState::s_names) entry[0] = '\0';
+        ForgetExtraMarks();
         scenarios->m_groups.clear();
     }
 }
@@ -204,6 +206,7 @@ TEST_F(AdventureKindGame, TheTagGameReadsItsVariantAfterTheCaughtScreen) {
         EXPECT_EQ(CScenarioState::QueuedCount() != 0, c.next == 0) << "the escaped flag is queued";
         mission.reset();
         for (auto& entry : CScenarioState::s_names) entry[0] = '\0';
+        ForgetExtraMarks();
         scenarios->m_groups.clear();
     }
 }

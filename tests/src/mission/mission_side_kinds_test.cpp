@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "src/action/action_survival_battle_manager.h"
 #include "src/action/screen_fade.h"
@@ -182,21 +183,59 @@ TEST_F(SideKindGame, AFiveFightUltimateChallengeHandsOnFourTimesAndThenReturns) 
 }
 
 TEST_F(SideKindGame, ASurvivalWinAsksWhetherToFinishUnlessItWasTheBoss) {
+    // The story data's boss group: its first flag stands for the fight against the run's final opponent.
+    int32_t group = -1, bit = -1;
+    ASSERT_TRUE(CScenarioState::FindGroupByName(CMissionMacroSurvivalBattle::kBossFlagGroupName, &group, &bit));
     auto* fight = Make<CMissionMacroSurvivalBattle>(413);
     ASSERT_NE(fight, nullptr);
-    EXPECT_EQ(fight->bossFlagGroup, -1);
-    EXPECT_FALSE(fight->IsBossFight()) << "an unknown boss group tests false";
+    EXPECT_EQ(fight->bossFlagGroup, group);
+    EXPECT_EQ(fight->bossFlagBit, bit);
+    EXPECT_FALSE(fight->IsBossFight());
     EXPECT_EQ(fight->GetWinNextPhase(), 47);
-    fight->bossFlagGroup = 3;
-    fight->bossFlagBit = 5;
-    CScenarioState::SetFlag(3, 5, true);
-    EXPECT_EQ(fight->GetWinNextPhase(), 44);
-    CScenarioState::SetFlag(3, 5, false);
+    CScenarioState::SetFlag(group, bit, true);
+    EXPECT_TRUE(fight->IsBossFight());
+    EXPECT_EQ(fight->GetWinNextPhase(), 44) << "the boss win skips the reward and the question";
+    CScenarioState::SetFlag(group, bit, false);
     for (const int32_t answer : {0, 1}) {
         fight->finishAnswer = answer;
         fight->RunPhase(43);
         EXPECT_EQ(fight->m_requestedPhase, answer != 0 ? 22 : 44) << answer;
     }
+    // A story whose data has no boss group: the fight is never the boss's.
+    mission.reset();
+    zelk_test::ScenarioStateDesc without = zelk_test::plain_story_state();
+    std::erase_if(without.groups, [](const zelk_test::ScenarioStateDesc::Group& g) {
+        return g.name == CMissionMacroSurvivalBattle::kBossFlagGroupName;
+    });
+    ASSERT_TRUE(story.Install(without));
+    fight = Make<CMissionMacroSurvivalBattle>(413);
+    ASSERT_NE(fight, nullptr);
+    EXPECT_EQ(fight->bossFlagGroup, -1);
+    EXPECT_FALSE(fight->IsBossFight()) << "an unknown boss group tests false";
+    EXPECT_EQ(fight->GetWinNextPhase(), 47);
+}
+
+// The boss won ends the run whatever the finish answer holds: the field's talks are free again.
+TEST_F(SideKindGame, ASurvivalBossWinEndsTheRun) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    int32_t group = -1, bit = -1;
+    ASSERT_TRUE(CScenarioState::FindGroupByName(CMissionMacroSurvivalBattle::kBossFlagGroupName, &group, &bit));
+    struct Case {
+        bool boss;
+        int32_t talkLockAfter;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 7}}) {
+        CScenarioState::SetFlag(group, bit, c.boss ? 1 : 0);
+        talk->talkLockSpeaker = 7;
+        auto* fight = Make<CMissionMacroSurvivalBattle>(413);
+        ASSERT_NE(fight, nullptr);
+        fight->finishAnswer = 1;  // the question was never asked or answered "go on"
+        fight->FinishWin();
+        EXPECT_EQ(talk->talkLockSpeaker, c.talkLockAfter) << c.boss;
+        mission.reset();
+    }
+    CScenarioState::SetFlag(group, bit, 0);
 }
 
 // A survival run talks in talk mode 1 while its stretch runs; ending the run frees the field's talks from
@@ -220,6 +259,18 @@ TEST_F(SideKindGame, ASurvivalRunTalksInItsOwnModeAndItsEndFreesTheExclusiveTalk
         EXPECT_EQ(talk->talkLockSpeaker, answer != 0 ? 7 : 0) << answer;
         mission.reset();
     }
+}
+
+// Quitting a survival run marks the extra as interrupted in the game data's story flags.
+TEST_F(SideKindGame, QuittingASurvivalRunMarksTheExtraInterrupted) {
+    auto* stretch = Make<CMissionMacroSurvivalBattleAdventure>(305);
+    ASSERT_NE(stretch, nullptr);
+    ASSERT_EQ(CScenarioState::IsFlagSetByName(kExtraInterruptedFlagName), 0);
+    stretch->Finish(true);
+    EXPECT_EQ(CScenarioState::IsFlagSetByName(kExtraInterruptedFlagName), 1);
+    int32_t group = -1, bit = -1;
+    ASSERT_TRUE(CScenarioState::FindFlagByName(kExtraInterruptedFlagName, &group, &bit));
+    EXPECT_EQ(CScenarioState::TestFlag(group, bit, 1), 1);
 }
 
 // Each free stretch of a survival run settles the run's flags as a won fight does: the marks of the last fight

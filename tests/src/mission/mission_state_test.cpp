@@ -192,6 +192,34 @@ TEST_F(MissionGame, LoadingTheResumePointRestoresTheStackOnlyForResumableTypes) 
     EXPECT_EQ(CMissionStack::GetStageId(), -1);
 }
 
+// A game saved at a chapter card resumes on the scenario the chapter's success rules start: the stack and the
+// block in the game data take it, its kind-17 rules are set at once and its entry data is applied, once.
+TEST_F(MissionGame, ResumingAtAChapterCardGoesOnWithTheScenarioTheChapterStarts) {
+    CScenarioManager::Scenario chapter, first;
+    chapter.rules[18] = {{9, "", 4, 1}};
+    first.rules[17] = {{9, "", 6, 1}};
+    scenarios->m_groups = {CScenarioManager::Group{2, 0, {chapter, first}}};
+    scenarios->m_flagScenarios[{9, 4}] = 0x20001;
+    save->m_resumeBlockOffset = 1000;
+    ResumeBlock b;
+    b.missionType = 106;
+    b.stageId = 33;
+    b.scenarioId = 0x20000;
+    zelk_test::place_resume_block(save->m_image, CSaveData::kImageSize, 1000, zelk_test::write_resume_block(b));
+    g_resumedFromSave = 1;
+    EXPECT_EQ(LoadResumePoint(Manager().m_mainMission, 0), 106);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x20001u);
+    ResumeBlock after;
+    ASSERT_TRUE(ReadResumeBlock(save->m_image, CSaveData::kImageSize, 1000, &after));
+    EXPECT_EQ(after.scenarioId, 0x20001) << "the block in the game data takes the chapter's scenario";
+    EXPECT_EQ(after.stageId, 33);
+    EXPECT_EQ(g_resumedFromSave, 0);
+    EXPECT_EQ(CScenarioState::TestFlag(9, 6, 1), 1) << "the scenario's kind-17 rules are set at once";
+    EXPECT_EQ(CScenarioState::TestFlag(9, 4, 0), 1) << "the chapter's rules wait in the queue";
+    EXPECT_EQ(scenarios->m_entryDataApplied, std::vector<int32_t>{0x20001});
+    EXPECT_EQ(scenarios->m_stackedReentries, 0) << "entering the stacked scenario again would apply kind 17 twice";
+}
+
 // A resume turns the protagonist's new story entries into seen ones, takes the mark off entries that were
 // both, and puts the start caption's state back even when its display is kept.
 TEST_F(MissionGame, LoadingTheResumePointTurnsOverTheStoryEntriesAndResetsTheCaptionState) {

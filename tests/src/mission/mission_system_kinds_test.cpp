@@ -69,7 +69,6 @@ protected:
         DestroySettingsSnapshot();
         CreateSettingsSnapshot();
         g_UnlockedTrophies = 0;
-        CScenarioState::s_pendingScenario = -1;
         CMissionStack::SetScenarioId(0);
         GetMissionVal()->handOver = 1;
         ScreenFadeReset();
@@ -79,7 +78,6 @@ protected:
         g_eventReplayList = EventReplayList{};
         g_MissionGlobals = MissionGlobalsStandIn{};
         DestroySettingsSnapshot();
-        CScenarioState::s_pendingScenario = -1;
         g_pSystemData = nullptr;
         MissionGame::TearDown();
     }
@@ -220,14 +218,20 @@ TEST_F(SystemMissions, ASavePointChoosesTheScenarioToContinueWithFromTheEndingFl
         {false, false, 0x20001, {}, {}, {0x20001}, 0x20001},
         {false, false, -1, {}, {}, {}, 0x10005},
     };
+    // The save point's success rule queues flag (7, 4); when that flag starts a scenario, it is the pending one.
+    std::vector<CScenarioManager::Scenario> group1(6);
+    group1[5].rules[18] = {{7, "", 4, 1}};
+    AddScenario(1, group1);
     for (const Case& c : cases) {
         scenarios->m_indexSelections.clear();
         scenarios->m_kindSelections.clear();
         scenarios->m_selections.clear();
+        scenarios->m_flagScenarios.clear();
+        if (c.pending != -1) scenarios->m_flagScenarios[{7, 4}] = c.pending;
+        CScenarioState::DiscardQueuedFlags();
         CMissionStack::SetScenarioId(0x10005);
         CScenarioState::SetNamedFlag(1717, c.ending ? 1 : 0);
         CScenarioState::SetNamedFlag(3, c.completed ? 1 : 0);
-        CScenarioState::s_pendingScenario = c.pending;
         auto* save = Build<CMissionMacroMemcardSave>(105);
         ASSERT_NE(save, nullptr);
         save->Start();
@@ -756,6 +760,39 @@ TEST_F(SystemMissions, AChapterWhoseJingleCouldNotBePreparedPlaysTheCardWithoutW
     EXPECT_EQ(chapter->m_requestedPhase, 0);
 }
 
+// After its card the chapter queues its success rules and moves the story on to the scenario they start;
+// when they start none, the scenario manager keeps the scenario it has.
+TEST_F(SystemMissions, AChapterMovesTheStoryOnToTheScenarioItsSuccessRulesStart) {
+    struct Case {
+        bool ruleStartsOne;
+        std::vector<int32_t> selected;
+        uint32_t current;
+    };
+    for (const Case& c : {Case{true, {0x30001}, 0x30001}, Case{false, {-1}, 0x30000}}) {
+        CScenarioManager::Scenario chapterScenario;
+        chapterScenario.rules[18] = {{9, "", 4, 1}};
+        scenarios->m_groups.clear();
+        AddScenario(3, {chapterScenario, CScenarioManager::Scenario{}});
+        scenarios->m_flagScenarios.clear();
+        if (c.ruleStartsOne) scenarios->m_flagScenarios[{9, 4}] = 0x30001;
+        scenarios->m_selections.clear();
+        scenarios->m_currentScenario = 0x30000;
+        CMissionStack::SetScenarioId(0x30000);
+        CScenarioState::DiscardQueuedFlags();
+        auto* chapter = Build<CMissionMacroChapter>(106);
+        ASSERT_NE(chapter, nullptr);
+        chapter->Start();
+        chapter->RequestPhase(22);
+        chapter->Update();
+        EXPECT_EQ(chapter->m_requestedPhase, 0);
+        EXPECT_EQ(scenarios->m_selections, c.selected) << c.ruleStartsOne;
+        EXPECT_EQ(scenarios->GetCurrentScenario(), c.current) << c.ruleStartsOne;
+        EXPECT_EQ(CScenarioState::TestFlag(9, 4, 0), 1) << "the rule waits in the queue for the mission change";
+        EXPECT_EQ(CScenarioState::QueuedCount(), 1);
+        missions.clear();
+    }
+}
+
 TEST_F(SystemMissions, AReplayedEventEndsTheReplayAtItsLastEntryAndGivesTheGameDataBack) {
     AddScenario(4, {CScenarioManager::Scenario{}, CScenarioManager::Scenario{}});
     struct Case {
@@ -923,7 +960,10 @@ TEST_F(SystemMissions, AScriptedEventLoadsTheMotionsOfTheSceneThatFollowsAndWait
         scenarios->m_currentScenario = group << 16;
         CMissionStack::SetScenarioId(group << 16);
         CMissionStack::SetStageId(-1);
-        CScenarioState::s_pendingScenario = int32_t(group << 16 | 1);
+        // The event's success rule queues a flag that starts the scene that follows it.
+        scenarios->m_groups.back().scenarios[0].rules[18] = {{int32_t(group), "", 2, 1}};
+        scenarios->m_flagScenarios[{int32_t(group), 2}] = int32_t(group << 16 | 1);
+        CScenarioState::DiscardQueuedFlags();
         auto* mission = Build<CMissionMacroEvent>(103);
         ASSERT_NE(mission, nullptr);
         mission->Start();
@@ -939,7 +979,6 @@ TEST_F(SystemMissions, AScriptedEventLoadsTheMotionsOfTheSceneThatFollowsAndWait
         missions.clear();
         ++group;
     }
-    CScenarioState::s_pendingScenario = -1;
 }
 
 TEST_F(SystemMissions, AnEventMoviePlaysTheEnglishIntroInLanguage3) {

@@ -18,6 +18,7 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
+#include "src/scenario_manager/scenario_manager.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/msg_script_writer.h"
@@ -492,6 +493,56 @@ TEST_F(ScenarioStateTest, DamagedImagesAreRefused) {
 }
 
 // Without a prepared state object the detached store keeps working, as tools and older callers use it.
+// A flag set or cleared by its full name is the flag of the game data that the name search finds, in
+// UTF-8 as in Shift-JIS; a name that names no flag changes nothing.
+TEST_F(ScenarioStateTest, AFlagSetByItsNameIsTheGameDatasFlag) {
+    Load(BaseDesc());
+    const std::string sjis = SideStoryFlag('A', 3);
+    const char* utf8 = "SUB_A03_\xE5\xAE\x8C\xE4\xBA\x86";
+    struct Case {
+        const char* name;
+        int32_t value;
+        int32_t after;
+    };
+    for (const Case& c : {Case{utf8, 1, 1}, Case{sjis.c_str(), 0, 0}, Case{sjis.c_str(), 1, 1}, Case{utf8, 0, 0}}) {
+        SetScenarioFlagByName(c.name, c.value);
+        EXPECT_EQ(CScenarioState::TestFlag(4, 1, 1), c.after) << c.value;
+        EXPECT_EQ(CScenarioState::IsFlagSetByName(utf8), c.after) << c.value;
+        EXPECT_EQ(CScenarioState::IsFlagSetByName(sjis.c_str()), c.after) << c.value;
+    }
+    const uint8_t* flags = save->m_image + 156;
+    const std::vector<uint8_t> before(flags, flags + 64);
+    SetScenarioFlagByName("NO_SUCH_FLAG", 1);
+    EXPECT_EQ(std::vector<uint8_t>(flags, flags + 64), before) << "no flag of the game data changes";
+    EXPECT_EQ(CScenarioState::IsFlagSetByName("NO_SUCH_FLAG"), 0);
+}
+
+// The pending scenario is the one that the first queued change setting a flag starts, with a state and
+// without one (the detached queue); a queued clear starts nothing.
+TEST_F(ScenarioStateTest, ThePendingScenarioIsTheOneAQueuedFlagStarts) {
+    CScenarioManager scenarios;
+    CScenarioManager* kept = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    scenarios.m_flagScenarios[{0, 2}] = 0x30004;
+    scenarios.m_flagScenarios[{0, 3}] = 0x30005;
+    for (const bool live : {true, false}) {
+        if (live) Load(BaseDesc());
+        CScenarioState::DiscardQueuedFlags();
+        EXPECT_EQ(CScenarioState::GetPendingScenario(), -1) << live;
+        CScenarioState::QueueFlag(0, 1, 1);  // starts nothing
+        EXPECT_EQ(CScenarioState::GetPendingScenario(), -1) << live;
+        CScenarioState::SetFlag(0, 2, 1);
+        CScenarioState::QueueFlag(0, 2, 0);  // a clear starts nothing
+        CScenarioState::QueueFlag(0, 3, 1);
+        EXPECT_EQ(CScenarioState::GetPendingScenario(), 0x30005) << live;
+        CScenarioState::DiscardQueuedFlags();
+        EXPECT_EQ(CScenarioState::GetPendingScenario(), -1) << live;
+        CScenarioState::SetFlag(0, 2, 0);
+        if (live) CScenarioState::Destroy();
+    }
+    g_pScenarioManager = kept;
+}
+
 TEST_F(ScenarioStateTest, WithoutAStateTheDetachedStoreAnswers) {
     CScenarioState::s_flags[3] = 0;
     CScenarioState::SetFlag(3, 4, 1);
