@@ -4,6 +4,7 @@
 #include "engine/base/heap_category.h"
 #include "src/mission/mission_desc.h"
 #include "src/mission/mission_kinds.h"
+#include "src/util/math_helper.h"
 
 namespace {
 
@@ -98,8 +99,7 @@ CMission* BuildMissionKind(const SMissionDesc* desc) {
 
 CMission* CreateMission(const SMissionDesc* desc) {
     if (desc == nullptr) return nullptr;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0);
-    CMission* mission = BuildMissionKind(desc);
-    vqd::heap_pop_category();
-    return mission;
+    // A refused push (the category stack is full) must not pop the caller's category.
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0));
+    return BuildMissionKind(desc);
 }

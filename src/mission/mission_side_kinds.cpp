@@ -367,6 +367,14 @@ void CMissionMacroUltimateBattle::Start() {
     RetainAction(kUltimateResultActionId);
 }
 
+void CMissionMacroUltimateBattle::OnBattleStart() {
+    // Every fight of the challenge counts as a battle started, as any battle does; but the challenge keeps
+    // one return point, pushed by its first fight's start: a push per fight would leave entries that the
+    // last fight, which pops once, never takes off the stack.
+    if (g_pScenarioManager == nullptr || g_pScenarioManager->GetCurrentScenarioParamInt(28, 0) == 0) return;
+    if (g_pSaveData != nullptr) g_pSaveData->CountTally(game_data::kTallyBattleStarts);
+}
+
 void CMissionMacroUltimateBattle::PhaseHandler(int32_t phase) {
     switch (phase) {
         case 2: SetUpChallengeFight(); break;

@@ -102,7 +102,7 @@ public:
     void OnWinEffect() override;
     void OnLoseEffect() override;
     int32_t GetWinNextPhase() override;
-    void OnBattleStart() override {}
+    void OnBattleStart() override;
     void Shutdown() override;
     bool IsLastFight() const { return ultimateFightIndex + 1 == ultimateFightCount; }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 
@@ -111,6 +113,21 @@ TEST_F(MissionGame, CreationWithTheCategoryStackFullLeavesTheCallersCategories) 
     const int32_t current = vqd::heap_current_category();
     while (vqd::g_heap_category_stack.top > base) vqd::heap_pop_category();
     ASSERT_NE(g_pMissionManager, nullptr);
+    EXPECT_EQ(after, full);
+    EXPECT_EQ(current, vqd::eHEAP_CATEGORY_STAGE);
+}
+
+// So does the making of a mission of any kind.
+TEST_F(MissionGame, AMissionMadeWithTheCategoryStackFullLeavesTheCallersCategories) {
+    const uint32_t base = vqd::g_heap_category_stack.top;
+    while (vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0) == 0) {
+    }
+    const uint32_t full = vqd::g_heap_category_stack.top;
+    std::unique_ptr<CMission> mission(CreateMission(FindMissionDesc(MissionDescList, 106)));
+    const uint32_t after = vqd::g_heap_category_stack.top;
+    const int32_t current = vqd::heap_current_category();
+    while (vqd::g_heap_category_stack.top > base) vqd::heap_pop_category();
+    ASSERT_NE(mission, nullptr);
     EXPECT_EQ(after, full);
     EXPECT_EQ(current, vqd::eHEAP_CATEGORY_STAGE);
 }

@@ -151,6 +151,37 @@ TEST_F(SideKindGame, TheIF7GameStartsOnlyOnceItsSoundsMeshesAndTheBattleStartAre
     }
 }
 
+// Every fight of a challenge counts as a battle started unless its scenario's parameter 28 is 0, as any
+// battle does, yet only the first fight keeps a return point.
+TEST_F(SideKindGame, EveryUltimateFightCountsAsABattleStartedButOnlyTheFirstPushes) {
+    struct Case {
+        int32_t param28;
+        int32_t counted;
+    };
+    for (const Case c : {Case{1, 5}, Case{0, 0}}) {
+        CScenarioManager::Scenario challenge;
+        challenge.ints[28] = c.param28;
+        scenarios->m_groups = {CScenarioManager::Group{5, 0, {challenge}}};
+        scenarios->m_currentScenario = 0x50000;
+        ResetUltimateFights();
+        SetUltimateFightCount(5);
+        g_missionStack->Reset();
+        const int16_t before = g_missionStack->Top();
+        const int32_t tally = save->GetTally(game_data::kTallyBattleStarts);
+        for (int32_t fight = 0; fight < 5; ++fight) {
+            auto* m = Make<CMissionMacroUltimateBattle>(409);
+            ASSERT_NE(m, nullptr);
+            m->Start();
+            EXPECT_EQ(g_missionStack->Top(), before + 1) << c.param28 << " fight " << fight;
+            ++ultimateFightIndex;
+            mission.reset();
+        }
+        EXPECT_EQ(save->GetTally(game_data::kTallyBattleStarts) - tally, c.counted) << c.param28;
+    }
+    g_missionStack->Reset();
+    scenarios->m_groups.clear();
+}
+
 TEST_F(SideKindGame, AFiveFightUltimateChallengeHandsOnFourTimesAndThenReturns) {
     SetUltimateFightCount(5);
     g_missionStack->Reset();
