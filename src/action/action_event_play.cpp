@@ -280,7 +280,8 @@ void CActionEvent::HandleSkip() {
         bool immediate = false;
         if (pad != nullptr && GetMissionSpecialFlag() != 0 &&
             PadTestButtons(pad, 1u << (uint32_t(CancelButtonIndex) & 31)) != 0) {
-            MissionSkipStep();
+            // Skip-all during a replay: the replay ends after this scene.
+            SkipReplayToLast();
             immediate = true;
         }
         if ((runtimeFlags & kEventSkipRequested) != 0) immediate = true;

@@ -52,9 +52,9 @@ bool GameModeHalted() { return g_pActionManager != nullptr && g_pActionManager->
 
 int32_t MissionEditionKind() { return g_AppInfoImpl.GetEditionKind(); }
 
-// The input system's reset request reaches the mission manager through one callback slot of the input
-// device manager's system listener.
-constexpr int32_t kSystemResetCallback = 0;
+// The input system's reset request reaches the mission manager through the second callback holder of the
+// input device manager's system listener.
+constexpr int32_t kSystemResetCallback = 1;
 
 struct SystemResetHook {
     void Fire() { OnSystemResetRequest(); }

@@ -30,6 +30,7 @@
 #include "src/input_device_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/action/action_common_popup.h"
+#include "port/button_assignment.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -924,6 +925,49 @@ TEST_F(EventTest, HoldingTheSkipButtonOpensThePopupOnlyAfterTheHoldLimit) {
         event->DestroyNow();
         delete g_pInputDeviceManager;
         g_MissionGlobals.specialFlag = 0;
+        CurrentMissionStandIn = nullptr;
+    }
+    context->input_device_table = nullptr;
+    context->input_device_count = 0;
+}
+
+// The cancel button during a replay skips the scene at once and makes it the replay's last: the replay ends
+// after it. Outside a replay the button does nothing.
+TEST_F(EventTest, TheCancelButtonDuringAReplaySkipsTheSceneAndEndsTheReplayAfterIt) {
+    vqd::library_context* context = vqd::g_library_context;
+    ASSERT_NE(context, nullptr);
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    context->input_device_table = pads;
+    context->input_device_count = vqd::kPadStateCount;
+    struct Case {
+        bool replay;
+        uint32_t indexAfter;
+        int32_t skipStarted;
+    };
+    for (const Case c : {Case{true, 3, 1}, Case{false, 0, 0}}) {
+        g_eventReplayList = EventReplayList{};
+        for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(AppendEventReplay(0, i, 0x40000u + uint32_t(i)));
+        new CActInputDeviceManager();
+        CMission mission;
+        mission.m_state = 3;
+        CurrentMissionStandIn = &mission;
+        g_MissionGlobals.specialFlag = c.replay ? 1 : 0;
+        CActionEvent* event = Playing({{0, 1000}}, {}, 1000);
+        ASSERT_NE(event, nullptr);
+        pads[0].held = pads[0].pressed = 1u << (uint32_t(CancelButtonIndex) & 31);
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            g_pInputDeviceManager->PreUpdate();
+            event->Update();
+            g_pInputDeviceManager->PostUpdate();
+        }
+        EXPECT_EQ(g_eventReplayList.currentIndex, c.indexAfter) << c.replay;
+        EXPECT_EQ(event->skipStarted, c.skipStarted) << c.replay;
+        EXPECT_EQ(event->skipPopup, nullptr) << "no question is asked";
+        pads[0].held = pads[0].pressed = 0;
+        event->DestroyNow();
+        delete g_pInputDeviceManager;
+        g_MissionGlobals.specialFlag = 0;
+        g_eventReplayList = EventReplayList{};
         CurrentMissionStandIn = nullptr;
     }
     context->input_device_table = nullptr;

@@ -10,6 +10,7 @@
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/hud/start_caption.h"
+#include "src/input_device_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
 #include "src/msg/ccc.h"
@@ -253,6 +254,25 @@ TEST_F(MissionGame, TheSystemResetRequestsTheReturnToTitleOnlyWhileIdle) {
     OnSystemResetRequest();
     EXPECT_EQ(Manager().m_requestedType, 0);
     Manager().m_switchState = 0;
+}
+
+// The manager installs its reset callback in the second holder of the input system's listener, and takes
+// it out again when it goes.
+TEST_F(MissionGame, TheResetCallbackSitsInTheInputSystemsSecondHolder) {
+    ShutdownMissions();
+    DestroyMissionManager();
+    ASSERT_EQ(g_pInputDeviceManager, nullptr);
+    new CActInputDeviceManager();
+    CActInputDeviceManager::InputSystemListener* listener = g_pInputDeviceManager->GetSystemListener();
+    ASSERT_NE(listener, nullptr);
+    CreateMissionManager();
+    ASSERT_NE(g_pMissionManager, nullptr);
+    EXPECT_EQ(listener->GetCallback(0), nullptr);
+    EXPECT_NE(listener->GetCallback(1), nullptr);
+    DestroyMissionManager();
+    EXPECT_EQ(listener->GetCallback(1), nullptr);
+    delete g_pInputDeviceManager;
+    CreateMissionManager();
 }
 
 TEST_F(MissionGame, ThePauseSituationFollowsTheMainMissionType) {
