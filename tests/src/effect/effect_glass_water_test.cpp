@@ -379,13 +379,17 @@ TEST_F(GlassWaterTest, ATiltedGlassSpillsOnlyWhileItsSurfaceStandsAboveTheRimAnd
         }
         const std::string want = c.want;
         const float level = l->GetLevel();
-        if (want == "kept") EXPECT_EQ(level, c.level) << c.angle << " " << c.level << " " << c.ring << " " << c.spill;
+        if (want == "kept") {
+            EXPECT_EQ(level, c.level) << c.angle << " " << c.level << " " << c.ring << " " << c.spill;
+        }
         if (want == "falls") {
             EXPECT_LT(level, c.level - 0.05f) << c.angle << " " << c.level;
             EXPECT_GT(level, 0.5f) << "only what stood above the rim ran out";
             EXPECT_NEAR(level, settling, 1e-4f) << "the spill stops once the surface is down at the rim";
         }
-        if (want == "empty") EXPECT_EQ(level, 0.0f);
+        if (want == "empty") {
+            EXPECT_EQ(level, 0.0f);
+        }
         delete l;
     }
 }

@@ -273,7 +273,9 @@ TEST(KindsDuelThink, DodgeAtAnOpenTargetAheadByKind) {
             return b.C().IsSequencePending(154) || b.C().IsSequencePending(155);
         };
         EXPECT_EQ(stepped(), k.first) << int(k.kind) << " " << int(k.sway);
-        if (k.kind == 153) EXPECT_EQ(b.C().kindTimers[5], 300);
+        if (k.kind == 153) {
+            EXPECT_EQ(b.C().kindTimers[5], 300);
+        }
         b.Tick();
         EXPECT_EQ(stepped(), k.second) << int(k.kind) << " " << int(k.sway);
     }
