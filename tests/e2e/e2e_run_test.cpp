@@ -89,6 +89,10 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     EXPECT_GT(secondNotice, notice);
     EXPECT_GT(oneSheet, secondNotice);
     EXPECT_GT(start, oneSheet);
+    // The boot read the full string table and bound it: the menu shows the file's texts, every caption.
+    const e2e::Snapshot* shownMenu = FirstWhere(recorded.snapshots, &MenuShown);
+    EXPECT_EQ(shownMenu->Get("strings.bound"), 1);
+    EXPECT_EQ(shownMenu->Get("title.fileCaptions"), 6);
     e2e::DumpWhenAsked(recorded);
     // The field: the title mission handed over to the first stage's mission, which runs; the title is gone.
     const e2e::Snapshot* field = FirstWhere(recorded.snapshots, &FieldRunning);

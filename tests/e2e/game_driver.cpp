@@ -118,6 +118,29 @@
 #include "src/mission/mission_val.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
+#include "src/string_tbl/file_string_tbl.h"
+#include "src/string_tbl/string_tbl_binding.h"
+
+namespace {
+namespace e2e_strings {
+
+// How many of the title menu's captions are texts of the string-table file the boot read (none when the
+// program runs on its built-in texts).
+int64_t FileTextCaptions(const CTitleCse* layout) {
+    const CFileStringTbl* file = g_pFileStringTbl;
+    if (layout == nullptr || file == nullptr || file->buffer == nullptr) return 0;
+    const auto begin = reinterpret_cast<uintptr_t>(file->buffer);
+    const uintptr_t end = begin + file->size;
+    int64_t n = 0;
+    for (int32_t i = 0; i < layout->GetCaptionCount(); ++i) {
+        const auto text = reinterpret_cast<uintptr_t>(layout->GetCaption(i));
+        n += text >= begin && text < end ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace e2e_strings
+}  // namespace
 
 namespace e2e {
 
@@ -453,6 +476,7 @@ void TakeSnapshot() {
     put("window.queued", int64_t(WindowMessageCount()));
     // ---- end window start
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) put("input.context", keyboard->m_context);
+    put("strings.bound", BoundStringTableImage() != nullptr ? 1 : 0);
     put("oneSheet", GetActionById(kOneSheetActionId) != nullptr ? 1 : 0);
     put("fade.clear", ScreenFadeIsClear() ? 1 : 0);
     if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
@@ -477,6 +501,7 @@ void TakeSnapshot() {
         put("title.entries", title->GetEntryCount());
         put("title.cursor", title->GetCursor());
         put("title.difficultyCursor", title->GetDifficultyCursor());
+        put("title.fileCaptions", e2e_strings::FileTextCaptions(title->GetLayout()));
     }
     if (Fighter* player = GetPlayerFighter()) {
         // Read without the placement sync a position query does: the snapshot changes nothing it reads.

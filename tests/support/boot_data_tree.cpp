@@ -80,9 +80,9 @@ std::string StoryTable(const std::string& stem) {
     return write_bin_table(columns, 3);
 }
 
-// The string table: one table of one text, which the program reads and keeps but binds nothing of (it binds
-// only the full set of tables).
-std::string StringTable() { return write_string_table({{std::string("generated for the boot run")}}); }
+// The string table: the full set of tables the program binds, so the run's screens show the file's texts
+// rather than the built-in ones.
+std::string StringTable() { return write_string_table(full_string_table_texts()); }
 
 // The enemy-name table: the name count, the first list's count (big-endian), then 7-byte names.
 std::string EnemyNames() {

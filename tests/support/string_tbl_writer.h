@@ -24,6 +24,13 @@ struct StringTableDamage {
 
 std::string write_string_table(const StringTableTexts& tables, const StringTableDamage& damage = {});
 
+// The texts of a string table of the one shape the program binds: `count` tables (856 unless a test asks for
+// another), each as long as the program's text catalogue has elements for it (the tables the catalogue does
+// not use are empty), every string "t<table>_<string>" followed by the printf conversions its readers pass.
+StringTableTexts full_string_table_texts(uint32_t count = 856);
+// The text full_string_table_texts gives string `s` of table `t` (with the conversions of the element it feeds).
+std::string full_string_table_text(uint32_t t, uint32_t s);
+
 // Offsets of the header fields and of the directory (which follows the header).
 constexpr size_t kStringTableCountOffset = 0;
 constexpr size_t kStringTableDirectoryOffset = 4;

@@ -126,6 +126,27 @@ TEST_F(StringTable, FullFileIsConvertedBoundAndReleased) {
     EXPECT_EQ(BoundStringTableImage(), nullptr);
 }
 
+// The file the generated data tree carries: every element the binding feeds takes its text from it, so a
+// run on that tree shows no built-in text where the file has one.
+TEST_F(StringTable, TheDataTreesFullTableFeedsEveryElement) {
+    const StringTableTexts tables = zelk_test::full_string_table_texts();
+    ASSERT_EQ(tables.size(), size_t(kStringTableCount));
+    EXPECT_TRUE(tables[0].empty());
+    EXPECT_TRUE(tables[202].empty());
+    EXPECT_EQ(tables[252].size(), 1178u) << "as long as ItemNameTexts";
+    CFileStringTbl& f = LoadTexts(write_string_table(tables));
+    ASSERT_EQ(f.result, 1);
+    for (const TextDirectBinding& b : TextDirectBindings()) {
+        ASSERT_NE(*b.element, nullptr);
+        ASSERT_EQ(*b.element, FindStringTableImageText(f.buffer, b.fileTable, b.string)) << b.fileTable << "/" << b.string;
+        ASSERT_EQ(*b.element, zelk_test::full_string_table_text(b.fileTable, b.string));
+    }
+    EXPECT_STREQ(TitleMenuTexts[0], "t208_0");
+    EXPECT_STREQ(TimesCountFormatText, "t9_0 %d");
+    EXPECT_STREQ(BattleResultValueFormatTexts[1], "t95_1 %1.1f");
+    EXPECT_STREQ(ItemNameTexts[0], "") << "the element the binding leaves alone";
+}
+
 TEST_F(StringTable, OtherTableCountsAreConvertedButNotBound) {
     for (const uint32_t count : {0u, 855u, 857u}) {
         SCOPED_TRACE(count);
