@@ -123,7 +123,7 @@ CFileBase* Complete(const char* path, uint32_t heap, uint32_t mode) {
 // A plain table (no run-time construction): it is read again by a load after a mission's unload and must
 // not depend on the game heap's lifetime.
 const ResidentSpec kResidentSpecs[] = {
-    {"data/boot/string_tbl.bin", kInstance, kAlloc, Published<CFileStringTbl, &g_pFileStringTbl>},
+    {"data/boot/string_tbl.bin", kInstance, kLasting, Published<CFileStringTbl, &g_pFileStringTbl>},
     {"data/boot/environment.bin", kInstance, kLasting, Published<CFileEnvironment, &g_pFileEnvironment>},
     {"data/boot/explanation.bin", kInstance, kLasting,
      [](const char* p, uint32_t h, uint32_t m) -> CFileBase* {

@@ -349,6 +349,7 @@ TEST_F(FirstLoad, BootTablesReadWithTheirLoadModes) {
         uint32_t mode;
     };
     const Case cases[] = {
+        {"data/boot/string_tbl.bin", kFileLoadAllocFlagged},
         {"data/boot/environment.bin", kFileLoadAllocFlagged},
         {"data/boot/explanation.bin", kFileLoadAllocFlagged},
         {"data/boot/chase_base.bin", kFileLoadAllocFlagged},
