@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
@@ -48,6 +50,10 @@
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_resume.h"
 #include "tests/support/resume_block_writer.h"
+#include "tests/support/save_record_writer.h"
+#include "src/string_tbl/text_tables.h"
+#include "src/mission/mission_stack.h"
+#include "src/pause/pause_option.h"
 
 namespace {
 namespace title_test {
@@ -116,6 +122,8 @@ protected:
         zelk_test::CseProjects::Pump();
         StreamFrames(1);
         if (title != nullptr) title->Update();
+        if (updateLoadScreen)
+            if (CActionBase* load = GetActionById(kLoadGameActionId)) load->Update();
         // The platform sign-in step ends on its first update.
         if (CActionBase* signIn = GetActionById(188)) signIn->Update();
         manager.FlushDestroyQueue();
@@ -156,6 +164,7 @@ protected:
     CFont font;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionTitle* title = nullptr;
+    bool updateLoadScreen = false;  // the frames also step the load screen the title opens
 };
 
 TEST_F(TitleTest, ACleredGameOffersTenEntriesAndItsOwnMusic) {
@@ -233,6 +242,108 @@ TEST_F(TitleTest, StartIsTakenOnlyFromTheLoopingPromptAndFadesTheMusicOverHalfAS
     EXPECT_EQ(title->GetLayout()->GetPlateCount(), 6);
     EXPECT_EQ(title->GetLayout()->GetButtonGuide(), 1u);
     EXPECT_EQ(title->GetKind(), 37);
+}
+
+// Start counts on the frame it goes down, in the menu context too (where the menu buttons count on their
+// release).
+TEST_F(TitleTest, StartCountsOnItsPressInEveryInputContext) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    struct Restore {
+        InputKeyboard* keyboard;
+        ~Restore() { g_pInputKeyboard.store(keyboard); }
+    } restore{savedKeyboard};
+    for (const int32_t context : {0, kInputContextUI}) {
+        keyboard.m_context = context;
+        ASSERT_NE(Make(), nullptr);
+        ToLoopingPrompt();
+        Frame(kStart);
+        EXPECT_TRUE(title->InState(&CActionTitle::WaitSignIn)) << context;
+        keyboard.m_context = 0;
+        title->DestroyNow();
+        title = nullptr;
+        Frames(2);
+    }
+}
+
+// Cancel from the menu goes back to the press-start prompt with the title music prepared afresh and
+// playing, the cursor on Load when a save file was seen, and Start opens the menu again.
+TEST_F(TitleTest, CancelFromTheMenuGoesBackToThePromptWithTheMusicPreparedAgain) {
+    for (const bool saveSeen : {false, true}) {
+        CSaveData::s_saveFileSeen = saveSeen;
+        ASSERT_NE(Make(), nullptr);
+        ToLoopingPrompt();
+        Frame(kStart);
+        ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+        Frame(kDown);
+        Frame(Cancel());
+        EXPECT_TRUE(title->InState(&CActionTitle::BackToPressStart));
+        EXPECT_EQ(title->GetLayout()->GetPlateCount(), 0);
+        EXPECT_EQ(title->GetLayout()->GetButtonGuide(), 0u);
+        ASSERT_NE(title->GetMusic(), kTitleMusicNone);
+        EXPECT_TRUE(snd_stream::IsValidHandle(title->GetMusic())) << "a new stream of the title music";
+        ASSERT_TRUE(RunUntil(&CActionTitle::PressStart, 100));
+        EXPECT_TRUE(title->IsMusicStarted());
+        EXPECT_EQ(snd_stream::FindByName("data/sound/stream/title_def.adx"), title->GetMusic());
+        EXPECT_TRUE(title->SideInState(&CActionTitle::IdleTimer));
+        EXPECT_EQ(title->GetCursor(), saveSeen ? 1 : 0);
+        for (int i = 0; i < 60 && !title->IsPressStartShowing(); ++i) Frame();
+        ASSERT_TRUE(title->IsPressStartShowing());
+        Frame(kStart);
+        EXPECT_TRUE(title->InState(&CActionTitle::WaitSignIn)) << saveSeen;
+        ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+        EXPECT_EQ(title->GetCursor(), saveSeen ? 1 : 0);
+        title->DestroyNow();
+        title = nullptr;
+        Frames(2);
+    }
+}
+
+// Leaving the extras screen or the options page writes the system data only when it changed there.
+TEST_F(TitleTest, LeavingTheExtrasOrTheOptionsSavesTheSystemDataOnlyWhenItChanged) {
+    zelk_test::TempDir storeDir;
+    plat::store::control().reset();
+    plat::store::control().set_folder(storeDir.path());
+    plat::store::init();
+    struct Store {
+        ~Store() {
+            plat::store::shutdown();
+            plat::store::control().reset();
+        }
+    } store;
+    system.m_clearMarks = 1;  // ten entries: ids equal rows
+    struct Case {
+        int32_t row;
+        bool changed;
+    };
+    for (const Case c : {Case{7, false}, Case{7, true}, Case{8, false}, Case{8, true}}) {
+        ASSERT_NE(Make(), nullptr);
+        // What the title itself writes at its start is the state the screens begin from.
+        DestroySettingsSnapshot();
+        CreateSettingsSnapshot();
+        ToLoopingPrompt();
+        Frame(kStart);
+        ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+        while (title->GetCursor() != c.row) Frame(kDown);
+        Frames(3);
+        Frame(Confirm());
+        ASSERT_TRUE(RunUntil(c.row == 7 ? &CActionTitle::WaitExtras : &CActionTitle::RunOptions, 20)) << c.row;
+        if (c.changed) system.m_options[0] = uint8_t(system.m_options[0] ^ 1);
+        const int32_t writes = system.m_writes;
+        if (c.row == 7) {
+            GetActionById(kExtraActionId)->Kill();
+        } else {
+            ASSERT_NE(title->GetOptionsPage(), nullptr);
+            title->GetOptionsPage()->m_finished = 1;
+        }
+        ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 400)) << c.row << " " << c.changed;
+        EXPECT_EQ(system.m_writes - writes, c.changed ? 1 : 0) << c.row << " " << c.changed;
+        EXPECT_FALSE(HaveSettingsChanged());
+        EXPECT_EQ(title->GetCursor(), c.row);
+        title->DestroyNow();
+        title = nullptr;
+        Frames(2);
+    }
 }
 
 // A focus loss over the title with its music playing: the credits above it still hold their scroll, and
@@ -844,6 +955,124 @@ TEST_F(TitleTest, ALoadFromClearedDataKeepsTheStartCaption) {
         caption->DestroyNow();
         Frames(2);
     }
+}
+
+// ---- the game-start entries through the load screen
+
+class TitleGameStartTest : public TitleTest {
+protected:
+    void SetUp() override {
+        TitleTest::SetUp();
+        plat::store::control().reset();
+        plat::store::control().set_folder(storeDir.path());
+        plat::store::init();
+        updateLoadScreen = true;
+        // The named flags the game-start entries raise: the bonus-bit unlock of bit 0, the carried-over
+        // game's flag 8, the start slot 20 and the premium adventure's flag 13.
+        zelk_test::ScenarioStateDesc d;
+        d.groups.push_back({"GAME_START", {"NONE", "BONUS0", "CARRIED", "START", "PREMIUM"}});
+        d.namedFlags.assign(1600, {0, 0});
+        d.namedFlags[1556] = {0, 1};
+        d.namedFlags[8] = {0, 2};
+        d.namedFlags[20] = {0, 3};
+        d.namedFlags[13] = {0, 4};
+        stateImage = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(stateImage.data(), uint32_t(stateImage.size())), nullptr);
+        system.m_clearMarks = 1;  // ten entries: ids equal rows
+        system.SetCompletionBit(0);
+    }
+    void TearDown() override {
+        CScenarioState::Destroy();
+        TitleTest::TearDown();
+        plat::store::shutdown();
+        plat::store::control().reset();
+    }
+    // A cleared-data file in the slot: a game resumable at a premium adventure's resume point.
+    void PutClearedData(int32_t slot, uint32_t playTime) {
+        std::vector<uint8_t> record = zelk_test::write_save_record({});
+        std::memcpy(record.data() + 8, &playTime, 4);
+        ResumeBlock block;
+        block.missionType = 300;
+        ASSERT_TRUE(zelk_test::place_resume_block(record.data(), record.size(), game_data::kResumeBlockAt,
+                                                  zelk_test::write_resume_block(block)));
+        char name[32];
+        ASSERT_TRUE(CSaveData::SlotFileName(1, slot, name, sizeof(name)));
+        ASSERT_TRUE(plat::store::remote_storage()->file_write(name, record.data(), int32_t(record.size())));
+    }
+    // From the press-start prompt to the confirm of the menu row.
+    void ChooseRow(int32_t row) {
+        ASSERT_NE(Make(), nullptr);
+        ToLoopingPrompt();
+        Frame(kStart);
+        ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+        while (title->GetCursor() != row) Frame(kDown);
+        Frames(3);
+        Frame(Confirm());
+    }
+    static bool Raised(int32_t bit) { return CScenarioState::TestFlag(0, bit, 1) == 1; }
+    zelk_test::TempDir storeDir;
+    std::vector<uint8_t> stateImage;
+};
+
+// New game from cleared data: the load screen lists the cleared-data files, the chosen one is loaded, and
+// the difficulty list (no easy) follows; the confirmed game carries the cleared one over, gets no bonus
+// items and starts with the title's unlocks.
+TEST_F(TitleGameStartTest, ANewGameFromClearedDataLoadsTheFileAsksTheDifficultyAndStartsWithTheUnlocks) {
+    PutClearedData(3, 5000);
+    ChooseRow(2);
+    ASSERT_TRUE(RunUntil(&CActionTitle::WaitLoadScreen, 20));
+    EXPECT_EQ(title->GetLoadMode(), 1);
+    auto* load = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    ASSERT_NE(load, nullptr);
+    Frames(2);
+    ASSERT_EQ(load->GetSaveCount(), 1) << "the cleared-data file is listed";
+    Frame(Confirm());
+    ASSERT_TRUE(RunUntil(&CActionTitle::AfterLoadSlot, 200));
+    EXPECT_EQ(GetActionById(kLoadGameActionId), nullptr) << "the load screen is gone";
+    EXPECT_EQ(save.m_playTime, 5000u) << "the slot's file was read";
+    ASSERT_TRUE(RunUntil(&CActionTitle::DifficultySelect, 100));
+    EXPECT_NE(title->GetMissionValue(), 0);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < title->GetDifficultyCount(); ++i) ids.push_back(title->GetDifficulty(i));
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2}));
+    EXPECT_FALSE(Raised(2));
+    Frame(kDown);  // hard
+    Frame(Confirm());
+    EXPECT_TRUE(Raised(2)) << "the cleared game was carried over";
+    EXPECT_EQ(save.m_image[game_data::kDifficultyAt], 2);
+    EXPECT_EQ(save.m_image[game_data::kStartDifficultyAt], 2);
+    EXPECT_FALSE(Raised(1)) << "the unlocks wait for the start";
+    ASSERT_TRUE(RunUntil(&CActionTitle::StartGame, 200));
+    EXPECT_EQ(GetMenuActionList().count, 0) << "no bonus notices";
+    for (uint32_t i = 0; i < 4; ++i) {
+        const InventoryEntry* e = save.GetInventoryEntry(0, i, 0, 1);
+        EXPECT_TRUE(e == nullptr || e->item == 0) << "no bonus item in bag entry " << i;
+    }
+    ASSERT_TRUE(RunUntil(nullptr, 10));
+    EXPECT_TRUE(Raised(1)) << "bonus bit 0's unlock";
+    EXPECT_TRUE(Raised(3)) << "the start slot";
+    EXPECT_EQ(save.m_playTime, 5000u) << "the carried game keeps its play time";
+}
+
+// The premium adventure from the initial state: no load screen; the fade ends in the new premium game with
+// the title's unlocks and the mission stack's scenario selected.
+TEST_F(TitleGameStartTest, ThePremiumAdventureFromTheInitialStateStartsWithTheUnlocks) {
+    ChooseRow(3);
+    ASSERT_TRUE(RunUntil(&CActionTitle::PremiumMenu, 20));
+    Frame();
+    Frame(kDown);
+    EXPECT_EQ(title->GetLayout()->GetHelpText(), PremiumStartChoiceHelpTexts[1]);
+    Frame(Confirm());
+    EXPECT_EQ(title->GetMissionValue(), 300);
+    EXPECT_EQ(title->GetAfterFade(), &CActionTitle::NewPremium);
+    EXPECT_EQ(title->GetFadeFrames(), 60);
+    EXPECT_TRUE(scenarios.m_selections.empty());
+    ASSERT_TRUE(RunUntil(nullptr, 200));
+    EXPECT_EQ(GetActionById(kLoadGameActionId), nullptr);
+    EXPECT_EQ(scenarios.m_selections, std::vector<int32_t>{int32_t(CMissionStack::GetScenarioId())});
+    EXPECT_TRUE(Raised(1)) << "bonus bit 0's unlock";
+    EXPECT_TRUE(Raised(4)) << "the premium adventure's flag";
+    EXPECT_EQ(save.m_image[game_data::kDifficultyAt], 1);
 }
 
 }  // namespace title_test
