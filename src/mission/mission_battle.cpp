@@ -308,8 +308,9 @@ void CMissionMacroBattle::RequestOpeningHeatAction() {
     float position[4];
     CMissionStack::GetSavedPosition(position);
     hact->RequestByName(g_pScenarioManager->GetCurrentParamText(37), position, CMissionStack::GetSavedHeading());
-    // No fighter may start a heat action of its own over the opening: requests stay refused until the
-    // pre-battle camera's end (or the encounter's script) enables them again.
+    // No fighter may start a heat action of its own over the opening: requests stay refused until something
+    // enables them again. A fight staged with an opening runs no pre-battle camera, so there it is the
+    // encounter's own placement script (its enable command) that hands heat actions back to the fighters.
     hact->m_flags &= ~kHActFlagEnabled;
 }
 
