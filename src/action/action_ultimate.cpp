@@ -29,9 +29,6 @@ constexpr int32_t kUltimateSealNumbers[13] = {1415, 1420, 1440, 1445, 1450, 1455
 constexpr const char* kUltimateSealPrefix = "VACT_封印用_";
 constexpr const char* kUltimateRiseKickName = "HOD_EXP_技_ライズキック";
 
-const UltimateFlagIdEntry* g_ultimateFlagIds = nullptr;
-int32_t g_ultimateFlagIdCount = 0;
-
 uint8_t* UltimateEntry(int32_t group, int32_t index) {
     if (g_pSystemData == nullptr || group < 0 || group >= kUltimateGroups || index < 0 || index >= kUltimateCounts[group])
         return nullptr;
@@ -242,18 +239,13 @@ UltimateHandOver* SetUltimateResultValue(int32_t value) {
 
 // ---- preparation
 
-void SetScenarioFlagIdTable(const UltimateFlagIdEntry* entries, int32_t count) {
-    g_ultimateFlagIds = entries;
-    g_ultimateFlagIdCount = entries != nullptr && count > 0 ? count : 0;
-}
-
 void SetFlagGroupById(int32_t id, int32_t value) {
     if (id == 0) return;
-    for (int32_t k = 0; k < g_ultimateFlagIdCount; ++k) {
-        if (g_ultimateFlagIds[k].id != id) continue;
-        for (int32_t b = 0; b < g_ultimateFlagIds[k].bits; ++b) CScenarioState::SetFlag(g_ultimateFlagIds[k].group, b, value);
-        return;
-    }
+    // The id names a whole flag group: every flag of it takes the value.
+    const ScenarioFlagRef f = CScenarioState::GetNamedFlag(id);
+    if (f.group < 0) return;
+    const int32_t bits = CScenarioState::GroupFlagCount(f.group);
+    for (int32_t b = 0; b < bits; ++b) CScenarioState::SetFlag(f.group, b, value);
 }
 
 int32_t UltimateSkillFlagId(int32_t protagonist, int32_t slot) {

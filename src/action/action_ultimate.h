@@ -74,16 +74,9 @@ UltimateHandOver* SetUltimateResultValue(int32_t value);
 inline int32_t UltimateDebugSwitch() { return 0; }
 
 // ---- preparation
-// Sets every bit of the flag group that a flag id names; nothing for id 0 or an id the table lacks.
+// Sets every flag of the flag group that a flag id names (the story state's id table gives the group, its
+// group table the flag count); nothing for id 0 or an id outside the table.
 void SetFlagGroupById(int32_t id, int32_t value);
-// The flag-id table the scenario data provides: (id) -> flag group and its bit count. Ids are not part of the
-// flag file, so the table is configuration: empty until the game's data registers it.
-struct UltimateFlagIdEntry {
-    int32_t id;
-    int32_t group;
-    int32_t bits;
-};
-void SetScenarioFlagIdTable(const UltimateFlagIdEntry* entries, int32_t count);
 // Skill flag ids of a protagonist (0 none).
 int32_t UltimateSkillFlagId(int32_t protagonist, int32_t slot);
 void PrepareUltimateChallenge(int32_t group, int32_t index);

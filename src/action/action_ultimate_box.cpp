@@ -134,12 +134,6 @@ int32_t EntrySpan(const CScenarioTypeSelect* select, int32_t n) {
 
 }  // namespace ultimate_box
 
-void SetScenarioFlagById(int32_t id, int32_t value) {
-    if (id == 0) return;
-    // The id table gives the flag's group; the flag is its first bit.
-    SetFlagGroupById(id, value);
-}
-
 CActionUltimateBox::CActionUltimateBox(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionCseReloadBase(id, priority, heapCategory, parentId) {
     m_main = new CCSEObjAll("pjs_kyukyokutougi", 1);
@@ -149,7 +143,7 @@ CActionUltimateBox::CActionUltimateBox(int32_t id, int32_t priority, int32_t hea
     CActInputDeviceManager::AttachListener(0, m_listener, ultimate_box::kListenerRow);
     // The box starts from a clean story state with only the ultimate mode's flag raised.
     CScenarioState::ResetAll();
-    SetScenarioFlagById(kUltimateModeFlagId, 1);
+    CScenarioState::SetNamedFlag(kUltimateModeFlagId, 1);
     m_backgroundPicture = new CFileTexture(ultimate_box::kBackgroundPath, vqd::eHEAP_CATEGORY_2D, 7, true, 0, 0, 0, false);
     if (g_pActionManager != nullptr && GetActionById(ultimate_box::kTalkActionId) != nullptr) g_pActionManager->ResetHudHide();
     m_typeSelect = new CScenarioTypeSelect(0x200000u, 0x40000000u, 0);
@@ -640,7 +634,7 @@ void CActionUltimateBox::Update() {
         case 24: {
             const CSEObj* o = m_main->GetObj(6);
             if (o == nullptr || o->IsFinished()) {
-                SetScenarioFlagById(kUltimateModeFlagId, 0);
+                CScenarioState::SetNamedFlag(kUltimateModeFlagId, 0);
                 m_choice = -1;
                 m_choiceMade = true;
                 m_nextState = 1;

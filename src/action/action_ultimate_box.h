@@ -17,6 +17,8 @@ class CScenarioTypeSelect;
 struct PadButtonState;
 
 constexpr int32_t kUltimateBoxActionId = 91;
+// The story flag (by flag id) raised from the box opening until the player leaves it: it stays up while a
+// challenge runs, and the missions, fighters and pause menu switch on their challenge rules by it.
 constexpr int32_t kUltimateModeFlagId = 5;
 
 class CActionUltimateBox final : public CActionCseReloadBase {
@@ -104,6 +106,3 @@ private:
     CFileTexture* m_backgroundPicture = nullptr;
     bool m_decorationUntouched = false;
 };
-
-// Sets or clears the scenario flag of a flag id (the first bit of its group); nothing for an unknown id.
-void SetScenarioFlagById(int32_t id, int32_t value);

@@ -443,3 +443,131 @@ TEST_F(UltimateBoxScreen, AnImprovedRankKeepsItsMarkHiddenUntilTheRevealAndDrawi
 
 }  // namespace ultimate_box_screen
 }  // namespace
+
+#include "tests/support/written_story_state.h"
+
+namespace {
+namespace ultimate_box_screen {
+
+// The story state of a game that has the ultimate mode's flag: named flag 5 is flag 1 of a group of three.
+zelk_test::ScenarioStateDesc ModeFlagStory() {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "OTHER"}});
+    d.groups.push_back({"MODE", {"MODE_A", "MODE_ULTIMATE", "MODE_C"}});
+    d.namedFlags.assign(300, {0, 0});
+    d.namedFlags[kUltimateModeFlagId] = {1, 1};
+    return d;
+}
+
+// Opening the box raises the mode flag (and only it); it stays up through the lists and into a started
+// challenge, and only leaving the box with cancel takes it down.
+TEST_F(UltimateBoxScreen, TheModeFlagIsRaisedOnOpeningAndClearedOnlyByLeavingWithCancel) {
+    struct Case {
+        const char* name;
+        bool cancel;
+        int32_t flagAfter;
+    };
+    for (const Case c : {Case{"cancel", true, 0}, Case{"start", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        manager.DestroyAll();
+        zelk_test::LoadoutSave save;
+        zelk_test::WrittenStoryState story;
+        ASSERT_TRUE(story.Install(ModeFlagStory()));
+        ASSERT_EQ(CScenarioState::TestNamedFlag(kUltimateModeFlagId, 1), 0);
+        box = dynamic_cast<CActionUltimateBox*>(CreateAction(kUltimateBoxActionId, nullptr));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kUltimateModeFlagId, 1), 1);
+        EXPECT_EQ(CScenarioState::TestFlag(1, 0, 1) + CScenarioState::TestFlag(1, 2, 1), 0) << "one flag, not its group";
+        ASSERT_TRUE(RunTo(3));
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kUltimateModeFlagId, 1), 1);
+        if (c.cancel) {
+            const PadButtonState cancel = Fresh(1u << CancelButtonIndex);
+            box->GroupList(&cancel);
+        } else {
+            const PadButtonState confirm = Fresh(1u << ConfirmButtonIndex);
+            box->GroupList(&confirm);
+            ASSERT_TRUE(RunTo(4));
+            box->ChallengeList(&confirm);
+        }
+        ASSERT_TRUE(RunTo(1));
+        EXPECT_TRUE(box->IsChoiceMade());
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kUltimateModeFlagId, 1), c.flagAfter);
+        manager.DestroyAll();
+        box = nullptr;
+        ClearHandOverRecords();
+    }
+}
+
+}  // namespace ultimate_box_screen
+}  // namespace
+
+namespace {
+
+// A story whose twenty skill flag ids each name a group of their own, of two to five flags.
+zelk_test::ScenarioStateDesc SkillStory(std::vector<int32_t>* groupOfSlot) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START"}});
+    d.namedFlags.assign(1700, {0, 0});
+    for (int32_t q = 0; q < 4; ++q)
+        for (int32_t s = 0; s < 5; ++s) {
+            const int32_t id = UltimateSkillFlagId(q, s);
+            groupOfSlot->push_back(id == 0 ? -1 : int32_t(d.groups.size()));
+            if (id == 0) continue;
+            zelk_test::ScenarioStateDesc::Group g;
+            g.name = "SKILL_" + std::to_string(id);
+            for (size_t b = 0; b < d.groups.size() % 4 + 2; ++b) g.flags.push_back(g.name + "_" + std::to_string(b));
+            d.namedFlags[size_t(id)] = {uint16_t(d.groups.size()), 0};
+            d.groups.push_back(g);
+        }
+    return d;
+}
+
+// Starting a challenge first takes every protagonist's skills away (every flag of each skill group), then
+// gives the challenge's protagonists at level 20 all of theirs: one of them for selectors 4-7, all four for 8,
+// none for a level-1 challenge.
+TEST_F(UltimateBoxTest, StartingAChallengeTakesTheSkillsAwayAndGivesTheLevel20ProtagonistsAllOfTheirs) {
+    struct Case {
+        int32_t selector;
+        uint32_t skilled;  // bit q: protagonist q ends with every skill flag set
+    };
+    for (const Case c : {Case{1, 0u}, Case{5, 0x2u}, Case{6, 0x4u}, Case{8, 0xFu}}) {
+        SCOPED_TRACE(c.selector);
+        zelk_test::UltimateRow row;
+        row.selector = c.selector;
+        std::string bytes = zelk_test::write_ultimate_table({row});
+        uint32_t count = 0;
+        ASSERT_TRUE(ConvertUltimateTable(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), nullptr, 0, &count));
+        CFileUltimate table{"ultimate.bin", 0u, 0u, 0};
+        table.records = reinterpret_cast<const UltimateRecord*>(bytes.data());
+        table.count = count;
+        CScenarioManager scenarios;
+        CScenarioManager* const savedScenarios = g_pScenarioManager;
+        g_pScenarioManager = &scenarios;
+        scenarios.ready_files[4] = &table;
+        zelk_test::LoadoutSave save;
+        std::vector<int32_t> groupOfSlot;
+        zelk_test::WrittenStoryState story;
+        ASSERT_TRUE(story.Install(SkillStory(&groupOfSlot)));
+        // Every skill owned before the challenge.
+        for (int32_t g : groupOfSlot)
+            for (int32_t b = 0; g >= 0 && b < CScenarioState::GroupFlagCount(g); ++b) CScenarioState::SetFlag(g, b, 1);
+
+        box->Select(0, 0);
+        box->StartChallenge();
+        for (int32_t q = 0; q < 4; ++q)
+            for (int32_t s = 0; s < 5; ++s) {
+                const int32_t g = groupOfSlot[size_t(q * 5 + s)];
+                if (g < 0) continue;
+                const int32_t want = (c.skilled >> q) & 1u;
+                ASSERT_GE(CScenarioState::GroupFlagCount(g), 2);
+                for (int32_t b = 0; b < CScenarioState::GroupFlagCount(g); ++b)
+                    EXPECT_EQ(CScenarioState::TestFlag(g, b, want), 1) << "protagonist " << q << " slot " << s << " flag " << b;
+            }
+        scenarios.ready_files[4] = nullptr;
+        table.records = nullptr;
+        g_pScenarioManager = savedScenarios;
+        ClearHandOverRecords();
+    }
+}
+
+}  // namespace

@@ -80,6 +80,8 @@ protected:
         PauseLayoutCreate();
         ASSERT_TRUE(zelk_test::CseProjects::Build(*GetPauseRootLayout()));
         GetPauseCueLog() = PauseCueLog{};
+        // The pages open outside the ultimate mode (whose flag bars items), whatever an earlier test left.
+        CScenarioState::SetNamedFlag(5, 0);
     }
     void TearDown() override {
         page.reset();
