@@ -535,9 +535,10 @@ void CActionTutorial::StateStep() {
                 return;
             }
             bool justTimedOut = false;
+            // The timer is read unsigned: once the time-out has invalidated it, it reads all ones and so stays
+            // timed out for the frames that follow.
             if (r->timeLimit != 0 && m_timerStopped == 0 &&
-                int64_t{CScenarioState::GetValue32(g_TutorialTimerCounter)} >= 2 * int64_t{r->timeLimit} &&
-                int32_t(CScenarioState::GetValue32(g_TutorialTimerCounter)) != -1) {
+                int64_t{CScenarioState::GetValue32(g_TutorialTimerCounter)} >= 2 * int64_t{r->timeLimit}) {
                 if (m_timeoutHandled == 0) {
                     justTimedOut = true;
                     FinishTimeLimit();
@@ -552,7 +553,10 @@ void CActionTutorial::StateStep() {
                     if (m_remainingCount > 0) m_notFailed = 0;
                     m_timeoutHandled = 1;
                 } else if (r->requiredCount != 0 && !IsHActActive() && r->finishGroup != -1 && r->finishBit != -1) {
+                    // A counted task that timed out ends here: its finish flag lets a chained task open, and the
+                    // limit no longer applies, so the re-armed window stays up instead of timing out again.
                     m_state = 0;
+                    m_timerStopped = 1;
                     CScenarioState::SetFlag(r->finishGroup, r->finishBit, 1);
                     return;
                 }

@@ -296,6 +296,49 @@ TEST_F(TutorialTest, ATimedOutTaskWithStepsLeftCountsAsFailedAndNoLaterTriggerRe
     EXPECT_EQ(IsTutorialSucceeded(), 0);
 }
 
+// A counted task that times out ends on the next frame: its finish flag is set, so a task chained to that flag
+// opens right after; without one the window re-arms and stays up, the limit no longer applying.
+TEST_F(TutorialTest, ACountedTaskThatTimedOutSetsItsFinishFlagOnceSoAChainedTaskOpens) {
+    zelk_test::ScenarioStateDesc desc;
+    for (int g = 0; g < 7; ++g) desc.groups.push_back({"G" + std::to_string(g), {"A", "B", "C", "D"}});
+    desc.timers = {{"T0"}, {"T1"}, {"T2"}};
+    struct Restore {
+        ~Restore() {
+            g_TutorialTimerCounter = -1;
+            CScenarioState::Destroy();
+        }
+    } restore;
+    constexpr int32_t kTimer = 1, kLimit = 10;
+    g_TutorialTimerCounter = kTimer;
+    for (const bool chained : {true, false}) {
+        SCOPED_TRACE(chained ? "chained" : "alone");
+        std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        zelk_test::TutorialRow timed = Task(0, 0, 3, 0);
+        timed.timeLimit = kLimit;
+        zelk_test::TutorialRow next = Task(2, 0, 1, 0);
+        next.triggerGroup = chained ? 6 : 4;  // the timed task's finish flag is (6, 0)
+        next.triggerBit = 0;
+        CActionTutorial* w = Open({timed, next});
+        CScenarioState::SetFlag(5, 0, 1);
+        Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+        ASSERT_TRUE(w->IsShowing());
+        CScenarioState::SetValue32(kTimer, 2 * kLimit);
+        Frame(w);  // the time-out: the timer is invalidated
+        EXPECT_EQ(w->State(), 1);
+        EXPECT_EQ(CScenarioState::TestFlag(6, 0, 1), 0);
+        Frame(w);  // the task ends
+        EXPECT_EQ(CScenarioState::TestFlag(6, 0, 1), 1) << "the finish flag of the timed-out task";
+        for (int i = 0; i < 6; ++i) {
+            Frame(w);
+            EXPECT_EQ(w->State(), 1) << i;
+            EXPECT_EQ(w->CurrentRecord(), chained ? 1 : 0) << i;
+        }
+        manager.DestroyAll();
+        CScenarioState::Destroy();
+    }
+}
+
 // The width a box node has as its object evaluates it.
 float BoxWidth(CSEObj* o, uint32_t node) {
     float size[2] = {0.0f, 0.0f};
