@@ -180,7 +180,14 @@ void CActionContinue::Confirm() {
     Cue(kContinueCueDecide);
     switch (cursor) {
     case eContinueRetry:
-        if (ContinueDifficulty() == 1 && (MissionGlobals().continueCount & 1) != 0 && !IsEasyOfferBlocked()) {
+        if (ContinueDifficulty() != 1) {
+            // Nothing more to ask: the pad goes back to the game at once.
+            finished = 1;
+            CActInputDeviceManager::DetachListener(padListener);
+            nextState = eContinueFinish;
+            break;
+        }
+        if ((MissionGlobals().continueCount & 1) != 0 && !IsEasyOfferBlocked()) {
             nextState = eContinueAskEasy;
             break;
         }
@@ -343,7 +350,9 @@ int32_t CActionGameOver::Start() {
 bool CActionGameOver::IsFinished() const {
     if (layout == nullptr || layout->HasFailed()) return true;
     const CSEObj* object = layout->GetObj(0);
-    if (object == nullptr || object->m_record == nullptr) return false;
+    // A built layout without object 0, or whose object has lost its record, has nothing to play to an end:
+    // like a layout that failed, it finishes, so the mission waiting on it goes on.
+    if (object == nullptr || object->m_record == nullptr) return layout->IsBuilt();
     const float end = float(object->m_record->GetAnimEnd(object->m_animIndex));
     return object->m_time + object->m_timePastEnd >= end + float(kFinishFramesPastEnd);
 }

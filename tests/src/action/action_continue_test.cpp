@@ -152,6 +152,27 @@ TEST_F(ContinueTest, RetryOffersEasyOnlyAtNormalOnOddCounts) {
     }
 }
 
+// A retry away from normal difficulty has nothing more to ask: the screen lets go of the pad in the frame of
+// the press. At normal difficulty the pad is kept until the screen finishes (the plain retry) or for the
+// questions of the easy offer.
+TEST_F(ContinueTest, ARetryAwayFromNormalDifficultyLetsGoOfThePadAtOnce) {
+    const struct {
+        int32_t difficulty, count;
+        bool detachedAtOnce;
+    } cases[] = {{0, 0, true}, {2, 1, true}, {3, 0, true}, {1, 0, false}, {1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.difficulty << "/" << c.count);
+        CActionContinue* screen = Open(c.difficulty, c.count);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->padListener, nullptr);
+        ASSERT_NE(screen->padListener->m_slot, nullptr);
+        Frame(screen, Confirm());
+        ASSERT_NE(screen->padListener, nullptr) << "the listener itself goes when the screen finishes";
+        EXPECT_EQ(screen->padListener->m_slot == nullptr, c.detachedAtOnce);
+        screen->DestroyNow();
+    }
+}
+
 TEST_F(ContinueTest, EasyOfferAsksTwiceAndGoesBackOnASecondNo) {
     CActionContinue* screen = Open(1, 1);
     ASSERT_NE(screen, nullptr);
@@ -289,7 +310,9 @@ protected:
         g_pActionManager = nullptr;
     }
     CActionManager manager;
-    zelk_test::CseProjects projects{{{"pjs_gameover", zelk_test::simple_csb(1, 1, 10)}}};
+    // A second project without objects stands in for a layout with nothing to play.
+    zelk_test::CseProjects projects{{{"pjs_gameover", zelk_test::simple_csb(1, 1, 10)},
+                                     {"pjs_gameover_empty", zelk_test::simple_csb(0)}}};
 };
 
 TEST_F(GameOverTest, ReadyWithoutMusicStartsAndFinishes120FramesPastTheEnd) {
@@ -343,6 +366,37 @@ TEST_F(GameOverTest, ALayoutThatFailsToLoadCountsAsNone) {
     ASSERT_TRUE(screen->layout->HasFailed());
     EXPECT_TRUE(screen->PrepareReady());
     EXPECT_TRUE(screen->IsFinished());
+}
+
+
+// A game-over layout that has nothing to play to an end (no object 0, or an object whose record is gone)
+// finishes once started, as one that failed to load does; until its layout is built it does not.
+TEST_F(GameOverTest, ALayoutWithNothingToPlayFinishes) {
+    for (const bool lostRecord : {false, true}) {
+        SCOPED_TRACE(lostRecord ? "record gone" : "no object 0");
+        auto* screen = dynamic_cast<CActionGameOver*>(CreateAction(kGameOverActionId, nullptr));
+        ASSERT_NE(screen, nullptr);
+        if (!lostRecord) {
+            delete screen->layout;
+            screen->layout = new CCSEObjAll("pjs_gameover_empty", 0);
+            EXPECT_FALSE(screen->IsFinished()) << "still loading";
+        }
+        zelk_test::CseProjects::Pump();
+        ASSERT_TRUE(screen->PrepareReady());
+        ASSERT_TRUE(screen->layout->IsBuilt());
+        screen->Start();
+        if (lostRecord) {
+            CSEObj* object = screen->layout->GetObj(0);
+            ASSERT_NE(object, nullptr);
+            EXPECT_FALSE(screen->IsFinished());
+            object->m_record = nullptr;
+        } else {
+            ASSERT_EQ(screen->layout->GetObj(0), nullptr);
+        }
+        EXPECT_TRUE(screen->IsFinished());
+        EXPECT_FALSE(screen->IsShowing());
+        screen->DestroyNow();
+    }
 }
 
 }  // namespace
