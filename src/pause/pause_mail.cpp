@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/input/input_mouse.h"
 #include "src/action/action_pause.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
@@ -73,6 +74,13 @@ void HideNodes(CSEObj* o, int32_t object, uint32_t first, uint32_t last, bool hi
 }
 
 constexpr uint32_t kBarFill = 0xFFD8D8D8u, kBarBorder = 0xFF808080u;
+
+// A left click on the hovered row, or a right click anywhere, becomes the next frame's confirm or cancel,
+// so that the mouse chooses and leaves through the same steps as the pad.
+void MouseClickCommand() {
+    if (InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->m_pointerMode.load() != 0)
+        mouse->UpdateClickCommand();
+}
 
 }  // namespace mail_page
 }  // namespace
@@ -149,7 +157,10 @@ void CPauseMail::DestroyRows() {
 }
 
 void CPauseMail::Close() {
-    if (g_pFont != nullptr && (m_loadBits & kFontReady) != 0) g_pFont->ReleaseAltPages();
+    // The pages Open selected go with the page, loaded or still loading (a menu closed early would otherwise
+    // leave the mobile set selected and resident). A page that is not open holds none: a second Close, or
+    // the destructor after one, leaves whatever another screen selected since.
+    if (g_pFont != nullptr && m_open != 0) g_pFont->ReleaseAltPages();
     m_select.Clear();
     m_select.m_mailFile = nullptr;
     delete m_mailFile;
@@ -392,6 +403,7 @@ void CPauseMail::GroupInput(const PauseInput& in) {
         int32_t row = m_select.m_groupRow;
         if (PauseHoverRow(192, 385, 500, 35, 1, m_select.VisibleGroups(), &row)) m_select.SetGroupRow(row);
         if (in.wheel != 0) m_select.ScrollGroups(in.wheel);
+        mail_page::MouseClickCommand();
     }
     if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveGroupCursor(1);
     else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveGroupCursor(-1);
@@ -415,6 +427,7 @@ void CPauseMail::MailInput(const PauseInput& in) {
         int32_t row = m_select.m_mailRow;
         if (PauseHoverRow(192, 385, 500, 65, 3, m_select.VisibleMails(), &row)) m_select.SetMailRow(row);
         if (in.wheel != 0) m_select.ScrollMails(in.wheel);
+        mail_page::MouseClickCommand();
     }
     if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveMailCursor(1);
     else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveMailCursor(-1);
@@ -460,19 +473,17 @@ void CPauseMail::OpenMail() {
 }
 
 void CPauseMail::ReaderInput(const PauseInput& in) {
-    if (in.mouse && in.wheel != 0) {
-        m_contents.Scroll(in.wheel);
-        return;
-    }
+    const bool wheel = in.mouse && in.wheel != 0;
+    if (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp) || (wheel && in.wheel < 0)) m_contents.Scroll(-1);
+    else if (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown) || (wheel && in.wheel > 0)) m_contents.Scroll(1);
+    if (in.mouse) mail_page::MouseClickCommand();
+    // A scroll on the frame of a cancel does not swallow it.
     if (in.cancel) {
         mail_page::RootLeave(1);
         mail_page::RootAnimate(0, 0);
         PlayPauseCue(kPauseCueCancel);
         m_nextState = kCloseMail;
-        return;
     }
-    if (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp)) m_contents.Scroll(-1);
-    else if (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown)) m_contents.Scroll(1);
 }
 
 void CPauseMail::SubmitGuide() const {
