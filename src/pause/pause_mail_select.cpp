@@ -216,7 +216,11 @@ void CPauseMailSelect::SetMailFlags(int32_t position, uint32_t flags) {
 void SetMailReadFlags(const CFileMail* file, int32_t mail, uint32_t flags) {
     if (g_pSaveData != nullptr) g_pSaveData->ChangeMailFlagsById(uint32_t(mail), flags, true);
     uint32_t group = 0, bit = 0;
-    if ((flags & kMailLogRead) != 0 && file != nullptr && file->table.GetReadFlag(mail, &group, &bit))
+    if ((flags & kMailLogRead) == 0 || file == nullptr || !file->table.GetReadFlag(mail, &group, &bit)) return;
+    // The flag goes by its name, the way the story's scripts and conditions look it up: where the flag table
+    // repeats a name, the flag of that name they read is the one set. The store kept without a state file
+    // has no names and takes the indexes.
+    if (!CScenarioState::SetFlagByNameLive(file->GetReadFlagName(mail), 1))
         CScenarioState::SetFlag(int32_t(group), int32_t(bit), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "tests/support/mail_file_writer.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ protected:
     }
     void TearDown() override {
         page.reset();
+        CScenarioState::Destroy();  // a test that made a live state
         g_pSaveData = savedData;
         CScenarioState::SetFlag(4, 3, 0);
     }
@@ -125,6 +127,33 @@ TEST_F(MailPage, TheInboxLeadsFromTheGroupsToAMailAndBack) {
     Frames(1);
     EXPECT_EQ(page->m_state, CPauseMail::kLeave);
     EXPECT_EQ(page->m_finished, 1);
+}
+
+TEST_F(MailPage, WithTheStateFileTheMailsFlagIsSetByItsNameWhereTheTableRepeatsIt) {
+    // The mail names flag (1, 0), "MAIL_READ"; the table holds that name first as flag (0, 1).
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIL", {"MAIL_START", "MAIL_READ"}});
+    d.groups.push_back({"MAIL2", {"MAIL_READ", "MAIL_OTHER"}});
+    std::vector<uint8_t> state = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(state.data(), uint32_t(state.size())), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    MailSpec named;
+    named.flagGroup = 1;
+    named.flagBit = 0;
+    MailSpec outside = named;
+    outside.flagBit = 5;  // past the group's flags: no name, nothing set
+    image = MailFileWriter().Mail(named).Mail(outside).Build();
+    OpenPage(0);
+    Frames(2);
+    EXPECT_EQ(page->m_openMail, 0);
+    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 1) << "the flag the name finds";
+    EXPECT_EQ(CScenarioState::TestFlag(1, 0, 1), 0);
+    page.reset();
+    OpenPage(1);
+    Frames(2);
+    EXPECT_EQ(page->m_openMail, 1);
+    for (int32_t g = 0; g < 2; ++g)
+        for (int32_t b = 0; b < 2; ++b) EXPECT_EQ(CScenarioState::TestFlag(g, b, 1), g == 0 && b == 1 ? 1 : 0) << g << b;
 }
 
 TEST(MailPicturePath, IsFormattedBoundedAndStaysInTheMailFolder) {
