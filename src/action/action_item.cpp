@@ -86,7 +86,7 @@ void CActionItem::SetDirectionStyle(int32_t key) {
 
 void CActionItem::ShowText(const char* name, int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
     m_shown.Reset();
-    std::strncpy(m_shown.name, name != nullptr ? name : "", sizeof m_shown.name - 1);
+    std::snprintf(m_shown.name, sizeof m_shown.name, "%.*s", int(sizeof m_shown.name) - 1, name != nullptr ? name : "");
     m_shown.values[0] = v0;
     m_shown.values[1] = v1;
     m_shown.values[2] = v2;

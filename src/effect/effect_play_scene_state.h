@@ -103,7 +103,7 @@ class CEffectPlayCabaikuBeforeAfterCse final : public CEffectPlayCmn {
 public:
     ~CEffectPlayCabaikuBeforeAfterCse() override;
     // Played every frame while it has kind data: outside its window it keeps the layout hidden.
-    bool IsActive(float time) override { return m_data.kind != nullptr; }
+    bool IsActive(float /*time*/) override { return m_data.kind != nullptr; }
     int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
                    CEffectPlayParentBase* parent, int32_t flag) override;
     void Stop() override;

@@ -1,5 +1,6 @@
 #include "src/effect/effect_sea_params.h"
 
+#include <string>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -98,7 +99,8 @@ void BuildSeaPath(char (&out)[kSeaPathChars], int32_t stageId, int32_t timeOfDay
         std::snprintf(name, sizeof name, "%s%d", StageIdNameTable[stageId], timeOfDay);
     }
     for (char* c = name; *c != 0; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
-    std::snprintf(out, kSeaPathChars, "%s%s", kSeaDataFolder, name);
+    // The stage names are short; a name that would not fit is cut rather than overrun the path.
+    std::snprintf(out, kSeaPathChars, "%s%.*s", kSeaDataFolder, int(kSeaPathChars - 1 - std::char_traits<char>::length(kSeaDataFolder)), name);
 }
 
 const SeaBoxTableEntry* FindSeaBoxTableEntry(int32_t stageId) {

@@ -115,7 +115,7 @@ void NameCaptureThrow(CCaptureThrowData* capture, const char* memberPath) {
     char stem[vqd::kPathChars] = {};
     vqd::path_get_part(stem, vqd::kPathChars, memberPath != nullptr ? memberPath : "", vqd::kPathBaseName);
     std::memset(capture->name, 0, sizeof capture->name);
-    std::strncpy(capture->name, stem, sizeof capture->name - 1);
+    std::snprintf(capture->name, sizeof capture->name, "%.*s", int(sizeof capture->name) - 1, stem);
     if (std::strstr(capture->name, "fst") != nullptr) {
         capture->kind = kCaptureFirstBall;
     } else if (std::strstr(capture->name, "sec") != nullptr) {

@@ -443,7 +443,7 @@ void CMgBcBoatMan::Draw2D() {
     if (IsValidUtf8(copy)) {
         if (vqd::utf8_to_sjis(lookup, int(sizeof lookup), copy) < 0) lookup[0] = '\0';
     } else {
-        std::snprintf(lookup, sizeof lookup, "%s", copy);
+        std::snprintf(lookup, sizeof lookup, "%.*s", int(sizeof lookup) - 1, copy);
     }
     const char* shown = FindStrTbl4Text(19, lookup, 0);
     if (alt) {

@@ -36,6 +36,7 @@
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/scenario_tables_scope.h"
 #include "tests/support/stream_fixture.h"
 #include "platform/store/store.h"
 #include "src/save_data/achievements.h"
@@ -156,6 +157,8 @@ protected:
         PutHandOverRecord(0, record);
     }
 
+    // The story tables a title flow writes (the ultimate mode flag, the carried unlocks) go back with the test.
+    zelk_test::ScenarioTablesScope storyTables;
     std::unique_ptr<zelk_test::CseProjects> projects;
     CActionManager manager;
     CSystemData system;
