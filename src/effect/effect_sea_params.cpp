@@ -1,11 +1,11 @@
 #include "src/effect/effect_sea_params.h"
 
-#include <string>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "src/effect/effect_event_players_weather.h"
 #include "src/effect/effect_play_cmn.h"
