@@ -300,17 +300,20 @@ void CMsgSend::TransferItems() {
                 sentName = row.name;
                 continue;
             }
+            // The whole stack goes, so that its bag slot frees for the incoming item: sending one unit of a
+            // larger stack would leave the bag full and the incoming item with nowhere to go. With no room in
+            // the storage the stack stays where it is.
             InventoryEntry* e = row.slotRef;
             if (e == nullptr || e->item == 0) continue;
+            const int32_t slot = g_pSaveData != nullptr ? g_pSaveData->FindEmptyInventorySlot(kInventoryStorage) : -1;
+            if (slot < 0) continue;
             const InventoryEntry moved = *e;
             TakeOff(e);
+            e->SetCount(1);
             RemoveOne(e);
             ReleaseBagIcon(row.slotIndex);
-            const int32_t slot = AddOne(kInventoryStorage, moved.item);
-            if (InventoryEntry* stored = SlotEntry(kInventoryStorage, slot); stored != nullptr && stored->count == 1) {
-                stored->durability = moved.durability;
-                stored->value = moved.value;
-            }
+            g_pSaveData->AddInventoryItem(kInventoryStorage, slot, moved.item, moved.durability, moved.value,
+                                          moved.count != 0 ? moved.count : 1, 4);
             sentHeld = true;
             sentName = row.name;
         }

@@ -13,6 +13,7 @@
 #include "src/msg/msg_popup.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/msg/system_event.h"
+#include "src/msg/talk_event.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/msg/msg_shop_fixture.h"
@@ -177,6 +178,49 @@ TEST_F(ItemWindowTest, SendingABagStackPutsTheIncomingItemInItsPlace) {
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(std::string(notice->textBuffer).find("Stone"), std::string::npos);
     EXPECT_FLOAT_EQ(notice->textTicks, 2.0f * 30.0f) << "a two-second notice, whatever the text's length";
+}
+
+// An item given by a talk into a full bag opens the send window; sending a bag stack moves all of it, with its
+// durability and second value, so its slot frees and the incoming item lands there: nothing given or held is
+// lost, whatever the stack's size.
+TEST_F(ItemWindowTest, AGiftIntoAFullBagSendsTheWholeChosenStackAndTakesItsSlot) {
+    struct Case {
+        int32_t units;
+        uint16_t durability, value;
+    };
+    const uint16_t kIncoming = 74, kHeld = 75;
+    NameItem(kHeld, "Herb");
+    WriteList("send.bin", false);
+    for (const Case c : {Case{1, 300, 7}, Case{4, 0xFFFF, 0xFFFF}, Case{99, 0xFFFF, 0xFFFF}}) {
+        SCOPED_TRACE(c.units);
+        save.ResetGameData();
+        LeaveBagFree(0);
+        save.AddInventoryItem(kInventoryBag, 3, kHeld, c.durability, c.value, c.units, 4);
+        PutStorage(0, 76, 1);
+        SMsgInstr give{};
+        give.kind = 3;
+        give.code = 39;
+        give.x = kIncoming;
+        give.a = 1;
+        DispatchTalkEvent(&give);
+        ASSERT_NE(Shop(), nullptr);
+        ASSERT_EQ(conversation->shopKind, 6) << "the storage has room: the send window";
+        ASSERT_TRUE(RunToState(2));
+        ConfirmShop();
+        ASSERT_TRUE(RunToState(5));
+        ASSERT_EQ(Shop()->rows[4].itemId, kHeld);
+        ChooseRowAndAgree(4);
+        EXPECT_EQ(Bag(3)->item, kIncoming);
+        EXPECT_EQ(Bag(3)->count, 1);
+        EXPECT_EQ(CountHeld(kInventoryBag, kHeld), 0);
+        ASSERT_EQ(Storage(1)->item, kHeld);
+        EXPECT_EQ(Storage(1)->count, c.units);
+        EXPECT_EQ(Storage(1)->durability, c.durability);
+        EXPECT_EQ(Storage(1)->value, c.value);
+        EXPECT_EQ(Storage(0)->item, 76) << "what the storage held stays";
+        EXPECT_TRUE(RunToState(-1, 400));
+        conversation->DestroyAllPopups();
+    }
 }
 
 TEST_F(ItemWindowTest, SendingTheIncomingItemStoresItAndLeavesTheBag) {
