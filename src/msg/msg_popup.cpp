@@ -8,6 +8,8 @@
 #include "engine/base/heap.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/transform_state.h"
+#include "port/graphics_settings.h"
+#include "port/letterbox.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_popup_manager.h"
 #include "src/cse/font.h"
@@ -43,6 +45,22 @@ bool EntityHeadPoint(Entity* e, float* out) {
     out[1] = p.y;
     out[2] = p.z;
     return true;
+}
+
+// The projection lands in render pixels of the display: take out the render scale and the display's mapping
+// of the 1,280 x 720 layout (its units per layout unit about the layout's centre), so that the point can be
+// compared with the window, which lives in the layout.
+void RenderPixelsToLayout(const float pixels[2], float* x, float* y) {
+    float r = Brix::get_graphics_settings()->get_render_scale_factor(false);
+    if (!(r > 0.0f)) r = 1.0f;
+    float ax = 1.0f, ay = 1.0f;
+    Brix::adjust_xy(&ax, &ay);
+    if (!(ax > 0.0f)) ax = 1.0f;
+    if (!(ay > 0.0f)) ay = 1.0f;
+    float cx = kPopupLayoutWidth * 0.5f, cy = kPopupLayoutHeight * 0.5f;
+    Brix::adjust_point(&cx, &cy);
+    *x = (pixels[0] / r - cx) / ax + kPopupLayoutWidth * 0.5f;
+    *y = (pixels[1] / r - cy) / ay + kPopupLayoutHeight * 0.5f;
 }
 
 bool IsTalkParticipant(int32_t speakerId) {
@@ -147,8 +165,7 @@ bool CMsgPopup::SpeakerScreenPoint(float* out, float* depth) const {
     vqd::gs_project_to_screen(head, projected);
     float pixels[4] = {};
     vqd::gs_unit_to_screen(projected, pixels);
-    out[0] = pixels[0];
-    out[1] = pixels[1];
+    RenderPixelsToLayout(pixels, &out[0], &out[1]);
     if (depth != nullptr) *depth = projected[2];
     return true;
 }
@@ -369,7 +386,10 @@ void CMsgPopup::DrawTail(float wx, float wy, float ww, float wh, float windowAlp
     };
     auto* v = static_cast<TailVertex*>(vqd::gs_begin_triangles(3, sizeof(TailVertex)));
     if (v == nullptr) return;
-    for (int32_t i = 0; i < 3; ++i) v[i] = {drawnTail[i * 2], drawnTail[i * 2 + 1], 0.5f, colour};
+    float display[6];
+    std::memcpy(display, drawnTail, sizeof display);
+    Brix::adjust_points(display, 3, false);
+    for (int32_t i = 0; i < 3; ++i) v[i] = {display[i * 2], display[i * 2 + 1], 0.5f, colour};
     vqd::gs_end_triangles();
 }
 

@@ -83,7 +83,8 @@ public:
     float cornerSize = 32.0f;
     ISpriteWindow* window = nullptr;
     int32_t hasTail = 0;
-    // What the last draw put on the screen (window rectangle and alpha, tail corners), for whoever checks it.
+    // What the last draw put on the screen (window rectangle and alpha, tail corners, in the layout), for
+    // whoever checks it.
     float drawnRect[4] = {};
     float drawnAlpha = 0.0f;
     float drawnTail[6] = {};

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
+#include "port/graphics_settings.h"
+#include "port/letterbox.h"
 #include "src/action/action_popup_manager.h"
 #include "src/entity/entity.h"
 #include "src/mission/mission_flags.h"
@@ -267,6 +270,97 @@ TEST_F(MsgPopupTest, ABalloonsTailFadesOutWithItsWindow) {
     const int32_t faded = tailAlpha();
     EXPECT_NEAR(faded, 0xD0 / 3, 2);
     EXPECT_NEAR(p->drawnAlpha, 1.0f / 3.0f, 0.01f);
+}
+
+// The speaker's point is taken into the 1,280 x 720 layout whatever the display and the render scale: the
+// balloon moves in from it, takes the anchor nearest to it and points its tail at it, and the tail is drawn
+// where the display shows that layout point.
+TEST_F(MsgPopupTest, ABalloonFindsItsSpeakerInTheLayoutOnAnyDisplay) {
+    struct Display {
+        float width, height;
+        float uiScale, offsetX, offsetY;  // the display's mapping of the layout
+        int32_t renderPercent;
+        float layoutX;  // where the speaker lies in the layout (the world spans a wide display's whole width)
+    };
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    float savedScale[2], savedOffset[2];
+    settings.get_ui_scale(&savedScale[0], &savedScale[1], false);
+    settings.get_ui_offset(&savedOffset[0], &savedOffset[1], false);
+    const int32_t savedRender = settings.get_render_scale(false);
+    struct Restore {
+        Brix::graphics_settings& s;
+        float scale[2], offset[2];
+        int32_t render;
+        ~Restore() {
+            vqd::gs_set_screen_hooks(nullptr);
+            s.set_ui_scale(scale[0], scale[1], false);
+            s.set_ui_offset(offset[0], offset[1], false);
+            s.set_render_scale(render, false);
+        }
+    } restore{settings, {savedScale[0], savedScale[1]}, {savedOffset[0], savedOffset[1]}, savedRender};
+    static const vqd::gs_screen_hooks hooks{nullptr, nullptr, [] {
+        return Brix::graphics_settings::instance().get_render_scale_factor(false);
+    }};
+    vqd::gs_set_screen_hooks(&hooks);
+
+    zelk_test::recording_context rc;
+    vqd::render_transform_block& t = rc.context()->transform;
+    t.view_projection = {};
+    t.view_projection.m[0][0] = -1.0f;
+    t.view_projection.m[1][1] = 1.0f;
+    t.view_projection.m[3][3] = -1.0f;
+    t.viewport_origin = {};
+    static Entity* s_speaker;
+    Entity speaker;
+    speaker.SetPositionRaw(EntityVec4{0.8f, 0.0f, 0.0f, 1.0f});  // layout (1152, 360)
+    s_speaker = &speaker;
+    struct Lookup {
+        Lookup() { TalkEntityLookupStandIn = [](int32_t id) { return id == 7 ? s_speaker : nullptr; }; }
+        ~Lookup() { TalkEntityLookupStandIn = nullptr; }
+    } lookup;
+    int32_t firstAnchor = -1;
+    for (const Display d : {Display{1280, 720, 1.0f, 0, 0, 100, 1152}, Display{1920, 1080, 1.5f, 320, 180, 100, 1152},
+                            Display{1920, 1080, 1.5f, 320, 180, 50, 1152},
+                            Display{2560, 1080, 1.5f, 640, 180, 75, 640 + (2304 - 1280) / 1.5f}}) {
+        SCOPED_TRACE(testing::Message() << d.width << "x" << d.height << " at " << d.renderPercent << "%");
+        settings.set_ui_scale(d.uiScale, d.uiScale, false);
+        settings.set_ui_offset(d.offsetX, d.offsetY, false);
+        settings.set_render_scale(d.renderPercent, false);
+        t.screen_size_2d = {{d.width, d.height, 0.0f, 0.0f}};
+        PopupRequest req;
+        req.kind = 0;
+        req.text = "Hello";
+        req.duration = 10.0f;
+        req.speakerId = 7;
+        req.tailFlag = 1;
+        CMsgPopup* p = conversation->OpenPopup(&req, 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->startPoint[0], d.layoutX, 0.01f);
+        EXPECT_NEAR(p->startPoint[1], 360.0f, 0.01f);
+        if (firstAnchor < 0) firstAnchor = p->anchorIndex;
+        if (d.layoutX == 1152.0f) {
+            EXPECT_EQ(p->anchorIndex, firstAnchor) << "the anchor nearest to the same layout point";
+        }
+        for (int32_t i = 0; i < 60; ++i) p->Update();
+        rc.clear();
+        p->Draw();
+        ASSERT_EQ(p->tailDrawn, 1);
+        EXPECT_NEAR(p->drawnTail[2], d.layoutX, 0.01f);
+        EXPECT_NEAR(p->drawnTail[3], 360.0f, 0.01f);
+        float shown[2] = {d.layoutX, 360.0f};
+        Brix::adjust_point(&shown[0], &shown[1]);
+        bool drawn = false;
+        for (const zelk_test::recorded_draw& draw : rc.draws())
+            if (draw.kind == 4 && draw.count == 3 && draw.vertices.size() >= 48) {
+                float tip[2];
+                std::memcpy(tip, draw.vertices.data() + 16, sizeof tip);
+                EXPECT_NEAR(tip[0], shown[0], 0.01f);
+                EXPECT_NEAR(tip[1], shown[1], 0.01f);
+                drawn = true;
+            }
+        EXPECT_TRUE(drawn);
+        conversation->ClosePopup(p);
+    }
 }
 
 TEST_F(MsgPopupTest, PopupsFadeTowardZeroWhileATalkRunsAndBack) {
