@@ -11,11 +11,14 @@
 #include "engine/gs/transform_state.h"
 #include "port/graphics_settings.h"
 #include "port/letterbox.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_popup_manager.h"
 #include "src/entity/entity.h"
+#include "src/fighter/player.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/talk_state.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
@@ -360,6 +363,67 @@ TEST_F(MsgPopupTest, ABalloonFindsItsSpeakerInTheLayoutOnAnyDisplay) {
             }
         EXPECT_TRUE(drawn);
         conversation->ClosePopup(p);
+    }
+}
+
+// A balloon with a reach ends once its speaker is farther than that from the player, but never before it has
+// grown (36 ticks): it fades for 30 ticks and is removed closeTime x 60 ticks later. A speaker within reach
+// keeps it.
+TEST_F(MsgPopupTest, ABalloonWhoseSpeakerWalksOutOfReachFadesAndIsRemoved) {
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    auto* player = new Player(fighter_test::Record(kRolePlayer), fighters);
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    ASSERT_EQ(GetPlayerFighter(), player);
+    player->SetPositionRaw(EntityVec4{1.0f, 0.0f, 1.0f, 1.0f});
+    static Entity* s_speaker;
+    Entity speaker;
+    s_speaker = &speaker;
+    struct Lookup {
+        Lookup() { TalkEntityLookupStandIn = [](int32_t id) { return id == 7 ? s_speaker : nullptr; }; }
+        ~Lookup() { TalkEntityLookupStandIn = nullptr; }
+    } lookup;
+    struct Case {
+        float walkToX, walkToZ;  // where the speaker walks (the player stands at x 1, z 1; reach 5)
+        int32_t walkFrame;       // before which frame
+        int32_t fadeFrame;       // the frame the fade-out begins (-1 never)
+    } cases[] = {
+        {11.0f, 1.0f, 100, 100},  // grown: the fade begins at once
+        {11.0f, 1.0f, 20, 73},    // still growing: it waits until the clock passes 36 ticks
+        {1.0f, 6.5f, 100, 100},   // 5.5 away across the ground
+        {-3.9f, 1.0f, 100, -1},   // 4.9 away: within reach
+        {4.0f, 5.0f, 100, -1},    // 5 away: not farther than the reach
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.walkToX << ", " << c.walkToZ << " before frame " << c.walkFrame);
+        speaker.SetPositionRaw(EntityVec4{3.0f, 0.0f, 1.0f, 1.0f});
+        PopupRequest r;
+        r.kind = 0;
+        r.text = "Wait";
+        r.duration = 100.0f;
+        r.speakerId = 7;
+        r.maxDistance = 5.0f;
+        CMsgPopup* p = conversation->OpenPopup(&r, 0);
+        ASSERT_NE(p, nullptr);
+        auto open = [&] {
+            for (const CCCC::PopupSlot& slot : conversation->popupSlots)
+                if (slot.popup == p) return true;
+            return false;
+        };
+        int32_t fadeFrame = -1, removedFrame = -1;
+        for (int32_t frame = 1; frame <= 600 && removedFrame < 0; ++frame) {
+            if (frame == c.walkFrame) speaker.SetPositionRaw(EntityVec4{c.walkToX, 0.0f, c.walkToZ, 1.0f});
+            Frame();
+            if (!open()) removedFrame = frame;
+            else if (fadeFrame < 0 && p->endingFlag != 0) fadeFrame = frame;
+        }
+        EXPECT_EQ(fadeFrame, c.fadeFrame);
+        if (c.fadeFrame >= 0) {
+            EXPECT_EQ(removedFrame, c.fadeFrame + 60 + 120) << "30 ticks of fade, then 60 of close wait";
+        } else {
+            EXPECT_EQ(removedFrame, -1);
+            conversation->ClosePopup(p);
+        }
     }
 }
 
