@@ -146,6 +146,7 @@ void CCCC::ResetTalkState() {
     promptIndex = -1;
     offeredSpeaker = -1;
     offeredLookAt = offeredVisible = 0;
+    ShareTalkOffer(*this);
     autoTalkSpeaker = 0;
     autoTalkTime = 0.0f;
     talkHandOver = 0;

@@ -1041,6 +1041,7 @@ void CCCC::OpenSmokingTalk() {
     talkKind = kTalkKindSmoking;
     talkPlayer = player;
     promptIndex = -1;
+    ShareTalkOffer(*this);
     talkPhase = 7;
     // The player may light up only where smoking is allowed and nobody stands in the way.
     bool placeOk = IsSmokingPlace();
@@ -1094,6 +1095,7 @@ CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
     talkPlayer = player;
     talkKind = kTalkKindSentence;
     promptIndex = -1;
+    ShareTalkOffer(*this);
     talkPhase = 7;
     ccc_talk::BgmTalkMode(true);
     externalPlayerStance = 0;

@@ -89,10 +89,12 @@ bool PlaysMotion(Entity* e) {
     return running || motion->QueueCount() != 0;
 }
 
-// The talk camera is still on its way: a key move whose end key has not reached its duration.
+// The talk camera is still on its way: a key move whose end key has not reached its duration. Its keys move
+// only while it is the camera shown, so a talk camera another camera has taken over is not waited for.
 bool TalkCameraMoving(const CCCC* c) {
     const CMsgCamera* camera = c != nullptr ? c->GetTalkCamera() : nullptr;
-    if (camera == nullptr) return false;
+    if (camera == nullptr || g_pActionCameraManager == nullptr) return false;
+    if (g_pActionCameraManager->GetCurrentCamera() != camera) return false;
     const CMsgCamera::Key* start = nullptr;
     const CMsgCamera::Key* end = nullptr;
     for (const CMsgCamera::Key& key : camera->keys) {

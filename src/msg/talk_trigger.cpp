@@ -502,6 +502,8 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     c.promptIndex = -1;
     c.offeredSpeaker = -1;
     c.offeredVisible = 0;
+    // Withdrawn for the people's chips too, so an encounter opened below leaves no old offer behind.
+    ShareTalkOffer(c);
     // The name markers are rebuilt by every scan that walks the people.
     c.ClearTalkMarkers();
     talk_trigger::IndicatorList indicators;

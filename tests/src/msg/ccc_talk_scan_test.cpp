@@ -554,7 +554,15 @@ TEST_F(TalkScan, TheWandererOfferedATalkOfPromptThreeIsTheOneItsIdleChipTurnsToT
     }
     // Tearing the talk side down withdraws the offer from the chips too.
     conversation->TearDownTalk();
-    EXPECT_EQ(chips.ConversationState(), kConversationStateNone);
+    EXPECT_EQ(chips.ConversationState(), kConversationStateNone) << "torn down";
+    // And so does resetting the talk state (a new area), which walks no people afterwards.
+    conversation->m_conversationState = kConversationStateTalking;  // as a scan in reach shared it
+    conversation->m_partnerId = 0x101;
+    conversation->promptIndex = 3;
+    conversation->offeredSpeaker = 0x101;
+    conversation->ResetTalkState();
+    EXPECT_EQ(chips.ConversationState(), kConversationStateNone) << "reset";
+    EXPECT_EQ(chips.ConversationPartnerId(), 0xFFFFFFFFu) << "reset";
 }
 
 TEST_F(TalkScan, TheFirstPersonViewOffersAndOpensTalksOnlyWithItsCamerasPermission) {

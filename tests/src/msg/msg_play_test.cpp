@@ -7,6 +7,7 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "platform/window/control.h"
+#include "src/camera/camera_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/motion/motion_module.h"
@@ -331,21 +332,37 @@ TEST_F(MsgPlayer, TheNamePlateShowsTheNameAStageNameTraineeRivalOrReplaceWordSta
 }
 
 TEST_F(MsgPlayer, AStepWaitsForTheTalkCameraToArriveAndCountsTheWaitTowardsItsEnd) {
-    // The first step goes on by itself once its end timer reaches 5.
-    CMsgPlay* p = Start(zelk_test::one_talk_image({{"a", -1, {Script(1, 2, 0, 0, 5)}}, {"b", -1, {}}}));
-    ASSERT_TRUE(RunUntil(p, 6));
-    CMsgCamera camera;
-    const float eye[4] = {0.0f, 1.0f, 2.0f, 1.0f}, target[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-    camera.AddKey(0, 10.0f, eye, target, 0);
-    conversation->talkCamera = &camera;
-    for (int i = 0; i < 60; ++i) Frame();
-    EXPECT_EQ(p->stepIndex, 0) << "held while the camera is on its way";
-    EXPECT_GE(p->endTimer, 5.0f) << "the wait counts towards the end timer";
-    for (CMsgCamera::Key& key : camera.keys)
-        if (key.order == 1) key.elapsed = key.duration;
-    Frame();
-    EXPECT_TRUE(p->stepIndex == 1 || Finished(p)) << "the camera has arrived and the time has passed already";
-    conversation->talkCamera = nullptr;
+    // The talk's own camera, run by the camera manager's frames: a 30-frame move, shown or not.
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    // Another camera to show in the talk camera's place: the manager's own still camera.
+    const int32_t otherId = int32_t(cameras->GetStaticCameraId());
+    for (const bool shown : {true, false}) {
+        // The first step goes on by itself once its end timer reaches 5.
+        CMsgPlay* p = Start(zelk_test::one_talk_image({{"a", -1, {Script(1, 2, 0, 0, 5)}}, {"b", -1, {}}}));
+        ASSERT_TRUE(RunUntil(p, 6));
+        conversation->CreateTalkCamera();
+        CMsgCamera* camera = conversation->talkCamera;
+        ASSERT_NE(camera, nullptr);
+        const float eye[4] = {0.0f, 1.0f, 2.0f, 1.0f}, target[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        camera->AddKey(0, 30.0f, eye, target, 0);
+        cameras->SwitchNow(shown ? conversation->talkCameraId : otherId, 0);
+        int32_t frames = 0;
+        for (; frames < 120 && p->stepIndex == 0 && !Finished(p); ++frames) {
+            cameras->Update();
+            Frame();
+        }
+        if (shown) {
+            EXPECT_GE(frames, 29) << "held while the camera is on its way";
+            EXPECT_LT(frames, 90) << "and no longer once it has arrived";
+        } else {
+            EXPECT_LT(frames, 20) << "a talk camera another camera has taken over moves no keys: not waited for";
+        }
+        conversation->RemoveTalkCamera();
+        cameras->Update();
+        conversation->EndTalk();
+    }
+    cameras->DestroyNow();
 }
 
 TEST_F(MsgPlayer, TheAutomaticPlayLabelComesFromTheTextTable) {
