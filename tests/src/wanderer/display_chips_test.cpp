@@ -224,9 +224,10 @@ TEST_F(DisplayChips, TheDefaultPoseBodyReadsTheConversationData) {
     ChipPoseBody& pose = GetChipPoseBody();
     EXPECT_EQ(pose.ConversationState(), kConversationStateNone);
     EXPECT_FALSE(pose.ConversationRunning());
+    cccc->OpenSmokingTalk();
+    // What a scan in reach of a prompt-3 talk shares (opening the talk withdrew any earlier offer).
     cccc->m_conversationState = kConversationStateTalking;
     cccc->m_partnerId = 0x01000009;
-    cccc->OpenSmokingTalk();
     EXPECT_EQ(pose.ConversationState(), kConversationStateTalking);
     EXPECT_EQ(pose.ConversationPartnerId(), 0x01000009u);
     EXPECT_TRUE(pose.ConversationRunning());
