@@ -485,7 +485,7 @@ int32_t CChaserControlPursuitFree20::Intercept(FighterInputRecord* input, Fighte
 // Kind 9: runs to escape points and, between runs, catches its breath and strikes back at its pursuer.
 class CChaserControlEscapePoint9 final : public CChaserControlEscapePoint {
 public:
-    using CChaserControlEscapePoint::CChaserControlEscapePoint;
+    CChaserControlEscapePoint9(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapePoint(o, g, m, 130) {}
     int32_t GetExtraValue() override { return 1; }
     int32_t IsInRange() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsInRange(); }
     float GetRunSpeedRate() override { return rateOverride >= 0.0f ? rateOverride : CChaserControlEscapePoint::GetRunSpeedRate(); }

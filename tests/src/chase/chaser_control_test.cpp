@@ -461,6 +461,26 @@ TEST_F(ChaserControlTest, EscapePointRunnersChooseAmongTheUnusedPoints) {
 
 // The group pursuers (kinds 17 and 20) start disabled and not awake until the chaser manager picks them;
 // kinds 9, 14 and 20 answer 1 as their extra value.
+// The story characters' controls choose their own motion sets over the enemy's 125 when they are made: the
+// set the chaser runs with and the one it returns to when it idles. Kind 19 asks for its set only for a held
+// weapon of kind 15, so an empty-handed runner keeps 125 while its idle set becomes 126.
+TEST_F(ChaserControlTest, TheFactoryGivesTheCharactersTheirMotionSets) {
+    struct Case {
+        uint8_t kind;
+        int32_t moveset, idle;
+    };
+    const Case cases[] = {{5, 125, 125}, {9, 130, 130}, {10, 128, 128}, {11, 131, 131},
+                          {13, 125, 125}, {17, 129, 129}, {19, 125, 126}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0, c.kind);
+        std::unique_ptr<IChaserControl> made(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(made, nullptr) << int(c.kind);
+        EXPECT_EQ(f->moveset, c.moveset) << int(c.kind);
+        EXPECT_EQ(f->GetIdleMoveset(0), c.idle) << int(c.kind);
+    }
+}
+
 TEST_F(ChaserControlTest, GroupPursuersStartHeldBack) {
     struct Case {
         uint8_t kind;
