@@ -92,9 +92,10 @@ void Player::EnterChaseMode(uint32_t pathId, bool pursuer) {
             hact->AddEntry((chase->flags & kChaseFlagHeatDistance) ? 31080 : 31070);
         }
     }
-    // A chase that carries the gauge over keeps what the player has left, on its first lap.
-    const bool carried = chase != nullptr && (chase->flags & kChaseFlagCarryGauge) && chase->laps == 0 &&
-                         GetChaseStamina() != 0;
+    // A chase that carries the gauge over keeps what the player has left, on its first lap; a retried chase
+    // starts him full all the same.
+    const bool carried = chase != nullptr && (chase->flags & kChaseFlagCarryGauge) && !chase->extraMode &&
+                         chase->laps == 0 && GetChaseStamina() != 0;
     // Otherwise the gauge starts full at the maximum of the player's chaser-type row, taken on entry.
     if (status != nullptr && !carried) {
         status->chaseStaminaMax = chaseParams.GetMaxGauge();

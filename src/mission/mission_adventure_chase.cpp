@@ -49,6 +49,8 @@ void CMissionMacroAdventureChase::TakeOverChaseStage() {
     if (m_requestedPhase != 5) return;  // still waiting for the previous mission to stop
     RequestAction(kChaseActionId, kNoActionId);
     if (IsEscape()) RequestAction(kSurvivalCaptionActionId, kNoActionId);
+    // A retried chase starts the player afresh instead of carrying the last run's gauge over.
+    if (CActionChase* chase = GetChaseAction()) chase->extraMode = m_retrying != 0;
 }
 
 void CMissionMacroAdventureChase::AwaitChaseReady() {

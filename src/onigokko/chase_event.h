@@ -283,6 +283,7 @@ public:
     // The free camera's orbit and target distances as the chase found them, put back when it ends.
     float freeCameraDistances[2] = {0.0f, 0.0f};
     bool freeCameraDistancesKept = false;
+    // Set by the mission for a retried chase: the player starts with a full gauge even where it carries over.
     bool extraMode = false;
     uint32_t hudShownElements = 0;
     const char* hudTexts[2] = {nullptr, nullptr};
