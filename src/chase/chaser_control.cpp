@@ -112,6 +112,15 @@ void LookAtHead(Fighter* f, Fighter* other) {
     head->SetTarget(p);
 }
 
+// How far the point lies ahead of the fighter's head: the horizontal offset from the head bone to the point
+// projected onto the head's facing (a runner that looks back sees a pursuer behind its body as ahead).
+float AheadOfHead(Fighter* f, const ct::vec4& point) {
+    float head[4][4];
+    f->GetBodyBoneMatrix(kHeadBone, head);
+    const float a = float(uint16_t(Motion::HumanMotion::GetMatrixHeading(&head[0][0]))) * (6.283185307f / 65536.0f);
+    return (point.x - head[3][0]) * std::sin(a) + (point.z - head[3][2]) * std::cos(a);
+}
+
 CChasePathNode* NodeById(uint32_t id) {
     if (id == 0 || g_pEntityManager == nullptr) return nullptr;
     return dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(id));
@@ -282,9 +291,7 @@ void CChaserControlBase::RetargetHook() {
         bool now = false;
         if (opponent != nullptr && Sees(owner, opponent)) {
             const ct::vec4 o = ChaseFighterPosition(owner), q = ChaseFighterPosition(opponent);
-            const float a = float(uint16_t(owner->m_angle)) * (6.283185307f / 65536.0f);
-            const float ahead = (q.x - o.x) * std::sin(a) + (q.z - o.z) * std::cos(a);
-            const bool close = DistSq(o, q) <= 9.0f || ahead >= 0.5f;
+            const bool close = DistSq(o, q) <= 9.0f || AheadOfHead(owner, q) >= 0.5f;
             const bool open = goal == nullptr || !CorridorBlocked(o, NodeVec(goal), kCorridorHalf, kCorridorMask, kCorridorHeight);
             now = close && open;
         }

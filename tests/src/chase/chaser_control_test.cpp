@@ -459,6 +459,82 @@ TEST_F(ChaserControlTest, EscapePointRunnersChooseAmongTheUnusedPoints) {
     section.header = nullptr;
 }
 
+// The posed skeleton of an escape-point runner: every bone at the origin; the head bone (13) 1.6 up, turned
+// by the case's heading (0: along the body's +z, 0x4000: toward +x, 0x8000: looking back).
+int32_t g_headHeading = 0;
+const float (*TurnedHead(Motion::HumanMotion*, uint32_t* count))[16] {
+    static float bones[14][16];
+    for (int n = 0; n < 14; ++n) {
+        float* b = bones[n];
+        std::fill(b, b + 16, 0.0f);
+        b[0] = b[5] = b[10] = b[15] = 1.0f;
+    }
+    const float a = float(g_headHeading) * (6.283185307f / 65536.0f);
+    float* h = bones[13];
+    h[0] = std::cos(a), h[2] = -std::sin(a);  // x axis
+    h[8] = std::sin(a), h[10] = std::cos(a);  // z axis: the facing
+    h[13] = 1.6f;
+    *count = 14;
+    return bones;
+}
+void StandsAtOrigin(Motion::HumanMotion*, float out[16]) {
+    std::fill(out, out + 16, 0.0f);
+    out[0] = out[5] = out[10] = out[15] = 1.0f;
+}
+
+// A runner heading for escape points picks a new one at once when it sees its pursuer more than 3 units away
+// at least 0.5 ahead of its head along the head's facing: a runner facing +z that looks toward +x or looks
+// back finds the pursuer where its head points, not where its body does.
+TEST_F(ChaserControlTest, AnEscapePointRunnerJudgesThePursuerAheadByItsHead) {
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1});
+    w.FreePathPoint(20, {0, 0, 30, 1}, 0x100, 7).FreePathPoint(21, {0, 0, 15, 1}, 0x100, 8);
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneMatrices = &TurnedHead;
+    g_HumanMotionServices.worldMatrix = &StandsAtOrigin;
+    struct Case {
+        const char* what;
+        int32_t head;
+        float x, z;  // the pursuer
+        bool retargets;
+    };
+    const Case cases[] = {
+        {"looking sideways at a pursuer beside it", 0x4000, 4.0f, 0.0f, true},
+        {"looking ahead, the pursuer beside it", 0, 4.0f, 0.0f, false},
+        {"looking back at a pursuer behind it", 0x8000, 0.0f, -4.0f, true},
+        {"looking back, the pursuer in front of its body", 0x8000, 0.0f, 4.0f, false},
+    };
+    Chaser* c = Place<Chaser>(1, kRoleChaser, 0, 0, 13);
+    Chaser* pursuer = Place<Chaser>(2, kRoleChaser, 4, 0);
+    c->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+    c->m_angle = 0;
+    Motion::HumanMotion motion(nullptr, -1);
+    c->m_motion = &motion;
+    std::unique_ptr<IChaserControl> made(CreateChaserControl(c, section.GetGroup(), nullptr));
+    auto* control = dynamic_cast<CChaserControlBase*>(made.get());
+    ASSERT_NE(control, nullptr);
+    for (const Case& k : cases) {
+        g_headHeading = k.head;
+        pursuer->SetPosition(EntityVec4{k.x, 0, k.z, 0});
+        control->goal = nullptr;
+        control->UpdateMove();
+        EXPECT_EQ(control->GetGoal() != nullptr, k.retargets) << k.what;
+    }
+    made.reset();
+    c->m_motion = nullptr;
+    g_HumanMotionServices = saved;
+    fm.reset();
+    section.Release(&pool);
+    section.header = nullptr;
+}
+
 // The group pursuers (kinds 17 and 20) start disabled and not awake until the chaser manager picks them;
 // kinds 9, 14 and 20 answer 1 as their extra value.
 // The story characters' controls choose their own motion sets over the enemy's 125 when they are made: the
