@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -133,6 +134,66 @@ TEST_F(ChaseOutcome, RulesInTheirOrder) {
         for (int32_t s : c.want) EXPECT_TRUE(Named(s)) << c.what << " " << s;
         EXPECT_EQ((chase->stateByte & kChaseStateDecided) != 0, c.finished) << c.what;
     }
+}
+
+// The later rules, each on its own: a pursuit lost by a gap past the limit; a win by exhausting the
+// pursuers (none left in the fight, or in an escape the one left nearly spent); the player's defeat, which
+// the escape-ends-when-spent option and the no-loss scene kind 15 set aside; and the time trial's overtime
+// past 35,998 frames. The gap limit is 10; the player chases the fighter in slot 1.
+TEST_F(ChaseOutcome, TheGapTheSpentPursuersAndThePlayersDefeatDecideInTurn) {
+    struct Case {
+        const char* what;
+        int32_t mode;  // 1 pursuit, 2 escape
+        uint32_t flags;
+        float gap;
+        bool enemyLeft;
+        int32_t enemyVitality, playerVitality;
+        int32_t scene, timerCount;
+        std::vector<int32_t> want;  // empty: the chase goes on
+    };
+    const uint32_t gapFails = kChaseOptionGapFails, spentEnds = kChaseFlagHeatDistance;
+    const Case cases[] = {
+        {"the runner got away", 1, gapFails, -12.0f, true, 500, 500, 0, 0, {294, 295}},
+        {"the runner within the limit", 1, gapFails, 9.0f, true, 500, 500, 0, 0, {}},
+        {"far, without the gap option", 1, 0, 12.0f, true, 500, 500, 0, 0, {}},
+        {"far, in an escape", 2, gapFails, 12.0f, true, 500, 500, 0, 0, {}},
+        {"far, in the no-loss scene", 1, gapFails, 12.0f, true, 500, 500, 15, 0, {}},
+        {"no pursuer left in the fight", 2, 0, 1.0f, false, 500, 500, 0, 0, {293, 298}},
+        {"the last pursuer spent", 2, spentEnds, 1.0f, true, 1, 500, 0, 0, {293, 298}},
+        {"the last pursuer nearly spent", 2, spentEnds, 1.0f, true, 2, 500, 0, 0, {}},
+        {"spent, in a pursuit", 1, spentEnds, 1.0f, true, 1, 500, 0, 0, {}},
+        {"the player down", 2, 0, 1.0f, true, 500, 1, 0, 0, {294}},
+        {"the player down where spent ends the escape", 2, spentEnds, 1.0f, true, 500, 1, 0, 0, {}},
+        {"the player down in the no-loss scene", 2, 0, 1.0f, true, 500, 1, 15, 0, {}},
+        {"the time trial past its time", 1, 0, 1.0f, true, 500, 500, 28, 35999, {294}},
+        {"the time trial at its last frame", 1, 0, 1.0f, true, 500, 500, 28, 35998, {}},
+        {"that time outside the time trial", 1, 0, 1.0f, true, 500, 500, 0, 35999, {}},
+    };
+    Player* player = Place<Player>(0, kRolePlayer);
+    GapProbe* enemy = Place<GapProbe>(1, kRoleChaser);
+    ASSERT_NE(player->status, nullptr);
+    ASSERT_NE(enemy->status, nullptr);
+    ASSERT_NE(chase->timer, nullptr);
+    chase->gapLimit = 10.0f;
+    for (const Case& c : cases) {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        chase->stateByte = kChaseStatePlaced | kChaseStateActive;
+        chase->chaseKind = c.mode;
+        chase->flags = c.flags;
+        fm->battleEventIndex = c.scene;
+        chase->timer->m_count = c.timerCount;
+        player->chaseTarget = 1;
+        player->pathDistance = c.gap;
+        player->status->chaseStamina = uint16_t(c.playerVitality);
+        enemy->status->chaseStamina = uint16_t(c.enemyVitality);
+        fm->activeOpponentMask = c.enemyLeft ? SlotBit(1) : 0;
+        Frame();
+        for (int32_t s : {293, 294, 295, 298, 299})
+            EXPECT_EQ(Named(s), std::find(c.want.begin(), c.want.end(), s) != c.want.end()) << c.what << " " << s;
+        EXPECT_EQ((chase->stateByte & kChaseStateDecided) != 0, !c.want.empty()) << c.what;
+        fm->managerFlags &= ~kManagerChase;
+    }
+    fm->battleEventIndex = 0;
 }
 
 // The frame end tests the outcome only while the manager's chase mode is on: from the runners' placing
