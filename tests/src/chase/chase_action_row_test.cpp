@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/file/file_chase.h"
+#include "src/hud/hud_timer.h"
 #include "src/msg/ccc.h"
 #include "src/onigokko/chase_event.h"
+#include "src/save_data/game_records.h"
+#include "src/save_data/save_data.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bare_conversation.h"
@@ -107,6 +111,53 @@ TEST_P(ChaseActionRow, WithoutARowTheChaseRunsPlainAndUnranked) {
     EXPECT_FALSE(chase->IsRankedRun());
     chase->EndChase();  // before BeginChase: nothing
     EXPECT_EQ(CScenarioState::TestNamedFlag(1062, 1), 0);
+}
+
+// A won, ranked run of a timed row stores its time under the row's record name when the chase ends; in the
+// time trial (scene kind 28) it also marks the race as won. A lost run or an unranked one stores nothing.
+TEST_P(ChaseActionRow, AWonRankedTimedRunRecordsItsTimeWhenTheChaseEnds) {
+    LoadBase({"", "追う", "", "", "", "Title", "", "", "", "", "", "", "", "", "", "x", "rec_", "tail", "", ""});
+    struct Case {
+        const char* what;
+        bool won, ranked;
+        int32_t scene;
+        bool stored, raceWon;
+    };
+    const Case cases[] = {
+        {"won in the time trial", true, true, 28, true, true},
+        {"won elsewhere", true, true, 13, true, false},
+        {"lost", false, true, 28, false, false},
+        {"won, not ranked", true, false, 28, false, false},
+    };
+    CActionManager* saved = g_pActionManager;
+    CSaveData* savedData = g_pSaveData;
+    for (const Case& c : cases) {
+        CActionManager manager;
+        g_pActionManager = nullptr;  // the fighter manager stays out of the action tree
+        auto fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+        g_pActionManager = &manager;
+        fighters->battleEventIndex = c.scene;
+        CSaveData save;
+        save.ResetGameData();
+        g_pSaveData = &save;
+        ResetStory();
+        ASSERT_NE(zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); }), nullptr);
+        auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
+        ASSERT_NE(chase->timer, nullptr);
+        Flag(4, 1, c.ranked);  // the ranking condition
+        chase->Update();
+        chase->stateByte |= kChaseStateActive;
+        chase->timer->m_count = 4321;
+        CScenarioState::SetNamedFlag(293, c.won ? 1 : 0);
+        chase->EndChase();
+        EXPECT_EQ(save.GetChaseRecordTime("rec_tail", 0), c.stored ? 4321 : chase_records::kNoTime) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(987, 1) != 0, c.raceWon) << c.what;
+        chase.reset();
+        fighters.reset();
+        manager.DestroyAll();
+        g_pSaveData = savedData;
+        g_pActionManager = saved;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, ChaseActionRow, ::testing::Values(true, false),
