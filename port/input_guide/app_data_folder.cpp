@@ -63,9 +63,10 @@ bool GetKnownFolderPath(int32_t index, char* buffer, size_t capacity) {
     using namespace app_data_folder;
     if (index < 0 || index >= kKnownFolderCount) return false;
     const std::string path = plat::os::known_folder_path(Brix::known_folder_ids[index]);
-    if (path.empty()) return false;
     char utf8[kKnownFolderBytes] = {};
-    std::strncpy(utf8, path.c_str(), sizeof utf8 - 1);
+    // A folder whose name does not fit the conversion is refused: cut short it would name another folder.
+    if (path.empty() || path.size() >= sizeof utf8) return false;
+    std::memcpy(utf8, path.c_str(), path.size() + 1);
     if (capacity != 0) {
         const size_t n = std::min(std::strlen(utf8), capacity - 1);
         std::memcpy(buffer, utf8, n);

@@ -8,6 +8,8 @@
 
 #include "src/mission/mission.h"
 
+class CActionBase;
+
 class CMissionImpBase : public CMission {
 public:
     static constexpr int32_t kPhaseCount = 64;

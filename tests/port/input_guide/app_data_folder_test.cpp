@@ -54,6 +54,15 @@ TEST_F(AppDataFolder, AnIndexOutsideTheTableLeavesTheBufferAlone) {
     }
 }
 
+TEST_F(AppDataFolder, AKnownFolderTooLongToConvertIsRefusedAndNothingIsMade) {
+    const std::string deep = dir_.path() + "/" + std::string(260, 'd');
+    plat::os::set_known_folder_root(deep);
+    char buffer[600] = "untouched";
+    EXPECT_FALSE(GetKnownFolderPath(0, buffer, sizeof buffer));
+    EXPECT_FALSE(GetAppDataFolder(0, buffer, sizeof buffer));
+    EXPECT_FALSE(Brix::file_exists_utf8((deep.substr(0, 259)).c_str())) << "no folder of a cut name";
+}
+
 TEST_F(AppDataFolder, ANarrowBufferIsCutAndStillTerminated) {
     char buffer[8];
     std::memset(buffer, 'x', sizeof buffer);

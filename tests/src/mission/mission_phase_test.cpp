@@ -6,6 +6,7 @@
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_kinds.h"
 #include "src/action/action_continue.h"
+#include "src/cse/layout.h"
 #include "src/msg/ccc.h"
 #include "tests/src/mission/mission_fixture.h"
 
