@@ -87,10 +87,13 @@ int32_t LoadResumePoint(const CMission* mission, int32_t keepCaption) {
         // A game saved at a chapter card goes on with the chapter's first scenario; the block in the game
         // data takes it too, so that the next save or resume starts there.
         command.ApplyStackedScenarioRules(18, 0);
-        const int32_t pending = CScenarioState::GetPendingScenario();
-        CMissionStack::SetScenarioId(uint32_t(pending));
-        r.scenarioId = pending;
-        WriteResumeBlock(g_pSaveData->m_image, CSaveData::kImageSize, g_pSaveData->m_resumeBlockOffset, r);
+        // Without a rule that starts one (or with its flag already set) the saved scenario stays: writing
+        // "none" over it would lose the save's place for good.
+        if (const int32_t pending = CScenarioState::GetPendingScenario(); pending != -1) {
+            CMissionStack::SetScenarioId(uint32_t(pending));
+            r.scenarioId = pending;
+            WriteResumeBlock(g_pSaveData->m_image, CSaveData::kImageSize, g_pSaveData->m_resumeBlockOffset, r);
+        }
         g_resumedFromSave = 0;
     } else {
         g_resumedFromSave = 1;

@@ -220,6 +220,23 @@ TEST_F(MissionGame, ResumingAtAChapterCardGoesOnWithTheScenarioTheChapterStarts)
     EXPECT_EQ(scenarios->m_stackedReentries, 0) << "entering the stacked scenario again would apply kind 17 twice";
 }
 
+// A chapter card whose rules start no scenario keeps the saved scenario, in the stack and in the block.
+TEST_F(MissionGame, ResumingAtAChapterCardThatStartsNothingKeepsTheSavedScenario) {
+    CScenarioManager::Scenario chapter;
+    scenarios->m_groups = {CScenarioManager::Group{2, 0, {chapter}}};
+    save->m_resumeBlockOffset = 1000;
+    ResumeBlock b;
+    b.missionType = 106;
+    b.stageId = 33;
+    b.scenarioId = 0x20000;
+    zelk_test::place_resume_block(save->m_image, CSaveData::kImageSize, 1000, zelk_test::write_resume_block(b));
+    EXPECT_EQ(LoadResumePoint(Manager().m_mainMission, 0), 106);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x20000u);
+    ResumeBlock after;
+    ASSERT_TRUE(ReadResumeBlock(save->m_image, CSaveData::kImageSize, 1000, &after));
+    EXPECT_EQ(after.scenarioId, 0x20000) << "the save keeps its place";
+}
+
 // A resume turns the protagonist's new story entries into seen ones, takes the mark off entries that were
 // both, and puts the start caption's state back even when its display is kept.
 TEST_F(MissionGame, LoadingTheResumePointTurnsOverTheStoryEntriesAndResetsTheCaptionState) {
