@@ -59,6 +59,13 @@ TEST_F(PictureSelect, IsReadyOnceEveryPictureHasSettled) {
     EXPECT_TRUE(screen->IsReady()) << "a picture that cannot be read leaves its cell with the text alone";
 }
 
+TEST_F(PictureSelect, APicturePathTooLongForItsCellLoadsNothingRatherThanACutPath) {
+    const std::string longPath = "data/2d/cse/" + std::string(130, 'p') + ".dds";
+    const char* pictures[1] = {longPath.c_str()};
+    screen->SetEntries(1, texts, pictures, 1);
+    EXPECT_TRUE(screen->IsReady()) << "no load is asked for under a cut name";
+}
+
 TEST_F(PictureSelect, DrawsTheVisibleRowsFromTheFirstRowWithTheCursorCellMarked) {
     zelk_test::ScopedBatchList batch;
     screen->SetEntries(6, texts, nullptr, 1);  // one column: six rows, four visible
