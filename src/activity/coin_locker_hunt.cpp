@@ -33,6 +33,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_area_height.h"
 #include "src/stage_parts/stage_parts_locker.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/action_wanderer_manager.h"
 
 namespace coin_locker_hunt {
@@ -61,7 +62,7 @@ constexpr int32_t kTextAlign = kFontAlignCentreX | kFontAlignCentreY;  // 18
 constexpr int32_t kTextSize = 28;
 constexpr float kTextDepth = 32768.0f;
 
-// The built-in texts of the states.
+// The states' texts come from the string table; these stand in while a table entry is empty.
 constexpr const char* kChooseText =
     "開ける場所を選択して下さい。\n<Action:Button_R1@Adventure>で開錠済みのロッカーを確認できます。";
 constexpr const char* kSentText = "アイテムボックスに物を送りました。";
@@ -69,6 +70,9 @@ constexpr const char* kBoxFullText = "アイテムボックスが一杯で送れ
 constexpr const char* kReturnedText = "物をコインロッカーに戻しました。";
 
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
+const char* LockerText(const char* table, const char* builtin) {
+    return table != nullptr && table[0] != '\0' ? table : builtin;
+}
 CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerId)); }
 CActionMessage* TalkWindow() { return dynamic_cast<CActionMessage*>(GetActionById(kTalkWindowId)); }
 CActionItemGetWindow* ItemWindow() { return dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowId)); }
@@ -517,9 +521,10 @@ void CActionCoinLockerBase::Take() {
 const char* CActionCoinLockerBase::StateText() const {
     using namespace coin_locker_hunt;
     switch (m_state) {
-        case kLockerChoose: return kChooseText;
-        case kLockerSent: return kSentText;
-        case kLockerReturned: return m_boxFull ? kBoxFullText : kReturnedText;
+        case kLockerChoose: return LockerText(ChooseLockerText, kChooseText);
+        case kLockerSent: return LockerText(SentToItemBoxText, kSentText);
+        case kLockerReturned:
+            return m_boxFull ? LockerText(ItemBoxFullText, kBoxFullText) : LockerText(ReturnedToLockerText, kReturnedText);
         default: return "";
     }
 }

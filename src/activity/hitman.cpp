@@ -25,6 +25,7 @@ constexpr uint32_t kUp = 0x10000000u, kDown = 0x20000000u, kLeft = 0x40000000u, 
 constexpr uint32_t kCancelCue = 0x10000, kMoveCue = 0x10002, kDecideCue = 0x10003;
 constexpr float kPopupWidth = 600.0f, kPopupHeight = 100.0f, kPopupX = 640.0f, kPopupY = 360.0f;
 constexpr uint32_t kPopupOrder = 0x9000;
+constexpr uint32_t kBoardModeBits = 0x1FD7EF, kDroppedModeBit = 0x10;
 
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
 
@@ -33,8 +34,9 @@ void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
 CActionHitman::CActionHitman(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     using namespace hitman_board;
-    // The board's own set of action flags is not taken over: in this action manager those bits mean
-    // "suspended" and "waiting for deletion", which would stop the controller and keep it from being freed.
+    // The board keeps stepping in the world-freezing modes a popup or a menu screen holds (the game mode bit
+    // 0x10 excepted), not only in the field modes every action runs in.
+    SetModeMask((GetModeMask() & ~kDroppedModeBit) | kBoardModeBits);
     // The talk under the pause menu runs on while the board is up.
     if (CMsgPlay* play = GetCurrentMsgPlay()) play->SetSuspended(0);
     m_listener = new CSIXAXISListener();

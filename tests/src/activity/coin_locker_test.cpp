@@ -18,6 +18,7 @@
 #include "src/save_data/coin_locker_keys.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/scenario_state_writer.h"
 
@@ -243,6 +244,44 @@ TEST_F(CoinLockerHunt, EachStatesTextIsPrintedCentredInTheTalkWindowsTextArea) {
         const auto quads = zelk_test::batched_quads();
         ASSERT_FALSE(quads.empty()) << c.state;
         for (const zelk_test::DrawnQuad& q : quads) EXPECT_EQ(q.priority, 0x8000) << c.state;
+    }
+    g_pFont = nullptr;
+}
+
+// The texts are the string table's entries (the language's table replaces the built-in ones); an empty
+// entry falls back to the built-in text.
+TEST_F(CoinLockerHunt, TheStatesTextsAreTheStringTablesEntries) {
+    auto* hunt = dynamic_cast<CActionCoinLockerBase*>(CreateCoinLockerHunt(84, 1));
+    ASSERT_NE(hunt, nullptr);
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    ASSERT_NE(CreateAction(75, nullptr), nullptr);
+    struct Case {
+        const char** entry;
+        int32_t state;
+        bool full;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&ChooseLockerText, kLockerChoose, false, "Choose a locker to open."},
+        {&SentToItemBoxText, kLockerSent, false, "Sent to the item box."},
+        {&ReturnedToLockerText, kLockerReturned, false, "Put back in the locker."},
+        {&ItemBoxFullText, kLockerReturned, true, "The item box is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* saved = *c.entry;
+        hunt->m_state = c.state;
+        hunt->m_boxFull = c.full;
+        *c.entry = c.text;
+        hunt->Draw();
+        EXPECT_STREQ(font.m_lastText, c.text);
+        *c.entry = "";
+        hunt->Draw();
+        EXPECT_STRNE(font.m_lastText, "");
+        EXPECT_STRNE(font.m_lastText, c.text);
+        *c.entry = saved;
     }
     g_pFont = nullptr;
 }

@@ -195,6 +195,30 @@ TEST_F(WantedList, ThePausePageShowsTheEmptyListMessageThatClosesTheBoard) {
     EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
 }
 
+// The board is stepped by the action manager's update pass, which runs it in the field modes and in the
+// world-freezing modes a popup or a menu screen holds: there its message still closes on cancel.
+TEST_F(WantedList, TheUpdatePassStepsTheBoardInTheFieldAndInTheFreezingModes) {
+    for (uint32_t mode : {0u, 3u, 12u, 17u, 18u}) {
+        SCOPED_TRACE(testing::Message() << "game mode " << mode);
+        CActionHitman* board = Open(3);
+        ASSERT_NE(board, nullptr);
+        manager.PushModeRequest(mode);
+        manager.RunFrame();
+        ASSERT_EQ(manager.m_gameMode, mode);
+        board->m_messageMode = 1;
+        pads[0].held = pads[0].pressed = Cancel();
+        g_pInputDeviceManager->PreUpdate();
+        manager.RunFrame();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        EXPECT_EQ(board->m_closeRequested, 1);
+        board->DestroyNow();
+        manager.PushModeRequest(0x7FFFFFFDu);  // back to the previous mode
+        manager.RunFrame();
+    }
+}
+
 TEST_F(WantedList, ClosingThePageTakesTheBoardAway) {
     {
         CPauseSubstoryHitman page;
