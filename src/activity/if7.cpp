@@ -39,8 +39,7 @@ constexpr int32_t kWatchArmed = 10, kWatchReached = 11;
 constexpr int32_t kNameTable = 14, kFirstNameRow = 143, kNameColumn = 1;
 constexpr int32_t kPropBattleRow = 1;
 constexpr const char* kPropNames[2] = {"ZIZER0004", "ZIZER3020"};
-constexpr uint32_t kPropDrawBit = 0x400;
-constexpr uint32_t kPropStateBit = 0x200000;
+constexpr uint32_t kPropDrawBit = kObjNoWorldFade;
 constexpr float kPropPosition[3] = {0.0f, 10.0f, 0.0f};
 // The camera leans in at two frames of these attacks.
 struct AttackReaction {
@@ -49,7 +48,7 @@ struct AttackReaction {
 constexpr AttackReaction kReactions[] = {{442, 17, 20}, {450, 21, 24}, {2415, 19, 22}};
 constexpr uint32_t kCameraLean = 0x2, kCameraSide = 0x4;
 constexpr int32_t kSoundCategory = 18;
-constexpr float kSpringRest = 1.5046328e-36f;  // 2^-119: below this a speed is taken as none
+constexpr float kSpringRest = 0x1p-121f;  // below this a speed is taken as none
 constexpr float kSpringSnap = 1.0f / 65536.0f;
 constexpr float kTeleportDistance = 4.0f;
 constexpr int32_t kTeleportFrames = 12;
@@ -229,8 +228,8 @@ void CActionIF7::SpawnProps() {
         at.y = kPropPosition[1];
         at.z = kPropPosition[2];
         prop->SetPosition(at);
-        prop->SetFlags(prop->GetFlags() & ~kPropStateBit);
-        prop->SetFlags(prop->GetFlags() | kPropDrawBit);
+        // Set high above the arena, the props are never faded out for leaving the world box.
+        prop->state |= kPropDrawBit;
         m_props[i] = prop->GetId();
     }
 }
@@ -496,9 +495,13 @@ void CActionIF7::LateUpdate() {
         m_eventReached = 0;
     }
     m_fade.Step();
-    // The fade reaches the first fighting opponent's draw while it is not fully shown.
+    // The fade reaches the first fighting opponent's draw while it is not fully shown: as the opacity its
+    // next visibility pass draws with.
     if (m_fade.value != 1.0f)
-        if (Fighter* opponent = FirstFightingOpponent(false)) opponent->m_fade = m_fade.value;
+        if (Fighter* opponent = FirstFightingOpponent(false)) {
+            opponent->m_oneShotAlpha = m_fade.value;
+            opponent->m_oneShotAlphaFlag = 1;
+        }
     StepTeleport();
     KeepEffectsInView();
     // The looping event is kept running for as long as the battle has its row.

@@ -649,6 +649,15 @@ TEST_F(IF7Fighters, TheBattleOfIdEighteenSpawnsItsTwoProps) {
         ASSERT_NE(battle, nullptr);
         EXPECT_EQ(battle->GetBattleRow(), id == 18 ? 1 : 0);
         for (const uint32_t prop : battle->m_props) EXPECT_EQ(prop != 0u, id == 18) << id;
+        // High above the arena the props are kept: they never fade out for leaving the world box.
+        for (const uint32_t prop : battle->m_props) {
+            if (prop == 0u) continue;
+            reactive_object* object = nullptr;
+            for (uint64_t i = 0; i < arms->objectCount; ++i)
+                if (arms->objects[i]->GetId() == prop) object = arms->objects[i];
+            ASSERT_NE(object, nullptr);
+            EXPECT_NE(object->state & kObjNoWorldFade, 0u);
+        }
         battle->DestroyNow();
     }
 }
@@ -674,6 +683,28 @@ TEST_F(IF7Fighters, TheOpponentsReactionTeleportsItBehindThePlayer) {
     for (int32_t frame = 0; frame < 20; ++frame) battle->LateUpdate();
     opponent->GetPosition(&at);
     EXPECT_FLOAT_EQ(at.x, 1.0f);
+}
+
+// The display switch fades the fighting opponent out through its draw: every frame the fade is below full,
+// the opponent's next visibility pass draws with the fade's value as its opacity.
+TEST_F(IF7Fighters, TheOpponentIsDrawnWithTheFadeWhileItIsNotFull) {
+    CActionIF7* battle = Battle();
+    battle->LateUpdate();
+    EXPECT_EQ(opponent->m_oneShotAlphaFlag, 0) << "fully shown: the draw is left alone";
+    IF7SetDisplay(&battle->m_mode, 0, true);
+    float last = 1.0f;
+    for (int32_t frame = 0; frame < 20; ++frame) {
+        battle->LateUpdate();
+        SCOPED_TRACE(frame);
+        ASSERT_LT(battle->m_fade.value, 1.0f);
+        EXPECT_EQ(opponent->m_oneShotAlphaFlag, 1);
+        EXPECT_FLOAT_EQ(opponent->m_oneShotAlpha, battle->m_fade.value);
+        EXPECT_LE(battle->m_fade.value, last);
+        last = battle->m_fade.value;
+        opponent->m_oneShotAlphaFlag = 0;  // the visibility pass takes it for one frame
+    }
+    EXPECT_EQ(last, 0.0f);
+    EXPECT_FLOAT_EQ(opponent->m_fade, 1.0f) << "the distance fade is not the battle's";
 }
 
 // The battle's camera is made under the instance heap with its entity name; the start effect stays at the eye
@@ -702,6 +733,65 @@ TEST_F(IF7Battle, TheCameraIsNamedAndTheEffectsFollowTheLineOfSight) {
     EXPECT_FLOAT_EQ(m[13], 2.0f);
     EXPECT_FLOAT_EQ(m[14], 1.0f);
     EXPECT_NEAR(m[10], 1.0f, 1e-5f) << "its z axis along the line of sight";
+}
+
+// The player's attacks 442, 450 and 2415 lean the camera in at their first reaction frame (and swing it to the
+// other side) and take the lean back at their second; another attack, or an attack id met anew, ends it.
+TEST_F(IF7Battle, TheCameraLeansInBetweenTheTwoReactionFramesOfTheListedAttacks) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CActionIF7* battle = Make();
+    battle->SetupBattle();
+    battle->PrepareCamera();
+    CCameraIF7* camera = battle->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    constexpr uint32_t kLean = 0x2, kSide = 0x4;
+    struct Case {
+        int32_t attack, first, second;
+    };
+    for (const Case c : {Case{442, 17, 20}, Case{450, 21, 24}, Case{2415, 19, 22}}) {
+        SCOPED_TRACE(c.attack);
+        battle->ReactToAttack(c.attack, c.first - 1);
+        EXPECT_EQ(camera->m_flagWord & kLean, 0u);
+        const uint32_t side = camera->m_flagWord & kSide;
+        battle->ReactToAttack(c.attack, c.first);
+        EXPECT_NE(camera->m_flagWord & kLean, 0u);
+        EXPECT_NE(camera->m_flagWord & kSide, side);
+        EXPECT_EQ(battle->m_if7Flags & 0x300u, 0x100u);
+        battle->ReactToAttack(c.attack, c.first + 1);
+        EXPECT_NE(camera->m_flagWord & kLean, 0u) << "held until the second frame";
+        battle->ReactToAttack(c.attack, c.second);
+        EXPECT_EQ(camera->m_flagWord & kLean, 0u);
+        EXPECT_EQ(battle->m_if7Flags & 0x300u, 0x200u);
+        // The first frame again in the same attack leans in again; a new attack undoes it and clears 0x200.
+        battle->ReactToAttack(c.attack, c.first);
+        EXPECT_NE(camera->m_flagWord & kLean, 0u);
+        battle->ReactToAttack(1, c.second);
+        EXPECT_EQ(camera->m_flagWord & kLean, 0u);
+        EXPECT_EQ(battle->m_if7Flags & 0x300u, 0u);
+    }
+    // An attack that is not listed leans nothing at any frame.
+    for (int32_t frame = 0; frame < 30; ++frame) battle->ReactToAttack(443, frame);
+    EXPECT_EQ(camera->m_flagWord & kLean, 0u);
+    EXPECT_EQ(battle->m_if7Flags & 0x300u, 0u);
+}
+
+// The fade spring comes to rest only when its speed is below 2^-121: a speed of 2^-121 is still carried.
+TEST_F(IF7Battle, TheFadeSpringKeepsSpeedsDownToTwoToTheMinus121) {
+    CActionIF7* battle = Make();
+    ASSERT_NE(battle, nullptr);
+    battle->SetupBattle();
+    struct Case {
+        float speed, after;
+    };
+    for (const Case c : {Case{0x1p-120f, 0x1p-121f}, Case{0x1p-118f, 0x1p-119f}, Case{0x1p-121f, 0.0f}}) {
+        SCOPED_TRACE(c.speed);
+        battle->m_fade.value = battle->m_fade.target = 0.5f;
+        battle->m_fade.speed = c.speed;
+        battle->LateUpdate();
+        EXPECT_EQ(battle->m_fade.speed, c.after);
+        EXPECT_EQ(battle->m_fade.value, 0.5f);
+    }
 }
 
 }  // namespace
