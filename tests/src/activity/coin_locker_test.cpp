@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "src/input_device_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/menu/completion_record.h"
+#include "src/save_data/achievements.h"
 #include "src/save_data/coin_locker_keys.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
@@ -470,6 +473,53 @@ TEST_F(CoinLockerOpening, TheKeysLockerGivesItsItemIntoTheBagAndCountsAsEmptied)
     Frame(hunt, 1u << ConfirmButtonIndex);
     Frame(hunt);
     EXPECT_EQ(hunt->m_state, kLockerChoose);
+}
+
+// Emptying a locker when four others are already open (the fifth of the hundred) unlocks achievement 15 as the
+// hunt goes back to choosing; the fourth does not.
+TEST_F(CoinLockerOpening, TheFifthOpenedLockerUnlocksItsAchievement) {
+    CScenarioState::SetFlag(1, kLocker, 1);
+    for (const int32_t before : {3, 4}) {
+        SCOPED_TRACE(before);
+        for (int32_t n = 0; n < 100; ++n) save.SetCoinLockerBit(n, 1, n >= 50 && n < 50 + before);
+        g_UnlockedTrophies = 0;
+        CActionCoinLockerBase* hunt = Choosing();
+        ASSERT_NE(hunt, nullptr);
+        ASSERT_EQ(hunt->Locker(), kLocker);
+        std::vector<int32_t> states;
+        OpenAndTake(hunt, &states);
+        ASSERT_EQ(hunt->m_state, kLockerChoose);
+        ASSERT_TRUE(Opened());
+        EXPECT_EQ((g_UnlockedTrophies >> kCoinLockerAchievement) & 1u, before + 1 >= 5 ? 1u : 0u);
+        hunt->DestroyNow();
+    }
+    g_UnlockedTrophies = 0;
+}
+
+// With every one of the hundred lockers open, choosing records completion entry 796; one still shut keeps it
+// unrecorded, and the hunt's own opening of the last one records it.
+TEST_F(CoinLockerOpening, OpeningTheLastOfTheHundredLockersRecordsItsCompletion) {
+    // Every key is found in the story (an opened locker whose key flag is clear is taken back).
+    for (int32_t n = 0; n < 100; ++n) {
+        CScenarioState::SetFlag(1, n, 1);
+        save.SetCoinLockerBit(n, 1, n != kLocker);
+    }
+    g_RecordedCompletionUnlocks.clear();
+    CActionCoinLockerBase* hunt = Choosing();
+    ASSERT_NE(hunt, nullptr);
+    ASSERT_EQ(hunt->m_state, kLockerChoose);
+    const auto recorded = [] {
+        return std::count(g_RecordedCompletionUnlocks.begin(), g_RecordedCompletionUnlocks.end(),
+                          kCoinLockerCompletionId);
+    };
+    EXPECT_EQ(recorded(), 0);
+    std::vector<int32_t> states;
+    OpenAndTake(hunt, &states);
+    ASSERT_TRUE(Opened());
+    Frame(hunt);
+    EXPECT_GE(recorded(), 1);
+    EXPECT_EQ(std::count(g_RecordedCompletionUnlocks.begin(), g_RecordedCompletionUnlocks.end(), 796), recorded());
+    g_RecordedCompletionUnlocks.clear();
 }
 
 // The hunt's locker records are the loaded file itself, in host order where they lie: nothing is copied out.
