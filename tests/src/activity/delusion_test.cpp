@@ -233,3 +233,117 @@ TEST_F(DelusionScene, EverySwitchOfTheButtonLeavesOnePromptOpen) {
 }
 
 }  // namespace
+
+#include <memory>
+#include <string>
+
+#include "port/app_active.h"
+#include "src/save_data/system_data.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/movie_fixture.h"
+
+namespace {
+
+// The scene played from its movie: the control's own update takes it from the wait through the build-up into
+// the mashing once the movie is past frame 30, and to the end when the movie reaches the middle of the scene.
+class DelusionMovie : public zelk_test::MovieKitFixture {
+protected:
+    void SetUp() override {
+        MovieKitFixture::SetUp();
+        graphics = std::make_unique<zelk_test::ScopedGraphics>(true);
+        g_pActionManager = &manager;
+        g_pSystemData = &systemData;
+        g_AppActive = 1;
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        for (int32_t n = kDelusionFirstSceneFlag; n < kDelusionFirstSceneFlag + kDelusionScenes; ++n)
+            CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(kDelusionSuccessFlag, 0);
+        CScenarioState::SetNamedFlag(kDelusionFailureFlag, 0);
+        const char* name = g_DelusionSceneNames[0];
+        const std::string movie = name != nullptr && name[0] != '\0' ? name : GetDelusionSceneWord(0);
+        AddMovie("data/mvusm/spa/" + movie + ".usm", {16, 8, 60000, 2020});
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        manager.FlushDestroyQueue();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_pActionManager = nullptr;
+        g_pSystemData = nullptr;
+        g_AppActive = 0;
+        graphics.reset();
+        MovieKitFixture::TearDown();
+    }
+    // One game frame: the movie, the scene and the control step, then the kit clock moves on.
+    void Frame(CActionDelusionCtrl* ctrl, uint32_t buttons = 0) {
+        if (auto* movie = dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId))) movie->Update();
+        if (CActionDelusion* scene = ctrl->GetScene()) scene->Update();
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        ctrl->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        ++manager.m_totalFrameCounter;
+        plat::sound::control().advance_frames(1);
+    }
+    static CActionDelusionCtrl* Make() {
+        return dynamic_cast<CActionDelusionCtrl*>(CreateAction(kDelusionCtrlActionId, nullptr));
+    }
+    static int32_t MovieFrame() {
+        const auto* movie = dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId));
+        return movie != nullptr ? movie->GetCurrentFrame() : -1;
+    }
+
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics;
+    CActionManager manager;
+    CSystemData systemData;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+};
+
+TEST_F(DelusionMovie, KeptAliveToTheMiddleOfTheMovieTheSceneSucceedsFadesOutAndLetsTheTalkGoOn) {
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    CActionDelusion* scene = ctrl->GetScene();
+    ASSERT_NE(scene, nullptr);
+    int32_t frames = 0;
+    while (ctrl->m_state != 2 && frames++ < 100) Frame(ctrl);
+    ASSERT_EQ(ctrl->m_state, 2) << "the movie is ready: the build-up begins";
+    EXPECT_EQ(scene->m_state, 3);
+    // The build-up lasts while the movie is at frame 30 or before.
+    while (ctrl->m_state == 2 && frames++ < 200) {
+        const int32_t before = MovieFrame();
+        Frame(ctrl);
+        if (ctrl->m_state == 2) EXPECT_LE(MovieFrame(), 30);
+        else EXPECT_GT(std::max(before, MovieFrame()), 30);
+    }
+    ASSERT_EQ(ctrl->m_state, 3);
+    EXPECT_GT(MovieFrame(), 30);
+    // The player keeps the daydream up by pressing whichever button is wanted.
+    const uint32_t masks[4] = {0x2, 0x1, 0x8, 0x4};
+    while (ctrl->m_state == 3 && frames++ < 3000) Frame(ctrl, masks[ctrl->m_button & 3]);
+    ASSERT_EQ(ctrl->m_state, 4);
+    EXPECT_GE(MovieFrame(), 1010);
+    EXPECT_LE(MovieFrame(), 1012);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionSuccessFlag, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionFailureFlag, 1), 0);
+    // The movie fades out over sixty frames, then the scene ends and the talk goes on.
+    int32_t last = 255, fading = 0;
+    while (ctrl->m_waitDone == 0 && fading < 100) {
+        Frame(ctrl);
+        ++fading;
+        EXPECT_LE(scene->m_alpha, last);
+        last = scene->m_alpha;
+    }
+    EXPECT_EQ(fading, 60);
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(ctrl->m_waitDone, 1);
+    EXPECT_NE(ctrl->GetFlags() & kActionFlagKilled, 0u);
+}
+
+}  // namespace
