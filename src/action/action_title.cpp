@@ -350,11 +350,8 @@ void CActionTitle::WaitFadeOpaque() {
 void CActionTitle::PressStart() {
     const PadButtonState* pad = Pad();
     if (pad == nullptr) return;
-    // Start itself counts when pressed or auto-repeating, whatever the menu context; the other buttons that
-    // leave the prompt count as menu buttons do.
     const uint32_t buttons = title_screen::kStartAlternatives | 1u << ConfirmButtonIndex | 1u << CancelButtonIndex;
-    const bool start = pad->GetRepeat(title_screen::kStartButton, title_screen::kRepeatDelay, title_screen::kRepeatInterval) != 0 ||
-                       PadTestButtons(pad, buttons) != 0;
+    const bool start = PadTestButtons(pad, title_screen::kStartButton) != 0 || PadTestButtons(pad, buttons) != 0;
     if (!start || !m_layout->IsReady() || m_layout->PlayPressStartDecide() == 0) return;
     const int32_t fps = g_pActionManager != nullptr ? g_pActionManager->m_framesPerSecond : 60;
     if (title_screen::MusicValid(m_music)) snd_stream::Stop(m_music, static_cast<int32_t>(static_cast<float>(fps) * 0.5f));

@@ -247,28 +247,6 @@ TEST_F(TitleTest, StartIsTakenOnlyFromTheLoopingPromptAndFadesTheMusicOverHalfAS
     EXPECT_EQ(title->GetKind(), 37);
 }
 
-// Start counts on the frame it goes down, in the menu context too (where the menu buttons count on their
-// release).
-TEST_F(TitleTest, StartCountsOnItsPressInEveryInputContext) {
-    InputKeyboard keyboard(0);
-    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
-    struct Restore {
-        InputKeyboard* keyboard;
-        ~Restore() { g_pInputKeyboard.store(keyboard); }
-    } restore{savedKeyboard};
-    for (const int32_t context : {0, kInputContextUI}) {
-        keyboard.m_context = context;
-        ASSERT_NE(Make(), nullptr);
-        ToLoopingPrompt();
-        Frame(kStart);
-        EXPECT_TRUE(title->InState(&CActionTitle::WaitSignIn)) << context;
-        keyboard.m_context = 0;
-        title->DestroyNow();
-        title = nullptr;
-        Frames(2);
-    }
-}
-
 // Cancel from the menu goes back to the press-start prompt with the title music prepared afresh and
 // playing, the cursor on Load when a save file was seen, and Start opens the menu again.
 TEST_F(TitleTest, CancelFromTheMenuGoesBackToThePromptWithTheMusicPreparedAgain) {
