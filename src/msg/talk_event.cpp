@@ -51,6 +51,7 @@
 #include "src/stage/picture_viewer.h"
 #include "src/stage/stage_warp.h"
 #include "src/human.h"
+#include "src/item_inventory.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
 #include "src/snd_sys_cue/voice_kind_tables.h"
@@ -91,14 +92,6 @@ CActionBase* TalkOpenUnder1(int32_t id) {
 
 int32_t TalkListCapacity(int32_t list) { return g_pSaveData != nullptr ? g_pSaveData->GetInventoryCapacity(list, 0, 0) : 0; }
 
-int32_t FindItemSlot(int32_t list, uint16_t item) {
-    for (int32_t i = 0; i < TalkListCapacity(list); ++i) {
-        const InventoryEntry* e = g_pSaveData->GetInventoryEntry(list, uint32_t(i), 0, 4);
-        if (e != nullptr && e->item == item && item != 0) return i;
-    }
-    return -1;
-}
-
 int32_t CountEmptyTalkSlots(int32_t list) {
     int32_t n = 0;
     for (int32_t i = 0; i < TalkListCapacity(list); ++i) {
@@ -106,10 +99,6 @@ int32_t CountEmptyTalkSlots(int32_t list) {
         if (e != nullptr && e->item == 0) ++n;
     }
     return n;
-}
-
-void EmptySlot(int32_t list, int32_t slot) {
-    if (InventoryEntry* e = g_pSaveData->GetInventoryEntry(list, uint32_t(slot), 0, 4)) *e = InventoryEntry{};
 }
 
 // ---- codes
@@ -250,8 +239,8 @@ void Code39(SMsgInstr* e) {
     if (a < 0) {
         for (int32_t k = 0; k < -a && g_pSaveData != nullptr; ++k) {
             const int32_t list = ItemHasAttr16(item) != 0 ? kInventoryKindList : kInventoryBag;
-            const int32_t slot = FindItemSlot(list, item);
-            if (slot >= 0) EmptySlot(list, slot);
+            // One unit per round: a stack keeps the rest, and an emptied entry is unequipped.
+            if (InventoryEntry* slot = FindInventoryItem(list, item, 4)) RemoveInventoryItem(slot, 0, 0);
         }
         std::snprintf(g_TalkNoticeText, sizeof g_TalkNoticeText, "%s\xE3\x82\x92\xE5\xA4\xB1\xE3\x81\xA3\xE3\x81\x9F", name);
     } else {
@@ -567,7 +556,11 @@ void Code58(SMsgInstr* e) {
     const char* name = GetTalkImageName(image, e->z);
     float point[4] = {};
     if (name == nullptr || !GetTalkImagePoint(image, e->y, point)) return;
-    hact->RequestByName(name, point, int32_t(point[3]));
+    // The point's fourth word is an integer heading, not a float.
+    int32_t heading = 0;
+    std::memcpy(&heading, &point[3], sizeof heading);
+    point[3] = 0.0f;
+    hact->RequestByName(name, point, heading);
 }
 
 void Code72(SMsgInstr* e) {

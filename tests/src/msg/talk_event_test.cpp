@@ -44,6 +44,9 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/chase/chase_screens.h"
+#include "src/hact/hact_manager.h"
+#include "tests/support/hact_table_fixture.h"
+#include "tests/support/hact_csv_writer.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -280,6 +283,28 @@ TEST_F(TalkEventTest, ItemsAreTakenUnitByUnitAndAFullBagParksGiftsWhileAShopIsOp
     EXPECT_NE(conversation->shopWindow, nullptr);
     EXPECT_TRUE(conversation->shopKind == 5 || conversation->shopKind == 6);
     EXPECT_EQ(conversation->shopNumber, 600);
+}
+
+// Taking an item takes one unit per round: a stack keeps the rest; the entry that empties is unequipped.
+TEST_F(TalkEventTest, TakingAnItemTakesOneUnitOfAStackAndUnequipsTheEmptiedEntry) {
+    InventoryEntry* stack = save.GetInventoryEntry(0, 2, 0, 4);
+    ASSERT_NE(stack, nullptr);
+    save.SetInventoryEntry(stack, 700, 0, 0);
+    stack->SetCount(5);
+    ASSERT_EQ(save.SetEquipSlot(1, stack, 4), 1);
+    SMsgInstr take{};
+    take.kind = 3;
+    take.code = 39;
+    take.x = 700;
+    take.a = uint8_t(int8_t(-1));
+    DispatchTalkEvent(&take);
+    EXPECT_EQ(stack->item, 700);
+    EXPECT_EQ(stack->count, 4) << "one unit of the five is taken";
+    EXPECT_EQ(save.GetProtagonistEquip(1, 4), stack);
+    take.a = uint8_t(int8_t(-4));
+    DispatchTalkEvent(&take);
+    EXPECT_EQ(stack->item, 0);
+    EXPECT_NE(save.GetProtagonistEquip(1, 4), stack) << "the emptied entry is no longer equipped";
 }
 
 TEST_F(TalkEventTest, TheHealthChangeKeepsOneHealthAndDrawsItsSpreadAroundThePercentage) {
@@ -1046,6 +1071,45 @@ TEST_F(TalkEventTest, TheHeldPropCodePutsThePlacementsPropIntoTheHandAndDropsIt)
     placed.RemoveModuleByName(kHumanTalkEmotionName);
     bare.RemoveModuleByName(kHumanTalkEmotionName);
     g_ReactiveObjectFactory = nullptr;
+}
+
+// Code 58 hands the heat action point y's position and the integer heading held in its fourth word.
+TEST_F(TalkEventTest, TheHeatActionCodeHandsOnThePointsIntegerHeading) {
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    files->WaitAll();  // the table file is not there; the test's table stands in for it
+    zelk_test::HActCsvSpec table;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "hTalk";
+    entry.archiveNo = 77;
+    entry.kind = 4;  // requested by name
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    actor.selector = 3;  // a slot without a fighter
+    entry.actors.push_back(actor);
+    table.entries.push_back(entry);
+    std::string bytes = zelk_test::write_hact_table(table);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, bytes));
+    hact->ApplyStateChange();  // idle
+    hact->m_flags |= kHActFlagEnabled;
+    MsgImageSpec spec = zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}});
+    spec.names = {"hTalk"};
+    const float px = 1.5f, py = -2.0f, pz = 3.25f;
+    uint32_t wx, wy, wz;
+    std::memcpy(&wx, &px, 4);
+    std::memcpy(&wy, &py, 4);
+    std::memcpy(&wz, &pz, 4);
+    spec.table = {0, 0, 0, 0, wx, wy, wz, 0x4000};  // point 1: a quarter turn
+    Bind(spec);
+    SMsgInstr e = Event3(58, 0, 0, 0, 0, 1, 0);
+    DispatchTalkEvent(&e);
+    ASSERT_TRUE(hact->IsActiveOrReserved());
+    EXPECT_EQ(hact->m_requestHeading, 0x4000);
+    EXPECT_EQ(hact->m_requestPosition[0], px);
+    EXPECT_EQ(hact->m_requestPosition[1], py);
+    EXPECT_EQ(hact->m_requestPosition[2], pz);
+    hact->ResetPlayState();
+    files->WaitAll();  // the loads the request queued end before the manager goes
 }
 
 // Code 68 opens the chase select under the root with the talk's name x; while it is open another name changes
