@@ -877,11 +877,12 @@ bool ReadEatSceneSource(const uint8_t* image, bool bar, EatSceneSource* out) {
     }
     const uint32_t recordBytes = bar ? kBarRecordBytes : kRestaurantRecordBytes;
     const uint32_t count = U16(image, kGoodsCountAt);
-    // The scene looks up at most kGoods records; a longer list keeps its first ones.
-    for (uint32_t i = 0; i < count && out->goodsCount < EatSceneSource::kGoods; ++i) {
+    out->goods.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        // A count beyond what the file holds keeps the records it does hold.
         const uint8_t* r = GoodsRecord(image, recordBytes, i);
         if (r == nullptr) break;
-        EatSceneSource::Goods& g = out->goods[out->goodsCount++];
+        EatSceneSource::Goods& g = out->goods.emplace_back();
         g.item = U16(r, kRecItemAt);
         g.sceneFlagGroup = U16(r, kRecEatenGroupAt);
         g.sceneFlagBit = U16(r, kRecEatenBitAt);

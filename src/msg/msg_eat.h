@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/camera/camera_base.h"
 #include "src/sixaxis_listener.h"
@@ -60,12 +61,11 @@ struct EatSceneSource {
         uint16_t secondFlagBit = 0xFFFF;
         const char* lines[6] = {};  // a bar's lines
     };
-    static constexpr int32_t kGoods = 32;
-    Goods goods[kGoods];
-    int32_t goodsCount = 0;
+    // Every record of the file, in file order.
+    std::vector<Goods> goods;
     const Goods* Find(uint16_t item) const {
-        for (int32_t i = 0; i < goodsCount && i < kGoods; ++i)
-            if (goods[i].item == item) return &goods[i];
+        for (const Goods& g : goods)
+            if (g.item == item) return &g;
         return nullptr;
     }
 };

@@ -177,10 +177,10 @@ TEST_F(EatScenes, ARestaurantMealSeatsPlaysAndRecordsEveryDish) {
     Dish(501, "20", "SUSHI");
     Bought({500, 501});
     EatSceneSource restaurant;
+    restaurant.goods.resize(1);
     restaurant.goods[0].item = 501;
     restaurant.goods[0].sceneFlagGroup = 30;
     restaurant.goods[0].sceneFlagBit = 2;
-    restaurant.goodsCount = 1;
     restaurant.cameraA = {{1.0f, 2.0f, 3.0f, 0.0f}, {1.0f, 2.0f, 5.0f, 0.0f}, 40.0f};
     g_EatSceneSources[0] = &restaurant;
     ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
@@ -219,8 +219,8 @@ TEST_F(EatScenes, ARestaurantMealSeatsPlaysAndRecordsEveryDish) {
 TEST_F(EatScenes, AMealWhoseItemsNoFileSellsEndsAtOnce) {
     Bought({500});
     EatSceneSource restaurant;
+    restaurant.goods.resize(1);
     restaurant.goods[0].item = 777;
-    restaurant.goodsCount = 1;
     g_EatSceneSources[1] = &restaurant;
     CMsgShopEatProduction production(0);
     production.Update();
@@ -235,11 +235,11 @@ TEST_F(EatScenes, BarLinesTypeInCompleteOnConfirmAndANoLineBarGoesStraightToTheD
     Dish(600, "5", "BEER");
     Bought({600});
     EatSceneSource bar;
+    bar.goods.resize(1);
     bar.shopKind = 12;
     bar.goods[0].item = 600;
     bar.goods[0].lines[0] = "first line";
     bar.goods[0].lines[1] = "second";
-    bar.goodsCount = 1;
     g_EatSceneSources[0] = &bar;
     {
         CMsgShopDrink drink(0, 0);
@@ -289,12 +289,12 @@ TEST_F(EatScenes, BarLinesTypeByCharactersAtTheTalkWindowAndTheFastButtonMovesTh
     Dish(600, "5", "BEER");
     Bought({600});
     EatSceneSource bar;
+    bar.goods.resize(1);
     bar.shopKind = 12;
     bar.goods[0].item = 600;
     bar.goods[0].lines[0] = "\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF";  // three characters, nine bytes
     bar.goods[0].lines[1] = "next";
     bar.goods[0].lines[2] = "last";
-    bar.goodsCount = 1;
     g_EatSceneSources[0] = &bar;
     CMsgShopDrink drink(0, 0);
     for (int i = 0; i < 10 && drink.state != 5; ++i) {
@@ -405,12 +405,42 @@ TEST_F(EatScenes, AParkedBarFileFeedsTheSceneAndGoesWithTheFile) {
     EXPECT_EQ(g_EatSceneSources[0], nullptr);
 }
 
+// A restaurant's long menu: the dish bought is the file's fortieth; the scene finds it and seats the player.
+TEST_F(EatScenes, ADishFarDownALongMenuIsFoundAndItsMealRuns) {
+    Dish(539, "10");
+    Bought({539});
+    zelk_test::ShopGoodsFileSpec spec;
+    spec.kind = 1;
+    spec.shopKind = 1;
+    for (uint16_t i = 0; i < 40; ++i) {
+        zelk_test::ShopGoodsSpec dish;
+        dish.item = uint16_t(500 + i);
+        dish.eatenGroup = 30;
+        dish.eatenBit = i % 8;
+        spec.goods.push_back(dish);
+    }
+    auto* file = new CFileMsgShopRestaurant(4);
+    const std::vector<uint8_t> bytes = zelk_test::write_shop_goods_file(spec);
+    dir.write(file->path, std::string(bytes.begin(), bytes.end()));
+    for (int i = 0; i < 100 && !file->loaded; ++i) FileFrame();
+    ASSERT_NE(file->Image(), nullptr);
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    CMsgShopEatProduction production(0);
+    auto* eat = dynamic_cast<CMsgShopEat*>(production.scene);
+    ASSERT_NE(eat, nullptr);
+    ASSERT_NE(eat->record, nullptr) << "the fortieth record is read like the first";
+    EXPECT_EQ(eat->record->item, 539);
+    EXPECT_EQ(eat->record->sceneFlagBit, 39 % 8);
+    EXPECT_NE(eat->state, 9) << "the meal does not end at once";
+    EXPECT_TRUE(production.IsBusy());
+}
+
 TEST_F(EatScenes, TheTalkEventRunsTheProductionAndTheMealShowsItsExperience) {
     Dish(500, "10");
     Bought({500});
     EatSceneSource restaurant;
+    restaurant.goods.resize(1);
     restaurant.goods[0].item = 500;
-    restaurant.goodsCount = 1;
     g_EatSceneSources[0] = &restaurant;
     ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
     CScenarioState::SetNamedFlag(847, 1);
@@ -467,8 +497,8 @@ TEST_F(EatScenes, TheSeatedPlayerLosesItsCollisionPlaysTheGestureAndTheItemWindo
     Dish(501, "20", "SUSHI");
     Bought({501});  // a single dish: the gesture's single variant, 4958 + 1
     EatSceneSource restaurant;
+    restaurant.goods.resize(1);
     restaurant.goods[0].item = 501;
-    restaurant.goodsCount = 1;
     g_EatSceneSources[0] = &restaurant;
     ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
     {
@@ -530,8 +560,8 @@ TEST_F(EatScenes, AFileCameraWithoutAFieldOfViewTakesTheTalkCamerasOne) {
     };
     for (const Case& c : {Case{0.0f, 62.0f}, Case{40.0f, 40.0f}}) {
         EatSceneSource restaurant;
+        restaurant.goods.resize(1);
         restaurant.goods[0].item = 501;
-        restaurant.goodsCount = 1;
         restaurant.cameraA = {{1.0f, 2.0f, 3.0f, 0.0f}, {1.0f, 2.0f, 5.0f, 0.0f}, c.fileFov};
         g_EatSceneSources[0] = &restaurant;
         CMsgShopEat eat(0, 0);
