@@ -34,6 +34,8 @@ constexpr int32_t kOwnerCommand = 8;
 constexpr int32_t kHiddenListCapacity = 8;
 constexpr float kDegreesToAngle16 = 182.04445f;
 constexpr float kAngle16ToRadians = 6.28318530718f / 65536.0f;
+// A placement payload: position x, y, z, then the 16-bit heading.
+constexpr size_t kStagingPlacementHeadingAt = 12;
 
 bool StagePlayerRuns() {
     CCCC* c = GetTalkConversation();
@@ -489,10 +491,18 @@ void Code30(SMsgInstr* e) {
     eye[3] = target[3] = 0.0f;
     CCCC* c = GetTalkConversation();
     Entity* partner = ResolveTalkEntity(1);
-    if (c != nullptr && c->cameraPreset == -1 && e->a == 2 && partner != nullptr && partner->HasPlacementRecord()) {
-        float base[4];
-        StagePosition(partner, base);
-        const float h = float(partner->GetAngle()) * kAngle16ToRadians;
+    size_t placementSize = 0;
+    const uint8_t* placement = c != nullptr && c->cameraPreset == -1 && e->a == 2 && partner != nullptr &&
+                                       partner->HasPlacementRecord()
+                                   ? GetPlacementPayload(partner, &placementSize)
+                                   : nullptr;
+    // The keys are set out around where the partner was placed, wherever it has walked to since.
+    if (placement != nullptr && placementSize >= kStagingPlacementHeadingAt + 2) {
+        float base[3];
+        std::memcpy(base, placement, sizeof base);
+        uint16_t heading = 0;
+        std::memcpy(&heading, placement + kStagingPlacementHeadingAt, sizeof heading);
+        const float h = float(heading) * kAngle16ToRadians;
         StageTurnY(eye, h);
         StageTurnY(target, h);
         for (int32_t i = 0; i < 3; ++i) {

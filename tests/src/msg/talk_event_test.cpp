@@ -1073,6 +1073,57 @@ TEST_F(TalkEventTest, TheHeldPropCodePutsThePlacementsPropIntoTheHandAndDropsIt)
     g_ReactiveObjectFactory = nullptr;
 }
 
+// Code 30 with a = 2 sets the key out around the partner's placement (its position and heading), not around
+// where the partner stands now.
+TEST_F(TalkEventTest, ACameraKeyOfThePartnerFollowsItsPlacementNotWhereItStandsNow) {
+    std::vector<uint8_t> data(16 + 16, 0);
+    const int32_t payloadAt = 8;  // self-relative from the word at 8: the payload starts at 16
+    std::memcpy(data.data() + 8, &payloadAt, 4);
+    const float placed[3] = {10.0f, 1.0f, 20.0f};
+    std::memcpy(data.data() + 16, placed, sizeof placed);
+    const uint16_t quarter = 0x4000;
+    std::memcpy(data.data() + 16 + 12, &quarter, 2);
+    PlacementRecord record{};
+    record.header = data.data();
+    record.extent = data.size();
+    Entity partner;
+    partner.SetPlacementRecord(&record);
+    ASSERT_TRUE(partner.HasPlacementRecord());
+    EntityVec4 elsewhere;
+    elsewhere.x = -5.0f;
+    elsewhere.z = -7.0f;
+    partner.SetPositionRaw(elsewhere);
+    partner.SetAngle(0x8000);
+    s_entities = {{9, &partner}};
+    conversation->talkSpeaker = 9;  // the talk partner
+    MsgImageSpec spec = zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}});
+    const float one = 1.0f, two = 2.0f;
+    uint32_t w1, w2;
+    std::memcpy(&w1, &one, 4);
+    std::memcpy(&w2, &two, 4);
+    spec.table = {w1, 0, 0, 30, 0, 0, w2, 0};  // eye (1, 0, 0) with field of view 30, target (0, 0, 2)
+    Bind(spec);
+    CMsgCamera camera;
+    CMsgCamera* const savedCamera = conversation->talkCamera;
+    conversation->talkCamera = &camera;
+    SMsgInstr key = Event3(30, 2, 0, 0, 0, 1, 0);
+    DispatchTalkEvent(&key);
+    const CMsgCamera::Key* added = nullptr;
+    for (const CMsgCamera::Key& k : camera.keys)
+        if (k.order == 1) added = &k;
+    ASSERT_NE(added, nullptr);
+    // A quarter turn takes +x to -z and +z to +x.
+    EXPECT_NEAR(added->eye[0], 10.0f, 1e-4f);
+    EXPECT_NEAR(added->eye[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(added->eye[2], 19.0f, 1e-4f);
+    EXPECT_NEAR(added->target[0], 12.0f, 1e-4f);
+    EXPECT_NEAR(added->target[2], 20.0f, 1e-4f);
+    EXPECT_EQ(added->fov, 30);
+    conversation->talkCamera = savedCamera;
+    conversation->talkSpeaker = 0;
+    partner.SetPlacementRecord(nullptr);
+}
+
 // Code 58 hands the heat action point y's position and the integer heading held in its fourth word.
 TEST_F(TalkEventTest, TheHeatActionCodeHandsOnThePointsIntegerHeading) {
     auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
