@@ -124,15 +124,26 @@ void CActionPauseBase::DrawFrame(float x, float y, float width, float height, ui
     DrawPauseFrame(x, y, width, height, priority);
 }
 
-PausePageStep DrivePausePage(CPauseBase* page, bool rootClosing, bool rootAgrees) {
+namespace {
+template <typename Agrees>
+PausePageStep DrivePageFrame(CPauseBase* page, bool rootClosing, Agrees agrees) {
     if (page == nullptr) return PausePageStep::kPageClosed;
     page->Update();
     const int32_t result = page->GetResult();
-    if ((result == 0 || rootClosing) && page->GetState() != 0 && rootAgrees) {
+    if ((result == 0 || rootClosing) && page->GetState() != 0 && agrees()) {
         page->Close();
         return PausePageStep::kPageClosed;
     }
     return result != 0 ? PausePageStep::kRootCloses : PausePageStep::kRuns;
+}
+}  // namespace
+
+PausePageStep DrivePausePage(CPauseBase* page, bool rootClosing, bool rootAgrees) {
+    return DrivePageFrame(page, rootClosing, [rootAgrees] { return rootAgrees; });
+}
+
+PausePageStep DrivePausePage(CPauseBase* page, const CActionPauseRoot& root) {
+    return DrivePageFrame(page, root.m_closeRequest != 0, [&root] { return root.Agrees(); });
 }
 
 // ------------------------------------------------------------------------------------------ pause root
@@ -172,6 +183,7 @@ void CActionPauseRoot::Open() {
     m_openPage = 0;
     m_closeRequest = 0;
     m_pageBusy = 0;
+    m_pageLeft = 0;
     SetUpLayout();
     ShowMenuObjects(true);
 }
@@ -209,8 +221,10 @@ bool CActionPauseRoot::OpenPage(int32_t page) {
     CPauseBase* p = Page(page);
     if (p == nullptr) return false;
     if (m_openPage != 0) ClosePage();
-    p->Open();
+    m_pageLeft = 0;
+    // Open first names the page: a page may tell the root during its Open that it closed at once.
     m_openPage = page;
+    p->Open();
     m_cursor = page - 1;
     m_state = kStatePage;
     return true;
@@ -219,6 +233,7 @@ bool CActionPauseRoot::OpenPage(int32_t page) {
 void CActionPauseRoot::ClosePage() {
     if (CPauseBase* p = Page(m_openPage)) p->Close();
     m_openPage = 0;
+    m_pageLeft = 0;
 }
 
 void CActionPauseRoot::ForwardOptionAnswer(int32_t kind, int32_t answer) {
@@ -271,11 +286,12 @@ void CActionPauseRoot::Update() {
         return;
     }
     case kStatePage: {
-        const PausePageStep step = DrivePausePage(Page(m_openPage), m_closeRequest != 0, Agrees());
+        const PausePageStep step = DrivePausePage(Page(m_openPage), *this);
         if (step == PausePageStep::kRootCloses) {
             m_closeRequest = 1;
         } else if (step == PausePageStep::kPageClosed) {
             m_openPage = 0;
+            m_pageLeft = 0;
             m_state = m_closeRequest != 0 ? kStateClosing : kStateMenu;
         }
         return;
@@ -317,6 +333,10 @@ bool IsPauseMenuOpen() {
 
 void SetPauseRootBusy(int32_t value) {
     if (CActionPauseRoot* root = GetPauseRoot()) root->m_pageBusy = value;
+}
+
+void TellPauseRootPageClosed() {
+    if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->m_openPage != 0) root->m_pageLeft = 1;
 }
 
 // ------------------------------------------------------------------------------- minigame pause root

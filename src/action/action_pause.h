@@ -47,11 +47,15 @@ public:
 // The frame box the pause screens and pages draw (edge 0xFFD8D8D8, field 0xFF808080, 2 pixels apart).
 void DrawPauseFrame(float x, float y, float width, float height, uint32_t priority);
 
-// One frame of the page protocol for the open page: its update, then its result. A page whose result is 0
-// (or whose root is already closing) and whose state asks to close is closed, when the root agrees; any
-// other non-zero result starts the root's closing.
+// One frame of the page protocol for the open page: its update, then its result. A page's state says
+// whether it may be closed now; a page whose result is 0 (or whose root is already closing) and whose state
+// allows it is closed, when the root agrees; any other non-zero result starts the root's closing.
 enum class PausePageStep : int32_t { kRuns = 0, kPageClosed = 1, kRootCloses = 2 };
 PausePageStep DrivePausePage(CPauseBase* page, bool rootClosing, bool rootAgrees);
+class CActionPauseRoot;
+// The same frame as the pause root runs it: whether the root agrees is asked after the page's update, so a
+// page that tells the root during its update is let go in that frame.
+PausePageStep DrivePausePage(CPauseBase* page, const CActionPauseRoot& root);
 
 // The pages the pause root makes once: page p (1-9, not the options page, which it makes itself). The
 // pause pages install their maker; without one a page slot stays empty and its cursor opens nothing.
@@ -119,13 +123,21 @@ public:
     int32_t m_closeRequest = 0;
     // Set by a page (through SetPauseRootBusy) while it may not be left.
     int32_t m_pageBusy = 0;
+    // Set by a page that has closed itself without ending the menu (TellPauseRootPageClosed).
+    int32_t m_pageLeft = 0;
     int32_t m_forwardedKind = -1;
     int32_t m_forwardedAnswer = -1;
     // How many times the menu has opened and closed (each opening holds the world until its closing).
     int32_t m_openings = 0;
 
+    // The root lets a page go once nothing holds it (no busy page, no tab change) and it wants the page gone:
+    // it is closing itself, or the page told it that it closed. A page that may always be closed (its state
+    // stays non-zero) therefore stays open until one of the two.
+    bool Agrees() const {
+        return m_pageBusy == 0 && m_state != kStateTabChange && (m_closeRequest != 0 || m_pageLeft != 0);
+    }
+
 private:
-    bool Agrees() const { return m_pageBusy == 0 && m_state != kStateTabChange; }
     void ClosePage();
     // Lets go of the world, the music and the pad, and goes idle.
     void FinishClosing();
@@ -139,6 +151,8 @@ private:
 
 // Sets the page-busy flag of the live pause root; nothing without one.
 void SetPauseRootBusy(int32_t value);
+// A page tells the live pause root that it closed itself and the root menu comes back; nothing without one.
+void TellPauseRootPageClosed();
 // The live pause root, or null.
 CActionPauseRoot* GetPauseRoot();
 // Whether the pause menu is up: the pause root is open (the root itself lives on between openings).

@@ -431,6 +431,8 @@ void CPauseMap::HandleInput(const PauseInput& in, float stickX, float stickY) {
     StartClosing();
     m_view = kOverview;
     m_shopMode = 0;
+    // The page leaves on its own: the root menu comes back (the menu itself stays open).
+    TellPauseRootPageClosed();
 }
 
 const char* CPauseMap::HelpLine(int32_t* highlight) const {

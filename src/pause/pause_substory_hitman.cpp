@@ -1,6 +1,7 @@
 #include "src/pause/pause_substory_hitman.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/activity/hitman.h"
 #include "src/file/file_hitman.h"
 
@@ -24,6 +25,7 @@ void CPauseSubstoryHitman::Open() {
     auto* board = dynamic_cast<CActionHitman*>(CreateAction(kHitmanActionId, nullptr));
     if (board == nullptr) {
         m_closed = 1;
+        TellPauseRootPageClosed();
         return;
     }
     m_open = true;
@@ -46,6 +48,7 @@ void CPauseSubstoryHitman::Update() {
     if (board->m_closeRequested != 0) {
         Close();
         m_closed = 1;
+        TellPauseRootPageClosed();
         return;
     }
     // The page switches to the view asked for and tells the controller, which then waits for input again.

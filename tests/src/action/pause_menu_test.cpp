@@ -40,11 +40,15 @@ namespace {
 struct ScriptedPage : CPauseBase {
     void Open() override { ++opens; }
     void Close() override { ++closes; }
-    void Update() override { ++updates; }
+    void Update() override {
+        ++updates;
+        if (tells) TellPauseRootPageClosed();
+    }
     void Draw() override { ++draws; }
     int32_t GetResult() override { return result; }
     int32_t GetState() override { return state; }
     int32_t result = 0, state = 0;
+    bool tells = false;  // the page tells the root each frame that it closed itself
     int opens = 0, closes = 0, updates = 0, draws = 0;
 };
 
@@ -154,7 +158,7 @@ TEST_F(PauseMenu, ThePauseButtonOpensTheLongLivedRootWhichHoldsTheWorldUntilItCl
     for (int i = 0; i < 3; ++i) Frame();
     for (const std::string& step : ActionLog()) EXPECT_NE(step, "U1");  // held still
     EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStateMenu);
-    // A page whose state asks to close goes back to the root menu; the root stays.
+    // A page that may be closed and tells the root it closed goes back to the root menu; the root stays.
     Frame(Confirm());
     ASSERT_EQ(root->OpenPageNumber(), 1);
     ScriptedPage* page = g_made[0];
@@ -162,6 +166,12 @@ TEST_F(PauseMenu, ThePauseButtonOpensTheLongLivedRootWhichHoldsTheWorldUntilItCl
     EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStatePage);
     page->state = 1;
     Frame();
+    Frame();
+    EXPECT_EQ(root->OpenPageNumber(), 1) << "a page that may always be closed stays until something asks";
+    EXPECT_EQ(page->closes, 0);
+    page->tells = true;
+    Frame();
+    page->tells = false;
     EXPECT_EQ(page->closes, 1);
     EXPECT_EQ(root->OpenPageNumber(), 0);
     EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStateMenu);
@@ -244,6 +254,7 @@ TEST_F(PauseMenu, OptionAnswersAndTheBusyFlagReachTheLiveRoot) {
     ASSERT_TRUE(root->OpenPage(2));
     SetPauseRootBusy(1);
     g_made[1]->state = 1;
+    g_made[1]->tells = true;
     root->Update();
     EXPECT_EQ(root->OpenPageNumber(), 2);
     SetPauseRootBusy(0);

@@ -246,8 +246,10 @@ TEST_F(WantedList, ThePauseRootsHitmanPageOpensAndClosesTheBoard) {
     page->Update();
     Frame(board, Cancel());
     EXPECT_EQ(board->m_closeRequested, 1);
-    page->Update();
-    EXPECT_EQ(DrivePausePage(page, false, true), PausePageStep::kPageClosed);
+    EXPECT_EQ(root->OpenPageNumber(), kPausePageHitman);
+    root->Update();  // the page closes the board and tells the root, which lets it go in the same frame
+    EXPECT_EQ(root->OpenPageNumber(), 0);
+    EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStateMenu);
     EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
 }
 

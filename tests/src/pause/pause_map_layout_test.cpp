@@ -15,6 +15,7 @@
 #include "src/map/action_map_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/pause/pause_map.h"
+#include "src/pause/pause_pages.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/pause_layouts.h"
 
@@ -138,6 +139,48 @@ TEST_F(MapLayout, CancelPlaysTheClosingAnimationsAndTheLayoutGoesWhenTheRootAsks
     EXPECT_EQ(Root(2)->m_animId, 2);
     EXPECT_EQ(page->GetState(), 1);
     EXPECT_EQ(page->Layout(), nullptr) << "released before the root closes the page";
+}
+
+// Driven by the pause root, cancel on the map leaves only the page: the root menu comes back and stays up,
+// while the root's close request (the pause button) ends the whole menu.
+TEST_F(MapLayout, ThePauseRootGoesBackToItsMenuWhenTheMapIsCancelled) {
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    auto* own = dynamic_cast<CPauseMap*>(root->Page(kPausePageMap));
+    ASSERT_NE(own, nullptr);
+    struct Case {
+        bool cancel;  // else the root is asked to close
+        bool stillOpen;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        root->Open();
+        root->Update();
+        ASSERT_TRUE(root->OpenPage(kPausePageMap));
+        for (int i = 0; i < 20 && (own->m_flags & CPauseMap::kLayoutReady) == 0; ++i) {
+            zelk_test::CseProjects::Pump();
+            root->Update();
+            zelk_test::CseProjects::Frames(1);
+        }
+        ASSERT_NE(own->m_flags & CPauseMap::kLayoutReady, 0u);
+        root->Update();
+        EXPECT_EQ(root->OpenPageNumber(), kPausePageMap) << "the map runs";
+        PauseInput cancel;
+        cancel.cancel = true;
+        if (c.cancel) own->HandleInput(cancel);
+        else root->RequestClose();
+        for (int i = 0; i < 3 && root->OpenPageNumber() != 0; ++i) root->Update();
+        EXPECT_EQ(root->OpenPageNumber(), 0) << c.cancel;
+        root->Update();
+        EXPECT_EQ(root->IsOpen(), c.stillOpen) << c.cancel;
+        if (c.stillOpen) {
+            EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStateMenu);
+        }
+        if (root->IsOpen()) {
+            root->RequestClose();
+            for (int i = 0; i < 3 && root->IsOpen(); ++i) root->Update();
+        }
+        ASSERT_FALSE(root->IsOpen());
+    }
 }
 
 }  // namespace map_layout_test

@@ -14,6 +14,7 @@
 #include "src/file/file_explanation_substory.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/pause/pause_pages.h"
 #include "src/pause/pause_substory.h"
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
@@ -155,6 +156,42 @@ TEST_F(SubstoryLayout, CancelPlaysTheClosingAnimations) {
     EXPECT_EQ(page->Row(0)->m_animId, 3);
     EXPECT_EQ(Obj(3)->m_animId, 4);
     EXPECT_EQ(GetPauseRootLayout()->GetObj(0)->m_animId, 2);
+}
+
+// The pause root drives its own side-story page: the page stays open long after its set-up has let the root
+// go (it may always be closed, but nothing asks for it), and ends the menu once its closing flag is set.
+TEST_F(SubstoryLayout, ThePauseRootKeepsThePageOpenUntilItsClosingFlagIsSet) {
+    auto* root = dynamic_cast<CActionPauseRoot*>(GetActionById(kPauseRootId));
+    ASSERT_NE(root, nullptr);
+    auto* own = dynamic_cast<CPauseSubstory*>(root->Page(kPausePageSubstory));
+    ASSERT_NE(own, nullptr);
+    entries.assign(3, SubstoryEntry{"story", "", "about it", " "});
+    table->lists[1] = entries.data();
+    table->entryCounts[1] = 3;
+    own->UseTable(table.get());
+    struct Case {
+        bool byRoot;  // the pause button (the root's close request) instead of the page's own flag
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        root->Open();
+        root->Update();
+        ASSERT_TRUE(root->OpenPage(kPausePageSubstory));
+        for (int i = 0; i < 120; ++i) {
+            zelk_test::CseProjects::Pump();
+            root->Update();
+            zelk_test::CseProjects::Frames(1);
+        }
+        ASSERT_NE(own->Row(0), nullptr) << "the page has set up";
+        EXPECT_EQ(root->m_pageBusy, 0) << "and let the root go";
+        EXPECT_EQ(root->OpenPageNumber(), kPausePageSubstory) << "yet it stays open";
+        EXPECT_EQ(own->GetClosing(), 0);
+        if (c.byRoot) root->RequestClose();
+        else own->SetClosing(1);
+        for (int i = 0; i < 4 && root->IsOpen(); ++i) root->Update();
+        EXPECT_EQ(own->GetClosing(), 1) << c.byRoot;
+        EXPECT_EQ(own->Layout(), nullptr) << c.byRoot << ": the page was closed";
+        EXPECT_FALSE(root->IsOpen()) << c.byRoot << ": its result ended the menu";
+    }
 }
 
 // The scenario data bounds each protagonist group's side stories with two named flags (the groups between
