@@ -848,6 +848,10 @@ private:
         if (cancel) {
             if (d != nullptr && d->target >= 0 && d->target < kOptionBlockSize) Block()[d->target] = m_backup[d->target];
             if (m_page == kPageAudio) ApplyVolumes();
+            // What a step set up follows the byte back: the game mode's or device's binding list, the glyphs.
+            if (m_page == kPageControls && CursorRow() >= 0 && CursorRow() <= 1) SelectBindingList();
+            if (m_page == kPageGameplay && m_rows[CursorRow()] == kGameplayIconRow && g_pSystemData != nullptr)
+                g_pSystemData->ApplyPadKind();
             PlayCue(kCueCancel);
         } else if (!quietConfirm) {
             PlayCue(kCueDecide);

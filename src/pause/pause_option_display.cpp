@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/text_encoding.h"
 #include "engine/gs/display_manager.h"
@@ -366,6 +367,8 @@ void CPauseOption::EndDisplayEdit(bool confirm) {
             RefreshDisplayLists(uint32_t(g.get_output_id(true)));
         else if (code != 32)
             SetDisplayKey(code, DisplayKeyValue(code, false));
+        // An undone step leaves nothing to apply unless an earlier edit still waits.
+        m_displayChangesPending = std::memcmp(g.pending.slots, g.applied.slots, sizeof g.pending.slots) != 0 ? 1 : 0;
         return;
     }
     if (m_selectedResolution < m_resolutions.size()) {

@@ -150,6 +150,35 @@ TEST_F(PauseOptionPage, CancellingAnEditRestoresTheBackedUpByteAfterSeveralSteps
     EXPECT_EQ(page.m_lastCue, kCueCancel);
 }
 
+// A cancelled edit of the icon row puts the glyphs back with the byte: the input system shows the saved
+// choice again, not the one the steps tried.
+TEST_F(PauseOptionPage, CancellingAnIconEditPutsTheGlyphsBackWithTheByte) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    data.m_options[19] = 0;
+    data.ApplyPadKind();
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    int32_t visible = -1;
+    for (int32_t i = 0; i < page.m_rowCount; ++i)
+        if (page.m_rows[i] == kGameplayIconRow) visible = i;
+    ASSERT_GE(visible, 0);
+    for (int32_t n = 0; n < 20 && page.CursorRow() < visible; ++n) page.CursorDown();
+    ASSERT_EQ(page.CursorRow(), visible);
+    Frame(page, kConfirm);
+    Frame(page, kButtonRight);
+    Frame(page, kButtonRight);
+    EXPECT_EQ(data.m_options[19], 2);
+    EXPECT_EQ(keyboard.m_automaticGlyph, 0) << "the steps show their glyphs at once";
+    EXPECT_EQ(keyboard.m_forcedGlyph, 3);
+    Frame(page, kCancel);
+    EXPECT_EQ(data.m_options[19], 0);
+    EXPECT_EQ(keyboard.m_automaticGlyph, 1);
+    EXPECT_EQ(keyboard.m_forcedGlyph, 2);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
 TEST_F(PauseOptionPage, StepsStopAtTheRangeEndsAndTheArrowsFollow) {
     struct Case {
         uint8_t start;
@@ -716,7 +745,19 @@ TEST_F(PauseOptionDisplay, ACancelledModeEditLeavesTheListAndTheApplyKeepsOrReve
     Frame(page, kCancel);
     EXPECT_EQ(G().get_window_mode(true), Brix::kFullScreen) << "the pending key goes back to the applied one";
     EXPECT_EQ(page.m_resolutions.size(), 2u);
-    // A pending change: leaving asks first; the apply button applies and asks to keep.
+    EXPECT_EQ(page.m_displayChangesPending, 0) << "the undone step leaves nothing to apply";
+    // A pending change (a confirmed step) survives a later cancelled one: leaving asks first; the apply
+    // button applies and asks to keep.
+    Frame(page, kConfirm);
+    Frame(page, kButtonRight);
+    Frame(page, kConfirm);
+    EXPECT_EQ(G().get_window_mode(true), Brix::kWindowed);
+    MoveTo(page, 4);  // vertical sync
+    Frame(page, kConfirm);
+    Frame(page, kButtonLeft);
+    Frame(page, kCancel);
+    EXPECT_TRUE(G().is_v_sync_on(true));
+    EXPECT_EQ(page.m_displayChangesPending, 1) << "the mode change still waits";
     Frame(page, kCancel);
     EXPECT_EQ(page.m_requestedPopup, kPopupDiscardDisplay);
     EXPECT_EQ(page.m_page, kPageDisplay);
@@ -894,6 +935,43 @@ TEST_F(PauseOptionControls, TheGameModeRowStepsOverModesThePageDoesNotShow) {
     page.Block()[15] = 0;
     page.SelectBindingList();
     EXPECT_EQ(page.m_extraRows, int32_t(page.BindingEntries()->rows.size()));
+}
+
+// A cancelled edit of the game-mode or device row lists the bindings of the byte put back: the rows below
+// are those of the list shown again, not of the one the steps left.
+TEST_F(PauseOptionControls, CancellingAModeOrDeviceEditListsTheRestoredBindings) {
+    // A mode whose keyboard list and pad list differ in length, for the device row.
+    uint8_t twoLists = 0;
+    {
+        std::unique_ptr<KeyConfigRowTable> lists(config->CopyKeyConfigRows());
+        for (uint8_t m = 1; m < 26 && twoLists == 0; ++m)
+            if (lists->pages[0][m].rows.size() != lists->pages[1][m].rows.size()) twoLists = m;
+    }
+    ASSERT_NE(twoLists, 0);
+    struct Case {
+        uint32_t row;
+        uint8_t mode, device;
+    } const cases[] = {{0, 0, 0}, {1, twoLists, 0}, {1, twoLists, 1}};
+    for (const Case& c : cases) {
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 1);
+        ASSERT_EQ(page.m_page, kPageControls);
+        // The page was left on this mode and device last time.
+        page.Block()[15] = page.m_backup[15] = c.mode;
+        page.Block()[16] = page.m_backup[16] = c.device;
+        page.SelectBindingList();
+        const int32_t rows = page.m_extraRows;
+        page.m_cursor = c.row;
+        Frame(page, kConfirm);
+        ASSERT_EQ(page.m_editing, 1) << c.row;
+        Frame(page, c.row == 1 && c.device == 1 ? kButtonLeft : kButtonRight);
+        ASSERT_NE(page.m_extraRows, rows) << c.row << ": the step lists another set of bindings";
+        Frame(page, kCancel);
+        EXPECT_EQ(page.Block()[15], c.mode) << c.row;
+        EXPECT_EQ(page.Block()[16], c.device) << c.row;
+        EXPECT_EQ(page.m_extraRows, rows) << c.row;
+        EXPECT_EQ(page.m_extraRows, int32_t(page.BindingEntries()->rows.size())) << c.row;
+    }
 }
 
 TEST_F(PauseOptionControls, ACapturedKeyIsSwappedWithTheActionThatHadIt) {
