@@ -287,7 +287,8 @@ bool CMsgShopEatBase::FindRecord() {
         for (int32_t n = 0; n < msg_eat::PurchaseCount(); ++n)
             if (const EatSceneSource::Goods* goods = source->Find(msg_eat::Purchase(n))) {
                 fileData = source;
-                record = goods;
+                recordCopy = *goods;
+                record = &recordCopy;
                 return true;
             }
     }
@@ -877,7 +878,6 @@ bool ReadEatSceneSource(const uint8_t* image, bool bar, EatSceneSource* out) {
     }
     const uint32_t recordBytes = bar ? kBarRecordBytes : kRestaurantRecordBytes;
     const uint32_t count = U16(image, kGoodsCountAt);
-    out->goods.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         // A count beyond what the file holds keeps the records it does hold.
         const uint8_t* r = GoodsRecord(image, recordBytes, i);

@@ -123,6 +123,9 @@ public:
 
     const EatSceneSource* fileData = nullptr;
     const EatSceneSource::Goods* record = nullptr;
+    // The scene's own copy of its record: the parked files' record lists are read again whenever a scene or a
+    // production starts, which would move them under a scene still running.
+    EatSceneSource::Goods recordCopy{};
     int32_t halveExperience = 0;
     int32_t fadeFromBlack = 0;
     int32_t menuModeOn = 0;

@@ -433,6 +433,10 @@ TEST_F(EatScenes, ADishFarDownALongMenuIsFoundAndItsMealRuns) {
     EXPECT_EQ(eat->record->sceneFlagBit, 39 % 8);
     EXPECT_NE(eat->state, 9) << "the meal does not end at once";
     EXPECT_TRUE(production.IsBusy());
+    // Another scene or production reads the parked files again while this meal runs: the meal keeps its dish.
+    RefreshEatSceneSources();
+    EXPECT_EQ(eat->record->item, 539);
+    EXPECT_EQ(eat->record->sceneFlagGroup, 30);
 }
 
 TEST_F(EatScenes, TheTalkEventRunsTheProductionAndTheMealShowsItsExperience) {
