@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -426,7 +427,9 @@ TEST_F(TalkCameraFrames, PeopleAreFramedByTheirNeckNotTheirFeet) {
         out[0] = 2.0f, out[1] = 1.45f, out[2] = 0.0f, out[3] = 1.0f;  // the neck of a person standing at (2, 0, 0)
         return true;
     };
-    Human person;
+    // The person goes before its motion: its talk module stops the motion on the way out.
+    auto owner = std::make_unique<Human>();
+    Human& person = *owner;
     person.m_motion = new Motion::HumanMotion(&person, 0);
     person.m_neckBone = 7;
     person.SetPosition(EntityVec4{2.0f, 0.0f, 0.0f, 0.0f});
@@ -449,8 +452,11 @@ TEST_F(TalkCameraFrames, PeopleAreFramedByTheirNeckNotTheirFeet) {
     conversation->RemoveTalkCamera();
     cameras->Update();
     conversation->ClearTalkParticipants();
-    delete person.m_motion;
+    Motion::HumanMotion* motion = person.m_motion;
     person.m_motion = nullptr;
+    s_entities = {};
+    owner.reset();
+    delete motion;
 }
 }  // namespace
 
@@ -559,7 +565,9 @@ TEST_F(TalkCameraFrames, APersonInAPartnerMotionKeepsThePointTheTalkFramesBy) {
     static bool s_linked = false;
     s_linked = false;
     g_HumanMotionServices.isPartnerLinked = [](Motion::HumanMotion*) { return s_linked; };
-    Human person;
+    // The person goes before its motion: its talk module stops the motion on the way out.
+    auto owner = std::make_unique<Human>();
+    Human& person = *owner;
     person.m_motion = new Motion::HumanMotion(&person, 0);
     person.SetFlags(person.GetFlags() | kEntityFlagActive);
     person.SetPosition(EntityVec4{0, 1.5f, 0, 0});
@@ -586,7 +594,10 @@ TEST_F(TalkCameraFrames, APersonInAPartnerMotionKeepsThePointTheTalkFramesBy) {
     conversation->RemoveTalkCamera();
     cameras->Update();
     conversation->ClearTalkParticipants();
-    delete person.m_motion;
+    Motion::HumanMotion* motion = person.m_motion;
     person.m_motion = nullptr;
+    s_entities = {};
+    owner.reset();
+    delete motion;
 }
 }  // namespace
