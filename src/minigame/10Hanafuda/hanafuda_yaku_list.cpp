@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t kFirstListedBit = 0x40000000;
 constexpr uint32_t kLastListedBit = 0x00020000;
+constexpr uint32_t kFirstNameNode = 257;
 constexpr int32_t kDoubledTextRow = 1;
 constexpr int32_t kDoubledTextColumn = 133;
 constexpr const char* kPointsFormat = "%2d点";
@@ -116,10 +117,11 @@ int32_t CHanafudaScreen::DrawCombinations(uint32_t bits, uint64_t set, const cha
             FormatNumber(combinationTotal, sizeof combinationTotal, format, total);
         }
     }
-    // The panel: a name and its points per line, nodes 257-274, and the total under them in white.
+    // The panel: the names down one column (nodes 257-265), their points down the next (266-274), and the
+    // total under them in white.
     for (int32_t n = 0; n < combinationLineCount; ++n) {
-        PrintInNode(kItemResult, 257 + 2 * uint32_t(n), combinationNames[n]);
-        PrintInNode(kItemResult, 258 + 2 * uint32_t(n), combinationPoints[n]);
+        PrintInNode(kItemResult, kFirstNameNode + uint32_t(n), combinationNames[n]);
+        PrintInNode(kItemResult, kFirstNameNode + uint32_t(kCombinationLines) + uint32_t(n), combinationPoints[n]);
     }
     PrintInNode(kItemResult, 275, combinationTotal, 0xFFFFFFFFu);
     return total;

@@ -493,6 +493,41 @@ TEST_F(HanafudaLaidOutScreens, TheResultsVerdictIsWarmForAWinAndCoolForALossOrAT
     }
 }
 
+TEST_F(HanafudaLaidOutScreens, TheCombinationPanelListsNamesDownOneColumnAndTheirPointsDownTheNext) {
+    for (int32_t f = 0; f < 40 && game->state != kStateTitle; ++f) {
+        zelk_test::CseProjects::Pump();
+        Frame();
+    }
+    ASSERT_NE(game->screen->Item(0, kItemResult), nullptr);
+    // Five lights and the chaff: two lines, so that the second line shows where a line's nodes follow.
+    uint64_t captured = 0;
+    for (int32_t card : {3, 11, 31, 43, 47, 0, 1, 4, 5, 8, 9, 12, 13, 16, 17}) captured |= uint64_t(1) << card;
+    SetLanguageIndex(0);
+    game->players[0] = new CHanafudaAgent(0, 0, 0);
+    game->players[0]->captured = captured;
+    game->players[0]->combinations = game->judge->Completed(captured);
+    game->currentPlayer = 0;
+    game->state = kStateShowCombinations;
+    font.m_prints = 0;
+    game->Draw(22);
+    ASSERT_EQ(game->screen->combinationLineCount, 2);
+    // The font keeps the frame's last eight prints: the second line, the total and the panels drawn after.
+    const CFont::PrintRecord name = PrintsOf(game->screen->combinationNames[1]).at(0);
+    const CFont::PrintRecord points = PrintsOf(game->screen->combinationPoints[1]).at(0);
+    // Where the panel's name node and points node of the second line put a text.
+    game->screen->PrintInNode(kItemResult, 258, "name node");
+    const CFont::PrintRecord nameNode = PrintsOf("name node").at(0);
+    game->screen->PrintInNode(kItemResult, 267, "points node");
+    const CFont::PrintRecord pointsNode = PrintsOf("points node").at(0);
+    EXPECT_EQ(name.x, nameNode.x);
+    EXPECT_EQ(name.y, nameNode.y);
+    EXPECT_EQ(points.x, pointsNode.x);
+    EXPECT_EQ(points.y, pointsNode.y);
+    delete game->players[0];
+    game->players[0] = nullptr;
+    SetLanguageIndex(3);
+}
+
 }  // namespace
 
 namespace {
