@@ -646,7 +646,7 @@ void CChohanGame::StateSettle() {
     StepHintReaction();
     const bool reactionOver = hintReactionFrames == 0 || timer >= hintReactionFrames;
     if (reactionOver && talk.Idle() && timer >= 81) {
-        shaker->SetLookSolver(false);
+        shaker->ReleaseLook();
         protagonist->RestoreLookWeight();
         levelBefore = reputation.level;
         const bool changed = reputation.Update(suspicionDelta);

@@ -95,6 +95,7 @@ void ChohanBaseHuman::ChangeMotionNow(int32_t m) {
     queueCount = queueRead = 0;
     motion = m;
     ++motionStarts;
+    ++motionCuts;
     if (m_motion != nullptr) m_motion->ChangeMotion(m);
 }
 
@@ -136,10 +137,21 @@ void ChohanBaseHuman::LookAt(int32_t entry, float x, float y, float z) {
     lookOffset[1] = y;
     lookOffset[2] = z;
     const ChohanPoint p = PlacementPoint(entry, x, y, z);
-    lookTarget[0] = p.x;
-    lookTarget[1] = p.y;
-    lookTarget[2] = p.z;
+    AimLook(p.x, p.y, p.z);
+}
+
+void ChohanBaseHuman::LookAtPoint(float x, float y, float z) {
+    lookEntry = -1;
+    lookOffset[0] = lookOffset[1] = lookOffset[2] = 0.0f;
+    AimLook(x, y, z);
+}
+
+void ChohanBaseHuman::AimLook(float x, float y, float z) {
+    lookTarget[0] = x;
+    lookTarget[1] = y;
+    lookTarget[2] = z;
     lookTarget[3] = 1.0f;
+    ++lookAims;
     if (m_motion == nullptr) return;
     for (Motion::ILookSolver* s : m_motion->lookSolvers)
         if (s != nullptr) s->SetTarget(lookTarget);
@@ -405,7 +417,8 @@ void CChohanGame::StepHintReaction() {
         if (TimerPasses(120)) protagonist->ReleaseLook();
         return;
     }
-    if (TimerPasses(41)) protagonist->LookAt(kPlaceCompanion, 0.0f, 0.0f, 0.0f);
+    // His look solvers are off: the look holds only while it is given again every frame.
+    if (timer > 40 && timer < 160) protagonist->LookAt(kPlaceCompanion, 0.0f, 0.0f, 0.0f);
     if (TimerPasses(160)) protagonist->ReleaseLook();
     if (TimerPasses(260)) {
         protagonist->SetExpression(2);

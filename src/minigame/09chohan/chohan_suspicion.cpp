@@ -180,14 +180,16 @@ void CChohanGame::StateCheatReveal() {
             if (effects != nullptr) effects->Stop(10);
             talk.Show(kRevealTalkId, 24, 1);
             PlayCue(0x960006);
-            shaker->StartMotions(3058, 3060);
+            shaker->ChangeMotionNow(3058);
+            shaker->QueueMotion(3060);
         } else {
             shaker->SetExpression(0);
             shaker->SetTalking();
             if (effects != nullptr) effects->Stop(11);
             talk.Show(kRevealTalkId, 25, 1);
             PlayCue(0x960007);
-            shaker->StartMotions(3270, 3269);
+            shaker->ChangeMotionNow(3270);
+            shaker->QueueMotion(3269);
         }
         return;
     }
@@ -197,7 +199,7 @@ void CChohanGame::StateCheatReveal() {
             shaker->SetTalking();
         }
         if (TimerPasses(revealBase + 140)) shaker->StopTalking();
-        if (TimerPasses(revealBase + 160)) shaker->LookAt(-1, -5.0f, 0.9f, -4.7f);
+        if (TimerPasses(revealBase + 160)) shaker->LookAtPoint(-5.0f, 0.9f, -4.7f);
     } else if (TimerPasses(revealBase + 50)) {
         shaker->StopTalking();
     }

@@ -81,6 +81,8 @@ public:
     // Looks at a placement entry of the mat, raised or moved by an offset: the look solvers take it as
     // their target.
     void LookAt(int32_t entry, float x, float y, float z);
+    // Looks at a fixed point of the stage, apart from the mat's placement.
+    void LookAtPoint(float x, float y, float z);
     // The same after a number of frames: the look solvers come on when the countdown runs out.
     void LookLater(int32_t entry, float x, float y, float z, int32_t frames) {
         pendingLookEntry = entry;
@@ -108,9 +110,10 @@ public:
     float speed = 1.0f;
     int32_t detailFlag = 0;
     int32_t expression = kExpressionRest;
-    // The motion last started on this person.
+    // The motion last started on this person; how many were started, and how many of them cut in at once.
     int32_t motion = 0;
     int32_t motionStarts = 0;
+    int32_t motionCuts = 0;
     bool holdQueue = false;
     int32_t queue[kMotionQueueSize] = {};
     int32_t queueCount = 0;
@@ -124,8 +127,9 @@ public:
     int32_t lookCountdown = 0;
     int32_t pendingLookEntry = -1;
     float pendingLookOffset[3] = {0.0f, 0.0f, 0.0f};
-    // Where the look solvers were last aimed.
+    // Where the look solvers were last aimed, and how many times they were.
     float lookTarget[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t lookAims = 0;
 
 protected:
     // The human's own set-up, then the rest motion as its pose: placed by the table, not pushed by its
@@ -133,6 +137,8 @@ protected:
     void SetUpBody(int32_t restMotion);
     // The motion evaluated at once, so that what is drawn and what follows the bones is this frame's pose.
     void RenderDrawableNow();
+    // Gives the look solvers a target.
+    void AimLook(float x, float y, float z);
 };
 
 // The gamblers' body and the lookout's and companion's: a person with a motion set, whose seat motion is its

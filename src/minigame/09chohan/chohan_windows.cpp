@@ -479,8 +479,12 @@ void CResultHistory::Draw() {
 
 // ---- choice window
 
+// The text of the item under the cursor.
+constexpr uint32_t kChoiceCursorColour = 0xFF888888u;
+
 CChoiceWindow::CChoiceWindow(CCSEObjAll* layout) : layout(layout) {
     select.SetPosition(640.0f, 325.0f);
+    select.m_selectedColour = kChoiceCursorColour;
     COwnedSIXAXISListener::Attach(&listener, 0, kListenerRow);
 }
 

@@ -375,8 +375,15 @@ TEST_F(ChohanVisit, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
         EXPECT_EQ(companion->expression, c.companionFace) << c.win << c.followed;
         EXPECT_TRUE(companion->talking);
         EXPECT_EQ(p->expression, c.win ? 4 : kExpressionRest);
-        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 111; }, 100));
+        // After a loss his look solvers are off, so the look at the companion is given again every frame.
+        const int32_t aimsBefore = p->lookAims;
+        int32_t checks = 0;  // one before each frame, and the last with none after it
+        ASSERT_TRUE(RunUntil([&] { return ++checks, Game()->timer >= 111; }, 100));
         EXPECT_FALSE(companion->talking);
+        if (!c.win) {
+            EXPECT_FALSE(p->lookSolver);
+            EXPECT_EQ(p->lookAims - aimsBefore, checks - 1) << c.followed;
+        }
         if (c.win) { EXPECT_EQ(p->lookEntry, kPlaceNearRow); }  // at 40, until 120
         ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 121 || Game()->state != kStateSettle; }, 100));
         if (c.win) EXPECT_EQ(p->lookEntry, -1);

@@ -191,15 +191,32 @@ TEST_F(ChohanHouse, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGamblerlessBe
         // and the reveal base then.
         struct Taken { ChohanShot shot; int32_t timer, base; };
         std::vector<Taken> shots{{Game()->camera->lastShot, Game()->previousTimer, Game()->revealBase}};
-        bool shakerTurned = false;
+        bool shakerTurned = false, shakerCut = false;
+        const int32_t cutsBefore = Game()->shaker->motionCuts;
+        // Where the shaker looks as the reveal ends.
+        std::vector<float> lateLook;
         ASSERT_TRUE(RunUntil([&] {
             CTuboFuriHuman* s = Game()->shaker;
-            if (s->motion == c.wantShakerMotion && s->NextQueuedMotion() == c.wantShakerNext) shakerTurned = true;
+            if (s->motion == c.wantShakerMotion && s->NextQueuedMotion() == c.wantShakerNext && !shakerTurned) {
+                shakerTurned = true;
+                shakerCut = s->motionCuts > cutsBefore;
+            }
+            // The last look of the reveal is the one that stays.
+            if (Game()->state == kStateCheatReveal && Game()->revealTalkPhase == 0)
+                lateLook.assign(s->lookTarget, s->lookTarget + 3);
             if (Game()->state == kStateCheatReveal && Game()->camera->lastShot != shots.back().shot)
                 shots.push_back({Game()->camera->lastShot, Game()->previousTimer, Game()->revealBase});
             return Game()->state == kStateDoubleUpBet;
         }, 3000));
         EXPECT_TRUE(shakerTurned) << c.rightButton;
+        EXPECT_TRUE(shakerCut) << "the reveal's first motion cuts in at once " << c.rightButton;
+        if (c.rightButton) {
+            // Exposed, he turns to a fixed point beside the mat, not to a placement of it.
+            ASSERT_EQ(lateLook.size(), 3u);
+            EXPECT_FLOAT_EQ(lateLook[0], -5.0f);
+            EXPECT_FLOAT_EQ(lateLook[1], 0.9f);
+            EXPECT_FLOAT_EQ(lateLook[2], -4.7f);
+        }
         // The zoom comes at frame 60 and the shaker's shot when the talk phase ends, whichever is first.
         ASSERT_EQ(shots.size(), 3u) << c.rightButton;
         EXPECT_EQ(shots[0].shot, ChohanShot::CheatReveal);
@@ -271,6 +288,31 @@ TEST_F(ChohanHouse, TheShakerSeesThePlayerOffByTheSuspicionLevel) {
         EXPECT_EQ(s->lookCountdown > 0 ? s->pendingLookEntry : -1, c.lookLater) << c.level;
         manager.DestroyAll();
         action = nullptr;
+    }
+}
+
+// After a played throw the settlement lets go of the shaker's look without switching his look solvers off: a
+// suspicious house's farewell look then holds for as long as he is not told otherwise.
+TEST_F(ChohanHouse, AfterAThrowTheShakersFarewellLookHolds) {
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Choose(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 3000));
+    Game()->reputation.level = 2;
+    Choose(1);
+    ASSERT_TRUE(RunToState(kStateLeave, 10));
+    CTuboFuriHuman* s = Game()->shaker;
+    EXPECT_EQ(s->lookEntry, kPlaceShaker);
+    const ChohanPoint want = PlacementPoint(kPlaceShaker, 1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(s->lookTarget[0], want.x);
+    EXPECT_FLOAT_EQ(s->lookTarget[1], want.y);
+    EXPECT_FLOAT_EQ(s->lookTarget[2], want.z);
+    for (int32_t f = 0; f < 30 && Game()->state == kStateLeave; ++f) {
+        Frame();
+        EXPECT_TRUE(s->lookSolver) << "frame " << f;
     }
 }
 

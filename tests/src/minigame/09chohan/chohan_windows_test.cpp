@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "port/button_assignment.h"
 #include "src/minigame/09chohan/chohan_camera.h"
 #include "src/minigame/09chohan/chohan_placement.h"
 #include "src/minigame/09chohan/chohan_windows.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
 
@@ -476,6 +479,30 @@ TEST_F(ChohanWindowTexts, TheMoneyWindowPrintsItsPoints) {
     before = font.m_prints;
     point.Draw();
     EXPECT_TRUE(PrintedSince(before).empty());
+}
+
+// The item under the list's cursor is printed grey, the others in their own colour.
+TEST_F(ChohanWindowTexts, TheListPrintsTheItemUnderItsCursorGrey) {
+    const char* const items[2] = {"丁", "半"};
+    CChoiceWindow w(layout.get());
+    for (const int32_t at : {1, 0}) {
+        EXPECT_EQ(w.ChooseText(items, 2, false, at), -1);
+        w.Step();
+        const int32_t before = font.m_prints;
+        w.Draw();
+        int32_t seen = 0;
+        for (int32_t i = before; i < font.m_prints; ++i) {
+            const CFont::PrintRecord& r = font.m_recent[i % 8];
+            for (int32_t k = 0; k < 2; ++k) {
+                if (std::string(r.text) != items[k]) continue;
+                ++seen;
+                if (k == at) EXPECT_EQ(r.colour, 0xFF888888u) << items[k];
+                else EXPECT_EQ(r.colour, GetUiColor(4)) << items[k];
+            }
+        }
+        EXPECT_EQ(seen, 2) << at;
+        w.Close();
+    }
 }
 
 // The open history lists the throws newest first with their numbers, then the counts.
