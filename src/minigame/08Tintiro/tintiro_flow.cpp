@@ -509,7 +509,8 @@ void CTintiroManager::UpdatePlayerThrow() {
         }
         roundFlags |= kRoundPrompt;
         dice.HideDice();
-        if (!sound.IsHandlePlaying()) sound.PlayIntoHandle(kCuePlayerPrompt);
+        // The dice shaken in the hand, started again whenever it has played out.
+        if (!sound.IsPlaying()) sound.PlayIntoHandle(kCuePlayerPrompt);
         if (ListenerPressed(listener, kButtonItems) != 0 && (itemFlags & kItemUsed) == 0 && !message.HasItemChoice()) {
             message.OpenItemWindow();
             for (CTintiroEntity* s : {opponents[0], opponents[1], opponents[2], player})

@@ -55,7 +55,7 @@ public:
     // The voice sheet of an opponent's kind.
     static uint32_t OpponentSheet(int32_t kind);
 
-    // The table's throw prompt: asked once into the handle and held until the table stops it.
+    // The table's throw prompt: asked for into the handle, and held as asked for until the table stops it.
     bool IsHandlePlaying() const { return handleHeld; }
     void PlayIntoHandle(uint32_t cue);
     void StopHandle();

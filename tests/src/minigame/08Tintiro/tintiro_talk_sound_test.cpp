@@ -2,12 +2,15 @@
 // the go-on-or-leave choice as the pad drives it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/msg/msg_shop.h"
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_message.h"
 #include "src/minigame/08Tintiro/tintiro_sound.h"
 #include "src/sixaxis_slot.h"
@@ -97,6 +100,32 @@ TEST_F(TintiroSound, EverySheetIsReleasedAsOftenAsItWasAcquired) {
 }
 
 // The call table: the opponents' cues by entry, the protagonists' two sheets, and no call where a kind has none.
+// While the player is asked to throw, the dice shaken in his hand are heard, and heard again each time the
+// cue has played out; a cue still playing is not started over.
+TEST_F(TintiroSound, TheThrowPromptShakesTheDiceAgainOnceTheShakeHasPlayedOut) {
+    WriteSheet("tintiro_149", zelk_test::numbered_cues(24, 0, 250));  // the table's effects, a quarter second each
+    CTintiroManager table;
+    ASSERT_TRUE(UntilReady(table.sound));
+    table.state = CTintiroManager::kStatePlayerThrow;
+    table.timer = 0.0f;
+    table.message.talkRunning = true;  // the throw waits for the player
+    std::vector<int32_t> startedAt;
+    for (int32_t f = 0; f < 40; ++f) {
+        const int32_t before = table.sound.plays;
+        table.UpdatePlayerThrow();
+        if (table.sound.plays != before) {
+            EXPECT_EQ(table.sound.lastCue, 0x950013u);
+            startedAt.push_back(f);
+        }
+        Frames(1);
+    }
+    ASSERT_GE(startedAt.size(), 2u) << "the shake is started again once it has ended";
+    EXPECT_EQ(startedAt[0], 0);
+    // Never while it still plays: a quarter second is fifteen frames at the least.
+    for (size_t i = 1; i < startedAt.size(); ++i) EXPECT_GE(startedAt[i] - startedAt[i - 1], 15) << i;
+    EXPECT_EQ(table.state, CTintiroManager::kStatePlayerThrow);
+}
+
 TEST(TintiroCalls, EachKindCallsFromItsSheets) {
     struct Case { int32_t kind, entry; uint32_t want; };
     constexpr Case kCases[] = {
