@@ -519,7 +519,9 @@ void COichokabuPlayerHodan::MoveCursor(uint32_t pressedLeft, uint32_t pressedRig
                 break;
             }
         if (found < 0 && wrapAllowed != 0)
-            for (int32_t b = dir < 0 ? kOichokabuBoxes - 1 : 0; b != int32_t(cursor); b -= dir)
+            // Round from the far end, the same way: left wraps to the free box nearest the right end, right
+            // to the one nearest the left end.
+            for (int32_t b = dir < 0 ? kOichokabuBoxes - 1 : 0; b >= 0 && b < kOichokabuBoxes && b != int32_t(cursor); b += dir)
                 if (allowed(b)) {
                     found = b;
                     break;

@@ -48,6 +48,33 @@ TEST_F(OichokabuFlow, AHeldDirectionStopsAtTheLastFreeBoxAndOnlyAFreshPressWraps
     EXPECT_EQ(action->table.Owner(free.front()), human);
 }
 
+// A fresh press wraps round to the free box nearest the far end, also when the far end itself is taken.
+TEST_F(OichokabuFlow, AWrapPassesOverATakenBoxAtTheFarEnd) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 2;  // seat 3 chooses first, then the human
+    ASSERT_TRUE(RunToStep(5));
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    COichokabuPlayerBase* other = action->Seat(3);
+    struct Case {
+        int32_t taken;   // the far-end box another seat holds
+        uint32_t from;   // the leftmost or rightmost free box the cursor starts on
+        uint32_t press;
+        int32_t lands;
+    };
+    const Case cases[] = {{3, 0, kLeft, 2}, {0, 3, kRight, 1}};
+    for (const Case& c : cases) {
+        action->table.ClearOwners();
+        action->table.SetOwner(c.taken, other);
+        human->cursor = c.from;
+        Frame();
+        Tap(c.press);
+        EXPECT_EQ(int32_t(human->cursor), c.lands) << c.taken;
+    }
+}
+
 class OichokabuHumanDraw : public OichokabuFlow {
 protected:
     // The human stakes first (seat 3 deals) on box 0; returns at the entry of that box's draw.
