@@ -78,10 +78,23 @@ public:
     int32_t m_pauseView = 0;
     int32_t m_modeFlag = 0;
     int32_t m_selecting = 0;
-    // The map-selection cursor.
+    // The map-selection cursor: it draws into the layout the page lends it (null takes it back) and reads the
+    // pad itself each frame; what it draws is not described, so it keeps how often it was drawn.
+    void SetCursorLayout(void* layout) { m_cursorLayout = layout; }
+    void UpdateCursor(uint32_t pressed, uint32_t held) {
+        ++m_cursorUpdates;
+        m_cursorPressed = pressed;
+        m_cursorHeld = held;
+    }
+    void DrawCursor() {
+        if (m_cursorLayout != nullptr) ++m_cursorDraws;
+    }
     int32_t m_cursorMap = 0;
     int32_t m_cursorOpen = 0;
     int32_t m_cursorReady = 1;
+    void* m_cursorLayout = nullptr;
+    int32_t m_cursorUpdates = 0, m_cursorDraws = 0;
+    uint32_t m_cursorPressed = 0, m_cursorHeld = 0;
 
 private:
     void SetClubGroupsHidden(bool hidden) {

@@ -30,6 +30,7 @@ constexpr int32_t kObjects = 12;
 // The scroll arrows of object 5 in the order of the map's edge tests.
 constexpr uint32_t kArrowNodes[4] = {4, 3, 1, 2};
 constexpr int32_t kListRowsShown = 7;
+constexpr uint32_t kPageUp = 0x40, kPageDown = 0x80, kPageButtons = kPageUp | kPageDown;
 
 void Play(CSEObj* o, int32_t anim, int32_t next = -1) {
     if (o == nullptr) return;
@@ -70,6 +71,7 @@ CPauseMap::CPauseMap() {
 
 CPauseMap::~CPauseMap() {
     if (CActionMapManager* m = Manager()) {
+        m->SetCursorLayout(nullptr);
         m->SetTarget(nullptr, 0);
         m->m_selecting = 0;
         m->SelectMap(m_savedMap);
@@ -78,7 +80,7 @@ CPauseMap::~CPauseMap() {
     for (int32_t n : {2, 0})
         if (CSEObj* o = PauseRootObj(n)) o->Stop();
     if (m_view != kSelecting) m_shops.Hide();
-    delete m_layout;
+    ReleaseLayout();
     COwnedSIXAXISListener::Release(&m_listener);
     if (CActionMap* map = Map()) {
         map->SetHighlightKind(-1);
@@ -89,12 +91,17 @@ CPauseMap::~CPauseMap() {
 
 int32_t CPauseMap::GetState() {
     // The root closes the page once it has left: the layout goes first.
-    if (m_closing != 0 && m_layout != nullptr) {
-        delete m_layout;
-        m_layout = nullptr;
-        m_flags &= ~kLayoutReady;
-    }
+    if (m_closing != 0 && m_layout != nullptr) ReleaseLayout();
     return m_closing;
+}
+
+void CPauseMap::ReleaseLayout() {
+    // The shop list and the map-selection cursor draw into the layout: take it back from both first.
+    m_shops.SetLayout(nullptr);
+    if (CActionMapManager* m = Manager(); m != nullptr && m->m_cursorLayout == m_layout) m->SetCursorLayout(nullptr);
+    delete m_layout;
+    m_layout = nullptr;
+    m_flags &= ~kLayoutReady;
 }
 
 CSEObj* CPauseMap::Obj(int32_t n) const {
@@ -126,12 +133,11 @@ void CPauseMap::Open() {
 
 void CPauseMap::Close() {
     m_flags &= ~0x40000000u;
+    if (CActionMapManager* m = Manager()) m->SetCursorLayout(nullptr);
     m_shops.Close();
     if (CActionMapManager* m = Manager()) m->SelectMap(m_savedMap);
     if (CActionMap* map = Map()) map->SetHighlightKind(-1);
-    delete m_layout;
-    m_layout = nullptr;
-    m_flags &= ~kLayoutReady;
+    ReleaseLayout();
 }
 
 void CPauseMap::StartClosing() {
@@ -157,6 +163,7 @@ void CPauseMap::SetupLayout() {
             if (common >= 0) o->SetTextureOverride(common);
             o->SetHidden(0);
         }
+    m_shops.SetLayout(m_layout);
     const struct {
         int32_t object;
         uint16_t priority;
@@ -171,6 +178,7 @@ void CPauseMap::SetupLayout() {
             o->SetAnim(0, 0);
             o->SetHidden(0);
         }
+    if (CActionMapManager* m = Manager()) m->SetCursorLayout(m_layout);
     m_flags |= kLayoutReady;
     SetPauseRootBusy(0);
 }
@@ -202,12 +210,14 @@ void CPauseMap::UpdateFrameState() {
     if (m_view != kZoomed) {
         if (marker != nullptr && marker->m_animId != 2 && marker->m_animId != 10) map_page::Play(marker, 10);
         if (m_shopMode != 0 && arrows != nullptr) arrows->Stop();
-        return;
+    } else {
+        if (marker != nullptr && (marker->IsFinished() || marker->m_animId == 2) && marker->m_animId != 8) map_page::Play(marker, 8);
+        if (arrows != nullptr) {
+            if (m_shopMode != 0) arrows->Stop();
+            else if (arrows->m_animId != 8 && arrows->m_animId != 9) map_page::Play(arrows, 8);
+        }
     }
-    if (marker != nullptr && (marker->IsFinished() || marker->m_animId == 2) && marker->m_animId != 8) map_page::Play(marker, 8);
-    if (arrows == nullptr) return;
-    if (m_shopMode != 0) arrows->Stop();
-    else if (arrows->m_animId != 8 && arrows->m_animId != 9) map_page::Play(arrows, 8);
+    if (!m_shops.IsHidden()) m_shops.Update();
 }
 
 void CPauseMap::Update() {
@@ -227,8 +237,14 @@ void CPauseMap::Update() {
     int32_t words[4];
     GuideWords(words);
     SubmitPauseGuide(words[0], words[1], words[2], words[3]);
-    const PauseInput in = ReadPauseInput(m_listener);
+    PauseInput in = ReadPauseInput(m_listener);
+    const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
+    // The page buttons page through the shop list as long as they are held, like the directions.
+    if (pad != nullptr)
+        in.repeat |= pad->GetRepeat(map_page::kPageButtons, kPauseRepeatDelay, kPauseRepeatInterval) & ~pad->pressed;
     HandleInput(in, in.stickX, in.stickY);
+    // The map-selection cursor reads the pad itself.
+    if (CActionMapManager* m = Manager()) m->UpdateCursor(in.pressed, in.held);
 }
 
 void CPauseMap::GuideWords(int32_t words[4]) const {
@@ -308,7 +324,8 @@ bool CPauseMap::ShopInput(const PauseInput& in) {
     if (in.confirm) {
         PlayPauseCue(kPauseCueDecide);
         ApplyHighlight();
-        if (m_shopFocused != 0) {
+        // Without a list there is no shop to focus on: the map only centres.
+        if (m_shopFocused != 0 || m_shops.GetEntryCount() <= 0) {
             map->SetViewMode(2);
             m_shopFocused = 0;
         } else {
@@ -322,8 +339,8 @@ bool CPauseMap::ShopInput(const PauseInput& in) {
     int32_t step = 0, page = 0;
     if (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp)) step = -1;
     else if (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown)) step = 1;
-    else if (in.Pressed(0x40)) page = -1;
-    else if (in.Pressed(0x80)) page = 1;
+    else if (in.Pressed(map_page::kPageUp) || in.Repeated(map_page::kPageUp)) page = -1;
+    else if (in.Pressed(map_page::kPageDown) || in.Repeated(map_page::kPageDown)) page = 1;
     if (step == 0 && page == 0) return false;
     if (step != 0) m_shops.Move(step);
     else m_shops.Page(page);
@@ -460,6 +477,9 @@ void CPauseMap::Draw() {
     if (CActionMap* map = Map()) map->SetHighlightKind(-1);
     if (m_closing != 0 || (m_flags & kLayoutReady) == 0 || g_pFont == nullptr) return;
     g_pFont->ResetDrawState();
+    if (!m_shops.IsHidden()) m_shops.Draw();
+    if (m_view == kSelecting)
+        if (CActionMapManager* m = Manager()) m->DrawCursor();
     if (GetPauseRoot() == nullptr) return;
     CSEObj* prompt = PauseRootObj(2);
     int32_t highlight = -1;

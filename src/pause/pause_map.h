@@ -61,6 +61,7 @@ private:
     void ApplyHighlight();
     void StartClosing();
     void SetupLayout();
+    void ReleaseLayout();
     void ShowScrollArrows(bool byEdges);
     CSEObj* Obj(int32_t n) const;
     CActionMap* Map() const;

@@ -6,16 +6,21 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/input_device_manager.h"
 #include "src/map/action_map.h"
 #include "src/map/action_map_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/pause/pause_map.h"
 #include "src/pause/pause_pages.h"
+#include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/pause_layouts.h"
 
@@ -180,6 +185,154 @@ TEST_F(MapLayout, ThePauseRootGoesBackToItsMenuWhenTheMapIsCancelled) {
             for (int i = 0; i < 3 && root->IsOpen(); ++i) root->Update();
         }
         ASSERT_FALSE(root->IsOpen());
+    }
+}
+
+// The shop list and the map-selection cursor draw into the page's layout: the page lends it to them once it
+// is set up and takes it back before it lets the layout go, whichever way the page ends.
+TEST_F(MapLayout, TheShopListAndTheCursorDrawIntoThePagesLayoutAndGiveItBackBeforeItGoes) {
+    ASSERT_NE(CreateAction(kPauseRootId, nullptr), nullptr);
+    CCSEObjAll* layout = page->Layout();
+    EXPECT_EQ(page->m_shops.layout, layout);
+    EXPECT_EQ(maps->m_cursorLayout, layout);
+    page->m_shops.entries = 9;
+    page->m_shops.top = 1;
+    page->Draw();
+    EXPECT_EQ(page->m_shops.draws, 1) << "the visible list is drawn";
+    EXPECT_EQ(page->m_shops.drawnTop, 1);
+    EXPECT_EQ(page->m_shops.drawnRows, 7) << "seven rows at most";
+    EXPECT_EQ(maps->m_cursorDraws, 0) << "the cursor only in the map choice";
+    // Into the map choice: the list hides and the cursor is drawn instead.
+    maps->m_mapCount = 3;
+    PauseInput choose;
+    choose.pressed = 0x4;
+    page->HandleInput(choose);
+    ASSERT_EQ(page->m_view, CPauseMap::kSelecting);
+    page->Draw();
+    EXPECT_EQ(page->m_shops.draws, 1) << "a hidden list is not drawn";
+    EXPECT_EQ(maps->m_cursorDraws, 1);
+    struct Case {
+        const char* how;
+        int how_;  // 0 Close, 1 cancel then the root's state query, 2 destruction
+    };
+    for (const Case c : {Case{"closed", 0}, Case{"cancelled", 1}, Case{"destroyed", 2}}) {
+        page = std::make_unique<CPauseMap>();
+        page->Open();
+        for (int i = 0; i < 20 && (page->m_flags & CPauseMap::kLayoutReady) == 0; ++i) Frame();
+        ASSERT_EQ(maps->m_cursorLayout, page->Layout()) << c.how;
+        CMapCategorySelectShop* shops = &page->m_shops;
+        if (c.how_ == 0) page->Close();
+        if (c.how_ == 1) {
+            PauseInput cancel;
+            cancel.cancel = true;
+            page->HandleInput(cancel);
+            page->GetState();
+        }
+        if (c.how_ != 2) {
+            EXPECT_EQ(page->Layout(), nullptr) << c.how;
+            EXPECT_EQ(shops->layout, nullptr) << c.how;
+        }
+        if (c.how_ == 2) page.reset();
+        EXPECT_EQ(maps->m_cursorLayout, nullptr) << c.how << ": the cursor keeps no layout that is gone";
+        page.reset();
+    }
+}
+
+// The map page reading the pad: the map-selection cursor reads it after the page, and the shop list answers
+// held buttons.
+class MapLayoutPad : public MapLayout {
+protected:
+    void SetUp() override {
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        savedConfirm = ConfirmButtonIndex;
+        ConfirmButtonIndex = 0;
+        MapLayout::SetUp();
+    }
+    void TearDown() override {
+        MapLayout::TearDown();
+        ConfirmButtonIndex = savedConfirm;
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+    }
+    // One frame of the page with these pad buttons held (newly pressed when not held the frame before).
+    void PadFrame(uint32_t held) {
+        pads[0].held = held;
+        pads[0].pressed = held & ~pads[0].previous;
+        g_pInputDeviceManager->PreUpdate();
+        page->Update();
+        g_pInputDeviceManager->PostUpdate();
+        zelk_test::CseProjects::Frames(1);
+        pads[0].previous = held;
+    }
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    int32_t savedConfirm = 0;
+};
+
+TEST_F(MapLayoutPad, TheMapSelectionCursorReadsThePadAfterThePageEachFrame) {
+    const int32_t before = maps->m_cursorUpdates;
+    PadFrame(0x4000);
+    EXPECT_EQ(maps->m_cursorUpdates, before + 1);
+    EXPECT_EQ(maps->m_cursorPressed, 0x4000u);
+    EXPECT_EQ(maps->m_cursorHeld, 0x4000u);
+    PadFrame(0x4000);
+    EXPECT_EQ(maps->m_cursorPressed, 0u) << "held, no longer new";
+    EXPECT_EQ(maps->m_cursorHeld, 0x4000u);
+}
+
+TEST_F(MapLayoutPad, HeldPageButtonsKeepPagingTheShopList) {
+    page->m_shops.entries = 50;
+    PadFrame(CPauseMap::kTriangle);
+    PadFrame(0);
+    ASSERT_EQ(page->m_shopMode, 1);
+    struct Case {
+        uint32_t button;
+        int32_t step;
+    };
+    for (const Case c : {Case{0x80, 7}, Case{0x40, -7}}) {
+        page->m_shops.selected = 25;
+        page->m_shops.top = 20;
+        int32_t moves = 0, last = page->m_shops.selected;
+        for (int f = 0; f < 40; ++f) {
+            PadFrame(c.button);
+            if (page->m_shops.selected != last) ++moves;
+            last = page->m_shops.selected;
+        }
+        PadFrame(0);
+        EXPECT_GT(moves, 1) << c.button << ": a held page button repeats";
+        EXPECT_EQ(page->m_shops.selected, ((25 + moves * c.step) % 50 + 50) % 50) << c.button << ": a page at a time";
+        EXPECT_EQ(map->shopEntry, page->m_shops.selected) << "each page highlights its shop";
+    }
+}
+
+// Confirm in shop mode focuses the map on the selected shop; with nothing in the list there is no shop to
+// focus on, so the map only centres.
+TEST_F(MapLayoutPad, ConfirmInShopModeFocusesAShopOnlyWhenTheListHasOne) {
+    struct Case {
+        int32_t entries;
+        int32_t viewMode;
+        int32_t focused;
+    };
+    for (const Case c : {Case{0, 2, 0}, Case{3, 3, 1}}) {
+        page = std::make_unique<CPauseMap>();
+        page->Open();
+        for (int i = 0; i < 20 && (page->m_flags & CPauseMap::kLayoutReady) == 0; ++i) PadFrame(0);
+        page->m_shops.entries = c.entries;
+        map->focusEntry = -1;
+        map->viewMode = 0;
+        PadFrame(CPauseMap::kTriangle);
+        PadFrame(0);
+        ASSERT_EQ(page->m_shopMode, 1) << c.entries;
+        PadFrame(1u << ConfirmButtonIndex);
+        PadFrame(0);
+        EXPECT_EQ(map->viewMode, c.viewMode) << c.entries;
+        EXPECT_EQ(page->m_shopFocused, c.focused) << c.entries;
+        EXPECT_EQ(map->focusEntry, c.focused != 0 ? 0 : -1) << c.entries;
     }
 }
 
