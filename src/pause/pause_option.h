@@ -799,17 +799,21 @@ private:
             SetPage(kPageTopMenu);
             return;
         }
-        if ((in.triggered & kButtonDefaults) != 0) {
+        // In the menu input context the function buttons answer the trigger mask (which reads key releases
+        // there); elsewhere they answer the buttons pressed this frame.
+        const InputKeyboard* keyboard = g_pInputKeyboard.load();
+        const uint32_t functions = keyboard != nullptr && keyboard->m_context == kInputContextUI ? in.triggered : in.pressed;
+        if ((functions & kButtonDefaults) != 0) {
             if (m_page == kPageGameplay) RequestPopup(kPopupGameplayDefaults);
             if (m_page == kPageAudio) RequestPopup(kPopupAudioDefaults);
             if (m_page == kPageDisplay) RequestPopup(kPopupDisplayDefaults);
             if (m_page == kPageAdvanced) m_helpPopup = RequestPopup(kPopupAdvancedDefaults);
             if (m_page == kPageControls) m_helpPopup = RequestPopup(kPopupControlsDefaults);
             if (m_requestedPopup >= 0) PlayCue(kCueDecide);
-        } else if ((in.triggered & kButtonApply) != 0 && m_page == kPageDisplay) {
+        } else if ((functions & kButtonApply) != 0 && m_page == kPageDisplay) {
             ApplyDisplaySettings();
             RequestPopup(kPopupKeepDisplay);
-        } else if ((in.triggered & kButtonResetAll) != 0 && m_page == kPageControls) {
+        } else if ((functions & kButtonResetAll) != 0 && m_page == kPageControls) {
             RequestPopup(kPopupResetAllBindings, 2);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gs/display_manager.h"
@@ -1112,6 +1113,39 @@ TEST_F(PauseOptionControls, TheFunctionButtonsAskForTheDefaultsAndResetAllPopups
     EXPECT_EQ(page.m_lastCue, kCueDecide);
     Frame(page, kButtonResetAll);
     EXPECT_EQ(page.m_requestedPopup, kPopupResetAllBindings);
+}
+
+// In the menu input context the function buttons answer the trigger mask, elsewhere the buttons pressed
+// this frame: a button in only the other mask asks for nothing.
+TEST_F(PauseOptionControls, TheFunctionButtonsReadTheTriggerMaskOnlyInTheMenuContext) {
+    struct Case {
+        int32_t context;
+        bool triggered;  // the button is in the trigger mask, else in the pressed mask
+        bool asks;
+    };
+    const Case cases[] = {
+        {kInputContextUI, true, true},
+        {kInputContextUI, false, false},
+        {0, false, true},
+        {0, true, false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [button, popup] : {std::pair{kButtonDefaults, kPopupControlsDefaults}, std::pair{kButtonResetAll, kPopupResetAllBindings}}) {
+            CPauseOption page(kPageTopMenu, 0);
+            Enter(page, 1);
+            ASSERT_EQ(page.m_page, kPageControls);
+            keyboard->m_context = c.context;
+            OptionInput in;
+            (c.triggered ? in.triggered : in.pressed) = button;
+            in.confirm = kConfirm;
+            in.cancel = kCancel;
+            page.SetInput(in);
+            Pump();
+            page.Update();
+            EXPECT_EQ(page.m_requestedPopup, c.asks ? popup : -1) << c.context << " " << c.triggered << " " << button;
+            keyboard->m_context = 0;
+        }
+    }
 }
 
 TEST_F(PauseOptionControls, TheEditInProgressFlagFollowsAnEditAndACapture) {
