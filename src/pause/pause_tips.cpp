@@ -1,6 +1,7 @@
 #include "src/pause/pause_tips.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/input/input_mouse.h"
 #include "src/action/action_pause.h"
@@ -36,6 +37,8 @@ constexpr int32_t kTextPriority = 0xA000, kDetailPriority = 0x9000;
 constexpr int32_t kWrapWidth = 1000, kWrapBytes = 4096;
 // The detail window's page squares (top, left, 30 x 30).
 constexpr int32_t kPageTop = 280, kBackLeft = 280, kForwardLeft = 975, kPageSide = 30;
+// The detail window's and the page arrows' closing animations.
+constexpr int32_t kDetailObj = 5, kArrowsObj = 6, kDetailClosing = 2, kArrowsClosing = 4;
 
 CSEObj* RootObj(int32_t n) { return PauseRootObj(n); }
 
@@ -217,6 +220,12 @@ void CPauseTips::PlaceRows() {
     }
 }
 
+void CPauseTips::HideClosedDetail() {
+    using namespace tips_page;
+    for (const auto& [object, closing] : {std::pair{kDetailObj, kDetailClosing}, std::pair{kArrowsObj, kArrowsClosing}})
+        if (CSEObj* o = Obj(object); o != nullptr && !o->IsHidden() && o->m_animId == closing && o->IsFinished()) o->SetHidden(1);
+}
+
 void CPauseTips::UpdateBadges() {
     using namespace tips_page;
     bool any = false;
@@ -264,6 +273,7 @@ void CPauseTips::Step(const PauseInput& in) {
     }
     SubmitGuide();
     HandleInput(in);
+    HideClosedDetail();
     for (int32_t i = 0; i < kRows; ++i) {
         const int32_t category = m_categoryTop + i == m_category ? 2 : 1;
         const int32_t tip = m_focus != kCategories && m_tipTop + i == m_tip ? 2 : 1;
@@ -400,11 +410,9 @@ void CPauseTips::DetailInput(const PauseInput& in) {
     using namespace tips_page;
     const int32_t n = TipCount();
     if (in.cancel) {
-        for (int32_t o : {5, 6})
-            if (CSEObj* obj = Obj(o)) {
-                obj->SetAnim(o == 5 ? 2 : 4, tips_page::kStopFlag);
-                obj->SetHidden(1);
-            }
+        // Both stay up while they close; HideClosedDetail takes them down at the end.
+        Play(Obj(kDetailObj), kDetailClosing, tips_page::kStopFlag);
+        Play(Obj(kArrowsObj), kArrowsClosing, tips_page::kStopFlag);
         Play(Obj(3), 1, tips_page::kStopFlag);
         m_focus = kTips;
         PlayPauseCue(kPauseCueCancel);

@@ -62,6 +62,8 @@ private:
     bool CategoryHasUnread(int32_t category) const;
     void SetupLayout();
     void PlaceRows();
+    // The detail window and its page arrows hide once their closing animations have played out.
+    void HideClosedDetail();
     // The category cursor (object 1) and, out of the category list, the tip cursor (object 3) on their rows.
     void PlaceCursors();
     void UpdateBadges();

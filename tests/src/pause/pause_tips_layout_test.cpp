@@ -146,8 +146,15 @@ TEST_F(TipsLayout, TheDescriptionAreaFollowsTheFocusAndTheDetailShowsTheTipLineB
     PauseInput cancel;
     cancel.cancel = true;
     Frame(cancel);
-    EXPECT_TRUE(Obj(5)->IsHidden());
     EXPECT_EQ(page->m_focus, CPauseTips::kTips);
+    // The window and the arrows stay up for their closing animations, then go.
+    EXPECT_FALSE(Obj(5)->IsHidden());
+    EXPECT_EQ(Obj(5)->m_animId, 2);
+    EXPECT_FALSE(Obj(6)->IsHidden());
+    EXPECT_EQ(Obj(6)->m_animId, 4);
+    Settle();
+    EXPECT_TRUE(Obj(5)->IsHidden());
+    EXPECT_TRUE(Obj(6)->IsHidden());
 }
 
 TEST_F(TipsLayout, PagingTheDetailWrapsAndKeepsTheTipCursorWithinTheRows) {
