@@ -95,7 +95,6 @@ void ChohanBaseHuman::ChangeMotionNow(int32_t m) {
     queueCount = queueRead = 0;
     motion = m;
     ++motionStarts;
-    ++motionCuts;
     if (m_motion != nullptr) m_motion->ChangeMotion(m);
 }
 

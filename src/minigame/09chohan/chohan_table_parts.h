@@ -110,10 +110,9 @@ public:
     float speed = 1.0f;
     int32_t detailFlag = 0;
     int32_t expression = kExpressionRest;
-    // The motion last started on this person; how many were started, and how many of them cut in at once.
+    // The motion last started on this person, and how many were started.
     int32_t motion = 0;
     int32_t motionStarts = 0;
-    int32_t motionCuts = 0;
     bool holdQueue = false;
     int32_t queue[kMotionQueueSize] = {};
     int32_t queueCount = 0;

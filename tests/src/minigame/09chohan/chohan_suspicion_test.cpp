@@ -10,6 +10,8 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_script.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
 #include "tests/support/bare_conversation.h"
 
@@ -29,6 +31,23 @@ protected:
     bool RunShakeTo(int32_t t) {
         return RunUntil([&] { return Game()->state == kStateShake && Game()->entry == 0 && Game()->timer == t; }, 400);
     }
+};
+
+// The same visit with every person made on a human motion of its own, so what the table asks of the motions
+// can be read on them (no motion data is loaded: a request stays as the table left it).
+class ChohanHouseInMotion : public ChohanHouse {
+protected:
+    void SetUp() override {
+        savedServices = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = [](Human* h) { return Motion::CreateMotion<Motion::HumanMotion>(h, 10); };
+        ChohanHouse::SetUp();
+    }
+    void TearDown() override {
+        ChohanHouse::TearDown();
+        g_HumanMotionServices = savedServices;
+    }
+    HumanMotionServices savedServices;
 };
 
 }  // namespace
@@ -173,7 +192,7 @@ TEST(ChohanReputation, LevelThreeNeedsAHighValueAndTenThousandWonAndTheValueStop
     }
 }
 
-TEST_F(ChohanHouse, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGamblerlessBet) {
+TEST_F(ChohanHouseInMotion, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGamblerlessBet) {
     struct Case { bool rightButton; int32_t wantLookoutMotion; int32_t wantShakerMotion, wantShakerNext; };
     constexpr Case kCases[] = {{true, 1151, 3058, 3060}, {false, -1, 3270, 3269}};
     for (const Case& c : kCases) {
@@ -191,16 +210,21 @@ TEST_F(ChohanHouse, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGamblerlessBe
         // and the reveal base then.
         struct Taken { ChohanShot shot; int32_t timer, base; };
         std::vector<Taken> shots{{Game()->camera->lastShot, Game()->previousTimer, Game()->revealBase}};
+        ASSERT_NE(Game()->shaker->m_motion, nullptr);
+        if (Game()->shaker->m_motion->pendingId != 0) Game()->shaker->m_motion->RestartMotion();
         bool shakerTurned = false, shakerCut = false;
-        const int32_t cutsBefore = Game()->shaker->motionCuts;
         // Where the shaker looks as the reveal ends.
         std::vector<float> lateLook;
         ASSERT_TRUE(RunUntil([&] {
             CTuboFuriHuman* s = Game()->shaker;
             if (s->motion == c.wantShakerMotion && s->NextQueuedMotion() == c.wantShakerNext && !shakerTurned) {
                 shakerTurned = true;
-                shakerCut = s->motionCuts > cutsBefore;
+                // The frame it was asked for, his motion holds it as a cut, not as a start to blend into.
+                const Motion::HumanMotion* m = s->m_motion;
+                shakerCut = m->GetMotionId() == c.wantShakerMotion && (m->requestFlags & Motion::kRequestCut) != 0;
             }
+            // Each frame his motion takes what was asked of it, as its update does once the motion is in.
+            if (s->m_motion->pendingId != 0) s->m_motion->RestartMotion();
             // The last look of the reveal is the one that stays.
             if (Game()->state == kStateCheatReveal && Game()->revealTalkPhase == 0)
                 lateLook.assign(s->lookTarget, s->lookTarget + 3);
