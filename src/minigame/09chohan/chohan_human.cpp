@@ -150,7 +150,6 @@ void ChohanBaseHuman::AimLook(float x, float y, float z) {
     lookTarget[1] = y;
     lookTarget[2] = z;
     lookTarget[3] = 1.0f;
-    ++lookAims;
     if (m_motion == nullptr) return;
     for (Motion::ILookSolver* s : m_motion->lookSolvers)
         if (s != nullptr) s->SetTarget(lookTarget);

@@ -126,9 +126,8 @@ public:
     int32_t lookCountdown = 0;
     int32_t pendingLookEntry = -1;
     float pendingLookOffset[3] = {0.0f, 0.0f, 0.0f};
-    // Where the look solvers were last aimed, and how many times they were.
+    // Where the look solvers were last aimed.
     float lookTarget[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    int32_t lookAims = 0;
 
 protected:
     // The human's own set-up, then the rest motion as its pose: placed by the table, not pushed by its

@@ -347,7 +347,30 @@ TEST_F(ChohanVisit, TheProtagonistPlaysHisResultMotionsInTurn) {
 
 namespace chohan_test {
 
-TEST_F(ChohanVisit, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
+// A visit on the small motion world: every person is made on a human motion of the test skeleton's bank,
+// with its look solvers.
+class ChohanVisitInMotion : public ChohanVisitOn<motion_test::HumanWorld> {
+protected:
+    void SetUp() override {
+        savedServices = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        ChohanVisitOn<motion_test::HumanWorld>::SetUp();
+    }
+    // The table's first frame asks for its motion pack, which this world does not have: the request is let
+    // fail at once, so the table is built on the next frame.
+    void FirstFrame() {
+        Frame();
+        motion_test::HumanWorld::manager->FlushArchiveQueue();
+    }
+    void TearDown() override {
+        ChohanVisitOn<motion_test::HumanWorld>::TearDown();
+        g_HumanMotionServices = savedServices;
+    }
+    HumanMotionServices savedServices;
+};
+
+TEST_F(ChohanVisitInMotion, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
     struct Case { bool win, followed; int32_t companionMotion, companionFace, protagonistMotion; };
     constexpr Case kCases[] = {
         {true, true, 4191, 4, 3070}, {true, false, 4193, 2, 3070}, {false, true, 4193, 2, 3066}, {false, false, 4193, 0, 3066},
@@ -355,6 +378,7 @@ TEST_F(ChohanVisit, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
     for (const Case& c : kCases) {
         SetMoney(1000);
         if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        FirstFrame();
         ASSERT_TRUE(RunToState(kStateBet));
         Game()->companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, 6, 7, 4192, 170);
         Game()->hintEvent = 1;
@@ -371,23 +395,44 @@ TEST_F(ChohanVisit, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
         EXPECT_EQ(companion->motion, c.companionMotion) << c.win << c.followed;
         EXPECT_EQ(companion->NextQueuedMotion(), 4192);
         EXPECT_EQ(p->motion, c.protagonistMotion) << c.win << c.followed;
-        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 57; }, 100));
+        // After a loss his look solvers are off: each motion frame drops the head look's target, so the look at
+        // the companion's seat holds only while the table gives it again on every frame of the reaction.
+        ASSERT_NE(p->m_motion, nullptr);
+        Motion::ILookSolver* head = p->m_motion->lookSolvers[1];
+        ASSERT_NE(dynamic_cast<Motion::LookSolver*>(head), nullptr);  // a head bone: a solver that aims
+        const ChohanPoint seat = PlacementPoint(kPlaceCompanion, 0.0f, 0.0f, 0.0f);
+        int32_t held = 0, lookFrames = 0, seen = -1;
+        // After each frame of the table, what its look left on the head, then the motion's own frame.
+        auto Look = [&] {
+            if (Game()->previousTimer == seen) return;  // this frame is read already
+            seen = Game()->previousTimer;
+            if (!c.win && Game()->state == kStateSettle && Game()->previousTimer > 40 && Game()->previousTimer < 160) {
+                ++lookFrames;
+                float target[4];
+                head->GetTarget(target);
+                const auto* solver = static_cast<Motion::LookSolver*>(head);
+                if ((solver->flags & Motion::kLookTargetSet) != 0 && target[0] == seat.x &&
+                    target[1] == seat.y && target[2] == seat.z)
+                    ++held;
+            }
+            motion_test::HumanWorld::Frame(p->m_motion);
+        };
+        ASSERT_TRUE(RunUntil([&] { Look(); return Game()->timer >= 57; }, 100));
         EXPECT_EQ(companion->expression, c.companionFace) << c.win << c.followed;
         EXPECT_TRUE(companion->talking);
         EXPECT_EQ(p->expression, c.win ? 4 : kExpressionRest);
-        // After a loss his look solvers are off, so the look at the companion is given again every frame.
-        const int32_t aimsBefore = p->lookAims;
-        int32_t checks = 0;  // one before each frame, and the last with none after it
-        ASSERT_TRUE(RunUntil([&] { return ++checks, Game()->timer >= 111; }, 100));
+        ASSERT_TRUE(RunUntil([&] { Look(); return Game()->timer >= 111; }, 100));
         EXPECT_FALSE(companion->talking);
-        if (!c.win) {
-            EXPECT_FALSE(p->lookSolver);
-            EXPECT_EQ(p->lookAims - aimsBefore, checks - 1) << c.followed;
-        }
+        if (!c.win) { EXPECT_FALSE(p->lookSolver); }
         if (c.win) { EXPECT_EQ(p->lookEntry, kPlaceNearRow); }  // at 40, until 120
-        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 121 || Game()->state != kStateSettle; }, 100));
+        ASSERT_TRUE(RunUntil([&] { Look(); return Game()->timer >= 121 || Game()->state != kStateSettle; }, 100));
         if (c.win) EXPECT_EQ(p->lookEntry, -1);
         else EXPECT_EQ(p->lookEntry, kPlaceCompanion);
+        if (!c.win) {
+            ASSERT_TRUE(RunUntil([&] { Look(); return Game()->previousTimer >= 160 || Game()->state != kStateSettle; }, 100));
+            EXPECT_EQ(lookFrames, 119) << c.followed;  // 41 to 159
+            EXPECT_EQ(held, lookFrames) << "the look at the companion holds on every frame " << c.followed;
+        }
         manager.DestroyAll();
         action = nullptr;
     }
