@@ -449,12 +449,9 @@ void COichokabuPlayerBase::DrawNamePlate() {
     CActionMini25Oichokabu* game = Game();
     CSEObj* plate = game != nullptr && game->mainLayout != nullptr ? game->mainLayout->GetObj(namePlateObject) : nullptr;
     if (plate == nullptr || g_pFont == nullptr) return;
-    float at[2] = {};
-    plate->AttachNodePosition(namePlateNode, at, 1);
-    plate->Evaluate();
-    g_pFont->m_x = int32_t(at[0]);
-    g_pFont->m_y = int32_t(at[1]);
+    // The plate's text node gives the name its place and its style, whatever the last text left behind.
     g_pFont->m_z = kNamePlatePriority;
+    plate->SetupFontFromNode(namePlateNode, 0);
     g_pFont->Printf("%s", GetDisplayName());
 }
 
@@ -499,6 +496,8 @@ const char* COichokabuPlayerHodan::GetDisplayName() {
 
 void COichokabuPlayerHodan::StartTurn(int32_t announce) {
     COichokabuPlayerBase::StartTurn(announce);
+    // A round the human dealt can end with its aim marker hidden after the last showdown; a new turn shows it.
+    markerHidden = 0;
     drawCursor = 0;
     cursor = 0;
     // Down from box 0 (0, 3, 2, 1) to the first free box.

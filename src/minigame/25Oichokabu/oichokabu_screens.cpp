@@ -53,12 +53,18 @@ bool ScreenNode(CCSEObjAll* layout, int32_t object, uint32_t node, float at[2]) 
     return true;
 }
 
-void PrintScreenText(const float at[2], const char* text) {
-    if (g_pFont == nullptr || text == nullptr) return;
-    g_pFont->m_x = int32_t(at[0]);
-    g_pFont->m_y = int32_t(at[1]);
+// Readies the shared font at a layout text node: its place, alignment, colour, size and scale come from the
+// node, never from whatever was printed before; false without the object or the font.
+bool SetUpTextAt(CCSEObjAll* layout, int32_t object, uint32_t node) {
+    CSEObj* o = ScreenObj(layout, object);
+    if (o == nullptr || g_pFont == nullptr) return false;
     g_pFont->m_z = kTextPriority;
-    g_pFont->Printf("%s", text);
+    o->SetupFontFromNode(node, 0);
+    return true;
+}
+
+void PrintScreenText(CCSEObjAll* layout, int32_t object, uint32_t node, const char* text) {
+    if (text != nullptr && SetUpTextAt(layout, object, node)) g_pFont->Printf("%s", text);
 }
 
 void StartShown(CSEObj* o) {
@@ -114,9 +120,7 @@ const char* CActionMini25Oichokabu::HelpText() const {
 
 void CActionMini25Oichokabu::DrawHelpText() {
     if (helpShown == 0) return;
-    const char* text = HelpText();
-    float at[2] = {};
-    if (text != nullptr && ScreenNode(mainLayout, kHelpPanel, kHelpTextNode, at)) PrintScreenText(at, text);
+    PrintScreenText(mainLayout, kHelpPanel, kHelpTextNode, HelpText());
 }
 
 void CActionMini25Oichokabu::AddBalloon(int32_t seat, const char* text) {
@@ -168,12 +172,8 @@ void CActionMini25Oichokabu::DrawNamePlates() {
 
 void CActionMini25Oichokabu::DrawPointsLabel() {
     if (labelsOn == 0 || mainLayoutReady == 0) return;
-    float at[2] = {};
-    if (ScreenNode(mainLayout, kPointsObject, kPointsCaptionNode, at)) PrintScreenText(at, "持ち点");
-    if (g_pFont == nullptr || !ScreenNode(mainLayout, kPointsObject, kPointsValueNode, at)) return;
-    g_pFont->m_x = int32_t(at[0]);
-    g_pFont->m_y = int32_t(at[1]);
-    g_pFont->m_z = kTextPriority;
+    PrintScreenText(mainLayout, kPointsObject, kPointsCaptionNode, "持ち点");
+    if (!SetUpTextAt(mainLayout, kPointsObject, kPointsValueNode)) return;
     const int32_t points = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kPointsCounterId) : 0;
     if (GetLanguageIndex() == kSeparatedNumbersLanguage) g_pFont->Printf("%s", FormatWithCommas(points));
     else g_pFont->Printf("%d", points);

@@ -102,14 +102,69 @@ constexpr int32_t kFlagsUsed[] = {584, 591, 592, 616, 966, 1383, 1384, 1393, 139
 constexpr float kPlateNamePlace[4][2] = {{200, 600}, {300, 610}, {400, 620}, {500, 630}};
 constexpr float kPlateMarkerPlace[4][2] = {{230, 660}, {330, 670}, {430, 680}, {530, 690}};
 
+// The style a text node gives the font: alignment, palette colour, the node's own alpha, size and scale.
+struct TextNodeStyle {
+    uint16_t anchor;
+    uint16_t palette;
+    uint8_t alpha;
+    float size;
+    float scale;
+    // The colour a print at such a node takes: the palette colour, its alpha weighed by the node's.
+    uint32_t Colour() const {
+        const uint32_t c = GetUiColor(palette);
+        return (c & 0x00FFFFFFu) | ((c >> 24) * alpha / 255u) << 24;
+    }
+};
+// Every text node of the main layout has a style of its own: the four name plates, the points caption and
+// value, the help line.
+constexpr TextNodeStyle kPlateNameStyle[4] = {
+    {1, 2, 0xFF, 20, 1.25f}, {4, 6, 0xC0, 28, 0.75f}, {5, 0, 0x80, 32, 1.5f}, {8, 2, 0x60, 18, 0.5f}};
+constexpr TextNodeStyle kPointsCaptionStyle = {2, 6, 0xF0, 22, 1.125f};
+constexpr TextNodeStyle kPointsValueStyle = {6, 0, 0xA0, 36, 0.875f};
+constexpr TextNodeStyle kHelpLineStyle = {3, 2, 0xD0, 26, 1.375f};
+constexpr float kPointsCaptionPlace[2] = {900, 40};
+constexpr float kPointsValuePlace[2] = {1000, 44};
+constexpr float kHelpLinePlace[2] = {640, 680};
+
+void StyleTextNode(zelk_test::CsbNodeSpec& node, const TextNodeStyle& style, const float (&place)[2]) {
+    node.x = place[0];
+    node.y = place[1];
+    node.anchor = style.anchor;
+    node.paletteColour = style.palette;
+    node.colour = uint32_t{style.alpha} << 24 | 0x00FFFFFFu;
+    node.textSize = style.size;
+    node.scaleX = node.scaleY = style.scale;
+}
+
+// An object with text nodes 257, 258, ... (top-level sibling 1, numbers 1, 2, ...) in those styles and places.
+zelk_test::CsbObjectSpec TextNodesObject(std::initializer_list<std::pair<TextNodeStyle, const float*>> nodes) {
+    zelk_test::CsbObjectSpec object;
+    for (int32_t sibling = 0; sibling < 2; ++sibling) {
+        zelk_test::CsbNodeSpec group;
+        group.kind = kCsbNodeGroup;
+        object.nodes.push_back(group);
+    }
+    uint8_t number = 1;
+    for (const auto& [style, place] : nodes) {
+        zelk_test::CsbNodeSpec node;
+        node.parent = 1;
+        node.number = number++;
+        node.kind = kCsbNodeText;
+        StyleTextNode(node, style, {place[0], place[1]});
+        object.nodes.push_back(node);
+    }
+    object.anims.push_back(zelk_test::CsbAnimSpec{});
+    return object;
+}
+
 // The main layout: sixteen plain objects, but the name plates (objects 1, 3, 5, 7) carry their name and
-// marker places, and the badge template (object 8) its picture node 5 and animations 0 to 4.
+// marker places, the badge template (object 8) its picture node 5 and animations 0 to 4, and the points
+// label (object 9) and the help panel (object 15) their text nodes.
 zelk_test::CsbProjectSpec MainLayoutSpec() {
     zelk_test::CsbProjectSpec p = zelk_test::simple_csb(16);
     for (int32_t seat = 0; seat < 4; ++seat) {
         zelk_test::CsbObjectSpec plate = zelk_test::csb_tree({4, 6});
-        plate.nodes[1].x = kPlateNamePlace[seat][0];
-        plate.nodes[1].y = kPlateNamePlace[seat][1];
+        StyleTextNode(plate.nodes[1], kPlateNameStyle[seat], kPlateNamePlace[seat]);
         plate.nodes[2].x = kPlateMarkerPlace[seat][0];
         plate.nodes[2].y = kPlateMarkerPlace[seat][1];
         p.objects[size_t(2 * seat + 1)] = plate;
@@ -121,6 +176,8 @@ zelk_test::CsbProjectSpec MainLayoutSpec() {
         badge.anims.push_back(anim);
     }
     p.objects[8] = badge;
+    p.objects[9] = TextNodesObject({{kPointsCaptionStyle, kPointsCaptionPlace}, {kPointsValueStyle, kPointsValuePlace}});
+    p.objects[15] = TextNodesObject({{kHelpLineStyle, kHelpLinePlace}});
     return p;
 }
 

@@ -617,6 +617,61 @@ TEST_F(OichokabuFlow, EachSeatsMarkerSitsOnItsNamePlateAndThePlatePrintsTheSeats
     g_pFont = nullptr;
 }
 
+TEST_F(OichokabuFlow, EveryTextTakesItsPlaceAlignmentColourAndSizeFromItsLayoutNodeNotFromTheTextBefore) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;
+    ASSERT_TRUE(RunToStep(4));
+    Frame();
+    ASSERT_EQ(action->helpShown, 1);
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    struct Printed {
+        TextNodeStyle style;
+        const float* place;
+    };
+    struct Case {
+        const char* name;
+        void (CActionMini25Oichokabu::*draw)();
+        std::vector<Printed> prints;
+    };
+    const Case kCases[] = {
+        {"name plates", &CActionMini25Oichokabu::DrawNamePlates,
+         {{kPlateNameStyle[0], kPlateNamePlace[0]}, {kPlateNameStyle[1], kPlateNamePlace[1]},
+          {kPlateNameStyle[2], kPlateNamePlace[2]}, {kPlateNameStyle[3], kPlateNamePlace[3]}}},
+        {"points label", &CActionMini25Oichokabu::DrawPointsLabel,
+         {{kPointsCaptionStyle, kPointsCaptionPlace}, {kPointsValueStyle, kPointsValuePlace}}},
+        {"help line", &CActionMini25Oichokabu::DrawHelpText, {{kHelpLineStyle, kHelpLinePlace}}},
+    };
+    for (const Case& c : kCases) {
+        // Whatever an earlier text left in the shared font.
+        font.m_align = 7;
+        font.m_colour = 0x12345678u;
+        font.SetSize(99);
+        font.m_scaleX = font.m_scaleY = 3.0f;
+        font.m_z = 0.0f;
+        const int32_t before = font.m_prints;
+        (action->*c.draw)();
+        ASSERT_EQ(font.m_prints - before, int32_t(c.prints.size())) << c.name;
+        for (size_t i = 0; i < c.prints.size(); ++i) {
+            const CFont::PrintRecord& r = font.m_recent[(before + int32_t(i)) % 8];
+            const TextNodeStyle& want = c.prints[i].style;
+            EXPECT_EQ(r.x, int32_t(c.prints[i].place[0])) << c.name << " " << i;
+            EXPECT_EQ(r.y, int32_t(c.prints[i].place[1])) << c.name << " " << i;
+            EXPECT_EQ(r.align, int32_t(want.anchor)) << c.name << " " << i;
+            EXPECT_EQ(r.colour, want.Colour()) << std::hex << c.name << " " << i;
+        }
+        // The size and scale of the draw's last text are its node's.
+        const TextNodeStyle& last = c.prints.back().style;
+        EXPECT_EQ(font.m_size, int32_t(last.size)) << c.name;
+        EXPECT_FLOAT_EQ(font.m_lastScaleX, last.scale) << c.name;
+        EXPECT_EQ(font.m_z, 45056.0f) << c.name << ": at the table's text priority";
+    }
+    g_pFont = nullptr;
+}
+
 TEST_F(OichokabuFlow, TheHumanSeatReadsThePadThroughItsOwnListenerWhichLeavesWithIt) {
     MountPack();
     Start();
@@ -795,6 +850,39 @@ TEST_F(OichokabuFlow, TheHumanDealersThirdCardLeadsToAShowdownOfEveryBoxInBoxOrd
     int32_t paid = 0;
     for (int32_t n = 1; n < 4; ++n) paid += action->Seat(n)->roundResult;
     EXPECT_EQ(human->roundResult, -paid) << "the dealer's result is the sum of the others'";
+}
+
+TEST_F(OichokabuFlow, AfterARoundTheHumanDealtWithAThirdCardItsMarkerShowsOnItsBoxAgain) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    random.Seed(6);
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(13));
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    for (int i = 0; i < 300 && !action->transition.Contains(&CActionMini25Oichokabu::DealerDrawDecision); ++i) Frame();
+    ASSERT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::DealerDrawDecision));
+    Tap(kPadMenuDown);
+    Frame(Decide());
+    ASSERT_TRUE(ReachRoundEndWindow());
+    ASSERT_NE(action->table.DealerCard(2), nullptr) << "the human dealt itself a third card";
+    ASSERT_EQ(human->markerHidden, 1) << "the last settlement after the draw put the aim marker away";
+    ChooseRoundEnd(0);
+    // The next round: seat 1 deals, the human is the last to choose its box.
+    for (int i = 0; i < 3000 && !(action->currentPlayer == human && human->betting != 0 && action->cards.AreAllIdle()); ++i)
+        Frame();
+    ASSERT_EQ(action->currentPlayer, human);
+    ASSERT_EQ(human->dealer, 0);
+    ASSERT_NE(human->betting, 0);
+    InitSceneCameras();
+    action->frameTextures[1] = 7;  // the human's seat frame; the other seats have none, so draw nothing
+    zelk_test::ScopedBatchList batch;
+    action->DrawSeatMarkers();
+    int32_t markers = 0;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.texture == 7 && std::abs(q.width() - 64.0f) < 0.01f && std::abs(q.height() - 128.0f) < 0.01f) ++markers;
+    EXPECT_EQ(markers, 1) << "the human's 64 x 128 marker is drawn on the box under its cursor";
 }
 
 class OichokabuSeatCues : public OichokabuRoundEndCues {
