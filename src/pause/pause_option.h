@@ -172,8 +172,10 @@ public:
             const uint32_t triggered = PadTestButtons(pad, ~0u);
             if (listener == m_secondPadListener && (triggered & in.cancel) != 0) in.fromSecondPad = 1;
             in.triggered |= triggered;
-            in.pressed |= pad->pressed;
-            in.held |= pad->held;
+            // Every mask is read through the listener's enabled buttons, as the trigger mask is.
+            const uint32_t enabled = pad->reader != nullptr ? static_cast<uint32_t>(pad->reader->buttons) : ~0u;
+            in.pressed |= pad->pressed & enabled;
+            in.held |= pad->held & enabled;
             in.repeating |= pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
         }
         if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->IsCursorUsable())
@@ -799,8 +801,8 @@ private:
             SetPage(kPageTopMenu);
             return;
         }
-        // In the menu input context the function buttons answer the trigger mask (which reads key releases
-        // there); elsewhere they answer the buttons pressed this frame.
+        // In the menu input context the function buttons answer the trigger mask; elsewhere the buttons
+        // pressed this frame.
         const InputKeyboard* keyboard = g_pInputKeyboard.load();
         const uint32_t functions = keyboard != nullptr && keyboard->m_context == kInputContextUI ? in.triggered : in.pressed;
         if ((functions & kButtonDefaults) != 0) {

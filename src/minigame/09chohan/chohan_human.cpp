@@ -86,7 +86,6 @@ void ChohanBaseHuman::StartMotion(int32_t m) {
     holdQueue = true;
     queueCount = queueRead = 0;
     motion = m;
-    ++motionStarts;
     if (m_motion != nullptr) m_motion->SetMotionId(m);
 }
 
@@ -94,7 +93,6 @@ void ChohanBaseHuman::ChangeMotionNow(int32_t m) {
     holdQueue = true;
     queueCount = queueRead = 0;
     motion = m;
-    ++motionStarts;
     if (m_motion != nullptr) m_motion->ChangeMotion(m);
 }
 
@@ -105,7 +103,6 @@ void ChohanBaseHuman::RenderDrawableNow() {
 void ChohanBaseHuman::Step() {
     if (queueCount > 0 && !holdQueue && MotionEnded()) {
         motion = queue[queueRead++];
-        ++motionStarts;
         if (m_motion != nullptr) m_motion->SetMotionId(motion);
         if (queueRead >= queueCount) queueCount = queueRead = 0;
     }

@@ -110,9 +110,8 @@ public:
     float speed = 1.0f;
     int32_t detailFlag = 0;
     int32_t expression = kExpressionRest;
-    // The motion last started on this person, and how many were started.
+    // The motion last started on this person.
     int32_t motion = 0;
-    int32_t motionStarts = 0;
     bool holdQueue = false;
     int32_t queue[kMotionQueueSize] = {};
     int32_t queueCount = 0;

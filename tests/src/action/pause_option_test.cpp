@@ -17,6 +17,9 @@
 #include "platform/store/store.h"
 #include "port/graphics_settings.h"
 #include "src/cse/font.h"
+#include "src/input_device_manager.h"
+#include "src/sixaxis_slot.h"
+#include "engine/base/library_context.h"
 #include "src/cse/layout.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -1146,6 +1149,35 @@ TEST_F(PauseOptionControls, TheFunctionButtonsReadTheTriggerMaskOnlyInTheMenuCon
             keyboard->m_context = 0;
         }
     }
+}
+
+// The listener's pressed and held words are read through its enabled buttons: a function button the
+// reader has switched off asks for nothing, whichever input context is current.
+TEST_F(PauseOptionControls, AFunctionButtonTheReaderHasSwitchedOffAsksForNothing) {
+    vqd::library_context* c = vqd::g_library_context;
+    vqd::PadState states[vqd::kPadStateCount] = {};
+    c->input_device_table = states;
+    c->input_device_count = vqd::kPadStateCount;
+    new CActInputDeviceManager();
+    for (const bool enabled : {true, false}) {
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 1);
+        ASSERT_EQ(page.m_page, kPageControls);
+        ASSERT_NE(page.m_padListener, nullptr);
+        auto* listener = static_cast<CSIXAXISListener*>(page.m_padListener);
+        PadButtonState* pad = listener->GetInputState();
+        ASSERT_NE(pad, nullptr);
+        // The listener reads with its own pair.
+        listener->m_claim.buttons = enabled ? -1 : ~static_cast<int32_t>(kButtonDefaults);
+        pad->pressed = kButtonDefaults;
+        Pump();
+        page.Update();
+        EXPECT_EQ(page.m_requestedPopup, enabled ? kPopupControlsDefaults : -1) << enabled;
+        pad->pressed = 0;
+    }
+    delete g_pInputDeviceManager;
+    c->input_device_table = nullptr;
+    c->input_device_count = 0;
 }
 
 TEST_F(PauseOptionControls, TheEditInProgressFlagFollowsAnEditAndACapture) {
