@@ -1203,6 +1203,10 @@ void GameSequence::FrameTail() {
     if (m_rouletteSpin == 1) m_rouletteSpeed = m_rouletteSpeed + 32 > 512 ? 512 : m_rouletteSpeed + 32;
     if (m_rouletteSpin == 2) m_rouletteSpeed = m_rouletteSpeed - 32 < 0 ? 0 : m_rouletteSpeed - 32;
     m_rouletteAngle += m_rouletteSpeed;
+    // A dart on the wheel follows the wheel as it stands this frame, the frame it is drawn in.
+    for (auto& player : m_darts)
+        for (DartsDart& d : player)
+            if (d.m_onRoulette != 0) d.m_parent = WheelFrame();
     if (DartsFigure* figure = m_throwFigure[m_player]) {
         const float* offset = figure->IsFemale() ? kFigureOffsetFemale : kFigureOffsetMale;
         const float local[4] = {m_aimPoint[0] * 0.405f + offset[0], m_aimPoint[1] * 0.405f + offset[1], offset[2], 1.0f};
@@ -1274,9 +1278,10 @@ void GameSequence::Draw3D() {
     for (auto& player : m_darts)
         for (const DartsDart& d : player) d.Draw();
     if (m_rouletteMode != 0 && m_owner != nullptr && m_rouletteKind >= 0 && m_rouletteKind < kRouletteKinds)
-        DrawMeshAt(m_owner->m_rouletteMeshes[m_rouletteKind], DartsMatrix::RotationY(0x4000)
-                                                                  .Then(DartsMatrix::RotationZ(m_rouletteAngle))
-                                                                  .Then(m_owner->m_boardFrame));
+        // The quarter turn lays the mesh's face on the board, its own axis pointing into the board; turning
+        // it by the angle about that axis is the wheel's frame, the one its dart sticks to and its prize is
+        // read in.
+        DrawMeshAt(m_owner->m_rouletteMeshes[m_rouletteKind], DartsMatrix::RotationY(0x4000).Then(WheelFrame()));
     if (m_child != nullptr) m_child->Draw3D();
     if (m_roulette != nullptr) m_roulette->DrawLabels();
 }

@@ -1076,3 +1076,74 @@ TEST_F(DartsGame, TheMoviePlayerReleasesTheOldMovieAndRefusesNumbersOutsideItsTa
     EXPECT_EQ(player.m_mode, DartsAwardMoviePlayer::kIdle);
     EXPECT_STREQ(DartsAwardMoviePlayer::GetLabel(-1), "");
 }
+
+TEST_F(DartsGame, TheRouletteDartStaysWhereItHitTheSpinningWheelAndWinsThatSector) {
+    bool ownStacks = false;
+    if (vqd::gs_current_matrix_stack() == nullptr) {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(16), 0);
+        ownStacks = true;
+    }
+    {
+        zelk_test::recording_context rc;
+        struct Case {
+            float aim[2];
+            int32_t angle;
+        };
+        const Case cases[] = {{{0.0f, -0.12f}, 0}, {{0.1f, 0.08f}, 0x2400}, {{-0.15f, 0.02f}, -0x5A00}};
+        for (const Case& c : cases) {
+            DartsManager darts;
+            NotingMesh wheels[kRouletteKinds];
+            for (int32_t k = 0; k < kRouletteKinds; ++k) darts.m_rouletteMeshes[k] = &wheels[k];
+            GameSequence game(&darts, kNextLeave);
+            for (int32_t p = 0; p < 2; ++p)
+                if (game.m_throwFigure[p] == nullptr) game.m_throwFigure[p] = new DartsFigure(10 + p);
+            game.SetState(53);
+            game.Update();
+            ASSERT_EQ(game.GetState(), 28);
+            NotingMesh& wheel = wheels[game.m_rouletteKind];
+            // The wheel at full speed when the dart leaves the hand.
+            game.m_rouletteSpeed = 512;
+            game.m_rouletteAngle = c.angle;
+            game.m_aimPoint[0] = c.aim[0];
+            game.m_aimPoint[1] = c.aim[1];
+            game.CurrentDart().PickUp(game.m_throwFigure[0]);
+            game.SetState(54);
+            // Where the dart's tip is on the wheel as drawn, in the still wheel's board coordinates.
+            const auto onWheel = [&](float out[4]) {
+                wheel.worlds.clear();
+                game.Draw3D();
+                ASSERT_FALSE(wheel.worlds.empty());
+                DartsMatrix drawn;
+                std::memcpy(drawn.m, wheel.worlds.back().data(), sizeof drawn.m);
+                const float tipLocal[4] = {0.0f, -kDartTipOffset, 0.0f, 1.0f};
+                float tip[4], mesh[4];
+                game.CurrentDart().m_world.Transform(tipLocal, tip);
+                drawn.Inverse().Transform(tip, mesh);
+                DartsMatrix::RotationY(0x4000).Transform(mesh, out);
+            };
+            int32_t frames = 0;
+            while (game.GetState() != 55 || game.CurrentDart().m_stuck == 0) {
+                game.Update();
+                ASSERT_LT(++frames, 60);
+            }
+            float hit[4];
+            onWheel(hit);
+            EXPECT_NEAR(std::sqrt(hit[0] * hit[0] + hit[1] * hit[1]),
+                        std::sqrt(c.aim[0] * c.aim[0] + c.aim[1] * c.aim[1]), 1e-4f);
+            // The wheel slows down to a stop with the dart in it.
+            int32_t turns = 0;
+            while (game.GetState() == 55) {
+                const int32_t before = game.m_rouletteAngle;
+                game.Update();
+                turns += game.m_rouletteAngle != before;
+                float now[4];
+                onWheel(now);
+                for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(now[i], hit[i], 1e-4f) << c.angle << " " << i;
+                ASSERT_LT(++frames, 100);
+            }
+            EXPECT_GT(turns, 10);
+            EXPECT_EQ(game.m_prize, RoulettePrizeAt(game.m_rouletteKind, hit[0], hit[1])) << c.angle;
+        }
+    }
+    if (ownStacks) vqd::gs_destroy_matrix_stacks();
+}
