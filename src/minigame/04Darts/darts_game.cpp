@@ -511,7 +511,9 @@ bool GameSequence::DetectThrow() {
     }
     bool low = true;
     for (float s : m_pull) low = low && s <= 0.5f;
-    if (low) {
+    // A held mouse button is a pull still under way, however slowly the mouse climbs: the gesture falls back
+    // only once the button is let go without a flick (a held button would start it again at once).
+    if (low && !dragging) {
         m_gestureStarted = 0;
         m_throwStarted = 0;
         if (figure != nullptr) figure->PlayMotion(10);

@@ -1147,3 +1147,63 @@ TEST_F(DartsGame, TheRouletteDartStaysWhereItHitTheSpinningWheelAndWinsThatSecto
     }
     if (ownStacks) vqd::gs_destroy_matrix_stacks();
 }
+
+TEST_F(DartsGame, AHeldMouseButtonKeepsTheGestureUntilItIsLetGo) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    struct Case {
+        const char* what;
+        int32_t pixelsPerFrame, frames;  // the mouse climbs slowly while the button is held
+        int32_t level;                   // -1: let go without a flick
+    };
+    const Case cases[] = {{"a slow pull of 250 pixels", 10, 25, 1},
+                          {"a pull of 340 pixels", 17, 20, 2},
+                          {"a pull of 100 pixels", 5, 20, -1}};
+    for (const Case& c : cases) {
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        CSIXAXISSlot slot;
+        CSIXAXISListener listener;
+        listener.m_slot = &slot;
+        game.m_listeners[0] = game.m_listeners[1] = &listener;
+        mouse.m_cursorX = 640;
+        mouse.m_cursorY = 600;
+        mouse.m_buttons[0] = 0;
+        game.SetState(28);
+        game.Step();
+        ASSERT_EQ(game.GetState(), 29);
+        mouse.m_buttons[0] = 1;
+        for (int32_t f = 0; f < c.frames; ++f) {
+            mouse.m_cursorY -= c.pixelsPerFrame;
+            game.Step();
+            EXPECT_EQ(game.m_gestureStarted, 1) << c.what << " frame " << f;
+            EXPECT_EQ(game.m_throwStarted, 1) << c.what << " frame " << f;
+            EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 5) << c.what << " frame " << f;
+        }
+        mouse.m_buttons[0] = 0;
+        game.Step();
+        if (c.level >= 0) {
+            EXPECT_EQ(game.m_powerLevel, c.level) << c.what;
+            EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 7 + c.level) << c.what;
+            for (int32_t k = 0; k < kHumanLaunchWait[c.level] && game.GetState() == 29; ++k) game.Step();
+            EXPECT_EQ(game.GetState(), 32) << c.what;
+        } else {
+            EXPECT_EQ(game.m_gestureStarted, 0) << c.what;
+            EXPECT_EQ(game.m_throwStarted, 0) << c.what;
+            EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 10) << c.what;
+            for (int32_t k = 0; k < 5; ++k) game.Step();  // the button stays up: nothing starts again
+            EXPECT_EQ(game.m_gestureStarted, 0) << c.what;
+            EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 10) << c.what;
+            EXPECT_EQ(game.GetState(), 29) << c.what;
+        }
+        listener.m_slot = nullptr;
+    }
+    mouse.m_buttons[0] = 0;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
