@@ -934,7 +934,9 @@ void GameSequence::Step() {
         if (m_timer == 0 || m_timer == 20 || m_timer == 40) {
             const int32_t d = m_timer / 20;
             const DartsThrow& t = m_inning < kMaxInnings ? m_throws[m_player][m_inning][d] : DartsThrow{};
-            if (m_scoreboard != nullptr) m_scoreboard->ShowMarksCount(t.counted != 0 ? t.multiplier : 0);
+            // A first hit on a hidden target counts one mark more than its ring; the board counts to three.
+            const int32_t marks = t.counted != 0 ? (t.multiplier > 3 ? 3 : t.multiplier) : 0;
+            if (m_scoreboard != nullptr) m_scoreboard->ShowMarksCount(marks);
             PlayCue(d == 2 ? 0x277000A : 0x2770009);
         }
         if (++m_timer > 60 || Confirm()) {

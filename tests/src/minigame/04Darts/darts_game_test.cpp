@@ -1207,3 +1207,33 @@ TEST_F(DartsGame, AHeldMouseButtonKeepsTheGestureUntilItIsLetGo) {
     g_pInputMouse.store(savedMouse);
     g_pInputKeyboard.store(savedKeyboard);
 }
+
+TEST_F(DartsGame, TheMarksAwardShowsEachDartsMarksOnTheScoreboardUpToThree) {
+    DartsManager darts;
+    GameSequence game(&darts, kNextLeave);
+    game.m_gameType = kGameCricket;
+    game.m_player = 0;
+    game.m_inning = 2;
+    struct Case {
+        int32_t marks, counted;
+        const char* page;
+    };
+    // A first triple on a hidden target counts four marks; the board shows three.
+    const Case cases[] = {{4, 1, "LED_CRI_P1_COUNT_3.txt"}, {2, 1, "LED_CRI_P1_COUNT_2.txt"},
+                          {3, 0, "LED_CRI_P1_COUNT_NONE.txt"}};
+    for (int32_t d = 0; d < 3; ++d) {
+        DartsThrow& t = game.m_throws[0][2][d];
+        t.number = 18;
+        t.multiplier = cases[d].marks;
+        t.counted = cases[d].counted;
+    }
+    game.SetState(41);
+    game.Step();
+    ASSERT_EQ(game.GetState(), 42);
+    for (int32_t d = 0; d < 3; ++d) {
+        darts.m_scoreboard->m_pageLog.clear();
+        game.Step();
+        EXPECT_EQ(darts.m_scoreboard->m_pageLog, std::vector<int32_t>{LedPageIndex(cases[d].page)}) << d;
+        for (int32_t f = 0; f < 19; ++f) game.Step();
+    }
+}
