@@ -329,6 +329,10 @@ void MenuSequence::Draw2D() {
 
 // ---- the developer selection list
 
+SelectSequence::SelectSequence(DartsManager* owner) : m_owner(owner) {
+    if (m_owner != nullptr) m_owner->SetCameraMode(0);
+}
+
 void SelectSequence::Update() {
     const PadButtonState* pad =
         m_owner != nullptr && m_owner->m_listener != nullptr ? m_owner->m_listener->GetInputState() : nullptr;

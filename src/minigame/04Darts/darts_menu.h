@@ -84,7 +84,8 @@ private:
 
 class SelectSequence : public Sequence {
 public:
-    explicit SelectSequence(DartsManager* owner) : m_owner(owner) {}
+    // The list views the board as the menu does, whatever camera the test it came back from used.
+    explicit SelectSequence(DartsManager* owner);
     void Update() override;
     void Draw3D() override {}
     void Draw2D() override;

@@ -306,3 +306,33 @@ TEST(DartsFigureMotions, EntriesGiveTheirSpeedNextEntryAndTheMotionOfTheFiguresS
     EXPECT_EQ(figure.GetMotion(), 2);
     EXPECT_EQ(figure.MotionId(-1), -1);
 }
+
+TEST_F(DartsGame, BackFromTheMovieOrMotionTestTheSelectionListViewsTheBoardAgain) {
+    struct Case {
+        int32_t next, testCamera;
+    };
+    for (const Case& c : {Case{kNextMovieTest, kCameraMovieTest}, Case{kNextMotionTest, kCameraMotionTest}}) {
+        DartsManager darts;
+        auto* camera = new MGDartsCamera();
+        darts.m_camera = camera;
+        {
+            DartsTestPad pad(&darts);
+            ASSERT_TRUE(darts.SwitchSequence(c.next));
+            EXPECT_EQ(camera->GetMode(), c.testCamera) << c.next;
+            pad.Press(1u << (CancelButtonIndex & 31));
+            darts.GetSequence()->Update();
+            ASSERT_EQ(darts.GetSequence()->IsFinished(), 1) << c.next;
+            pad.Press(0);
+            for (int32_t i = 0; i < 20 && dynamic_cast<SelectSequence*>(darts.GetSequence()) == nullptr; ++i) {
+                zelk_test::CseProjects::Pump();
+                darts.Update();
+                zelk_test::CseProjects::Frames(1);
+            }
+            ASSERT_NE(dynamic_cast<SelectSequence*>(darts.GetSequence()), nullptr) << c.next;
+            EXPECT_EQ(camera->GetMode(), 0) << c.next;
+            darts.SwitchSequence(kNextLeave);
+        }
+        darts.m_camera = nullptr;
+        delete camera;
+    }
+}
