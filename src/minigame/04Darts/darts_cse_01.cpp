@@ -440,7 +440,8 @@ void MGDartsCse01::ShowTurnBoard() {
 
 void MGDartsCse01::ShowResult(const DartsGameResult& result) {
     m_displayMode = 3;
-    m_result = &result;
+    m_heldResult = result;
+    m_result = &m_heldResult;
     if (PlayerCount() == 1) {
         PlayAnim(kOneResult, 1, -1);
         CSEObj* obj = GetObj(kOneResult);
@@ -694,7 +695,8 @@ void MGDartsCseCountUp::ShowTurnBoard() {
 
 void MGDartsCseCountUp::ShowResult(const DartsGameResult& result) {
     m_displayMode = 3;
-    m_result = &result;
+    m_heldResult = result;
+    m_result = &m_heldResult;
     if (PlayerCount() == 1) {
         PlayAnim(kOneResult, 1, -1);
         CSEObj* obj = GetObj(kOneResult);

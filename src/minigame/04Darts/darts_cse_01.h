@@ -114,6 +114,8 @@ public:
     void ShowTurnChange(int32_t player) override;
     void ShowTurnBoard() override;
     void ShowResult(const DartsGameResult& result) override;
+    // The result on show, null when none is.
+    const DartsGameResult* ShownResult() const { return m_result; }
     void ClearResult() override;
     void SetInningLabels(int32_t firstInning) override;
     void ClearInningScore(int32_t player, int32_t inningIndex) override;
@@ -155,6 +157,8 @@ private:
     int32_t m_promptPlayer = 0;
     int32_t m_promptOn = 0;
     int32_t m_hintShown = 0;
+    // The result last shown, held here: the caller's may be gone by the time the texts are drawn.
+    DartsGameResult m_heldResult;
     const DartsGameResult* m_result = nullptr;
     DartsCseObjRef m_boardDigits[2][3];
 };
@@ -236,6 +240,8 @@ public:
     void ShowTurnChange(int32_t player) override;
     void ShowTurnBoard() override;
     void ShowResult(const DartsGameResult& result) override;
+    // The result on show, null when none is.
+    const DartsGameResult* ShownResult() const { return m_result; }
     void ClearResult() override;
     void ClearInningScore(int32_t player, int32_t inningIndex) override;
     void ShowLeaderMark(const int32_t* standing, int32_t active) override;
@@ -266,6 +272,8 @@ private:
     int32_t m_lastScore[2] = {};
     int32_t m_prediction[2] = {};
     int32_t m_scoreCalls[2] = {};
+    // The result last shown, held here: the caller's may be gone by the time the texts are drawn.
+    DartsGameResult m_heldResult;
     const DartsGameResult* m_result = nullptr;
     DartsCseShownMasks m_shown;
     int32_t m_dartsShown = 0;

@@ -308,7 +308,8 @@ void MGDartsCseShootOut::ShowTurnBoard() {
 
 void MGDartsCseShootOut::ShowResult(const DartsGameResult& result) {
     m_displayMode = 3;
-    m_result = &result;
+    m_heldResult = result;
+    m_result = &m_heldResult;
     if (PlayerCount() == 1) {
         PlayAnim(sho::kOneResult, 1, -1);
         PlayAnim(sho::kOneCounters, 1, -1);

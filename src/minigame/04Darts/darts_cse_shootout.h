@@ -91,6 +91,8 @@ public:
     void ShowTurnChange(int32_t player) override;
     void ShowTurnBoard() override;
     void ShowResult(const DartsGameResult& result) override;
+    // The result on show, null when none is.
+    const DartsGameResult* ShownResult() const { return m_result; }
     void ClearResult() override;
     void SetInningLabels(int32_t firstInning) override;
     void ClearInningScore(int32_t player, int32_t inningIndex) override;
@@ -126,6 +128,8 @@ private:
     int32_t m_dartsShown = 0;
     int32_t m_promptOn = 0;
     int32_t m_promptPlayer = 0;
+    // The result last shown, held here: the caller's may be gone by the time the texts are drawn.
+    DartsGameResult m_heldResult;
     const DartsGameResult* m_result = nullptr;
 };
 

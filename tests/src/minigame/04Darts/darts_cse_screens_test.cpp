@@ -712,4 +712,24 @@ TEST_F(DartsScreens, ShootOutNamesTheThrowerWhileThePromptIsOn) {
     EXPECT_EQ(Printed(font.m_prints - 1), "ALICE  THROW DARTS!");
 }
 
+TEST_F(DartsScreens, ShootOutHoldsTheResultItWasShownUntilItIsCleared) {
+    MGDartsCseShootOut screen(0);
+    Ready(screen);
+    DartsGameResult shown;
+    shown.winner = 1;
+    shown.score[0] = 240;
+    shown.score[1] = 310;
+    shown.awards[1][2] = 4;
+    screen.ShowResult(shown);
+    // The caller's value is a temporary in the game: whatever becomes of it, the screen keeps its own.
+    shown = DartsGameResult{};
+    ASSERT_NE(screen.ShownResult(), nullptr);
+    EXPECT_EQ(screen.ShownResult()->winner, 1);
+    EXPECT_EQ(screen.ShownResult()->score[0], 240);
+    EXPECT_EQ(screen.ShownResult()->score[1], 310);
+    EXPECT_EQ(screen.ShownResult()->awards[1][2], 4);
+    screen.ClearResult();
+    EXPECT_EQ(screen.ShownResult(), nullptr);
+}
+
 }  // namespace

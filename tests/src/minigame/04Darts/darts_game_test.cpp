@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/minigame/04Darts/darts_cse_01.h"
 #include "tests/src/minigame/04Darts/darts_game_fixture.h"
 
 using namespace MGDarts;
@@ -1235,5 +1236,52 @@ TEST_F(DartsGame, TheMarksAwardShowsEachDartsMarksOnTheScoreboardUpToThree) {
         game.Step();
         EXPECT_EQ(darts.m_scoreboard->m_pageLog, std::vector<int32_t>{LedPageIndex(cases[d].page)}) << d;
         for (int32_t f = 0; f < 19; ++f) game.Step();
+    }
+}
+
+TEST_F(DartsGame, TheResultScreenHoldsTheGamesResultAfterTheGameHasShownIt) {
+    struct Case {
+        const char* what;
+        int32_t gameType;
+    };
+    for (const Case& c : {Case{"01", kGameZeroOne}, Case{"count-up", kGameCountUp}}) {
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        game.m_gameType = c.gameType;
+        MGDartsCse01* zeroOne = c.gameType == kGameZeroOne ? new MGDartsCse01(0) : nullptr;
+        MGDartsCseCountUp* countUp = zeroOne == nullptr ? new MGDartsCseCountUp(0) : nullptr;
+        MGDartsCse* screen = zeroOne != nullptr ? static_cast<MGDartsCse*>(zeroOne) : countUp;
+        const auto held = [&] { return zeroOne != nullptr ? zeroOne->ShownResult() : countUp->ShownResult(); };
+        for (int32_t i = 0; i < 5 && screen->IsReady() == 0; ++i) {
+            zelk_test::CseProjects::Pump();
+            screen->Update();
+        }
+        ASSERT_EQ(screen->IsReady(), 1) << c.what;
+        delete game.m_screen;
+        game.m_screen = screen;
+        game.m_scores[0] = 321;
+        game.m_scores[1] = 87;
+        game.m_standing = 1;
+        game.m_awardCounts[0][3] = 2;
+        game.SetState(45);
+        game.Step();
+        ASSERT_EQ(game.GetState(), 46) << c.what;
+        const DartsGameResult want = game.GetResult();
+        // The game's own result changes on; the screen keeps what it was shown.
+        game.m_scores[0] = 0;
+        game.m_standing = 0;
+        for (int32_t f = 0; f < 3; ++f) game.Update();
+        ASSERT_NE(held(), nullptr) << c.what;
+        EXPECT_EQ(held()->winner, want.winner) << c.what;
+        EXPECT_EQ(held()->score[0], 321) << c.what;
+        EXPECT_EQ(held()->score[1], want.score[1]) << c.what;
+        EXPECT_EQ(held()->awards[0][3], 2) << c.what;
+        // A result shown from a value the caller then changes stays as it was shown.
+        DartsGameResult shown = want;
+        screen->ShowResult(shown);
+        shown.score[0] = 5;
+        shown.winner = 0;
+        EXPECT_EQ(held()->score[0], 321) << c.what;
+        EXPECT_EQ(held()->winner, want.winner) << c.what;
     }
 }
