@@ -43,6 +43,13 @@ constexpr float kAllStarFaceSize = 60.0f;
 
 void AllStarCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kAllStarSoundCategory); }
 
+// The node's position as the layout evaluates it now: the layout's own pass delivers it a frame later, and
+// never while the object is hidden (the single page, which holds the cursor positions, is in the tag variant).
+void AllStarNodePositionNow(CSEObj* object, uint32_t node, float* out) {
+    object->AttachNodePosition(node, out, 1);
+    object->Evaluate();
+}
+
 void AllStarPrint(CSEObj* object, uint32_t node, const char* text) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
     object->SetupFontFromNode(node, 0);
@@ -258,7 +265,7 @@ void CActionTougijyoAllStarTournament::Step(const AllStarInput& in) {
                 choice->SetNodeHidden(1, 0), choice->SetNodeHidden(2, 0);
                 choice->SetNodeHidden(3, 1), choice->SetNodeHidden(4, 1);
             }
-            if (objects[5] != nullptr) objects[5]->AttachNodePosition(uint32_t(0x50048 + cursor), cursorPositions[cursor], 1);
+            if (objects[5] != nullptr) arena_allstar::AllStarNodePositionNow(objects[5], uint32_t(0x50048 + cursor), cursorPositions[cursor]);
             if (objects[22] != nullptr)
                 objects[22]->SetNodeOffset(0x160001, cursorPositions[cursor][0], cursorPositions[cursor][1]);
         }

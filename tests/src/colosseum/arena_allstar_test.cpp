@@ -25,6 +25,11 @@ zelk_test::CsbProjectSpec AllStarLayout() {
     for (int n = 0x5B; n <= 0x61; ++n) plates.push_back(n);
     p.objects[4] = zelk_test::csb_tree(plates);
     p.objects[28] = zelk_test::csb_tree({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    // The single page's cursor positions (nodes 0x48-0x4E, node n at (10 n, 5 n)) and the cursor's offset node.
+    std::vector<int> cursorNodes;
+    for (int n = 0x48; n <= 0x4E; ++n) cursorNodes.push_back(n);
+    p.objects[5] = zelk_test::csb_tree(cursorNodes);
+    p.objects[22] = zelk_test::csb_tree({1});
     return p;
 }
 
@@ -159,6 +164,36 @@ TEST_F(AllStar, TheTeamPlatesSitAtTheirNodesAndShowTheirTeamsEmblem) {
             ASSERT_NE(emblem, nullptr);
             EXPECT_EQ((emblem->flags & kCseNodeForcedHidden) != 0, t != e->entrants[i]) << i << " " << t;
         }
+    }
+}
+
+// Moving onto an entrant puts the cursor at that entrant's cursor position on the single page at once, on
+// the first visit and on every later one, in both variants (the tag variant never shows the single page).
+TEST_F(AllStar, TheCursorSitsAtTheEntrantsEvaluatedPosition) {
+    for (int32_t variant = 0; variant < 2; ++variant) {
+        auto* e = Entry(variant);
+        ASSERT_NE(e->objects[22], nullptr);
+        AllStarInput up, down;
+        up.up = true;
+        down.down = true;
+        // choice -> 0 -> 1 -> 0 -> choice -> 6, a layout frame between some moves and none between others
+        const struct {
+            const AllStarInput* move;
+            int32_t cursor;
+            int32_t frames;  // layout frames before the move
+        } moves[] = {{&down, 0, 0}, {&down, 1, 0}, {&up, 0, 1}, {&up, kAllStarChoice, 0}, {&up, 6, 2}};
+        for (const auto& m : moves) {
+            zelk_test::CseProjects::Frames(m.frames);
+            e->Step(*m.move);
+            ASSERT_EQ(e->cursor, m.cursor);
+            if (m.cursor == kAllStarChoice) continue;
+            const CSENodeRecord* offset = e->objects[22]->FindNode(0x160001);
+            ASSERT_NE(offset, nullptr);
+            const float n = float(0x48 + m.cursor);
+            EXPECT_FLOAT_EQ(offset->offsetX, 10.0f * n) << variant << " " << m.cursor;
+            EXPECT_FLOAT_EQ(offset->offsetY, 5.0f * n) << variant << " " << m.cursor;
+        }
+        e->DestroyNow();
     }
 }
 
