@@ -72,6 +72,12 @@ void FormatPoints(char* out, size_t size, int32_t points) {
     }
 }
 
+// The node's position as the panel evaluates it now, not a frame later when the layout's own pass delivers.
+void ResultNodePositionNow(CSEObj* object, uint32_t node, float* out) {
+    object->AttachNodePosition(node, out, 1);
+    object->Evaluate();
+}
+
 // A colour of 0 keeps the node's own.
 void PrintAtNode(CSEObj* object, uint32_t node, const char* text, uint32_t colour = 0) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
@@ -420,7 +426,7 @@ float CActionTougijyoResult::GaugePercent() const {
 
 void CActionTougijyoResult::UpdateGauge() {
     if (objects[0] != nullptr) {
-        objects[0]->AttachNodePosition(187, gaugePosition, 1);
+        arena_result::ResultNodePositionNow(objects[0], 187, gaugePosition);
         for (int32_t i : {2, 3})
             if (objects[i] != nullptr) objects[i]->SetPosition(gaugePosition[0], gaugePosition[1]);
     }
@@ -430,7 +436,7 @@ void CActionTougijyoResult::UpdateGauge() {
     if (objects[4] != nullptr) objects[4]->Restart(0);
     levelUpFlag = 1;
     levelUpFrames = 0;
-    if (objects[0] != nullptr) objects[0]->AttachNodePosition(uint32_t(177 + level), levelPointerPosition, 1);
+    if (objects[0] != nullptr) arena_result::ResultNodePositionNow(objects[0], uint32_t(177 + level), levelPointerPosition);
     if (objects[5] != nullptr) {
         objects[5]->SetPosition(levelPointerPosition[0], levelPointerPosition[1]);
         objects[5]->Restart(0);

@@ -292,6 +292,16 @@ TEST_F(ArenaResult, TheEvaluationPrintsTheBoundTextsThatFitTheirConversions) {
     g_pFont = nullptr;
 }
 
+// The result layout: the main panel carries the level pointer's nodes 177-186 and the gauge's node 187
+// (node n at (10 n, 5 n)); the other objects have three animations of four frames.
+zelk_test::CsbProjectSpec ResultLayout() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(6, 3, 4);
+    std::vector<int> gaugeNodes;
+    for (int n = 177; n <= 187; ++n) gaugeNodes.push_back(n);
+    p.objects[0] = zelk_test::csb_tree(gaugeNodes);
+    return p;
+}
+
 // The screen with its layout and tables, the face atlas arrived with the given result, stepped into the
 // row reveal.
 class ArenaResultScreen : public ArenaResult {
@@ -309,8 +319,57 @@ protected:
         r->Step(false);
         return r;
     }
-    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou_result", zelk_test::simple_csb(6, 3, 4)}}};
+    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou_result", ResultLayout()}}};
 };
+
+// The gauge sits at node 187 from the first frame of the reveal; each level reached during the roll restarts
+// the level-up effect, which turns to its closing animation 61 frames later, and puts the level pointer at
+// that level's node on the frame the level is reached.
+TEST_F(ArenaResultScreen, TheGaugeAndTheLevelPointerSitAtTheirNodesAsTheFameRolls) {
+    SetArenaFame(9000);                              // level 0 (x1.0)
+    Flag(839);                                       // a won final: kind 2's 3000
+    for (int32_t i = 0; i < 4; ++i) AddArenaBonus(0, 0);  // 4 x 4000: the roll ends at 28000, level 2
+    CActionTougijyoResult* r = OpenScreen(1);
+    ASSERT_EQ(r->state, 1);
+    CSEObj* const gauge = r->objects[2];
+    CSEObj* const layer = r->objects[3];
+    CSEObj* const effect = r->objects[4];
+    CSEObj* const pointer = r->objects[5];
+    ASSERT_TRUE(gauge != nullptr && layer != nullptr && effect != nullptr && pointer != nullptr);
+    for (CSEObj* o : {gauge, layer}) {
+        EXPECT_FLOAT_EQ(o->m_x, 1870.0f);
+        EXPECT_FLOAT_EQ(o->m_y, 935.0f);
+    }
+    EXPECT_TRUE(effect->IsHidden());
+    EXPECT_TRUE(pointer->IsHidden());
+    std::vector<int32_t> levelsReached;
+    int32_t level = r->displayedLevel, sinceLevelUp = -1;
+    // The roll, then the wait for confirm until the last level-up effect has closed.
+    for (int32_t frame = 0; frame < 1000 && (r->state < 3 || sinceLevelUp <= 61); ++frame) {
+        zelk_test::CseProjects::Frames(1);
+        r->Step(false);
+        if (sinceLevelUp >= 0) ++sinceLevelUp;
+        if (r->displayedLevel != level) {
+            level = r->displayedLevel;
+            levelsReached.push_back(level);
+            sinceLevelUp = 1;
+            EXPECT_FALSE(pointer->IsHidden()) << level;
+            EXPECT_FLOAT_EQ(pointer->m_x, 10.0f * float(177 + level)) << level;
+            EXPECT_FLOAT_EQ(pointer->m_y, 5.0f * float(177 + level)) << level;
+            EXPECT_FALSE(effect->IsHidden()) << level;
+            EXPECT_EQ(effect->m_animId, 0) << level;
+        }
+        if (sinceLevelUp >= 1 && sinceLevelUp < 61) {
+            EXPECT_EQ(effect->m_animId, 0) << level << " " << sinceLevelUp;
+        } else if (sinceLevelUp == 61) {
+            EXPECT_EQ(effect->m_animId, 2) << level;
+        }
+        EXPECT_FLOAT_EQ(gauge->m_x, 1870.0f);
+    }
+    EXPECT_EQ(levelsReached, (std::vector<int32_t>{1, 2}));
+    EXPECT_GT(sinceLevelUp, 61);
+    EXPECT_EQ(r->state, 3);
+}
 
 // The opponents met are shown with their faces from the atlas: a singles face whole and square, both members
 // of a tag pair as half-height bands of their cells. A face atlas that failed leaves the faces out and the
