@@ -37,8 +37,11 @@ constexpr uint32_t kCloseBit = 2;
 void StarPrint(CSEObj* object, uint32_t node, const char* text, uint32_t colour = 0) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
     object->SetupFontFromNode(node, 0);
+    // The colour is this text's alone: the next print must not inherit it, even from a node that is missing.
+    const uint32_t own = g_pFont->m_colour;
     if (colour != 0) g_pFont->m_colour = colour;
     g_pFont->Printf("%s", text);
+    g_pFont->m_colour = own;
 }
 
 constexpr uint32_t kPointsNeededColour = 0xFFDDDD3Du;

@@ -143,4 +143,24 @@ TEST_F(StarPoint, TheTitlesBlockListsTheKindsWonAndThePointsNeededStandOut) {
     g_pFont = nullptr;
 }
 
+// The points still needed keep their colour to themselves: the next frame's title, at a node the card does
+// not have, prints in the colour it printed in before.
+TEST_F(StarPoint, ThePointsNeededColourDoesNotCarryIntoTheNextFrame) {
+    CFont font;
+    g_pFont = &font;
+    auto* s = Open();
+    ASSERT_TRUE(s->drawable);
+    font.m_prints = 0;
+    s->Draw();
+    ASSERT_GE(font.m_prints, 2);
+    const uint32_t titleColour = font.m_recent[0].colour;
+    ASSERT_NE(titleColour, 0xFFDDDD3Du);
+    EXPECT_EQ(font.m_recent[font.m_prints - 1].colour, 0xFFDDDD3Du);  // the points still needed, last
+    font.m_prints = 0;
+    s->Draw();
+    EXPECT_EQ(font.m_recent[0].colour, titleColour);
+    EXPECT_NE(font.m_colour, 0xFFDDDD3Du);
+    g_pFont = nullptr;
+}
+
 }  // namespace
