@@ -273,6 +273,24 @@ TEST_F(AllStarResult, ALostFirstRoundGoesStraightToPopularityAndTheMoneyIsAddedO
     EXPECT_EQ(ArenaModeActive, 0);
 }
 
+// The prize money goes to the protagonist's money counter once, when the total line shows, and only then.
+TEST_F(AllStarResult, TheTotalIsAddedToTheMoneyCounterOnceWhenItShows) {
+    const uint8_t ids[3] = {1, 3, 4};
+    SetArenaOpponents(ids);
+    for (int32_t& w : ArenaAllStarRoundWon) w = 1;
+    const int32_t before = data->GetCounter(0);
+    auto* r = Result();
+    ASSERT_EQ(r->total, 100000 + 100000 + 50000);
+    Until(r, 4);
+    EXPECT_EQ(data->GetCounter(0), before);  // the popularity line: nothing yet
+    EXPECT_EQ(r->lineShown[4], 0);
+    Until(r, 5);
+    EXPECT_EQ(r->lineShown[4], 1);
+    EXPECT_EQ(data->GetCounter(0), before + r->total);
+    for (int32_t frame = 0; frame < 200; ++frame) r->Step(false);
+    EXPECT_EQ(data->GetCounter(0), before + r->total);
+}
+
 TEST_F(AllStarResult, TheLinesPrintTheBoundTextsOfTheStringTable) {
     CFont font;
     g_pFont = &font;
