@@ -192,8 +192,9 @@ void CActionFighterTrainingMain::CheckSpecialUnlocks() {
 void CActionFighterTrainingMain::SwitchState(int32_t state) {
     m_state = state;
     m_stateMask = FtStateMask(state);
-    for (CActionFT_CtrlBase* child : m_children)
-        if (child != nullptr) child->ApplyStateMask(m_stateMask);
+    // The windows hear of it in the order they were made: the last of the list first.
+    for (int32_t i = kFtChildren - 1; i >= 0; --i)
+        if (m_children[i] != nullptr) m_children[i]->ApplyStateMask(m_stateMask);
 }
 
 void CActionFighterTrainingMain::StopStreams() {

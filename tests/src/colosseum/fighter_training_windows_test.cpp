@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,39 @@ TEST_F(FtMain, CreatesItsTwelveWindowsAsChildren) {
     EXPECT_EQ(main->GetState(), kFtStateLoad);
     EXPECT_EQ(main->GetStateMask(), 0x80000000u);
     EXPECT_EQ(ArenaModeFlag, 1);
+}
+
+// Notes the order in which the main action's broadcasts reach the windows.
+class OrderedWindow final : public CActionFT_CtrlBase {
+public:
+    OrderedWindow(int32_t id, uint32_t visible, std::vector<int32_t>* calls)
+        : CActionFT_CtrlBase(id, 8, 2, kActionNoParent), m_calls(calls) {
+        m_visibleMask = visible;
+    }
+    void OnVisibilityChanged(uint32_t, int32_t) override { m_calls->push_back(GetId()); }
+    std::vector<int32_t>* m_calls;
+};
+
+// Every state change reaches the windows in the order they were created: the last of the list first, the
+// dojo menu last.
+TEST_F(FtMain, StateChangesReachTheWindowsLastOfTheListFirst) {
+    CActionFighterTrainingMain* main = Make();
+    ASSERT_NE(main, nullptr);
+    std::vector<int32_t> calls, reversed(kFtChildIds, kFtChildIds + kFtChildren);
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<std::unique_ptr<OrderedWindow>> windows;
+    CActionFT_CtrlBase* real[kFtChildren];
+    for (int32_t i = 0; i < kFtChildren; ++i) {
+        real[i] = main->m_children[i];
+        windows.push_back(std::make_unique<OrderedWindow>(kFtChildIds[i], FtStateMask(kFtStateFarmMenu), &calls));
+        main->m_children[i] = windows.back().get();
+    }
+    for (int32_t state : {kFtStateFarmMenu, kFtStateSchedule}) {  // all shown, then all hidden
+        calls.clear();
+        main->EnterState(state);
+        EXPECT_EQ(calls, reversed) << state;
+    }
+    for (int32_t i = 0; i < kFtChildren; ++i) main->m_children[i] = real[i];
 }
 
 TEST_F(FtMain, TheFirstWeeksOfTheFirstDiscipleAreScripted) {
