@@ -55,6 +55,15 @@ void FsmPrint(CSEObj* obj, uint32_t node, const char* text) {
     g_pFont->Printf("%s", text);
 }
 
+// A badge sits where its anchor node of the panel evaluates now.
+void FsmPlaceBadge(CSEObj* panel, CSEObj* badge, uint32_t anchor) {
+    if (panel == nullptr || badge == nullptr) return;
+    float p[2] = {badge->m_x, badge->m_y};
+    panel->AttachNodePosition(anchor, p, 1);
+    panel->Evaluate();
+    badge->SetPosition(p[0], p[1]);
+}
+
 }  // namespace ft_summary
 }  // namespace
 
@@ -133,6 +142,7 @@ void CActionFT_DiscripleInfo::StepLoad() {
         FarmSaveBlock block = GetFarmSaveBlock();
         for (int32_t i = 0; i < 5; ++i) {
             badges[i] = new CSEObj(layout->GetSlot(), 4, 1);
+            FsmPlaceBadge(panel, badges[i], kFsmAnchors[i]);
             for (uint32_t n : kFsmBandNodes) badges[i]->SetNodeHidden(n, 1);
             badges[i]->SetNodeHidden(kFsmBandNodes[std::clamp(block.GetDiscipleRatingBand(i), 0, 3)], 0);
             badges[i]->m_priority = kFsmBadgeOrder;
@@ -186,13 +196,7 @@ void CActionFT_DiscripleInfo::Update() {
         default: break;
     }
     if (state == kLoad || panel == nullptr) return;
-    for (int32_t i = 0; i < 5; ++i) {
-        if (badges[i] == nullptr) continue;
-        float p[2] = {badges[i]->m_x, badges[i]->m_y};
-        panel->AttachNodePosition(kFsmAnchors[i], p, 1);
-        panel->Evaluate();
-        badges[i]->SetPosition(p[0], p[1]);
-    }
+    for (int32_t i = 0; i < 5; ++i) FsmPlaceBadge(panel, badges[i], kFsmAnchors[i]);
 }
 
 void CActionFT_DiscripleInfo::Draw() {

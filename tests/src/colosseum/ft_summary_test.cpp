@@ -83,6 +83,36 @@ TEST_F(FtSummary, TheScreenWaitsForThePortraitsAndClosesAfterSixtyFrames) {
     g_pFont = nullptr;
 }
 
+// Each badge sits at its anchor node of the panel from the frame it is made, while the portraits are still
+// loading, and stays there once the screen shows.
+TEST_F(FtSummary, EachBadgeSitsAtItsAnchorFromTheFrameItIsMade) {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(5, 3, 4);
+    spec.objects[1] = zelk_test::csb_tree({0xB2, 0xB3, 0xB4, 0xB5, 0xB6});  // node n at (10 n, 5 n)
+    zelk_test::CseProjects projects({{"pjs_t_ikusei_result", spec}});
+    auto* screen = dynamic_cast<CActionFT_DiscripleInfo*>(CreateAction(kFtDiscipleInfoActionId, nullptr));
+    ASSERT_NE(screen, nullptr);
+    zelk_test::CseProjects::Pump();
+    auto expectAtAnchors = [&](const char* when) {
+        for (int32_t i = 0; i < 5; ++i) {
+            ASSERT_NE(screen->badges[i], nullptr) << when;
+            EXPECT_FLOAT_EQ(screen->badges[i]->m_x, 10.0f * float(0xB2 + i)) << when << " " << i;
+            EXPECT_FLOAT_EQ(screen->badges[i]->m_y, 5.0f * float(0xB2 + i)) << when << " " << i;
+        }
+    };
+    for (CFileTexture* t : screen->portraits) t->loaded = false;
+    screen->Update();  // built; the portraits have not arrived
+    ASSERT_EQ(screen->built, 1);
+    ASSERT_EQ(screen->state, CActionFT_DiscripleInfo::kLoad);
+    expectAtAnchors("loading");
+    for (CFileTexture* t : screen->portraits) {
+        t->loaded = true;
+        t->result = 1;
+    }
+    screen->Update();
+    ASSERT_EQ(screen->state, CActionFT_DiscripleInfo::kShown);
+    expectAtAnchors("shown");
+}
+
 TEST_F(FtSummary, AFailedPortraitEndsTheScreen) {
     auto* screen = dynamic_cast<CActionFT_DiscripleInfo*>(CreateAction(kFtDiscipleInfoActionId, nullptr));
     ASSERT_NE(screen, nullptr);
