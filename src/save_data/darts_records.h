@@ -1,5 +1,6 @@
 // The darts records of the game data as the darts minigame writes them: averages and history, the best
-// count-up score, the opponents met and beaten per rule, the state word and the name and first-talk flags.
+// count-up score, the opponents met and beaten per rule, the state word, the rule-talk flags and the name
+// and first-talk flags.
 // All reach section 19 of the live game data and do nothing without one.
 #pragma once
 
@@ -14,6 +15,10 @@ constexpr int32_t kSection = 19;
 constexpr uint32_t kStateAt = 236;
 constexpr uint32_t kEnteredNamesAt = 240;
 constexpr uint32_t kPrizeTalkAt = 272;
+// One u32 per rule index 0-6 between the entered-names flag and the prize-talk flag: 1 once that rule's
+// talk has been held.
+constexpr uint32_t kRuleExplainedAt = 244;
+constexpr int32_t kRuleCount = 7;
 // The bit words by rule index: set 0 the opponents beaten, set 1 the opponents met.
 constexpr int32_t kBeatenSet = 0;
 constexpr int32_t kMetSet = 1;
@@ -55,6 +60,12 @@ inline bool DartsRecordsUseEnteredNames() {
 inline bool DartsRecordsPrizeTalked() {
     const uint8_t* s = darts_records::Section();
     return s != nullptr && darts_records::Get32(s + darts_records::kPrizeTalkAt) != 0;
+}
+// The rules of a rule index have been explained; indices outside the seven rules are not recorded.
+inline void DartsRecordsSetRuleExplained(int32_t rule) {
+    uint8_t* s = darts_records::Section();
+    if (s != nullptr && rule >= 0 && rule < darts_records::kRuleCount)
+        darts_records::Set32(s + darts_records::kRuleExplainedAt + 4 * uint32_t(rule), 1);
 }
 inline void DartsRecordsSetPrizeTalked() {
     if (uint8_t* s = darts_records::Section()) darts_records::Set32(s + darts_records::kPrizeTalkAt, 1);

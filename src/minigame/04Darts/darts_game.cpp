@@ -314,14 +314,20 @@ bool GameSequence::Cancel() const { return Pressed(m_player, 1u << (CancelButton
 
 bool GameSequence::TalkRunning() const { return m_talkHost != nullptr && m_talkHost->IsTalkBusy(); }
 
+bool GameSequence::TalkFree() const { return m_talkHost == nullptr || m_talkHost->CanStartTalk(); }
+
 bool GameSequence::RequestTalk(int32_t message, int32_t variant) {
     if (m_talkHost == nullptr) return false;
+    m_talkSeen = 0;
+    m_talkWait = 0;
     m_talkHost->RequestTalk(kDartsTalkPartner, uint16_t(variant), message, kDartsTalkPartner, 0);
     return true;
 }
 
 bool GameSequence::RequestTalkWith(int32_t partner, int32_t message) {
     if (m_talkHost == nullptr) return false;
+    m_talkSeen = 0;
+    m_talkWait = 0;
     m_talkHost->RequestTalk(kDartsTalkPartner, 0, message, partner, 0);
     return true;
 }
@@ -333,7 +339,12 @@ bool GameSequence::TalkEnded() {
         m_talkSeen = 1;
         return false;
     }
-    return m_talkSeen != 0;
+    if (m_talkSeen != 0) return true;
+    // A request the host keeps parked never runs while its speaker or partner is missing: it is given up,
+    // and dropped so that it cannot open later over another state of the game.
+    if (++m_talkWait <= kTalkStartTimeout) return false;
+    if (m_talkHost->pendingSpeaker == kDartsTalkPartner) m_talkHost->ResetRequest();
+    return true;
 }
 
 DartsMatrix GameSequence::WheelFrame() const {
@@ -550,11 +561,12 @@ void GameSequence::Step() {
     const bool human = m_player == 0 || m_twoPlayer != 0;
     switch (m_state) {
     case 0:
+        if (!TalkFree()) break;
         RequestTalk(0, 0);
         m_state = 1;
         break;
     case 1:
-        if (TalkRunning()) break;
+        if (!TalkEnded()) break;
         if (CScenarioState::GetNamedCounter(0) == 1) {
             // One shared controller.
             ClearAssignedPads();
@@ -575,9 +587,10 @@ void GameSequence::Step() {
     case 2:
     case 4:
     case 6:
-        RequestTalk(0, 3);
+        // The talk script reads its parameters as it sets up each step: they are in place before it opens.
         SetTalkParamA(m_state == 4 ? 0 : 1);
         SetTalkParamB(m_state == 4 ? 1 : 0);
+        RequestTalk(0, 3);
         StartPadAssignment(m_state == 4 ? 1 : 0);
         m_state = m_state == 6 ? 7 : m_state + 1;
         break;
@@ -596,18 +609,20 @@ void GameSequence::Step() {
         m_state = 10;
         break;
     case 8:
+        if (!TalkFree()) break;
         RequestTalk(0, 3);
         m_state = 9;
         break;
     case 9:
-        if (!TalkRunning()) m_state = 0;
+        if (TalkEnded()) m_state = 0;
         break;
     case 10:
+        if (!TalkFree()) break;
         RequestTalk(0, 1);
         m_state = 11;
         break;
     case 11:
-        if (!TalkRunning()) m_state = 15;
+        if (TalkEnded()) m_state = 15;
         break;
     case 12: {
         const int32_t rule = DartsRuleIndex(m_gameType, m_cricketVariant);
@@ -619,11 +634,12 @@ void GameSequence::Step() {
         // A rule still to explain waits for the bar's talk host to be free rather than going unexplained.
         if (!m_talkHost->CanStartTalk()) break;
         RequestTalk(kRuleMessages[rule], 0);
+        DartsRecordsSetRuleExplained(rule);
         m_state = 13;
         break;
     }
     case 13:
-        if (!TalkRunning()) m_state = 14;
+        if (TalkEnded()) m_state = 14;
         break;
     case 14: {
         const int32_t explained = kRuleExplainedFlags[DartsRuleIndex(m_gameType, m_cricketVariant)];
@@ -1032,9 +1048,8 @@ void GameSequence::Step() {
             RequestTalkWith(kPrizeFirstTalkPartner, 0);
             DartsRecordsSetPrizeTalked();
         } else {
-            RequestTalk(kPrizeRepeatTalk, 0);
+            RequestTalkWith(kPrizeRepeatTalkPartner, 0);
         }
-        m_talkSeen = 0;
         m_state = 51;
         break;
     case 51:
@@ -1094,7 +1109,6 @@ void GameSequence::Step() {
     case 56:
         if (m_talkHost != nullptr && !m_talkHost->CanStartTalk()) break;
         RequestTalk(int32_t(kPrizeTalkIds[m_prize >= 0 && m_prize <= 4 ? m_prize : kPrizeNone]), 0);
-        m_talkSeen = 0;
         m_state = 57;
         break;
     case 57:
@@ -1129,6 +1143,7 @@ void GameSequence::Step() {
         break;
     }
     case 62:
+        if (!TalkFree()) break;
         SetCameraMode(6);
         RequestTalk(0, 2);
         m_timer = 0;
@@ -1136,7 +1151,7 @@ void GameSequence::Step() {
         break;
     case 63:
         if (m_timer++ == 0 && m_screen != nullptr) m_screen->Suspend();
-        if (TalkRunning()) break;
+        if (!TalkEnded()) break;
         if (CScenarioState::GetNamedCounter(0) == 1) {
             m_next = kNextGame;
             m_finished = 1;

@@ -32,9 +32,12 @@ constexpr int32_t kDartsScreenParticleFlag = 438;
 // The prize roulette: its board, the first prize talk's partner and the talk after it.
 constexpr float kPrizeBoardPosition[3] = {1.5f, 1.7301f, -5.3f};
 constexpr int32_t kPrizeFirstTalkPartner = 0x8306D6;
-constexpr int32_t kPrizeRepeatTalk = 0x18306D3;
+constexpr int32_t kPrizeRepeatTalkPartner = 0x18306D3;
 constexpr int32_t kRuleMessages[7] = {0x18306DF, 0x18306E0, 0x18300A6, 0x18300A7, 0x18306DE, 0x1830121, 0x1830122};
 constexpr int32_t kRuleExplainedFlags[7] = {619, 620, 1474, 1475, 621, -1, 1551};
+// Frames a requested talk may stay parked by the talk host (a speaker or partner it cannot find) before the
+// game gives it up instead of waiting for ever.
+constexpr int32_t kTalkStartTimeout = 300;
 
 // Throw constants.
 constexpr float kSwayRadius = 0.08f;
@@ -132,9 +135,12 @@ private:
     bool Cancel() const;
     uint32_t Pressed(int32_t player, uint32_t mask) const;
     bool TalkRunning() const;
+    // The talk host can take a talk now (or there is none to ask): a request it refuses is parked and
+    // would be read as a talk that has already ended.
+    bool TalkFree() const;
     bool RequestTalk(int32_t message, int32_t variant);
     bool RequestTalkWith(int32_t partner, int32_t message);
-    // True once a requested talk has run and ended.
+    // True once a requested talk has run and ended, or once a request the host parked has been given up.
     bool TalkEnded();
     void DeleteChild();
     void ResetDarts();
@@ -146,6 +152,7 @@ private:
     void PlaceScreenParticle();
     int32_t m_talkRequested = 0;
     int32_t m_talkSeen = 0;
+    int32_t m_talkWait = 0;
     int32_t m_talkPartner = 0;
 };
 

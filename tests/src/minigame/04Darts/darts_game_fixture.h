@@ -179,4 +179,35 @@ public:
     std::vector<std::vector<float>> worlds;
 };
 
+// A live story state with the named flags the darts games read and the talk-answer counter.
+struct DartsStoryState {
+    DartsStoryState() {
+        save = std::make_unique<CSaveData>();
+        save->ResetGameData();
+        savedSave = g_pSaveData;
+        g_pSaveData = save.get();
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "DARTS";
+        for (int i = 0; i < 1601; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1601; ++i) d.namedFlags.push_back({0, i});
+        d.counters = {{"ANSWER", 0, 100}};
+        d.namedCounters = {{0, 0}};
+        image = zelk_test::write_scenario_state(d);
+        live = CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())) != nullptr;
+    }
+    ~DartsStoryState() {
+        CScenarioState::Destroy();
+        g_pSaveData = savedSave;
+    }
+    void Answer(int32_t answer) {
+        CScenarioState::AddNamedCounter(0, answer - CScenarioState::GetNamedCounter(0));
+    }
+    std::unique_ptr<CSaveData> save;
+    CSaveData* savedSave = nullptr;
+    std::vector<uint8_t> image;
+    bool live = false;
+};
+
 }  // namespace darts_test
