@@ -169,8 +169,9 @@ void CActionColosseumSelect::DrawMannequin() {
 
 void CActionColosseumSelect::Step(const ArenaSelectInput& in) {
     if (!m_ended) {
-        // A direction lock holds until that direction is released.
-        const uint32_t held = in.pressed | in.repeat;
+        // A direction lock holds until that direction is released: between a press and the first repeat the
+        // direction is only held, and a held direction must not move on past the edge it stopped at.
+        const uint32_t held = in.held | in.pressed | in.repeat;
         if ((held & kUp) == 0) m_lockUp = false;
         if ((held & kDown) == 0) m_lockDown = false;
         if ((held & kLeft) == 0) m_lockLeft = false;

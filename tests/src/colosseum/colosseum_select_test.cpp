@@ -846,3 +846,87 @@ TEST(ArenaPreview, DrawingTheFigureGivesTheLightStateBack) {
 }
 
 }  // namespace
+
+#include "engine/base/library_context.h"
+#include "src/input_device_manager.h"
+
+namespace {
+
+// The screen reading a real pad through its listener, one game frame at a time.
+class ArenaSelectPad : public ArenaSelect {
+protected:
+    void SetUp() override {
+        ArenaSelect::SetUp();
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        savedTable = context->input_device_table;
+        savedCount = context->input_device_count;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        // The listener attaches at construction: the screen is built again now that there is a pad.
+        screen.reset();
+        screen = std::make_unique<CActionColosseumSelect>(kColosseumSelectActionId, 18, 0, -1);
+        Deliver(*screen->m_fighters, fighterBytes);
+        Deliver(*screen->m_tags, tagBytes);
+    }
+    void TearDown() override {
+        screen.reset();
+        delete g_pInputDeviceManager;
+        context->input_device_table = savedTable;
+        context->input_device_count = savedCount;
+        ArenaSelect::TearDown();
+    }
+    // One frame with `buttons` held (a fresh press on the frame they go down).
+    void Frame(uint32_t buttons) {
+        pads[0].pressed = buttons & ~pads[0].held;
+        pads[0].held = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        screen->Update();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    void* savedTable = nullptr;
+    uint32_t savedCount = 0;
+};
+
+// A direction held past the auto-repeat delay stays on the edge it stopped at in every list; a direction
+// that did not reach an edge goes on repeating.
+TEST_F(ArenaSelectPad, AHeldDirectionStaysAtTheEdgeItStoppedAt) {
+    using S = CActionColosseumSelect;
+    struct Case {
+        int32_t state, from;
+        uint32_t dir;
+        int32_t afterPress, afterHold;
+    } cases[] = {
+        {S::kCategories, 0, kUp, 6, 6},      // up from the upper row's first: 6, locked
+        {S::kCategories, 11, kRight, 12, 12},
+        {S::kCategories, 8, kLeft, 7, 7},
+        {S::kCategories, 1, kUp, 7, 0},      // 7 unlocked: the repeat moves on to 0, which locks
+        {S::kPartnerList, 1, kUp, 0, 0},
+        {S::kPartnerList, 1, kDown, 2, 2},
+        {S::kWeaponChoice, 1, kDown, 2, 2},
+        {S::kWeaponChoice, 1, kUp, 0, 0},
+    };
+    for (const Case& c : cases) {
+        screen->m_state = c.state;
+        screen->m_partnerCount = screen->m_weaponCount = 3;
+        int32_t& cursor = c.state == S::kCategories ? screen->m_category : c.state == S::kPartnerList ? screen->m_partnerCursor : screen->m_weaponCursor;
+        cursor = c.from;
+        Frame(0);
+        Frame(c.dir);
+        EXPECT_EQ(cursor, c.afterPress) << c.state << " " << c.from;
+        // Through the repeat delay and eight repeats: never anywhere but the two expected places.
+        int32_t strays = 0;
+        for (int32_t i = 0; i < 45; ++i) {
+            Frame(c.dir);
+            if (cursor != c.afterPress && cursor != c.afterHold) ++strays;
+        }
+        EXPECT_EQ(strays, 0) << c.state << " " << c.from;
+        EXPECT_EQ(cursor, c.afterHold) << c.state << " " << c.from;
+        Frame(0);
+    }
+}
+
+}  // namespace
