@@ -99,10 +99,10 @@ FighterSpawnRecord BuildArenaPreviewRecord(const CFileTougijyo* table, int32_t r
     r.flags = 0x10000000u;
     std::memcpy(r.displayName, kPreviewNoName, sizeof kPreviewNoName);
     MakeNameKey(r.modelKey, "c_em_default");
-    r.word80 = 300;
-    r.baseValueA = 0;
+    r.baseValueA = 300;  // the figure's health: a fighter set up with none would stand as knocked out
     r.baseFlags = 0;
     r.baseValueB = 100;
+    r.classValue = 1;
     r.role = 5;
     r.level = 10;
     r.kind = 1;
@@ -119,8 +119,10 @@ FighterSpawnRecord BuildArenaPreviewRecord(const CFileTougijyo* table, int32_t r
         height = e->height;
     }
     r.height = uint16_t(height);
+    // The weapon name field runs 10 bytes, through the word after the starting object's name.
     std::memset(r.subName, 0, sizeof r.subName);
-    r.word80 = 300;
+    r.word80 = 0;
+    r.baseValueA = 300;
     if (const int32_t weapon = GetArenaPreviewWeapon(kind); weapon != 0) {
         // The weapon name field is 10 bytes (through the word after it): the name is cut to fit.
         char item[10];

@@ -339,6 +339,8 @@ TEST(ArenaPreview, TheCompositeFadesInOnTheLeftOfTheScreen) {
 #include "src/action/action_manager.h"
 #include "engine/gs/render_context.h"
 #include "src/light_manager/light_manager.h"
+#include "src/action/action_fighter_manager.h"
+#include <cstring>
 
 namespace {
 
@@ -367,6 +369,35 @@ TEST(ArenaPreview, FigureAHasItsOwnLightUntilTheFiguresAreRemoved) {
         EXPECT_EQ(lights->oneshotCount, 1u);
     }
     EXPECT_EQ(lights->oneshotCount, 0u);  // the preview's destruction removes it
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
+// The record the fighter manager is handed for a figure, read by its offsets: the name field empty through
+// byte 81, health 300 at 82, points 100 at 88, the height, bytes 92-95 = 0, 1, 5, 10 and the kind at 96.
+TEST(ArenaPreview, TheFighterManagerGetsTheFiguresCreationRecord) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    {
+        ArenaFighterPreview p(nullptr, 1024);
+        p.Spawn(3, false, false);
+        ASSERT_GE(p.fighterA, 0);
+        ASSERT_NE(fighters->pendingMask & SlotBit(p.fighterA), 0u);  // waiting for creation
+        const auto* bytes = static_cast<const uint8_t*>(fighters->fighters[p.fighterA]);
+        ASSERT_NE(bytes, nullptr);
+        auto u16 = [&](size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+        uint32_t flags = 0;
+        std::memcpy(&flags, bytes, 4);
+        EXPECT_EQ(flags, 0x10000000u);
+        for (size_t at = 72; at < 82; ++at) EXPECT_EQ(bytes[at], 0) << at;  // no weapon
+        EXPECT_EQ(u16(82), 300);
+        EXPECT_EQ(u16(88), 100);
+        EXPECT_EQ(u16(90), 185);
+        const uint8_t tail[6] = {0, 1, 5, 10, 1, 255};  // bytes 92-97: kind 1 when the name matches none
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bytes[92 + i], tail[i]) << 92 + i;
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 132), "eMID_NONE");
+    }
     manager.DestroyAll();
     g_pActionManager = nullptr;
 }
