@@ -401,17 +401,19 @@ void CActionColosseumSelect::DrawCategoryPanel() {
         Print(panel, 21, Cell(t, 1, row));
         Print(panel, 23, Cell(t, 3, row));
         PrintNumber(panel, 22, Cell(t, 2, row), 0);
-    } else if (m_category == 0 && GetCurrentProtagonist() != 0) {
-        // The title match counts defences; a count of 0 shows the dash lines.
-        const int32_t defences = GetTitleDefences(), best = GetBestTitleDefences();
-        if (defences == 0) Print(panel, 21, FtCheckedFormat(DefenceCountText, "防衛回数：-", ""));
-        else PrintNumber(panel, 21, Cell(t, 1, 0), defences - 1);
-        if (best == 0) Print(panel, 23, FtCheckedFormat(MaxDefenceCountText, "最多防衛回数：-", ""));
-        else PrintNumber(panel, 23, Cell(t, 3, 0), best - 1);
     } else {
         const int32_t entries = GetArenaEntries(m_category), wins = GetArenaChampionships(m_category);
-        PrintNumber(panel, 21, Cell(t, 1, row), entries);
-        PrintNumber(panel, 23, Cell(t, 3, row), wins);
+        if (m_category == 0 && GetCurrentProtagonist() != 0) {
+            // The title match counts defences on the first two lines; a count of 0 shows the dash lines.
+            const int32_t defences = GetTitleDefences(), best = GetBestTitleDefences();
+            if (defences == 0) Print(panel, 21, FtCheckedFormat(DefenceCountText, "防衛回数：-", ""));
+            else PrintNumber(panel, 21, Cell(t, 1, 0), defences - 1);
+            if (best == 0) Print(panel, 23, FtCheckedFormat(MaxDefenceCountText, "最多防衛回数：-", ""));
+            else PrintNumber(panel, 23, Cell(t, 3, 0), best - 1);
+        } else {
+            PrintNumber(panel, 21, Cell(t, 1, row), entries);
+            PrintNumber(panel, 23, Cell(t, 3, row), wins);
+        }
         const int32_t rate = entries != 0 ? int32_t(float(wins) / float(entries) * 100.0f) : 0;
         PrintNumber(panel, 22, Cell(t, 2, row), rate);
     }

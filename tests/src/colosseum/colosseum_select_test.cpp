@@ -591,7 +591,8 @@ protected:
         ArenaTest::SetUp();
         screen = std::make_unique<CActionColosseumSelect>(kColosseumSelectActionId, 18, 0, -1);
         fighterBytes = zelk_test::write_tougijyo({{0, 0, "Ace %n"}, {3, 0, "Crag"}, {64, 27, "???"}});
-        tournamentBytes = zelk_test::write_tougijyo_t({{3, 1, "Entries %d %s"}, {3, 2, "Rate %d"}, {3, 3, "Won %d"}, {3, 5, "About"}}, false);
+        tournamentBytes = zelk_test::write_tougijyo_t({{3, 1, "Entries %d %s"}, {3, 2, "Rate %d"}, {3, 3, "Won %d"}, {3, 5, "About"},
+                                                      {0, 1, "Defended %d"}, {0, 2, "Title rate %d"}, {0, 3, "Most %d"}}, false);
         tagBytes = zelk_test::write_tougijyo_tag({}, false);
         zelk_test::CseProjects::Pump();  // the layout loads; the tables' own reads find nothing
         Deliver(*screen->m_fighters, fighterBytes);
@@ -751,6 +752,36 @@ TEST_F(ArenaSelectLayout, ThePanelsPrintTheirCellsAndTheBracketDrawsItsFaces) {
         EXPECT_FLOAT_EQ(q.width(), 60.0f);
     }
     EXPECT_EQ(faces, 7);
+    g_pFont = nullptr;
+}
+
+// The title match's panel counts defences on its first two lines (one less than the count, or the dash
+// lines without one) and keeps the rate of its championships on the third.
+TEST_F(ArenaSelectLayout, TheTitlePanelShowsDefencesAndKeepsItsRateLine) {
+    CFont font;
+    g_pFont = &font;
+    screen->Step({});  // loaded
+    WinAllKinds(1);    // the title match is open to the second protagonist
+    ArenaRecordWrite(1, 4, 2, 4);                 // four title matches entered
+    ArenaRecordWrite(1, kChampionshipsAt, 2, 1);  // one won
+    struct Case {
+        uint32_t defences, best;
+        const char* line1;
+        const char* line2;
+    } cases[] = {{3, 5, "Defended 2", "Most 4"}, {0, 0, "防衛回数：-", "最多防衛回数：-"}};
+    for (const Case& c : cases) {
+        ArenaRecordWrite(1, 3978, 2, c.defences);
+        ArenaRecordWrite(1, 4042, 2, c.best);
+        screen->m_category = 0;
+        screen->Step({});
+        font.m_prints = 0;
+        screen->Draw();
+        const std::vector<std::string> panel = Printed(font);
+        ASSERT_GE(panel.size(), 3u) << c.defences;
+        EXPECT_EQ(panel[0], c.line1);
+        EXPECT_EQ(panel[1], c.line2);
+        EXPECT_EQ(panel[2], "Title rate 25");
+    }
     g_pFont = nullptr;
 }
 
