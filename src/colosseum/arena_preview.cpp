@@ -381,7 +381,10 @@ void ArenaFighterPreview::DrawComposite(int32_t state) {
     quad.SetSize(235.0f, 492.0f);
     quad.SetUv(0.0f, 0.0f, 1.0f, 1.0f);
     const int32_t alpha = fadeFrames * 32 > 255 ? 255 : fadeFrames * 32;
-    quad.SetColor(uint32_t(alpha) << 24 | 0xFFFFFFu);
+    // The quad's material: the fought look for a fighter fought but never beaten, the default otherwise; the
+    // 2-D batch carries it as the quad's colour.
     compositeParam = int32_t(state == 1 ? PreviewRenderState::kMaterialFought : PreviewRenderState::kMaterialNormal);
+    const uint32_t rgb = compositeParam == int32_t(PreviewRenderState::kMaterialFought) ? kPreviewFoughtCompositeRgb : kPreviewCompositeRgb;
+    quad.SetColor(uint32_t(alpha) << 24 | rgb);
     quad.Draw();
 }

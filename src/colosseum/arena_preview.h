@@ -27,6 +27,10 @@ float ArenaPreviewY(uint32_t height);
 
 // The material value of the hidden-fighter look (the default look has 1): a dark figure.
 constexpr float kPreviewHiddenMaterial = 0.0f;
+// The composite quad's colour under each of its material values: the default shows the filmed figure as it
+// is; the fought look (a fighter fought but never beaten) dims it to a cool grey.
+constexpr uint32_t kPreviewCompositeRgb = 0xFFFFFFu;
+constexpr uint32_t kPreviewFoughtCompositeRgb = 0x9CA4B4u;
 
 class ArenaFighterPreview {
 public:

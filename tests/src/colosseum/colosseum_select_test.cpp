@@ -823,6 +823,39 @@ TEST_F(ArenaPreviewLook, TheFigureLooksHiddenUntilFoughtAndTheCompositeMarksAnUn
     slots.Reset();
 }
 
+// What reaches the screen: the composite quad of the filmed figure is drawn dimmed for a fighter fought but
+// never beaten, and as filmed for one beaten or never fought.
+TEST_F(ArenaPreviewLook, TheCompositeQuadOfAnUnbeatenFighterIsDrawnInTheFoughtLook) {
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(6, &figure, kRoleMannequin);
+    ArenaFighterPreview p(nullptr, 1024);
+    p.fighterA = 6;
+    p.rowA = 7;
+    struct Case {
+        uint16_t wins, losses;
+        uint32_t rgb;
+    } cases[] = {{0, 0, kPreviewCompositeRgb}, {0, 2, kPreviewFoughtCompositeRgb}, {1, 2, kPreviewCompositeRgb}};
+    ASSERT_NE(kPreviewFoughtCompositeRgb, kPreviewCompositeRgb);
+    for (const Case& c : cases) {
+        Record(1, kWinsAt, 3, 7, c.wins);
+        Record(1, kLossesAt, 3, 7, c.losses);
+        vqd::gs_reset_batch_list();
+        p.fadeFrames = 9;  // faded in: the quad is drawn opaque
+        p.Draw(false);
+        int32_t composites = 0;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+            if (q.left() != 180.0f || q.top() != 100.0f || q.right() != 415.0f) continue;
+            ++composites;
+            for (const uint32_t colour : q.colour) EXPECT_EQ(colour, 0xFF000000u | c.rgb) << c.wins << " " << c.losses;
+        }
+        EXPECT_EQ(composites, 1) << c.wins << " " << c.losses;
+    }
+    p.fighterA = -1;
+    slots.Reset();
+}
+
 // What the human draw's passes see while the preview films its figure.
 struct FilmedWords {
     int32_t draws = 0;
