@@ -1025,3 +1025,109 @@ TEST_F(ArenaSelectPad, AHeldDirectionStaysAtTheEdgeItStoppedAt) {
 }
 
 }  // namespace
+
+#include "src/fighter/fighter_kind_table.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
+#include "tests/src/file/db_text_fixture.h"
+#include "tests/support/motion_table_writer.h"
+
+namespace {
+
+// Brackets generated with every fighter row named after a fighter kind's caption (rows 35 and 36 match
+// none), the five special fighters veterans, and walking motion sets in columns 15 and 16.
+class ArenaSelectOpponents : public ArenaSelect {
+protected:
+    static constexpr int32_t kSetPlain = 0, kSetVeteran = 1, kSetOnlyPlain = 2;
+    void SetUp() override {
+        // Each row's kind: the first kinds from 89 on whose caption key no earlier kind shares.
+        const FighterKindEntry* kinds = GetFighterKindTable();
+        std::set<std::string> keys;
+        for (uint32_t k = 0; k < GetFighterKindCount(); ++k) {
+            const std::string key = kinds[k].displayName;
+            if (key.empty() || !keys.insert(key).second || k < 89 || rowKind.size() >= 64) continue;
+            rowKind.push_back(int32_t(k));
+        }
+        fighterCells.clear();
+        for (uint32_t row = 0; row < rowKind.size(); ++row) {
+            const std::string name = "Fighter " + std::to_string(row);
+            if (row != 35) fighterCells.push_back({row, 0, row == 36 ? "Nobody" : name});
+            captions.push_back({17, kinds[rowKind[row]].displayName, name});
+            fighterCells.push_back({row, 15, row == 39 ? "OnlyPlain" : "Plain"});
+            if (row != 39) fighterCells.push_back({row, 16, "Veteran"});  // 39: a veteran without the cell
+        }
+        ArenaSelect::SetUp();
+        ASSERT_EQ(rowKind.size(), 64u);
+        for (int32_t f : {32, 37, 39, 42, 44}) Record(2, kWinsAt, 1, f, 10);
+        g_pActionManager = &actions;
+        new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        motions = std::make_unique<MotionManager>(4, 15, 5, 315);
+        for (int32_t i = 0; i < 400 && !motions->IsIdle(); ++i) motions->StepArchiveQueue();
+        zelk_test::motion_property_spec props;
+        props.motions.push_back(zelk_test::motion_playing("none", 0));
+        props.motions.push_back(zelk_test::motion_playing("WalkA", 0));
+        const std::string propertyBytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(motions->GetPropertyFile()->Parse(propertyBytes.data(), propertyBytes.size()));
+        zelk_test::action_set_spec sets;
+        sets.sets = {"Plain", "Veteran", "OnlyPlain"};
+        sets.keys = {"Idle"};
+        sets.entries = {{"WalkA", 0}, {"WalkA", 0}, {"WalkA", 0}};
+        sets.ends = {1, 2, 3};
+        const std::string setBytes = zelk_test::write_action_set(sets, true);
+        ASSERT_TRUE(motions->GetActionSetFile()->Parse(setBytes.data(), setBytes.size()));
+    }
+    void TearDown() override {
+        motions.reset();
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+        ArenaSelect::TearDown();
+    }
+    // The kind and motion set a fighter should bring to its round.
+    int32_t WantKind(int32_t f) const {
+        static constexpr int32_t kVeteranKinds[][2] = {{32, 148}, {37, 150}, {39, 151}, {42, 149}, {44, 147}};
+        if (f == 35 || f == 36) return 0;
+        for (const auto& v : kVeteranKinds)
+            if (v[0] == f) return v[1];
+        return rowKind[size_t(f)];
+    }
+    static int32_t WantSet(int32_t f) {
+        if (f == 39) return kSetOnlyPlain;
+        return f == 32 || f == 37 || f == 42 || f == 44 ? kSetVeteran : kSetPlain;
+    }
+
+    std::vector<int32_t> rowKind;
+    std::vector<zelk_test::DbCaption> captions;
+    CActionManager actions;
+    std::unique_ptr<MotionManager> motions;
+};
+
+TEST_F(ArenaSelectOpponents, EachRoundGetsItsFightersKindAndMotionSetOnItsSide) {
+    zelk_test::ScopedDbTextTables texts({}, captions);
+    ASSERT_TRUE(texts.Ready());
+    std::set<int32_t> seen;
+    for (const int32_t category : {11, 12, 5}) {
+        const bool tag = category == 5;
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            g_Random15State = seed * 7919u;
+            for (auto& side : ArenaOpponentKinds)
+                for (uint8_t& k : side) k = 200;
+            screen->GenerateBracket(category);
+            for (int32_t round = 0; round < 3; ++round) {
+                int32_t members[2] = {ArenaOpponents[round], 0};
+                if (tag) GetArenaTagPairMembers(ArenaOpponents[round], &members[0], &members[1]);
+                for (int32_t side = 0; side < (tag ? 2 : 1); ++side) {
+                    const int32_t f = members[side];
+                    seen.insert(f);
+                    EXPECT_EQ(ArenaOpponentKinds[side][round], WantKind(f)) << category << " fighter " << f << " side " << side;
+                    EXPECT_EQ(ArenaOpponentMotionSets[side][round], WantSet(f)) << category << " fighter " << f << " side " << side;
+                }
+            }
+        }
+    }
+    // The draws met every telling row: the five veterans, both unmatched names and a plain fighter with a
+    // veteran cell of its own.
+    for (const int32_t f : {32, 35, 36, 37, 39, 40, 42, 44}) EXPECT_EQ(seen.count(f), 1u) << f;
+}
+
+}  // namespace
