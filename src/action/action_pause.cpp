@@ -17,6 +17,7 @@
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/minigame/mahjong_hooks.h"
 #include "src/minigame/minigame_base.h"
@@ -349,6 +350,8 @@ CActionPauseRootMinigame::CActionPauseRootMinigame(int32_t id, int32_t priority,
     m_options->Open();
     m_options->SetBindingContext(pause_menu::MinigameBindingContext());
     pause_menu::PauseShowPub(1);
+    // Paused in the middle of a song, the menu offers to stop singing first.
+    if (KaraokeStopPromptWanted(true)) m_karaokePrompt = 1;
 }
 
 CActionPauseRootMinigame::~CActionPauseRootMinigame() {
@@ -361,7 +364,10 @@ CActionPauseRootMinigame::~CActionPauseRootMinigame() {
 }
 
 void CActionPauseRootMinigame::Update() {
-    if (m_options != nullptr) m_options->Update();
+    // The pointer brought over the plates gives the focus back to the stop-singing prompt; while the prompt
+    // has it, the page keeps still, so the prompt's moves and answers are not the page's too.
+    if (m_karaokePrompt == 0 && KaraokeStopPromptWanted(false)) m_karaokePrompt = 1;
+    if (m_options != nullptr && m_karaokePrompt == 0) m_options->Update();
     if (m_closeRequest != 0 || m_options == nullptr || m_options->IsFinished() != 0) Kill();
 }
 

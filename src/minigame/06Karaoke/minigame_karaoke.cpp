@@ -574,13 +574,31 @@ int32_t CActionMini06Karaoke::IsSelectMenuRequested() {
     return ListenerPressed(game->listener, kKaraokeSelectButton) != 0 ? 1 : 0;
 }
 
+namespace {
+// The band of the screen that holds the plates: the pointer inside it works the prompt, outside it the menu.
+bool PointerInPromptBand(InputMouse* mouse) { return mouse->IsCursorInRect(486, 0, 1280, 234); }
+}  // namespace
+
+bool KaraokeStopPromptWanted(bool opening) {
+    auto* action = g_pActionManager != nullptr
+                       ? dynamic_cast<CActionMini06Karaoke*>(g_pActionManager->GetById(kKaraokeActionId))
+                       : nullptr;
+    if (action == nullptr || action->game == nullptr || action->game->current != mng_karaoke::eKaraokeSinging)
+        return false;
+    // Plates that never came are never drawn and could never give the focus back to the menu.
+    if (action->plates == nullptr || !action->plates->loaded || action->plates->texture == -1) return false;
+    if (opening) return true;
+    InputMouse* mouse = g_pInputMouse.load();
+    return mouse != nullptr && mouse->m_pointerMode.load() != 0 && PointerInPromptBand(mouse);
+}
+
 int32_t CActionMini06Karaoke::PromptInput() {
     CActionPauseRootMinigame* menu = KaraokePauseMenu();
     if (menu == nullptr || menu->m_karaokePrompt == 0 || game == nullptr || game->listener == nullptr) return 0;
     InputMouse* mouse = g_pInputMouse.load();
     if (mouse != nullptr && mouse->m_pointerMode.load() != 0) {
         // The pointer leaving the band of the plates hands the focus back to the pause menu.
-        if (!mouse->IsCursorInRect(486, 0, 1280, 234)) {
+        if (!PointerInPromptBand(mouse)) {
             menu->m_karaokePrompt = 0;
             return 0;
         }

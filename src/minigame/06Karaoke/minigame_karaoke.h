@@ -466,6 +466,10 @@ public:
     int32_t promptLatch = 0;
 };
 
+// Whether the pause menu should hand its focus to the stop-singing prompt: only over a song being sung, when
+// the menu opens there (opening) or while the pointer is in use over the plates' band.
+bool KaraokeStopPromptWanted(bool opening);
+
 // The prompt's draw node in the 2-D pass.
 class CDrawnMini06Karaoke2D final : public CDrawBase {
 public:

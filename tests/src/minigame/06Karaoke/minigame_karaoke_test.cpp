@@ -16,6 +16,9 @@
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/pause/pause_option.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/msg/scenario_state.h"
@@ -409,6 +412,100 @@ TEST_F(KaraokePrompt, ThePointerHoversClicksAndLeavesThePlates) {
         }
     }
     for (int32_t& click : mouse.m_clicks) click = 0;
+    g_pInputMouse.store(saved);
+}
+
+// The pause button during a song opens the pause menu with the prompt up: stopping there scores the song as
+// far as it was sung. Before the song, or with the plates missing, the menu opens on its own page.
+TEST_F(KaraokePrompt, PausingASongOffersToStopAndTheFirstPlateScoresWhatWasSung) {
+    CMission mission;
+    mission.m_desc.type = 206;
+    CMission* const savedMission = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool platesLoaded;
+        int32_t prompt;
+    };
+    const Case cases[] = {
+        {"singing", eKaraokeSinging, true, 1},
+        {"loading the song", eKaraokeSongLoad, true, 0},
+        {"singing, plates missing", eKaraokeSinging, false, 0},
+    };
+    for (const Case& c : cases) {
+        manager->GetById(105)->Kill();
+        manager->FlushDestroyQueue();
+        action->game->current = action->game->requested = c.state;
+        action->plates->texture = c.platesLoaded ? 1 : -1;
+        pauseManager->m_layer = -1;
+        menu = dynamic_cast<CActionPauseRootMinigame*>(pauseManager->OpenPauseMenu());
+        ASSERT_NE(menu, nullptr) << c.what;
+        EXPECT_EQ(menu->m_karaokePrompt, c.prompt) << c.what;
+        pauseManager->Update();
+        ASSERT_EQ(PauseManagerLayer(), 0) << c.what;
+    }
+    action->plates->texture = 1;
+    action->game->current = action->game->requested = eKaraokeSinging;
+    action->game->score = 612.5f;
+    manager->GetById(105)->Kill();
+    manager->FlushDestroyQueue();
+    menu = dynamic_cast<CActionPauseRootMinigame*>(pauseManager->OpenPauseMenu());
+    ASSERT_NE(menu, nullptr);
+    pauseManager->Update();
+    DrawFrame();
+    EXPECT_EQ(action->promptChoice, 0);  // the second plate (go on singing) first
+    DrawFrame(0x40000000u);
+    DrawFrame(Confirm());
+    EXPECT_EQ(menu->m_closeRequest, 1);
+    EXPECT_EQ(action->game->requested, eKaraokeScoring);
+    EXPECT_FLOAT_EQ(action->game->score, 612.5f);
+    menu->Update();  // the menu closes on the request
+    manager->FlushDestroyQueue();
+    EXPECT_EQ(manager->GetById(105), nullptr);
+    CurrentMissionStandIn = savedMission;
+}
+
+// Pad up hands the focus from the prompt to the menu's page; the pointer brought back over the plates hands
+// it to the prompt again. While the prompt has it, the page takes no input.
+TEST_F(KaraokePrompt, ThePointerOverThePlatesGivesThePromptTheFocusAgain) {
+    InputMouse* saved = g_pInputMouse.load();
+    InputMouse mouse;
+    g_pInputMouse.store(&mouse);
+    menu->m_karaokePrompt = 1;
+    DrawFrame(0x10000000u);
+    ASSERT_EQ(menu->m_karaokePrompt, 0);
+    struct Case {
+        const char* what;
+        int32_t pointerMode;
+        int32_t x, y;
+        int32_t prompt;
+    };
+    const Case cases[] = {
+        {"pointer over the plates", 1, 640, 600, 1},
+        {"pointer above the band", 1, 640, 300, 0},
+        {"pointer not in use", 0, 640, 600, 0},
+    };
+    for (const Case& c : cases) {
+        menu->m_karaokePrompt = 0;
+        mouse.m_pointerMode.store(c.pointerMode);
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        menu->Update();
+        EXPECT_EQ(menu->m_karaokePrompt, c.prompt) << c.what;
+    }
+    // The page holds still under the prompt (not even its input delay runs down) and runs again once the
+    // focus is back with it.
+    menu->m_options->m_inputDelay = 5;
+    for (int32_t prompt : {1, 0}) {
+        menu->m_karaokePrompt = prompt;
+        mouse.m_pointerMode.store(prompt);
+        mouse.m_cursorX = 640;
+        mouse.m_cursorY = 600;
+        menu->Update();
+        EXPECT_EQ(menu->m_karaokePrompt, prompt);
+    }
+    EXPECT_EQ(menu->m_options->m_inputDelay, 4);
     g_pInputMouse.store(saved);
 }
 
