@@ -452,6 +452,8 @@ void MiniGameKaraoke::SingingEnter() {
     songFrames = 0;
     markerFrames = 0;
     earlyCuePlayed = false;
+    // The song starts by entering the zone of its starting gauge, as if no song had been sung before it.
+    zone = -1;
     UpdateZone();
     backingLengthFrames = KaraokeSound().StreamLengthFrames(backingStream);
     playerMotionOffset = songIndex == 2 ? 12.0f : 0.0f;

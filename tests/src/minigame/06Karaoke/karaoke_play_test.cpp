@@ -389,6 +389,40 @@ TEST_F(KaraokePlay, TheGaugeZoneMovesTheSingerAndTheVocalVolume) {
     EXPECT_EQ(sound.streams[0].volume, 30);
 }
 
+// Every song of a visit starts by entering the zone its starting gauge lies in, whatever zone the song before
+// it ended in: the singer takes that zone's reaction at once.
+TEST_F(KaraokePlay, EachSongOfAVisitEntersItsStartingZoneAfresh) {
+    KaraokeChartSpec spec = OneLine({{0, 0.5f, 0.0f, 0}});
+    spec.gaugeMax = 200;
+    spec.upperPercent = 70;  // 140
+    spec.lowerPercent = 25;  // 50
+    KaraokeSinger singer;
+    game->activeSinger = &singer;
+    struct Case {
+        const char* what;
+        int32_t gaugeStart;
+        int32_t reaction, volume;
+    };
+    const Case cases[] = {
+        {"middle zone", 100, 4, 80},
+        {"lower zone", 20, 5, 30},
+    };
+    for (const Case& c : cases) {
+        for (int32_t song = 0; song < 2; ++song) {
+            LoadChart(spec);
+            game->gaugeStart = c.gaugeStart;
+            singer.SetReaction(2);  // as the singer stands between songs
+            game->SingingEnter();
+            EXPECT_EQ(singer.GetReaction(), c.reaction) << c.what << " song " << song;
+            EXPECT_EQ(game->vocalVolumeTarget, c.volume) << c.what << " song " << song;
+            // The song is sung out in the zone it started in.
+            game->UpdateZone();
+            game->SingingExit();
+        }
+    }
+    game->activeSinger = nullptr;
+}
+
 TEST_F(KaraokePlay, TheFailureCueIsThePartnersThirdCueExceptInQuietVisits) {
     struct Case {
         uint32_t context, song;
