@@ -223,10 +223,13 @@ constexpr int32_t kResultHelp = 4;
 constexpr int32_t kResultPlate = 5;
 constexpr uint32_t kResultRankUpNode = 0x460004;
 constexpr int32_t kResultRankSteps[4] = {650, 750, 850, 900};
+// The sheet's texts sort with the other window texts, not where the last printing left the font.
+constexpr float kResultTextSort = 20480.0f;
 
 void ResultPrint(CSEObj* obj, uint32_t node, const char* text) {
     if (obj == nullptr || g_pFont == nullptr || text == nullptr) return;
     obj->SetupFontFromNode(node, 0);
+    g_pFont->m_z = kResultTextSort;
     g_pFont->Printf("%s", text);
 }
 }  // namespace

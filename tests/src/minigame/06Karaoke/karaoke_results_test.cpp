@@ -18,6 +18,7 @@
 #include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -317,6 +318,31 @@ TEST_F(KaraokeAfterSong, TheSheetTakesItsLabelsAndThePartnersNameFromTheStringTa
     std::copy(std::begin(savedPitches), std::end(savedPitches), KaraokePitchTexts);
     std::copy(std::begin(savedLabels), std::end(savedLabels), KaraokeScoreLabelTexts);
     KaraokePerformerTexts[4] = savedName;
+}
+
+// The sheet's texts lie in the window texts' sort place, whatever sort value the font was left with by the
+// printing before it.
+TEST_F(KaraokeAfterSong, TheSheetsTextsTakeTheWindowTextsSortPlace) {
+    MountData();
+    CFont font;
+    zelk_test::CseProjects::Pump();  // the face files are not there: the built-in face draws
+    font.UpdatePages();
+    ASSERT_EQ(font.IsPageSetLoaded(0), 1);
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    sheet = new KaraokeCSEResult(WindowSlot(), 5, 1, 1, 0, 0, 2, 800, 700, 3);
+    sheet->Show();
+    for (float before : {16384.0f, 0.0f}) {
+        font.m_z = before;
+        const int32_t printed = font.m_prints;
+        zelk_test::ScopedBatchList batch;
+        sheet->Draw(4);
+        EXPECT_GE(font.m_prints - printed, 12) << before;
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+        ASSERT_FALSE(quads.empty()) << before;
+        for (const zelk_test::DrawnQuad& q : quads) EXPECT_EQ(q.priority, 20480) << before;
+    }
+    g_pFont = savedFont;
 }
 
 TEST_F(KaraokeAfterSong, ScoringShowsTheJudgesThenTheResultLeadsToTheRanking) {
