@@ -157,7 +157,8 @@ void KaraokeCSEButton::DrawGlyphs() {
     char text[64];
     GlyphText(button, text, sizeof(text));
     for (CSEObj* l : {label, tailLabel}) {
-        if (l == nullptr) continue;
+        // The glyph is printed into its label: a label taken off the lanes takes its glyph with it.
+        if (l == nullptr || l->IsHidden()) continue;
         l->SetupFontFromNode(kLabelTextNode, 0);
         g_pFont->m_z = kKaraokeGlyphSort;
         g_pFont->Printf("%s", text);

@@ -2,13 +2,16 @@
 // score and gauge, and the song clock taken from the backing stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 
 #include "src/stage/stage_action.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
+#include "src/cse/font.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_archive.h"
 #include "port/display_info_request.h"
@@ -559,6 +562,44 @@ TEST_F(KaraokeSingingDraw, TheSungRowCarriesTheBarAndTheOthersTheirBacksAndPictu
     game->gauge = 0;
     game->SingingDraw();
     EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
+}
+
+// The notes' button glyphs are printed into their labels while the notes are on the lanes; a failed song
+// takes every note off the lanes, glyphs with them, for the frames it still runs.
+TEST_F(KaraokeSingingDraw, AFailedSongShowsNoButtonGlyphs) {
+    KaraokeChartSpec spec;
+    KaraokeLineSpec line;
+    line.notes = {{0, 0.8f, 0.0f, 1, 0}, {0, 0.9f, 0.0f, 2, 0}};
+    line.timings = {{24, 0, 1000}};
+    spec.lines = {line};
+    LoadChart(spec);
+    CFont font;
+    zelk_test::CseProjects::Pump();
+    font.UpdatePages();
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    game->backingStream = sound.PrepareStream("song.adx");
+    game->SingingEnter();
+    sound.streams[0].seconds = 0.5f;
+    game->SingingUpdate();
+    ASSERT_NE(game->lines[0]->notes[0].mark, nullptr);
+    const auto glyphsPrinted = [&] {
+        const int32_t before = font.m_prints;
+        game->SingingDraw();
+        int32_t glyphs = 0;
+        for (int32_t i = 0; i < std::min(font.m_prints - before, 8); ++i)
+            glyphs += std::string(font.m_recent[i].text).find(",Karaoke>") != std::string::npos ? 1 : 0;
+        return glyphs;
+    };
+    EXPECT_EQ(glyphsPrinted(), 2);
+    game->gauge = 0;
+    game->SingingUpdate();
+    ASSERT_EQ(game->failureCounter, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(glyphsPrinted(), 0) << frame;
+        game->SingingUpdate();
+    }
+    g_pFont = savedFont;
 }
 
 TEST_F(KaraokeSingingDraw, TheLanesLyricPictureFollowsTheDisplaysAspectAndSize) {
