@@ -127,6 +127,64 @@ TEST_F(KaraokeScreens, HoldSoundStartsOnPressAndStopsOnHideOrRelease) {
     EXPECT_EQ(neutral.glyph->GetIndex(), 15);
 }
 
+// A mash note's presses wipe both labels and pop both glyphs over the lanes with a hit; its final grade
+// flashes on the tail and, unless it is the miss, settles the glyphs with a last hit.
+TEST_F(KaraokeScreens, MashPressesAndTheFinalGradeDriveTheTailGlyphsAndLabels) {
+    struct Case {
+        const char* what;
+        int32_t isPress, grade;
+        int32_t tailAnim;   // -1: the tail stays off the lanes
+        int32_t glyphAnim;  // -1: the glyphs stay off the lanes
+        bool labelsWiped;   // both labels play anim 3
+        bool cue;
+    };
+    const Case cases[] = {
+        {"press", 1, 3, -1, 4, true, true},
+        {"press counted as a miss", 1, 1, -1, -1, false, false},
+        {"final, best", 0, 4, 6, 2, false, true},
+        {"final, grade 2", 0, 2, 8, 2, false, true},
+        {"final, miss", 0, 1, 9, -1, false, false},
+        {"final, no grade", 0, 0, -1, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        KaraokeCSEButton mash(slot, 100.0f, 200.0f, 1, 0, 80.0f, 0, 0, 0, 0);
+        mash.Hide();
+        mash.Show();
+        const int32_t labelAnim = mash.label->m_animId;
+        ASSERT_NE(labelAnim, 3) << c.what;
+        sound.cues.clear();
+        g_Random15State = kNextIsVariantA;
+        mash.OnMashEvent(c.grade, c.isPress);
+        EXPECT_EQ(!mash.tail->IsHidden(), c.tailAnim != -1) << c.what;
+        if (c.tailAnim != -1) {
+            EXPECT_EQ(mash.tail->m_animId, c.tailAnim) << c.what;
+        }
+        EXPECT_TRUE(mash.head->IsHidden()) << c.what;
+        for (CSEObj* g : {mash.glyph, mash.tailGlyph}) {
+            EXPECT_EQ(!g->IsHidden(), c.glyphAnim != -1) << c.what;
+            if (c.glyphAnim == -1) continue;
+            EXPECT_EQ(g->m_animId, c.glyphAnim) << c.what;
+            EXPECT_EQ(g->m_order, 11) << c.what;
+        }
+        for (CSEObj* l : {mash.label, mash.tailLabel}) EXPECT_EQ(l->m_animId, c.labelsWiped ? 3 : labelAnim) << c.what;
+        if (c.cue) {
+            ASSERT_EQ(sound.cues.size(), 1u) << c.what;
+            EXPECT_EQ(sound.cues[0], 0x1db0003u) << c.what;
+        } else {
+            EXPECT_TRUE(sound.cues.empty()) << c.what;
+        }
+    }
+    // Later presses leave the labels wiped: they do not start their vanishing again.
+    KaraokeCSEButton mash(slot, 100.0f, 200.0f, 1, 0, 80.0f, 0, 0, 0, 0);
+    mash.Hide();
+    mash.Show();
+    mash.OnMashEvent(3, 1);
+    mash.label->m_time = 5.0f;
+    mash.OnMashEvent(4, 1);
+    EXPECT_EQ(mash.label->m_animId, 3);
+    EXPECT_FLOAT_EQ(mash.label->m_time, 5.0f);
+}
+
 TEST_F(KaraokeScreens, TimingBarShowsThePartsBarAndRunsItsCursor) {
     KaraokeCSETimingBar bar(slot);
     bar.Hide();
