@@ -5,9 +5,12 @@
 #include <string>
 
 #include "src/hact/hact_manager.h"
+#include "src/file/file_hact_archive.h"
 #include "src/hact/hact_play_data.h"
 #include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 
@@ -105,6 +108,51 @@ TEST_F(KaraokeSpotStep, AHeatActionThatCannotStartGivesTheScreenBackUncounted) {
     EXPECT_EQ(game->spotState, 0);
     EXPECT_EQ(game->fader->state, 2);
     EXPECT_FALSE(game->spotCompleted);
+}
+
+// With the song's heat action in the table and its archive resident, the request at the spot time is taken:
+// the screen stays white while the manager sets it up, and once it plays the screen fades back and the
+// performance counts.
+TEST_F(KaraokeSpotStep, AnAcceptedHeatActionHoldsTheWhiteScreenUntilItPlaysAndThenCounts) {
+    zelk_test::HActCsvSpec table;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "MGM_20291";
+    entry.archiveNo = KaraokeSpotArchive(0, 0);
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    actor.selector = 3;  // no fighter needed
+    entry.actors.push_back(actor);
+    table.entries.push_back(entry);
+    std::string bytes = zelk_test::write_hact_table(table);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, bytes));
+    HACT::ResourceManager* resources = hact->GetResources();
+    resources->RequestArchive(entry.archiveNo);
+    HActArchiveSlot* slot = resources->FindSlot(entry.archiveNo);
+    ASSERT_NE(slot, nullptr);
+    slot->loader->loaded = true;  // resident
+    hact->m_state = eHActIdle;
+    hact->m_flags |= kHActFlagEnabled;
+
+    game->zone = 2;
+    game->songTime = spot - 1100.0f;
+    At(spot - 990.0f);
+    Fade();
+    ASSERT_EQ(game->fader->state, 3);
+    At(spot + 5.0f);
+    EXPECT_TRUE(hact->IsActiveOrReserved());
+    EXPECT_EQ(game->spotState, 3);
+    EXPECT_EQ(game->fader->state, 3);
+    EXPECT_FALSE(game->spotCompleted);
+    // The manager takes a few frames to set the heat action up: the screen waits white.
+    Frames(10);
+    EXPECT_EQ(game->spotState, 3);
+    EXPECT_EQ(game->fader->state, 3);
+    hact->m_state = eHActPlay;  // its set-up done, as the manager's own steps leave it
+    Frames(1);
+    EXPECT_EQ(game->spotState, 1);
+    EXPECT_TRUE(game->spotCompleted);
+    EXPECT_EQ(game->fader->state, 2);
+    hact->m_state = eHActIdle;
 }
 
 TEST_F(KaraokeSpotStep, DroppingOutOfTheUpperZoneEndsThePerformanceEarlyAndUncounted) {
