@@ -138,6 +138,16 @@ CActionFT_LearnHactSelect::~CActionFT_LearnHactSelect() {
         if (talk->m_choice != nullptr) talk->CloseChoice();
 }
 
+void CActionFT_LearnHactSelect::Update() {
+    if (m_itemCount != 0) return;
+    if (m_choiceOpened)
+        if (CCCC* talk = g_pActionManager != nullptr ? GetMsgConversation() : nullptr)
+            if (talk->m_choice != nullptr) talk->CloseChoice();
+    m_choiceOpened = false;
+    // The id is free at once: the script's next teaching opens a new choice.
+    Kill();
+}
+
 void CActionFT_LearnHactSelect::BuildList() {
     const FarmSaveBlock block = GetFarmSaveBlock();
     const int32_t d = block.ResolveDisciple(farm_block::kCurrent);

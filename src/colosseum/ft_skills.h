@@ -33,6 +33,8 @@ class CActionFT_LearnHactSelect final : public CActionBase {
 public:
     CActionFT_LearnHactSelect(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionFT_LearnHactSelect() override;
+    // With nothing to teach the window opens empty and closes without a report: the action ends with it.
+    void Update() override;
     void Draw() override {}
     void CreateDrawNode() override {}
 

@@ -406,10 +406,9 @@ void CActionFT_PersonalInfo::Anchor() {
 
 void CActionFT_PersonalInfo::Update() {
     m_confirm = ListenerButton(m_listener, ConfirmButtonIndex) != 0;
-    if (m_state == kGauges && m_summary == 0) {
-        InputMouse* mouse = ActiveMouse();
-        if (mouse != nullptr) mouse->UpdateClickCommand();
-    }
+    // On the result card a left click anywhere is the confirm: it snaps the gauges, then closes the card.
+    if (m_state == kGauges && m_summary == 0)
+        if (const InputMouse* mouse = ActiveMouse(); mouse != nullptr && mouse->GetButtonTrigger(0) != 0) m_confirm = true;
     switch (m_state) {
         case kLoad: StepLoad(); break;
         case kPrize: StepPrize(); break;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/gs/gs_render.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/colosseum/ft_coach.h"
 #include "src/colosseum/ft_status.h"
 #include "src/colosseum/ikusei_tables.h"
@@ -226,6 +228,48 @@ TEST_F(FtCard, AWonMatchPaysThePrizeAndRecordsTheWin) {
     EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kFanfare);
     EXPECT_EQ(Block().GetWord(1, kFdStatA), 21);  // the won row applied once
     card->DestroyNow();
+}
+
+// On the result card a plain left click is the confirm: the first snaps the gauges, the next closes the card;
+// the right button does neither, and neither does the summary card take a click.
+TEST_F(FtCard, ALeftClickConfirmsTheResultCard) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    keyboard.SetActiveDevice(1);
+    CActionFT_PersonalInfo* card = Card(Only(0, {0, 0, 0, 0, 0, 0, 0}));
+    card->m_state = CActionFT_PersonalInfo::kGauges;
+    card->m_summary = 0;
+    card->m_t1 = card->m_t2 = 0.0f;
+    for (int32_t i = 0; i < CActionFT_PersonalInfo::kShownValues; ++i) {
+        card->m_previous[i] = 0;
+        card->m_target[i] = 90;
+    }
+    struct Step { int32_t button; bool snapped; int32_t state; } steps[] = {
+        {1, false, CActionFT_PersonalInfo::kGauges},   // the right button is no confirm
+        {0, true, CActionFT_PersonalInfo::kGauges},    // the gauges jump to their targets
+        {0, true, CActionFT_PersonalInfo::kClosing},   // then the card closes
+    };
+    for (const Step& s : steps) {
+        mouse.m_clicks[0] = mouse.m_clicks[1] = 0;
+        mouse.m_clicks[s.button] = 1;
+        card->Update();
+        EXPECT_EQ(card->m_t1 == 1.0f, s.snapped) << s.button;
+        EXPECT_EQ(card->m_shown[CActionFT_PersonalInfo::kStatA] == 90, s.snapped) << s.button;
+        EXPECT_EQ(card->m_state, s.state) << s.button;
+    }
+    // The summary card waits for the confirm button only.
+    card->m_state = CActionFT_PersonalInfo::kGauges;
+    card->m_summary = 1;
+    card->m_champion = 0;
+    mouse.m_clicks[0] = 1;
+    card->Update();
+    EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kGauges);
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 TEST_F(FtCard, TheCardClosesOnItsSixtyFirstFrameAndALostFileEndsIt) {

@@ -7,6 +7,7 @@
 #include "src/msg/msg_choice.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/system_event.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 
 namespace {
@@ -147,6 +148,33 @@ TEST_F(FtSkills, TheChoiceListsTheOfferedMovesByName) {
     EXPECT_STREQ(talk->m_choice->m_request.options[0].text, "タイガー・スラム");
     EXPECT_STREQ(talk->m_choice->m_request.options[1].text, "金網おろしの極み");
     choice->DestroyNow();
+    talk->DestroyNow();
+}
+
+// A teaching with nothing to teach shows the empty choice and ends with it, so the script's next teaching
+// opens its own choice.
+TEST_F(FtSkills, AnEmptyTeachingChoiceEndsAndTheNextTeachingOpensAgain) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    Block().SetCurrentDisciple(1);
+    Lessons(1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    RunSystemEvent(116);
+    ASSERT_NE(GetActionById(kFtLearnHactSelectActionId), nullptr);
+    ASSERT_NE(talk->m_choice, nullptr);
+    EXPECT_EQ(talk->m_choice->m_request.count, 0);
+    for (int i = 0; i < 3; ++i) manager->RunFrame();
+    EXPECT_EQ(GetActionById(kFtLearnHactSelectActionId), nullptr);
+    EXPECT_EQ(talk->m_choice, nullptr);
+    // A later week has a lesson open: the same command shows it.
+    Lessons(1, {0, 0, 0, 0, 0, 0, 0, 2, 0, 0});
+    RunSystemEvent(116);
+    auto* choice = dynamic_cast<CActionFT_LearnHactSelect*>(GetActionById(kFtLearnHactSelectActionId));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(talk->m_choice, nullptr);
+    EXPECT_EQ(talk->m_choice->m_request.count, 1);
+    CActionFT_LearnHactSelect::OnChosen(0, 0, nullptr);
+    EXPECT_EQ(Block().GetUnlockByte(1, 7), 1);
+    EXPECT_EQ(GetActionById(kFtLearnHactSelectActionId), nullptr);
     talk->DestroyNow();
 }
 
