@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,13 @@ protected:
     // Starts the week and hands it its tables: training rows give StatA +1, row 27 (injured) StatB +1 and
     // row 28 (skipped) StatC +1; no skips; the injury chance is `hurt` everywhere.
     CActionFT_ScheduleExecWindow* Start(int32_t hurt) {
+        return StartWith([](int32_t, int32_t) { return 0; }, [hurt](int32_t, int32_t) { return hurt; },
+                         [](int32_t r, int32_t) { return r == 1 ? 1 : 0; });
+    }
+    // The same with the skip, injury and self-training cells the functions give (row, column).
+    CActionFT_ScheduleExecWindow* StartWith(const std::function<int32_t(int32_t, int32_t)>& skip,
+                                            const std::function<int32_t(int32_t, int32_t)>& hurt,
+                                            const std::function<int32_t(int32_t, int32_t)>& self) {
         auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(CreateAction(kFtScheduleExecActionId, main));
         EXPECT_NE(week, nullptr);
         if (week == nullptr) return nullptr;
@@ -94,9 +102,9 @@ protected:
         week->LoadParams();
         EXPECT_EQ(std::string(week->m_training->path), "data/ikusei/ikusei_param/02_vel_n_menu_lv" + std::to_string(week->m_tableLevel) + ".bin");
         bytes[0] = NumberTable(29, 7, [](int32_t r, int32_t c) { return c == (r == 27 ? 3 : r == 28 ? 4 : 2) ? 1 : 0; });
-        bytes[1] = NumberTable(6, 5, [](int32_t, int32_t) { return 0; }, false);
-        bytes[2] = NumberTable(3, 5, [](int32_t r, int32_t) { return r == 1 ? 1 : 0; });
-        bytes[3] = NumberTable(5, 6, [hurt](int32_t, int32_t) { return hurt; }, false);
+        bytes[1] = NumberTable(6, 5, skip, false);
+        bytes[2] = NumberTable(3, 5, self);
+        bytes[3] = NumberTable(5, 6, hurt, false);
         DeliverTable(*week->m_training, bytes[0]);
         DeliverTable(*week->m_sabori, bytes[1]);
         DeliverTable(*week->m_selfTraining, bytes[2]);
@@ -280,6 +288,81 @@ TEST_F(FtWeek, AnInjuryTurnsTheRestOfTheWeekIntoRest) {
     EXPECT_EQ(week->m_slots[1], 0);
     EXPECT_EQ(week->m_special, 4);
     EXPECT_EQ(Block().GetSpecialScheduleKind(), 4);
+}
+
+// The skip chance is read at column = morale band, row = condition band: a certain skip in that one cell skips
+// every slot of the week (each on the skipped row), one in the mirrored cell skips none.
+TEST_F(FtWeek, TheSkipChanceIsTheCellOfTheMoraleAndConditionBands) {
+    struct Case { int32_t morale, condition, column, row, skipped; } cases[] = {
+        {50, 60, 2, 3, 1}, {50, 60, 3, 2, 0}, {90, 20, 4, 1, 1}, {90, 20, 1, 4, 0}, {10, 119, 0, 5, 1},
+    };
+    for (const Case& c : cases) {
+        Block().SetWord(1, kFdMorale, c.morale);
+        Block().SetWord(1, kFdCondition, c.condition);
+        Block().SetWord(1, kFdStatA, 0);
+        Block().SetWord(1, kFdStatC, 0);
+        Block().SetByte(1, int32_t(farm_block::kMenuCountAt), 0);
+        Plan({0, 1, 2, 3}, 3);
+        CActionFT_ScheduleExecWindow* week = StartWith(
+            [&c](int32_t r, int32_t col) { return r == c.row && col == c.column ? 100 : 0; }, [](int32_t, int32_t) { return 0; },
+            [](int32_t, int32_t) { return 0; });
+        ASSERT_NE(week, nullptr);
+        RunOut(week);
+        EXPECT_EQ(Block().GetWord(1, kFdStatC), 4 * c.skipped) << c.morale << " " << c.condition;
+        EXPECT_EQ(Block().GetWord(1, kFdStatA), 4 * (1 - c.skipped)) << c.morale << " " << c.condition;
+        EXPECT_EQ(Block().GetMenuCount(1, 0), 1 - c.skipped) << c.morale << " " << c.condition;
+        week->DestroyNow();
+        Flush();
+    }
+}
+
+// The injury chance is read at column = condition band, row = Hp band (0 for no Hp left, then 1-5, 6-10,
+// 11-20 and 21-40 percent).
+TEST_F(FtWeek, TheInjuryChanceIsTheCellOfTheConditionAndHpBands) {
+    struct Case { int32_t hp, condition, column, row, injured; } cases[] = {
+        {0, 60, 3, 0, 1}, {0, 60, 0, 3, 0}, {3, 60, 3, 1, 1}, {30, 60, 3, 4, 1}, {30, 60, 4, 3, 0}, {15, 100, 5, 3, 1},
+        {8, 40, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Block().SetWord(1, kFdHp, c.hp);
+        Block().SetWord(1, kFdCondition, c.condition);
+        Plan({0, 1, 2, 3}, 3);
+        CActionFT_ScheduleExecWindow* week = StartWith(
+            [](int32_t, int32_t) { return 0; }, [&c](int32_t r, int32_t col) { return r == c.row && col == c.column ? 100 : 0; },
+            [](int32_t, int32_t) { return 0; });
+        ASSERT_NE(week, nullptr);
+        // The first slot is rolled as the tables arrive.
+        EXPECT_EQ(week->m_injured, c.injured) << c.hp << " " << c.condition;
+        week->DestroyNow();
+        Flush();
+    }
+}
+
+// A self-training week sets one of the three outcome flags from the weights of the morale band's column,
+// clearing the others; weights of 0 set none.
+TEST_F(FtWeek, SelfTrainingPicksItsOutcomeFromTheMoraleBandsWeights) {
+    struct Case { int32_t morale; int32_t weights[3]; int32_t flag; } cases[] = {
+        {50, {3, 0, 0}, 1272}, {50, {0, 5, 0}, 1273}, {10, {0, 0, 7}, 1274}, {99, {0, 9, 0}, 1273}, {50, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        Block().SetWord(1, kFdMorale, c.morale);
+        for (int32_t f : {1272, 1273, 1274}) Flag(f, 1);
+        Plan({0, 1, 2, 3}, 1);
+        const int32_t band = c.morale / 20;
+        // Every other column holds a single weight on another outcome's row.
+        int32_t other = 0;
+        for (int32_t r = 0; r < 3; ++r)
+            if (c.weights[r] != 0) other = (r + 1) % 3;
+        CActionFT_ScheduleExecWindow* week = StartWith(
+            [](int32_t, int32_t) { return 0; }, [](int32_t, int32_t) { return 0; },
+            [&c, band, other](int32_t r, int32_t col) { return col == band ? c.weights[r] : r == other ? 5 : 0; });
+        ASSERT_NE(week, nullptr);
+        RunOut(week);
+        for (int32_t f : {1272, 1273, 1274}) EXPECT_EQ(FlagOn(f), f == c.flag ? 1 : 0) << c.morale << " " << f;
+        EXPECT_EQ(FlagOn(1220), 1);
+        week->DestroyNow();
+        Flush();
+    }
 }
 
 TEST_F(FtWeek, NoInjuryRollInTheFinalWeek) {
