@@ -182,6 +182,7 @@ void CActionFT_PersonalInfo::ApplyTurnOutcome() {
                 o->Restart(0);
                 o->SetAnim(0, kFoAnimFlags);
             }
+        m_lastCue = kFoBadCue;
         FoCue(kFoBadCue);
         return;
     }
@@ -268,7 +269,8 @@ void CActionFT_PersonalInfo::ApplyTurnOutcome() {
     ApplyStatCDelta(x.statC);
     ApplyConditionDelta(x.condition);
     ApplyMoraleDelta(x.morale);
-    FoCue(good ? kFoGoodCue : kFoBadCue);
+    m_lastCue = good ? kFoGoodCue : kFoBadCue;
+    FoCue(m_lastCue);
 }
 
 void CActionFT_PersonalInfo::ApplyHpMaxDelta(int32_t a) {

@@ -114,6 +114,7 @@ public:
     int32_t m_previous[kShownValues] = {};
     float m_t1 = 1.0f, m_t2 = 1.0f;
     int32_t m_champion = 0;
+    uint32_t m_lastCue = 0;  // the last result cue the card played
     int32_t m_bannerShown = 0;
     int32_t m_matchRow = 13;
     int32_t m_moraleRefresh = 0, m_conditionRefresh = 0;

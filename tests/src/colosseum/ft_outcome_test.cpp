@@ -135,6 +135,54 @@ TEST_F(FtCard, AnOutcomeRowChangesTheValuesWithinTheirCapsInBothByteOrders) {
     }
 }
 
+// The week's item and its result flags choose the outcome row (row r raises StatA by r here) and the cue, and
+// the flags that only told the result are cleared.
+TEST_F(FtCard, TheItemAndItsResultFlagsChooseTheRowAndTheCue) {
+    struct Case {
+        int32_t kind;
+        std::vector<int32_t> flags;
+        int32_t row;
+        bool good;
+        int32_t sparringWins;
+    } cases[] = {
+        {kFarmSpecialSparring, {1345}, 35, true, 1},
+        {kFarmSpecialSparring, {1353, 1459}, 35, true, 1},
+        {kFarmSpecialSparring, {1459}, 36, true, 0},
+        {kFarmSpecialSelfTraining, {1272, 1273}, 37, true, 0},
+        {kFarmSpecialSelfTraining, {1273}, 38, true, 0},
+        {kFarmSpecialSelfTraining, {}, 39, false, 0},
+        {kFarmSpecialTeaching, {1306}, 33, true, 0},
+        {kFarmSpecialMeeting, {1604, 1341, 1605}, 40, true, 0},
+        {kFarmSpecialMeeting, {1339, 1340}, 41, true, 0},
+        {kFarmSpecialMeeting, {1340}, 42, true, 0},
+        {kFarmSpecialMeeting, {1341}, 43, false, 0},
+        {kFarmSpecialMeeting, {1605}, 44, false, 0},
+        {kFarmSpecialRest, {1468, 1340}, 42, true, 0},  // a scripted meeting stands in for the week's item
+    };
+    std::vector<std::vector<int32_t>> table(45, std::vector<int32_t>(7, 0));
+    for (int32_t r = 0; r < 45; ++r) table[size_t(r)][2] = r;
+    constexpr int32_t kSparringWinsAt = 298;  // the disciple's byte that counts sparring successes
+    for (const Case& c : cases) {
+        Block().SetWord(1, kFdStatA, 20);
+        Block().SetSpecialScheduleKind(c.kind);
+        for (int32_t f : c.flags) Flag(f);
+        const int32_t sparringWins = Block().GetByte(1, kSparringWinsAt);
+        CActionFT_PersonalInfo* card = Card(table);
+        card->ApplyTurnOutcome();
+        EXPECT_EQ(Block().GetWord(1, kFdStatA) - 20, c.row) << c.kind << " " << c.row;
+        EXPECT_EQ(card->m_lastCue, c.good ? 0x91E0019u : 0x91E001Au) << c.kind << " " << c.row;
+        EXPECT_EQ(Block().GetByte(1, kSparringWinsAt) - sparringWins, c.sparringWins) << c.kind << " " << c.row;
+        // Sparring clears 1459, teaching 1306, a meeting its five flags; the scripted meeting its own flag.
+        std::vector<int32_t> cleared = {1468};
+        if (c.kind == kFarmSpecialSparring) cleared.push_back(1459);
+        if (c.kind == kFarmSpecialTeaching) cleared.push_back(1306);
+        if (c.row >= 40) cleared.insert(cleared.end(), {1604, 1339, 1340, 1341, 1605});
+        for (int32_t f : cleared) EXPECT_EQ(CScenarioState::TestNamedFlag(f, 1), 0) << c.kind << " " << c.row << " " << f;
+        card->DestroyNow();
+        for (int32_t f : c.flags) Flag(f, 0);
+    }
+}
+
 TEST_F(FtCard, TheFighterSkillsChangeAFoughtMatchsDeltas) {
     struct Case { int32_t skill; bool won, special; int32_t statA, condition; int32_t wantA, wantCondition; } cases[] = {
         {7, true, true, 15, 0, 34, 50},    // 15 + 15 / -10 = 14; Condition 10 less
