@@ -37,6 +37,7 @@ constexpr float kEntryY = 1.017f;
 constexpr float kEntryDepth[2] = {1.00195f, 2.5075f};
 constexpr float kEntryScaleZ = 0.75f;
 constexpr float kCreditStep = 0.05f;
+constexpr int32_t kPrizeOutFlap0 = 33;  // the two prize-out windows, by machine
 
 // The inverse of "translate to t, then scale by (1, 1, sz)", row-major with the translation in the last
 // column: p' = S^-1 (p - t).
@@ -280,6 +281,15 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
     flapLevel = StepCraneLevel(flapLevel, flapOpen != 0, 0.02f, 0.03f);
     constexpr float kPi = 3.14159265358979f;
     flapAngle = (0.5f - 0.5f * std::cos(kPi * flapLevel)) * 0.4f * kPi;
+    // The prize flaps hang in their windows; the played machine's swings up about its hinge line (x).
+    static constexpr float kFlapPlace[2][3] = {{-0.67722f, 0.56518f, 0.60036f}, {0.19275f, 0.56518f, 0.60036f}};
+    for (int32_t m = 0; m < 2; ++m) {
+        mesh* flap = meshes[kPrizeOutFlap0 + m];
+        if (flap == nullptr) continue;
+        flap->position = bux::vec4{kFlapPlace[m][0], kFlapPlace[m][1], kFlapPlace[m][2], 0.0f};
+        const float half = m == machine ? 0.5f * flapAngle : 0.0f;
+        flap->rotation = bux::vec4{std::sin(half), 0.0f, 0.0f, std::cos(half)};
+    }
     if ((flags & kUfoPlayerFollowsFade) != 0) {
         CranePlayer().HideForFrame();
         HideTargetForFrame();

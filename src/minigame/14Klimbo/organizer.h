@@ -214,6 +214,8 @@ public:
     void PlaceStoryLayout22();
     void RefillBothMachines();
     void Settle(int32_t n, float step = 1.0f / 60.0f);
+    // A point of the scene (a claw's position) where it stands in the world.
+    bux::vec4 SceneToWorld(const bux::vec4& p) const;
     // Live prizes of machine 0 or 1: spawned, not yet counted, and not a fixed machine part.
     int32_t CountPrizes0() const;
     int32_t CountPrizes1() const;
@@ -333,10 +335,8 @@ public:
     int32_t storyLayoutChecked = 0;
     int32_t protagonist = 0;
 
-    // Prizes handed out over the organizer's life, and how often the scene was settled and each machine
-    // redrawn.
+    // Prizes handed out over the organizer's life, and how often each machine was redrawn.
     int32_t awardedPrizes = 0;
-    int32_t settleCalls = 0;
     int32_t refills[2] = {};
     // The layout slot last placed in each machine (-1: none yet) and how many placements were made.
     int32_t placedSlot[2] = {-1, -1};

@@ -79,8 +79,14 @@ void organizer::RestartMusic() {
     }
 }
 
+bux::vec4 organizer::SceneToWorld(const bux::vec4& p) const {
+    const bux::mat44& m = scene.transform;
+    return bux::apply(m, p) + bux::vec4{m.r[3].x, m.r[3].y, m.r[3].z, 0.0f};
+}
+
 void organizer::StartBoothLoop(float volume) {
-    const object_catcher::vec4 p = claws[machine].GetPosition();
+    // The loop sounds from the claw where it stands in the room.
+    const bux::vec4 p = SceneToWorld(claws[machine].GetPosition());
     const float at[4] = {p.x, p.y, p.z, 1.0f};
     boothLoopCue = CraneSound().PlayCue(kCueBoothLoop, at);
     boothLoopVolume = boothLoopVolumeTarget = volume;
@@ -90,8 +96,9 @@ void organizer::StartBoothLoop(float volume) {
 
 void organizer::AudienceLook(bool startMessage) {
     if (audience == nullptr) return;
-    const object_catcher::vec4 p = claws[machine].GetPosition();
-    const float target[4] = {p.x, p.y - 0.3f, p.z, p.w};
+    // The onlookers stand in the room: they look a little below the claw as it stands there.
+    const bux::vec4 p = SceneToWorld(claws[machine].GetPosition());
+    const float target[4] = {p.x, p.y - 0.3f, p.z, 0.0f};
     float eye[4];
     cam.GetEye(eye);
     audience->SetLookTarget(target);
@@ -163,8 +170,8 @@ void organizer::PhaseOutside() {
     CameraMode(2);
     SetActionPauseMenu(CraneSelectPause(), 0);
     savedPingPong = int32_t(CRenderTarget::SetPingPong(1));
-    // Scene origin: the booth's prizes stand at the stage origin until the scene matrices exist.
-    machine = p[2] <= 0.0f ? 1 : 0;
+    // The machines stand either side of the scene's origin along z: the second one on the far side.
+    machine = p[2] <= scene.transform.r[3].z ? 1 : 0;
 }
 
 void organizer::PhaseEntering() {

@@ -322,7 +322,8 @@ bux::node* organizer::SpawnObject(uint32_t flagWord, int32_t kind, const bux::ve
     return n;
 }
 
-void organizer::Settle(int32_t /*n*/, float /*step*/) { ++settleCalls; }
+// Every body the game placed that is nearly still goes to sleep; a larger n lets faster bodies sleep too.
+void organizer::Settle(int32_t n, float step) { scene.settle(float(n), step, bux::kActive); }
 
 namespace {
 

@@ -112,7 +112,9 @@ void organizer::PhaseFirstMove(float step) {
             SetStoryFlagWithGroup(kFlagPlayed);
             playFinished = 0;
         }
-    } else if (claw.GetState() == ClawState::MoveSideways) {
+    }
+    // A move started above is already under way this frame.
+    if (claw.GetState() == ClawState::MoveSideways) {
         FadeMusicIfWaiting(0.1f);
         if (claw.IsArrived()) {
             if (holdTime > 1.0f) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -74,8 +75,9 @@ public:
 
 class SoundRecorder final : public mg_ufo::crane_sound {
 public:
-    uint32_t PlayCue(uint32_t cueId, const float*) override {
+    uint32_t PlayCue(uint32_t cueId, const float* at) override {
         cues.push_back(cueId);
+        if (at != nullptr) lastAt[cueId] = {at[0], at[1], at[2]};
         live[++serial] = cueId;
         return serial;
     }
@@ -112,6 +114,8 @@ public:
     std::vector<ManagerLevel> managerLevels;
     uint32_t ambience = 0;
     std::map<uint32_t, uint32_t> live;
+    // Where each cue played at a place was last played.
+    std::map<uint32_t, std::array<float, 3>> lastAt;
     uint32_t serial = 100;
     int32_t musicStarts = 0;
 };
