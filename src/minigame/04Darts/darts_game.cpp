@@ -320,6 +320,7 @@ bool GameSequence::RequestTalk(int32_t message, int32_t variant) {
     if (m_talkHost == nullptr) return false;
     m_talkSeen = 0;
     m_talkWait = 0;
+    m_talkGaveUp = 0;
     m_talkHost->RequestTalk(kDartsTalkPartner, uint16_t(variant), message, kDartsTalkPartner, 0);
     return true;
 }
@@ -328,6 +329,7 @@ bool GameSequence::RequestTalkWith(int32_t partner, int32_t message) {
     if (m_talkHost == nullptr) return false;
     m_talkSeen = 0;
     m_talkWait = 0;
+    m_talkGaveUp = 0;
     m_talkHost->RequestTalk(kDartsTalkPartner, 0, message, partner, 0);
     return true;
 }
@@ -340,10 +342,16 @@ bool GameSequence::TalkEnded() {
         return false;
     }
     if (m_talkSeen != 0) return true;
+    // A request the host neither runs nor keeps parked was refused outright (no such talk): nothing to wait for.
+    if (m_talkHost->pendingSpeaker != kDartsTalkPartner) {
+        m_talkGaveUp = 1;
+        return true;
+    }
     // A request the host keeps parked never runs while its speaker or partner is missing: it is given up,
     // and dropped so that it cannot open later over another state of the game.
     if (++m_talkWait <= kTalkStartTimeout) return false;
-    if (m_talkHost->pendingSpeaker == kDartsTalkPartner) m_talkHost->ResetRequest();
+    m_talkHost->ResetRequest();
+    m_talkGaveUp = 1;
     return true;
 }
 
@@ -567,7 +575,8 @@ void GameSequence::Step() {
         break;
     case 1:
         if (!TalkEnded()) break;
-        if (CScenarioState::GetNamedCounter(0) == 1) {
+        // A question that was never asked has no answer: the counter may hold an older one.
+        if (m_talkGaveUp == 0 && CScenarioState::GetNamedCounter(0) == 1) {
             // One shared controller.
             ClearAssignedPads();
             SetTwoPlayerSetupFlag(true);
@@ -1152,7 +1161,7 @@ void GameSequence::Step() {
     case 63:
         if (m_timer++ == 0 && m_screen != nullptr) m_screen->Suspend();
         if (!TalkEnded()) break;
-        if (CScenarioState::GetNamedCounter(0) == 1) {
+        if (m_talkGaveUp == 0 && CScenarioState::GetNamedCounter(0) == 1) {
             m_next = kNextGame;
             m_finished = 1;
         } else {

@@ -153,6 +153,8 @@ private:
     int32_t m_talkRequested = 0;
     int32_t m_talkSeen = 0;
     int32_t m_talkWait = 0;
+    // The last talk asked for was given up without running: its question has no answer.
+    int32_t m_talkGaveUp = 0;
     int32_t m_talkPartner = 0;
 };
 

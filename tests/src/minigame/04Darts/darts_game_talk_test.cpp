@@ -125,6 +125,51 @@ TEST_F(DartsGame, APrizeTalkTheHostNeverOpensIsGivenUpAfterItsTimeoutAndDropped)
     }
 }
 
+// A question whose talk never runs, given up after its timeout or refused by the host at once, has no
+// answer: the answer left over from an earlier question (1) is not taken for it.
+TEST_F(DartsGame, AQuestionWhoseTalkNeverRunsTakesNoLeftOverAnswer) {
+    DartsStoryState story;
+    ASSERT_TRUE(story.live);
+    CCCC* host = ParkingTalkHost();
+    ASSERT_NE(host, nullptr);
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    struct Case {
+        const char* what;
+        int32_t ask, wait;
+        bool refused;   // the host drops the request at once, else keeps it parked until the timeout
+        int32_t notNext;  // the state the left-over answer would lead to
+    };
+    const Case cases[] = {
+        {"two-player question, parked", 0, 1, false, 6},
+        {"two-player question, refused", 0, 1, true, 6},
+        {"play again, parked", 62, 63, false, 63},
+        {"play again, refused", 62, 63, true, 63},
+    };
+    DartsManager darts;
+    darts.m_gameType = kGameZeroOne;
+    darts.m_solo = 1;
+    for (const Case& c : cases) {
+        story.Answer(1);
+        GameSequence game(&darts, kNextLeave);
+        Reevaluated(host);
+        game.SetState(c.ask);
+        StepTo(game, c.wait);
+        ASSERT_EQ(game.GetState(), c.wait) << c.what;
+        int32_t frames = 0;
+        if (c.refused) host->ResetRequest();
+        while (game.GetState() == c.wait && game.IsFinished() == 0 && frames < kTalkStartTimeout + 5) {
+            game.Step();
+            ++frames;
+        }
+        EXPECT_LE(frames, c.refused ? 1 : kTalkStartTimeout + 1) << c.what;
+        EXPECT_NE(game.GetState(), c.notNext) << c.what << ": the left-over answer was taken";
+        EXPECT_EQ(game.IsFinished(), 0) << c.what << ": played again on the left-over answer";
+    }
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
 TEST_F(DartsGame, ThePrizeTalksAreHeldWithTheirPartners) {
     DartsStoryState story;
     ASSERT_TRUE(story.live);
