@@ -9,10 +9,13 @@
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/material_state.h"
+#include "engine/model/matrix_stack.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_root.h"
@@ -117,15 +120,24 @@ bux::mat44 Translate(const bux::vec4& t) {
     return m;
 }
 
-// Draws the model's materials of the pass mask with every node placed at the world matrix.
+// Draws the model's materials of the pass mask with its node tree posed under the world matrix: each node
+// at the world matrix times its own rest transform and its parents'.
 void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* draws) {
     if (m == nullptr || m->model == nullptr) return;
     ++*draws;
     // The booth draws on the main thread only; a thread-local block this size would be carried by every
     // thread the program starts, small service threads included.
     static float nodes[kMaxNodes][16];
-    const uint32_t count = std::min<uint32_t>(m->model->node_count, kMaxNodes);
-    for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], &world, sizeof nodes[i]);
+    const uint32_t count = m->model->nodes != nullptr ? std::min<uint32_t>(m->model->node_count, kMaxNodes) : 0;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack != nullptr && stack->push()) {
+        stack->load(&world.r[0].x);
+        vqd::gs_model_calc_node_world_range(m->model, 0, count, nodes);
+        stack->pop();
+    } else {
+        // No room on the thread's stack to walk the tree: the nodes are drawn at the world matrix itself.
+        for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], &world, sizeof nodes[i]);
+    }
     const float(*palette)[16] = vqd::gs_model_calc_node_matrices(m->model, nullptr, nodes);
     m->Draw(passMask, 0, 0, palette, 0, m->MaterialCount());
 }

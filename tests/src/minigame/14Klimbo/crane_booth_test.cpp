@@ -1272,3 +1272,119 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBoothDrawing, ::testing::Values(60),
 
 }  // namespace
 }  // namespace crane_test
+
+namespace crane_test {
+namespace {
+
+// Every node's palette matrix of each draw, untransposed back to rows (row 3 the translation).
+class NodeSpy final : public CMesh {
+public:
+    explicit NodeSpy(vqd::cgs_model* m) : CMesh(m) {}
+    void Draw(uint32_t, int32_t, int32_t, const float (*matrices)[16], uint32_t, uint32_t) override {
+        std::vector<bux::mat44> nodes(model->node_count);
+        for (uint32_t n = 0; n < model->node_count && matrices != nullptr; ++n)
+            for (int r = 0; r < 4; ++r) {
+                const float row[4] = {matrices[n][r], matrices[n][4 + r], matrices[n][8 + r], matrices[n][12 + r]};
+                std::memcpy(&nodes[n].r[r], row, sizeof row);
+            }
+        seen.push_back(nodes);
+    }
+    std::vector<std::vector<bux::mat44>> seen;
+};
+
+class CraneBoothNodes : public CraneBoothShadows {
+protected:
+    // A model of two nodes: a root moved along x and a child of it moved up and turned a quarter about y.
+    static vqd::cgs_model* TwoNodeModel() {
+        zelk_test::gmd_spec spec;
+        spec.name = "nodes";
+        spec.nodes.resize(2);
+        spec.nodes[0].name = "root";
+        spec.nodes[0].first_child = 1;
+        spec.nodes[1].name = "child";
+        const float half = std::sqrt(0.5f);
+        const float rest[2][3][4] = {{{0.1f, 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}},
+                                     {{0, 0.25f, 0.05f, 1}, {0, half, 0, half}, {1, 1, 1, 0}}};
+        for (int n = 0; n < 2; ++n) {
+            spec.nodes[size_t(n)].custom_rest = true;
+            std::memcpy(spec.nodes[size_t(n)].rest, rest[n], sizeof rest[n]);
+        }
+        const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+        return vqd::cgs_model_create(bytes.data(), bytes.size(), "", vqd::kModelNoTextures);
+    }
+};
+
+// p x M for a point in row-vector order.
+bux::vec4 Apply(const bux::mat44& m, float x, float y, float z) {
+    return bux::vec4{x * m.r[0].x + y * m.r[1].x + z * m.r[2].x + m.r[3].x,
+                     x * m.r[0].y + y * m.r[1].y + z * m.r[2].y + m.r[3].y,
+                     x * m.r[0].z + y * m.r[1].z + z * m.r[2].z + m.r[3].z, 0};
+}
+
+// A mesh of more than one node is drawn with each node at its own place under the world matrix: the root
+// at world x its rest transform, the child further by its own offset and turn; for a scene body (through
+// its render element) and for a fixed booth mesh (the booth's parts at the scene origin).
+TEST_P(CraneBoothNodes, EachNodeOfAMeshIsDrawnAtTheWorldMatrixTimesItsOwnTransform) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, 1.2f, 0.3f, 0},
+                                       bux::vec4{0, std::sin(0.3f), 0, std::cos(0.3f)});
+    ASSERT_NE(body, nullptr);
+    auto* element = static_cast<render_element*>(body->user_data);
+    element->modeSwitchA = 1;
+    org->UpdateRenderMatrices();
+    ASSERT_GT(std::fabs(body->draw_matrix.r[3].y), 0.1f);  // the body is drawn where it stands
+    vqd::cgs_model* model = TwoNodeModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->node_count, 2u);
+    struct Case {
+        const char* what;
+        int32_t mesh;
+        bool isBody;
+    } cases[] = {{"body", 28, true}, {"fixed part", 45, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mesh* loader = org->meshes[c.mesh];
+        CMesh* kept = loader->GetMesh();
+        vqd::cgs_model_add_ref(model);
+        auto* spy = new NodeSpy(model);
+        loader->CFileMeshT<CMesh>::mesh = spy;
+        const int32_t keptPass = SceneCameras.currentPass;
+        SceneCameras.currentPass = 4;
+        if (c.isBody) element->Draw();
+        else org->DrawBooth(4);
+        SceneCameras.currentPass = keptPass;
+        loader->CFileMeshT<CMesh>::mesh = kept;
+        const bux::mat44 world = c.isBody ? body->draw_matrix : org->scene.transform;
+        ASSERT_FALSE(spy->seen.empty());
+        for (const std::vector<bux::mat44>& nodes : spy->seen) {
+            ASSERT_EQ(nodes.size(), 2u);
+            // The root: world moved by (0.1, 0, 0) in its own axes.
+            const bux::vec4 root = Apply(world, 0.1f, 0, 0);
+            EXPECT_NEAR(nodes[0].r[3].x, root.x, 1e-5f);
+            EXPECT_NEAR(nodes[0].r[3].y, root.y, 1e-5f);
+            EXPECT_NEAR(nodes[0].r[3].z, root.z, 1e-5f);
+            // The child sits (0, 0.25, 0.05) from the root, and its x axis is the root's z axis turned back:
+            // a quarter turn about y takes x to -z.
+            const bux::vec4 child = Apply(world, 0.1f, 0.25f, 0.05f);
+            EXPECT_NEAR(nodes[1].r[3].x, child.x, 1e-5f);
+            EXPECT_NEAR(nodes[1].r[3].y, child.y, 1e-5f);
+            EXPECT_NEAR(nodes[1].r[3].z, child.z, 1e-5f);
+            const bux::vec4 axis = Apply(world, 0, 0, -1) - bux::xyz(world.r[3]);
+            EXPECT_NEAR(nodes[1].r[0].x, axis.x, 1e-5f);
+            EXPECT_NEAR(nodes[1].r[0].y, axis.y, 1e-5f);
+            EXPECT_NEAR(nodes[1].r[0].z, axis.z, 1e-5f);
+        }
+        delete spy;
+    }
+    vqd::cgs_model_release(model);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBoothNodes, ::testing::Values(60),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace crane_test
