@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
@@ -28,6 +29,21 @@ constexpr float kReturnBlendTime = 1.25f;
 constexpr int32_t kReturnBlendCurve = 1;
 // The stand-alone field camera looks this far above the point it follows.
 constexpr float kQuadLookOffset[4] = {0, 0.9f, 0, 0};
+
+// Cameras are made in the instance category, 16-byte aligned, and their blocks carry the camera module's
+// source position like every camera's, so a heap report shows them with the other cameras.
+constexpr const char* kCameraSource = "src/camera/camera";
+constexpr int kCameraSourceLine = 98;
+
+template <class T>
+T* NewCamera() {
+    const bool pushed = vqd::heap_push_category(2, 0) == 0;
+    void* block = vqd::heap_alloc_aligned_tagged(sizeof(T), std::max<size_t>(16, alignof(T)), kCameraSource,
+                                                 kCameraSourceLine);
+    T* made = block != nullptr ? ::new (block) T() : nullptr;
+    if (pushed) vqd::heap_pop_category();
+    return made;
+}
 
 struct FixedModeTargets {
     int32_t mode;
@@ -69,19 +85,20 @@ int32_t camera::Machine() const { return organizer != nullptr && organizer->mach
 void camera::OnStart() {
     mode = 1;
     modeFrames = 0;
-    vqd::heap_push_category(2, 0);
-    object = new camera_object();
-    vqd::heap_pop_category();
+    object = NewCamera<camera_object>();
     objectId = 0;
-    if (g_pActionCameraManager != nullptr) {
+    if (object != nullptr && g_pActionCameraManager != nullptr) {
         ActivateEntity(object, "camera_object");
         const uint32_t id = g_pActionCameraManager->AddCamera(object);
         objectId = id == kCameraIdFailure ? 0 : int32_t(id);
     }
     const float e[4] = {0, 0, 0, 0}, t[4] = {0, 0, 1, 0};
-    object->SetEye(e);
-    object->SetTarget(t);
-    object->SetFov(0.55f);
+    // Without room for the camera the springs still start where its view would have.
+    if (object != nullptr) {
+        object->SetEye(e);
+        object->SetTarget(t);
+        object->SetFov(0.55f);
+    }
     for (int i = 0; i < 4; ++i) {
         eye[i] = eyeTarget[i] = e[i];
         look[i] = lookTarget[i] = t[i];
@@ -89,7 +106,7 @@ void camera::OnStart() {
     }
     UseParams(kCameraSpringA);
     fov = SpringFloat{};
-    fov.current = fov.target = object->GetFov();
+    fov.current = fov.target = object != nullptr ? object->GetFov() : 0.55f;
     fov.velocity = 0;
     fov.stiffness = 0.0178571f;
     fov.damping = 0.2f;
@@ -319,9 +336,8 @@ void camera::Step() {
 void camera::CreateQuadCamera() {
     CActionCameraManager* cm = g_pActionCameraManager;
     if (cm == nullptr) return;
-    vqd::heap_push_category(2, 0);
-    auto* quad = new CCameraQuad();
-    vqd::heap_pop_category();
+    auto* quad = NewCamera<CCameraQuad>();
+    if (quad == nullptr) return;
     ActivateEntity(quad, "CCameraQuad");
     const uint32_t id = cm->AddCamera(quad);
     if (id == kCameraIdFailure) {

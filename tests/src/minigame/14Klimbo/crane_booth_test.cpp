@@ -377,6 +377,45 @@ TEST_P(CraneCamera, TheBoothCameraIsRegisteredAndTheStandAloneFieldCameraTakesTh
     EXPECT_EQ(org->cam.GetMode(), 1);
 }
 
+// The booth camera and the stand-alone field camera are made where every camera is: their heap blocks
+// carry the camera module's source position. Both are made again while the game heap keeps its tracking
+// table, and taken down before it stops.
+TEST_P(CraneCamera, TheBoothsCamerasCarryTheCameraModulesSourcePosition) {
+    camera& cam = org->cam;
+    cameras->RemoveCamera(cam.quadId, 0);
+    cameras->RemoveCamera(cam.objectId, 0);
+    cam.object = nullptr;
+    cam.objectId = cam.quadId = 0;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x100000), 0u);
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    cam.OnStart();
+    cam.CreateQuadCamera();
+    const void* made[2] = {cam.object, cameras->FindCamera(cam.quadId)};
+    for (const void* block : made) {
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(vqd::heap_contains(block));
+        const vqd::heap_tracking_record* found = nullptr;
+        for (uint32_t i = 0; i < vqd::kHeapTrackingRecords; ++i)
+            if (vqd::g_heap_tracking_table.records[i].address == reinterpret_cast<uint64_t>(block))
+                found = &vqd::g_heap_tracking_table.records[i];
+        ASSERT_NE(found, nullptr);
+        EXPECT_STREQ(found->file, "src/camera/camera");
+        EXPECT_EQ(found->line, 98u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    }
+    EXPECT_EQ(vqd::g_heap_category_stack.top, 1u);  // the category is popped again
+    cameras->RemoveCamera(cam.quadId, 0);
+    cameras->RemoveCamera(cam.objectId, 0);
+    cam.object = nullptr;
+    cam.objectId = cam.quadId = 0;
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    cam.OnStart();
+    EXPECT_NE(cam.object, nullptr);
+}
+
 TEST_P(CraneCamera, SendingTheCurrentModeAgainChangesNothing) {
     Message(1, 3);
     const uint32_t frames = org->cam.modeFrames;
