@@ -4,6 +4,7 @@
 #include "tests/src/minigame/14Klimbo/crane_visit_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gs_init.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/shadow_fit.h"
 #include "engine/model/material_state.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
@@ -1421,6 +1423,155 @@ TEST_P(CraneBoothNodes, EachNodeOfAMeshIsDrawnAtTheWorldMatrixTimesItsOwnTransfo
     }
     vqd::cgs_model_release(model);
 }
+
+// The rows of a move by t.
+bux::mat44 MovedBy(const bux::vec4& t) {
+    bux::mat44 m = bux::mat_identity();
+    m.r[3] = bux::vec4{t.x, t.y, t.z, 1.0f};
+    return m;
+}
+
+class CraneBoothPasses : public CraneBoothShadows {
+protected:
+    // The shadow casters registered since the list was last cleared: centre and radius, then half extents.
+    static std::vector<std::array<float, 8>> Casters() {
+        std::vector<std::array<float, 8>> out;
+        for (uint32_t i = 0; i < vqd::gs_shadow_bounds_registered(); ++i) {
+            const float* slot = vqd::gs_shadow_bounds_slot(i);
+            if (slot == nullptr) break;
+            std::array<float, 8> c{};
+            std::memcpy(c.data(), slot, sizeof c);
+            out.push_back(c);
+        }
+        return out;
+    }
+};
+
+// The shadow pass registers one sphere per casting draw: a body's at its place in the room with the length
+// of its shape's size as the radius (only while it is opaque and casts); a fixed mesh's at its model's
+// bounding centre moved by its placement, the radius as the model gives it.
+TEST_P(CraneBoothPasses, TheShadowPassRegistersEachCastersBoundingSphere) {
+    ASSERT_TRUE(LoadBooth());
+    ASSERT_GT(vqd::gs_shadow_bounds_capacity(), 0u);
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    hub.bounds_size = {0.3f, 0.4f, 1.2f, 0};  // length 1.3
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, 1.2f, 0.3f, 0}, bux::quat_identity());
+    ASSERT_NE(body, nullptr);
+    auto* element = static_cast<render_element*>(body->user_data);
+    element->modeSwitchA = element->modeSwitchB = 1;  // drawn, casting and receiving
+    const bux::vec4 placed = Apply(org->scene.transform, -0.4f, 1.2f, 0.3f);
+    struct BodyCase {
+        float fade;
+        uint32_t flags;  // 0x80000: shadowless
+        bool casts;
+    } bodies[] = {{1.0f, 0, true}, {0.5f, 0, false}, {1.0f, 0x80000u, false}};
+    for (const BodyCase& c : bodies) {
+        SCOPED_TRACE(testing::Message() << "fade " << c.fade << " flags " << c.flags);
+        body->user_value = c.fade;
+        body->flags = (body->flags & ~0x80000u) | c.flags;
+        vqd::gs_shadow_bounds_clear();
+        const int32_t kept = SceneCameras.currentPass;
+        SceneCameras.currentPass = 1;
+        element->Draw();
+        SceneCameras.currentPass = kept;
+        const std::vector<std::array<float, 8>> casters = Casters();
+        ASSERT_EQ(casters.size(), c.casts ? 1u : 0u);
+        if (!c.casts) continue;
+        EXPECT_NEAR(casters[0][0], placed.x, 1e-5f);
+        EXPECT_NEAR(casters[0][1], placed.y, 1e-5f);
+        EXPECT_NEAR(casters[0][2], placed.z, 1e-5f);
+        EXPECT_NEAR(casters[0][3], 1.3f, 1e-5f);
+        for (int k = 4; k < 7; ++k) EXPECT_NEAR(casters[0][size_t(k)], 1.3f, 1e-5f) << k;
+    }
+    // A fixed mesh, its model's sphere centred off its origin, placed turned a quarter about up and moved.
+    mesh* fixedMesh = org->meshes[45];
+    float* sphere = fixedMesh->GetMesh()->model->bounds[0];
+    const float keptSphere[4] = {sphere[0], sphere[1], sphere[2], sphere[3]};
+    const float own[4] = {0.1f, 0.2f, 0.3f, 0.75f};
+    std::memcpy(sphere, own, sizeof own);
+    const float half = std::sqrt(0.5f);
+    const bux::vec4 turn{0, half, 0, half}, at{0.5f, 0.25f, -0.2f, 0};
+    struct FixedCase {
+        uint32_t drawFlags;
+        bool casts;
+    } fixed[] = {{7, true}, {5, false}};
+    for (const FixedCase& c : fixed) {
+        SCOPED_TRACE(c.drawFlags);
+        vqd::gs_shadow_bounds_clear();
+        org->DrawMeshAt(1, fixedMesh, c.drawFlags, at, turn, bux::vec4{1, 1, 1, 1});
+        const std::vector<std::array<float, 8>> casters = Casters();
+        ASSERT_EQ(casters.size(), c.casts ? 1u : 0u);
+        if (!c.casts) continue;
+        // The model's centre turned by the quarter turn, moved to the place, then into the room.
+        const bux::mat44 local =
+            bux::multiply(bux::multiply(bux::rotation_rows(turn), MovedBy(at)), org->scene.transform);
+        const bux::vec4 centre = Apply(local, 0.1f, 0.2f, 0.3f);
+        EXPECT_NEAR(casters[0][0], centre.x, 1e-5f);
+        EXPECT_NEAR(casters[0][1], centre.y, 1e-5f);
+        EXPECT_NEAR(casters[0][2], centre.z, 1e-5f);
+        EXPECT_NEAR(casters[0][3], 0.75f, 1e-6f);
+    }
+    std::memcpy(sphere, keptSphere, sizeof keptSphere);
+    vqd::gs_shadow_bounds_clear();
+}
+
+// Every draw of a mesh's model under the light-set-1 direction the light manager holds at that moment.
+class LightSpy final : public CMesh {
+public:
+    explicit LightSpy(vqd::cgs_model* m) : CMesh((vqd::cgs_model_add_ref(m), m)) {}
+    void Draw(uint32_t, int32_t, int32_t, const float (*)[16], uint32_t, uint32_t) override {
+        std::array<float, 4> d{}, d2{};
+        GetLightManager()->GetDirLightDir(1, 0, d.data(), d2.data());
+        seen.push_back(d);
+    }
+    std::vector<std::array<float, 4>> seen;
+};
+
+// A window mesh with a light mode of its own is drawn under that mode's light direction, and the direction
+// the light manager had is put back after; a window of mode 0 is drawn under the direction as it was.
+TEST_P(CraneBoothPasses, EachWindowIsLitFromItsModesDirectionAndTheLightIsPutBack) {
+    ASSERT_TRUE(LoadBooth());
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    ASSERT_EQ(GetLightManager(), lights);
+    const float kept[4] = {0.6f, -0.8f, 0, 0};
+    struct Case {
+        int32_t mode;
+        float dir[3];
+    } cases[] = {{0, {0.6f, -0.8f, 0}},
+                 {2, {-0.018f, -0.808f, 0.587f}},
+                 {3, {0.691f, -0.562f, 0.453f}},
+                 {1, {0.02f, -0.999f, 0.008f}},
+                 {7, {0.02f, -0.999f, 0.008f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        lights->SetDirLightDir(1, 0, kept);
+        for (int32_t w : {30, 31, 32}) org->meshes[w]->lightMode = w == 31 ? c.mode : 0;
+        mesh* window = org->meshes[31];
+        CMesh* own = window->GetMesh();
+        auto* spy = new LightSpy(own->model);
+        window->CFileMeshT<CMesh>::mesh = spy;
+        org->DrawBooth(18);
+        window->CFileMeshT<CMesh>::mesh = own;
+        ASSERT_EQ(spy->seen.size(), 3u);  // drawn as the translucent pass: three pass masks
+        const float len = std::sqrt(c.dir[0] * c.dir[0] + c.dir[1] * c.dir[1] + c.dir[2] * c.dir[2]);
+        for (const std::array<float, 4>& d : spy->seen) {
+            // The manager may keep the direction normalised.
+            const float dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            ASSERT_GT(dl, 0.0f);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[size_t(k)] / dl, c.dir[k] / len, 1e-4f) << k;
+        }
+        delete spy;
+        float after[4] = {}, after2[4] = {};
+        lights->GetDirLightDir(1, 0, after, after2);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[k], kept[k], 1e-5f) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBoothPasses, ::testing::Values(60),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBoothNodes, ::testing::Values(60),
                          [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });
