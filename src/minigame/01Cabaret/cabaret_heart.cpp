@@ -219,26 +219,39 @@ private:
     CSEObj* const (&m_hearts)[kCabaretHeartMaxHearts];
 };
 
-// The screen position of node i of a layout object (0 when it has none).
-void LayoutNodeCentre(const CSEObj* anchors, int32_t i, float& x, float& y) {
-    const std::vector<CSENodeState>& nodes = anchors->Nodes();
-    x = y = 0.0f;
-    if (i < 0 || size_t(i) >= nodes.size()) return;
-    x = nodes[size_t(i)].x;
-    y = nodes[size_t(i)].y;
+// The screen positions of the layout object's nodes addressed as i x 256 (top-level sibling i, number 0),
+// evaluated now; 0 for a node the object does not have.
+void LayoutNodeCentres(CSEObj* anchors, const int32_t* siblings, int32_t count, float (*out)[2]) {
+    for (int32_t k = 0; k < count; ++k) {
+        out[k][0] = out[k][1] = 0.0f;
+        anchors->AttachNodePosition(uint32_t(siblings[k]) << 8, out[k], 1);
+    }
+    anchors->Evaluate();
 }
+
+// All twenty heart anchors.
+struct HeartAnchors {
+    explicit HeartAnchors(CSEObj* anchors) {
+        int32_t siblings[kCabaretHeartMaxHearts];
+        for (int32_t i = 0; i < kCabaretHeartMaxHearts; ++i) siblings[i] = i;
+        LayoutNodeCentres(anchors, siblings, kCabaretHeartMaxHearts, at);
+    }
+    float at[kCabaretHeartMaxHearts][2];
+};
 
 }  // namespace
 
 void CActCabaretHeart::MakeHeartObjects() {
     CSEObj* anchors = layout != nullptr ? layout->GetObj(0) : nullptr;
     if (anchors == nullptr) return;
+    bool missing = false;
+    for (const CSEObj* o : hearts) missing = missing || o == nullptr;
+    if (!missing) return;
+    const HeartAnchors nodes(anchors);
     for (int32_t i = 0; i < kCabaretHeartMaxHearts; ++i) {
         if (hearts[i] != nullptr) continue;
         CSEObj* o = new CSEObj(layout->GetSlot(), 1, 0);
-        float x, y;
-        LayoutNodeCentre(anchors, i, x, y);
-        o->SetPosition(x, y);
+        o->SetPosition(nodes.at[i][0], nodes.at[i][1]);
         o->SetScale(1.0f, 1.0f);
         o->SetHidden(0);
         // Resting in the final pose of its first animation.
@@ -252,13 +265,12 @@ void CActCabaretHeart::PlaceHeartObjects() {
     CSEObj* anchors = layout != nullptr ? layout->GetObj(0) : nullptr;
     if (anchors == nullptr) return;
     const bool hold = g_pActionManager != nullptr && g_pActionManager->m_gameMode == kCabaretHeartHoldMode;
+    const HeartAnchors nodes(anchors);
     for (int32_t i = 0; i < kCabaretHeartMaxHearts; ++i) {
         CSEObj* o = hearts[i];
         if (o == nullptr) continue;
         o->m_flags = hold ? (o->m_flags | kCseHeld) : (o->m_flags & ~kCseHeld);
-        float x, y;
-        LayoutNodeCentre(anchors, i, x, y);
-        o->SetPosition(x, y);
+        o->SetPosition(nodes.at[i][0], nodes.at[i][1]);
     }
 }
 
@@ -304,11 +316,8 @@ bool CActCabaretHeart::ResourcesFailed() const {
 
 bool CActCabaretHeart::ResourcesReady() {
     if (archive == nullptr || !archive->IsLoaded() || archive->result != 1 || layout == nullptr) return false;
-    // The pack holds "heart" then "heart_back".
-    if (heartTexture < 0 && archive->first != nullptr) {
-        heartTexture = archive->first->texture;
-        if (archive->first->next != nullptr) backTexture = archive->first->next->texture;
-    }
+    if (heartTexture < 0) heartTexture = archive->FindTexture("heart");
+    if (backTexture < 0) backTexture = archive->FindTexture("heart_back");
     return layout->IsBuilt() || layout->Setup(0) == 1;
 }
 
@@ -446,14 +455,16 @@ void CActCabaretHeart::Draw() {
     if (!ResourcesReady() || record == nullptr || CScenarioState::TestNamedFlag(kClubFlagFreeVisit, 1) != 0) return;
     CSEObj* anchors = layout->GetObj(0);
     if (anchors == nullptr || heartTexture < 0 || backTexture < 0) return;
-    const std::vector<CSENodeState>& nodes = anchors->Nodes();
-    const auto node = [&nodes](size_t i) { return i < nodes.size() ? nodes[i] : CSENodeState{}; };
+    // Nodes 0, 1, 4, 5 and 10: the first heart, the step, the gap between groups and the row step.
+    static constexpr int32_t kPlacementNodes[5] = {0, 1, 4, 5, 10};
+    float node[5][2];
+    LayoutNodeCentres(anchors, kPlacementNodes, 5, node);
     CabaretHeartPlacement at;
-    at.x = node(0).x;
-    at.y = node(0).y;
-    at.step = node(1).x - node(0).x;
-    at.groupGap = (node(5).x - node(4).x) - at.step;
-    at.rowStep = node(10).y - node(0).y;
+    at.x = node[0][0];
+    at.y = node[0][1];
+    at.step = node[1][0] - node[0][0];
+    at.groupGap = (node[3][0] - node[2][0]) - at.step;
+    at.rowStep = node[4][1] - node[0][1];
     PlaceHeartObjects();
     CabaretDrawHearts(gauge, at, heartTexture, backTexture, gauge.PulseScale());
 }
