@@ -186,7 +186,7 @@ bool CActCabaretManager::IsReady() {
 
 uint32_t CActCabaretManager::Query(uint32_t*) { return 1; }
 
-void CActCabaretManager::CreateDrawNode() { new CDrawBase(this, nullptr, kManagerPassMask, 1); }
+void CActCabaretManager::CreateDrawNode() { new CDrawBase(this, new CVisibleBase(this, 1), kManagerPassMask, 1); }
 
 void CActCabaretManager::Draw() {
     if ((flags & kCabaretReady) == 0) return;

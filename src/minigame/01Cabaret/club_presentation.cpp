@@ -372,6 +372,8 @@ void CActCabaretManager::SetHandProps(int32_t role, int32_t left, int32_t right)
         reactive_object* prop = h->SpawnHeldObject(kPropKindNames[kind], second ? kRightHand : kLeftHand, 0);
         if (prop == nullptr) return;
         m.presentation.propLinks[kind] = prop->GetId();
+        // The prop starts hidden in the hand.
+        prop->SetVisible(false);
         (second ? a.rightProp : a.leftProp) = kind;
         if (IsGlassKind(kind)) {
             // The drink the player ordered tints the glass's liquid (a glass model carries one).
@@ -1306,8 +1308,8 @@ void CActCabaretManager::SetLightSet(int32_t value) {
 }
 
 void CActCabaretManager::SelectSceneLights() {
-    const int32_t set = CabaretLightSetOfSetup(sceneCamera);
-    if (set != 0) SwitchClubLightSet(*this, set);
+    // A set-up without a room light set of its own takes set 0, so no scene keeps the last one's lights.
+    SwitchClubLightSet(*this, CabaretLightSetOfSetup(sceneCamera));
 }
 
 void CActCabaretManager::StartClubScreenEffect() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/action/screen_fade.h"
@@ -28,6 +29,7 @@
 #include "src/save_data/save_data.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/mesh_fixture.h"
 
 namespace {
@@ -640,5 +642,79 @@ TEST_F(ClubVisitPresentation, TheGazeCameraKeepsItsFieldOfViewInDegreesAsTheLens
     gaze->UpdateCamera();
     EXPECT_NEAR(camera->GetFovDegrees(), 25.0f, 1e-3f);
     gaze->DestroyNow();
+    m->DestroyNow();
+}
+
+namespace {
+
+// Light files 0, 3000 and 3001 (character and stage halves) in a light manager beside the visit.
+class ClubSceneLights : public ClubVisitPresentation {
+protected:
+    void SetUp() override {
+        ClubVisitPresentation::SetUp();
+        // Light files are read in the scratch block.
+        if (vqd::g_library_context->scratch_block == nullptr) madeScratch = vqd::scratch_block_create(0x100000) == 0;
+        lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+        ASSERT_NE(lights, nullptr);
+        lights->requestedFileNo = 1;
+        for (const int32_t n : {0, 3000, 3001}) {
+            const std::string chara = light_manager_test::DirFile(n, Values(n)),
+                              stage = light_manager_test::DirFile(100000 + n, Values(n));
+            lights->LoadDirLightFile(chara.data(), uint32_t(chara.size()), "c.dlb");
+            lights->LoadDirLightFile(stage.data(), uint32_t(stage.size()), "s.dlb");
+        }
+        m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+        ASSERT_NE(m, nullptr);
+    }
+    void TearDown() override {
+        if (m != nullptr) m->DestroyNow();
+        if (lights != nullptr) lights->DestroyNow();
+        if (madeScratch) vqd::scratch_block_release();
+        ClubVisitPresentation::TearDown();
+    }
+    // Each set's own key colour.
+    static light_manager_test::DirFileValues Values(int32_t set) {
+        light_manager_test::DirFileValues v;
+        v.key[0] = uint8_t(10 + set % 7);
+        return v;
+    }
+    bool madeScratch = false;
+    CActLightManager* lights = nullptr;
+    CActCabaretManager* m = nullptr;
+};
+
+}  // namespace
+
+// Each scene's set-up switches the room to its light set and blends into it; a set-up without a set of its
+// own goes to set 0 rather than keeping the last scene's lights (4 -> 7 and 8 -> 29 below).
+TEST_F(ClubSceneLights, EverySceneSetupSwitchesToItsLightSetAndBlendsIntoIt) {
+    struct Case {
+        int32_t setup, set;
+    };
+    for (const Case& c : {Case{4, 3001}, Case{7, 0}, Case{8, 3000}, Case{29, 0}}) {
+        SCOPED_TRACE(c.setup);
+        m->sceneCamera = c.setup;
+        m->SelectSceneLights();
+        EXPECT_EQ(lights->charaFileNo, c.set);
+        EXPECT_EQ(lights->stageFileNo, c.set);
+        // The blend of these files is over at once: the room and the characters already stand in the set's
+        // key colour.
+        const light_manager_test::DirFileValues v = Values(c.set);
+        for (int32_t set : {0, 1}) EXPECT_EQ(lights->GetDirLightColor(set, 0), light_manager_test::Colour(v.key)) << set;
+    }
+}
+
+// The visit's draw node sits under a cullable node that asks the manager whether it is seen.
+TEST_F(ClubVisitPresentation, TheVisitDrawsThroughACullableNodeInItsScenePasses) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    m->CreateDrawNode();
+    const CDrawBase* node = m->DrawList().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), 0x401430u);
+    CVisibleBase* visible = node->GetVisible();
+    ASSERT_NE(visible, nullptr);
+    EXPECT_EQ(visible->GetOwner(), m);
+    EXPECT_EQ(visible->UpdateVisibility(), 1);
     m->DestroyNow();
 }

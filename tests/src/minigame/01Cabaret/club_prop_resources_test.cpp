@@ -7,11 +7,14 @@
 
 #include "engine/gs/render_context.h"
 #include "src/effect/effect_glass_water.h"
+#include "src/effect/entity_glass_water.h"
+#include "src/human.h"
 #include "src/mesh.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 
@@ -138,4 +141,66 @@ TEST_F(ClubGlasses, TheTwoTableGlassesHoldTheOrderedDrinkWhileTheTalkIsAtTheTabl
     const auto* model = mesh->model;  // the mesh goes with the visit's props
     m->DestroyNow();
     EXPECT_EQ(FindGlassWater(model), nullptr);
+}
+
+namespace {
+
+constexpr uint32_t kPropHostessEntity = 0x630051;
+
+}  // namespace
+
+// A prop taken into the hostess's hand waits hidden for the motion to show it, is linked and recorded as her
+// hand's kind, a glass holds the ordered drink at 0.7; the next motion without a prop takes it away again.
+TEST_F(ClubGlasses, AHandPropIsSpawnedHiddenLinkedAndRecordedAndGoesWithTheMotion) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    Settle();
+    Human hostess;
+    hostess.SetIdFromValue(kPropHostessEntity);
+    registry.RegisterId(&hostess);
+    m->param.currentHostess = 0;
+    m->param.castA[0] = int32_t(kPropHostessEntity);
+    ASSERT_EQ(m->param.GetActorEntityId(1), int32_t(kPropHostessEntity));
+    m->orderedItem = 387;
+
+    struct Case {
+        int32_t left, right;
+    };
+    // A glass (kind 5) in the right hand; then a lighter (7) in the left with the cigarette (16) in the right.
+    for (const Case& c : {Case{kCabaretNoPropKind, 5}, Case{7, 16}}) {
+        SCOPED_TRACE(c.right);
+        m->SetHandProps(1, c.left, c.right);
+        EXPECT_EQ(m->actors[1].leftProp, c.left);
+        EXPECT_EQ(m->actors[1].rightProp, c.right);
+        for (const Case& hand : {Case{c.left, 1}, Case{c.right, 0}}) {
+            reactive_object* held = hostess.GetHands()->GetObjectInHand(hand.right);
+            if (hand.left == kCabaretNoPropKind) {
+                EXPECT_EQ(held, nullptr);
+                continue;
+            }
+            ASSERT_NE(held, nullptr) << hand.left;
+            EXPECT_EQ(m->presentation.propLinks[hand.left], held->GetId()) << hand.left;
+            EXPECT_FALSE(held->IsVisible()) << "kind " << hand.left << " shows only when the motion shows it";
+        }
+        if (c.right == 5) {
+            reactive_object* glass = hostess.GetHands()->GetObjectInHand(0);
+            ASSERT_NE(glass, nullptr);
+            EntityGlassWater* liquid = FindEntityGlassWater(glass);
+            ASSERT_NE(liquid, nullptr);
+            ASSERT_NE(liquid->holder, nullptr);
+            GlassWaterParam drink;
+            GetGlassWaterParam(&drink, CabaretGlassColour(387));
+            for (uint32_t w : {1u, 2u, 3u}) EXPECT_EQ(liquid->holder->stored.words[w], drink.words[w]) << w;
+            EXPECT_FLOAT_EQ(GetEntityGlassWaterParam(glass), 0.7f);
+        }
+    }
+    // She has no motion that carries a prop: both go.
+    m->PlaceHandProps();
+    EXPECT_EQ(m->actors[1].leftProp, kCabaretNoPropKind);
+    EXPECT_EQ(m->actors[1].rightProp, kCabaretNoPropKind);
+    EXPECT_EQ(m->presentation.propLinks[7], 0u);
+    EXPECT_EQ(m->presentation.propLinks[16], 0u);
+    EXPECT_EQ(hostess.GetHands()->GetHeldMask(), 0u);
+    m->DestroyNow();
+    registry.UnregisterId(&hostess);
 }
