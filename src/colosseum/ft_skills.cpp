@@ -131,7 +131,8 @@ CActionFT_LearnHactSelect::CActionFT_LearnHactSelect(int32_t id, int32_t priorit
 }
 
 CActionFT_LearnHactSelect::~CActionFT_LearnHactSelect() {
-    // The script does not wait for the teaching: the talk's wait belongs to whatever screen it does wait for.
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
     if (!m_choiceOpened) return;
     if (CCCC* talk = g_pActionManager != nullptr ? GetMsgConversation() : nullptr)
         if (talk->m_choice != nullptr) talk->CloseChoice();

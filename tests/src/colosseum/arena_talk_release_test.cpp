@@ -1,5 +1,5 @@
 // The arena and fighter-training screens a talk opens let the talk step that waits for them go on when they
-// close; the move teaching, which no step waits for, leaves the wait alone.
+// close.
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
@@ -43,6 +43,7 @@ TEST_F(ArenaTalkRelease, AStepWaitingForTheScreenGoesOnOnceTheScreenCloses) {
         {"fighter training", kFighterTrainingMainActionId},
         {"disciple card", kFtPersonalInfoActionId},
         {"disciple summary", kFtDiscipleInfoActionId},
+        {"move teaching", kFtLearnHactSelectActionId},
     };
     for (const Case& c : cases) {
         player.releaseFlag = 0;
@@ -52,12 +53,6 @@ TEST_F(ArenaTalkRelease, AStepWaitingForTheScreenGoesOnOnceTheScreenCloses) {
         screen->DestroyNow();
         EXPECT_EQ(player.EvaluateEndCondition(), 1) << c.name << ": the step waits for the reader again";
     }
-    // The script never waits for the move teaching: its end leaves a wait for another screen as it is.
-    player.releaseFlag = 0;
-    CActionBase* teaching = CreateAction(kFtLearnHactSelectActionId, nullptr);
-    ASSERT_NE(teaching, nullptr);
-    teaching->DestroyNow();
-    EXPECT_EQ(player.EvaluateEndCondition(), 0);
     conversation->talkPlayer = nullptr;
     player.endCondition = nullptr;
 }
