@@ -131,6 +131,8 @@ CActionTougijyoAllStarTournament::CActionTougijyoAllStarTournament(int32_t id, i
 }
 
 CActionTougijyoAllStarTournament::~CActionTougijyoAllStarTournament() {
+    // A talk step waiting for this screen goes on.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
     delete allStarTagTable;
     delete allStarTable;
     delete faces;

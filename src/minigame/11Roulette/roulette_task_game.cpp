@@ -438,7 +438,10 @@ void CRouletteTaskGame::AskContinue() {
         return;
     }
     windows->SetYesNo(0);
-    windows->ShowQuestion(nullptr, 0, 0, 0, kRouletteContinueText, 1);
+    // The question is answered on the game's pad (the scene's unless one is given): a question without an
+    // input could never be answered.
+    mng_billiard::CBilliardInputBase* in = input != nullptr ? input : scene->input;
+    windows->ShowQuestion(in, 0, 0, 0, kRouletteContinueText, 1);
     SetState(&CRouletteTaskGame::WaitAnswer);
 }
 

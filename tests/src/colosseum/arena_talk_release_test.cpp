@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
+#include "src/colosseum/arena_allstar.h"
 #include "src/colosseum/arena_info.h"
 #include "src/colosseum/arena_result.h"
 #include "src/colosseum/arena_star_point.h"
@@ -38,6 +39,7 @@ TEST_F(ArenaTalkRelease, AStepWaitingForTheScreenGoesOnOnceTheScreenCloses) {
         {"fighter roster", kColosseumHumanInfoActionId},
         {"tag-team roster", kColosseumTagInfoActionId},
         {"arena entry", kColosseumSelectActionId},
+        {"all-star entry", kTougijyoAllStarEntryActionId},
         {"arena result", kTougijyoResultActionId},
         {"star points", kTougijyoStarPointActionId},
         {"fighter training", kFighterTrainingMainActionId},

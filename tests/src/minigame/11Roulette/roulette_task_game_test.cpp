@@ -307,6 +307,27 @@ TEST_F(RouletteGame, AWonRoundPaysTheChipsRecordsTheStreakAndAsksToGoOn) {
     EXPECT_EQ(Word(kRouletteRecordVisits), 1) << "a visit with a settled bet is counted";
 }
 
+// The continue question is answered on the game's pad: a press of the decide button on its first choice
+// plays on into the next round.
+TEST_F(RouletteGame, TheContinueQuestionIsAnsweredOnThePad) {
+    Open();
+    SetChips(100);
+    PlayRound(5, 12, 7, 17);
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitAnswer));
+    bool answered = false;
+    for (int f = 0; f < 240 && !answered; ++f) {
+        reportPad.Record(0, 0, 0, 0, 0);
+        reportPad.Record(f % 2 == 1 ? mng_billiard::BilliardDecideMask() : 0, 0, 0, 0, 0);
+        Frame();
+        scene->taskList->Draw(22);
+        answered = !game->IsInState(&CRouletteTaskGame::WaitAnswer);
+    }
+    ASSERT_TRUE(answered) << "the question could not be answered on the pad";
+    EXPECT_EQ(game->continueAnswer, 1);
+    EXPECT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting)) << "yes: the next round's betting";
+    Destroy();
+}
+
 TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
     Open();
     SetChips(100);
