@@ -198,9 +198,11 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
         pending = true;
     }
     // 4.
+    // Stage B starts the challenges afresh; the club clock keeps tonight's requests.
     if (IsSet(653)) {
-        ResetCabaikuChallenges();
-        ClearRange(718, 728);
+        SetChallengeBits(0);
+        ClearRange(662, 689);
+        ClearRange(697, 728);
     }
     bool result = false;
     bool evaluatedStageA = false;

@@ -238,7 +238,11 @@ void CBowlingCapturingSeqMng::UpdateLoad() {
         return;
     }
     if (m->bowler != nullptr && !m->bowler->IsDrawReady()) return;
-    if (CBowlingHActManager* h = m->HeatActions()) h->LoadArchives();
+    if (m->heatActionsRequested == 0) {
+        CBowlingHActManager* h = m->HeatActions();
+        if (h == nullptr || h->LoadArchives() != 1) return;
+        m->heatActionsRequested = 1;
+    }
     if (!m->IsFadeOutDone()) return;
     m->FadeIn(60);
     m->SetPins(kFullRack, 0);

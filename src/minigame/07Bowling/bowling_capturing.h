@@ -192,6 +192,8 @@ public:
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;
     int32_t setUp = 0;
+    // The heat-action archives are asked for once: each request starts their manager afresh.
+    int32_t heatActionsRequested = 0;
 };
 
 }  // namespace mng_bowling

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/msg/scenario_state.h"
@@ -201,6 +203,43 @@ TEST_F(CabaikuStory, TheDayTellsHowManyRequestsTheClockCountsAsSatisfied) {
         clock.m_requestsMetNow = c.now;
         EvaluateCabaikuTurn(0, CabaikuStoryStats{});
         for (const int32_t n : {745, 746, 747}) EXPECT_EQ(IsSet(n), n == c.flag) << int(c.total) << "/" << int(c.now) << " " << n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Stage B clears the challenges (their done bits and flags, and 718-728) every turn; only the full reset of
+// the 888 branch also forgets the club clock's satisfied requests.
+TEST_F(CabaikuStory, StageBClearsTheChallengesButOnlyTheFullResetForgetsTheClocksRequests) {
+    struct Case {
+        bool fullReset;  // flag 888
+        uint32_t bitsAfter;
+        uint8_t metAfter;
+    };
+    for (const Case c : {Case{false, 0x5u, 2}, Case{true, 0u, 0}}) {
+        for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
+        for (const int32_t n : {650, 653, 763}) CScenarioState::SetNamedFlag(n, 1);
+        CScenarioState::SetNamedFlag(888, c.fullReset ? 1 : 0);
+        for (const int32_t n : {664, 681, 689, 699, 717, 718, 723, 728}) CScenarioState::SetNamedFlag(n, 1);
+        StateByte(cabaiku_data::kPlayCountAt) = 4;
+        cabaiku_data::Put32(cabaiku_data::State(), cabaiku_data::kChallengeBitsAt, 0x7F);
+        clock.m_metRequestBits = 0x5;
+        clock.m_requestsMet = 2;
+        CabaikuStoryStats stats;
+        stats.ranking = 20;
+        EvaluateCabaikuTurn(0, stats);
+        EXPECT_EQ(clock.m_metRequestBits, c.bitsAfter) << c.fullReset;
+        EXPECT_EQ(clock.GetRequestsMet(), c.metAfter) << c.fullReset;
+        for (const int32_t n : {664, 681, 689, 699, 717, 718, 723, 728}) EXPECT_FALSE(IsSet(n)) << c.fullReset << " " << n;
+        // Without the full reset the turn then gives one style and one skill challenge afresh.
+        if (!c.fullReset) {
+            EXPECT_EQ(CabaikuChallengeBits() & ~0x7Fu, 0u);
+            EXPECT_EQ(std::popcount(CabaikuChallengeBits()), 2);
+        } else {
+            EXPECT_EQ(CabaikuChallengeBits(), 0u);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/save_data/game_data.h"
@@ -25,9 +26,16 @@ constexpr int32_t kLoad = 1, kAim = 2, kRoll = 3, kPinAction = 4, kResult = 5;
 struct CapturingRig {
     zelk_test::BowlingSound sound;
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
+    // The game's heat-action manager, whose archives the load asks for.
+    CActionManager actions;
+    CActionManager* previousActions = nullptr;
+    CActionHActManager* hact = nullptr;
     CBowlingCapturingManager* m = nullptr;
     bool holdRelease = false;  // the bowler's throw does not let go of the ball yet
     CapturingRig() {
+        previousActions = g_pActionManager;
+        g_pActionManager = &actions;
+        hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
         CBowlingSoundManager::Set(&sound.manager);
         g_ScreenFade = ScreenFadeState{};
         g_ScreenFade.alpha = 1.0f;  // the screen is black when the mode starts
@@ -37,6 +45,8 @@ struct CapturingRig {
         CBowlingCapturingManager::Release();
         CBowlingSoundManager::Set(nullptr);
         g_ScreenFade = ScreenFadeState{};
+        if (hact != nullptr) hact->DestroyNow();
+        g_pActionManager = previousActions;
     }
     CLane& Lane() { return *m->PlayerLane(); }
     int32_t State() const { return m->sequences->GetCurrent(); }
@@ -257,6 +267,33 @@ TEST(BowlingCapturing, TheBowlingActionRunsTheModeInsteadOfTheGameAndEndsIt) {
     }
     EXPECT_EQ(CBowlingCapturingManager::Get(), nullptr);  // the action's teardown destroyed it
     CBowlingSoundManager::Set(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The load asks for the heat-action archives once (each request starts their manager afresh) and goes on
+// only once a request has gone through: without a heat-action manager it waits.
+TEST(BowlingCapturing, TheLoadAsksForTheHeatActionArchivesOnceAndWaitsForThem) {
+    CapturingRig r;
+    r.hact->DestroyNow();
+    r.hact = nullptr;
+    ASSERT_EQ(GetHActManager(), nullptr);
+    for (int32_t i = 0; i < 50; ++i) r.Frame();
+    EXPECT_TRUE(r.m->Hud()->IsLoaded());
+    EXPECT_EQ(r.m->heatActionsRequested, 0);
+    EXPECT_EQ(r.State(), kLoad) << "no heat-action manager: the load waits";
+    EXPECT_NE(r.m->sequences->GetRequested(), kAim);
+    r.hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(r.hact, nullptr);
+    r.Frame();
+    EXPECT_EQ(r.m->heatActionsRequested, 1);
+    EXPECT_EQ(r.m->sequences->GetRequested(), kAim);
+    r.hact->m_flags |= kHActFlagKind3;  // a mark that a fresh start of the manager would wipe
+    ASSERT_TRUE(r.RunUntil(kAim, 200));
+    for (int32_t i = 0; i < 10; ++i) r.Frame();
+    EXPECT_NE(r.hact->m_flags & kHActFlagKind3, 0u) << "the archives were asked for once";
 }
 
 }  // namespace
