@@ -412,8 +412,8 @@ bool CActCabaretHeatEyes::RequestHostessTalk(uint16_t number) {
     if (m == nullptr || talk == nullptr) return false;
     const int32_t speaker = m->param.GetActorEntityId(1);
     const int32_t player = m->param.GetActorEntityId(0);
-    if (!talk->HasTalk(speaker, kGazeTalkVariant, number, player)) return false;
-    return talk->RequestTalk(speaker, kGazeTalkVariant, number, player, 1) != 0;
+    if (!talk->HasTalk(speaker, number, kGazeTalkVariant, player)) return false;
+    return talk->RequestTalk(speaker, number, kGazeTalkVariant, player, 1) != 0;
 }
 
 void CActCabaretHeatEyes::StepState() {

@@ -1,0 +1,145 @@
+// The gaze test's talks through the conversation action: the hostess's gaze talks are talk numbers 0-28 of
+// her list under variant 17; the test asks for the introduction (only on the first test since start-up), a
+// reaction once the gaze has rested on a target, and the closing line, then ends when that line has ended.
+#include <gtest/gtest.h>
+
+#include "src/action/screen_fade.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/club_gaze.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "tests/src/msg/conversation_fixture.h"
+#include "tests/support/col_data_writer.h"
+
+namespace {
+
+constexpr int32_t kGazeVariant = 17;
+
+class ClubGazeTalks : public msg_test::ConversationAction {
+protected:
+    void SetUp() override {
+        ConversationAction::SetUp();
+        if (HasFatalFailure()) return;
+        savedFade = g_ScreenFade;
+        ScreenFadeReset();
+        savedIntro = g_CabaretGazeIntroRequested;
+        g_CabaretGazeIntroRequested = false;  // as after start-up
+        save.ResetGameData();
+        dir.write("data/minigame/cabaret/col_data.bin", zelk_test::write_col_data({}));
+    }
+    void TearDown() override {
+        for (int32_t w = 0; w <= kStoryMailWaiting; ++w) SetHostessStory(0, w, 0);
+        g_CabaretGazeIntroRequested = savedIntro;
+        g_ScreenFade = savedFade;
+        ConversationAction::TearDown();
+    }
+    // Hostess 0 of club 0 and the player on stage; the hostess's talk list (29 talks) under the gaze variant.
+    CActCabaretManager* Visit() {
+        auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+        if (m == nullptr) return nullptr;
+        m->param.club = 0;
+        SetHostessStory(0, kStoryCurrent, 1);
+        m->SelectCurrentHostess();
+        const uint32_t hostess = uint32_t(m->param.GetActorEntityId(1));
+        const uint32_t player = uint32_t(m->param.GetActorEntityId(0));
+        zelk_test::PlacementRecordSpec person;
+        person.id = hostess;
+        person.hasImage = true;
+        person.image = Talks(29);
+        WritePlacement({person});
+        AddPerson(hostess);
+        AddPerson(player);
+        BringUp();
+        if (HasFatalFailure()) return nullptr;
+        WriteScript(hostess, zelk_test::write_msg_image(Talks(29)));
+        WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, hostess);
+        EXPECT_NE(e, nullptr);
+        if (e != nullptr) conversation->talkDb->Move(e, kGazeVariant);
+        return m;
+    }
+    // The gaze test with its hit data read.
+    CActCabaretHeatEyes* StartGaze(CActCabaretManager* m) {
+        auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+        EXPECT_NE(gaze, nullptr);
+        if (gaze == nullptr) return nullptr;
+        for (int32_t i = 0; i < 10 && gaze->ParseHitData() == 0 && !gaze->HasFailed(); ++i) FileFrame();
+        EXPECT_EQ(gaze->ParseHitData(), 1);
+        return gaze;
+    }
+    // The talk's frames, confirming its lines, until no talk runs.
+    void FinishTalk() {
+        for (int32_t i = 0; i < 600 && conversation->IsTalkBusy(); ++i) Confirm();
+        ASSERT_FALSE(conversation->IsTalkBusy());
+    }
+    // One frame of the game with the decide button held or not, then the gaze test's frame.
+    void GazeFrame(CActCabaretHeatEyes* gaze, bool hold) {
+        pads[0].held = hold ? uint32_t(vqd::ePadCircle) : 0u;
+        Frame();
+        gaze->PostUpdate();
+        pads[0].previous = pads[0].held;
+    }
+    // The talk asked for last, as (talk number, list).
+    std::pair<int32_t, int32_t> LastTalk() const {
+        return {conversation->m_lastTalk.variant, conversation->m_lastTalk.number};
+    }
+
+    ScreenFadeState savedFade{};
+    bool savedIntro = false;
+};
+
+TEST_F(ClubGazeTalks, TheTestAsksForItsIntroductionReactionAndClosingInTheGazeListAndThenEnds) {
+    CActCabaretManager* m = Visit();
+    ASSERT_NE(m, nullptr);
+    CActCabaretHeatEyes* gaze = StartGaze(m);
+    ASSERT_NE(gaze, nullptr);
+    ASSERT_EQ(gaze->state, 0);
+    const int32_t hostess = m->param.GetActorEntityId(1);
+
+    // State 0: the introduction, talk 0.
+    GazeFrame(gaze, false);
+    EXPECT_EQ(LastTalk(), std::make_pair(0, kGazeVariant));
+    EXPECT_EQ(conversation->talkSpeaker, hostess);
+    ASSERT_EQ(gaze->state, 1) << "the introduction was accepted";
+    EXPECT_TRUE(g_CabaretGazeIntroRequested);
+    GazeFrame(gaze, false);
+    EXPECT_EQ(gaze->state, 1) << "state 1 waits for the introduction to end";
+    FinishTalk();
+    GazeFrame(gaze, false);
+    ASSERT_EQ(gaze->state, 2);
+
+    // State 2, looking at nothing: the reaction 7 once the gaze has rested on it for more than 60 frames.
+    const int32_t before = conversation->m_talkRequests;
+    for (int32_t i = 0; i < 62 && conversation->m_talkRequests == before; ++i) GazeFrame(gaze, false);
+    ASSERT_GT(conversation->m_talkRequests, before);
+    EXPECT_EQ(LastTalk(), std::make_pair(7, kGazeVariant));
+    EXPECT_EQ(gaze->core.line, 7);
+    EXPECT_TRUE(conversation->IsTalkBusy()) << "the reaction talk runs";
+    FinishTalk();
+
+    // Holding the gaze on nothing fills the meter; the fade-out then ends in the closing line 14.
+    for (int32_t i = 0; i < 200 && gaze->state == 2; ++i) GazeFrame(gaze, true);
+    ASSERT_EQ(gaze->state, 3);
+    for (int32_t i = 0; i < 200 && gaze->state == 3; ++i) GazeFrame(gaze, false);
+    ASSERT_EQ(gaze->state, 4) << "the closing talk was accepted";
+    EXPECT_EQ(LastTalk(), std::make_pair(14, kGazeVariant));
+    EXPECT_EQ(conversation->talkSpeaker, hostess);
+    GazeFrame(gaze, false);
+    EXPECT_FALSE(gaze->done) << "not while the closing line runs";
+    FinishTalk();
+    GazeFrame(gaze, false);
+    EXPECT_TRUE(gaze->done);
+    EXPECT_EQ(gaze->state, 5);
+    gaze->DestroyNow();
+
+    // A second test since start-up skips the introduction.
+    gaze = StartGaze(m);
+    ASSERT_NE(gaze, nullptr);
+    EXPECT_EQ(gaze->state, 1);
+    const int32_t requests = conversation->m_talkRequests;
+    GazeFrame(gaze, false);
+    EXPECT_EQ(gaze->state, 2);
+    EXPECT_EQ(conversation->m_talkRequests, requests) << "no introduction";
+    gaze->DestroyNow();
+    m->DestroyNow();
+}
+
+}  // namespace
