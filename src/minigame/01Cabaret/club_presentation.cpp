@@ -1448,7 +1448,9 @@ void CActCabaretManager::DrawReceipt() {
     CActCabaretManager& m = *this;
     CabaretPresentationState& p = m.presentation;
     if (p.receipt == nullptr) p.receipt = new CCSEObjAll(kReceiptProject, 0);
-    if (p.receipt->Setup(0) == 0 || !p.receipt->IsBuilt()) return;
+    // Setup answers 1 only on the call that builds the objects: the receipt works from then on.
+    p.receipt->Setup(0);
+    if (!p.receipt->IsBuilt()) return;
     CSEObj* obj = p.receipt->GetObj(0);
     if (obj == nullptr) return;
     const bool wanted = CabaretReceiptWanted(m.currentScene, PresTalkOpen(), PresFadeRunning(),
