@@ -2,11 +2,22 @@
 // in the hostess's talk list of the variant, and the see-out talks keep the screen to the club.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "src/action/screen_fade.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/cuesheet_port.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
+#include "platform/sound/control.h"
 #include "tests/src/msg/conversation_fixture.h"
+#include "tests/support/sound_data_writer.h"
 
 namespace {
 
@@ -101,6 +112,80 @@ TEST_F(ClubTalkStart, TheFirstSceneWithTheHostessAsksForHerEntryTalkOnce) {
     m->nextScene = kSceneGreeting;
     ASSERT_TRUE(m->StartSceneFaded());
     EXPECT_EQ(conversation->m_talkRequests, requests);
+}
+
+}  // namespace
+
+namespace {
+
+// The club visit over a started sound core whose sheet table names hostess 0's voice sheet (1344).
+class ClubVoiceSheet : public ClubTalkStart {
+protected:
+    static constexpr uint32_t kHostessSheet = 1344;
+    void SetUp() override {
+        ClubTalkStart::SetUp();
+        if (HasFatalFailure()) return;
+        plat::sound::control().reset();
+        StartUpSoundCore();
+        snd_cue::CreateVoicePools();
+        dir.write("data/snda2/hostess_voice.acb", zelk_test::write_test_cue_sheet(zelk_test::numbered_cues(4)));
+        const std::string bytes = zelk_test::write_sound_def({{kHostessSheet, "hostess_voice"}});
+        table.assign((bytes.size() + 3) / 4, 0);
+        std::memcpy(table.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(snd_cue::InstallSheetTable(table.data(), uint32_t(bytes.size())), 1);
+    }
+    void TearDown() override {
+        snd_cue::StopEverything();
+        ShutdownSoundMemory();
+        snd_cue::ClearSheetTable();
+        snd_cue::Core().initialised = 0;
+        plat::sound::control().reset();
+        ClubTalkStart::TearDown();
+    }
+    // The references the sound system keeps on the sheet (0 when no live slot has it).
+    static int32_t References(uint32_t sheet) {
+        for (const snd_sys_port::cuesheet_port* s = snd_sys_port::ActiveSlots().head; s != nullptr; s = s->m_next)
+            if (s->m_sheetId == sheet && s->m_state != snd_sys_port::kSlotInval && s->m_state != snd_sys_port::kSlotCache)
+                return s->m_refCount;
+        return 0;
+    }
+    std::vector<uint32_t> table;
+};
+
+// A scene restarting with the same hostess while her sheet is still loading does not take it again, so the
+// visit's end lets it go; while it is loading or loaded the visit holds it once.
+TEST_F(ClubVoiceSheet, TheVisitHoldsTheHostesssSheetOnceAcrossSceneStartsAndLetsItGoAtTheEnd) {
+    CActCabaretManager* m = Visit(112);
+    ASSERT_NE(m, nullptr);
+    g_ScreenFade.alpha = 1.0f;  // each scene starts under the black screen
+    g_ScreenFade.target = 1.0f;
+    m->nextScene = kSceneGreeting;
+    ASSERT_TRUE(m->StartSceneFaded());
+    EXPECT_EQ(m->cueSheets[1], int32_t(kHostessSheet));
+    ASSERT_EQ(snd_cue::IsSheetReady(kHostessSheet), 0) << "still loading";
+    EXPECT_EQ(References(kHostessSheet), 1);
+    m->DecideNextScene();
+    m->nextScene = kSceneGreeting;
+    ASSERT_TRUE(m->StartSceneFaded());
+    EXPECT_EQ(References(kHostessSheet), 1) << "the same hostess: no second hold while it loads";
+    for (int32_t i = 0; i < 600 && snd_cue::IsSheetReady(kHostessSheet) == 0; ++i) {
+        FileFrame();
+        snd_cue::Update();
+    }
+    ASSERT_EQ(snd_cue::IsSheetReady(kHostessSheet), 1);
+    m->DecideNextScene();
+    m->nextScene = kSceneGreeting;
+    ASSERT_TRUE(m->StartSceneFaded());
+    EXPECT_EQ(References(kHostessSheet), 1) << "loaded: kept as it is";
+    // Dropped by the sound system meanwhile: the next scene start takes it again.
+    snd_cue::ReleaseSheet(kHostessSheet, 0, 0);
+    ASSERT_EQ(References(kHostessSheet), 0);
+    m->DecideNextScene();
+    m->nextScene = kSceneGreeting;
+    ASSERT_TRUE(m->StartSceneFaded());
+    EXPECT_EQ(References(kHostessSheet), 1) << "a dropped sheet is taken again";
+    m->DestroyNow();
+    EXPECT_EQ(References(kHostessSheet), 0) << "the visit's end lets the sheet go";
 }
 
 }  // namespace
