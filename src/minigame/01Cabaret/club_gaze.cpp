@@ -239,7 +239,11 @@ CActCabaretHeatEyes::~CActCabaretHeatEyes() {
     ShowActionButton(0, 30);
     if (CScreenEffectManager* effects = GetScreenEffectManager())
         for (int32_t i = 0; i < 5; ++i)
-            if (effectRequests[i] >= 0) effects->StopRequest(kGazeEffectKinds[i], effectRequests[i]);
+            if (effectRequests[i] >= 0) {
+                // A stop may wait for the next frame: the blocks go with this action, so they are let go first.
+                if (i < 4) effects->SetCurveAndMask(kGazeEffectKinds[i], effectRequests[i], nullptr, nullptr);
+                effects->StopRequest(kGazeEffectKinds[i], effectRequests[i]);
+            }
     ReleaseEffectEvents();
     if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
         cursor->Hide();
@@ -531,12 +535,26 @@ void CActCabaretHeatEyes::RequestScreenEffects() {
     put(glow, 6, -1.5f);
     effectRequests[2] = effects->Request(1, faded, glow, 0.0f, 60.0f);
     effectRequests[3] = effects->Request(3, faded, blur, 0.0f, 60.0f);
+    // Both requests of each kind share the kind's parameter block.
+    UpdateFocusBlocks();
+    for (int32_t i = 0; i < 4; ++i)
+        if (effectRequests[i] >= 0)
+            effects->SetCurveAndMask(kGazeEffectKinds[i], effectRequests[i], nullptr,
+                                     &focusBlocks[kGazeEffectKinds[i] == 1 ? 0 : 1]);
     // Kind 0 keeps its current look with flags 4 and two factors of 1.3.
     alignas(16) uint32_t tone[128] = {};
     tone[0] = 4;
     put(tone, 1, 1.3f);
     put(tone, 2, 1.3f);
     effectRequests[4] = effects->Request(0, faded, tone, 0.0f, 60.0f);
+}
+
+void CActCabaretHeatEyes::UpdateFocusBlocks() {
+    constexpr float kFactor = 1.0f;
+    for (int32_t i = 0; i < 2; ++i) {
+        focusBlocks[i].scale = core.focus[i];
+        std::memcpy(&focusBlocks[i].value, &kFactor, sizeof kFactor);
+    }
 }
 
 void GazeFadeEffects(float fade) {
@@ -566,6 +584,7 @@ void CActCabaretHeatEyes::PostUpdate() {
         UpdateCamera();
         GazeFadeEffects(core.fade);
         StepState();
+        UpdateFocusBlocks();
     }
     UpdateGazeLight();
 }

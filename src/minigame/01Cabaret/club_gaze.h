@@ -7,6 +7,7 @@
 
 #include "src/action/action_base.h"
 #include "src/minigame/01Cabaret/club_gaze_hits.h"
+#include "src/effect/screen_effect_params.h"
 
 class CCameraStatic;
 class CFileBase;
@@ -107,11 +108,16 @@ public:
     // follow the effect strength (-1 when refused).
     int32_t effectRequests[5] = {-1, -1, -1, -1, -1};
     static constexpr int32_t kGazeEffectKinds[5] = {1, 3, 1, 3, 0};
+    // The parameter blocks the kind-1 and kind-3 requests are attached to: each carries its focus distance
+    // (the two focus distances of the gaze) and a factor of 1.0, so holding the gaze pulls the focus in.
+    ScreenMask focusBlocks[2] = {};
     // The effect events that open the test.
     static constexpr int32_t kGazeEffectEvents[2] = {23, 24};
 
 private:
     void RequestScreenEffects();
+    // Writes the focus distances into the parameter blocks.
+    void UpdateFocusBlocks();
     void ReleaseEffectEvents();
     void StepState();
     bool RequestHostessTalk(uint16_t number);

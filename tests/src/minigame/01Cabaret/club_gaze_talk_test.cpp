@@ -3,7 +3,11 @@
 // reaction once the gaze has rested on a target, and the closing line, then ends when that line has ended.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "src/action/screen_fade.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/club_gaze.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -140,6 +144,52 @@ TEST_F(ClubGazeTalks, TheTestAsksForItsIntroductionReactionAndClosingInTheGazeLi
     EXPECT_EQ(conversation->m_talkRequests, requests) << "no introduction";
     gaze->DestroyNow();
     m->DestroyNow();
+}
+
+// The kind-1 and kind-3 requests carry the gaze's parameter blocks: each block holds its focus distance and
+// a factor of 1.0, so the held gaze pulls the focus in and letting go lets it out again.
+TEST_F(ClubGazeTalks, TheFocusBlocksOfTheScreenEffectsFollowTheHeldGaze) {
+    CScreenEffectManager effects;
+    ScreenEffectManagerSlot() = &effects;
+    g_CabaretGazeIntroRequested = true;  // straight to the gaze
+    CActCabaretManager* m = Visit();
+    ASSERT_NE(m, nullptr);
+    CActCabaretHeatEyes* gaze = StartGaze(m);
+    ASSERT_NE(gaze, nullptr);
+    // The request's attached block as its kind's animation slot holds it.
+    const auto block = [&](int32_t i) -> const ScreenMask* {
+        const CScreenEffectBase* e = effects.Effect(CActCabaretHeatEyes::kGazeEffectKinds[i]);
+        const CScreenEffectAnimation* a = e != nullptr ? e->Slot(gaze->effectRequests[i]) : nullptr;
+        return a != nullptr && a->HasMask() ? a->mask : nullptr;
+    };
+    const auto expectFocus = [&](float focus, const char* when) {
+        for (int32_t i = 0; i < 4; ++i) {
+            const ScreenMask* b = block(i);
+            ASSERT_NE(b, nullptr) << when << " " << i;
+            EXPECT_EQ(b, &gaze->focusBlocks[i % 2]) << "kind 1 and kind 3 keep one block each";
+            EXPECT_FLOAT_EQ(b->scale, focus) << when << " " << i;
+            float factor = 0.0f;
+            std::memcpy(&factor, &b->value, sizeof factor);
+            EXPECT_FLOAT_EQ(factor, 1.0f) << when << " " << i;
+            EXPECT_EQ(b->texture, 0u);
+            EXPECT_EQ(b->x, 0.0f);
+            EXPECT_EQ(b->angle, 0.0f);
+        }
+        EXPECT_EQ(block(4), nullptr) << "the kind-0 request has no block";
+    };
+    expectFocus(1500.0f, "at the start");
+    GazeFrame(gaze, false);
+    ASSERT_EQ(gaze->state, 2);
+    for (int32_t i = 0; i < 10; ++i) GazeFrame(gaze, true);
+    expectFocus(1300.0f, "after ten held frames");
+    for (int32_t i = 0; i < 4; ++i) GazeFrame(gaze, false);
+    expectFocus(1380.0f, "four frames after letting go");
+    const int32_t kind1 = gaze->effectRequests[0];
+    gaze->DestroyNow();
+    const CScreenEffectAnimation* left = effects.Effect(1)->Slot(kind1);
+    EXPECT_TRUE(left == nullptr || left->mask == nullptr) << "no request keeps a block of the ended test";
+    m->DestroyNow();
+    ScreenEffectManagerSlot() = nullptr;
 }
 
 }  // namespace
