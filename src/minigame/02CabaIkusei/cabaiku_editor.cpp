@@ -768,7 +768,7 @@ void CCabaikuEdit::UpdateHeatActionShow() {
     const int32_t archive = GetCabaikuEventNumber(m_variant);
     if ((m_flags & kHeatAction) == 0) {
         if (resources == nullptr) {
-            m_flags |= kBeforeAfter | kFirstFrame;
+            StartBeforeAfter();
             return;
         }
         if (resources->IsArchiveLoaded(archive) == 0) return;
@@ -777,7 +777,7 @@ void CCabaikuEdit::UpdateHeatActionShow() {
         hact->SetNameSlot(GetCabaikuHostessModelName(), 1);
         if (hact->RequestByName(name, nullptr) == 0) {
             // A show the heat actions refuse falls back to the display rather than a wait for ever.
-            m_flags |= kBeforeAfter | kFirstFrame;
+            StartBeforeAfter();
             return;
         }
         m_flags |= kHeatAction;
@@ -809,6 +809,19 @@ void CCabaikuEdit::UpdateHeatActionShow() {
     if (!ScreenFadeIsActive() && playing && frame >= end - float(fade)) StartEndFade(true);
 }
 
+// Runs the before-after display's opening in this very frame: the first-frame bit is cleared when the frame ends,
+// so a show that falls back to the display from the heat action must not wait for it.
+void CCabaikuEdit::StartBeforeAfter() {
+    const int32_t fade = ActionStandardFadeFrames;
+    m_flags |= kBeforeAfter;
+    m_showTimer = 11 * fade;
+    if (m_camera != nullptr) m_camera->MoveToPreset(19, 20, 3 * fade);
+    if (m_effect != nullptr) m_effect->Play(18, -1);
+    // She strikes a pose for the before view.
+    if (m_face != nullptr) m_face->m_pendingEvent = 11;
+    m_cse->HidePanels(true);
+}
+
 void CCabaikuEdit::UpdateFinish() {
     const int32_t fade = ActionStandardFadeFrames;
     if ((m_flags & kBeforeAfter) == 0) {
@@ -816,12 +829,7 @@ void CCabaikuEdit::UpdateFinish() {
         return;
     }
     if ((m_flags & kFirstFrame) != 0) {
-        m_showTimer = 11 * fade;
-        if (m_camera != nullptr) m_camera->MoveToPreset(19, 20, 3 * fade);
-        if (m_effect != nullptr) m_effect->Play(18, -1);
-        // She strikes a pose for the before view.
-        if (m_face != nullptr) m_face->m_pendingEvent = 11;
-        m_cse->HidePanels(true);
+        StartBeforeAfter();
         return;
     }
     if (m_showTimer == 8 * fade && m_camera != nullptr) {

@@ -177,6 +177,7 @@ private:
     void UpdateDressList();
     void UpdateFinish();
     void UpdateHeatActionShow();
+    void StartBeforeAfter();
     void StartEndFade(bool black);
     void UpdateHairList();
     void UpdateColorGrid();

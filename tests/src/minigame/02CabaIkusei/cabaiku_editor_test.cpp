@@ -1132,3 +1132,70 @@ TEST_F(CabaikuEditorHeatAction, TheFigureIsHiddenWhenTheClosingHeatActionStarts)
 }
 
 }  // namespace
+
+namespace {
+
+// A raised style whose closing heat action cannot run (no heat actions at all, or a request they refuse) closes
+// with the before-after display instead, from its opening: the pose, the camera move and the sparkle, then the
+// full length of the show before the fade.
+class CabaikuEditorUnplayableHeatAction : public CabaikuEditorHeatAction {
+protected:
+    void SetUp() override { CabaikuEditor::SetUp(); }  // the heat actions are added by the case that wants them
+    void AddHeatActions() {
+        new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+        heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);  // no table: every name refused
+    }
+};
+
+TEST_F(CabaikuEditorUnplayableHeatAction, TheBeforeAfterDisplayRunsFromItsOpening) {
+    const int32_t fade = ActionStandardFadeFrames;
+    ASSERT_NE(CreateAction(kActionIdPtcMan, nullptr), nullptr);  // the sparkle's particles
+    for (const bool withHeatActions : {false, true}) {
+        if (withHeatActions) AddHeatActions();
+        GetCurrentCabaikuGirl().Bytes()[98] = 0;
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        Open(edit);
+        Funds(100000);
+        Frame(edit, Decide());  // the dress list
+        Frames(edit, 60);
+        Frame(edit, kDown);  // the neat dress
+        Frames(edit, 12);
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        for (int32_t k = 0; k < 5; ++k) {  // to the finish row
+            Frame(edit, kDown);
+            Frames(edit, 11);
+        }
+        ASSERT_EQ(edit.m_category, kTopFinish) << withHeatActions;
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        Frame(edit, kDown);  // yes
+        Frames(edit, 11);
+        Frame(edit, Decide());
+        ASSERT_EQ(edit.m_flags & (kNoStyleChange | kAllStylesLow), 0u) << withHeatActions << ": a changed look";
+        if (withHeatActions) {
+            HActArchiveSlot* slot = heat->GetResources()->FindSlot(GetCabaikuEventNumber(edit.m_variant));
+            ASSERT_NE(slot, nullptr);
+            ASSERT_NE(slot->loader, nullptr);
+            slot->loader->loaded = true;
+            slot->loader->result = 1;
+        }
+        int32_t opened = -1, frames = 0;
+        for (; frames < 40 * fade && (edit.m_flags & kFinished) == 0; ++frames) {
+            Frame(edit);
+            if (opened < 0 && (edit.m_flags & kBeforeAfter) != 0 && edit.m_wait == 0) {
+                opened = frames;
+                EXPECT_EQ(edit.m_flags & kHeatAction, 0u) << withHeatActions;
+                EXPECT_EQ(edit.m_showTimer, 11 * fade) << withHeatActions << ": the show's length is set";
+                EXPECT_EQ(edit.m_face->m_pendingEvent, 11u) << withHeatActions << ": she poses for the before view";
+                EXPECT_EQ(edit.m_effect->m_lastType, 18) << withHeatActions;
+                EXPECT_EQ(camera.m_remainingFrames, 3 * fade) << withHeatActions << ": the camera moves to the after view";
+            }
+        }
+        ASSERT_GE(opened, 0) << withHeatActions << ": the display runs";
+        EXPECT_NE(edit.m_flags & kFinished, 0u) << withHeatActions;
+        EXPECT_GE(frames - opened, 12 * fade) << withHeatActions << ": the whole show plays before the fade ends it";
+    }
+}
+
+}  // namespace
