@@ -512,7 +512,8 @@ CabaikuTrainingOutcome CabaikuStyleTraining(const CabaikuTrainingInputs& in, con
     if (next[d] < next[3]) d = 3;
     o.dominant = d;
     for (int32_t k = 0; k < 4; ++k) o.newValues[k] = next[k];
-    q = int16_t(q + int32_t(float(std::abs(q)) / 10000.0f * (10000.0f - float(in.stressFactor)) * -0.1f));
+    // The stress factor's share joins the stress change before the sum is cut to a whole number.
+    q = int16_t(int32_t(float(q) + float(std::abs(q)) / 10000.0f * (10000.0f - float(in.stressFactor)) * -0.1f));
     const int16_t bonus = int16_t(float(std::abs(p)) / 10000.0f * float(in.motivationFactor));
     motivation = int16_t(std::clamp(int32_t(motivation) + p + bonus, 0, 10000));
     stress = int16_t(std::clamp(int32_t(stress) + q, 0, 10000));

@@ -336,6 +336,33 @@ TEST(CabaikuStyle, GainsAreCappedAtAThousandAndStressFollowsTheShortfall) {
     EXPECT_EQ(motivation, 10000) << "clamped";
 }
 
+TEST(CabaikuStyle, TheStressFactorsShareIsTruncatedWithTheStressChange) {
+    struct Case {
+        float styles;  // every style before training, none raised
+        int32_t stressFactor;
+        int16_t stressDelta;
+    };
+    const Case cases[] = {
+        {310, 1234, 2139},  // Q 2345 - 205.56...: 2139.43
+        {3, 9999, 2497},    // Q 2498 - 0.02...: just below 2498
+        {0, 0, 2250},       // Q 2500 - 250 exactly
+        {5000, 1234, 0},    // no shortfall, no stress
+    };
+    for (const Case& c : cases) {
+        CabaikuTrainingInputs in;
+        for (int k = 0; k < 4; ++k) in.before[k] = in.after[k] = c.styles;
+        in.before[0] = c.styles + 1;  // a change without a gain: the styles stay as worn
+        in.flag650 = true;
+        in.stressFactor = c.stressFactor;
+        int16_t stored[4] = {};
+        int16_t motivation = 0, stress = 100;
+        const CabaikuTrainingOutcome o = CabaikuStyleTraining(in, stored, motivation, stress);
+        ASSERT_TRUE(o.allLow) << c.styles;
+        EXPECT_EQ(o.stressDelta, c.stressDelta) << c.styles << " " << c.stressFactor;
+        EXPECT_EQ(stress, 100 + c.stressDelta) << c.styles << " " << c.stressFactor;
+    }
+}
+
 }  // namespace
 
 namespace {
