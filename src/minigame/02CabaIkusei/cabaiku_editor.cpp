@@ -651,7 +651,8 @@ void CCabaikuEdit::UpdateReset() {
     if (m_appearance != nullptr) std::memcpy(m_appearance, m_snapshotB, cabaiku_editor::kAppearanceBytes);
     std::memcpy(m_snapshotA, m_snapshotB, sizeof m_snapshotA);
     m_category = 0;
-    m_flags = kInitialFlags | kStarted | kCatalogueBuilt;
+    // Only the catalogue stays built: the start step runs again on the next frame and fades the screen in.
+    m_flags = kInitialFlags | kCatalogueBuilt;
     m_wait = m_showTimer = m_endTimer = 0;
     m_listCursor = m_secondCursor = m_row = m_slot = 0;
     if (m_camera != nullptr) m_camera->SnapToPreset(cabaiku_editor::Named(650) ? 1 : 2);

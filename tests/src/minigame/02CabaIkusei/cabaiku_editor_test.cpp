@@ -1199,3 +1199,42 @@ TEST_F(CabaikuEditorUnplayableHeatAction, TheBeforeAfterDisplayRunsFromItsOpenin
 }
 
 }  // namespace
+
+namespace {
+
+// A reset starts the editor over on the catalogue it has built: only that survives in the flag word, and the
+// start step runs again on the next frame, fading the screen in afresh.
+TEST_F(CabaikuEditor, AResetStartsTheEditorOverOnItsBuiltCatalogue) {
+    const int32_t fade = ActionStandardFadeFrames;
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, Decide());  // the dress list
+    Frames(edit, 60);
+    Frame(edit, kDown);
+    Frames(edit, 12);
+    Frame(edit, Decide());
+    ASSERT_EQ(edit.m_own.cost, 700);
+    Frames(edit, 60);
+    for (int32_t k = 0; k < 3; ++k) {  // dresses -> make-up -> accessories -> reset
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopReset);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, kDown);  // yes
+    Frames(edit, 11);
+    Frame(edit, Decide());
+    for (int32_t f = 0; f < 200 && edit.m_own.cost != 0; ++f) Frame(edit);
+    ASSERT_EQ(edit.m_own.cost, 0) << "the reset ran";
+    EXPECT_EQ(edit.m_flags, (kInitialFlags & ~kFirstFrame) | kCatalogueBuilt);
+    g_ScreenFade.remaining = 0;  // a fade the start step does not restart runs out
+    Frame(edit);
+    EXPECT_NE(edit.m_flags & kStarted, 0u);
+    EXPECT_EQ(edit.m_inputLock, fade - 1);
+    EXPECT_TRUE(ScreenFadeIsActive()) << "the fade-in starts again";
+    EXPECT_EQ(g_ScreenFade.target, 0.0f);
+    EXPECT_EQ(edit.m_flags & (kInCategory | kFirstDressUp), 0u) << "past the first dress-up the top menu stays";
+}
+
+}  // namespace
