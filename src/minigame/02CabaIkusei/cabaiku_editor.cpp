@@ -365,7 +365,14 @@ void CCabaikuEdit::FollowCursor(int32_t cursor, int32_t count, int32_t lowest) {
     CabaikuListScroll& s = m_scroll;
     if (!s.scrollWindow) return;
     const int32_t last = std::max(lowest, lowest + count - kCabaikuListRows);
-    if (s.first == kCabaikuFirstUnset) s.first = lowest;
+    if (s.first == kCabaikuFirstUnset) {
+        // A window opening near the top starts at row 0: a leading "none" or everyday-clothes row stays above it
+        // unless the cursor is on that row (or, in an accessory list, among the first seven).
+        const uint8_t at = uint8_t(cursor);
+        if (s.accessoryList && at < kCabaikuListRows) s.first = -1;
+        else if (at < kCabaikuListRows) s.first = 0;
+        else s.first = at == 0xFF ? -1 : cursor - (kCabaikuListRows - 1);
+    }
     s.first = std::clamp(std::clamp(s.first, cursor - (kCabaikuListRows - 1), cursor), lowest, last);
     if (m_cse != nullptr) m_cse->SetFirstVisible(s.first - lowest);
 }

@@ -1238,3 +1238,35 @@ TEST_F(CabaikuEditor, AResetStartsTheEditorOverOnItsBuiltCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long dress list led by the everyday-clothes row opens its window at the first dress while the cursor is near
+// the top, on the everyday row when she wears everyday clothes, and six rows above a cursor further down.
+TEST_F(CabaikuEditorMouse, TheDressListsWindowOpensAtTheFirstDressNearTheTop) {
+    struct Case {
+        int8_t worn;       // the dress she wears, -1 everyday clothes
+        int32_t first;     // the window's first row as a cursor value
+        int32_t hoveredRow1;  // the cursor the pointer over the second visible row gives
+    };
+    const Case cases[] = {{0, 0, 1}, {3, 0, 1}, {-1, -1, 0}, {8, 2, 3}};
+    Flag(650, 0);  // the first dress-up: the editor opens in the dress list, with the everyday row
+    for (const Case& c : cases) {
+        GetCurrentCabaikuGirl().Bytes()[98] = uint8_t(c.worn);
+        GetCurrentCabaikuGirl().Bytes()[99] = 0;
+        mouse.m_cursorX = 700;  // off the rows while the editor opens
+        mouse.m_cursorY = 600;
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        Open(edit);
+        for (int32_t f = 0; f < 60 && edit.m_inputLock > 0; ++f) Point(edit, 700, 600);
+        ASSERT_EQ(edit.m_category, kTopDresses) << int(c.worn);
+        ASSERT_EQ(edit.m_listCursor, c.worn) << int(c.worn);
+        Point(edit, 700, 600);  // the pointer off the rows: the window is set from the cursor
+        EXPECT_EQ(edit.m_scroll.first, c.first) << int(c.worn);
+        EXPECT_EQ(edit.m_cse->m_first, c.first + 1) << int(c.worn) << ": the layout counts the everyday row first";
+        Point(edit, 200, ListRowY(1));
+        EXPECT_EQ(edit.m_listCursor, c.hoveredRow1) << int(c.worn);
+    }
+}
+
+}  // namespace
