@@ -12,6 +12,8 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_cabaiku.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -162,13 +164,15 @@ int32_t CCabaikuTraining::LessonCount() const {
 void CCabaikuTraining::Draw() { m_menu->Draw(); }
 
 // The lessons' talks play with the hostesses of the club: each of them that is in the world is shown at full
-// opacity, whatever fade she was left with.
+// opacity, whatever fade she and every part of her were left with.
 void CCabaikuTraining::ShowHostesses() {
     if (g_pEntityManager == nullptr) return;
     for (uint32_t id : kCabaikuHostessEntities)
         if (auto* hostess = dynamic_cast<Human*>(g_pEntityManager->FindById(id))) {
             hostess->m_fade = 1.0f;
             hostess->m_alpha = 1.0f;
+            for (human_draw::CDrawObject* part = hostess->GetDraw()->m_first; part != nullptr; part = part->next)
+                part->blend[0] = part->blend[1] = 1.0f;
         }
 }
 

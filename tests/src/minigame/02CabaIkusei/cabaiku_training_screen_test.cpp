@@ -14,6 +14,8 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_manager.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
@@ -102,6 +104,44 @@ TEST_F(CabaikuLessonScreen, TheHostessesInTheWorldAreShownAtFullOpacity) {
         EXPECT_FLOAT_EQ(hostess.m_alpha, 1.0f);
         EXPECT_FLOAT_EQ(other.m_fade, 0.25f);
         EXPECT_FLOAT_EQ(other.m_alpha, 0.5f);
+    }
+    actions.DestroyAll();  // the registry goes after the people it lists
+}
+
+// Every part of a hostess's draw takes both its fade values at 1.0 with her; the parts of other people keep theirs.
+TEST_F(CabaikuLessonScreen, EveryPartOfTheHostessesIsShownAtFullOpacity) {
+    new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+    ASSERT_NE(g_pEntityManager, nullptr);
+    {
+        Human hostess, other;
+        hostess.SetIdFromValue(kCabaikuHostessEntities[3]);
+        other.SetIdFromValue(0xEE0001);
+        for (Human* h : {&hostess, &other}) {
+            CHumanDraw* draw = h->GetDraw();
+            for (int32_t k = 0; k < 3; ++k) {  // body, head and a cloth part
+                auto* part = new human_draw::CDrawObject();
+                part->blend[0] = 0.25f;
+                part->blend[1] = 0.5f;
+                part->prev = draw->m_last;
+                (draw->m_last != nullptr ? draw->m_last->next : draw->m_first) = part;
+                draw->m_last = part;
+                ++draw->m_objectCount;
+            }
+        }
+        {
+            CCabaikuTraining screen(nullptr, nullptr, nullptr);
+            Open(screen);
+        }
+        int32_t parts = 0;
+        for (human_draw::CDrawObject* p = hostess.GetDraw()->m_first; p != nullptr; p = p->next, ++parts) {
+            EXPECT_FLOAT_EQ(p->blend[0], 1.0f) << parts;
+            EXPECT_FLOAT_EQ(p->blend[1], 1.0f) << parts;
+        }
+        EXPECT_EQ(parts, 3);
+        for (human_draw::CDrawObject* p = other.GetDraw()->m_first; p != nullptr; p = p->next) {
+            EXPECT_FLOAT_EQ(p->blend[0], 0.25f);
+            EXPECT_FLOAT_EQ(p->blend[1], 0.5f);
+        }
     }
     actions.DestroyAll();  // the registry goes after the people it lists
 }
