@@ -162,6 +162,12 @@ namespace {
 
 CActionStage* BowlingStageAction() { return dynamic_cast<CActionStage*>(GetActionById(7)); }
 
+// The alley's loaded area, whose blocks hold the models of the lane's bodies; null while the stage action or
+// its area is missing.
+stage::CStageArea* BowlingStageArea(CActionStage* stage) {
+    return stage != nullptr ? stage->streaming.currentArea : nullptr;
+}
+
 // A render node that calls one draw of the bowling geometry in the passes of its mask while culling finds
 // the geometry visible.
 template <uint32_t PassMask, void (CStagePartsBowlingGeometry::*Op)()>
@@ -183,8 +189,10 @@ CStagePartsBowlingGeometry::CStagePartsBowlingGeometry(IStagePartMesh* m, int32_
 int32_t CStagePartsBowlingGeometry::IsVisible(int32_t) { return enabled; }
 
 void CStagePartsBowlingGeometry::SetModel(int32_t modelId) {
-    if (BowlingStageAction() == nullptr) return;
-    if (IStagePartMesh* m = FindStageMeshById(BowlingStageAction(), uint16_t(modelId), nullptr)) mesh = m;
+    CActionStage* stage = BowlingStageAction();
+    stage::CStageArea* area = BowlingStageArea(stage);
+    if (area == nullptr) return;
+    if (IStagePartMesh* m = FindStageMeshById(stage, uint16_t(modelId), area)) mesh = m;
 }
 
 void CStagePartsBowlingGeometry::SetWorld(const float* matrix) { std::memcpy(world, matrix, sizeof world); }
@@ -308,8 +316,9 @@ void CStagePartsBowlingGeometry::DrawSpecial() {
 
 CBowlingEntity::CBowlingEntity(int32_t modelId) : m_geometry(nullptr) {
     CActionStage* stage = BowlingStageAction();
-    if (stage == nullptr) return;
-    IStagePartMesh* mesh = FindStageMeshById(stage, uint16_t(modelId), nullptr);
+    stage::CStageArea* area = BowlingStageArea(stage);
+    if (area == nullptr) return;
+    IStagePartMesh* mesh = FindStageMeshById(stage, uint16_t(modelId), area);
     m_geometry = new CStagePartsBowlingGeometry(mesh, modelId);
     AttachStagePartGeometry(this, m_geometry);
     // An entity made hidden keeps its model out of the culled set as well.

@@ -241,12 +241,15 @@ protected:
     void SetUp() override {
         LightManagerTest::SetUp();
         stage = new CActionStage(7, 12, 4, kActionNoParent);
+        stage->streaming.currentArea = area.get();
         world = std::make_unique<parts_test::PartsWorld>();
     }
     void TearDown() override {
         world.reset();
+        stage->streaming.currentArea = nullptr;
         LightManagerTest::TearDown();
     }
+    std::unique_ptr<stage::CStageArea> area = zelk_test::EmptyStageArea();
     CActionStage* stage = nullptr;
     std::unique_ptr<parts_test::PartsWorld> world;
 };
