@@ -13,7 +13,7 @@ namespace {
 
 // The list the bowling talks are kept in.
 constexpr int32_t kBowlingTalkList = 17;
-// The named counter a talk's choice writes its answer to.
+// The counter a talk's choice writes its answer to: the first of the scenario's counters.
 constexpr int32_t kTalkAnswerCounter = 0;
 
 }  // namespace
@@ -40,8 +40,9 @@ bool BowlingTalkFree() {
 }
 
 int32_t TakeBowlingTalkAnswer() {
-    const int32_t answer = CScenarioState::GetNamedCounter(kTalkAnswerCounter);
-    if (answer != 0) CScenarioState::AddNamedCounter(kTalkAnswerCounter, -answer);
+    // The talk scripts write the choice into the first counter itself, not through the named table.
+    const int32_t answer = CScenarioState::GetCounter(kTalkAnswerCounter);
+    if (answer != 0) CScenarioState::SetCounter(kTalkAnswerCounter, 0);
     return answer > 0 ? answer : 0;
 }
 

@@ -21,8 +21,8 @@ using namespace mng_bowling;
 
 constexpr int32_t kTwoPlayerGameFlag = 626;
 
-// A two-player-corner game (mode 3) with a live story state (every named flag its own flag, named counter 0
-// the talk answer), a conversation action that takes the talk requests, and the input layer's pad state.
+// A two-player-corner game (mode 3) with a live story state (every named flag its own flag, counter 0 the
+// talk answer), a conversation action that takes the talk requests, and the input layer's pad state.
 class BowlingTalks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,8 +43,9 @@ protected:
         for (int i = 0; i < 1400; ++i) g.flags.push_back("F" + std::to_string(i));
         d.groups.push_back(g);
         for (uint16_t i = 0; i < 1400; ++i) d.namedFlags.push_back({0, i});
-        d.counters = {{"ANSWER", 0, 100}};
-        d.namedCounters = {{0, 0}};
+        // The named table's entry 0 is another counter: the answer is read from the first counter itself.
+        d.counters = {{"ANSWER", 0, 100}, {"OTHER", 0, 100}};
+        d.namedCounters = {{1, 0}};
         image = zelk_test::write_scenario_state(d);
         ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
         CScenarioState::SetNamedFlag(kTwoPlayerGameFlag, 1);
