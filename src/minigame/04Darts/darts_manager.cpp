@@ -35,8 +35,10 @@ constexpr int32_t kBullPage = 2;
 constexpr float kAwardTestLanding[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr int32_t kAwardTestCount = 10;
 
+// The machine's meshes are those of the stage's current area.
 IStagePartMesh* FindDartsMesh(uint16_t id) {
-    return FindStageMeshById(dynamic_cast<CActionStage*>(GetActionById(kStageActionId)), id, nullptr);
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    return FindStageMeshById(stage, id, stage != nullptr ? stage->streaming.currentArea : nullptr);
 }
 
 }  // namespace
