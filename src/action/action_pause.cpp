@@ -352,6 +352,7 @@ CActionPauseRootMinigame::CActionPauseRootMinigame(int32_t id, int32_t priority,
     pause_menu::PauseShowPub(1);
     // Paused in the middle of a song, the menu offers to stop singing first.
     if (KaraokeStopPromptWanted(true)) m_karaokePrompt = 1;
+    m_pointerOverPrompt = KaraokePointerOverPrompt() ? 1 : 0;
 }
 
 CActionPauseRootMinigame::~CActionPauseRootMinigame() {
@@ -364,10 +365,27 @@ CActionPauseRootMinigame::~CActionPauseRootMinigame() {
 }
 
 void CActionPauseRootMinigame::Update() {
-    // The pointer brought over the plates gives the focus back to the stop-singing prompt; while the prompt
-    // has it, the page keeps still, so the prompt's moves and answers are not the page's too.
-    if (m_karaokePrompt == 0 && KaraokeStopPromptWanted(false)) m_karaokePrompt = 1;
-    if (m_options != nullptr && m_karaokePrompt == 0) m_options->Update();
+    // The stop-singing prompt's flag and the page's guide hold are one focus. The pointer moved into the
+    // plates' band takes it to the prompt (a pointer resting there does not undo the prompt's own hand-back);
+    // a prompt that can no longer draw or read gives it back.
+    const bool over = KaraokePointerOverPrompt();
+    const bool movedIn = over && m_pointerOverPrompt == 0;
+    m_pointerOverPrompt = over ? 1 : 0;
+    const bool promptThere = KaraokeStopPromptWanted(false);
+    if (!promptThere)
+        m_karaokePrompt = 0;
+    else if (movedIn)
+        m_karaokePrompt = 1;
+    if (m_options != nullptr) {
+        // The page runs every frame; only its rows wait while the prompt has the focus. Down past its last
+        // row or a click on the plates' band hands the focus over; the prompt's clear hands it back, and the
+        // prompt's close request closes the page as a cancel does.
+        m_options->m_guideFlag = promptThere ? 1 : 0;
+        m_options->m_guideHold = m_karaokePrompt;
+        m_options->m_externalClose = m_closeRequest;
+        m_options->Update();
+        m_karaokePrompt = promptThere ? m_options->m_guideHold : 0;
+    }
     if (m_closeRequest != 0 || m_options == nullptr || m_options->IsFinished() != 0) Kill();
 }
 

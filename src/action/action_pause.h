@@ -169,6 +169,7 @@ public:
     CPauseOption* m_options = nullptr;
     int32_t m_karaokePrompt = 0;
     int32_t m_closeRequest = 0;
+    int32_t m_pointerOverPrompt = 0;  // the pointer was over the prompt's band last frame
 };
 
 // The mail notice: one mail shown on its own through the mail page, driven as the pause root drives a page;

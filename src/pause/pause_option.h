@@ -222,8 +222,10 @@ public:
             m_skipFrame = 0;
             return;
         }
-        if (m_captureArmed != 0) {
-            CaptureStep(in);  // the cursor stays while a key is captured
+        // While a key is captured, or while the owner's guide holds the focus the page handed it, the rows
+        // wait; the page goes on loading, showing and counting down around them.
+        if (m_captureArmed != 0 || (m_guideHold != 0 && m_externalClose == 0)) {
+            if (m_captureArmed != 0) CaptureStep(in);  // the cursor stays while a key is captured
             RefreshParts();
             return;
         }
@@ -428,6 +430,11 @@ public:
         const int32_t held = mouse->GetButtonHeld(0);
         if (held == 0 && m_dragging == 0) m_mouseReleased = 1;
         if (m_editing == 0) {
+            // Under the owner's guide a click below the page's own area hands the focus to the guide.
+            if (m_guideFlag != 0 && mouse->GetButtonTrigger(0) != 0 && !mouse->IsCursorInRect(0, 0, 1280, 485)) {
+                m_guideHold = 1;
+                return 1;
+            }
             HoverRows(mouse);
             return 0;
         }
@@ -526,6 +533,12 @@ public:
     int32_t m_topMenuMode = 0;
     int32_t m_skipFrame = 0;
     int32_t m_inputDelay = 0;
+    // The owner's guide below the page (set by the owner each frame while the guide can take the focus):
+    // moving down past the last row, or a click below the page's area, raises guideHold, which keeps the rows
+    // waiting until the owner clears it or sets the external close word; that word also cancels the page.
+    int32_t m_guideFlag = 0;
+    int32_t m_guideHold = 0;
+    int32_t m_externalClose = 0;
     int32_t m_cancelFromSecondPad = 0;
     int32_t m_requestedPopup = -1;  // the popup the page asks its owner to open
     CActionCommonPopup* m_helpPopup = nullptr;  // the last defaults popup of the advanced and controls pages
@@ -730,8 +743,13 @@ private:
             CursorUp();
         else if ((in.repeating & kButtonUp) != 0) {
             if (m_cursor != 0 || m_scroll != 0) CursorUp();
-        } else if ((in.pressed & kButtonDown) != 0)
-            CursorDown();
+        } else if ((in.pressed & kButtonDown) != 0) {
+            // Down on the last row, with nothing left to scroll, hands the focus to the owner's guide.
+            if (m_guideFlag != 0 && int32_t(m_cursor) >= VisibleRows() - 1 && m_scroll + VisibleRows() >= TotalRows())
+                m_guideHold = 1;
+            else
+                CursorDown();
+        }
         else if ((in.repeating & kButtonDown) != 0) {
             if (CursorRow() < TotalRows() - 1 && m_scroll + VisibleRows() < TotalRows()) CursorDown();
         }
@@ -740,6 +758,7 @@ private:
     void HandleTopMenu(const OptionInput& in) {
         using namespace pause_option;
         Navigate(in);
+        if (m_guideHold != 0 && m_externalClose == 0) return;
         if ((in.triggered & in.confirm) != 0) {
             PlayCue(kCueDecide);
             const int32_t row = CursorRow();
@@ -753,7 +772,7 @@ private:
                 RequestPopup(20);
             return;
         }
-        if ((in.triggered & in.cancel) != 0 && m_inputDelay < 1) {
+        if (((in.triggered & in.cancel) != 0 || m_externalClose != 0) && m_inputDelay < 1) {
             HideLayout();
             PlayCue(kCueCancel);
             ApplyOptionBlock();
@@ -764,6 +783,7 @@ private:
     void HandleRows(const OptionInput& in) {
         using namespace pause_option;
         Navigate(in);
+        if (m_guideHold != 0 && m_externalClose == 0) return;
         if ((in.triggered & in.confirm) != 0) {
             if (m_page == kPageDisplay && m_rows[CursorRow()] == kDisplayAdvancedRow) {
                 PlayCue(kCueDecide);
@@ -782,7 +802,7 @@ private:
             m_flags |= kFlagEnterEdit;
             return;
         }
-        if ((in.triggered & in.cancel) != 0) {
+        if ((in.triggered & in.cancel) != 0 || m_externalClose != 0) {
             if (m_inputDelay >= 1) return;
             if (m_page == kPageAdvanced) {
                 PlayCue(kCueCancel);

@@ -585,9 +585,16 @@ bool KaraokeStopPromptWanted(bool opening) {
                        : nullptr;
     if (action == nullptr || action->game == nullptr || action->game->current != mng_karaoke::eKaraokeSinging)
         return false;
-    // Plates that never came are never drawn and could never give the focus back to the menu.
+    // The focus goes only where something draws the plates and reads the answer: plates that never came, a
+    // game without its pad, or a pause manager whose menu layer is not the first, would hold it for good.
     if (action->plates == nullptr || !action->plates->loaded || action->plates->texture == -1) return false;
-    if (opening) return true;
+    if (action->game->listener == nullptr) return false;
+    // The menu being opened is not counted by its manager yet: a manager there puts its layer at 0 for it.
+    if (opening) return PauseManagerLayer() == 0 || g_pActionManager->GetById(kPauseManagerId) != nullptr;
+    return PauseManagerLayer() == 0;
+}
+
+bool KaraokePointerOverPrompt() {
     InputMouse* mouse = g_pInputMouse.load();
     return mouse != nullptr && mouse->m_pointerMode.load() != 0 && PointerInPromptBand(mouse);
 }

@@ -466,9 +466,11 @@ public:
     int32_t promptLatch = 0;
 };
 
-// Whether the pause menu should hand its focus to the stop-singing prompt: only over a song being sung, when
-// the menu opens there (opening) or while the pointer is in use over the plates' band.
+// Whether the stop-singing prompt can hold the pause menu's focus: a song being sung, its plates loaded, its pad
+// there and the pause manager's first menu layer up (opening: the menu about to be counted by its manager).
 bool KaraokeStopPromptWanted(bool opening);
+// Whether the pointer is in use over the plates' band.
+bool KaraokePointerOverPrompt();
 
 // The prompt's draw node in the 2-D pass.
 class CDrawnMini06Karaoke2D final : public CDrawBase {

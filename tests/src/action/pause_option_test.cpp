@@ -1348,3 +1348,62 @@ TEST_F(PauseOptionControls, TheStoryFlagLocksTheBindingRowOfLabel24) {
 
 }  // namespace pause_option_controls_test
 }  // namespace
+
+namespace {
+
+// Under the owner's guide (the flag it sets while its guide can take the focus), down on the last row with
+// nothing left to scroll, or a click below the page's own area, raises the hold; then only the rows wait, and
+// the owner's close word cancels the page as the cancel button does.
+TEST_F(PauseOptionMouse, UnderTheGuideDownPastTheLastRowOrAClickBelowThePageHandsOverAndOnlyTheRowsWait) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 3);  // the audio page: four rows, none scrolled
+    ASSERT_EQ(page.m_page, kPageAudio);
+    ASSERT_EQ(page.VisibleRows(), 4);
+    struct Case {
+        const char* what;
+        int32_t guide;
+        uint32_t cursor;
+        int32_t clickY;  // 0: the pad's down instead of a click
+        int32_t hold;
+        uint32_t cursorAfter;
+    };
+    const Case cases[] = {
+        {"down on the last row", 1, 3, 0, 1, 3},
+        {"down on another row", 1, 2, 0, 0, 3},
+        {"down on the last row, no guide", 0, 3, 0, 0, 3},
+        {"a click on the band below the page", 1, 1, 600, 1, 1},
+        {"a click inside the page's area", 1, 1, 300, 0, 1},
+        {"a click below the page, no guide", 0, 1, 600, 0, 1},
+    };
+    for (const Case& c : cases) {
+        page.m_guideFlag = c.guide;
+        page.m_guideHold = 0;
+        page.m_cursor = c.cursor;
+        if (c.clickY != 0)
+            Point(page, 100, c.clickY, 0, 0, 1);  // left of the rows: no row takes the click
+        else
+            Frame(page, kButtonDown);
+        EXPECT_EQ(page.m_guideHold, c.hold) << c.what;
+        EXPECT_EQ(page.m_cursor, c.cursorAfter) << c.what;
+        EXPECT_EQ(page.m_editing, 0) << c.what;
+    }
+    // Held: the rows take neither moves nor a confirm nor a cancel, while the page itself goes on.
+    mouse.m_clicks[0] = 0;
+    mouse.m_changed = 0;
+    page.m_guideFlag = 1;
+    page.m_guideHold = 1;
+    page.m_cursor = 1;
+    for (uint32_t buttons : {kButtonUp, kButtonDown, kConfirm, kCancel}) {
+        Frame(page, buttons);
+        EXPECT_EQ(page.m_cursor, 1u) << buttons;
+        EXPECT_EQ(page.m_editing, 0) << buttons;
+        EXPECT_EQ(page.m_page, kPageAudio) << buttons;
+    }
+    // The owner's close word: the page leaves as on cancel.
+    page.m_externalClose = 1;
+    Frame(page, 0);
+    EXPECT_EQ(page.m_page, kPageTopMenu);
+    EXPECT_EQ(page.m_lastCue, kCueCancel);
+}
+
+}  // namespace

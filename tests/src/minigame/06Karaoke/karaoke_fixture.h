@@ -141,8 +141,12 @@ protected:
     }
 
     // The layouts and the language pack (with the given members) on the test's file system.
-    void MountData(std::vector<ParMember> packMembers = {}) {
-        layouts = new CseProjects(KaraokeLayouts());
+    // More layouts (another screen over the game) may join the karaoke ones.
+    void MountData(std::vector<ParMember> packMembers = {},
+                   const std::vector<std::pair<std::string, CsbProjectSpec>>& moreLayouts = {}) {
+        std::vector<std::pair<std::string, CsbProjectSpec>> all = KaraokeLayouts();
+        all.insert(all.end(), moreLayouts.begin(), moreLayouts.end());
+        layouts = new CseProjects(all);
         pack = write_par(packMembers);
         outer = write_par({ParMember{"karaoke_en.par", pack, 0, -1}});
         packMount = vqd::archive_mount("data/minigame", outer.data(), outer.size(), 0, vqd::kArchiveOnMemory);

@@ -27,6 +27,9 @@
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/option_layout_rows.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 
@@ -239,7 +242,16 @@ protected:
         context->input_device_table = pads;
         context->input_device_count = vqd::kPadStateCount;
         new CActInputDeviceManager();
-        MountData();
+        if (withOptionPage) {
+            // The pause menu's page, its layout and its calibration picture, so that its rows take input.
+            MountData({}, {{"pjs_option", zelk_test::OptionLayoutSpec()}});
+            picturePack = zelk_test::write_par({{"2d_cf_calibration.dds", zelk_test::small_dds(7)}});
+            pictureMount = vqd::archive_mount("data/2d/picture", picturePack.data(), picturePack.size(), 0,
+                                              vqd::kArchiveOnMemory);
+            ASSERT_NE(pictureMount, 0u);
+        } else {
+            MountData();
+        }
         action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
         ASSERT_NE(action, nullptr);
         pauseManager = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
@@ -261,6 +273,8 @@ protected:
         delete g_pInputDeviceManager;
         context->input_device_table = nullptr;
         context->input_device_count = 0;
+        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+        if (pictureMount != 0) vqd::archive_unmount(pictureMount);
         KaraokeTest::TearDown();
     }
     // One 2-D pass with these buttons pressed on pad 0: the action's draw (its latch), then the prompt's node.
@@ -280,6 +294,9 @@ protected:
     CActionMini06Karaoke* action = nullptr;
     CActionPauseMan* pauseManager = nullptr;
     CActionPauseRootMinigame* menu = nullptr;
+    bool withOptionPage = false;
+    std::string picturePack;
+    uint32_t pictureMount = 0;
 };
 
 TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOnlyCloses) {
@@ -494,8 +511,8 @@ TEST_F(KaraokePrompt, ThePointerOverThePlatesGivesThePromptTheFocusAgain) {
         menu->Update();
         EXPECT_EQ(menu->m_karaokePrompt, c.prompt) << c.what;
     }
-    // The page holds still under the prompt (not even its input delay runs down) and runs again once the
-    // focus is back with it.
+    // Under the prompt only the page's rows wait: the page itself runs (its input delay runs down) whoever
+    // has the focus.
     menu->m_options->m_inputDelay = 5;
     for (int32_t prompt : {1, 0}) {
         menu->m_karaokePrompt = prompt;
@@ -505,8 +522,199 @@ TEST_F(KaraokePrompt, ThePointerOverThePlatesGivesThePromptTheFocusAgain) {
         menu->Update();
         EXPECT_EQ(menu->m_karaokePrompt, prompt);
     }
-    EXPECT_EQ(menu->m_options->m_inputDelay, 4);
+    EXPECT_EQ(menu->m_options->m_inputDelay, 3);
     g_pInputMouse.store(saved);
+}
+
+// A pointer resting on the plates' band does not undo the pad's hand-back: only a pointer moved into the band
+// takes the focus to the prompt again.
+TEST_F(KaraokePrompt, APointerRestingOnThePlatesLetsPadUpHandTheFocusBack) {
+    InputMouse* saved = g_pInputMouse.load();
+    InputMouse mouse;
+    g_pInputMouse.store(&mouse);
+    mouse.m_pointerMode.store(1);
+    mouse.m_cursorX = 640;
+    mouse.m_cursorY = 300;
+    menu->Update();
+    ASSERT_EQ(menu->m_karaokePrompt, 0);
+    mouse.m_cursorY = 600;  // into the band, off both plates
+    menu->Update();
+    ASSERT_EQ(menu->m_karaokePrompt, 1);
+    DrawFrame(0x10000000u);
+    ASSERT_EQ(menu->m_karaokePrompt, 0);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        menu->Update();
+        EXPECT_EQ(menu->m_karaokePrompt, 0) << frame;
+        EXPECT_EQ(menu->m_options->m_guideHold, 0) << frame;
+    }
+    mouse.m_cursorY = 300;
+    menu->Update();
+    mouse.m_cursorY = 600;
+    menu->Update();
+    EXPECT_EQ(menu->m_karaokePrompt, 1);
+    EXPECT_EQ(menu->m_options->m_guideHold, 1);
+    g_pInputMouse.store(saved);
+}
+
+// The focus goes to the prompt only while something draws it and reads its answer: with the pause manager's
+// first layer not up, the game's pad gone, or the song over, the menu's page keeps it (and takes it back).
+TEST_F(KaraokePrompt, APromptThatCannotDrawOrReadNeverHoldsTheFocus) {
+    struct Case {
+        const char* what;
+        int32_t layer;
+        bool listener;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"the manager's first layer not up", -1, true, eKaraokeSinging},
+        {"the game without its pad", 0, false, eKaraokeSinging},
+        {"the song over", 0, true, eKaraokeScoring},
+        {"all there", 0, true, eKaraokeSinging},
+    };
+    CSIXAXISListener* const listener = action->game->listener;
+    for (const Case& c : cases) {
+        const bool there = c.layer == 0 && c.listener && c.state == eKaraokeSinging;
+        pauseManager->m_layer = c.layer;
+        action->game->listener = c.listener ? listener : nullptr;
+        action->game->current = action->game->requested = c.state;
+        menu->m_karaokePrompt = 1;
+        menu->Update();
+        EXPECT_EQ(menu->m_karaokePrompt, there ? 1 : 0) << c.what;
+        EXPECT_EQ(menu->m_options->m_guideHold, there ? 1 : 0) << c.what;
+        EXPECT_EQ(menu->m_options->m_guideFlag, there ? 1 : 0) << c.what;
+    }
+    // Opened without its pad, the menu does not offer the prompt at all.
+    action->game->listener = nullptr;
+    manager->GetById(105)->Kill();
+    manager->FlushDestroyQueue();
+    CMission mission;
+    mission.m_desc.type = 206;
+    CMission* const savedMission = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    menu = dynamic_cast<CActionPauseRootMinigame*>(pauseManager->OpenPauseMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->m_karaokePrompt, 0);
+    action->game->listener = listener;
+    CurrentMissionStandIn = savedMission;
+}
+
+// The pause menu with its page shown: the page and the prompt share one focus.
+class KaraokePromptPage : public KaraokePrompt {
+protected:
+    KaraokePromptPage() { withOptionPage = true; }
+    void SetUp() override {
+        KaraokePrompt::SetUp();
+        if (HasFatalFailure()) return;
+        savedMission = CurrentMissionStandIn;
+        mission.m_desc.type = 206;
+        CurrentMissionStandIn = &mission;
+        mouse.m_pointerMode.store(0);  // the pad's player: the pointer is not in use
+        g_pInputMouse.store(&mouse);
+    }
+    void TearDown() override {
+        g_pInputMouse.store(savedMouse);
+        CurrentMissionStandIn = savedMission;
+        KaraokePrompt::TearDown();
+    }
+    // The pause button during the song: the menu opens through its manager, then runs until its page shows.
+    void OpenDuringTheSong() {
+        manager->GetById(105)->Kill();
+        manager->FlushDestroyQueue();
+        menu = dynamic_cast<CActionPauseRootMinigame*>(pauseManager->OpenPauseMenu());
+        ASSERT_NE(menu, nullptr);
+        pauseManager->Update();
+        for (int32_t n = 0; n < 4 && !PageTakesInput(); ++n) PageFrame(0);
+        ASSERT_TRUE(PageTakesInput());
+    }
+    bool PageTakesInput() const {
+        return (menu->m_options->m_flags & pause_option::kFlagShown) != 0 && menu->m_options->IsPictureReady();
+    }
+    // One update of the menu with these buttons pressed on pad 0.
+    void PageFrame(uint32_t pressed) {
+        zelk_test::CseProjects::Pump();
+        if (g_pFont != nullptr) g_pFont->UpdatePages();
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        menu->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    // The pad's down until the page's cursor stands on its last row with nothing left to scroll.
+    void DownToTheLastRow() {
+        CPauseOption& page = *menu->m_options;
+        for (int32_t n = 0; n < 40; ++n) {
+            if (int32_t(page.m_cursor) >= page.VisibleRows() - 1 && page.m_scroll + page.VisibleRows() >= page.TotalRows())
+                return;
+            PageFrame(pause_option::kButtonDown);
+            ASSERT_EQ(menu->m_karaokePrompt, 0) << n;
+        }
+        FAIL() << "the cursor never reached the last row";
+    }
+    CMission mission;
+    CMission* savedMission = nullptr;
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+};
+
+// The menu opens with the prompt holding the focus while the page loads, shows and counts its input delay down;
+// pad up gives the focus to the page, whose rows then move; down past its last row gives it back to the prompt,
+// whose answer closes the menu.
+TEST_F(KaraokePromptPage, DownPastThePagesLastRowGivesThePromptTheFocusAgain) {
+    OpenDuringTheSong();
+    CPauseOption& page = *menu->m_options;
+    EXPECT_EQ(menu->m_karaokePrompt, 1);
+    EXPECT_EQ(page.m_guideHold, 1);
+    EXPECT_LT(page.m_inputDelay, pause_option::kMinigameInputDelay);  // the page ran under the prompt
+    const uint32_t cursor = page.m_cursor;
+    PageFrame(pause_option::kButtonDown);
+    EXPECT_EQ(page.m_cursor, cursor);  // its rows wait
+    DrawFrame();
+    DrawFrame(0x10000000u);  // pad up on the prompt
+    ASSERT_EQ(menu->m_karaokePrompt, 0);
+    PageFrame(0);
+    EXPECT_EQ(page.m_guideHold, 0);
+    DownToTheLastRow();
+    ASSERT_GT(page.m_cursor, cursor);
+    PageFrame(pause_option::kButtonDown);
+    EXPECT_EQ(menu->m_karaokePrompt, 1);
+    EXPECT_EQ(page.m_guideHold, 1);
+    DrawFrame();
+    EXPECT_EQ(action->promptChoice, 0);  // the prompt opens on its second plate again
+    DrawFrame(0x40000000u);
+    DrawFrame(Confirm());
+    EXPECT_EQ(menu->m_closeRequest, 1);
+    EXPECT_EQ(action->game->requested, eKaraokeScoring);
+    PageFrame(0);
+    manager->FlushDestroyQueue();
+    EXPECT_EQ(manager->GetById(105), nullptr);
+}
+
+// With the pointer not in use a click is still a click: one on the plates' band hands the focus to the prompt,
+// one in the page's area leaves it with the page.
+TEST_F(KaraokePromptPage, AClickOnThePlatesBandGivesThePromptTheFocus) {
+    OpenDuringTheSong();
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        int32_t prompt;
+    };
+    const Case cases[] = {
+        {"a click on the plates' band", 100, 600, 1},
+        {"a click in the page's area", 100, 300, 0},
+    };
+    for (const Case& c : cases) {
+        DrawFrame(0x10000000u);  // pad up: the page has the focus
+        PageFrame(0);
+        ASSERT_EQ(menu->m_karaokePrompt, 0) << c.what;
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        mouse.m_clicks[0] = 1;
+        mouse.m_changed = 1;
+        PageFrame(0);
+        mouse.m_clicks[0] = 0;
+        mouse.m_changed = 0;
+        EXPECT_EQ(menu->m_karaokePrompt, c.prompt) << c.what;
+    }
 }
 
 }  // namespace
