@@ -231,12 +231,13 @@ void BilliardMatchRules::Judge(const BilliardShotFacts& f, const BilliardStoryCh
         gameFlags |= Scored;
     }
     if (kind == kGameFourBall && !foul) {
-        if (f.cueTouched >= 2) {
+        const uint32_t touched = f.CueTouchedCount();
+        if (touched >= 2) {
             scores[current] = std::min(scores[current] + 1, 99);
             gameFlags |= Scored;
             if (!isCpu[current] && !(versus && !isCpu[0] && !isCpu[1])) UnlockTrophy(Trophy::CAROM_FIRST_POINT);
         }
-        hitCount = static_cast<uint8_t>(f.cueTouched);
+        hitCount = static_cast<uint8_t>(touched);
     }
 
     const bool eightDown = f.PocketedByShot(8);
@@ -373,7 +374,7 @@ BilliardRespot BilliardMatchRules::ChangeTurn(const BilliardShotFacts& f) {
     shotFlags &= static_cast<uint8_t>(~CaromReset);
 
     bool change = false;
-    if (versus) change = kind == kGameFourBall ? foul || f.cueTouched < 2 : foul || pocketedCount == 0;
+    if (versus) change = kind == kGameFourBall ? foul || f.CueTouchedCount() < 2 : foul || pocketedCount == 0;
     if (!change) {
         ++consecutiveShots;
         shotFlags &= static_cast<uint8_t>(~TurnChanged);

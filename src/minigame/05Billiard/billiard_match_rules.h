@@ -3,6 +3,7 @@
 // of a shot come from the table; the rules keep the match's scores, flags and statistics.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
@@ -84,7 +85,7 @@ struct BilliardShotFacts {
     int32_t pocket[16] = {};    // which pocket
     bool leftTable[16] = {};
     int32_t firstContact = -1;  // first ball the cue ball met, -1 for none
-    uint32_t cueTouched = 0;    // balls the cue ball touched
+    uint32_t cueTouched = 0;    // the balls the cue ball touched, bit b for ball b
     bool anyCushion = false;    // any ball touched a cushion during the shot
     uint32_t pocketOrder[16] = {};  // balls in the order they went down
     uint32_t pocketOrderCount = 0;
@@ -95,6 +96,8 @@ struct BilliardShotFacts {
     uint32_t cueIndex = 0;      // the shooter's ball
     bool anyBallContact = false;  // some ball touched another during the shot
 
+    // How many balls the cue ball touched.
+    uint32_t CueTouchedCount() const { return static_cast<uint32_t>(std::popcount(cueTouched)); }
     bool PocketedByShot(uint32_t b) const { return b < 16 && inPlayAtStart[b] && pocketed[b]; }
     bool OnTableAfter(uint32_t b) const { return b < 16 && inPlayAtStart[b] && !pocketed[b] && !leftTable[b]; }
 };

@@ -845,9 +845,7 @@ void CBilliardTaskMatch::BallsMoving() {
             const BVec4 p = m_table->GetBall(b).position;
             if (m_table->IsBallOnTable(b) && GetCornerZone(p) == kNoZone) m_outOfZone |= 1u << b;
         }
-        uint32_t touched = 0;
-        for (uint32_t b = 0; b < 16; ++b) touched += (now.cueTouched >> b) & 1u;
-        if (!m_pointShown && touched >= 2) {
+        if (!m_pointShown && now.CueTouchedCount() >= 2) {
             m_pointShown = true;
             m_pointFrames = 0;
             if (screens != nullptr) screens->m_pointGet.ShowAndReplay();

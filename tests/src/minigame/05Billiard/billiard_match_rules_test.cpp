@@ -196,7 +196,7 @@ TEST(BilliardFourBall, FifteenEndsTheGameAtOnceAndAPointUnlocksTheTrophy) {
     const uint64_t before = g_UnlockedTrophies;
     g_UnlockedTrophies = 0;
     BilliardShotFacts f = Shot({0, 1, 2, 3}, 2, {});
-    f.cueTouched = 2;
+    f.cueTouched = (1u << 2) | (1u << 3);
     r.Judge(f, {});
     EXPECT_EQ(r.scores[0], 15);
     EXPECT_EQ(r.outcome, kOutcomeWin);
@@ -206,14 +206,15 @@ TEST(BilliardFourBall, FifteenEndsTheGameAtOnceAndAPointUnlocksTheTrophy) {
 }
 
 TEST(BilliardFourBall, NoPointPassesTheTurnAndAPointKeepsIt) {
-    for (uint32_t touched : {1u, 2u}) {
+    // The balls the cue ball touched, one bit a ball.
+    for (uint32_t touched : {1u << 2, (1u << 2) | (1u << 3)}) {
         BilliardMatchRules r = Game(3);
         r.shotFlags = 0;
         BilliardShotFacts f = Shot({0, 1, 2, 3}, 2, {});
         f.cueTouched = touched;
         r.Judge(f, {});
         r.ChangeTurn(f);
-        EXPECT_EQ(r.current, touched >= 2 ? 0u : 1u) << touched;
+        EXPECT_EQ(r.current, touched == (1u << 2) ? 1u : 0u) << touched;
     }
 }
 
@@ -231,7 +232,7 @@ TEST(BilliardFourBall, CornerZoneFoul) {
     };
     for (const Case& k : cases) {
         BilliardShotFacts f = Shot({0, 1, 2, 3}, 2, {});
-        f.cueTouched = 2;
+        f.cueTouched = (1u << 2) | (1u << 3);
         for (int b = 0; b < 4; ++b) f.zone[b] = k.zones[b];
         f.outOfZone[1] = k.outOfZone1;
         EXPECT_EQ((JudgeShot(f, {&BilliardRuleSets[3]}) & FoulCornerZone) != 0, k.foul) << k.name;
@@ -284,13 +285,13 @@ TEST(BilliardFourBall, TheCornerRuleUsesTheZonesRecordedWhenTheTurnStayed) {
     r.NewGame(3, true, false, true);
     r.shotFlags = 0;
     BilliardShotFacts point = Shot({0, 1, 2, 3}, 2, {});
-    point.cueTouched = 2;
+    point.cueTouched = (1u << 2) | (1u << 3);
     for (int b = 0; b < 3; ++b) point.zoneNow[b] = 2;
     r.Judge(point, {});
     r.ChangeTurn(point);
     ASSERT_EQ(r.current, 0u);
     BilliardShotFacts next = Shot({0, 1, 2, 3}, 2, {});
-    next.cueTouched = 2;
+    next.cueTouched = (1u << 2) | (1u << 3);
     r.Judge(next, {});
     EXPECT_EQ(r.foulBits, FoulCornerZone);
     r.ChangeTurn(next);

@@ -1340,3 +1340,38 @@ TEST_F(BilliardMatchPhases, ThePocketCallClearsTheTablesSecondHelpOnlyWhileItsVi
 }
 
 }  // namespace
+
+namespace {
+
+// Four-ball scores what the table saw: the contacts of the shooter's ball as the table counted them, turned
+// into the shot's facts and judged.
+TEST_F(BilliardMatchPhases, FourBallScoresAndKeepsTheTurnOnlyWhenTheCueBallTouchedTwoBalls) {
+    struct Case {
+        std::vector<uint32_t> touched;  // the balls the cue ball (ball 0) met
+        int32_t points;
+        uint8_t hitCount;
+        uint32_t next;  // who shoots next
+    };
+    const Case kCases[] = {
+        {{1}, 0, 1, 1}, {{2}, 0, 1, 1}, {{3}, 0, 1, 1}, {{1, 2}, 1, 2, 0}, {{2, 3}, 1, 2, 0}, {{1, 2, 3}, 1, 3, 0},
+    };
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        match->Start(3, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        ASSERT_EQ(table->CueIndex, 0);
+        match->HandTableTurn();
+        CBilliardBall& cue = table->GetBall(0);
+        for (uint32_t b : c.touched) cue.ContactCounts[b] = 1;
+        const BilliardShotFacts facts = match->CollectShotFacts();
+        match->JudgeOnly(facts, {});
+        EXPECT_EQ(match->m_rules.scores[0], c.points) << c.touched.size() << " from ball " << c.touched[0];
+        EXPECT_EQ(match->m_rules.hitCount, c.hitCount) << c.touched.size() << " from ball " << c.touched[0];
+        EXPECT_EQ(BilliardShotReaction(match->m_rules),
+                  c.points == 0 ? kReactionMiss : c.hitCount > 2 ? kReactionGreat : kReactionGood);
+        match->ChangeTurnAfterShot(facts);
+        EXPECT_EQ(match->m_rules.current, c.next) << c.touched.size() << " from ball " << c.touched[0];
+    }
+}
+
+}  // namespace
