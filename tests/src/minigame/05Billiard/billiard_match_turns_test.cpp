@@ -1375,3 +1375,43 @@ TEST_F(BilliardMatchPhases, FourBallScoresAndKeepsTheTurnOnlyWhenTheCueBallTouch
 }
 
 }  // namespace
+
+namespace {
+
+// The judged shot hands both players' legal balls to the next-ball panel before any replay or end screen:
+// the balls left on the judged table, or {0} for both once the shot ended the game.
+TEST_F(BilliardMatchPhases, TheNextBallPanelFollowsEachJudgedShot) {
+    struct Case {
+        const char* name;
+        uint32_t down;       // the ball the shot pocketed
+        uint32_t nextBall;   // what both rows show afterwards
+        bool gameOver;
+    };
+    const Case kCases[] = {{"the 1 down: the 2 is next", 1, 2, false}, {"the 9 down: the game is over", 9, 0, true}};
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        match->Start(0, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        for (uint32_t p = 0; p < 2; ++p) ASSERT_TRUE(match->m_nextBall.m_rows[p].Contains(1)) << c.name;
+        match->m_rules.shotFlags = 0;
+        match->m_rules.rackFirstShot = 0;
+        BilliardShotFacts facts;
+        for (uint32_t b = 0; b < 10; ++b) facts.inPlayAtStart[b] = true;
+        facts.firstContact = 1;
+        facts.cueTouched = 1u << 1;
+        facts.anyCushion = true;
+        facts.pocketed[c.down] = true;
+        facts.pocketOrder[facts.pocketOrderCount++] = c.down;
+        // The settled table, as the judgement finds it: the pocketed ball is out of play.
+        table->GetBall(c.down).Set(CBilliardBall::kPocketed);
+        table->TakePocketedOutOfPlay();
+        match->JudgeOnly(facts, {});
+        EXPECT_EQ((match->m_rules.gameFlags & GameOver) != 0, c.gameOver) << c.name;
+        for (uint32_t p = 0; p < 2; ++p) {
+            EXPECT_EQ(match->m_nextBall.m_rows[p].GetCount(), 1u) << c.name << " player " << p;
+            EXPECT_TRUE(match->m_nextBall.m_rows[p].Contains(c.nextBall)) << c.name << " player " << p;
+        }
+    }
+}
+
+}  // namespace
