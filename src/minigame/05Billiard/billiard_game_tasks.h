@@ -202,6 +202,11 @@ public:
     float m_placeZoom = 0.0f;
     bool m_placeFollow = true;
     uint32_t m_placeHold = 0;  // frames the CPU's cue ball may still travel
+    // The CPU's placement: the heading from where the cue ball starts to the CPU's spot (the view turns to
+    // it and the ball travels along it), the length of that way and how far the ball has come.
+    float m_cpuPlaceAngle = 0.0f;
+    float m_cpuPlaceDistance = 0.0f;
+    float m_cpuPlaceTravelled = 0.0f;
     Handler m_ruleReturn = nullptr;  // the state the rule screen goes back to
     uint32_t m_breakWait = 0;
     uint32_t m_screenFrames = 0;

@@ -587,35 +587,56 @@ void CBilliardTaskMatch::WaitCpuPlacement() {
     const uint32_t cueBall = m_rules.CueBall();
     m_table->PutBallInPlay(cueBall);
     m_table->GetBall(cueBall).Clear(CBilliardBall::kPocketed);
-    m_placeSpot = (m_rules.shotFlags & BreakShot) != 0 ? BVec4{kHeadString, kRestingY, 0.0f, 0.0f} : BVec4{0.0f, kRestingY, 0.0f, 0.0f};
+    m_placeKitchen = (m_rules.shotFlags & BreakShot) != 0;
+    m_placeSpot = m_placeKitchen ? BVec4{kHeadString, kRestingY, 0.0f, 0.0f} : BVec4{0.0f, kRestingY, 0.0f, 0.0f};
     m_table->GetBall(cueBall).position = m_placeSpot;
     m_placeHold = kCpuPlacementHold;
+    // The CPU aims its placement from where the ball starts toward its spot (a spot on the start keeps the
+    // view as it is).
+    const float dx = m_cpu->m_placeX - m_placeSpot.x, dz = m_cpu->m_placeZ - m_placeSpot.z;
+    m_cpuPlaceDistance = std::sqrt(dx * dx + dz * dz);
+    m_cpuPlaceAngle = m_cpuPlaceDistance > 1e-6f ? std::atan2(dx, dz) : m_placeViewAngle;
+    m_cpuPlaceTravelled = 0.0f;
     SetStateNow(&CBilliardTaskMatch::CpuPlacementMove);
 }
 
 void CBilliardTaskMatch::CpuPlacementMove() {
+    const uint32_t shooter = m_rules.current & 1;
     const uint32_t cueBall = m_rules.CueBall();
-    const float tx = m_cpu->m_placeX, tz = m_cpu->m_placeZ;
-    const float dx = tx - m_placeSpot.x, dz = tz - m_placeSpot.z;
-    const float left = std::sqrt(dx * dx + dz * dz);
-    if (m_placeHold > 0) --m_placeHold;
-    if (left > kPlaceStep && m_placeHold > 0) {
-        m_placeSpot.x += dx / left * kPlaceStep;
-        m_placeSpot.z += dz / left * kPlaceStep;
-        m_table->GetBall(cueBall).position = {m_placeSpot.x, PlacementHeight(m_placeSpot), m_placeSpot.z, 0.0f};
-        // The view turns the shorter way toward the ball the CPU will play, a limited step a frame.
-        const uint32_t target = m_cpu->m_placeTarget;
-        if (target != 0 && target < 16) {
-            const BVec4 t = m_table->GetBall(target).position;
-            float turn = std::remainder(std::atan2(t.x - m_placeSpot.x, t.z - m_placeSpot.z) - m_placeViewAngle, 6.2831853f);
-            m_placeViewAngle += std::clamp(turn, -kCpuPlaceTurn, kCpuPlaceTurn);
+    float tx = m_cpu->m_placeX, tz = m_cpu->m_placeZ;
+    bool ready = false;
+    if (m_topView[shooter] != 0) {
+        // From above the ball steps toward the spot (kept within the placement area) on each axis on its own.
+        tx = std::clamp(tx, -kBedHalfLength, m_placeKitchen ? kHeadString : kBedHalfLength);
+        tz = std::clamp(tz, -kBedHalfWidth, kBedHalfWidth);
+        m_placeSpot.x += std::clamp(tx - m_placeSpot.x, -kPlaceStep, kPlaceStep);
+        m_placeSpot.z += std::clamp(tz - m_placeSpot.z, -kPlaceStep, kPlaceStep);
+        ready = m_placeSpot.x == tx && m_placeSpot.z == tz;
+    } else {
+        // The view turns the shorter way toward the CPU's heading, a limited step a frame; while the hold
+        // runs the ball travels along that heading until it reaches or passes the spot.
+        const float turn = std::remainder(m_cpuPlaceAngle - m_placeViewAngle, 6.2831853f);
+        m_placeViewAngle += std::clamp(turn, -kCpuPlaceTurn, kCpuPlaceTurn);
+        if (m_placeHold == 0) {
+            ready = true;
+        } else {
+            --m_placeHold;
+            m_placeSpot.x += std::sin(m_cpuPlaceAngle) * kPlaceStep;
+            m_placeSpot.z += std::cos(m_cpuPlaceAngle) * kPlaceStep;
+            m_cpuPlaceTravelled += kPlaceStep;
+            ready = m_cpuPlaceTravelled >= m_cpuPlaceDistance;
         }
+    }
+    if (!ready) {
+        m_table->GetBall(cueBall).position = {m_placeSpot.x, PlacementHeight(m_placeSpot), m_placeSpot.z, 0.0f};
         PlacementCamera();
         m_table->RefreshSnapshot();
         return;
     }
-    // Arrived (or out of time): the CPU's spot stands whatever lies there; the table separates the balls
-    // when it places one.
+    // Ready (or out of time): the CPU's spot stands whatever lies there; the table separates the balls when
+    // it places one.
+    m_placeSpot.x = tx;
+    m_placeSpot.z = tz;
     m_table->PlaceBall(cueBall, {tx, kRestingY, tz, 0.0f});
     m_table->RefreshSnapshot();
     if (m_rules.row->kind == kGameEightBall && m_cpu->m_placeTarget != 0 && m_cpu->m_placeTarget < 16) {

@@ -1415,3 +1415,92 @@ TEST_F(BilliardMatchPhases, TheNextBallPanelFollowsEachJudgedShot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The CPU's cue ball in hand travels to the CPU's spot: in the free view along the heading from its start
+// to the spot, the view turning to that heading a limited step a frame, the spot set at once when the hold
+// runs out; in the top view one step on each axis a frame, ready when both axes have arrived.
+TEST_F(BilliardMatchTurns, TheCpusCueBallInHandTravelsAlongItsHeadingOrAxisByAxisFromAbove) {
+    struct Case {
+        const char* name;
+        uint8_t topView;
+        uint32_t hold;  // 0: the full hold
+    };
+    const Case kCases[] = {{"free view", 0, 0}, {"free view, hold runs out", 0, 10}, {"top view", 1, 0}};
+    const float kTurn = 0.05235988f;
+    for (const Case& c : kCases) {
+        StartGame(0, 1);
+        while (!cpu.IsIdle()) Frame(0, 0.0f);
+        while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan)) Frame(0, 0.0f);
+        match->m_rules.shotFlags = BallInHand;
+        match->m_rules.rackFirstShot = 0;
+        table.GetBall(0).Set(CBilliardBall::kPocketed);
+        match->BeginTurn();
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement)) << c.name;
+        for (int32_t f = 0; f < 2000 && !cpu.IsIdle(); ++f) Frame(0, 0.0f);
+        ASSERT_TRUE(cpu.IsIdle()) << c.name;
+        // The CPU's spot lies off toward the head cushion, the ball it plays toward the foot: the view must
+        // follow the placement's heading, not the ball.
+        cpu.m_placeX = -0.6f;
+        cpu.m_placeZ = 0.3f;
+        cpu.m_placeTarget = 1;
+        match->m_placeViewAngle = 0.0f;
+        match->m_topView[1] = c.topView;
+        // The placement starts from the middle of the table and takes its first step at once.
+        match->SetStateNow(&CBilliardTaskMatch::WaitCpuPlacement);
+        if (c.hold != 0) match->m_placeHold = c.hold;
+        const float heading = std::atan2(-0.6f, 0.3f);
+        const float dirX = std::sin(heading), dirZ = std::cos(heading);
+        const float distance = std::sqrt(0.6f * 0.6f + 0.3f * 0.3f);
+        BVec4 last{0.0f, 0.0f, 0.0f, 0.0f};
+        float lastAngle = 0.0f;
+        int32_t frames = 1;
+        {
+            const BVec4 first = table.GetBall(0).position;
+            if (c.topView != 0) {
+                EXPECT_FLOAT_EQ(first.x, -0.01f) << c.name;
+                EXPECT_FLOAT_EQ(first.z, 0.01f) << c.name;
+            } else {
+                EXPECT_NEAR(first.x, dirX * 0.01f, 1e-6f) << c.name;
+                EXPECT_NEAR(first.z, dirZ * 0.01f, 1e-6f) << c.name;
+                EXPECT_NEAR(match->m_placeViewAngle, -kTurn, 1e-6f) << "the view turns the shorter way";
+            }
+            last = first;
+            lastAngle = match->m_placeViewAngle;
+        }
+        bool zArrivedFirst = false;
+        while (match->IsInState(&CBilliardTaskMatch::CpuPlacementMove) && frames < 400) {
+            Frame(0, 0.0f);
+            ++frames;
+            if (!match->IsInState(&CBilliardTaskMatch::CpuPlacementMove)) break;
+            const BVec4 now = table.GetBall(0).position;
+            if (c.topView != 0) {
+                EXPECT_LE(std::fabs(now.x - last.x), 0.01f + 1e-6f) << c.name;
+                EXPECT_LE(std::fabs(now.z - last.z), 0.01f + 1e-6f) << c.name;
+                if (now.z == 0.3f && now.x > -0.59f) zArrivedFirst = true;
+            } else {
+                // On the line from the start along the heading, a hundredth a frame.
+                EXPECT_NEAR(now.x * dirZ - now.z * dirX, 0.0f, 1e-4f) << c.name << " frame " << frames;
+                EXPECT_NEAR(std::hypot(now.x - last.x, now.z - last.z), 0.01f, 1e-4f) << c.name;
+                const float turned = std::remainder(match->m_placeViewAngle - lastAngle, 6.2831853f);
+                EXPECT_LE(std::fabs(turned), kTurn + 1e-5f) << c.name;
+            }
+            lastAngle = match->m_placeViewAngle;
+            last = now;
+        }
+        EXPECT_FLOAT_EQ(table.GetBall(0).position.x, -0.6f) << c.name;
+        EXPECT_FLOAT_EQ(table.GetBall(0).position.z, 0.3f) << c.name;
+        if (c.topView != 0) {
+            EXPECT_TRUE(zArrivedFirst) << "each axis steps on its own, the shorter one arrives first";
+            EXPECT_NEAR(frames, 60, 1) << "ready when the longer axis has arrived (a hundredth a frame, 0.6 away)";
+        } else if (c.hold != 0) {
+            EXPECT_EQ(frames, int32_t(c.hold) + 2) << "the spot is set at once when the hold runs out";
+        } else {
+            EXPECT_NEAR(match->m_placeViewAngle, heading, 1e-4f) << "the view turned to the heading";
+            EXPECT_EQ(frames, int32_t(std::ceil(distance / 0.01f))) << "ready when the ball reaches the spot";
+        }
+    }
+}
+
+}  // namespace
