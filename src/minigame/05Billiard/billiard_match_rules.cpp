@@ -317,7 +317,6 @@ void BilliardMatchRules::Judge(const BilliardShotFacts& f, const BilliardStoryCh
     }
     st.bestRun = std::max(st.bestRun, st.currentRun);
     if ((gameFlags & GameOver) != 0 && outcome == kOutcomeWin) {
-        st.wins += versus ? 1 : 0;
         st.breakAces += (gameFlags & BreakAce) != 0 ? 1 : 0;
         st.runOuts += (gameFlags & RunOut) != 0 ? 1 : 0;
     }
@@ -337,6 +336,12 @@ void BilliardMatchRules::Judge(const BilliardShotFacts& f, const BilliardStoryCh
             outcome = challengeFlags[1] == 1 ? kOutcomeWin : kOutcomeLoss;
         }
     }
+
+    // A versus game counts one win, for its winner once the outcome is final: the shooter on a winning shot,
+    // the other player on a losing one (the challenge's verdict included). Counting the shooter's winning
+    // shots only would leave a game won on the other side's losing shot out of the winner's wins, which the
+    // series compares with its target.
+    if ((gameFlags & GameOver) != 0 && versus) ++playerStats[outcome == kOutcomeWin ? current : current ^ 1].wins;
 
     shotFlags &= static_cast<uint8_t>(~(BreakShot | Serve));
     rackFirstShot = 0;

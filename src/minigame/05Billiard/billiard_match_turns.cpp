@@ -1063,8 +1063,6 @@ void CBilliardTaskMatch::EndGame() {
     m_outcome.winner = int32_t(winner);
     m_outcome.lastShooter = int32_t(shooter);
     m_rules.current = winner;
-    // A versus game won by the other side's losing shot is a win too.
-    if (m_rules.versus && m_rules.outcome == kOutcomeLoss) ++m_rules.playerStats[winner].wins;
     m_table->TakePocketedOutOfPlay();
     m_table->TakeFallenOutOfPlay();
     m_table->RefreshSnapshot();

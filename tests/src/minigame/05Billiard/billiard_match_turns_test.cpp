@@ -1504,3 +1504,53 @@ TEST_F(BilliardMatchTurns, TheCpusCueBallInHandTravelsAlongItsHeadingOrAxisByAxi
 }
 
 }  // namespace
+
+namespace {
+
+// A versus game that ends counts one win in the visit, the winner's: on the shooter's winning shot, on the
+// shooter's losing shot, and when the nine-ball challenge turns a won rack into a loss.
+TEST_F(BilliardMatchPhases, AFinishedVersusGameCountsOneWinForItsWinner) {
+    struct Case {
+        const char* name;
+        uint32_t ruleSet;
+        uint32_t down;        // the ball the shot pocketed
+        int32_t challenge;    // the nine-ball challenge is played, with this many earlier fouls (-1: not played)
+        uint32_t winner;
+    };
+    const Case kCases[] = {
+        {"the shooter pockets the 9", 0, 9, -1, 0},
+        {"the shooter pockets the 8 early", 2, 8, -1, 1},
+        {"the 9 after a foul fails the challenge", 0, 9, 1, 1},
+        {"the 9 without a foul meets the challenge", 0, 9, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        Flag(1362, c.challenge >= 0 ? 1 : 0);
+        scene->visitStats[0] = scene->visitStats[1] = BilliardPlayerStats{};
+        Settings().versus = 1;
+        Settings().isCpu[0] = 0;
+        Settings().isCpu[1] = 1;
+        match->Start(c.ruleSet, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400)) << c.name;
+        match->m_rules.shotFlags = 0;
+        match->m_rules.rackFirstShot = 0;
+        match->m_rules.current = 0;
+        match->m_rules.openTable = 0;
+        match->m_rules.playerStats[0].fouls = c.challenge > 0 ? uint32_t(c.challenge) : 0;
+        BilliardShotFacts facts;
+        for (uint32_t b = 0; b < 16; ++b) facts.inPlayAtStart[b] = true;
+        facts.firstContact = 1;
+        facts.cueTouched = 1u << 1;
+        facts.anyCushion = true;
+        facts.pocketed[c.down] = true;
+        facts.pocketOrder[facts.pocketOrderCount++] = c.down;
+        match->JudgeOnly(facts, match->m_story);
+        ASSERT_NE(match->m_rules.gameFlags & GameOver, 0) << c.name;
+        match->EndGame();
+        EXPECT_EQ(match->m_outcome.winner, int32_t(c.winner)) << c.name;
+        EXPECT_EQ(scene->visitStats[c.winner].wins, 1u) << c.name;
+        EXPECT_EQ(scene->visitStats[c.winner ^ 1].wins, 0u) << c.name;
+    }
+    Flag(1362, 0);
+}
+
+}  // namespace
