@@ -36,17 +36,18 @@ CBilliardTaskMatch::CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskC
 }
 
 CBilliardTaskMatch::~CBilliardTaskMatch() {
+    // The companions leave the scene's list (which deletes them) in the reverse of their making: the guide,
+    // the panels, then the replay. Each is removed only while it is still the list's task of its id.
     CBilliardScene* scene = GetCurrentBilliardScene();
-    if (m_replay != nullptr && scene != nullptr && scene->m_tasks != nullptr &&
-        scene->m_tasks->Find(kTaskReplay) == m_replay)
-        scene->m_tasks->Remove(m_replay);
-    m_replay = nullptr;
     if (scene != nullptr && scene->m_tasks != nullptr) {
-        if (m_cseTask != nullptr && scene->m_tasks->Find(kTaskCSEMatchId) == m_cseTask) scene->m_tasks->Remove(m_cseTask);
-        if (m_ballGuide != nullptr && scene->m_tasks->Find(kTaskBallGuideId) == m_ballGuide) scene->m_tasks->Remove(m_ballGuide);
+        CBilliardTaskList& tasks = *scene->m_tasks;
+        if (m_ballGuide != nullptr && tasks.Find(kTaskBallGuideId) == m_ballGuide) tasks.Remove(m_ballGuide);
+        if (m_cseTask != nullptr && tasks.Find(kTaskCSEMatchId) == m_cseTask) tasks.Remove(m_cseTask);
+        if (m_replay != nullptr && tasks.Find(kTaskReplay) == m_replay) tasks.Remove(m_replay);
     }
-    m_cseTask = nullptr;
     m_ballGuide = nullptr;
+    m_cseTask = nullptr;
+    m_replay = nullptr;
 }
 
 void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer) {

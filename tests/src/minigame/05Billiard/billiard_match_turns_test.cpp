@@ -1554,3 +1554,23 @@ TEST_F(BilliardMatchPhases, AFinishedVersusGameCountsOneWinForItsWinner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The match takes its replay, panel and guide tasks out of the scene's list when it goes, and leaves the
+// rest of the list alone.
+TEST_F(BilliardMatchPhases, TheMatchTakesItsThreeCompanionTasksWithItWhenItGoes) {
+    CBilliardTaskList& tasks = *scene->m_tasks;
+    ASSERT_NE(tasks.Find(kTaskReplay), nullptr);
+    ASSERT_NE(tasks.Find(kTaskCSEMatchId), nullptr);
+    ASSERT_NE(tasks.Find(kTaskBallGuideId), nullptr);
+    tasks.Remove(match);
+    match = nullptr;
+    EXPECT_EQ(tasks.Find(kTaskReplay), nullptr);
+    EXPECT_EQ(tasks.Find(kTaskCSEMatchId), nullptr);
+    EXPECT_EQ(tasks.Find(kTaskBallGuideId), nullptr);
+    EXPECT_EQ(tasks.Find(kTaskTable), table) << "the table stays";
+    EXPECT_EQ(tasks.Find(kTaskPlayVoice), voice) << "the voice task stays";
+}
+
+}  // namespace
