@@ -330,7 +330,12 @@ void CBilliardTaskResult::ShowStatistics() {
     const BilliardRuleRow& row = BilliardRuleRowFor(s.ruleSet);
     char text[1024];
     FormatBilliardResultText(text, sizeof text, stats, names, IsSolo(&s), row.kind == kGameFourBall);
-    if (scene->m_screens != nullptr) scene->m_screens->m_result.Open(text, nullptr, int32_t(row.kind));
+    // Four-ball shows the two sides' points beside the statistics: the match that just ended still holds them.
+    const int32_t* points = nullptr;
+    if (row.kind == kGameFourBall && scene->m_tasks != nullptr)
+        if (const auto* match = static_cast<const CBilliardTaskMatch*>(scene->m_tasks->Find(kTaskMatch)))
+            points = match->m_rules.scores;
+    if (scene->m_screens != nullptr) scene->m_screens->m_result.Open(text, points, int32_t(row.kind));
     SetState(&CBilliardTaskResult::WaitStatistics);
 }
 
