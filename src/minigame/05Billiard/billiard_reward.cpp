@@ -235,8 +235,9 @@ void CBilliardTaskReward::WaitShot() {
 }
 
 void CBilliardTaskReward::ReplayShot() {
+    // Without a table there is no replay, but the board still leaves.
     if (m_table == nullptr) {
-        SetState(&CBilliardTaskReward::ReadZone);
+        SetState(&CBilliardTaskReward::WaitReplay);
         return;
     }
     m_replayCamera = BilliardShotCameraData{};
@@ -253,7 +254,7 @@ void CBilliardTaskReward::ReplayShot() {
 void CBilliardTaskReward::WaitReplay() {
     if (m_table != nullptr && !m_table->IsResting()) return;
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr)
-        scene->m_screens->m_reward.HideIfBuilt();
+        scene->m_screens->m_reward.PlayLeaveIfBuilt();
     SetState(&CBilliardTaskReward::ReadZone);
 }
 
