@@ -296,7 +296,8 @@ void CBilliardTaskResult::PoseCamera() {
             blend.to.eye[1] *= kPoseRaise;
             blend.from.fov = kPoseFov[0];
             blend.to.fov = kPoseFov[1];
-            m_camera->Start(0, kCelebrationFrames, 0, 1);
+            // A slow ease-out view of the winners.
+            m_camera->Start(0, kCelebrationFrames, 1, 1);
         }
     }
     ++m_frames;
@@ -410,7 +411,10 @@ void CBilliardTaskResult::Celebrate() {
             blend.from.fov = blend.to.fov = kCelebrationFov;
             const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
             for (int32_t i = 0; i < 4; ++i) blend.to.up[i] = up[i];
-            m_camera->Start(0, CelebrationFrames(), 0, 0);
+            // Set up on the followed player's head and held at its start.
+            m_camera->Start(0, CelebrationFrames(), 1, 1);
+            m_camera->Apply(0.0f);
+            m_camera->Pause();
         }
         return;
     }

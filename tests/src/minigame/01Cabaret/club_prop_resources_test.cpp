@@ -180,7 +180,7 @@ TEST_F(ClubGlasses, AHandPropIsSpawnedHiddenLinkedAndRecordedAndGoesWithTheMotio
             }
             ASSERT_NE(held, nullptr) << hand.left;
             EXPECT_EQ(m->presentation.propLinks[hand.left], held->GetId()) << hand.left;
-            EXPECT_FALSE(held->IsVisible()) << "kind " << hand.left << " shows only when the motion shows it";
+            EXPECT_FALSE(held->IsVisible()) << "kind " << hand.left << " is handed out hidden";
         }
         if (c.right == 5) {
             reactive_object* glass = hostess.GetHands()->GetObjectInHand(0);

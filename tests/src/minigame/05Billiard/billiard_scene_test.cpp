@@ -511,6 +511,7 @@ TEST_F(BilliardFigures, TheResultPosesTheShownPlayerAtTheTableEndUnderAMovingCam
     EXPECT_FLOAT_EQ(camera->m_blend.from.fov, 0.87266463f);
     EXPECT_FLOAT_EQ(camera->m_blend.to.fov, 0.61086524f);
     EXPECT_EQ(camera->m_blend.length, 180u);
+    EXPECT_EQ(camera->m_blend.curve, 1) << "a slow ease-out view";
     EXPECT_NEAR(camera->m_blend.to.eye[1], camera->m_blend.from.eye[1] * 1.65f, 1e-5f);
     // The statistics wait for the camera's 180 frames (90 at double speed) and the switch to the standing pose.
     manager.m_gameSpeed = 2;
@@ -545,6 +546,8 @@ TEST_F(BilliardFigures, TheCelebrationStandsBothPlayersBesideTheTableFacingTheCa
     scene->m_matchSettings.isCpu[1] = 1;
     scene->m_matchSettings.character[1] = 3;  // a numbered opponent
     scene->CreateHumans();
+    auto* camera = new mng_billiard::CBilliardTaskCamera(nullptr);
+    ASSERT_TRUE(scene->m_tasks->Add(camera));
     auto* result = new mng_billiard::CBilliardTaskResult;
     ASSERT_TRUE(scene->m_tasks->Add(result));
     mng_billiard::BilliardResultStart start{};
@@ -566,7 +569,11 @@ TEST_F(BilliardFigures, TheCelebrationStandsBothPlayersBesideTheTableFacingTheCa
     }
     result->Update();
     for (Human* figure : scene->m_humans) EXPECT_FALSE(Hidden(figure));
+    // The view of the winners is set up to ease out, held at its start.
+    EXPECT_EQ(camera->m_blend.curve, 1);
+    EXPECT_EQ(camera->m_blend.running, 0);
     scene->m_tasks->Remove(result);
+    scene->m_tasks->Remove(camera);
 }
 
 }  // namespace
