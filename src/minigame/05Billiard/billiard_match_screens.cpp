@@ -204,6 +204,14 @@ void CBilliardTaskUpdateBallState::Update() {
 
 // ---- next ball
 
+void CBilliardTaskUpdateNextBall::Update() {
+    if (m_waitTimer > 0) {
+        --m_waitTimer;
+        return;
+    }
+    Call(kBindState);
+}
+
 void CBilliardTaskUpdateNextBall::Clear() {
     for (CBallNumberIterator& row : m_rows) {
         row.Clear();

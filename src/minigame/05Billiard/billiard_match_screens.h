@@ -75,6 +75,9 @@ public:
 class CBilliardTaskUpdateNextBall final : public CBilliardTask<CBilliardTaskUpdateNextBall> {
 public:
     CBilliardTaskUpdateNextBall() : CBilliardTask(0, 3) {}
+    // The match runs this task itself each frame rather than through the task list, so the task counts its
+    // own wait: a frame with the wait running only lowers it.
+    void Update() override;
     void Clear();
     void Feed(int32_t row, const CBallNumberIterator& list);
     void Refresh();

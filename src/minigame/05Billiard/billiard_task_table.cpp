@@ -398,6 +398,10 @@ void CBilliardTaskTable::StartShot(const ShotRequest& request) {
     CorrectionList = request.CorrectionList;
     StrokeShots[0] = request.shots[0];
     StrokeShots[1] = request.shots[1];
+    // A lag turn skips the turn reset, and each lag ball is struck by a shot of its own: a lag stroke starts
+    // over from its set-up, else the second ball's stroke would find the first one's finished and never strike.
+    for (int32_t k = 0; k < 2; ++k)
+        if (StrokeShots[k] != nullptr && StrokeShots[k]->kind == 0) Live.shot.strokes[k].StrokeState = 0;
     ReplayCamera = request.replayCamera;
     SetStateNow(&CBilliardTaskTable::OnShotSetup);
 }
