@@ -221,7 +221,7 @@ void CBilliardTaskReplay::WatchReplay() {
 
 void CBilliardTaskReplay::EndReplay() {
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr)
-        scene->m_screens->m_replay.HideIfBuilt();
+        scene->m_screens->m_replay.PlayLeaveIfBuilt();
     // A view left running would go on moving the camera the match puts back.
     StopLiveView();
     if (m_table != nullptr) m_table->Unbind(kBindState);
