@@ -122,7 +122,7 @@ uint32_t JudgeShot(const BilliardShotFacts& f, const BilliardJudgeRecord& record
 
 bool BilliardRespotPlace(uint32_t ball, const float point[2], const float positions[16][2], const bool inPlay[16],
                          float out[2]) {
-    constexpr float kStep = 0.0018125f, kLowestX = -1.2770674f, kRow = 0.058f, kCushionZ = 0.6130308f;
+    constexpr float kStep = 0.0018125f, kLowestX = -1.2770674f, kRow = 0.058f;
     constexpr float kTwoRadiiSq = 0.058f * 0.058f;
     auto freeAt = [&](float x, float z) {
         for (uint32_t b = 0; b < 16; ++b) {
@@ -143,11 +143,8 @@ bool BilliardRespotPlace(uint32_t ball, const float point[2], const float positi
     };
     for (int row = 0; row < 4; ++row)
         if (searchRow(point[1] - kRow * static_cast<float>(row))) return true;
-    // Every place of the four rows is taken: the rest of the cloth, rows above the point, then further below.
-    for (float z = point[1] + kRow; z <= kCushionZ; z += kRow)
-        if (searchRow(z)) return true;
-    for (float z = point[1] - 4.0f * kRow; z >= -kCushionZ; z -= kRow)
-        if (searchRow(z)) return true;
+    // Every place of the four rows is taken: the caller puts the ball at the point and lets the contacts
+    // push the balls apart.
     out[0] = point[0];
     out[1] = point[1];
     return false;

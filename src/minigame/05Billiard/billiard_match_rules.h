@@ -155,9 +155,8 @@ struct BilliardRespot {
 
 // A free place for ball `ball` near `point` (x, z on the cloth): from the point, x goes down in steps of
 // 0.0018125 while the ball overlaps another in-play ball, to x = -1.2770674; then the next row, 0.058 lower
-// in z, from the point's x. Four rows are tried first; when all are blocked the search goes on over the
-// remaining rows of the cloth (above the point, then below) so the ball never lands on another. False only
-// when the whole cloth is taken; the point is given back then.
+// in z, from the point's x, for four rows. False when all four rows are taken; the point is given back then,
+// and the table puts the ball there, stops every ball and runs one group of sub-steps to part them.
 bool BilliardRespotPlace(uint32_t ball, const float point[2], const float positions[16][2], const bool inPlay[16],
                          float out[2]);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
@@ -331,7 +332,7 @@ TEST(BilliardLag, FaultsAndTheBreaker) {
 
 namespace {
 
-TEST(BilliardRespot, TheBallFindsAFreePlaceEvenWhenTheFourRowsAreTaken) {
+TEST(BilliardRespot, TheBallFindsAFreePlaceInTheFourRowsOrGivesThePointBack) {
     using namespace mng_billiard;
     const float point[2] = {kRespotPoint[0], kRespotPoint[2]};
     float positions[16][2] = {};
@@ -352,8 +353,8 @@ TEST(BilliardRespot, TheBallFindsAFreePlaceEvenWhenTheFourRowsAreTaken) {
     EXPECT_LE(at[0], point[0] - 0.058f + 0.0019f);
     EXPECT_GE(point[0] - at[0], 0.058f - 0.0001f);
 
-    // The four rows are blocked end to end by a wall of balls at every row: the search still finds a place
-    // that touches nobody (a row above the point).
+    // The four rows are blocked end to end by a wall of balls at every row: no place is found, and the
+    // point is given back for the table to part the balls.
     float wall[16][2] = {};
     bool wallInPlay[16] = {};
     for (uint32_t b = 1; b < 16; ++b) wallInPlay[b] = true;
@@ -365,12 +366,40 @@ TEST(BilliardRespot, TheBallFindsAFreePlaceEvenWhenTheFourRowsAreTaken) {
         wall[r + 1][1] = edge[1] - 0.058f * static_cast<float>(r);
     }
     for (uint32_t b = 5; b < 16; ++b) wallInPlay[b] = false;
-    ASSERT_TRUE(BilliardRespotPlace(8, edge, wall, wallInPlay, at));
-    EXPECT_GT(at[1], edge[1]) << "the place is found on a row above the point";
-    for (uint32_t b = 1; b < 5; ++b) {
-        const float dx = wall[b][0] - at[0], dz = wall[b][1] - at[1];
-        EXPECT_GE(dx * dx + dz * dz, 0.058f * 0.058f - 1e-6f) << b;
+    EXPECT_FALSE(BilliardRespotPlace(8, edge, wall, wallInPlay, at)) << "no row above or beyond the four is tried";
+    EXPECT_FLOAT_EQ(at[0], edge[0]);
+    EXPECT_FLOAT_EQ(at[1], edge[1]);
+}
+
+// With the four rows taken the table puts the ball at the point itself, stops every ball and lets one group
+// of sub-steps part the overlapping balls.
+TEST(BilliardRespot, ATableWithTheFourRowsTakenSpotsAtThePointAndStopsEveryBall) {
+    using namespace mng_billiard;
+    CBilliardTaskTable table;
+    table.TakeAllOutOfPlay();
+    auto put = [&](uint32_t b, float x, float z) {
+        CBilliardBall& ball = table.GetBall(b);
+        ball.Number = uint8_t(b);
+        ball.Set(CBilliardBall::kInPlay);
+        ball.Clear(CBilliardBall::kPocketed);
+        ball.position = {x, kRestingY, z, 0.0f};
+        ball.Velocity = {};
+    };
+    const BVec4 point{-1.2f, kRestingY, 0.0f, 0.0f};
+    // Two balls per row block every place from the point's x down to the end of the range, on all four rows.
+    for (uint32_t r = 0; r < 4; ++r) {
+        put(1 + 2 * r, -1.21f, -0.058f * static_cast<float>(r));
+        put(2 + 2 * r, -1.30f, -0.058f * static_cast<float>(r));
     }
+    put(12, 0.8f, 0.3f);  // far away, still rolling
+    table.GetBall(12).Velocity = {0.01f, 0.0f, 0.0f, 0.0f};
+    table.SpotBall(9, point);
+    const CBilliardBall& nine = table.GetBall(9);
+    EXPECT_TRUE(nine.Has(CBilliardBall::kInPlay));
+    EXPECT_LT(std::fabs(nine.position.z - point.z), 0.058f) << "not moved to a row above the point";
+    EXPECT_LT(std::fabs(nine.position.x - point.x), 0.058f);
+    EXPECT_EQ(table.GetBall(12).Velocity.x, 0.0f) << "every ball was stopped";
+    EXPECT_NEAR(table.GetBall(12).position.x, 0.8f, 1e-6f) << "and did not roll on in the sub-steps";
 }
 
 }  // namespace
