@@ -29,7 +29,7 @@ std::string write_billiard_cpu(const std::vector<BilliardCpuRecordDesc>& records
     for (size_t i = 0; i < records.size(); ++i) {
         const BilliardCpuRecordDesc& r = records[i];
         const size_t at = 16 + i * 96;
-        std::memcpy(&out[at], r.nameKey.data(), std::min<size_t>(r.nameKey.size(), 15));
+        std::memcpy(&out[at], r.nameKey.data(), std::min<size_t>(r.nameKey.size(), 16));
         std::memcpy(&out[at + 0x10], r.bytes, 16);
         for (int k = 0; k < 10; ++k) put_be_float(out, at + 0x20 + 4 * k, r.floats[k]);
         for (int k = 0; k < 4; ++k) put_be_float(out, at + 0x50 + 4 * k, r.cushionFactors[k]);

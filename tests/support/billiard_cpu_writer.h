@@ -9,7 +9,7 @@
 namespace zelk_test {
 
 struct BilliardCpuRecordDesc {
-    std::string nameKey;        // up to 15 characters
+    std::string nameKey;        // up to 16 characters (no terminator when all 16 are used)
     uint8_t bytes[16] = {};     // record bytes 0x10-0x1F (lagSkill ... missAfter)
     float floats[10] = {};      // successRate ... longShotFactor
     float cushionFactors[4] = {};

@@ -22,7 +22,6 @@ bool ParseBilliardCpu(const uint8_t* data, size_t size, std::vector<CBilliardCpu
         std::memcpy(record, data + kBilliardCpuHeaderBytes + uint64_t(i) * kBilliardCpuRecordBytes, sizeof record);
         for (uint32_t at = 0x20; at < 0x48; at += 4) file_fixup::Swap32At(record + at);
         for (uint32_t at = 0x50; at < 0x60; at += 4) file_fixup::Swap32At(record + at);
-        record[15] = 0;  // the name key is read as text: it ends inside its field
         std::memcpy(&out[i], record, sizeof record);
     }
     *records = std::move(out);

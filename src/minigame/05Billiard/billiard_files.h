@@ -14,7 +14,7 @@ namespace mng_billiard {
 
 // One CPU opponent of "cpu.bin" (a 96-byte big-endian record), as the CPU player reads it.
 struct CBilliardCpuParameters {
-    char nameKey[16];  // zero-terminated text key of the display name
+    char nameKey[16];  // text key of the display name: zero-terminated when shorter, read bounded
     uint8_t lagSkill, breakStyle, pickStyle, objectCushions;
     uint8_t unused14[2];
     uint8_t caromCueCushions, useCaroms;

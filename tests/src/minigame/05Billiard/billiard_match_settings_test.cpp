@@ -77,7 +77,7 @@ struct LoadedCpu {
     CFileBilliardCpu file{"cpu.bin", 1, 0};
 };
 
-TEST(BilliardCpuFile, RecordsAreReadBigEndianAndNameKeysEndInTheirField) {
+TEST(BilliardCpuFile, RecordsAreReadBigEndianAndNameKeysKeepAllSixteenBytes) {
     std::vector<zelk_test::BilliardCpuRecordDesc> records(3);
     records[1].nameKey = "BILLIARD_CPU_01";
     records[1].bytes[0] = 3;     // lagSkill
@@ -98,7 +98,7 @@ TEST(BilliardCpuFile, RecordsAreReadBigEndianAndNameKeysEndInTheirField) {
     EXPECT_FLOAT_EQ(r->successRate, 0.8f);
     EXPECT_FLOAT_EQ(r->longShotFactor, 1.25f);
     EXPECT_FLOAT_EQ(r->cushionFactors[3], 0.5f);
-    EXPECT_EQ(std::strlen(cpu.file.GetRecord(2)->nameKey), 15u);
+    EXPECT_EQ(std::string(cpu.file.GetRecord(2)->nameKey, 16), std::string(16, 'X')) << "all 16 bytes kept";
     EXPECT_EQ(cpu.file.GetRecord(3), nullptr);
     EXPECT_EQ(cpu.file.GetRecord(-1), nullptr);
 }
