@@ -114,8 +114,11 @@ bool PlayCutIn(int32_t isSecondPlayer, int32_t index, uint32_t requestValue) {
             hact->SetNameSlot(kBilliardPlayerModel, 0);
             character = GetCurrentProtagonist();
         } else {
-            // The shooter in versus play is the character chosen for the player slot whose pad shoots.
-            const int32_t slot = isSecondPlayer != 0 && GetPlayerPadNumber(1) == 1 ? 1 : 0;
+            // The shooter in versus play is the character chosen for its player slot; the second player's is
+            // shown when the match is set for a second controller.
+            const CBilliardScene* scene = GetCurrentBilliardScene();
+            const bool twoPads = scene != nullptr && scene->m_matchSettings.twoPads != 0;
+            const int32_t slot = isSecondPlayer != 0 && twoPads ? 1 : 0;
             if (const char* model = GetPlayerModelName(slot)) hact->SetNameSlot(model, 0);
             character = GetPlayerSlotChoice(slot);
             if (slot == 1) option = kSecondPadPlayOption;
@@ -153,9 +156,19 @@ const char* CpuRecordName(const CBilliardCpuParameters* record) {
 }
 }  // namespace
 
+namespace {
+// Where each club hostess opponent (1-10, by number - 1) finds her name among the hostess name slots.
+constexpr uint8_t kHostessNameSlot[10] = {7, 8, 9, 0, 6, 4, 5, 3, 2, 1};
+}  // namespace
+
 const char* GetOpponentName(int32_t n) {
     if (n <= 0) return EmptyText;
-    // Every opponent's record in the CPU file names it, the club hostesses as the others.
+    if (IsCpuNumber(n)) {
+        // The club hostesses are named from the bound name table, in the hall or not.
+        const char* name = DatePartnerSlotTexts[kHostessNameSlot[n - 1]];
+        return name != nullptr ? name : EmptyText;
+    }
+    // The other opponents are named by their record in the CPU file.
     const CBilliardScene* scene = GetCurrentBilliardScene();
     const CFileBilliardCpu* file = scene != nullptr ? scene->m_cpuFile : nullptr;
     return file != nullptr && file->IsLoaded() ? CpuRecordName(file->GetRecord(n)) : EmptyText;

@@ -39,8 +39,8 @@ bool IsCompanionCommentEnabled();
 // name label of its CPU record; for the protagonist's side the current protagonist's name.
 const char* GetPlayerName(int32_t p);
 
-// The display name of opponent id n: empty for 0, else the name its CPU record gives (the club hostesses
-// 1-10 as every other opponent); empty while the hall's CPU file is not loaded.
+// The display name of opponent id n: empty for 0; for the club hostesses 1-10 the hostess's bound name, in the
+// hall or not; for the others the name their CPU record gives (empty while the hall's CPU file is not loaded).
 const char* GetOpponentName(int32_t n);
 
 // The prize effects follow the view: outside versus play once named flag 427 is set.

@@ -44,5 +44,6 @@ private:
     uint32_t m_savedPingPong = 2;
 };
 
-// The display name of opponent id n (mng_billiard::GetOpponentName): empty for 0, else its CPU record's name.
+// The display name of opponent id n (mng_billiard::GetOpponentName): empty for 0, a club hostess's name for
+// 1-10, the CPU record's name for the others.
 const char* GetBilliardOpponentName(int32_t n);

@@ -332,6 +332,33 @@ TEST_F(BilliardRewardCutIns, TheShootersCutInPlaysOnceWithTheProtagonistsModel) 
     EXPECT_STRNE(GetPlayerModelName(0), "PLAYER_AUTH");
 }
 
+// In versus play the second player's cut-in shows the second player slot's character, on the second pad's
+// play option, whenever the match is set for a second controller, whether or not that pad answers now.
+TEST_F(BilliardRewardCutIns, TheSecondPlayersCutInFollowsTheSecondControllerSetting) {
+    Flag(622);
+    ASSERT_NE(scene->m_pads[1], nullptr);
+    ASSERT_FALSE(scene->m_pads[1]->IsConnected()) << "no second pad answers in the test";
+    struct Case {
+        int32_t second;
+        uint8_t twoPads;
+        int32_t slot;
+        int32_t option;
+    };
+    const Case kCases[] = {{1, 1, 1, 8}, {0, 1, 0, 0}, {1, 0, 0, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "second " << c.second << " two pads " << int(c.twoPads));
+        scene->m_matchSettings.twoPads = c.twoPads;
+        heat->Reinitialize();
+        heat->ApplyStateChange();
+        heat->SetNameSlot("none", 0);
+        ASSERT_TRUE(PlayCutIn(c.second, 0, 1));
+        EXPECT_STREQ(heat->GetNameSlot(0), GetPlayerModelName(c.slot));
+        EXPECT_EQ(heat->GetPlayOption(), c.option);
+        EXPECT_EQ(manager.m_heatActionDisplay.character, GetPlayerSlotChoice(c.slot) + 1);
+    }
+    EXPECT_STRNE(GetPlayerModelName(0), GetPlayerModelName(1));
+}
+
 // The shooter's cut-in names its character on the heat-action display (index + 1, 0 for none) until the
 // shot is over; a CPU's cut-in leaves it as it is.
 TEST_F(BilliardRewardCutIns, TheShootersCutInShowsItsCharacterUntilTheShotIsOver) {
