@@ -549,6 +549,7 @@ void CActionMini06Karaoke::Draw() {
     const bool promptOpen = menu != nullptr && menu->m_karaokePrompt != 0;
     if (promptOpen && promptLatch == 0) {
         promptChoice = 0;
+        promptPointerInBand = KaraokePointerOverPrompt() ? 1 : 0;
         promptLatch = 1;
     } else if (!promptOpen) {
         promptLatch = 0;
@@ -603,9 +604,14 @@ int32_t CActionMini06Karaoke::PromptInput() {
     CActionPauseRootMinigame* menu = KaraokePauseMenu();
     if (menu == nullptr || menu->m_karaokePrompt == 0 || game == nullptr || game->listener == nullptr) return 0;
     InputMouse* mouse = g_pInputMouse.load();
-    if (mouse != nullptr && mouse->m_pointerMode.load() != 0) {
-        // The pointer leaving the band of the plates hands the focus back to the pause menu.
-        if (!PointerInPromptBand(mouse)) {
+    const bool pointerInUse = mouse != nullptr && mouse->m_pointerMode.load() != 0;
+    const bool inBand = pointerInUse && PointerInPromptBand(mouse);
+    const bool wasInBand = promptPointerInBand != 0;
+    promptPointerInBand = inBand ? 1 : 0;
+    if (pointerInUse) {
+        // The pointer leaving the band of the plates hands the focus back to the pause menu; one resting
+        // outside it (the pad gave the prompt the focus) leaves the focus where it is.
+        if (!inBand && wasInBand) {
             menu->m_karaokePrompt = 0;
             return 0;
         }

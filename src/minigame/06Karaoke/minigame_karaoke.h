@@ -463,6 +463,9 @@ public:
     mng_karaoke::MiniGameKaraoke* game = nullptr;
     CFileTexture* plates = nullptr;
     int32_t promptChoice = 0;  // 1 the first plate selected, 0 the second
+    // The pointer was over the plates' band on the prompt's last input frame: only a pointer that leaves the
+    // band hands the focus back, not one resting elsewhere while the pad gave the prompt the focus.
+    int32_t promptPointerInBand = 0;
     int32_t promptLatch = 0;
 };
 

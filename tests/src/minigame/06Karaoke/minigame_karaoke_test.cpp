@@ -689,6 +689,35 @@ TEST_F(KaraokePromptPage, DownPastThePagesLastRowGivesThePromptTheFocusAgain) {
     EXPECT_EQ(manager->GetById(105), nullptr);
 }
 
+// With the pointer in use (the keyboard's player) and resting over the page, down past the page's last row
+// gives the prompt the focus and it keeps it: only a pointer that leaves the plates' band hands it back.
+TEST_F(KaraokePromptPage, APointerRestingOverThePageLetsThePadGiveThePromptTheFocus) {
+    OpenDuringTheSong();
+    DrawFrame(0x10000000u);  // pad up: the page has the focus
+    PageFrame(0);
+    ASSERT_EQ(menu->m_karaokePrompt, 0);
+    mouse.m_pointerMode.store(1);
+    mouse.m_cursorX = 100;
+    mouse.m_cursorY = 300;  // over the page, outside the band
+    DownToTheLastRow();
+    PageFrame(pause_option::kButtonDown);
+    ASSERT_EQ(menu->m_karaokePrompt, 1);
+    for (int32_t f = 0; f < 5; ++f) {
+        DrawFrame();
+        PageFrame(0);
+        EXPECT_EQ(menu->m_karaokePrompt, 1) << "frame " << f << ": the resting pointer took the focus back";
+    }
+    // The pointer entering the band and leaving it again hands the focus back.
+    mouse.m_cursorY = 600;
+    DrawFrame();
+    PageFrame(0);
+    EXPECT_EQ(menu->m_karaokePrompt, 1);
+    mouse.m_cursorY = 300;
+    DrawFrame();
+    EXPECT_EQ(menu->m_karaokePrompt, 0);
+    mouse.m_pointerMode.store(0);
+}
+
 // With the pointer not in use a click is still a click: one on the plates' band hands the focus to the prompt,
 // one in the page's area leaves it with the page.
 TEST_F(KaraokePromptPage, AClickOnThePlatesBandGivesThePromptTheFocus) {
