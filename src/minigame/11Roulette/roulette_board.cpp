@@ -1036,6 +1036,8 @@ void CRouletteTaskLayout::OpenStake() {
     }
     // A window still closing from before is waited for.
     if ((window->m_betFlags & kMinigameBetOpen) != 0) return;
+    // Each stake starts at the units place, wherever the last one was edited.
+    window->SetUnitDigits(1);
     window->SetLabels(kBetHeldLabel, kBetStakeLabel);
     window->m_minimum = 0;
     window->m_staked = current;
@@ -1055,7 +1057,9 @@ void CRouletteTaskLayout::StakeWait() {
     CActionMinigameBet* window = StakeWindow();
     mng_billiard::CBilliardInputBase* in = Input();
     const bool decided = window == nullptr || (window->m_betFlags & kMinigameBetDecided) != 0;
-    if (!decided && in != nullptr && in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
+    // A stake already confirmed is not cancelled while the window runs its close delay.
+    const bool closing = window != nullptr && (window->m_betFlags & kMinigameBetConfirmed) != 0;
+    if (!decided && !closing && in != nullptr && in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
         stakeCancelled = 1;
         roulette_board::PlayInterface(mng_billiard::kBilliardCueOpen);
     }
@@ -1098,8 +1102,9 @@ void CRouletteTaskLayout::EndBettingByPlayer() {
 }
 
 void CRouletteTaskLayout::EndBetting() {
-    if (betsOnTable == 0) return;
-    betsOnTable = 0;
+    if (betsOnTable == 0 || m_idle != 0) return;
+    // The bets stay marked as on the table until the result is shown: a player who leaves while the ball
+    // rolls gets them back.
     stakeWindowOpen = 0;
     betTimer = 0;
     ShowScreens(false, false);

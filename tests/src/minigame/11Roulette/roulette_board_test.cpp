@@ -169,7 +169,7 @@ TEST(RouletteBoard, TheBetTimerEndsBettingAfterItsFrames) {
     EXPECT_EQ(board.betsOnTable, 1);
     board.Update();
     EXPECT_TRUE(board.IsIdle()) << "betting ends in the frame the timer runs out";
-    EXPECT_EQ(board.betsOnTable, 0);
+    EXPECT_EQ(board.betsOnTable, 1) << "the bets lie on the table until the result";
 }
 
 TEST(RouletteBoard, ResultMarksTheNumberAndShiftsTheHistory) {
@@ -781,6 +781,98 @@ TEST_F(RouletteBoardChips, TheBetScreensFollowTheTableAndTheFrameSnapsOnceAfterA
     alone.ClearBets();
     alone.Update();
     EXPECT_EQ(alone.snapBetFrame, 1);
+}
+
+// Betting over, the ball still rolling: a player who leaves the table then gets his bets back; once the result
+// is shown, settling them is the game's.
+TEST_F(RouletteBoardChips, LeavingWhileTheBallRollsGivesTheBetsBack) {
+    struct Case { bool byPlayer, resultShown; int32_t chipsAfterLeaving; };
+    const Case cases[] = {{false, false, 200}, {true, false, 200}, {false, true, 80}, {true, true, 80}};
+    for (const Case& c : cases) {
+        GiveChips(200 - Chips());
+        auto p = std::make_unique<PadBoard>();
+        ASSERT_TRUE(Stake(*p, 10, 10, 120));
+        ASSERT_EQ(Chips(), 80);
+        if (c.byPlayer) {
+            p->board.EndBettingByPlayer();
+        } else {
+            p->board.betTimer = 1;
+            p->Frame(0);
+        }
+        ASSERT_TRUE(p->board.IsIdle()) << c.byPlayer;
+        for (int f = 0; f < 20; ++f) p->Frame(0);
+        EXPECT_EQ(p->board.betTimer, 0) << "betting does not end twice";
+        if (c.resultShown) p->board.ShowResult(0);
+        p.reset();
+        EXPECT_EQ(Chips(), c.chipsAfterLeaving) << c.byPlayer << " " << c.resultShown;
+    }
+}
+
+// The window is made once and kept: the place the player edited last in one stake is not where the next starts.
+TEST_F(RouletteBoardChips, EachStakeStartsAtTheUnitsPlace) {
+    GiveChips(5000 - Chips());
+    PadBoard p;
+    CActionMinigameBet* window = roulette_test::StakeWindowWithLayout();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Stake(p, 1, 2, 120));
+    auto frame = [&p](uint32_t buttons) { p.Frame(buttons); };
+    const auto open = [&](int32_t row, int32_t column) {
+        p.board.cursorRow = row, p.board.cursorColumn = column;
+        for (int f = 0; f < 30 && !p.board.IsInState(&CRouletteTaskLayout::BettingInput); ++f) p.Frame(0);
+        p.Frame(mng_billiard::BilliardDecideMask());
+        for (int f = 0; f < 5 && !p.board.IsInState(&CRouletteTaskLayout::StakeWait); ++f) p.Frame(0);
+        return p.board.IsInState(&CRouletteTaskLayout::StakeWait) && (window->m_betFlags & kMinigameBetOpen) != 0;
+    };
+    const auto tap = [&](uint32_t button) {
+        roulette_test::StakeWindowFrame(*window, button, frame);
+        roulette_test::StakeWindowFrame(*window, 0u, frame);
+    };
+    ASSERT_TRUE(open(10, 10));
+    EXPECT_EQ(window->m_value, 120) << "the last stake";
+    tap(kPadMenuLeft);
+    tap(kPadMenuLeft);
+    ASSERT_EQ(window->m_cursor, 100) << "the player moved to the hundreds";
+    roulette_test::StakeWindowFrame(*window, 1u << ConfirmButtonIndex, frame);
+    for (int f = 0; f < 60 && !p.board.IsInState(&CRouletteTaskLayout::BettingInput); ++f)
+        roulette_test::StakeWindowFrame(*window, 0u, frame);
+    ASSERT_EQ(p.board.Bet(10, 10), 120);
+    ASSERT_TRUE(open(10, 5));
+    EXPECT_EQ(window->m_cursor, 1);
+    EXPECT_EQ(window->m_unit, 1);
+    tap(kPadMenuUp);
+    EXPECT_EQ(window->m_value, 121) << "up adds a unit";
+}
+
+// Once the player has confirmed, the window shows the stake for its close delay: the cancel button pressed in
+// those frames does not take it back.
+TEST_F(RouletteBoardChips, ACancelDuringTheCloseDelayKeepsTheConfirmedStake) {
+    GiveChips(500 - Chips());
+    PadBoard p;
+    CActionMinigameBet* window = roulette_test::StakeWindowWithLayout();
+    ASSERT_NE(window, nullptr);
+    auto frame = [&p](uint32_t buttons) { p.Frame(buttons); };
+    p.board.cursorRow = 10, p.board.cursorColumn = 10;
+    p.Frame(mng_billiard::BilliardDecideMask());
+    for (int f = 0; f < 5 && !p.board.IsInState(&CRouletteTaskLayout::StakeWait); ++f) p.Frame(0);
+    ASSERT_TRUE(p.board.IsInState(&CRouletteTaskLayout::StakeWait));
+    const auto tap = [&](uint32_t button) {
+        roulette_test::StakeWindowFrame(*window, button, frame);
+        roulette_test::StakeWindowFrame(*window, 0u, frame);
+    };
+    zelk_test::TypeStakeAmount(*window, 40, tap);
+    roulette_test::StakeWindowFrame(*window, 1u << ConfirmButtonIndex, frame);
+    ASSERT_NE(window->m_betFlags & kMinigameBetConfirmed, 0u);
+    ASSERT_GT(window->m_closeDelay, 0);
+    int delayFrames = 0;
+    for (; delayFrames < 120 && p.board.IsInState(&CRouletteTaskLayout::StakeWait); ++delayFrames) {
+        window->Update();
+        p.Frame(mng_billiard::BilliardCancelMask());
+    }
+    EXPECT_GT(delayFrames, 1);
+    EXPECT_EQ(p.board.stakeCancelled, 0);
+    EXPECT_EQ(p.board.Bet(10, 10), 40) << "the confirmed stake lies on the spot";
+    EXPECT_EQ(Chips(), 460);
+    EXPECT_EQ(p.board.lastStake, 40);
 }
 
 }  // namespace
