@@ -72,6 +72,16 @@ void CBilliardTaskLive::SetCameraData(const BilliardShotCameraData& data) {
     // pocket too); an ordinary shot's record holds heading 0 and the origin.
     settings.eyeHeading = data.startYaw;
     settings.orbitCentre = data.start;
+    settings.useWeights = data.useWeights;
+    for (uint32_t i = 0; i < 16; ++i) settings.weights[i] = data.weights[i];
+    settings.useExtraPoint = data.useExtraPoint;
+    settings.extraPoint = data.extraPoint;
+    if (data.fixedView != 0) {
+        settings.fixedEye = 1;
+        settings.fixedEyePosition = OrbitEyePoint(data.start, data.startYaw, data.angles[0]);
+        settings.useViewPoint = 1;
+        settings.viewPoint = data.viewPoint;
+    }
     StartLiveView(settings);
 }
 
@@ -167,7 +177,7 @@ bool CBilliardTaskLive::IsSettled() const {
 
 void CBilliardTaskLive::Frame() {
     UpdateFollowFlags();
-    const BVec4 target = FollowedCentre();
+    const BVec4 target = m_settings.useViewPoint != 0 ? m_settings.viewPoint : FollowedCentre();
     m_lookAtTarget = target;
     if (m_settings.fixedEye != 0) {
         m_eye = m_settings.fixedEyePosition;

@@ -33,6 +33,9 @@ struct BilliardLiveViewSettings {
     float minFieldOfView = 0.17453292f;
     int32_t useExtraPoint = 0;
     BVec4 extraPoint;
+    // nonzero: the target is `viewPoint` instead of the centre of the followed balls
+    int32_t useViewPoint = 0;
+    BVec4 viewPoint;
 };
 
 constexpr float kLiveViewMaxFieldOfView = 0.87266463f;

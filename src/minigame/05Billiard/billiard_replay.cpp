@@ -142,11 +142,18 @@ void CBilliardTaskReplay::BeginReplay() {
 
 void CBilliardTaskReplay::SetStepCamera(uint32_t ball, int32_t pocket) {
     m_stepCamera = BilliardShotCameraData{};
-    m_stepCamera.notBreak = 1;
+    // Every step names what it follows: the re-run marks its moving balls on the table as any shot does.
+    m_stepCamera.useWeights = 1;
     const CBilliardBall& d = m_table->Live.balls[ball & 15];
-    const uint32_t touched = d.LastBallHit < 16 ? d.LastBallHit : ball;
-    for (CBilliardBall& b : m_table->Live.balls)
-        b.EventFlags = uint8_t(b.EventFlags & ~CBilliardBall::kEventCameraTracked);
+    const auto followDropAndToucher = [&](int32_t towards) {
+        m_stepCamera.weights[ball & 15] = 1.0f;
+        if (d.LastBallHit < 16) m_stepCamera.weights[d.LastBallHit] = 1.0f;
+        // The view turns to take in the pocket the ball is heading for.
+        if (towards >= 0 && towards < 6) {
+            m_stepCamera.useExtraPoint = 1;
+            m_stepCamera.extraPoint = GetPocketCenter(towards);
+        }
+    };
     switch (m_step) {
     case 0:
         // From behind the shooter's ball along the cue; it follows the ball only when it alone dropped.
@@ -154,27 +161,24 @@ void CBilliardTaskReplay::SetStepCamera(uint32_t ball, int32_t pocket) {
         m_stepCamera.start = m_table->Live.balls[m_table->CueIndex & 15].position;
         m_stepCamera.angles[0] = 0.43633232f;
         m_stepCamera.angles[1] = 0.17453292f;
-        if (m_pocketings == 1) {
-            m_table->Live.balls[ball & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
-            m_table->Live.balls[touched & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
-        }
+        if (m_pocketings == 1) followDropAndToucher(m_lastPocket);
         break;
     case 1:
         m_stepCamera.startYaw = kReplayPi;
         m_stepCamera.start = d.position;
         m_stepCamera.angles[0] = 0.9599311f;
         m_stepCamera.angles[1] = 0.10471976f;
-        m_table->Live.balls[ball & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
-        m_table->Live.balls[touched & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
+        followDropAndToucher(pocket);
         break;
-    default: {
-        // A fixed view of the pocket.
-        BVec4 at = GetPocketDropPoint(pocket);
-        at.y += 0.029f;
-        m_stepCamera.start = at;
+    default:
+        // A fixed view of the pocket from above it, looking where the ball drops; it follows no ball, so the
+        // view keeps its widest angle instead of closing in on nothing.
+        m_stepCamera.start = GetPocketDropPoint(pocket);
+        m_stepCamera.fixedView = 1;
+        m_stepCamera.viewPoint = m_stepCamera.start;
         m_stepCamera.angles[0] = 0.87266463f;
+        m_stepCamera.angles[1] = 0.87266463f;
         break;
-    }
     }
 }
 

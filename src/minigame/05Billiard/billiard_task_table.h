@@ -118,6 +118,16 @@ struct BilliardShotCameraData {
     int32_t notBreak = 0;
     int32_t counts[2] = {16, 16};
     float angles[2] = {0.0f, 0.0f};
+    // A replay's view names the balls it follows (nonzero weight) rather than the balls the table marks,
+    // which the running shot marks on its own.
+    int32_t useWeights = 0;
+    float weights[16] = {};
+    // A point the view turns to keep in the picture besides the followed balls.
+    int32_t useExtraPoint = 0;
+    BVec4 extraPoint;
+    // A fixed view of a point: the eye stays where the orbit puts it and looks at the point.
+    int32_t fixedView = 0;
+    BVec4 viewPoint;
 };
 
 struct ShotRequest {
