@@ -57,7 +57,8 @@ public:
     void StartLiveView(const BilliardLiveViewSettings& settings);
     void StopLiveView();
     // The table's shot-camera description at a stroke: starts the view it describes (every ball the table
-    // marks followed for view kind 0, else orbiting the cue ball from the far side of the aim).
+    // marks followed for view kind 0, else orbiting the cue ball from the far side of the aim). A replay's
+    // record may instead name the balls to follow, a point to keep in the picture, or a fixed view of a point.
     void SetCameraData(const BilliardShotCameraData& data);
     // Values the table hands on to the recorder.
     void Forward(float a, float b, float c) {
