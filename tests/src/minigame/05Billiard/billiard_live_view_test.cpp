@@ -165,7 +165,7 @@ TEST_F(BilliardLiveViewTest, TheTablesShotCameraStartsTheView) {
 TEST_F(BilliardLiveViewTest, AReplayStepsViewOrbitsItsOwnCentreAlongItsHeading) {
     PutOnTable(0, 0.2f, 0.1f);
     BilliardShotCameraData data;
-    data.notBreak = 1;  // a view that follows the balls, as every replay step's is
+    data.notBreak = 1;  // a view that follows the balls on the table
     data.startYaw = 1.25f;
     data.start = {0.4f, 0.769f, -0.3f, 0.0f};
     data.angles[0] = 0.9599311f;
