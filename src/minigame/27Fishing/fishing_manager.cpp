@@ -297,8 +297,10 @@ CFishingManager::CFishingManager() {
                            : timeOfDay == 1 ? "data/sound/stream/amb_futou_hiru.aix"
                            : timeOfDay == 2 ? "data/sound/stream/amb_futou_yu.aix"
                                             : nullptr;
-    if (ambience != nullptr) ambienceStream = snd_stream::PlayAix(ambience, 1, 0, 0, 0);
-    seaStream = snd_stream::PlayAdxFade("data/sound/stream/amb_sea.adx", 0, 100, 0, 0);
+    // Both streams run silent while the game loads and fade in once it is ready, so that the spot is not
+    // heard at full strength before it is shown.
+    if (ambience != nullptr) ambienceStream = snd_stream::PlayAixFade(ambience, 0, 0, 1, 0, 0, 0);
+    seaStream = snd_stream::PlayAdxFade("data/sound/stream/amb_sea.adx", 0, 0, 0, 0);
     biteCue = 0;
     if (fishCtrl != nullptr) fishCtrl->timeBand = timeOfDay == 0 ? 0 : timeOfDay == 2 ? 1 : 2;
     biteEffect.reset(nullptr);

@@ -42,6 +42,7 @@
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/scenario_state_writer.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 
@@ -956,6 +957,97 @@ TEST_F(FishingVisit, TreasureTakenWaitsForTheTalksItemWindowToClose) {
     EXPECT_EQ(m.phase, 28);
     EXPECT_EQ(m.step, &CFishingManager::StepAskContinue);
     EXPECT_EQ(fishing_record::BestSize(kFishingCaseKind), 50);
+}
+
+
+// A started stream system holding the day's ambience and the sea on disc, with a game to hear them.
+class FishingSound : public zelk_test::StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        StartActions();
+        savedData = g_pSaveData;
+        savedMission = CurrentMissionStandIn;
+        savedTime = g_GameTimeOfDay;
+        data = std::make_unique<CSaveData>();
+        data->ResetGameData();
+        g_pSaveData = data.get();
+        CurrentMissionStandIn = &mission;
+        g_GameTimeOfDay = 1;
+        ClearFishingFlags();
+        AddStream("data/snda2/stream/amb_futou_hiru.adx", 0);
+        AddStream("data/snda2/stream/amb_sea.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        StreamFrames(2);
+        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        talk->state = kCCCCStateReady;
+    }
+    void TearDown() override {
+        ClearFishingFlags();
+        g_GameTimeOfDay = savedTime;
+        StreamTest::TearDown();
+        g_pSaveData = savedData;
+        CurrentMissionStandIn = savedMission;
+    }
+    // The volume a stream is heard at this frame (0-100, before the user's settings).
+    static float Heard(uint32_t handle) {
+        const snd_stream::SystemState& s = snd_stream::State();
+        const uint32_t index = handle & 0xFFFFu;
+        const uint32_t kind = (handle >> 16) & 0xFFu;
+        snd_stream::Port* port = kind == snd_stream::kKindAix ? (index < 3 ? s.aix[index] : nullptr)
+                                                              : (index < 8 ? s.adx[index] : nullptr);
+        return port != nullptr ? port->GetCurrentVolume() : -1.0f;
+    }
+
+    std::unique_ptr<CSaveData> data;
+    CSaveData* savedData = nullptr;
+    CMission* savedMission = nullptr;
+    int32_t savedTime = 1;
+    FinishRecorder mission;
+    CCCC* talk = nullptr;
+    std::vector<uint8_t> fishBytes, treasureBytes;
+};
+
+TEST_F(FishingSound, TheAmbienceAndTheSeaAreSilentWhileLoadingAndFadeInToTheirLevelsOnceReady) {
+    auto* game = dynamic_cast<CActionMini27Fishing*>(CreateAction(kFishingActionId, nullptr));
+    ASSERT_NE(game, nullptr);
+    CFishingManager& m = *game->GetManager();
+    ASSERT_NE(m.ambienceStream, snd_stream::kNoHandle);
+    ASSERT_NE(m.seaStream, snd_stream::kNoHandle);
+    game->Update();  // phase 0
+    const std::string fishText = zelk_test::WriteFishingFishTable({zelk_test::FishingFishRowSpec{}});
+    const std::string treasureText = zelk_test::WriteFishingTreasureTable({});
+    fishBytes.assign(fishText.begin(), fishText.end());
+    treasureBytes.assign(treasureText.begin(), treasureText.end());
+    m.fishTable = new CFishingFishFile("fish.bin", 2, kFileLoadAlloc);
+    m.treasureTable = new CFishingTreasureFile("treasure.bin", 2, kFileLoadAlloc);
+    for (auto [loader, bytes] : {std::pair<CFileBase*, std::vector<uint8_t>*>{m.fishTable, &fishBytes},
+                                 std::pair<CFileBase*, std::vector<uint8_t>*>{m.treasureTable, &treasureBytes}}) {
+        loader->externalBuffer = true;
+        loader->buffer = bytes->data();
+        CFileBase::OnLoadComplete(loader, uint32_t(bytes->size()), 1, 0);
+    }
+    m.SetPhase(2);
+    // Loading: the streams play, unheard.
+    for (int32_t i = 0; i < 600 && m.phase <= 4; ++i) {
+        EXPECT_EQ(Heard(m.ambienceStream), 0.0f) << "frame " << i;
+        EXPECT_EQ(Heard(m.seaStream), 0.0f) << "frame " << i;
+        StreamFrames(1);
+        Step();  // the files the game asked for (the HUD's project is not on disc)
+        game->Update();
+    }
+    ASSERT_GT(m.phase, 4);
+    EXPECT_TRUE(snd_stream::IsPlaying(m.ambienceStream));
+    EXPECT_TRUE(snd_stream::IsPlaying(m.seaStream));
+    // Ready: both rise from silence over 180 frames to 80 and 25.
+    StreamFrames(90);
+    EXPECT_NEAR(Heard(m.ambienceStream), 40.0f, 1.0f);
+    EXPECT_NEAR(Heard(m.seaStream), 12.5f, 0.5f);
+    StreamFrames(100);
+    EXPECT_EQ(Heard(m.ambienceStream), 80.0f);
+    EXPECT_EQ(Heard(m.seaStream), 25.0f);
+    game->DestroyNow();
 }
 
 }  // namespace
