@@ -433,7 +433,9 @@ void CFishingManager::PhaseTreasureGet() {
         stepFlag = 1;
         overlay = &CFishingManager::DrawNothing;
     }
-    if (stepFlag == 0 || GetActionById(kItemGetWindowActionId) != nullptr || FishingItemWindow() != nullptr) return;
+    // Only a window still on screen holds the catch back: one that never opened (or went by other means)
+    // must not keep the game here for ever.
+    if (GetActionById(kItemGetWindowActionId) != nullptr || FishingItemWindow() != nullptr) return;
     RecordCatch(FishingCatchKind(*this), FishingCatchSize(*this));
     SetPhase(28);
     step = &CFishingManager::StepAskContinue;

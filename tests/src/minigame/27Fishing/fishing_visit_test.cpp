@@ -10,8 +10,13 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "port/button_assignment.h"
 #include "src/action/action_shop.h"
 #include "src/camera/camera_manager.h"
+#include "src/input_device_manager.h"
+#include "src/item_inventory.h"
+#include "src/menu/item_get_window.h"
+#include "src/sixaxis_slot.h"
 #include "src/minigame/27Fishing/fishing_camera.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/minigame/27Fishing/bc_sea_trail.h"
@@ -940,6 +945,62 @@ TEST_F(FishingVisit, CaseDrawsItsItemByWeightAmongTheEligibleRows) {
     EXPECT_NEAR(drawn[101], kVisits / 10, kVisits / 40);
     EXPECT_NEAR(drawn[103], kVisits * 3 / 10, kVisits / 25);
     EXPECT_NEAR(drawn[105], kVisits * 6 / 10, kVisits / 25);
+}
+
+// The case's item is taken from the item-get window with decide; the window plays out its close and the
+// game goes on to the question. A window that is not there holds nothing back, and gives nothing.
+TEST_F(FishingVisit, TheCasesItemWindowGivesTheItemOnDecideAndAMissingWindowDoesNotHoldTheGame) {
+    const struct {
+        const char* what;
+        bool windowStays;
+        int32_t given;
+    } cases[] = {
+        {"decide on the window", true, 1},
+        {"no window", false, 0},
+    };
+    new CActInputDeviceManager();
+    PadButtonState& pad = g_pInputDeviceManager->GetSlot(0)->m_state;
+    for (const auto& c : cases) {
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.fishCtrl->chosen = kFishingCaseKind;
+        SetCatchSize(m, 40);
+        GiveTables(m, {{321, 0xFFFF, 10, 0}});
+        const int32_t held = CountItemHeld(321);
+        m.SetPhase(24);
+        game->Update();  // the case is shown
+        ASSERT_NE(GetActionById(214), nullptr);
+        GetActionById(214)->DestroyNow();
+        game->Update();  // the item-get window opens
+        ASSERT_EQ(m.phase, 26) << c.what;
+        auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+        ASSERT_NE(window, nullptr) << c.what;
+        if (c.windowStays) {
+            window->m_layoutReady = true;
+            for (int32_t i = 0; i < 3; ++i) game->Update();
+            EXPECT_EQ(m.phase, 26) << c.what << ": the window waits for the player";
+            pad.pressed = 1u << (ConfirmButtonIndex & 31);
+            game->Update();
+            pad.pressed = 0;
+            EXPECT_TRUE(window->m_closing) << c.what;
+            EXPECT_EQ(m.overlay, &CFishingManager::DrawNothing) << c.what;
+            game->Update();
+            EXPECT_EQ(m.phase, 26) << c.what << ": the window is still closing";
+            for (int32_t i = 0; i < 60 && GetActionById(kItemGetWindowActionId) != nullptr; ++i) g_pActionManager->RunFrame();
+            ASSERT_EQ(GetActionById(kItemGetWindowActionId), nullptr) << c.what;
+        } else {
+            window->DestroyNow();
+        }
+        for (int32_t i = 0; i < 2 && m.phase == 26; ++i) game->Update();
+        EXPECT_EQ(m.phase, 28) << c.what;
+        EXPECT_EQ(m.step, &CFishingManager::StepAskContinue) << c.what;
+        EXPECT_EQ(CountItemHeld(321) - held, c.given) << c.what;
+        EXPECT_EQ(fishing_record::BestSize(kFishingCaseKind), 40) << c.what;
+        EXPECT_EQ(m.treasureItem, kFishingNoTreasure) << c.what;
+        game->DestroyNow();
+        data->ResetGameData();
+    }
+    delete g_pInputDeviceManager;
 }
 
 TEST_F(FishingVisit, TreasureTakenWaitsForTheTalksItemWindowToClose) {
