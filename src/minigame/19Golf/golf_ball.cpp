@@ -5,7 +5,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/collision/world_queries.h"
-#include "src/action/action_frame_double_step.h"
+#include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_texture.h"
@@ -69,6 +69,8 @@ float WrapHeading(float h) {
 }
 
 }  // namespace
+
+bool GolfFrameRateHalved() { return g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved(); }
 
 bool GolfSweep(GolfVec from, GolfVec to, GolfContact* out) {
     const GolfVec d = to - from;
@@ -502,7 +504,7 @@ bool CGolfBall::OverlapContact(const GolfContact& c) {
 }
 
 void CGolfBall::StepFlight() {
-    const int32_t subSteps = FrameDoubleStep != 0 ? 40 : 20;
+    const int32_t subSteps = GolfFrameRateHalved() ? 40 : 20;
     for (int32_t step = 0; step < subSteps; ++step) {
         const GolfVec k = CupPoint();
         if (Length3(m_pos - m_holePos) < kOverCup) m_holeState = 2;

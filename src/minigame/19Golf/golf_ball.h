@@ -14,6 +14,10 @@ namespace mng_golf {
 
 class CGolfEntityBall;
 
+// True while the game runs at half the frame rate (the 30-fps display mode, or a slow display): each frame
+// then covers two 60-Hz frames of flight, gauge and aim.
+bool GolfFrameRateHalved();
+
 // Ground kinds: the surface byte of a collision hit.
 enum : int32_t {
     GroundGreen = 36,

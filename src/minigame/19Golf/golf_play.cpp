@@ -8,7 +8,6 @@
 #include "engine/base/heap_category.h"
 
 #include "engine/collision/world_queries.h"
-#include "src/action/action_frame_double_step.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/cse/layout.h"
@@ -559,7 +558,7 @@ void CGolfPlay::UpdateSwingCancel() {
     ++m_motionFrames;
     const GolfMotion* motion = m_currentGolfer->GetMotion();
     const float length = motion != nullptr ? motion->GetLength() : 0.0f;
-    const float k = FrameDoubleStep != 0 ? 2.0f : 1.0f;
+    const float k = GolfFrameRateHalved() ? 2.0f : 1.0f;
     if (length > 0.0f && float(m_motionFrames) < 2.0f * length / k) {
         m_gauge -= k * 0.5f / length;
         if (m_gauge < 0.0f) m_gauge = 0.0f;
@@ -1021,7 +1020,7 @@ void CGolfPlay::SetAim(int32_t first) {
     if (GolfPadHeld(m_activeListener, kGolfAimButtons[0] | kGolfAimButtons[1]) != 0) {
         m_inputTaken = 1;
         m_aimRate = 0.8f * GolfPadAim(m_activeListener);
-        const float h = FrameDoubleStep != 0 ? 2.0f : 1.0f;
+        const float h = GolfFrameRateHalved() ? 2.0f : 1.0f;
         ball->Turn(-1.01f * m_aimRate * h);
         if (IsSwingBlocked(0.8f) == 1) {
             ball->Turn(1.01f * m_aimRate * h);

@@ -2,7 +2,6 @@
 // to the flight.
 #include <cmath>
 
-#include "src/action/action_frame_double_step.h"
 #include "src/cse/layout.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
@@ -244,7 +243,7 @@ void CGolfPlay::UpdatePutt() {
     if (m_currentGolfer == nullptr) return;
     CGolfBall* ball = m_currentGolfer->m_ball;
     SwingCameraBehind(*this, false);
-    const float k = FrameDoubleStep != 0 ? 2.0f : 1.0f;
+    const float k = GolfFrameRateHalved() ? 2.0f : 1.0f;
     if (m_gauge < kPuttTop) {
         if (SwingConfirmPressed(m_activeListener) && !(m_shotPower > 0.0f) && m_gauge != 0.0f) {
             Vibrate(0);

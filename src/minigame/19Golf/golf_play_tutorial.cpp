@@ -3,7 +3,6 @@
 // shot, which the shot result then takes back.
 #include <cmath>
 
-#include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -41,7 +40,7 @@ constexpr int32_t kTutorialHudObjects = 46;
 
 void TutorialCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
 
-float TutorialFrameFactor() { return FrameDoubleStep != 0 ? 2.0f : 1.0f; }
+float TutorialFrameFactor() { return GolfFrameRateHalved() ? 2.0f : 1.0f; }
 
 // The frames of the golfer's current motion (0 without a motion system).
 int32_t TutorialMotionLength(const CGolfPlayer* golfer) {

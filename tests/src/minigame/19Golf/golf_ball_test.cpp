@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "src/action/action_frame_double_step.h"
 #include "src/minigame/19Golf/golf_course.h"
+#include "tests/src/action/action_fixture.h"
+#include "tests/src/minigame/19Golf/golf_frame_rate.h"
 #include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 
 namespace {
@@ -16,10 +17,7 @@ using golf_test::FlatContact;
 
 class GolfBall : public golf_test::GolfGround {
 protected:
-    void TearDown() override {
-        FrameDoubleStep = 0;
-        GolfGround::TearDown();
-    }
+    void TearDown() override { GolfGround::TearDown(); }
 };
 
 struct GroundCase {
@@ -324,20 +322,33 @@ TEST_F(GolfBall, HeadingWrapsPastAFullTurnAndSettingTheSameHeadingChangesNothing
     EXPECT_FLOAT_EQ(ball.m_heading, -10.0f);
 }
 
+// The flight runs inside the action manager's frame: a frame covers a whole tick of flight in the 30-fps
+// display mode or on a slow display, and half a tick in the 60-fps mode.
 TEST_F(GolfBall, HalfRateFramesRunTwiceTheFlight) {
-    float travelled[2] = {};
-    for (int32_t half = 0; half < 2; ++half) {
-        FrameDoubleStep = uint8_t(half);
+    const struct {
+        const char* what;
+        int32_t fpsMode;
+        bool slowDisplay;
+        float travelled;
+    } cases[] = {
+        {"60-fps mode", 1, false, 0.25f},
+        {"30-fps mode", 0, false, 0.5f},
+        {"60-fps mode on a slow display", 1, true, 0.5f},
+    };
+    for (const auto& c : cases) {
+        golf_test::GolfFrameRate rate(c.fpsMode, c.slowDisplay);
         CGolfBall ball(1);
         ball.m_holePos = {50, 0, 50, 0};
         ball.m_pos = {0, 10, 0, 0};
         ball.m_vel = {0.5f, 0, 0, 0};
         ball.StartFlight();
-        ball.Update();
-        travelled[half] = ball.m_pos.x;
+        auto* golf = new ProbeAction(1, 0);
+        golf->onUpdate = [&] { ball.Update(); };
+        rate.Manager()->RunFrame();
+        EXPECT_NEAR(ball.m_pos.x, c.travelled, 0.01f) << c.what;
+        golf->DestroyNow();
+        rate.Manager()->FlushDestroyQueue();
     }
-    EXPECT_NEAR(travelled[1], 2.0f * travelled[0], 0.01f);
-    EXPECT_NEAR(travelled[0], 0.25f, 0.01f) << "half a tick of flight a frame";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "port/button_assignment.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/msg/scenario_state.h"
-#include "src/action/action_frame_double_step.h"
+#include "tests/src/minigame/19Golf/golf_frame_rate.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/19Golf/golf_motion.h"
@@ -522,7 +522,6 @@ protected:
     }
     void TearDown() override {
         listener.m_slot = nullptr;
-        FrameDoubleStep = 0;
         for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
         golf_test::GolfGround::TearDown();
     }
@@ -552,7 +551,7 @@ TEST_F(GolfAim, TheAimTurnsTwiceAsFarPerFrameAtHalfRateAndStopsWhereTheStanceIsB
         ctt::empty_collision_world();
         AddPlane(c.ground, c.groundY);
         if (c.ground == 77) AddPlane(37, -30.0f);
-        FrameDoubleStep = c.halfRate;
+        golf_test::GolfFrameRate rate(c.halfRate != 0 ? 0 : 1);  // half rate: the 30-fps display mode
         CGolfPlay play(&listener);
         mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
         ball->m_pos = {0, 0.0214f, 0, 0};

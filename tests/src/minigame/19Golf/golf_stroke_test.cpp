@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/msg/ccc.h"
+#include "tests/src/minigame/19Golf/golf_frame_rate.h"
 #include "tests/support/bare_conversation.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
@@ -320,6 +321,30 @@ TEST_F(GolfStroke, APuttPressedAtOnceIsBoostedAndOneNeverPressedRunsOutAfter131F
     play->SetUpdateHandler(&CGolfPlay::UpdatePutt);
     EXPECT_EQ(RunUntilLeaves(&CGolfPlay::UpdatePutt, 200), 131);
     EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateSwingCancel);
+}
+
+// At half the frame rate every frame covers two of the putt gauge's steps.
+TEST_F(GolfStroke, AnUnpressedPuttRunsOutInHalfTheFramesAtHalfTheFrameRate) {
+    const struct {
+        const char* what;
+        int32_t fpsMode;
+        bool slowDisplay;
+        int32_t frames;
+    } cases[] = {
+        {"60-fps mode", 1, false, 131},
+        {"30-fps mode", 0, false, 66},
+        {"60-fps mode on a slow display", 1, true, 66},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        golf_test::GolfFrameRate rate(c.fpsMode, c.slowDisplay);
+        Golfer()->m_club = 13;
+        play->m_gauge = 0.03f;
+        play->SetUpdateHandler(&CGolfPlay::UpdatePutt);
+        EXPECT_EQ(RunUntilLeaves(&CGolfPlay::UpdatePutt, 200), c.frames) << c.what;
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateSwingCancel) << c.what;
+    }
 }
 
 TEST_F(GolfStroke, AFreeSwingKeepsItsHeadingAndABlockedOneTurnsToTheNearerSide) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/action/action_frame_double_step.h"
+#include "tests/src/minigame/19Golf/golf_frame_rate.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -41,15 +41,12 @@ protected:
         savedSave = g_pSaveData;
         save.ResetGameData();
         g_pSaveData = &save;
-        savedDouble = FrameDoubleStep;
-        FrameDoubleStep = 0;
     }
     void TearDown() override {
         manager.reset();
         play = nullptr;
         g_pSaveData = savedSave;
         g_Random15State = savedRandom;
-        FrameDoubleStep = savedDouble;
         for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
     }
     mng_golf::CGolfBall* Ball() const { return play->m_golfer1->m_ball; }
@@ -73,7 +70,6 @@ protected:
     CSaveData save;
     CSaveData* savedSave = nullptr;
     uint32_t savedRandom = 0;
-    uint32_t savedDouble = 0;
 };
 
 TEST_F(GolfTutorial, TheTalkWaitsForAConversationAndRequestsTheStepsVariant) {
@@ -264,7 +260,7 @@ TEST_F(GolfTutorial, TheImpactComesOnThe30thFrameOrThe16thAtHalfRateAndHitsTheSh
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        FrameDoubleStep = c.halfRate;
+        golf_test::GolfFrameRate rate(c.halfRate != 0 ? 0 : 1);  // half rate: the 30-fps display mode
         play->m_gauge = 0.98f;
         play->m_tutorialStep = 7;
         play->SetUpdateHandler(&CGolfPlay::UpdateTutorialDemo6, &CGolfPlay::PauseBlocked);
