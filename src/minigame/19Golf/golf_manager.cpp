@@ -100,9 +100,9 @@ CGolfManager::~CGolfManager() {
     delete m_layoutScore;
     delete m_layoutWindow;
     m_layoutPlay = m_layoutScore = m_layoutWindow = nullptr;
+    // The input layer leaves two-player play with the round: a pad lost later is handled for one player.
     SetTwoPlayerSetupFlag(false);
-    SetSecondPadFlag(false);
-    ClearAssignedPads();
+    ClearTwoPlayerPadState();
 }
 
 void CGolfManager::Draw2D() {

@@ -1084,6 +1084,8 @@ TEST_F(GolfRoundFlow, TheDistanceRecordsAreStoredClampedWhenTheyBeatTheSavedOnes
 #include "src/action/action_manager.h"
 #include "src/msg/ccc.h"
 #include "tests/support/bare_conversation.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
 
 namespace {
 
@@ -1122,6 +1124,59 @@ TEST(GolfPlayerSetup, TwoPlayersWithFewerThanTwoPadsAreAskedAgainAndOnePlayerCla
     talk->DestroyNow();
     actions.FlushDestroyQueue();
     g_pActionManager = savedActions;
+}
+
+// A round for one or two players raises the input layer's two-player state as the match starts; the game
+// leaves it cleared, so that a pad lost afterwards is handled as in one-player play.
+TEST(GolfPlayerSetup, TheMatchRaisesTheTwoPlayerPadStateAndTheGameLeavesItCleared) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputDeviceStatus = &status;
+    status.m_connectedDeviceCount = 2;
+    const int32_t savedAnswer = CScenarioState::GetCounter(0);
+    const struct {
+        int32_t answer;
+        uint8_t secondPad;  // the second-pad flag while the match runs
+    } cases[] = {{1, 0}, {2, 1}};
+    for (const auto& c : cases) {
+        {
+            auto manager = std::make_unique<CGolfManager>();
+            CScenarioState::SetCounter(0, c.answer);
+            manager->m_updateHandler = &CGolfManager::UpdateReadAnswer;
+            manager->Update();
+            ASSERT_EQ(manager->m_updateHandler, &CGolfManager::UpdateClaimPad1) << c.answer;
+            // The players have claimed their pads.
+            keyboard.m_playerPadState[0] = 0;
+            keyboard.m_playerPadState[1] = c.answer == 2 ? 1 : -1;
+            keyboard.m_padAssignRunning = 0;
+            manager->m_updateHandler = &CGolfManager::UpdateStartMatch;
+            manager->Update();
+            ASSERT_EQ(manager->m_updateHandler, &CGolfManager::UpdateNextHole) << c.answer;
+            EXPECT_EQ(status.m_twoPlayerMode, 1) << c.answer;
+            EXPECT_EQ(keyboard.m_twoPlayerGame, c.secondPad) << c.answer;
+        }
+        EXPECT_EQ(status.m_twoPlayerMode, 0) << c.answer << ": the two-player controller flag";
+        EXPECT_EQ(keyboard.m_twoPlayerGame, 0) << c.answer << ": the second-pad flag";
+        EXPECT_EQ(keyboard.m_playerPadState[0], -1) << c.answer;
+        EXPECT_EQ(keyboard.m_playerPadState[1], -1) << c.answer;
+        EXPECT_EQ(keyboard.m_padSetupRunning, 0) << c.answer;
+    }
+    CScenarioState::SetCounter(0, savedAnswer);
+    g_pInputDeviceStatus = savedStatus;
+    g_pInputKeyboard.store(savedKeyboard);
+    talk->DestroyNow();
+    actions.FlushDestroyQueue();
+    g_pActionManager = savedActions;
+    ScreenFadeReset();
 }
 
 }  // namespace
