@@ -59,12 +59,12 @@ bool CStagePartsGolfGeometry::HasParts(uint32_t bits) const {
     return false;
 }
 
-void CStagePartsGolfGeometry::DrawParts(uint32_t bits, bool textureOnly) {
+void CStagePartsGolfGeometry::DrawParts(uint32_t bits, PartState state) {
     for (uint32_t p = 0; p < m_mesh->PartCount(); ++p) {
         if ((m_mesh->PartMaterialAttribute(p) & bits) == 0) continue;
-        if (textureOnly)
+        if (state == PartState::Texture)
             m_mesh->ApplyPartTexture(p);
-        else
+        else if (state == PartState::Material)
             m_mesh->ApplyPartMaterial(p);
         StagePartsDrawPartItems(m_mesh, p);
     }
@@ -86,8 +86,8 @@ void CStagePartsGolfGeometry::DrawShadow() {
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(m_mesh, world);
     // Both shadow layers: the opaque parts on the first, the cut-out parts on the second.
-    DrawParts(0x11, false);
-    DrawParts(0x22, false);
+    DrawParts(0x11, PartState::Material);
+    DrawParts(0x22, PartState::Material);
 }
 
 void CStagePartsGolfGeometry::DrawLuminance() {
@@ -96,12 +96,18 @@ void CStagePartsGolfGeometry::DrawLuminance() {
     GolfWorldMatrix(m_world, world);
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(m_mesh, world);
+    // The luminance map takes the opaque layer alone, drawn with no material of its own and with shadow
+    // receiving off; nothing translucent is drawn or queued from this pass.
     StagePartsSetShadowValues(0, 0);
-    m_mesh->DrawOpaqueQueueTranslucent();
+    if (HasParts(0x01)) {
+        StagePartsSetBlendMode(0);
+        StagePartsSetColorWriteMode(0);
+        DrawParts(0x01, PartState::None);
+    }
     StagePartsSetShadowValues(1, 0);
     if (!HasParts(0x10)) return;
     StagePartsSetBlendMode(0);
-    DrawParts(0x10, true);
+    DrawParts(0x10, PartState::Texture);
 }
 
 void CStagePartsGolfGeometry::DrawOpaque() {
@@ -114,7 +120,7 @@ void CStagePartsGolfGeometry::DrawOpaque() {
     if (!HasParts(0x11)) return;
     StagePartsSetBlendMode(0);
     StagePartsSetColorWriteMode(0);
-    DrawParts(0x11, false);
+    DrawParts(0x11, PartState::Material);
 }
 
 void CStagePartsGolfGeometry::DrawSort() {
@@ -132,7 +138,7 @@ void CStagePartsGolfGeometry::DrawSort() {
         if (!HasParts(g.bits)) continue;
         StagePartsSetBlendMode(g.blend);
         StagePartsSetColorWriteMode(g.mode);
-        DrawParts(g.bits, false);
+        DrawParts(g.bits, PartState::Material);
     }
 }
 

@@ -81,7 +81,9 @@ public:
     int32_t m_castsShadow = 1;
 
 private:
-    void DrawParts(uint32_t bits, bool textureOnly);
+    // What each drawn part applies before its items: its whole material, only its textures, or nothing.
+    enum class PartState { Material, Texture, None };
+    void DrawParts(uint32_t bits, PartState state);
     bool HasParts(uint32_t bits) const;
 };
 

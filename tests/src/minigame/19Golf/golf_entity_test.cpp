@@ -178,12 +178,13 @@ TEST_F(GolfBallModel, TheModelDrawsItsMaterialGroupsInEachPassAndAShadowlessBall
         const char* draws;
     } cases[] = {
         {"main opaque", 1024, 1, 1, "blend:0 colorwrite:0 material:0 items:0 material:2 items:2"},
-        {"opaque luminance", 16, 1, 1, "mesh-draw:1 blend:0 texture:0 items:0 texture:2 items:2"},
+        // The luminance map: the opaque layer's items with no material, then the 0x10 parts textured only.
+        {"opaque luminance", 16, 1, 1, "blend:0 colorwrite:0 items:0 blend:0 texture:0 items:0 texture:2 items:2"},
         {"shadow map", 4, 1, 1, "material:0 items:0 material:2 items:2 material:1 items:1"},
         {"overlap", 8192, 1, 1, ""},
         {"sorted luminance", 32, 1, 1, ""},
         {"main opaque, no shadow", 1024, 1, 0, "blend:0 colorwrite:0 material:0 items:0 material:2 items:2"},
-        {"opaque luminance, no shadow", 16, 1, 0, "mesh-draw:1 blend:0 texture:0 items:0 texture:2 items:2"},
+        {"opaque luminance, no shadow", 16, 1, 0, "blend:0 colorwrite:0 items:0 blend:0 texture:0 items:0 texture:2 items:2"},
         {"shadow map, no shadow", 4, 1, 0, ""},
         {"main opaque, off screen", 1024, 0, 1, ""},
         {"opaque luminance, off screen", 16, 0, 1, ""},
