@@ -16,7 +16,10 @@ using mng_poker::PokerBetState;
 
 namespace {
 
-constexpr uint32_t kPlayHeld = 0x40;
+// Binding lets go of the run-while-paused flag (the table's animations stop with the game's pause) and of the
+// hold the hidden set-up puts on every object: a held object's time stands still, so nothing it plays would
+// ever move on or hand over to the animation that follows.
+constexpr uint32_t kBindCleared = kCseRunPaused | kCseHeld;
 constexpr uint32_t kFlagActed = 0x40;
 constexpr uint32_t kFlagNoMenu = 0x80;
 constexpr uint16_t kOrderMenu = 0xd000;
@@ -49,6 +52,11 @@ void Play(CSEObj* o, int32_t anim) {
     o->SetHidden(0);
     o->SetAnim(anim, 0);
 }
+// Plays the appearing animation 0; the object then stands at animation 1, where its texts are written.
+void PlayIn(CSEObj* o) {
+    Play(o, 0);
+    if (o != nullptr) o->SetNextAnim(1, 0);
+}
 void PlayUnless(CSEObj* o, int32_t anim, int32_t unlessAt) {
     if (o != nullptr && o->m_animId != unlessAt) o->SetAnim(anim, 0);
 }
@@ -70,7 +78,10 @@ bool NodePosition(CSEObj* o, uint32_t node, float out[2]) {
     return !std::isnan(out[0]);
 }
 CSEObj* Instance(CCSEObjAll* layout, int32_t index) {
-    return layout != nullptr && index < layout->GetObjCount() ? new CSEObj(layout->GetSlot(), index, 0) : nullptr;
+    if (layout == nullptr || index >= layout->GetObjCount()) return nullptr;
+    CSEObj* o = new CSEObj(layout->GetSlot(), index, 0);
+    o->m_flags &= ~kCseHeld;  // made hidden; it plays once shown
+    return o;
 }
 bool Ready(CCSEObjAll* layout, int32_t show) {
     if (layout == nullptr) return false;
@@ -132,7 +143,7 @@ void PokerScreen::BindLayoutB() {
         slots[i] = o;
         if (o == nullptr) continue;
         o->SetHidden(1);
-        o->m_flags &= ~kPlayHeld;
+        o->m_flags &= ~kBindCleared;
     }
     slots[41] = slots[11];
     slots[42] = Instance(layoutB, 11);
@@ -145,7 +156,7 @@ void PokerScreen::BindLayoutA() {
         slots[kPokerSlotLayoutA + i] = o;
         if (o == nullptr) continue;
         o->SetHidden(1);
-        o->m_flags &= ~kPlayHeld;
+        o->m_flags &= ~kBindCleared;
     }
     // One object of the layout for seat or street 0, further instances for the others.
     const struct {
@@ -158,15 +169,7 @@ void PokerScreen::BindLayoutA() {
     for (int32_t s = 0; s < 4; ++s) slots[kPokerSlotSeatPanel + s] = A(19 - s);
     for (int32_t n = 44; n <= 66; ++n) HoldHidden(slots[n], 2);
     for (int32_t n = 64; n <= 66; ++n) Order(slots[n], kOrderFront);
-    // The buttons stand at their places on object 20: check and call, raise and bet, fold.
-    const struct {
-        int32_t button;
-        uint32_t node;
-    } kPlaces[] = {{kButtonCheck, 256}, {kButtonCall, 256}, {kButtonRaise, 1024}, {kButtonBet, 1024}, {kButtonFold, 512}};
-    for (const auto& p : kPlaces) {
-        float at[2];
-        if (CSEObj* b = A(p.button); b != nullptr && NodePosition(A(20), p.node, at)) b->SetPosition(at[0], at[1]);
-    }
+    PlaceButtons();
     for (int32_t n : {1, 21}) {
         if (CSEObj* o = A(n)) {
             o->SetAnim(2, 0);
@@ -179,6 +182,18 @@ void PokerScreen::BindLayoutA() {
         Order(o, kOrderFront);
         o->SetAnim(2, 0);
         o->Stop();
+    }
+}
+
+// The buttons stand at their places on object 20: check and call, raise and bet, fold.
+void PokerScreen::PlaceButtons() {
+    const struct {
+        int32_t button;
+        uint32_t node;
+    } kPlaces[] = {{kButtonCheck, 256}, {kButtonCall, 256}, {kButtonRaise, 1024}, {kButtonBet, 1024}, {kButtonFold, 512}};
+    for (const auto& p : kPlaces) {
+        float at[2];
+        if (CSEObj* b = A(p.button); b != nullptr && NodePosition(A(20), p.node, at)) b->SetPosition(at[0], at[1]);
     }
 }
 
@@ -273,7 +288,7 @@ void PokerScreen::Update() {
         if (Run(showA, 0x800))
             for (int32_t s = 0; s < 4; ++s) {
                 Order(slots[kPokerSlotSeatPanel + s], kOrderFront);
-                Play(slots[kPokerSlotSeatPanel + s], 0);
+                PlayIn(slots[kPokerSlotSeatPanel + s]);
             }
         // The menu waits for the human's turn.
         if ((showA & 0x1) != 0 && table != nullptr && table->turnSeat == 0) {
@@ -313,7 +328,7 @@ void PokerScreen::Update() {
             const int32_t street = PokerBetState::round >= 1 && PokerBetState::round <= 4 ? int32_t(PokerBetState::round) : 1;
             Play(slots[base + street - 1], 0);
         }
-        if (Run(showA, 0x1000)) Play(A(2), 0);
+        if (Run(showA, 0x1000)) PlayIn(A(2));
 
         if (Run(hideA, 0x1)) HideMenu();
         if (Run(showA, 0x4)) MenuChosen();
@@ -485,7 +500,7 @@ void PokerScreen::SelectMenu() {
     help->SetNodeOffset(3, width, 0.0f);
     float at[2];
     if (NodePosition(A(selected), sel == 0 ? 2u : 1u, at)) help->SetPosition(at[0], at[1]);
-    Play(help, 0);
+    PlayIn(help);
 }
 
 void PokerScreen::MenuChosen() {

@@ -91,6 +91,7 @@ private:
     CSEObj* B(int32_t n) const { return slots[n]; }
     void BindLayoutB();
     void BindLayoutA();
+    void PlaceButtons();
     void ShowMenu();
     void HideMenu();
     void SelectMenu();

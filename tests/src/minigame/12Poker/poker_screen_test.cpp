@@ -340,4 +340,96 @@ TEST_F(PokerScreens, EverythingVisibleIsHiddenAroundTheItemWindowAndOnlyThatCome
     EXPECT_TRUE(screen.Slot(kPokerSlotPotSmall)->IsHidden());
 }
 
+// Layouts whose animations take ten frames, as real ones do (an animation of no length ends on the frame it
+// starts, whatever holds it). Object 20 of layout A carries the menu buttons' places as top-level siblings
+// 0 to 4 (nodes 0, 256, 512, 768, 1024).
+std::unique_ptr<zelk_test::CseProjects> TimedLayouts() {
+    zelk_test::CsbProjectSpec a = zelk_test::simple_csb(22, 8, 10);
+    zelk_test::CsbObjectSpec places;
+    for (int k = 0; k < 5; ++k) {
+        zelk_test::CsbNodeSpec node;
+        node.x = 500.0f + 40.0f * float(k);
+        node.y = 600.0f - 20.0f * float(k);
+        places.nodes.push_back(node);
+    }
+    places.anims.push_back(zelk_test::CsbAnimSpec{0, 0, 10, {}});
+    a.objects[20] = places;
+    return std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+        {"pjs_mg_poker", a}, {"pjs_mg_poker02", zelk_test::simple_csb(19, 8, 10)}});
+}
+
+// Frames as the table runs them: the layouts' automatic pass, then the screens' update.
+void RunFrames(PokerScreen& screen, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        zelk_test::CseProjects::Frames(1);
+        screen.Update();
+    }
+}
+
+std::vector<std::string> Printed(const CFont& font) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) out.emplace_back(font.m_recent[i].text);
+    return out;
+}
+
+TEST_F(PokerScreens, WhatTheScreensPlayRunsOnAndTheSeatPanelsPotAndHelpLineGetTheirTextsOnceIn) {
+    layouts = TimedLayouts();
+    Bind();
+    Seat();
+    players[3].SetName("Kenji");
+    players[3].chips.SetStack(1234);
+    players[3].chips.pile = 56;
+    table.pot = 700;
+    players[1].result = 1;  // CPU winners: the label object and an instance of it
+    players[2].result = 1;
+    screen.RequestShow(0x800 | 0x80 | 0x1000 | 0x200);
+    screen.RequestShow(0x1, 1);
+    RunFrames(screen, 5);
+    struct Case {
+        int32_t slot;
+        const char* what;
+    };
+    const Case kRunning[] = {{13, "street banner"},
+                             {kPokerSlotRankLabel, "seat 1's rank label"},
+                             {kPokerSlotRankLabel + 1, "seat 2's rank label instance"},
+                             {kPokerSlotLayoutA + 8, "street indicator"},
+                             {kPokerSlotSeatPanel, "seat 0's panel"},
+                             {kPokerSlotSeatPanel + 3, "seat 3's panel"},
+                             {kPokerSlotLayoutA + 2, "pot"}};
+    for (const Case& c : kRunning) {
+        const CSEObj* o = screen.Slot(c.slot);
+        ASSERT_NE(o, nullptr) << c.what;
+        EXPECT_FALSE(o->IsHidden()) << c.what;
+        EXPECT_GT(o->m_time, 0.0f) << c.what << ": its time moves";
+    }
+    RunFrames(screen, 10);
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(screen.Slot(kPokerSlotSeatPanel + s)->m_animId, 1) << "panel " << s;
+    EXPECT_EQ(A(2)->m_animId, 1) << "the pot stands shown";
+    {
+        const int savedLanguage = GetLanguageIndex();
+        SetLanguageIndex(0);  // plain digits
+        CFont font;
+        g_pFont = &font;
+        screen.DrawTexts();
+        g_pFont = nullptr;
+        SetLanguageIndex(savedLanguage);
+        const std::vector<std::string> printed = Printed(font);
+        for (const char* text : {"Kenji", "1234", "56", "700"})
+            EXPECT_NE(std::find(printed.begin(), printed.end(), text), printed.end()) << text << " in " << ::testing::PrintToString(printed);
+        EXPECT_STREQ(font.m_lastText, "700") << "the pot is written after the panels";
+    }
+    // The help line of the selection, through the menu the human's turn opens.
+    table.SetTurn(0);
+    screen.RequestShow(0x1);
+    screen.RequestMenu(1, 0x2);
+    RunFrames(screen, 15);
+    ASSERT_EQ(screen.message, 1);
+    EXPECT_EQ(screen.Slot(kPokerSlotHelpLine + 1)->m_animId, 1);
+    CFont font;
+    g_pFont = &font;
+    screen.DrawTexts();
+    g_pFont = nullptr;
+    EXPECT_STREQ(font.m_lastText, "チップを出さず次の人に回します");
+}
+
 }  // namespace
