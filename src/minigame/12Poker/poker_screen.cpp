@@ -438,6 +438,7 @@ void PokerScreen::ShowMenu() {
         for (uint32_t node : {0xb0101u, 0xb0201u, 0xb0001u}) o->SetNodeHidden(node, 1);
     }
     if (AnimId(A(21)) == 2) Play(A(21), 0);
+    PlaceButtons();  // their places may have moved with object 20 since the last menu
     int32_t buttons[3] = {-1, -1, kButtonFold};
     if (PokerBetState::IsBetOpen()) {
         if (human->toCall == 0) {

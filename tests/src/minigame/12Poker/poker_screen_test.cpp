@@ -432,4 +432,34 @@ TEST_F(PokerScreens, WhatTheScreensPlayRunsOnAndTheSeatPanelsPotAndHelpLineGetTh
     EXPECT_STREQ(font.m_lastText, "チップを出さず次の人に回します");
 }
 
+TEST_F(PokerScreens, EachMenuTakesTheButtonPlacesWhereObjectTwentyHasThemNow) {
+    layouts = TimedLayouts();
+    Bind();
+    Seat();
+    table.SetTurn(0);
+    CSEObj* places = A(20);
+    ASSERT_NE(places, nullptr);
+    constexpr int32_t kCheck = 3, kRaise = 4, kFold = 5;
+    struct Case {
+        float x, y;  // where object 20 stands when the menu opens
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{-120.0f, 35.0f}}) {
+        places->SetPosition(c.x, c.y);
+        pkg::PokerBetState::currentBet = 100;  // check, raise and fold
+        players[0].toCall = 0;
+        screen.RequestShow(0x1);
+        screen.Update();
+        ASSERT_EQ(screen.menuMode, 0);
+        for (const auto& [button, node] : {std::pair<int32_t, uint32_t>{kCheck, 256}, {kRaise, 1024}, {kFold, 512}}) {
+            float at[2] = {0.0f, 0.0f};
+            places->AttachNodePosition(node, at, 1);
+            places->Evaluate();
+            EXPECT_FLOAT_EQ(A(button)->m_x, at[0]) << c.x << " button " << button;
+            EXPECT_FLOAT_EQ(A(button)->m_y, at[1]) << c.x << " button " << button;
+        }
+        screen.RequestHide(0x1);
+        screen.Update();
+    }
+}
+
 }  // namespace
