@@ -1315,8 +1315,8 @@ void CGolfPlay::SetupPracticeShot() {
         }
         if (m_currentGolfer->m_human != nullptr)
             m_currentGolfer->m_human->SetAngle(int32_t((ball->m_heading + 180.0f) * 182.04445f));
-        // The props held before are let go here once the shot result's prop release is built.
-        EmptyGolferHands();
+        // The club props of the shot before are taken away before this shot's club is given.
+        ReleaseClubProps();
         const int32_t club = m_currentGolfer->m_club;
         HoldClubProp(club <= 3 ? 1 : (club <= 12 ? 2 : 3));
         m_currentGolfer->TakeAddress();

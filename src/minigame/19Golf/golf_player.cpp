@@ -55,11 +55,11 @@ void CGolfPlayer::PlayMotion(int32_t id) {
     if (Motion::HumanMotion* motion = m_human != nullptr ? m_human->m_motion : nullptr) motion->ChangeMotion(id);
 }
 
+// Through the round, which also holds the golfer's hair still at the new place.
 void CGolfPlayer::PlaceAtBall() {
-    CGolfManager* manager = m_play != nullptr ? m_play->m_manager : nullptr;
-    if (manager != nullptr && m_human != nullptr) {
-        const float p[4] = {m_ball->m_pos.x, m_ball->m_pos.y, m_ball->m_pos.z, 1.0f};
-        manager->PlaceGolfer(m_human, p, m_human->GetAngle(), 0);
+    if (m_play != nullptr) {
+        m_play->PlaceGolferAtBall(this);
+        return;
     }
     TakeAddress();
 }

@@ -1054,6 +1054,28 @@ TEST_F(GolfProps, ThePinFlagStandsOnTheCupHiddenUntilTheAddressOfAClubOtherThanT
     EXPECT_EQ(flag->GetFlags() & kEntityFlagHidden, 0u);
 }
 
+// A nearest-the-pin shot takes the club props of the shot before away, then gives this shot's club.
+TEST_F(GolfProps, APracticeShotTakesTheLastShotsClubPropsAway) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(&listener);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 1;
+    for (int32_t kind = 1; kind <= 3; ++kind) play->HoldClubProp(kind);
+    uint32_t ids[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        ids[i] = play->m_clubProps[i];
+        ASSERT_NE(ids[i], 0u) << i;
+    }
+    play->m_golfer1->m_club = 9;  // an iron: club prop kind 2
+    play->SetupPracticeShot();
+    EXPECT_EQ(registry.FindById(ids[0]), nullptr) << "the wood of the shot before is gone";
+    EXPECT_EQ(registry.FindById(ids[2]), nullptr) << "the putter of the shot before is gone";
+    EXPECT_EQ(play->m_clubProps[0], 0u);
+    EXPECT_EQ(play->m_clubProps[2], 0u);
+    EXPECT_NE(play->m_clubProps[1], 0u) << "this shot's iron";
+}
+
 TEST_F(GolfProps, AHoledBallTakesTheClubPropsAwayAndEmptiesTheGolfersHands) {
     CGolfManager manager;
     auto* play = new CGolfPlay(&listener);
