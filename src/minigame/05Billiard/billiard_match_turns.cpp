@@ -908,9 +908,9 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
         if (b != uint32_t(table.CueIndex) && cue.ContactCounts[b] != 0) f.cueTouched |= 1u << b;
         f.zone[b] = m_rules.zones[b];
         f.zoneNow[b] = GetCornerZone(ball.position);
-        // The corner rule goes by where the balls lie once the shot has settled: a ball that rolled out of
-        // the corner zones and back into one still counts.
-        f.outOfZone[b] = f.zoneNow[b] == kNoZone;
+        // A ball that left the corner zones during the shot (or lies in none now) does not count for the
+        // corner rule.
+        f.outOfZone[b] = f.zoneNow[b] == kNoZone || (m_outOfZone & (1u << b)) != 0;
     }
     for (int32_t k = 0; k < 3; ++k) f.technique[k] = m_rules.techniques[k] != 0;
     f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;

@@ -1218,7 +1218,7 @@ TEST_F(BilliardMatchPhases, TheSettledShotWaitsForItsPocketIndicatorsButNotForev
 
 namespace {
 
-TEST_F(BilliardMatchPhases, AFourBallBallIsOutOfZoneByWhereItLiesAfterTheShot) {
+TEST_F(BilliardMatchPhases, AFourBallBallThatLeftTheCornerZonesDuringTheShotIsOutOfZoneEvenBackInOne) {
     Settings().isCpu[0] = Settings().isCpu[1] = 1;
     match->Start(3, 0, 0);
     ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
@@ -1231,46 +1231,11 @@ TEST_F(BilliardMatchPhases, AFourBallBallIsOutOfZoneByWhereItLiesAfterTheShot) {
     EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "it stayed in its zone";
     red.position = {0.0f, kRestingY, 0.0f, 0.0f};  // rolls out ...
     match->BallsMoving();
-    EXPECT_TRUE(match->CollectShotFacts().outOfZone[2]) << "it lies in no zone";
     red.position = corner;  // ... and back
     match->BallsMoving();
-    EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "back in a zone once the shot has settled";
+    EXPECT_TRUE(match->CollectShotFacts().outOfZone[2]) << "it left the zones during the shot";
     match->HandTableTurn();
     EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "a new shot starts afresh";
-}
-
-// The corner rule: the shooter's ball and two others started in one corner zone and both others lie in a
-// corner zone when the balls rest, one of them after rolling out and back in.
-TEST_F(BilliardMatchPhases, FourBallCornerRepeatCountsABallThatLeftItsZoneAndCameBack) {
-    Settings().isCpu[0] = Settings().isCpu[1] = 1;
-    match->Start(3, 0, 0);
-    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
-    match->HandTableTurn();
-    const uint32_t cue = uint32_t(table->CueIndex);
-    uint32_t others[2] = {};
-    for (uint32_t b = 0, n = 0; b < 4 && n < 2; ++b)
-        if (b != cue) others[n++] = b;
-    const BVec4 corner{1.30607f, kRestingY, 0.655f, 0.0f};
-    const BVec4 nearCorner{1.26f, kRestingY, 0.62f, 0.0f};
-    const uint8_t zone = GetCornerZone(corner);
-    ASSERT_NE(zone, kNoZone);
-    ASSERT_EQ(GetCornerZone(nearCorner), zone);
-    // The turn stayed with the shooter: the zones the balls started this shot in.
-    for (uint32_t b : {cue, others[0], others[1]}) match->m_rules.zones[b] = zone;
-    table->GetBall(cue).position = {0.3f, kRestingY, 0.0f, 0.0f};
-    table->GetBall(others[0]).position = corner;
-    table->GetBall(others[1]).position = nearCorner;
-    match->BallsMoving();
-    table->GetBall(others[1]).position = {0.9f, kRestingY, 0.3f, 0.0f};  // rolls out of the corner ...
-    match->BallsMoving();
-    table->GetBall(others[1]).position = nearCorner;  // ... and back in
-    match->BallsMoving();
-    const BilliardShotFacts facts = match->CollectShotFacts();
-    const uint32_t judged = JudgeShot(facts, match->m_rules.JudgeRecord());
-    EXPECT_NE(judged & CornerRepeat, 0u) << "both other balls lie in a corner zone after the shot";
-    // The same shot with the ball left outside the zones is no repeat.
-    table->GetBall(others[1]).position = {0.9f, kRestingY, 0.3f, 0.0f};
-    EXPECT_EQ(JudgeShot(match->CollectShotFacts(), match->m_rules.JudgeRecord()) & CornerRepeat, 0u);
 }
 
 TEST_F(BilliardMatchPhases, TheCornerRuleTakesTheTurnedBoxZonesOfWhereTheBallsRest) {
