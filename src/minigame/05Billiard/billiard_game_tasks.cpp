@@ -125,15 +125,7 @@ void CBilliardTaskMatch::JudgeOnly(const BilliardShotFacts& facts, const Billiar
     PresentShot(facts);
     // The next-ball panel follows the judged table at once (a game that is over shows {0} for both), so the
     // replay and the end screens do not show the balls of the shot before.
-    if (m_table != nullptr) {
-        bool onTable[16] = {};
-        for (uint32_t b = 0; b < 16; ++b) onTable[b] = m_table->IsBallOnTable(b);
-        for (uint32_t p = 0; p < 2; ++p) {
-            CBallNumberIterator list;
-            m_rules.BuildTargetList(p, onTable, list);
-            m_nextBall.Feed(int32_t(p), list);
-        }
-    }
+    if (m_table != nullptr) FeedNextBallLists();
     if ((m_rules.gameFlags & GameOver) != 0) {
         m_outcome.noWinner = 0;
         m_outcome.winner = static_cast<int32_t>(m_rules.current) ^ (m_rules.outcome == kOutcomeWin ? 0 : 1);

@@ -133,6 +133,8 @@ public:
     void BreakIntro();
     void WaitBreakIntro();
     void FirstTurnHandOff();
+    // Hands both players' legal balls on the table as it stands to the next-ball panel.
+    void FeedNextBallLists();
     // What the table saw of lag ball `ball` (its shot's cushion and centre-line facts were kept when it
     // settled).
     BilliardLagBall LagBallFacts(uint32_t ball) const;

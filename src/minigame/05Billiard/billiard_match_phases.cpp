@@ -331,7 +331,7 @@ void CBilliardTaskMatch::WaitBreakIntro() {
     else SetStateNow(&CBilliardTaskMatch::FirstTurnHandOff);
 }
 
-void CBilliardTaskMatch::FirstTurnHandOff() {
+void CBilliardTaskMatch::FeedNextBallLists() {
     bool onTable[16] = {};
     for (uint32_t b = 0; b < 16; ++b) onTable[b] = m_table->IsBallOnTable(b);
     for (uint32_t p = 0; p < 2; ++p) {
@@ -339,6 +339,10 @@ void CBilliardTaskMatch::FirstTurnHandOff() {
         m_rules.BuildTargetList(p, onTable, list);
         m_nextBall.Feed(int32_t(p), list);
     }
+}
+
+void CBilliardTaskMatch::FirstTurnHandOff() {
+    FeedNextBallLists();
     const int32_t kind = m_rules.row->kind;
     if (m_cseTask != nullptr) {
         m_cseTask->SetPanels(1, kind, int32_t(m_rules.current));
