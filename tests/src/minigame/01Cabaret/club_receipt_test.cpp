@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/hud/money_board.h"
@@ -50,6 +51,9 @@ protected:
         g_pSaveData = data.get();
         for (int32_t n = 0; n < 2000; ++n) CScenarioState::SetNamedFlag(n, 0);
         g_CabaretVisitBill = CabaretVisitBill{};
+        // The receipt waits for a running screen fade: each test starts without one and puts back the one it found.
+        savedFade = g_ScreenFade;
+        g_ScreenFade = ScreenFadeState{};
         savedFont = g_pFont;
         g_pFont = &font;
         layouts = std::make_unique<zelk_test::CseProjects>(ReceiptProject());
@@ -58,6 +62,7 @@ protected:
         if (manager_ != nullptr) manager_->DestroyAll();
         layouts.reset();
         g_pFont = savedFont;
+        g_ScreenFade = savedFade;
         g_pSaveData = savedData;
         g_CabaretVisitBill = CabaretVisitBill{};
         SceneCameras.currentPass = 0;
@@ -83,6 +88,7 @@ protected:
     CSaveData* savedData = nullptr;
     CFont font;
     CFont* savedFont = nullptr;
+    ScreenFadeState savedFade{};
     std::unique_ptr<zelk_test::CseProjects> layouts;
 };
 
