@@ -248,6 +248,15 @@ int32_t IsCueReady(uint32_t cueId) { return IsSheetReady(cueId >> 16); }
 int32_t IsSheetInSlots(uint32_t sheetId) { return sheet_slots::FindActive(sheetId) != nullptr ? 1 : 0; }
 int32_t IsSheetQueued(uint32_t sheetId) { return sheet_slots::FindQueued(sheetId) >= 0 ? 1 : 0; }
 
+int32_t IsSheetHeld(uint32_t sheetId) {
+    if (IsSheetQueued(sheetId) != 0) return 1;
+    for (const snd_sys_port::cuesheet_port* s = snd_sys_port::ActiveSlots().head; s != nullptr; s = s->m_next)
+        if (s->m_sheetId == sheetId && (s->m_state == snd_sys_port::kSlotValid || s->m_state == snd_sys_port::kSlotReq ||
+                                        s->m_state == snd_sys_port::kSlotRead))
+            return 1;
+    return 0;
+}
+
 snd_sys_port::cuesheet_port* FindValidSlot(uint32_t sheetId) {
     for (snd_sys_port::cuesheet_port* s = snd_sys_port::ActiveSlots().head; s != nullptr; s = s->m_next)
         if (s->m_sheetId == sheetId && s->m_state == snd_sys_port::kSlotValid) return s;

@@ -54,6 +54,9 @@ int32_t IsCueReady(uint32_t cueId);
 inline int32_t IsSheetOfCueReady(uint32_t cueId) { return IsCueReady(cueId); }
 int32_t IsSheetInSlots(uint32_t sheetId);
 int32_t IsSheetQueued(uint32_t sheetId);
+// Whether a holder still has the sheet: loaded, on its way in, or waiting in the deferred queue (a sheet
+// only kept in the cache or being unloaded is held by no one).
+int32_t IsSheetHeld(uint32_t sheetId);
 int32_t FindCueIndex(uint32_t cueId, uint32_t* outIndex);
 // The active slot holding the sheet in state VALID, or null.
 snd_sys_port::cuesheet_port* FindValidSlot(uint32_t sheetId);

@@ -50,7 +50,6 @@
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/snd_sys_port/cuesheet_port.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/string_tbl/text_tables.h"
@@ -1365,20 +1364,6 @@ void CActCabaretManager::LoadPlayerVoiceSheet() {
     if (m.cueSheets[0] != 0) snd_cue::LoadSheet(uint32_t(m.cueSheets[0]), nullptr, 0, 0);
 }
 
-namespace {
-
-// Whether a sheet is held: loaded, on its way in, or waiting in the deferred queue.
-bool ClubVoiceSheetHeld(uint32_t sheet) {
-    if (snd_cue::IsSheetQueued(sheet) != 0) return true;
-    for (const snd_sys_port::cuesheet_port* s = snd_sys_port::ActiveSlots().head; s != nullptr; s = s->m_next)
-        if (s->m_sheetId == sheet && (s->m_state == snd_sys_port::kSlotValid || s->m_state == snd_sys_port::kSlotReq ||
-                                      s->m_state == snd_sys_port::kSlotRead))
-            return true;
-    return false;
-}
-
-}  // namespace
-
 void CActCabaretManager::LoadHostessVoiceSheet() {
     CActCabaretManager& m = *this;
     if (m.param.currentHostess == kCabaretNoHostess) return;
@@ -1389,7 +1374,7 @@ void CActCabaretManager::LoadHostessVoiceSheet() {
     if (sheet == 0) return;
     // The visit holds her sheet once and releases it once: the same hostess's sheet, still loading or
     // loaded, is not acquired again; one that was dropped meanwhile is.
-    if (sheet != old || (snd_cue::IsSheetReady(uint32_t(sheet)) == 0 && !ClubVoiceSheetHeld(uint32_t(sheet))))
+    if (sheet != old || (snd_cue::IsSheetReady(uint32_t(sheet)) == 0 && snd_cue::IsSheetHeld(uint32_t(sheet)) == 0))
         snd_cue::LoadSheet(uint32_t(sheet), nullptr, 0, 0);
 }
 
