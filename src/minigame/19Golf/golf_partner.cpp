@@ -667,8 +667,9 @@ void CGolfPartner::UpdateHoleDone() {
         m_play->GetCupPosition(&cup);
         m_play->GetBallPosition(&ball);
         const float* move = m_human != nullptr && m_human->m_motion != nullptr ? m_human->m_motion->GetMoveVector() : nullptr;
-        const int32_t toBall = vqd::math_atan2_angle16(cup.z - ball.z, cup.x - ball.x);
-        const int32_t own = move != nullptr ? vqd::math_atan2_angle16(move[2], move[0]) : 0;
+        // Headings as the engine turns a model: the angle of (x, z) from +z.
+        const int32_t toBall = vqd::math_atan2_angle16(cup.x - ball.x, cup.z - ball.z);
+        const int32_t own = move != nullptr ? vqd::math_atan2_angle16(move[0], move[2]) : 0;
         PlaceHuman(m_human, cup + GolfVec{5, 0, 0, 0}, toBall - own, false);
         m_play->ReturnFromPartnerTurn();
         if (m_human != nullptr) m_human->FlagHeldObjects();

@@ -18,7 +18,6 @@
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_talk_event.h"
 #include "src/mission/mission_command.h"
-#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"

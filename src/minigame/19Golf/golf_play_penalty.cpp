@@ -17,7 +17,6 @@
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/mission/mission_command.h"
-#include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"

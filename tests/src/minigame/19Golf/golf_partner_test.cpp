@@ -545,3 +545,34 @@ TEST_F(GolfPartnerStroke, TheDoublesPartnersBallNearASpotOfTheHoleArmsItsTalkWit
 }
 
 }  // namespace
+
+TEST_F(GolfPartnerStroke, WhenTheGolferInTurnHasNotHoledSheWalksOffBesideTheCupFacingAlongHerWalk) {
+    CGolfPartner* her = Opponent({0, mng_golf::kBallRadius, -140, 0});
+    ASSERT_NE(her->m_human, nullptr);
+    // Her model is a stand-in without a motion here: lend it one for the walk.
+    Motion::HumanMotion walk(her->m_human, 0);
+    struct Lend {
+        Human* h;
+        ~Lend() { h->m_motion = nullptr; }
+    } lend{her->m_human};
+    her->m_human->m_motion = &walk;
+    ASSERT_NE(play->m_golfer1, nullptr);
+    play->m_currentGolfer = play->m_golfer1;
+    play->m_golfer1->m_ball->m_holeState = 0;
+    GolfVec cup{};
+    play->GetCupPosition(&cup);
+    // The player's ball due +x of the cup, so the way from the ball to the cup heads -x (a quarter turn back).
+    play->m_golfer1->m_ball->m_pos = cup + GolfVec{10, 0, 0, 0};
+    // Her walk-off motion moves her along her own +z: she is turned so that it carries her the ball's way.
+    float* move = const_cast<float*>(her->m_human->m_motion->GetMoveVector());
+    move[0] = 0.0f;
+    move[2] = 1.0f;
+    her->m_updateHandler = &CGolfPartner::UpdateHoleDone;
+    her->m_frames = 0;
+    for (int32_t i = 0; i < 121; ++i) her->Update();
+    EXPECT_EQ(her->m_updateHandler, &CGolfPartner::Idle);
+    EXPECT_EQ(her->m_drawHandler, &CGolfPartner::Idle);
+    const int32_t expected = -16384;  // the engine's heading of (dx, dz) = (-10, 0): a quarter turn back
+    EXPECT_EQ(int16_t(her->m_human->m_motion->displayHeading), int16_t(expected));
+    EXPECT_NEAR(her->m_human->m_motion->transform.position[0], cup.x + 5.0f, 1e-3f);
+}
