@@ -48,6 +48,11 @@ void CPauseCompleteSelect::CloseList() {
 }
 
 void CPauseCompleteSelect::Update() {
+    // The whole menu is closing: the selection lets the root close it, an open list with it.
+    if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0) {
+        m_closing = 1;
+        return;
+    }
     if (m_list != nullptr) {
         if (DrivePausePage(m_list, false, true) == PausePageStep::kPageClosed) CloseList();
         return;
@@ -64,6 +69,8 @@ void CPauseCompleteSelect::Step(const PauseInput& in) {
     }
     if (in.cancel) {
         m_closing = 1;
+        // Back to the pause menu, which stays open.
+        TellPauseRootPageClosed();
         return;
     }
     if (in.confirm) {

@@ -7,6 +7,8 @@
 class CPauseBase;
 
 constexpr int32_t kPausePageItems = 1;
+// The completion selection, which leads to the completion lists.
+constexpr int32_t kPausePageComplete = 2;
 constexpr int32_t kPausePageMail = 4;
 constexpr int32_t kPausePageMap = 5;
 constexpr int32_t kPausePageSubstory = 6;
