@@ -111,6 +111,7 @@ void MGBattingField::Clear() {
     if (overlayTexture != -1) vqd::gs_release_texture(overlayTexture);
     overlayTexture = -1;
     boardModel = nullptr;
+    boardTextures = nullptr;
 }
 
 MGBattingTarget* MGBattingField::Adopt(std::unique_ptr<MGBattingTarget> target) {
@@ -359,8 +360,9 @@ void MGBattingField::Update(float dt) {
     }
     if (!pendingRecords.empty() || (flags & kBattingFieldMoviePending) != 0) {
         if (hitMovie == nullptr) hitMovie = AcquireFilmClip(CourseGroup(g_Batting.course) == 1 ? 1 : 3);
-        // New hits replace what the slots show, and the movie starts again for them.
-        if (hitMovie != nullptr && !pendingRecords.empty()) {
+        // New hits replace what the slots show, and the movie starts again for them; while the board's
+        // movie has been started but does not play yet, they wait, so the slots keep what it will show.
+        if (hitMovie != nullptr && !pendingRecords.empty() && (!OwnsMovie(hitMovie) || IsFilmClipPlaying(hitMovie))) {
             StopFilmClip(hitMovie);
             for (auto& list : slotRecords) {
                 for (MGBattingHitMovieRecord* r : list) r->state = 0;
@@ -426,13 +428,24 @@ void MGBattingField::Draw2D() {
     if (c == nullptr || c->cursor == nullptr) return;
     // The film's frame copy is a draw: it is recorded in this pass, once a frame.
     CopyFilmFrame();
-    if ((flags & kBattingFieldNoOverlay) != 0) return;
+    if ((flags & kBattingFieldNoOverlay) != 0) {
+        StoreBoardTextures();
+        return;
+    }
     const uint64_t bound = c->bound_target_key;
     if (overlayTexture != -1) DrawCard();
     if (HitMoviePlaying()) DrawHitMovie();
     // A context that had bound nothing yet gets the display's target, as at the start of a frame.
     if (bound == ~uint64_t{0}) vqd::gs_bind_render_target(0, 0);
     else vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
+    StoreBoardTextures();
+}
+
+// The board shows each display slot's texture (the markers, the card, a picture) at its slot's entry.
+void MGBattingField::StoreBoardTextures() {
+    if (boardTextures == nullptr) return;
+    for (int32_t k = 0; k < kBattingDisplaySlots; ++k)
+        if (slotTextures[k] != -1) boardTextures->SetRenderTexture(k, slotTextures[k]);
 }
 
 // The card: cleared, then the open flaps' picture and the closed flaps' edges.

@@ -13,6 +13,8 @@
 #include "src/minigame/18BattingCenter/batting_target.h"
 #include "src/minigame/18BattingCenter/batting_vec.h"
 
+struct MGBattingTextureRemap;
+
 struct MGBattingHitList {
     MGBattingVec endPoint;
     int32_t count = 0;
@@ -96,6 +98,9 @@ public:
     // reaches it through the globals.
     MGBattingFilmPlayer filmPlayer;
     CMesh* boardModel = nullptr;
+    // The board's nine texture slots (the entries of its texture list that the display slots fill); null
+    // while no course is built or when the board has no replaceable entries.
+    MGBattingTextureRemap* boardTextures = nullptr;
     int32_t flags = kBattingFieldMoviesOn;
     std::vector<MGBattingHitMovieRecord*> pendingRecords;
     std::vector<MGBattingHitMovieRecord*> slotRecords[kBattingDisplaySlots];
@@ -117,4 +122,5 @@ private:
     void PlaceTarget(std::unique_ptr<MGBattingTarget> target, const MGBattingTargetDesc& desc);
     void DrawCard();
     void DrawHitMovie();
+    void StoreBoardTextures();
 };

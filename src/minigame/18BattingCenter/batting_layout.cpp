@@ -121,6 +121,7 @@ int32_t MGBattingField::BuildLayout(int32_t layout, const float (*matrix)[4]) {
         for (int32_t r = 0; r < 4; ++r)
             for (int32_t c = 0; c < 4; ++c) placement.m[r][c] = matrix[r][c];
     boardModel = g_Batting.resource != nullptr ? g_Batting.resource->boardModels[layout] : nullptr;
+    boardTextures = g_Batting.resource != nullptr ? g_Batting.resource->BoardTextures(layout) : nullptr;
 
     const LayoutPanel* panels = nullptr;
     int32_t panelCount = 0;

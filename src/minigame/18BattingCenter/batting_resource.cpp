@@ -10,6 +10,7 @@
 #include "src/cse/layout.h"
 #include "src/human_draw.h"
 #include "src/minigame/18BattingCenter/batting_human.h"
+#include "src/mesh.h"
 #include "src/render_target/render_target.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/motion_manager.h"
@@ -18,6 +19,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/model/model_instance.h"
 #include <cstdio>
@@ -178,6 +180,37 @@ void MGBattingResource::TakeDrawSlots() {
     }
 }
 
+void MGBattingResource::BuildModels() {
+    if (m_modelsBuilt) return;
+    m_modelsBuilt = true;
+    for (int32_t i = 1; i < 12; ++i) {
+        // Slots 5-8 are the machine's screen and the props, which the game draws as stage meshes.
+        if (i > kBattingBoardCount && i < kBattingFirstBonusModel) continue;
+        vqd::cgs_model* model = m_meshes[i] != nullptr ? m_meshes[i]->Model() : nullptr;
+        if (model == nullptr) continue;
+        // The drawable holds a reference of its own, which it drops when it goes. Without a graphics
+        // context there is no reference counting (and dropping one does nothing).
+        if (vqd::g_gs_context != nullptr) vqd::cgs_model_add_ref(model);
+        m_models[i] = new (std::nothrow) CMesh(model);
+        if (m_models[i] == nullptr) {
+            vqd::cgs_model_release(model);
+            continue;
+        }
+        if (i >= kBattingFirstBonusModel) bonusModels[i] = m_models[i];
+        if (i <= kBattingBoardCount) boardModels[i - 1] = m_models[i];
+    }
+}
+
+void MGBattingResource::ReleaseModels() {
+    for (CMesh*& model : m_models) {
+        delete model;
+        model = nullptr;
+    }
+    for (CMesh*& model : boardModels) model = nullptr;
+    for (CMesh*& model : bonusModels) model = nullptr;
+    m_modelsBuilt = false;
+}
+
 void MGBattingResource::DrawLayouts() {
     for (int32_t i = 0; i < kBattingMarkerCount; ++i)
         if (drawSlots[i] >= 0 && layouts[i] != nullptr) layouts[i]->DrawToRenderTexture();
@@ -257,6 +290,7 @@ bool MGBattingResource::Poll() {
         for (int32_t i = 0; i < 5; ++i) m_remaps[i].Install(m_meshes[1 + i], m_renderTextures);
         m_remapsBuilt = true;
     }
+    BuildModels();
     pitchTypes.Build(m_tables[kBattingTableType]);
     pitchLists.Build(m_tables[kBattingTablePitch], pitchTypes);
     // The pitch tables live on in the built lists.
@@ -288,6 +322,7 @@ void MGBattingResource::Release() {
     for (int32_t i = 0; i < m_sheetCount; ++i) snd_cue::ReleaseSheet(m_sheets[i], 0, 0);
     m_sheetCount = m_sheetTried = 0;
     m_sheetsLoaded = m_motionsRequested = false;
+    ReleaseModels();
     for (MGBattingTextureRemap& remap : m_remaps) remap.Restore();
     m_remapsBuilt = false;
     ReleaseAllPictures();

@@ -38,6 +38,10 @@ struct MGBattingTextureRemap {
 
 constexpr int32_t kBattingStageId = 111;
 constexpr int32_t kBattingMarkerCount = 17;
+// The course boards are the models of slots 1-4 (meshes 101-104); the swinging bonus boards take models
+// 9-11 (meshes 109-111).
+constexpr int32_t kBattingBoardCount = 4;
+constexpr int32_t kBattingFirstBonusModel = 9;
 
 enum : int32_t { kBattingTablePitch, kBattingTableType, kBattingTableItem, kBattingTableBillboard, kBattingTablePinup };
 constexpr int32_t kBattingTableCount = 5;
@@ -96,11 +100,17 @@ public:
     // The draw slots of target layouts 17-33: the texture each is drawn into, -1 while none.
     int32_t drawSlots[kBattingMarkerCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The targets' markers (0-8 bingo cells, 9-11 Easy, 12-16 Normal) and their textures, each course
-    // layout's board model and the bonus models, by number; null or -1 where absent.
+    // layout's board model and the bonus models, by number; null or -1 where absent. The poll makes the
+    // models from the cage's stage meshes: model n is the mesh of slot n (mesh 100 + n), and the board of
+    // course layout L is model 1 + L, whose replaceable entries take the markers' textures.
     CCSEObjAll* markers[kBattingMarkerCount] = {};
     int32_t markerTextures[kBattingMarkerCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     CMesh* boardModels[4] = {};
     CMesh* bonusModels[12] = {};
+    // The texture slots of layout L's board: the remap of its mesh, null when the mesh has none.
+    MGBattingTextureRemap* BoardTextures(int32_t layout) {
+        return layout >= 0 && layout < 4 ? TextureRemap(101 + layout) : nullptr;
+    }
     MGBattingPitchTypeTable pitchTypes;
     MGBattingPitchLists pitchLists;
 
@@ -111,6 +121,11 @@ private:
     };
     teResourceCSV* m_tables[kBattingTableCount] = {};
     IStagePartMesh* m_meshes[12] = {};
+    // The drawable models over the stage meshes' own models, by slot; each holds a reference to its model.
+    CMesh* m_models[12] = {};
+    bool m_modelsBuilt = false;
+    void BuildModels();
+    void ReleaseModels();
     MGBattingTextureRemap m_remaps[5];
     bool m_remapsBuilt = false;
     int32_t m_renderTextures[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};

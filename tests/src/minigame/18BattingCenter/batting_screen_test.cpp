@@ -37,6 +37,7 @@ public:
     explicit ListedMesh(std::vector<uint32_t> handles) : PartsTestMesh(0x10011, {Part{0x01}}), list(std::move(handles)) {
         model.texture_handles = list.data();
         model.texture_count = static_cast<uint32_t>(list.size());
+        model.reference_count = 1;  // the loader's reference, as every loaded model carries
     }
     vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model); }
     std::vector<uint32_t> list;

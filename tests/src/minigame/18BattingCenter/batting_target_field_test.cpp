@@ -283,3 +283,38 @@ TEST_F(BattingFieldCasts, WhileTheHitMovieOwnsTheFilmEachShownRecordGetsItsFrame
     // them still runs (the layer goes with this test, the field only at tear-down).
     field.reset();
 }
+
+// A hit while the board's movie has been started but does not play yet waits: the slots keep the hit the
+// movie was started for. Once the movie plays (or another user owns the film) the waiting hit takes the
+// slots over and the movie starts again for it.
+TEST_F(BattingFieldCasts, AHitWaitsWhileTheBoardsMovieIsStartingAndTakesTheSlotsOnceItPlays) {
+    zelk_test::ScopedGraphics graphics(false);
+    g_Batting.course = kBattingNormal;
+    MGBattingTarget* first = Add(BoardDesc(1, 0.4f, -1, -1, 1, 1));
+    MGBattingTarget* second = Add(BoardDesc(2, 0.4f, 2, -1, 4, 1));
+    field->HandOverRecord(&first->movie);
+    field->Update(1.0f);
+    ASSERT_NE(field->hitMovie, nullptr);
+    ASSERT_TRUE(OwnsMovie(field->hitMovie));
+    ASSERT_FALSE(field->HitMoviePlaying()) << "started, not yet playing";
+    EXPECT_EQ(first->movie.state, 2);
+
+    field->HandOverRecord(&second->movie);
+    field->Update(1.0f);
+    EXPECT_EQ(second->movie.state, 1) << "waits for the movie";
+    EXPECT_EQ(first->movie.state, 2) << "still shown";
+    EXPECT_EQ(field->slotRecords[1].size(), 1u);
+    EXPECT_TRUE(field->slotRecords[2].empty());
+
+    films->RunFilmTo(2);
+    ASSERT_TRUE(field->HitMoviePlaying());
+    field->Update(1.0f);
+    EXPECT_EQ(second->movie.state, 2);
+    EXPECT_EQ(first->movie.state, 0) << "the slots were emptied for the new hit";
+    EXPECT_TRUE(field->slotRecords[1].empty());
+    EXPECT_EQ(field->slotRecords[2].size(), 1u);
+    EXPECT_TRUE(field->pendingRecords.empty());
+    EXPECT_EQ(field->flags & kBattingFieldMoviePending, 0) << "started again";
+    field->Clear();
+    field.reset();
+}
