@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/collision/world_queries.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/sprite_list.h"
@@ -14,12 +15,17 @@
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/minigame/18BattingCenter/batting_tables.h"
+#include "src/shader_set/shader_set.h"
 #include "src/wanderer/random15.h"
 
 namespace {
 
 constexpr uint32_t kFieldClearColour = 1;
 constexpr float kFieldCardSize = 512.0f;
+// The pin-up shader draws the picture under the card with a band of light that sweeps out from the last
+// cell hit; it reads its three constants from the 2-D pixel registers.
+constexpr uint32_t kFieldShineRegister = 208;
+constexpr const char* kFieldShineShader = "ps_mgbat_pinup";
 constexpr uint32_t kFieldFlapLineColour = 0x00FFFFFFu;
 
 struct FieldLineVertex {
@@ -448,14 +454,40 @@ void MGBattingField::StoreBoardTextures() {
         if (slotTextures[k] != -1) boardTextures->SetRenderTexture(k, slotTextures[k]);
 }
 
+// The shine's constants: the last cell hit and the picture's height over its width; the band's reach,
+// which grows with the shine time over the picture's diagonal; its falloff and strength.
+void MGBattingField::SetShine(vqd::render_context* c, int32_t picture) const {
+    const float w = static_cast<float>(vqd::gs_get_texture_width(picture));
+    const float h = static_cast<float>(vqd::gs_get_texture_height(picture));
+    const float aspect = w > 0.0f ? h / w : 1.0f;
+    const float constants[3][4] = {{lastPanelPoint[0], lastPanelPoint[1], 1.0f, aspect},
+                                   {std::sqrt(aspect * aspect + 1.0f) * shineTime * 1.1f, -10.0f, 0.0f, 0.0f},
+                                   {2.0f, 1.5f, 0.0f, 0.0f}};
+    vqd::gs_write_ps_registers(c, kFieldShineRegister, &constants[0][0], 3);
+    const int32_t slot = ShaderSetFindSlot(2, kFieldShineShader);
+    const int32_t shader = slot >= 0 && g_pShaderSet != nullptr ? g_pShaderSet->PixelShader(static_cast<uint32_t>(slot)) : 0;
+    if (shader == 0) return;
+    const uint32_t word = static_cast<uint32_t>(shader);
+    c->ps_index = static_cast<uint16_t>(word >> 16 != 0 ? word >> 16 : word & 0xFFFFu);
+    c->dirty |= 1u << vqd::kDirtyPixelShader;
+}
+
 // The card: cleared, then the open flaps' picture and the closed flaps' edges.
 void MGBattingField::DrawCard() {
     vqd::gs_bind_render_target(overlayTexture, 0);
     vqd::gs_clear(kFieldClearColour, 0xFF000000u);
     const int32_t picture = g_Batting.resource != nullptr ? g_Batting.resource->GetPictureTextureId(pictureIndex) : 0;
-    // Open flaps show the picture under the card (the shine constants go with the card's shader).
+    vqd::render_context* c = vqd::gs_current_render_context();
+    bool shining = false;
+    uint16_t savedPixelShader = 0;
+    // Open flaps show the picture under the card through the shine shader.
     for (const MGBattingFlap* f : flaps) {
         if (!(f->ratio > 0.0f) || picture == 0) continue;
+        if (!shining && c != nullptr) {
+            shining = true;
+            savedPixelShader = c->ps_index;
+            SetShine(c, picture);
+        }
         const float l = f->rect[0] * kFieldCardSize, r = f->rect[2] * kFieldCardSize;
         float t = f->rect[1] * kFieldCardSize, b = f->rect[3] * kFieldCardSize;
         if (f->ratio < 1.0f) {
@@ -471,6 +503,10 @@ void MGBattingField::DrawCard() {
         d.height = b - t;
         for (int32_t k = 0; k < 4; ++k) d.uv[k] = f->rect[k];
         vqd::gs_draw_quad_immediate(&d, corners, 0.0f, vqd::kSpriteFourCorners);
+    }
+    if (shining && c->ps_index != savedPixelShader) {
+        c->ps_index = savedPixelShader;
+        c->dirty |= 1u << vqd::kDirtyPixelShader;
     }
     // Closed flaps: the middle half of each edge of the cell.
     for (const MGBattingFlap* f : flaps) {

@@ -14,6 +14,9 @@
 #include "src/minigame/18BattingCenter/batting_vec.h"
 
 struct MGBattingTextureRemap;
+namespace vqd {
+struct render_context;
+}
 
 struct MGBattingHitList {
     MGBattingVec endPoint;
@@ -123,4 +126,5 @@ private:
     void DrawCard();
     void DrawHitMovie();
     void StoreBoardTextures();
+    void SetShine(vqd::render_context* c, int32_t picture) const;
 };
