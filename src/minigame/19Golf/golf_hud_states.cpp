@@ -149,7 +149,11 @@ void CGolfPlay::DrawPlay() {
     if (m_clubChanged >= 2) {
         CSEObj* flash = ShowHudObject(4);
         ++m_clubChanged;
-        if (flash != nullptr && !flash->IsPlaying()) ResetHudObject4();
+        // Played out: put away until the next change, so it shows once per change.
+        if (flash != nullptr && !flash->IsPlaying()) {
+            ResetHudObject4();
+            m_clubChanged = 0;
+        }
     }
 
     if (!flying && !IsOtherGolferTurn()) {

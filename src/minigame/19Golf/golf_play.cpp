@@ -393,7 +393,6 @@ bool CGolfPlay::IsLineClear() const {
 void CGolfPlay::UpdateAddress() {
     m_viewEntered = 0;
     m_inputTaken = 0;
-    m_clubChanged = 0;
     SetDrawHandler(&CGolfPlay::DrawPlay);
     if (m_manager != nullptr) m_manager->m_drawHandler = &CGolfManager::DrawRound;
     if (m_camera != nullptr) m_camera->m_placed = 0;
@@ -898,7 +897,8 @@ void CGolfPlay::UpdateViewTarget() {
         ChangeClub();
         SetImpactBand(int32_t(m_lie));
         ball->PrepareShot();
-        if (m_clubChanged != 0) {
+        // Only on the frame of the change: the flash it starts runs on for a while after.
+        if (m_clubChanged == 1) {
             m_hudHoldFrames = 2;
             m_targetPos = keptTarget;
         }
@@ -918,9 +918,9 @@ void CGolfPlay::ChooseClubByDistance(CGolfPlayer* golfer) {
     if (golfer == nullptr) return;
     const float d = 0.9144f * golfer->GetDistanceToCup();
     golfer->m_club = GolfClubForDistance(d, m_clubLevel);
-    // The props held before are let go here once the shot result's prop release is built.
+    // The club of the shot before is taken away, not dropped on the course.
     if (golfer == m_currentGolfer) {
-        EmptyGolferHands();
+        ReleaseClubProps();
         HoldClubProp(golfer->m_club <= 3 ? 1 : 2);
     }
     const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, golfer->m_club);
@@ -939,7 +939,7 @@ void CGolfPlay::ChooseClubForLie() {
     const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, 13);
     m_currentGolfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
     m_currentGolfer->TakeAddress();
-    EmptyGolferHands();
+    ReleaseClubProps();
     HoldClubProp(3);
     // From close to the cup the flag would stand in the putt's view.
     ShowPinFlag(m_currentGolfer->GetDistanceToCup() > 5.0f);

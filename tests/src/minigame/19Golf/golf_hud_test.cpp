@@ -15,6 +15,7 @@
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_score.h"
+#include "src/sixaxis_slot.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/golf_layouts.h"
@@ -422,6 +423,45 @@ TEST_F(GolfHud, TheMaxPowerAnimationAndTheClubChangeFlashRunOnceEachAsked) {
     EXPECT_EQ(Obj(4)->m_time, 0.0f);
     play->DrawPlay();
     EXPECT_EQ(play->m_clubChanged, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// A club press at the ball starts the club-change flash; the frames at the ball that follow let it play
+// out, and once it has it is put away until the next change.
+TEST_F(GolfHud, AClubChangeAtTheBallFlashesUntilTheFlashHasPlayedOut) {
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    play->m_activeListener = &listener;
+    play->m_golfer1->m_club = 5;
+    play->SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    play->SetDrawHandler(&CGolfPlay::DrawPlay);
+    slot.m_state.pressed = slot.m_state.held = 1u << 6;  // next club
+    slot.m_state.frames[6] = 1;
+    play->Update();
+    ASSERT_EQ(play->m_golfer1->m_club, 6);
+    play->Draw();
+    EXPECT_TRUE(Shown(4));
+    slot.m_state = {};
+    for (int frame = 1; frame <= 3; ++frame) {
+        play->Update();
+        play->Draw();
+        EXPECT_TRUE(Shown(4)) << "frame " << frame << " after the press";
+        EXPECT_EQ(play->m_clubChanged, uint32_t(3 + frame)) << frame;
+    }
+    // The flash's own animation runs to its end.
+    Obj(4)->m_flags &= ~kCsePlaying;
+    play->Update();
+    play->Draw();
+    EXPECT_EQ(play->m_clubChanged, 0u) << "put away once played out";
+    EXPECT_FALSE(Shown(4));
+    play->Update();
+    play->Draw();
+    EXPECT_FALSE(Shown(4)) << "it does not start again without a change";
+    play->m_activeListener = nullptr;
 }
 
 }  // namespace

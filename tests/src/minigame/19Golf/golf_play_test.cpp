@@ -1330,3 +1330,43 @@ TEST_F(GolfProps, OnTheGreenThePinFlagStandsOnlyForAPuttFromBeyondFive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The next shot takes the club of the shot before off the course (it is not let go to lie there), then
+// hands over the club this lie asks for.
+TEST_F(GolfProps, TheNextShotTakesTheLastClubAwayBeforeHandingOverThisShotsClub) {
+    const struct {
+        const char* what;
+        int32_t before;  // prop kind held from the shot before: 1 wood, 2 iron, 3 putter
+        int32_t ground;
+        float yards;     // from the cup
+        int32_t after;
+    } cases[] = {
+        {"the tee's wood, then an iron from the fairway", 1, 37, 100.0f, 2},
+        {"an iron, then the putter on the green", 2, 36, 8.0f, 3},
+    };
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        auto* play = new CGolfPlay(&listener);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        manager.m_hole = 1;
+        mng_golf::CGolfPlayer* g = play->m_golfer1;
+        ASSERT_EQ(play->m_currentGolfer, g);
+        play->HoldClubProp(c.before);
+        const uint32_t old = play->m_clubProps[c.before - 1];
+        ASSERT_NE(old, 0u) << c.what;
+        const mng_golf::GolfPoint cup = mng_golf::kHoleCup[g->m_hole];
+        g->m_ball->m_pos = {cup.x + c.yards / 0.9144f, cup.y, cup.z, 1.0f};
+        g->m_ball->m_groundKind = c.ground;
+        play->NextShot(0);
+        EXPECT_EQ(registry.FindById(old), nullptr) << c.what << ": the club of the shot before is gone from the world";
+        EXPECT_EQ(play->m_clubProps[c.before - 1], 0u) << c.what;
+        const uint32_t now = play->m_clubProps[c.after - 1];
+        ASSERT_NE(now, 0u) << c.what;
+        EXPECT_EQ(g->m_human->Hands()->GetHeldObject(1), registry.FindById(now)) << c.what;
+    }
+}
+
+}  // namespace
