@@ -276,13 +276,7 @@ CGolfPlay::~CGolfPlay() {
         CActInputDeviceManager::DetachListener(m_listener2);
         delete m_listener2;
     }
-    if (m_partnerHuman != nullptr) {
-        m_partnerHuman->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_partnerHuman);
-        ++g_EntityChangeCounter;
-        delete m_partnerHuman;
-        m_partnerHuman = nullptr;
-    }
+    ReleasePartnerModel();
     delete[] m_gridPoints;
     delete[] m_gridCounts;
     ReleaseShotEffects();

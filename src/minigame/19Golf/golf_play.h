@@ -87,8 +87,10 @@ public:
     void Update() override;
     void SetPartnerCharacter(int32_t hostess) { m_partnerCharacter = hostess; }
     // The hostess (kind 7) or the mission's story companion (kind 5) that walks beside the player.
+    // The one built last is the one that stays: a model already there is taken out of the world first.
     void CreateHostessPartner(int32_t hostess);
     void CreateMissionPartner();
+    void ReleasePartnerModel();
     // The club, spin and lie levels of the golfer whose turn begins (0 player 1, 1 player 2).
     void StartTurn(int32_t golfer);
     void CreateSecondPlayer();

@@ -166,16 +166,26 @@ Human* MakePartnerModel(GolfVec at, const char* model, int32_t motion) {
 
 }  // namespace
 
+void CGolfPlay::ReleasePartnerModel() {
+    if (m_partnerHuman == nullptr) return;
+    m_partnerHuman->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_partnerHuman);
+    ++g_EntityChangeCounter;
+    delete m_partnerHuman;
+    m_partnerHuman = nullptr;
+}
+
 void CGolfPlay::CreateHostessPartner(int32_t hostess) {
     m_hostessIndex = uint32_t(hostess);
-    // One partner walks beside the player: a companion already with him stays, and so does his kind.
-    if (m_partnerHuman != nullptr) return;
+    // In doubles the hostess is the one who plays beside the player: a story companion who joined the
+    // round first leaves the course, so her poses and lines are the ones the round plays.
+    ReleasePartnerModel();
     m_partnerKind = 7;
     m_partnerHuman = MakePartnerModel(GolfVec{-3, 0, -2, 0}, GolfHostessModelName(hostess), 2525);
 }
 
 void CGolfPlay::CreateMissionPartner() {
-    if (m_partnerHuman != nullptr) return;
+    ReleasePartnerModel();
     m_partnerKind = 5;
     m_partnerHuman = MakePartnerModel(GolfVec{24.28f, 3.675f, 147.24f, 0}, GetMissionDescriptorName(1), 5648);
     PoseEmotion(m_partnerHuman, 0);

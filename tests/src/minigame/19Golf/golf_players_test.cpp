@@ -164,7 +164,7 @@ TEST_F(GolfResultPose, TheVersusOpponentBesideTheWinnerStandsInHerOwnPose) {
     }
 }
 
-TEST_F(GolfResultPose, TheHostessPartnerCheersAGoodResultAndAStoryCompanionKeepsHisOwnKind) {
+TEST_F(GolfResultPose, TheHostessPartnerCheersAGoodResultAndInDoublesTakesTheStoryCompanionsPlace) {
     const struct {
         int32_t result, motion;
     } cases[] = {{4, 5648}, {3, 5648}, {2, 6555}, {1, 6554}};
@@ -183,12 +183,26 @@ TEST_F(GolfResultPose, TheHostessPartnerCheersAGoodResultAndAStoryCompanionKeeps
     CGolfManager manager;
     CGolfPlay play(nullptr);
     play.m_manager = &manager;
+    manager.m_hole = 1;
+    // A doubles round the story companion joined first: the hostess is built after him.
+    const auto people = [this] {
+        int32_t n = 0;
+        for (uint64_t i = 0; i < registry.ActiveCount(); ++i)
+            if (dynamic_cast<Human*>(registry.ActiveAt(i)) != nullptr) ++n;
+        return n;
+    };
+    const int32_t golfers = people();
     play.CreateMissionPartner();
-    Human* companion = play.m_partnerHuman;
-    ASSERT_NE(companion, nullptr);
-    play.CreateHostessPartner(2);
-    EXPECT_EQ(play.m_partnerHuman, companion) << "one partner walks beside the player";
+    ASSERT_NE(play.m_partnerHuman, nullptr);
     EXPECT_EQ(play.m_partnerKind, 5u);
+    ASSERT_EQ(people(), golfers + 1);
+    play.CreateHostessPartner(2);
+    ASSERT_NE(play.m_partnerHuman, nullptr);
+    EXPECT_EQ(people(), golfers + 1) << "the companion leaves the course, not left standing in it";
+    EXPECT_EQ(play.m_partnerKind, 7u);
+    EXPECT_EQ(play.m_hostessIndex, 2u);
+    play.PoseRoundResult(1, 2);
+    EXPECT_EQ(MotionOf(play.m_partnerHuman), 6555) << "the result pose is the hostess's";
 }
 
 TEST_F(GolfResultPose, TheSingleGolferIsFramedWhereSheStandsAtTheCupOrAtTheTee) {
