@@ -327,13 +327,14 @@ TEST_F(GolfVisit, TheStoryCompanionJoinsWhileTheStalkerManagerRunsAndHisFlagIsSe
         bool companionFlag;
         std::vector<int32_t> flags;
         int32_t partnerKind;
-        int32_t missionPartner;
+        uint32_t besidePlayer;  // the play object's partner model: 5 the companion, 7 the hostess, 0 none
     } cases[] = {
-        {"both", true, true, {}, mng_golf::kGolfPartnerMission, 1},
+        {"both", true, true, {}, mng_golf::kGolfPartnerMission, 5},
         {"no companion flag", true, false, {}, 0, 0},
         {"no stalker manager", false, true, {}, 0, 0},
-        // The companion joins after the doubles hostess was chosen, and the partner kind is his.
-        {"both, doubles", true, true, {951}, mng_golf::kGolfPartnerMission, 1},
+        // The companion joins after the doubles hostess was chosen, and the manager's partner kind is his;
+        // the hostess is built after him and is the one who walks beside the player.
+        {"both, doubles", true, true, {951}, mng_golf::kGolfPartnerMission, 7},
     };
     for (const Case& c : cases) {
         for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
@@ -345,7 +346,8 @@ TEST_F(GolfVisit, TheStoryCompanionJoinsWhileTheStalkerManagerRunsAndHisFlagIsSe
         RunSetUp();
         ASSERT_FALSE(InSetUp()) << c.what;
         EXPECT_EQ(action->m_manager->m_partnerKind, c.partnerKind) << c.what;
-        EXPECT_EQ(action->m_manager->m_play->m_partnerKind == 5, c.missionPartner != 0) << c.what;
+        EXPECT_EQ(action->m_manager->m_play->m_partnerKind, c.besidePlayer) << c.what;
+        EXPECT_EQ(action->m_manager->m_play->m_partnerHuman != nullptr, c.besidePlayer != 0) << c.what;
         EndGame();
         if (stalkers != nullptr) stalkers->DestroyNow();
         StreamFrames(40);
