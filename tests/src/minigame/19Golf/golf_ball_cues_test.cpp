@@ -11,6 +11,7 @@
 #include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_score.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
@@ -598,6 +599,68 @@ TEST_F(GolfHostessLines, ThePartnerAnswersTheSwingByItsLandingItsExactnessAndIts
         }
     }
     listener.m_slot = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The round's end on a sound core holding the golf sheet and the story companion's golf voices.
+class GolfRoundEndCues : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("golf_se", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("companion_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        InstallTable({{kGolfSheet, "golf_se"}, {kCompanionSheet, "companion_golf"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        for (uint32_t s : {kGolfSheet, kCompanionSheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(s, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(s));
+        }
+    }
+};
+
+TEST_F(GolfRoundEndCues, EachRoundEndPlaysTheJingleOfItsResultAndTheCompanionHisLine) {
+    using Ending = void (mng_golf::CGolfManager::*)();
+    const Ending pin = &mng_golf::CGolfManager::EndNearestPin;
+    const Ending placing = &mng_golf::CGolfManager::ReportPlacingOutcome;
+    const Ending match = &mng_golf::CGolfManager::ReportHeadToHeadOutcome;
+    const struct {
+        const char* what;
+        Ending end;
+        int32_t points, mine, hers;
+        int32_t partnerKind;
+        std::map<uint32_t, int32_t> heard;
+    } cases[] = {
+        {"299 points", pin, 299, 0, 0, 5, {{0x2780017u, 1}, {0x2E40006u, 1}}},
+        {"300 points", pin, 300, 0, 0, 5, {{0x2780017u, 1}, {0x2E40003u, 1}}},
+        {"549 points", pin, 549, 0, 0, 5, {{0x2780017u, 1}, {0x2E40003u, 1}}},
+        {"550 points", pin, 550, 0, 0, 5, {{0x2780016u, 1}, {0x2E40002u, 1}}},
+        {"749 points", pin, 749, 0, 0, 5, {{0x2780016u, 1}, {0x2E40002u, 1}}},
+        {"750 points", pin, 750, 0, 0, 5, {{0x2780016u, 1}, {0x2E40000u, 1}}},
+        {"750 points, no companion", pin, 750, 0, 0, 7, {{0x2780016u, 1}}},
+        {"ranked first", placing, 0, 1, 0, 0, {{0x2780016u, 1}}},
+        {"ranked fourth", placing, 0, 4, 0, 0, {{0x2780017u, 1}}},
+        {"ranked seventh", placing, 0, 7, 0, 0, {{0x2780017u, 1}}},
+        {"a match lost", match, 0, 2, 1, 0, {{0x2780016u, 1}}},
+    };
+    for (const auto& c : cases) {
+        snd_cue::StopAll(1, 1);
+        Frames(2);
+        mng_golf::CGolfManager manager;
+        manager.m_mode = mng_golf::kGolfModeNearestPin;
+        manager.m_partnerKind = c.partnerKind;
+        manager.m_score = new mng_golf::CGolfScore(nullptr);
+        manager.m_score->m_lastShot = 9;
+        manager.m_score->m_holeScore[0] = c.points;
+        manager.m_score->m_standings[0].rank = c.mine;
+        manager.m_score->m_standings[1].rank = c.hers;
+        (manager.*c.end)();
+        EXPECT_EQ(HeardNow(), c.heard) << c.what;
+        EXPECT_EQ(manager.m_golfersHeld, 1) << c.what;
+    }
+    snd_cue::StopAll(1, 1);
 }
 
 }  // namespace

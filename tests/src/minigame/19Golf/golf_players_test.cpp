@@ -20,9 +20,12 @@
 #include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_score.h"
 #include "src/motion/look_solver.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/mission/mission_val.h"
+#include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/human_motion_fixture.h"
@@ -312,6 +315,116 @@ TEST_F(GolfSpectator, TheSpectatorDoesNotStandInWaterBehindHerAndTakesTheOtherSi
         EXPECT_NEAR(at.x, c.x, 1e-3f) << c.water;
         EXPECT_NEAR(at.z, -3.0f - 3.0f * std::cos((c.water ? 160.0f : 200.0f) * 3.14159265f / 180.0f), 1e-3f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// How each end of a round poses the golfer: the nearest-pin points, the placing on the final card and the
+// match between two golfers each choose the scene and the reaction.
+TEST_F(GolfResultPose, EachRoundEndPosesTheGolferInTheSceneAndReactionOfItsResult) {
+    using Ending = void (CGolfManager::*)();
+    const Ending pin = &CGolfManager::EndNearestPin;
+    const Ending placing = &CGolfManager::ReportPlacingOutcome;
+    const Ending match = &CGolfManager::ReportHeadToHeadOutcome;
+    const struct {
+        const char* what;
+        Ending end;
+        int32_t points, mine, hers;
+        int32_t scene, motion;
+    } cases[] = {
+        {"299 points", pin, 299, 0, 0, 2, 3281},   // reaction 1
+        {"300 points", pin, 300, 0, 0, 2, 3282},   // 2
+        {"550 points", pin, 550, 0, 0, 2, 3280},   // 3
+        {"750 points", pin, 750, 0, 0, 2, 3279},   // 4
+        {"ranked first", placing, 0, 1, 0, 1, 3279},
+        {"ranked third", placing, 0, 3, 0, 1, 3280},
+        {"ranked fourth", placing, 0, 4, 0, 1, 3282},
+        {"ranked sixth", placing, 0, 6, 0, 1, 3282},
+        {"ranked seventh", placing, 0, 7, 0, 1, 3281},
+        // Two golfers at the cup: player 1 cheers a win (4), shrugs at a tie (2), is disappointed otherwise.
+        {"a tie", match, 0, 1, 1, 3, 3280},
+        {"player 1 first", match, 0, 1, 2, 3, 3279},
+        {"player 1 second", match, 0, 2, 1, 3, 3281},
+    };
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        manager.m_hole = 2;
+        const bool twoGolfers = c.end == match;
+        manager.m_mode = play->m_mode = twoGolfers ? 6 : 1;
+        if (twoGolfers) play->CreateSecondPlayer();
+        manager.m_score = new mng_golf::CGolfScore(nullptr);
+        manager.m_score->m_lastShot = 9;
+        manager.m_score->m_holeScore[0] = c.points;
+        manager.m_score->m_standings[0].rank = c.mine;
+        manager.m_score->m_standings[1].rank = c.hers;
+        (manager.*c.end)();
+        EXPECT_EQ(play->m_resultScene, c.scene) << c.what;
+        EXPECT_EQ(MotionOf(play->m_golfer1->m_human), c.motion) << c.what;
+        EXPECT_EQ(manager.m_golfersHeld, 1) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With the character choice flag set, each golfer whose turn begins takes the levels of the character
+// chosen for his own slot.
+TEST_F(GolfResultPose, WithCharacterChoiceEachGolfersTurnTakesTheLevelsOfHisCharacter) {
+    const struct {
+        int32_t golfer;
+        int32_t slot0, slot1;
+        int32_t club;
+        uint32_t spin, lie;
+    } cases[] = {
+        {0, 1, 3, 1, 2, 2}, {0, 2, 3, 0, 3, 2}, {0, 3, 1, 2, 1, 2}, {0, 0, 1, 1, 1, 1},
+        {1, 1, 3, 2, 1, 2}, {1, 3, 2, 0, 3, 2}, {1, 2, 1, 1, 2, 2}, {1, 1, 0, 1, 1, 1},
+    };
+    CMissionVal val;
+    CMissionVal* savedVal = g_missionVal;
+    g_missionVal = &val;
+    CScenarioState::SetNamedFlag(625, 1);
+    for (const auto& c : cases) {
+        val.playerSlotChoice[0] = c.slot0;
+        val.playerSlotChoice[1] = c.slot1;
+        CGolfPlay play(nullptr);
+        play.m_clubLevel = 4;
+        play.m_spinLevel = play.m_lieLevel = 4;
+        play.StartTurn(c.golfer);
+        EXPECT_EQ(play.m_clubLevel, c.club) << "golfer " << c.golfer << " choices " << c.slot0 << " " << c.slot1;
+        EXPECT_EQ(play.m_spinLevel, c.spin) << "golfer " << c.golfer << " choices " << c.slot0 << " " << c.slot1;
+        EXPECT_EQ(play.m_lieLevel, c.lie) << "golfer " << c.golfer << " choices " << c.slot0 << " " << c.slot1;
+    }
+    CScenarioState::SetNamedFlag(625, 0);
+    g_missionVal = savedVal;
+}
+
+// A finished two-player match marks its minigame in the system data; other modes leave that mark alone.
+TEST_F(GolfResultPose, AFinishedTwoPlayerMatchMarksItsMinigameInTheSystemData) {
+    const struct {
+        int32_t mode;
+        uint32_t bits;
+    } cases[] = {{6, 1u << (972 - 969)}, {1, 0u}, {4, 0u}};
+    CSystemData* savedSystem = g_pSystemData;
+    for (const auto& c : cases) {
+        CSystemData system;
+        g_pSystemData = &system;
+        CGolfManager manager;
+        manager.m_mode = c.mode;
+        manager.m_updateHandler = &CGolfManager::UpdateFinish;
+        for (int32_t frame = 0; frame < 120; ++frame) manager.UpdateFinish();
+        EXPECT_EQ(system.MinigameCompletionBits(), 0u) << "not before the fade has run " << c.mode;
+        manager.UpdateFinish();
+        EXPECT_EQ(system.MinigameCompletionBits(), c.bits) << "mode " << c.mode;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(486, 1), 1) << "a golf game was finished";
+        CScenarioState::SetNamedFlag(486, 0);
+    }
+    g_pSystemData = savedSystem;
 }
 
 }  // namespace
