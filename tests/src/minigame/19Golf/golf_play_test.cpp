@@ -1370,3 +1370,48 @@ TEST_F(GolfProps, TheNextShotTakesTheLastClubAwayBeforeHandingOverThisShotsClub)
 }
 
 }  // namespace
+
+namespace {
+
+// Inside the landing view only the frame of a club change keeps the aim point and holds the aids back; the
+// flash that change started runs on without freezing the aim point on the frames after.
+TEST_F(GolfAim, InsideTheLandingViewOnlyTheFrameOfAClubChangeKeepsTheAimPoint) {
+    const struct {
+        const char* what;
+        uint32_t flashBefore;  // the club-change flag as the frame begins
+        bool press;            // next club pressed in this frame
+        bool kept;
+    } cases[] = {
+        {"the club changed in this frame", 0, true, true},
+        {"a flash still running from an earlier change", 5, false, false},
+        {"no change at all", 0, false, false},
+    };
+    AddPlane(37, 0.0f);
+    listener.m_claim.axes = 0xFF;
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = 5;
+        g->m_ball->m_pos = {0, 0.0214f, 0, 0};
+        g->m_ball->m_heading = 0;
+        play.m_lie = 37;
+        play.m_clubChanged = c.flashBefore;
+        play.m_hudHoldFrames = 0;
+        const mng_golf::GolfVec stale{1.0f, 0.0f, 1.0f, 0.0f};
+        play.m_targetPos = stale;
+        play.SetUpdateHandler(&CGolfPlay::UpdateViewTarget);
+        slot.m_state = {};
+        if (c.press) {
+            slot.m_state.pressed = slot.m_state.held = 1u << 6;
+            slot.m_state.frames[6] = 1;
+        }
+        play.Update();
+        ASSERT_EQ(play.m_updateHandler, &CGolfPlay::UpdateViewTarget) << c.what;
+        const bool kept = play.m_targetPos.x == stale.x && play.m_targetPos.z == stale.z;
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(play.m_hudHoldFrames, c.kept ? 2u : 0u) << c.what;
+    }
+}
+
+}  // namespace
