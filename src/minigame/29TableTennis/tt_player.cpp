@@ -864,7 +864,8 @@ bool MGTTennisHumanPlayer::Swing() {
     MGTTennisBallPlaying* ball = g_TTennis.ball;
     const bool over = ball == nullptr || ball->clock >= ball->duration ||
                       (impactTime < 0.0f ? ball->Position().y < 0.76f : clock > impactTime + 0.2f);
-    if (over && swingPhase != 2) {
+    // A whiff still swinging does not hold the result back: the ball has gone past.
+    if (over) {
         leanTarget = 0.0f;
         pendingState = 0;
         const TTennisSegment* first = ball != nullptr ? ball->path.GetSegment(0) : nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
@@ -340,4 +341,52 @@ TEST_F(TTennisRacket, TheRacketIsShownInBothHandsAndPutAwayForTheWinAndTheLoss) 
         EXPECT_EQ(p->racket->piecesVisible, 0);
     }
 }
+}  // namespace
+
+namespace {
+// A whiff does not hold the rally back: the player's part ends on the very frame the ball gets past the
+// planned impact by 0.2 s, even while the whiffed stroke's motion (its timer) still runs.
+struct TTennisWhiffCase {
+    const char* name;
+    float early;  // seconds before the stroke's lead that the button is let go; below -lead: after impact
+    int32_t grade;
+};
+class TTennisWhiff : public TTennisStroke, public ::testing::WithParamInterface<TTennisWhiffCase> {};
+
+TEST_P(TTennisWhiff, ThePlayersPartEndsOnTheFrameTheBallPasses) {
+    const TTennisWhiffCase& c = GetParam();
+    player->PlanReturn();
+    ASSERT_GT(player->impactTime, 0.0f);
+    const float impact = player->impactTime, lead = player->Stroke().impactLead;
+    // A negative early is counted from the impact itself, whatever the stroke's lead.
+    const float release = c.early < 0.0f ? impact + c.early : impact - lead - c.early;
+    const float press = release - 4.0f / 30.0f;
+    float clockAtResult = -1.0f, clockBefore = -1.0f, timerAtResult = 0.0f;
+    int32_t gradeSwung = -1;
+    for (int f = 0; f < 400 && player->result == kTTennisResultNone; ++f) {
+        ASSERT_NE(g_TTennis.ball, nullptr);
+        const float clock = g_TTennis.ball->clock;
+        g_TTennisInput.swingHeld = clock >= press - 1e-4f && clock < release - 1e-4f;
+        player->Update(1.0f);
+        if (player->swingPhase == 2 && gradeSwung < 0) gradeSwung = player->grade;
+        if (player->result != kTTennisResultNone) {
+            clockAtResult = clock;
+            timerAtResult = player->timer;
+            break;
+        }
+        clockBefore = clock;
+        g_TTennis.ball->Update(1.0f);
+    }
+    EXPECT_EQ(gradeSwung, c.grade);
+    EXPECT_EQ(player->result, kTTennisResultMissedOnTable);
+    EXPECT_GT(clockAtResult, impact + 0.2f);
+    EXPECT_LE(clockBefore, impact + 0.2f);  // not a frame later
+    if (c.grade == 6) {
+        EXPECT_GT(timerAtResult, 0.0f);  // the late whiff's motion still runs
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlyAndLate, TTennisWhiff,
+                         ::testing::Values(TTennisWhiffCase{"early", 0.40f, 0}, TTennisWhiffCase{"late", -0.03f, 6}),
+                         [](const ::testing::TestParamInfo<TTennisWhiffCase>& i) { return std::string(i.param.name); });
 }  // namespace
