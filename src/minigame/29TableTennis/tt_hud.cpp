@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
@@ -340,6 +342,10 @@ void MGTTennisInfoServePower::Draw2D() {
     const float fill[4] = {frame[0], frame[3] - (frame[3] - frame[1]) * k, frame[2], frame[3]};
     const float fillUv[4] = {0.0f, 1.0f - k, 1.0f, 1.0f};
     const int32_t water = g_TTennis.loader != nullptr ? g_TTennis.loader->GetWaterMapId() : -1;
+    // The liquid's shader reads its two colours and its scroll from the 2-D passes' pixel registers.
+    if (vqd::render_context* c = vqd::gs_current_render_context()) {
+        vqd::gs_write_ps_registers(c, kTTennisFillRegister, &fillConstants[0][0], 3);
+    }
     TTennisGaugeQuad(fill, fillUv, colour, water, 242);
     if (overlayTexture >= 0) TTennisGaugeQuad(frame, overlayUv, colour, overlayTexture, 241);
     vqd::gs_set_blend_mode(0);

@@ -13,6 +13,9 @@ class CSEPlayState;
 class MGTTennisInfoList;
 class MGTTennisHumanPlayer;
 
+// The first pixel register of the serve gauge's liquid fill (render state 242): its two colours, then its scroll.
+constexpr uint32_t kTTennisFillRegister = 208;
+
 class MGTTennisInfoBase {
 public:
     MGTTennisInfoBase();
@@ -143,7 +146,8 @@ public:
     // The frame picture centred on the screen, the liquid fill rising with the level over it (render state
     // 242 on the loader's water map) and the overlay picture on top.
     void Draw2D() override;
-    // The liquid fill's inputs of the last draw: tint x 0.5 with the gauge's alpha, the tint, the scroll.
+    // The liquid fill's inputs of the last draw: tint x 0.5 with the gauge's alpha, the tint, the scroll;
+    // given to its draw as pixel registers kTTennisFillRegister and the two after it.
     float fillConstants[3][4] = {};
     // Stops the charge when it answers true (the confirm button or the mouse).
     static bool (*stopPressed)();

@@ -374,3 +374,51 @@ TEST_F(TTennisHud, TheServeGaugeDrawsItsFrameCentredAndTheLiquidUpToItsLevel) {
     vqd::gs_release_texture(texture);
 }
 }  // namespace
+
+#include "engine/gs/render_context.h"
+
+namespace {
+// The liquid's draw is given its colours and scroll: tint = (low + (full - low) x level) x pulse with low
+// (0.25, 0.5, 1, 0) and full (0.5, 1, 2, 0); first tint x 0.5 with the gauge's alpha, then the tint, then
+// -0.4 x phase; so it brightens as it fills, flares when the charge stops and scrolls with the phase.
+TEST_F(TTennisHud, TheLiquidFillsDrawIsGivenItsTintAlphaAndScroll) {
+    zelk_test::ScopedGraphics graphics(false);
+    const std::string dds = zelk_test::sized_dds(64, 32);
+    const int32_t texture = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "gauge.dds", -1, 3);
+    ASSERT_GE(texture, 0);
+    struct Case {
+        float elapsed;  // of a period of 20: 0 level 0, 10/3 level 0.5, 10 level 1
+        float pulse, alpha, phase;
+        float tint[3];
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 1.0f, 0.0f, {0.25f, 0.5f, 1.0f}},
+        {10.0f / 3.0f, 1.0f, 0.5f, 0.25f, {0.375f, 0.75f, 1.5f}},
+        {10.0f, 4.0f, 0.75f, 2.0f, {2.0f, 4.0f, 8.0f}},
+    };
+    for (const Case& c : cases) {
+        MGTTennisInfoServePower* gauge = MGTTennisInfoServePower::Create();
+        ASSERT_NE(gauge, nullptr);
+        gauge->frameTexture = texture;
+        const float uv[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+        std::memcpy(gauge->frameUv, uv, sizeof uv);
+        gauge->period = 20.0f;
+        gauge->elapsed = c.elapsed;
+        gauge->pulse = c.pulse;
+        gauge->alpha = c.alpha;
+        gauge->phase = c.phase;
+        zelk_test::recording_context rc;
+        list->Draw2D();
+        const vqd::float4* r = &rc.context()->ps_registers[kTTennisFillRegister];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(r[0].v[i], c.tint[i] * 0.5f, 1e-5f) << c.elapsed << " " << i;
+            EXPECT_NEAR(r[1].v[i], c.tint[i], 1e-5f) << c.elapsed << " " << i;
+        }
+        EXPECT_FLOAT_EQ(r[0].v[3], c.alpha) << c.elapsed;
+        EXPECT_FLOAT_EQ(r[1].v[3], 0.0f) << c.elapsed;
+        EXPECT_FLOAT_EQ(r[2].v[0], -0.4f * c.phase) << c.elapsed;
+        delete gauge;
+    }
+    vqd::gs_release_texture(texture);
+}
+}  // namespace
