@@ -11,7 +11,6 @@
 #include "engine/gs/gs_render.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
-#include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -71,12 +70,11 @@ void TTennisPrintAt(CSEObj* o, uint32_t node, const char* text) {
     g_pFont->SetSize(kTTennisHudTextSize);
     g_pFont->Printf("%s", text);
 }
-// The mouse stops the charge with its left button while the keyboard and mouse are the active device.
+// The mouse stops the charge with its left button while the keyboard and mouse are the active device or
+// the mouse is in use.
 bool TTennisMouseStop() {
     const InputMouse* mouse = g_pInputMouse.load();
-    if (mouse == nullptr || mouse->GetButtonHeld(0) == 0) return false;
-    const InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse;
+    return mouse != nullptr && mouse->GetButtonHeld(0) != 0 && TTennisMouseCounts();
 }
 }  // namespace
 

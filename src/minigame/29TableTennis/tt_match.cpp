@@ -1026,15 +1026,21 @@ void MGTTennisGame::Hold(int32_t frames) {
     }
 }
 
+bool TTennisMouseCounts() {
+    if (IsKeyboardMouseActive()) return true;
+    const InputMouse* mouse = g_pInputMouse.load();
+    return mouse != nullptr && mouse->m_pointerMode.load() != 0;
+}
+
 void MGTTennisGame::ReadInput() {
     if (padSource != nullptr) {
         padSource();
         return;
     }
     TTennisInput in;
-    // With the keyboard and mouse active, the mouse's buttons swing and take the heat shot and its movement
-    // steers; the pad counts only with the buttons and axes its listener has enabled.
-    const InputMouse* mouse = IsKeyboardMouseActive() ? g_pInputMouse.load() : nullptr;
+    // With the keyboard and mouse active, or the mouse in use, the mouse's buttons swing and take the heat
+    // shot and its movement steers; the pad counts only with the buttons and axes its listener has enabled.
+    const InputMouse* mouse = TTennisMouseCounts() ? g_pInputMouse.load() : nullptr;
     if (pad != nullptr) {
         if (const PadButtonState* st = pad->GetInputState()) {
             const uint32_t enabled = st->reader != nullptr ? static_cast<uint32_t>(st->reader->buttons) : 0xFFFFFFFFu;

@@ -28,6 +28,9 @@ struct TTennisInput {
     float h = 0.0f, v = 0.0f;    // the analogue pair, -1..1
 };
 inline TTennisInput g_TTennisInput;
+// Whether the mouse counts as an input this frame: the keyboard and mouse are the active device, or the
+// mouse reports itself in use.
+bool TTennisMouseCounts();
 
 struct TTennisQueuedMotion {
     int32_t motionRow = 0;

@@ -782,9 +782,10 @@ TEST_F(TTennisGameFlow, TheHeatActionFrameRoundsAtAQuarterWhileTheManagerCountsW
 #include "engine/input/input_mouse.h"
 
 namespace {
-// With the keyboard and mouse active the mouse swings (left), takes the heat shot (right) and steers (its
-// movement over three, at most a full stick); with the pad active the mouse does nothing.
-TEST_F(TTennisGameFlow, TheMouseSwingsTakesTheHeatShotAndSteersWhileItIsTheActiveDevice) {
+// With the keyboard and mouse active, or the mouse in use, the mouse swings (left), takes the heat shot
+// (right) and steers (its movement over three, at most a full stick); with the pad active and the mouse
+// not in use the mouse does nothing.
+TEST_F(TTennisGameFlow, TheMouseSwingsTakesTheHeatShotAndSteersWhileItIsTheActiveDeviceOrInUse) {
     InputKeyboard keyboard(0);
     InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
     g_pInputKeyboard.store(&keyboard);
@@ -796,25 +797,29 @@ TEST_F(TTennisGameFlow, TheMouseSwingsTakesTheHeatShotAndSteersWhileItIsTheActiv
     struct Case {
         int32_t device;
         int32_t button;
+        uint8_t inUse;  // the mouse's own in-use flag
         float moveRight, moveUp;
         bool swing, heat;
         float h, v;
     };
     const Case cases[] = {
-        {kInputDeviceKeyboardMouse, 0, 25.0f, 0.0f, true, false, 1.0f / 3.0f, 0.0f},
-        {kInputDeviceKeyboardMouse, 1, 250.0f, -50.0f, false, true, 1.0f, -2.0f / 3.0f},
-        {0, 0, 25.0f, 0.0f, false, false, 0.0f, 0.0f},
+        {kInputDeviceKeyboardMouse, 0, 0, 25.0f, 0.0f, true, false, 1.0f / 3.0f, 0.0f},
+        {kInputDeviceKeyboardMouse, 1, 0, 250.0f, -50.0f, false, true, 1.0f, -2.0f / 3.0f},
+        {0, 0, 0, 25.0f, 0.0f, false, false, 0.0f, 0.0f},
+        {0, 0, 1, 25.0f, 0.0f, true, false, 1.0f / 3.0f, 0.0f},
+        {0, 1, 1, 250.0f, -50.0f, false, true, 1.0f, -2.0f / 3.0f},
     };
     for (const Case& c : cases) {
         keyboard.SetActiveDevice(c.device);
+        mouse.m_pointerMode.store(c.inUse);
         for (int32_t b = 0; b < 2; ++b) mouse.m_buttons[b] = b == c.button ? 1 : 0;
         mouse.m_moveRight = c.moveRight;
         mouse.m_moveUp = c.moveUp;
         action->PostUpdate();
-        EXPECT_EQ(g_TTennisInput.swingHeld, c.swing) << c.device << " " << c.button;
-        EXPECT_EQ(g_TTennisInput.heatHeld, c.heat) << c.device << " " << c.button;
-        EXPECT_NEAR(g_TTennisInput.h, c.h, 1e-5f) << c.device << " " << c.button;
-        EXPECT_NEAR(g_TTennisInput.v, c.v, 1e-5f) << c.device << " " << c.button;
+        EXPECT_EQ(g_TTennisInput.swingHeld, c.swing) << c.device << " " << c.button << " " << int(c.inUse);
+        EXPECT_EQ(g_TTennisInput.heatHeld, c.heat) << c.device << " " << c.button << " " << int(c.inUse);
+        EXPECT_NEAR(g_TTennisInput.h, c.h, 1e-5f) << c.device << " " << c.button << " " << int(c.inUse);
+        EXPECT_NEAR(g_TTennisInput.v, c.v, 1e-5f) << c.device << " " << c.button << " " << int(c.inUse);
     }
     action.reset();
     g_pInputMouse.store(savedMouse);

@@ -280,8 +280,8 @@ TEST(TTennisHudNoLayout, TheScoreBoardIsNotMadeWithoutTheMainLayout) {
 
 namespace {
 // A charging serve gauge stops on the mouse's left button while the keyboard and mouse are the active
-// device, never on the mouse while the pad is.
-TEST_F(TTennisHud, TheMouseStopsTheServeGaugeOnlyWhileItIsTheActiveDevice) {
+// device or the mouse reports itself in use, never on the mouse while the pad is active and it is not used.
+TEST_F(TTennisHud, TheMouseStopsTheServeGaugeWhileItIsTheActiveDeviceOrInUse) {
     InputKeyboard keyboard(0);
     InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
     g_pInputKeyboard.store(&keyboard);
@@ -291,19 +291,22 @@ TEST_F(TTennisHud, TheMouseStopsTheServeGaugeOnlyWhileItIsTheActiveDevice) {
     struct Case {
         int32_t device;
         int32_t button;  // the mouse button held, -1 none
+        uint8_t inUse;   // the mouse's own in-use flag
         bool stops;
     };
-    const Case cases[] = {{kInputDeviceKeyboardMouse, 0, true}, {kInputDeviceKeyboardMouse, 1, false},
-                          {kInputDeviceKeyboardMouse, -1, false}, {0, 0, false}};
+    const Case cases[] = {{kInputDeviceKeyboardMouse, 0, 0, true}, {kInputDeviceKeyboardMouse, 1, 0, false},
+                          {kInputDeviceKeyboardMouse, -1, 0, false}, {0, 0, 0, false},
+                          {0, 0, 1, true}, {0, 1, 1, false}, {0, -1, 1, false}};
     for (const Case& c : cases) {
         keyboard.SetActiveDevice(c.device);
+        mouse.m_pointerMode.store(c.inUse);
         for (int32_t b = 0; b < 2; ++b) mouse.m_buttons[b] = b == c.button ? 1 : 0;
         g_TTennisInput = TTennisInput{};
         MGTTennisInfoServePower* gauge = MGTTennisInfoServePower::Create();
         ASSERT_NE(gauge, nullptr);
         gauge->Start(20.0f);
         list->Update(1.0f);
-        EXPECT_EQ(gauge->charging == 0, c.stops) << c.device << " " << c.button;
+        EXPECT_EQ(gauge->charging == 0, c.stops) << c.device << " " << c.button << " " << int(c.inUse);
         delete gauge;
     }
     g_pInputMouse.store(savedMouse);
