@@ -744,7 +744,9 @@ bool MGTTennisHumanPlayer::Run() {
             const MGBattingVec d = s - position;
             const bool cut = (HeatActionWanted() && IsHeatActionPressed()) || (Dot3(d, d) < arriveRadiusSq && IsSwingHeld());
             if (!cut) {
-                facing = f;
+                // A running player faces the striking direction at once; the blend shows only on the
+                // frame the run is cut short.
+                SetPlacement(at, f);
                 return false;
             }
         }

@@ -390,3 +390,33 @@ INSTANTIATE_TEST_SUITE_P(EarlyAndLate, TTennisWhiff,
                          ::testing::Values(TTennisWhiffCase{"early", 0.40f, 0}, TTennisWhiffCase{"late", -0.03f, 6}),
                          [](const ::testing::TestParamInfo<TTennisWhiffCase>& i) { return std::string(i.param.name); });
 }  // namespace
+
+namespace {
+// While the run to the ball goes on the body faces the striking direction at once, each frame, although
+// its position only closes in on the striking position by the share of the run done.
+TEST_F(TTennisStroke, ARunningPlayersBodyFacesTheStrikingDirectionEachFrame) {
+    // A ball to the player's wide side: the striking direction is not the way the player stands.
+    MGTTennisPath wide;
+    ASSERT_TRUE(wide.BuildBouncing({1.6f, 1.0f, 10.0f, 0}, GetTTennisTablePoint(0, 0.9f, 0.7f), 0.7f));
+    ASSERT_NE(MGTTennisBallPlaying::Create(wide), nullptr);
+    player->PlanReturn();
+    ASSERT_GT(player->impactTime, 0.0f);
+    ASSERT_NE(player->human, nullptr);
+    // The striking direction: from the planned impact towards the middle of the other half.
+    const MGBattingVec centre = GetTTennisTablePoint(1, 0.5f, 0.5f);
+    const MGBattingVec f = centre - player->impactPoint;
+    const int32_t before = player->human->GetAngle();
+    const int32_t heading = static_cast<int32_t>(std::atan2(f.x, f.z) * (32768.0f / 3.14159265f)) & 0xFFFF;
+    int running = 0;
+    for (int frame = 0; frame < 400 && player->result == kTTennisResultNone; ++frame) {
+        g_TTennisInput.swingHeld = false;
+        player->Update(1.0f);
+        if (player->state != 10 || player->runFrames <= 0.0f) break;
+        ++running;
+        EXPECT_NEAR(player->human->GetAngle(), heading, 2) << "frame " << frame;
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    EXPECT_GE(running, 2);                 // the run lasted over more than one frame
+    EXPECT_GT(std::abs(before - heading), 200);  // and started facing elsewhere
+}
+}  // namespace
