@@ -8,6 +8,8 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/effect/effect_ground_dust.h"
+#include "src/effect/human_particle_generators.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_human_model.h"
@@ -91,6 +93,8 @@ bool MGBattingHuman::Init(const MGBattingHumanDesc& desc) {
         motion->ResetPose(12);
         motion->SetGroundCollision(desc.groundCollision != 0);
     }
+    // The feet raise dust on the cage floor; a model without the tracked bones simply raises none.
+    EnsureHumanGroundPtcGen(human, 1);
     return true;
 }
 
@@ -105,8 +109,10 @@ bool MGBattingHuman::MotionEnded(uint32_t bits) const {
 }
 
 void MGBattingHuman::StopGroundEffects() {
-    // The ground particle generator is not attached to batting humans, so only the water surface's goes.
-    if (human != nullptr) RemoveHumanWaterfacePtcGen(human);
+    // A motion cut or a jump in place would otherwise streak particles from the old pose to the new one.
+    if (human == nullptr) return;
+    ResetHumanWaterfacePtcGen(human);
+    ResetHumanGroundPtcGen(human);
 }
 
 void MGBattingHuman::PlayMotionNow(int32_t id, int32_t situation, MotSpd* curve) {

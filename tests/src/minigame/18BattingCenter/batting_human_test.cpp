@@ -14,6 +14,11 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/human_draw.h"
+#include "src/effect/effect_ground_dust.h"
+#include "src/effect/human_particle_generators.h"
+#include "src/mesh.h"
+#include "tests/src/splash_skeleton.h"
+#include "tests/support/body_class_scope.h"
 #include "tests/support/keyed_object_factory.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/18BattingCenter/batting_ball.h"
@@ -344,6 +349,78 @@ TEST_F(BattingHumans, ThePitcherCharacterAnswersTheBattersContactAndLoss) {
     EXPECT_EQ(p->motionQueue.front().motionId, 1146);
     EXPECT_EQ(p->motionQueue.back().motionId, 1136);
     delete p;
+}
+
+// A batting human raises ground dust: its human gets the dust module (switched on once) when the body's
+// skeleton has the bones the dust follows, and none when it lacks them.
+TEST_F(BattingHumans, AHumanWhoseSkeletonHasTheDustBonesRaisesGroundDust) {
+    CActionManager manager;  // the dust manager is an action of its own
+    g_pActionManager = &manager;
+    SplashSkeleton skeleton;
+    // The skeleton mesh is had through a stand-in human's draw and shared as the test model's body class.
+    Human standIn(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    skeleton.Give(standIn);
+    CMesh* mesh = standIn.GetDraw()->m_skeleton;
+    SplashSkeleton::Take(standIn);
+    ASSERT_NE(mesh, nullptr);
+    constexpr int32_t kClass = 87;
+    CMesh* saved = SetSharedMesh(kClass, mesh);
+    {
+        // The test model has no info of its own, so its draw is built as the default model.
+        zelk_test::BodyClassScope body("c_em_default", kClass);
+        MGBattingHumanBatter* batter = set->AddBatter(Desc());
+        ASSERT_NE(batter, nullptr);
+        HumanGroundPtcGen* dust = FindHumanGroundPtcGen(batter->human);
+        ASSERT_NE(dust, nullptr);
+        ASSERT_NE(dust->generator, nullptr);
+        EXPECT_EQ(dust->generator->enableCount, 1);
+        EXPECT_TRUE(dust->generator->link.is_linked());
+        SplashSkeleton::Take(*batter->human);
+        delete batter;
+    }
+    SetSharedMesh(kClass, saved);
+    MGBattingHumanBatter* plain = set->AddBatter(Desc());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(FindHumanGroundPtcGen(plain->human), nullptr) << "the test skeleton has none of the bones";
+    delete plain;
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
+// A motion cut in at once or a jump in place makes both the dust and the splash generators sample afresh
+// (they stay on the human); a motion that waits for the next update leaves them sampling.
+TEST_F(BattingHumans, ACutInMotionOrAJumpInPlaceStartsTheDustAndSplashAfresh) {
+    struct Case {
+        const char* what;
+        void (*act)(MGBattingHuman&);
+        bool afresh;
+    };
+    const Case cases[] = {
+        {"motion now", [](MGBattingHuman& h) { h.PlayMotionNow(2225); }, true},
+        {"set position", [](MGBattingHuman& h) { h.SetPosition({3.0f, 0.0f, 1.0f, 1.0f}); }, true},
+        {"pitcher's win", [](MGBattingHuman& h) { PlayPitcherWinSequence(h); }, true},
+        {"next motion", [](MGBattingHuman& h) { h.SetNextMotion(2225); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MGBattingHumanPitcher* p = set->AddPitcher(Desc());
+        ASSERT_NE(p, nullptr);
+        // The test body has no bones the generators track, so their samplers are put in by hand.
+        auto* dust = EnsureEntityModule<HumanGroundPtcGen>(p->human, kHumanGroundPtcGenName);
+        ASSERT_NE(dust, nullptr);
+        if (dust->generator == nullptr) dust->generator = new EffectGroundPtcGen(p->human);
+        auto* splash = EnsureEntityModule<HumanWaterfacePtcGen>(p->human, kHumanWaterfacePtcGenName);
+        ASSERT_NE(splash, nullptr);
+        if (splash->generator == nullptr) splash->generator = new EffectWaterfacePtcGen(p->human);
+        dust->generator->started = 1;
+        splash->generator->primed = 1;
+        c.act(*p);
+        ASSERT_EQ(FindHumanGroundPtcGen(p->human), dust);
+        ASSERT_EQ(FindHumanWaterfacePtcGen(p->human), splash) << "the splash module stays on the human";
+        EXPECT_EQ(dust->generator->started == 0, c.afresh);
+        EXPECT_EQ(splash->generator->primed == 0, c.afresh);
+        delete p;
+    }
 }
 
 }  // namespace
