@@ -688,6 +688,8 @@ bool MGBattingGame::RunState() {
             if (CheerAfterWhiffs(missesInRow)) flags |= kBattingFlagCheer;
             return Go(30);
         case 24:
+            // The board replays its hit movie for this hit whenever its movies are on.
+            if ((field.flags & kBattingFieldMoviesOn) != 0) field.flags |= kBattingFieldMoviePending;
             flags |= kBattingFlagLastHit;
             timer = 0.0f;
             return Go(25);
@@ -695,7 +697,7 @@ bool MGBattingGame::RunState() {
             if (hitList.CountBonusHits() != 0 && JudgedNearEnd()) return Go(26);
             if (rule->IsClearingSwing(static_cast<int32_t>(hitList.CountHitsOfClass(kTargetMain))) && JudgedNearEnd()) return Go(28);
             if (StruckBallFlying()) return false;
-            if (hitList.CountHitsOfClass(kTargetMain) + hitList.CountHitsOfClass(kTargetBonus) != 0 || targetsHit != 0) batter->PlayVoiceCue(4);
+            if (hitList.CountHitsOfClass(kTargetMain) + hitList.CountHitsOfClass(kTargetBonus) != 0) batter->PlayVoiceCue(4);
             ++hitsInRow;
             missesInRow = 0;
             if (CheerAfterStruckBall()) flags |= kBattingFlagCheer;

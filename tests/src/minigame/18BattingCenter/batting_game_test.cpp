@@ -33,6 +33,7 @@
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
+#include "src/item_inventory.h"
 #include "src/menu/item_get_window.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -1220,4 +1221,200 @@ TEST_F(BattingGameFlow, ThePitchersWindUpShotRunsItsCountAndEndsOnAStickPushOnly
         EXPECT_EQ(Game().state, 13) << "the skip does not end the wait for the release";
     }
     Game().pad->m_slot = nullptr;
+}
+
+// A swing that hit targets: the board replays its hit movie whenever its movies are on, and the batter
+// speaks of the hit only when main or bonus targets were among the hits (a billboard alone says nothing).
+TEST_F(BattingGameFlow, AHitReplaysTheBoardsMovieAndTheBatterSpeaksOnlyOfMainOrBonusTargets) {
+    Tables({{"COUR"}, {}});
+    Begin();
+    Game().decideSource = [] { return false; };
+    for (int i = 0; i < 2000 && Game().state != 15; ++i) Frame();
+    ASSERT_EQ(Game().state, 15) << "a ball is on its way";
+    struct Case {
+        const char* what;
+        int32_t number;  // the target's number: -2 bonus, -3 billboard, else a main target
+        int32_t fieldFlags;
+        bool movieStarts;
+        bool speaks;
+    };
+    const Case cases[] = {
+        {"main target, movies on", 3, kBattingFieldMoviesOn, true, true},
+        {"bonus target, movies on", -2, kBattingFieldMoviesOn, true, true},
+        {"billboard alone, movies on", -3, kBattingFieldMoviesOn, true, false},
+        {"main target, movies off", 3, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MGBattingTarget target(c.number);
+        target.standing = 1;
+        Game().hitList = {};
+        ASSERT_TRUE(Game().hitList.Append(&target, {}));
+        Game().targetsHit = 1;
+        Game().field.flags = c.fieldFlags;
+        const int32_t voices = Game().sound.voices;
+        Game().sound.lastVoice = -1;
+        ASSERT_NE(g_Batting.filmPlayer, nullptr);
+        g_Batting.filmPlayer->currentFilm = kBattingNoFilm;  // the next start plays its film afresh
+        Game().RequestState(24);
+        Frame();
+        EXPECT_GE(Game().state, 30) << "the hit is resolved";
+        const MGBattingFilmPlayer& films = *g_Batting.filmPlayer;
+        const bool started = films.currentFilm != kBattingNoFilm && !films.clips.empty() &&
+                             films.clips.front() == Game().field.hitMovie && Game().field.hitMovie != nullptr;
+        EXPECT_EQ(started, c.movieStarts) << "the hit movie starts in the frame of the hit";
+        EXPECT_EQ(Game().field.flags & kBattingFieldMoviePending, 0);
+        EXPECT_EQ(Game().sound.voices != voices && Game().sound.lastVoice == 4, c.speaks);
+        Game().hitList = {};
+    }
+}
+
+// At the end of a story challenge the challenge is won by the rule of its slot: more than nine hitting
+// swings, 2600 points or 4000 points; then the won flag is raised and the open flag lowered.
+TEST_F(BattingGameFlow, AStoryChallengeIsWonByTheRuleOfItsSlot) {
+    struct Case {
+        int32_t slot;
+        int32_t hits;
+        int32_t points;
+        bool won;
+    };
+    const Case cases[] = {{1365, 10, 0, true},   {1365, 9, 5000, false},  {1366, 0, 2600, true},
+                          {1366, 20, 2599, false}, {1392, 0, 4000, true}, {1392, 20, 3999, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " hits " << c.hits << " points " << c.points);
+        Tables({{"COUR"}, {}});
+        Begin(c.slot);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), 0) << "the challenge opens";
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), 1);
+        bool given = false;
+        Game().decideSource = [&] {
+            if (Game().state == 31 && Game().thrown == 20 && !given) {
+                Game().AddPoints(c.points, 1);
+                Game().hitCount = c.hits;
+                given = true;
+            }
+            return EndScreens();
+        };
+        RunToEnd();
+        EXPECT_EQ(mission.finishes, 1);
+        EXPECT_TRUE(given);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.won ? 1 : 0);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.won ? 0 : 1);
+        action.reset();
+        tables.clear();
+        mission.finishes = 0;
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
+}
+
+// With the bag full the prize window waits for decide, closes, and the prize is handed over by its count
+// (which, finding no room, offers to make room for it); the game goes on once no popup is open.
+TEST_F(BattingGameFlow, WithTheBagFullThePrizeIsHandedOverByItsCountAfterDecide) {
+    Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{"EASY", "BAT", "", "0", "0", "2"}}});
+    items->Item(21, "STONE");
+    ASSERT_NE(items->Save(), nullptr);
+    for (int32_t slot = FindEmptyInventorySlot(0); slot >= 0; slot = FindEmptyInventorySlot(0))
+        ASSERT_NE(AddInventoryItem(0, slot, 21, 0, 0, 1, 4), nullptr);
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    Begin();
+    bool sawFullWait = false, windowOpenInWait = false;
+    int32_t offeredBeforeDecide = -1;
+    Game().decideSource = [&] {
+        if (Game().state == 44) {
+            sawFullWait = true;
+            auto* w = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+            windowOpenInWait = w != nullptr && w->m_open && w->m_item == 20;
+            offeredBeforeDecide = talk->shopNumber;
+        }
+        return EndScreens();
+    };
+    RunToEnd();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_TRUE(sawFullWait) << "the prize found no slot";
+    EXPECT_TRUE(windowOpenInWait);
+    EXPECT_NE(offeredBeforeDecide, 20) << "nothing is handed over before decide";
+    EXPECT_EQ(talk->shopNumber, 20) << "the count change offered room for the prize";
+    auto* w = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    EXPECT_TRUE(w == nullptr || !w->m_open || w->m_closing) << "the window closed";
+    EXPECT_EQ(HasInventoryItem(0, 20), 0);
+    action.reset();
+    manager.DestroyAll();
+}
+
+// The prize list: a course prize on the hard course marks slot 554 (no prize or another course does not).
+TEST_F(BattingGameFlow, APrizeOnTheHardCourseMarksItsStorySlot) {
+    struct Case {
+        int32_t courseFlag;
+        const char* course;
+        bool prize;
+        bool marked;
+    };
+    const Case cases[] = {{552, "HARD", true, true}, {552, "HARD", false, false}, {551, "NORMAL", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.course << (c.prize ? " with a prize" : " without a prize"));
+        if (c.prize) Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{c.course, "BAT", "", "0", "0", "2"}}});
+        else Tables({{"COUR"}, {}});
+        Begin(c.courseFlag);
+        Game().decideSource = [&] { return EndScreens(); };
+        RunToEnd();
+        EXPECT_EQ(mission.finishes, 1);
+        EXPECT_EQ(Game().prizes.count != 0, c.prize);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(554, 1), c.marked ? 1 : 0);
+        action.reset();
+        manager.DestroyAll();
+        tables.clear();
+        mission.finishes = 0;
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
+}
+
+// A pin-up whose sequence ran adds its item as a prize, unless the player holds it already in the bag,
+// the storage or the valuables.
+TEST_F(BattingGameFlow, ADonePinupAddsItsItemUnlessThePlayerHoldsItAlready) {
+    items->Item(22, "PHOTO");
+    for (int32_t held : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "held in list " << held);
+        Tables({{"COUR"}, {}});
+        tables.pop_back();
+        tables.push_back(std::make_unique<SharedTec>(
+            "data/minigame/batting/pinup.tec",
+            TecTable{{"IMAG", "ITEM", "AT0X", "AT0Y", "AT0R"}, {{"p0", "PHOTO", "0.5", "0.5", "0.1"}, {"p1", "PHOTO", "0.4", "0.4", "0.2"}}}));
+        ASSERT_NE(items->Save(), nullptr);
+        for (int32_t list = 0; list < 3; ++list)
+            while (InventoryEntry* e = FindInventoryItem(list, 22, 4)) {
+                if (list == kInventoryEquip) e->item = 0;
+                else RemoveInventoryItem(e, 1, 0);
+            }
+        if (held >= 0) {
+            // The equipment list takes no new item: the item is worn in its first place.
+            if (held == kInventoryEquip) {
+                InventoryEntry* worn = GetInventorySlot(kInventoryEquip, 0, 4);
+                ASSERT_NE(worn, nullptr);
+                worn->item = 22;
+            } else {
+                ASSERT_NE(AddInventoryItem(held, FindEmptyInventorySlot(held), 22, 0, 0, 1, 4), nullptr);
+            }
+            ASSERT_NE(HasInventoryItem(held, 22), 0);
+        }
+        Begin(553);
+        Game().decideSource = [&] { return EndScreens(); };
+        RunToEnd();
+        EXPECT_EQ(mission.finishes, 1);
+        ASSERT_GT(Game().ring.count, 0);
+        ASSERT_NE(Game().ring.done[0], 0) << "the pin-up sequence ran";
+        int32_t pinupPrizes = 0;
+        for (uint32_t i = 0; i < Game().prizes.count; ++i)
+            if (Game().prizes.entries[i].kind == 2) {
+                ++pinupPrizes;
+                EXPECT_EQ(Game().prizes.entries[i].item, 22);
+            }
+        EXPECT_EQ(pinupPrizes != 0, held < 0);
+        action.reset();
+        manager.DestroyAll();
+        tables.clear();
+        mission.finishes = 0;
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
 }
