@@ -368,7 +368,8 @@ void MGBattingField::Update(float dt) {
         if (hitMovie == nullptr) hitMovie = AcquireFilmClip(CourseGroup(g_Batting.course) == 1 ? 1 : 3);
         // New hits replace what the slots show, and the movie starts again for them; while the board's
         // movie has been started but does not play yet, they wait, so the slots keep what it will show.
-        if (hitMovie != nullptr && !pendingRecords.empty() && (!OwnsMovie(hitMovie) || IsFilmClipPlaying(hitMovie))) {
+        // Without a movie to wait for (none could be had) they are shown at once.
+        if (!pendingRecords.empty() && (!OwnsMovie(hitMovie) || IsFilmClipPlaying(hitMovie))) {
             StopFilmClip(hitMovie);
             for (auto& list : slotRecords) {
                 for (MGBattingHitMovieRecord* r : list) r->state = 0;

@@ -139,6 +139,21 @@ TEST_F(BattingTargets, WithHitMoviesOffTheMarkerPlaysTheFrameAfterTheHandOver) {
     EXPECT_EQ(Anims(t->marker), (std::array<int32_t, 3>{1, 1, 1}));
 }
 
+TEST_F(BattingTargets, WithoutAHitMovieToShowItAHitStillPlaysItsMarker) {
+    // The film player has no clip to give the board (its allocation failed): the hit is never handed over.
+    MGBattingFilmPlayer* player = g_Batting.filmPlayer;
+    g_Batting.filmPlayer = nullptr;
+    auto* t = Place<MGBattingTargetHomerun02>(BoardDesc(2, 0.4f, -1, -1, 1, 1));
+    ASSERT_NE(t, nullptr);
+    MarkerFrames(12);
+    t->OnHit({0, 0, 0.4f, 1});
+    Step(3);
+    g_Batting.filmPlayer = player;
+    EXPECT_EQ(field->hitMovie, nullptr);
+    EXPECT_EQ(t->movie.state, 0);
+    EXPECT_EQ(Anims(t->marker), (std::array<int32_t, 3>{1, 1, 1}));
+}
+
 TEST_F(BattingTargets, ACardCellHitTwiceOpensOnceAndAResetClosesItAtOnce) {
     MGBattingTargetDesc d = BoardDesc(7, 0.38f, -1, -1, 1, 1);
     d.slot = 0;
