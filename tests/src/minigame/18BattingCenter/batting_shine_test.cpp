@@ -34,7 +34,8 @@ protected:
         graphics = std::make_unique<zelk_test::ScopedGraphics>(false);
         previousDir = std::filesystem::current_path();
         std::filesystem::create_directories(std::filesystem::path(dir.path()) / "data/minigame/batting/picture");
-        dir.write("data/minigame/batting/picture/pin.dds", zelk_test::small_dds(3));
+        // A picture wider than tall, so that its height over width cannot pass for the inverse.
+        dir.write("data/minigame/batting/picture/pin.dds", zelk_test::sized_dds(8, 4));
         std::filesystem::current_path(dir.path());
         for (const char* name : {"pitch", "type", "batting_item", "billboard_item"})
             tables.push_back(std::make_unique<SharedTec>(("data/minigame/batting/" + std::string(name) + ".tec").c_str(),
@@ -69,6 +70,7 @@ TEST_F(BattingCardShine, TheOpenCellsGetTheShinesThreeConstants) {
     const float w = static_cast<float>(vqd::gs_get_texture_width(picture));
     const float h = static_cast<float>(vqd::gs_get_texture_height(picture));
     ASSERT_GT(w, 0.0f);
+    ASSERT_NE(w, h);
     {
         MGBattingField field;
         ASSERT_EQ(field.BuildLayout(3, nullptr), 1);

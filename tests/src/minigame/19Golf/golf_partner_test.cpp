@@ -563,7 +563,8 @@ TEST_F(GolfPartnerStroke, WhenTheGolferInTurnHasNotHoledSheWalksOffBesideTheCupF
     play->GetCupPosition(&cup);
     // The player's ball due +x of the cup, so the way from the ball to the cup heads -x (a quarter turn back).
     play->m_golfer1->m_ball->m_pos = cup + GolfVec{10, 0, 0, 0};
-    // Her walk-off motion moves her along her own +z: she is turned so that it carries her the ball's way.
+    // Her walk-off motion moves her along her own +z: she is turned so that it carries her on along the line
+    // from the ball through the cup, away from the ball (-x), not mirrored towards it.
     float* move = const_cast<float*>(her->m_human->m_motion->GetMoveVector());
     move[0] = 0.0f;
     move[2] = 1.0f;
