@@ -173,6 +173,8 @@ void CGolfPlay::ReleasePartnerModel() {
     ++g_EntityChangeCounter;
     delete m_partnerHuman;
     m_partnerHuman = nullptr;
+    // A model made in its place is set up afresh once its motion is there.
+    m_partnerReady = 0;
 }
 
 void CGolfPlay::CreateHostessPartner(int32_t hostess) {
