@@ -20,8 +20,9 @@ void SidePlane(const float* c, const float* e, const float* inside, float* out) 
     out[3] = 0.0f;
 }
 
-// Right, left, top and bottom planes of the section x in [left, right], y in [bottom, top] at z = -1.
-void SidePlanes(float right, float left, float top, float bottom, float (*out)[4]) {
+}  // namespace
+
+void MGShootingViewFrustum::SidePlanes(float right, float left, float top, float bottom, float (*out)[4]) {
     const float inside[3] = {(right + left) * 0.5f, (top + bottom) * 0.5f, -1.0f};
     const float rt[3] = {right, top, -1.0f}, rb[3] = {right, bottom, -1.0f};
     const float lt[3] = {left, top, -1.0f}, lb[3] = {left, bottom, -1.0f};
@@ -30,9 +31,9 @@ void SidePlanes(float right, float left, float top, float bottom, float (*out)[4
     SidePlane(lt, rt, inside, out[2]);
     SidePlane(lb, rb, inside, out[3]);
 }
-}  // namespace
 
 MGShootingViewFrustum::MGShootingViewFrustum() { g_shootingViewFrustum = this; }
+MGShootingViewFrustum::MGShootingViewFrustum(float innerRight) : m_innerRight(innerRight) {}
 MGShootingViewFrustum::~MGShootingViewFrustum() { ClearInstance(); }
 void MGShootingViewFrustum::ClearInstance() {
     if (g_shootingViewFrustum == this) g_shootingViewFrustum = nullptr;
@@ -55,7 +56,7 @@ void MGShootingViewFrustum::BuildFrom(const float* view, const float* projection
     if (projection[0] == 0.0f || projection[5] == 0.0f) return;
     const float a = 1.0f / projection[0];
     const float b = 1.0f / projection[5];
-    SidePlanes(0.0f, -0.8f * a, 0.8f * b, -0.8f * b, &m_rows[12]);
+    SidePlanes(m_innerRight * a, -0.8f * a, 0.8f * b, -0.8f * b, &m_rows[12]);
     SidePlanes(a, -a, b, -b, &m_rows[20]);
     for (int32_t p = 0; p < 4; ++p)
         for (int32_t set : {8, 16}) {

@@ -14,6 +14,7 @@
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/minigame/31Shooting2/shooting2_title.h"
+#include "src/minigame/31Shooting2/shooting2_view_frustum.h"
 #include "src/wanderer/random15.h"
 
 namespace MGShooting {
@@ -233,10 +234,10 @@ void MGShooting2CamGame::Frame(const MGShooting2CamGame* camera, float* eye, flo
     const MGShooting2EnemyCube* enemy = MGShooting2EnemyCube::FirstCore();
     MGShooting2Cube* cube = enemy != nullptr ? enemy->Cube() : nullptr;
     float rel[3] = {0.0f, 0.0f, 1.0f};
+    // The core cube's own centre, not the middle of its formation: the player is set off from the core.
     if (cube != nullptr) {
-        float lo[4], hi[4];
-        cube->GetBounds(lo, hi);
-        for (int32_t i = 0; i < 3; ++i) rel[i] = lo[i] + (hi[i] - lo[i]) * 0.5f - P[i];
+        const float* c = &cube->centre.x;
+        for (int32_t i = 0; i < 3; ++i) rel[i] = c[i] - P[i];
     }
     float n[3];
     toFrame(rel, n);
@@ -250,20 +251,16 @@ void MGShooting2CamGame::Frame(const MGShooting2CamGame* camera, float* eye, flo
     toWorld(back, eye);
     if (cube == nullptr || p00 == 0.0f || p11 == 0.0f) return;
     // Back off along the line to the player until the enemy's formation is inside the four side planes.
-    const float ia = 1.0f / p00, ib = 1.0f / p11;
-    const float c[4][3] = {{ia, ib, -1.0f}, {-ia, ib, -1.0f}, {ia, -ib, -1.0f}, {-ia, -ib, -1.0f}};
-    const int32_t pairs[4][2] = {{0, 2}, {3, 1}, {1, 0}, {2, 3}};
+    float planes[4][4] = {};
+    MGShooting2ViewFrustum::MakeSidePlanes(planes, p);
     float V[16];
     Cam2LookAt(eye, target, up, V);
     float w[3];
     Cam2ToView(V, P, w);
     if (!Cam2Normalise(w)) return;
     float m = 0.0f;
-    for (const auto& pr : pairs) {
-        float normal[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        Cam2Cross(c[pr[0]], c[pr[1]], normal);
-        if (!Cam2Normalise(normal)) continue;
-        const float d = cube->GetMinTransformed(normal, V);
+    for (const float* normal : planes) {
+        const float d = cube->GetMinTransformed(normal, V);  // the plane's own d included
         const float dw = Cam2Dot(normal, w);
         // A player lying in a side plane gives no ratio: that plane does not move the eye.
         if (std::fabs(dw) <= kShooting2CamEpsilon) continue;

@@ -208,7 +208,10 @@ int32_t MGShooting2SpawnLevelEnemy(uint32_t level, const MGShooting2CubeFormGrid
 
 // ---- controller
 
-MGShooting2LevelControl::MGShooting2LevelControl() { g_shooting2LevelControl = this; }
+MGShooting2LevelControl::MGShooting2LevelControl() {
+    g_shooting2LevelControl = this;
+    m_frustum.Update();
+}
 
 MGShooting2LevelControl::~MGShooting2LevelControl() {
     if (m_player != nullptr) m_player->Destroy(1);

@@ -229,4 +229,41 @@ TEST_F(Shooting2Cameras, PlayCameraBacksOffUntilTheFormationFits) {
     EXPECT_TRUE(std::isfinite(backed));
 }
 
+TEST_F(Shooting2Cameras, PlayCameraSetsThePlayerOffFromTheCoreCubeNotTheFormationsMiddle) {
+    // A row of six cubes at the player's depth, below it: the core is the row's left end, to the player's
+    // left, while the middle of the row's box lies to its right.
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    Current(e0, t0);
+    history.Reset();
+    MGShooting2Player player;
+    for (int32_t i = 0; i < 3; ++i) player.m_position[i] = 0.0f;
+    MGShooting2CamGame* play = MGShooting2CamGame::Start(nullptr);
+    ASSERT_NE(play, nullptr);
+    MGShooting2CubeWorld world;
+    const auto row = shooting2_fixture::BuildCubeRow(world, 6, {-1.75f, -3.0f, -0.5f, 1.0f}, 1.0f);
+    MGShooting2EnemyCubeCore core;
+    core.m_cube = row[0];
+    ++core.m_cube->references;
+    core.LinkCore();
+    const float up[3] = {0, 1, 0};
+    float eye[4], target[4];
+    MGShooting2CamGame::Frame(play, eye, target, up, play->m_projection);
+    core.m_coreLink.Unlink();
+    // Across the final view: x axis of the look-at frame, offsets taken from the eye.
+    float z[3] = {eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]};
+    const float zl = std::hypot(z[0], z[1], z[2]);
+    for (float& v : z) v /= zl;
+    float x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2], up[0] * z[1] - up[1] * z[0]};
+    const float xl = std::hypot(x[0], x[1], x[2]);
+    for (float& v : x) v /= xl;
+    auto across = [&](const float* q) {
+        return x[0] * (q[0] - eye[0]) + x[1] * (q[1] - eye[1]) + x[2] * (q[2] - eye[2]);
+    };
+    const float corePoint[3] = {row[0]->centre.x, row[0]->centre.y, row[0]->centre.z};
+    const float playerAcross = across(player.m_position), coreAcross = across(corePoint);
+    EXPECT_LT(coreAcross, playerAcross - 0.5f);  // the core lies to the player's left in the view
+    // The view centre moves toward the core: the player sits right of it, away from the core.
+    EXPECT_GT(playerAcross, 0.5f) << coreAcross;
+}
+
 }  // namespace

@@ -238,4 +238,15 @@ TEST(Shooting2PlayerShadow, BoundsAreTheUnitBoxAroundTheGun) {
     EXPECT_EQ(player.m_frame[2][2], 1.0f);
 }
 
+TEST_F(Shooting2PlayerTest, SteeredRightTheGunCrossesTheCentreLineAndStopsAtTheInnerRightEdge) {
+    // The camera looks down the world's -z from x = 0: the view's centre line is x = 0.
+    player->m_state = 4;
+    Place(-3.0f, 2.0f, -2.0f);
+    Hold(0, 1.0f, 0.0f);
+    for (int32_t i = 0; i < 400; ++i) Frame();
+    EXPECT_GT(At()[0], 1.0f);
+    const float* r = frustum.m_rows[8];
+    EXPECT_NEAR(r[0] * At()[0] + r[1] * At()[1] + r[2] * At()[2] + r[3], 0.0f, 1e-2f);
+}
+
 }  // namespace
