@@ -223,8 +223,10 @@ void CMgBcBoatMan::ResolveContacts(CMgBcBlockMan* blocks) {
     float v[4];
     for (int c = 0; c < 4; ++c) v[c] = m_player->m_position[c] - m_enemy->m_position[c];
     const float len2 = mgbc_referee::Dot3(v, v);
-    // Two boats at the very same point have no line between them to be pushed along: they are left.
-    if (len2 < kBcRamDistance * kBcRamDistance && len2 > 0.0f) {
+    // The push runs along the water: two boats with no horizontal line between them (the same point, or one
+    // right above the other) have nothing to be pushed along and are left.
+    const float horizontal2 = v[0] * v[0] + v[2] * v[2];
+    if (len2 < kBcRamDistance * kBcRamDistance && horizontal2 > 0.0f) {
         const float len = std::sqrt(len2);
         float w[4] = {4.0f * v[0] / len, 0.0f, 4.0f * v[2] / len, 4.0f * v[3] / len};
         for (int c = 0; c < 4; ++c) m_player->m_position[c] = m_enemy->m_position[c] + w[c];

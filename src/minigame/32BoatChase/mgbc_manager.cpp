@@ -71,7 +71,8 @@ void CActionMgBcMan::Start() {
     m_state = m_nextState = eBcManLoading;
     CreateAction(kActionIdMgBcGame, mgbc_shell::Root());
     CreateAction(kActionIdMgBcZoZorirMask, mgbc_shell::Root());
-    m_music = snd_stream::PlayAdxFade(kBcMusicPath, 0, 100, 0, 0);
+    // Prepared and held: the music is heard from the intro on, not over the black picture of the loading.
+    m_music = snd_stream::PrepareAdx(kBcMusicPath, 0, 0);
     if (MotionManager* motion = MotionManager::Get()) motion->RequestArchive(kBcMotionArchive, false, false);
     for (int32_t i = 0; i < 3; ++i)
         if (snd_cue::LoadSheet(kBcCueSheets[i], nullptr, 1, 0) != 0) m_sheetsLoaded |= 1u << i;
@@ -212,7 +213,7 @@ int32_t CActionMgBcMan::GetCaptionTextureId() const {
 }
 
 bool CActionMgBcMan::IsBgmActive() const { return snd_stream::IsActive(m_music); }
-// Full volume at once, the stream released from any pause it was held in (a focus loss during loading).
+// Starts the prepared music at full volume at once (also releasing a pause from a focus loss while loading).
 void CActionMgBcMan::RaiseBgm() { snd_stream::StartPreparedAdx(m_music, 0, 100); }
 void CActionMgBcMan::StopBgm(int32_t frames) { snd_stream::Stop(m_music, frames); }
 

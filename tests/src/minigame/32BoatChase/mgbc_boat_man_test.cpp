@@ -274,4 +274,17 @@ TEST_F(MgBcObstacleHit, ASoftObstacleLeavesTheBoatWhereItIsAndWithoutDamageCosts
     EXPECT_EQ(man.GetPlayerHp(), 100);
 }
 
+// One boat right above the other: within four units, but with no line along the water to push along.
+TEST_F(MgBcReferee, ABoatRightAboveTheOtherIsNotPushed) {
+    const float p[4] = {5.0f, 2.0f, 5.0f, 0}, e[4] = {5.0f, 0, 5.0f, 0};
+    man.GetPlayer()->SetPose(p, 0);
+    man.GetEnemy()->SetPose(e, 0);
+    man.Update(nullptr, nullptr);
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(man.GetPlayer()->m_position[c])) << c;
+    EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 5.0f);
+    EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[2], 5.0f);
+    EXPECT_NEAR(man.GetPlayer()->m_position[1], 2.0f, 1e-5f) << "not dropped onto the other boat";
+    EXPECT_EQ(man.GetEnemy()->m_enemyFlags & kBcEnemyRammed, 0u);
+}
+
 }  // namespace

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "engine/base/library_context.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/pad_state.h"
+#include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/32BoatChase/mgbc_game.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
 #include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "tests/support/boat_chase_course_writer.h"
 
 namespace {
 
@@ -232,6 +237,57 @@ TEST_F(MgBcPlayerBoat, AHitFromTheCpuBoatPicksTheReactionByTheStandingMotion) {
     boat.TakeHit();
     boat.Update(nullptr);
     EXPECT_EQ(Motion(), 6705);
+}
+
+// The player's boat takes its strength from the game action's parameter entry when the race starts, read
+// from a parameter file as the game loads it.
+TEST(MgBcPlayerParameters, TheRaceStartReadsThePlayersWordsWithTheirScalesAndSigns) {
+    const auto actions = std::make_unique<CActionManager>();
+    g_pActionManager = actions.get();
+    auto* game = dynamic_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
+    ASSERT_NE(game, nullptr);
+    struct Case {
+        int32_t drift2;
+        int32_t drift;  // halved toward zero, then negated
+    };
+    constexpr Case kCases[] = {{9, -4}, {-7, 3}, {0, 0}};
+    for (const Case& c : kCases) {
+        zelk_test::BoatChaseParamSpec entry;
+        entry.playerHp = 1234;
+        entry.playerDrift2 = c.drift2;
+        entry.playerMax2 = 2.0f;
+        entry.playerMin2 = -0.6f;
+        entry.playerAccel2 = 0.06f;
+        entry.playerDamage = 33;
+        entry.playerRange = 15.0f;
+        entry.enemyHp = 1;  // the CPU boat's words are not the player's
+        entry.enemyDamage = 99;
+        entry.enemyRange = 3.0f;
+        const std::string params = zelk_test::WriteBoatChaseParams({entry});
+        game->OnParamFile(params.data(), uint32_t(params.size()));
+        CMgBcBoatPlayer boat;
+        boat.StartRace();
+        EXPECT_EQ(boat.m_hp, 1234) << c.drift2;
+        EXPECT_EQ(boat.m_maxHp, 1234) << c.drift2;
+        EXPECT_EQ(boat.m_hpDrift, c.drift) << c.drift2;
+        EXPECT_FLOAT_EQ(boat.m_normalMaxSpeed, 1.0f) << c.drift2;
+        EXPECT_FLOAT_EQ(boat.m_boostMaxSpeed, 1.875f) << "1.875 times the normal maximum";
+        EXPECT_FLOAT_EQ(boat.m_minSpeed, -0.3f) << c.drift2;
+        EXPECT_FLOAT_EQ(boat.m_accelerationParam, 0.03f) << c.drift2;
+        EXPECT_EQ(boat.m_attackDamage, -33) << c.drift2;
+        EXPECT_FLOAT_EQ(boat.m_attackRange, 15.0f) << c.drift2;
+        EXPECT_FLOAT_EQ(boat.m_attackRangeSquared, 225.0f) << c.drift2;
+    }
+    // Without the game action the fields stay as they are.
+    game->DestroyNow();
+    CMgBcBoatPlayer boat;
+    boat.m_hp = 5;
+    boat.m_normalMaxSpeed = 0.3f;
+    boat.LoadParameters();
+    EXPECT_EQ(boat.m_hp, 5);
+    EXPECT_FLOAT_EQ(boat.m_normalMaxSpeed, 0.3f);
+    actions->DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace

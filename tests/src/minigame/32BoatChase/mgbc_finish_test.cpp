@@ -109,8 +109,8 @@ protected:
             return !files_->HasPendingRequests();
         }));
     }
-    // The shell makes the manager, whose music starts; the game begins at once (the other shared resources
-    // never load here) and its course arrives.
+    // The shell makes the manager, whose music is prepared (buffered, held); the game begins at once (the
+    // other shared resources never load here) and its course arrives.
     void Open() {
         ASSERT_NE(CreateAction(kActionIdMini32BoatChase, nullptr), nullptr);
         manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan));
@@ -250,6 +250,26 @@ TEST_F(MgBcFinish, TheIntroBringsBackMusicThatWasPausedWhileLoading) {
     StreamFrames(2);
     EXPECT_FALSE(snd_stream::IsPaused(music));
     EXPECT_EQ(snd_stream::GetVolume(music), 100);
+}
+
+TEST_F(MgBcFinish, TheMusicIsHeldThroughTheLoadingAndStartsAtFullVolumeWithTheIntro) {
+    Open();
+    const uint32_t music = manager->GetMusic();
+    for (int i = 0; i < 5; ++i) Frame();  // the manager loads, the game is idle
+    EXPECT_TRUE(snd_stream::IsPlaying(music)) << "buffered and ready";
+    EXPECT_FALSE(snd_stream::IsStarted(music)) << "not heard over the loading";
+    EXPECT_EQ(snd_stream::GetTimeSamples(music), 0);
+    BeginGame();
+    for (int i = 0; i < 10 && game->GetState() != eBcGameIntro; ++i) {
+        EXPECT_FALSE(snd_stream::IsStarted(music)) << "the game is loading its course";
+        Frame();
+    }
+    ASSERT_EQ(game->GetState(), eBcGameIntro);
+    StreamFrames(2);
+    EXPECT_TRUE(snd_stream::IsStarted(music));
+    EXPECT_FALSE(snd_stream::IsPaused(music));
+    EXPECT_EQ(snd_stream::GetVolume(music), 100);
+    EXPECT_GT(snd_stream::GetTimeSamples(music), 0);
 }
 
 }  // namespace mgbc_finish_test
