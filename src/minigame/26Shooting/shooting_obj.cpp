@@ -5,11 +5,12 @@
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_shared_helpers.h"
 #include "src/effect/effect_solar_cycle.h"
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
-#include "src/minigame/26Shooting/shooting_view_frustum.h"
 #include "src/render_target/render_target.h"
 
 namespace MGShooting {
@@ -62,10 +63,12 @@ void ShootingFilterPass(int32_t destination, int32_t source, float du, float dv)
     vqd::gs_end_quads();
 }
 
-// The sun for the smoke's light, turned into view space by the view frustum record's rows.
+// The sun for the smoke's light, turned into the view of the camera the smoke is drawn with. The frustum
+// record follows the game camera, which is not the one in use while an enemy camera shows a clear.
 void ShootingSunConstants(float (*rows)[4]) {
-    const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance();
-    MGShootingSunRowsOf(rows, MGShootingEnvironment::Instance(), f != nullptr ? &f->m_rows[0][0] : nullptr, 4);
+    const CCameraBase* camera =
+        g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    MGShootingSunRowsOf(rows, MGShootingEnvironment::Instance(), camera != nullptr ? camera->m_view : nullptr, 4);
 }
 }  // namespace
 

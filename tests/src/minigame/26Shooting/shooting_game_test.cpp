@@ -548,3 +548,68 @@ TEST_F(ShootingGameFlow, WorldPassBendsTheCubesAndOverlayPassDrawsEachOnce) {
     Game().m_cubes.SetPieceMesh(nullptr);
     ReleasePieceMesh(&mesh);
 }
+
+namespace {
+
+// The end screen's ending stream plays; a press of either button leaves, but only once the 30-frame
+// wait has run out.
+TEST_F(ShootingGameFlow, EndStateTakesConfirmOrCancelOnlyAfterTheWait) {
+    for (const int32_t button : {int32_t(ConfirmButtonIndex), int32_t(CancelButtonIndex)}) {
+        CScenarioState::SetNamedFlag(957, 0);
+        CSIXAXISSlot slot;
+        auto* pad = new CSIXAXISListener;
+        pad->m_slot = &slot;
+        Game().m_pad = pad;
+        auto press = [&](uint32_t bits) {
+            slot.m_state.pressed = bits;
+            for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+        };
+        Jump(12);
+        press(1u << button);
+        action->PostUpdate();  // the end screen starts the ending stream; the wait's first frame
+        ASSERT_EQ(Game().m_state, 13) << button;
+        ASSERT_TRUE(Game().m_sound.IsMainBusy()) << button;
+        for (int32_t i = 0; i < 29; ++i) action->PostUpdate();
+        EXPECT_EQ(Game().m_state, 13) << button;  // pressed through all 30 frames of the wait: not taken
+        EXPECT_EQ(Game().m_wait, 0) << button;
+        press(0);
+        action->PostUpdate();
+        EXPECT_EQ(Game().m_state, 13) << button;  // no press, the stream still playing
+        press(1u << button);
+        action->PostUpdate();
+        EXPECT_EQ(Game().m_state, 15) << button;
+        EXPECT_FALSE(Game().m_sound.IsMainBusy()) << button;  // the leaving stops the ending stream
+        EXPECT_EQ(CScenarioState::TestNamedFlag(957, 1), 1) << button;
+        Game().m_pad = nullptr;
+        MGShootingPlayer::s_pad = nullptr;
+        MGShootingResult::s_pad = nullptr;
+        delete pad;
+    }
+}
+
+// Leaving asks for a fade to black and rests only once the fade is done.
+TEST_F(ShootingGameFlow, LeavingFadesOutAndRestsOnlyWhenTheFadeIsDone) {
+    const ScreenFadeState savedFade = g_ScreenFade;
+    ScreenFadeReset();
+    ASSERT_FALSE(ScreenFadeIsDone());
+    Game().m_sound.PlayMain(5);
+    Jump(14);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 15);
+    EXPECT_FALSE(Game().m_sound.IsMainBusy());
+    EXPECT_EQ(g_ScreenFade.mode, 2);  // towards opaque
+    EXPECT_FLOAT_EQ(g_ScreenFade.target, 1.0f);
+    EXPECT_EQ(g_ScreenFade.remaining, 120);
+    for (int32_t i = 0; i < 5; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 15);
+    EXPECT_EQ(mission.finishes, 0);
+    for (int32_t i = 0; i < 200 && !ScreenFadeIsDone(); ++i) ScreenFadeUpdate();
+    ASSERT_TRUE(ScreenFadeIsDone());
+    action->PostUpdate();
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 0);
+    EXPECT_EQ(mission.finishes, 1);
+    g_ScreenFade = savedFade;
+}
+
+}  // namespace

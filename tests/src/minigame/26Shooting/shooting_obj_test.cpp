@@ -1,14 +1,19 @@
 // The gallery's object list: update order, destruction in the pass, pass masks and teardown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
+#include "src/minigame/26Shooting/shooting_view_frustum.h"
 #include "src/render_target/render_target.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
@@ -205,3 +210,43 @@ TEST_F(ShootingObjTest, RegisterWithoutAListRefusesAndTheFactoryDestroys) {
 }
 
 }  // namespace
+
+// While a clear is shown through an enemy camera the frustum record still follows the game camera; the
+// smoke is lit in the view of the camera it is drawn with.
+TEST_F(ShootingObjDrawTest, SmokeSunIsTurnedIntoTheViewOfTheCameraInUseNotTheGameCamera) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* camera = cameras->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    // The game camera: a half turn about y, so its view flips x and z.
+    const float gameView[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The camera in use: a quarter turn about z, the world's x into the view's y, the world's y into -x.
+    const float shotView[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int32_t i = 0; i < 16; ++i) camera->m_view[i] = shotView[i];
+    {
+        MGShootingViewFrustum frustum;
+        frustum.BuildFrom(gameView, projection);
+        MGShootingEnvironment env;
+        env.m_hour = 9.0f;
+        MGShootingObjList list;
+        Spawn("smoke", 2);
+        list.UpdatePassMask();
+        zelk_test::recording_context recording;
+        list.Draw();
+        float dir[4];
+        env.m_sunCycle.SunDirection(dir, 0.0f, 9.0f / 24.0f);
+        ASSERT_GT(std::fabs(dir[0]) + std::fabs(dir[1]), 0.1f);  // the turn about z must show
+        const vqd::render_context* ctx = vqd::gs_current_render_context();
+        ASSERT_NE(ctx, nullptr);
+        const float* sun = ctx->ps_registers[208].v;
+        EXPECT_NEAR(sun[0], -dir[1], 1e-6f);
+        EXPECT_NEAR(sun[1], dir[0], 1e-6f);
+        EXPECT_NEAR(sun[2], dir[2], 1e-6f);
+        EXPECT_FLOAT_EQ(sun[3], 0.0f);
+    }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
