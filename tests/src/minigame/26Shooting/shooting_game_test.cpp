@@ -613,3 +613,48 @@ TEST_F(ShootingGameFlow, LeavingFadesOutAndRestsOnlyWhenTheFadeIsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gallery's first visit marks itself seen and gives the pause manager the gallery's pause flags once
+// loading is done; a later visit leaves the pause manager as it was.
+TEST_F(ShootingGameOnASoundCore, FirstVisitMarksItselfAndSetsThePauseManagersFlags) {
+    zelk_test::ScopedGraphics graphics(false);  // on the file system's handle table
+    WriteSheet("gallery_shots", zelk_test::numbered_cues(10));
+    WriteSheet("gallery_system", zelk_test::numbered_cues(60));
+    WriteSheet("gallery_sea", zelk_test::numbered_cues(50));
+    InstallTable({{2, "gallery_system"}, {718, "gallery_shots"}, {1113, "gallery_sea"}});
+    g_CreateBattingPad = []() -> CSIXAXISListener* { return new CSIXAXISListener; };
+    const StageMeshLookup previous = SetStageMeshLookup(NoteShootingMeshId);
+    RenderTargetCreate();
+    auto* pauser = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    ASSERT_NE(pauser, nullptr);
+    constexpr uint32_t kUntouched = 0x100u;
+    // Flags 6 as the pause manager keeps them outside a free field: without bit 2, with bit 0.
+    const struct {
+        int32_t seen;
+        uint32_t flags;
+    } cases[] = {{0, 3u}, {1, kUntouched}};
+    for (const auto& c : cases) {
+        pauser->m_pauseFlags = kUntouched;
+        CScenarioState::SetNamedFlag(617, c.seen);
+        if (action == nullptr) action = dynamic_cast<CActionMini26Shooting*>(CreateAction(kMini26ShootingActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        Jump(2);
+        action->PostUpdate();
+        EXPECT_EQ(Game().m_state, 2) << c.seen;
+        EXPECT_EQ(GetActionPauseFlags(pauser), kUntouched) << c.seen;  // nothing while the sheets load
+        for (uint32_t sheet : {718u, 2u, 1113u}) ASSERT_TRUE(StepUntilReady(sheet)) << sheet;
+        action->PostUpdate();
+        for (int32_t i = 0; i < 3 && Game().m_state == 2; ++i) action->PostUpdate();  // the sky and clouds
+        EXPECT_GE(Game().m_state, 3) << c.seen;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(617, 1), 1) << c.seen;
+        EXPECT_EQ(GetActionPauseFlags(pauser), c.flags) << c.seen;
+        action->DestroyNow();
+        action = nullptr;
+    }
+    SetStageMeshLookup(previous);
+    RenderTargetDestroy();
+}
+
+}  // namespace
