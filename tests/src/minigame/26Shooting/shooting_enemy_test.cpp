@@ -3,6 +3,7 @@
 // staggered detonations and the bounds the cameras read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -299,4 +300,104 @@ TEST(ShootingEnemy, ReleasingTheCubesEndsEveryEnemyOnItsNextUpdate) {
     f.Frames(1);
     EXPECT_EQ(MGShootingEnemy::First(), nullptr);
     EXPECT_EQ(MGShootingEnemyCore::First(), nullptr);
+}
+
+namespace {
+
+float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+struct CoreTarget {
+    float world[3];
+    bool pushed = false, lifted = false;
+};
+
+// The core's target from the group's view box, its own cube's corners and the view record: the sway height
+// between the two planes, the push back into view, the lift above the water, then into the world.
+CoreTarget ExpectedCoreTarget(MGShootingEnemyCore& core, const MGShootingViewFrustum& f, float phase, bool push) {
+    const MGShootingCubeBounds box = core.m_cube->GetViewBounds();
+    const float b[3] = {box.min.x, box.min.y, box.min.z}, e[3] = {box.max.x, box.max.y, box.max.z};
+    float a[3] = {};
+    for (const MGShootingCubeVertex* v : core.m_cube->corners) a[0] += v->view.x / 8, a[1] += v->view.y / 8, a[2] += v->view.z / 8;
+    const float* T = f.m_rows[22];
+    const float* B = f.m_rows[23];
+    const float h1 = b[1] - (Dot3(T, b) + T[3]) / T[1] + (a[1] - b[1]);
+    const float h2 = b[1] - (Dot3(B, b) + B[3]) / B[1] + (a[1] - e[1]);
+    float m[4] = {std::max(a[0] - b[0], 4.0f), h1 + (h2 - h1) * (core.m_swayBase + core.m_swayDepth * std::sin(phase)),
+                  std::min(b[2] - a[2] - 0.5f, -8.0f), 1.0f};
+    CoreTarget out;
+    if (push)
+        for (int32_t r = 20; r < 24; ++r) {
+            const float* P = f.m_rows[r];
+            const float s = Dot3(P, m) + P[3];
+            if (s < 0.0f) {
+                for (int32_t i = 0; i < 4; ++i) m[i] -= s * P[i];
+                out.pushed = true;
+            }
+        }
+    // The formation moved so that its core cube sits on the target: corner - core + target.
+    const float* V1 = f.m_rows[1];
+    const float* V3 = f.m_rows[3];
+    float lowest = 1e30f;
+    for (int32_t k = 0; k < 8; ++k) {
+        float p[3];
+        for (int32_t i = 0; i < 3; ++i) p[i] = ((k >> i & 1) != 0 ? e[i] : b[i]) - a[i] + m[i];
+        lowest = std::min(lowest, Dot3(V1, p) - Dot3(V1, V3));
+    }
+    if (lowest < 0.0f) {
+        m[1] += -2.0f * lowest / V1[1];
+        out.lifted = true;
+    }
+    for (int32_t i = 0; i < 3; ++i)
+        out.world[i] = m[0] * f.m_rows[4][i] + m[1] * f.m_rows[5][i] + m[2] * f.m_rows[6][i] + f.m_rows[7][i];
+    out.world[1] = std::clamp(out.world[1], 1.0f, 24.0f);
+    return out;
+}
+
+}  // namespace
+
+// One frame of the core's steering lands on its target once it is within a step of it: the sway height,
+// the push back into view of a formation out of sight and the lift that keeps it above the water.
+TEST(ShootingEnemy, CoreTargetSwaysBetweenThePlanesStaysInViewAndKeepsAboveTheWater) {
+    const float kHalfPi = 1.5707964f;
+    const struct {
+        const char* name;
+        float view[16];
+        float xScale;  // the projection's: the view is 2 atan(1 / xScale) wide
+        int32_t mode;
+        float phase;  // after this frame's step
+        bool pushed, lifted;
+    } cases[] = {
+        // The eye 12 above the sea, looking along -z: the sway's ends put the box's bottom on the top plane
+        // and its top on the bottom plane, both clear of the water.
+        {"high", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -12, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, -kHalfPi, false, false},
+        {"low", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -12, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, kHalfPi, false, false},
+        // Turned round, the formation is behind a narrow camera: staying in view pushes the target back
+        // inside the right plane; roaming leaves it out there.
+        {"behind", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, -12, 0, 1}, 3.0f, MGShootingEnemyCore::kModeStayInView, 0.0f, true, false},
+        {"behind roaming", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, -12, 0, 1}, 3.0f, MGShootingEnemyCore::kModeRoam, 0.0f, false, false},
+        // The eye just above the sea: the low end of the sway would take the formation under, so it is lifted.
+        {"under", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, kHalfPi, false, true},
+    };
+    for (const auto& c : cases) {
+        Formation f(3, 2, 2);
+        const float projection[16] = {c.xScale, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1.0f, -1.0f, 0, 0, -0.2f, 0};
+        MGShootingViewFrustum frustum;
+        frustum.BuildFrom(c.view, projection);
+        MGShootingEnvironment env;
+        MGShootingEnemyCore* core = MGShootingEnemyCore::First();
+        ASSERT_NE(core, nullptr);
+        f.world->Step();  // the vertices' view positions
+        core->m_mode = c.mode;
+        core->m_swayBase = 0.5f, core->m_swayDepth = 0.5f;
+        core->m_swayPhase = c.phase - core->m_swaySpeed;
+        const CoreTarget t = ExpectedCoreTarget(*core, frustum, c.phase, c.mode == MGShootingEnemyCore::kModeStayInView);
+        EXPECT_EQ(t.pushed, c.pushed) << c.name;
+        EXPECT_EQ(t.lifted, c.lifted) << c.name;
+        EXPECT_EQ(core->m_cube->IsVisible() == 0, c.view[0] < 0.0f) << c.name;
+        core->m_position = {t.world[0] + 0.05f, t.world[1] - 0.05f, t.world[2] + 0.05f, 1.0f};
+        f.list->Update(1.0f);
+        EXPECT_NEAR(core->m_position.x, t.world[0], 1e-4f) << c.name;
+        EXPECT_NEAR(core->m_position.y, t.world[1], 1e-4f) << c.name;
+        EXPECT_NEAR(core->m_position.z, t.world[2], 1e-4f) << c.name;
+    }
 }
