@@ -13,6 +13,7 @@
 #include "src/minigame/26Shooting/shooting_explosion.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
 #include "src/minigame/26Shooting/shooting_smoke_band_cube.h"
+#include "src/minigame/26Shooting/shooting_water_ring.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/recording_context.h"
 
@@ -285,3 +286,49 @@ TEST(ShootingExplosion, WithoutAListNothingIsLeftBehind) {
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     EXPECT_EQ(MGShootingExplosion::QueryLight(&b, &d, identity), 0);
 }
+
+namespace {
+
+// Every eighth explosion set up since the program started spreads a ring over the sea at its position,
+// its life and growth taken from the next two draws.
+TEST(ShootingExplosion, EveryEighthPuffSpreadsAWaterRingWhereItIs) {
+    MGShootingEnvironment env;
+    MGShootingObjList list;
+    const uint32_t saved = MGShootingExplosion::s_madeCount;
+    MGShootingExplosion::s_madeCount = 6;
+    std::vector<int32_t> rings;
+    MGShootingExplosion::SetUpArg a = Puff(0);
+    std::vector<uint32_t> ringDraws;
+    for (int32_t i = 0; i < 10; ++i) {
+        a.position.x = float(i);
+        const uint32_t before = g_Random15State;
+        ASSERT_EQ(MGShootingExplosion::Create(a), 1);
+        if (env.m_rings.Count() > (rings.empty() ? 0 : rings.back())) {
+            ringDraws.clear();
+            for (uint32_t x = before; x != g_Random15State && ringDraws.size() < 4096;) {
+                x = (x * 85u + 127u) & 0x7FFFu;
+                ringDraws.push_back(x);
+            }
+        }
+        rings.push_back(env.m_rings.Count());
+    }
+    // Made counts 7 to 16: rings at the 8th and the 16th.
+    EXPECT_EQ(rings, (std::vector<int32_t>{0, 1, 1, 1, 1, 1, 1, 1, 1, 2}));
+    ASSERT_NE(env.m_rings.head, nullptr);
+    const MGShootingWaterRing* first = env.m_rings.head;
+    const MGShootingWaterRing* second = env.m_rings.tail;
+    EXPECT_FLOAT_EQ(first->centre.x, 1.0f);
+    EXPECT_FLOAT_EQ(second->centre.x, 9.0f);
+    EXPECT_FLOAT_EQ(second->centre.y, a.position.y);
+    EXPECT_FLOAT_EQ(second->centre.z, a.position.z);
+    EXPECT_FLOAT_EQ(second->radius, 1.0f);
+    bool drawn = false;
+    for (size_t k = 0; k + 1 < ringDraws.size() && !drawn; ++k)
+        drawn = second->life == (0.9f * (float(ringDraws[k]) / 32767.0f) + 0.2f) * 60.0f &&
+                second->growth == (float(ringDraws[k + 1]) / 32767.0f + 1.0f) * 0.56666666f;
+    EXPECT_TRUE(drawn) << second->life << " " << second->growth;
+    list.DestroyAll();
+    MGShootingExplosion::s_madeCount = saved;
+}
+
+}  // namespace
