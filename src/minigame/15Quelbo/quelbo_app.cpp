@@ -440,7 +440,7 @@ void CQuelboApp::StepCreateWorld() {
     Contestants->Update();
     if (!Contestants->IsReady()) return;
     for (uint32_t sheet : kQuizSheets)
-        if (!CQuelboSoundLayer::Get().IsCueAvailable(QuelboCue(sheet, 0))) return;
+        if (!CQuelboSoundLayer::Get().IsSheetAvailable(sheet)) return;
     for (int32_t i = 0; i < 2; ++i)
         if (Players[i] == nullptr) Players[i] = new CPlayerBase(&Contestants->Models[i]);
     PlaceAtBooths();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "src/cse/layout.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 
 namespace mng_quelbo {

@@ -135,7 +135,7 @@ CQuestionSeqChicken::~CQuestionSeqChicken() {
 bool CQuestionSeqChicken::IsReady() {
     if (Ready != 0) return true;
     if (Screen == nullptr || !Screen->IsReady()) return false;
-    if (!CQuelboSoundLayer::Get().IsCueAvailable(kChickenSheet)) return false;
+    if (!CQuelboSoundLayer::Get().IsSheetAvailable(kChickenSheet)) return false;
     Ready = 1;
     return true;
 }

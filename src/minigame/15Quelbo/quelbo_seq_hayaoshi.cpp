@@ -105,7 +105,7 @@ bool CQuestionSeqHayaoshi::IsReady() {
     ready = Typing->IsReady() && ready;
     if (HintScreen != nullptr) ready = HintScreen->IsReady() && ready;
     if (Penalty != nullptr) ready = Penalty->IsReady() && ready;
-    ready = ready && CQuelboSoundLayer::Get().IsCueAvailable(QuelboCue(kHySheet, 0));
+    ready = ready && CQuelboSoundLayer::Get().IsSheetAvailable(kHySheet);
     if (ready) Ready = 1;
     return ready;
 }

@@ -62,7 +62,7 @@ bool CQuestionSeqTatou::IsReady() {
     if (Screen == nullptr || TurnScreen == nullptr) return false;
     const bool screen = Screen->IsReady();
     const bool turn = TurnScreen->IsReady();
-    if (screen && turn && CQuelboSoundLayer::Get().IsCueAvailable(kTatouSheet)) Ready = 1;
+    if (screen && turn && CQuelboSoundLayer::Get().IsSheetAvailable(kTatouSheet)) Ready = 1;
     return Ready != 0;
 }
 

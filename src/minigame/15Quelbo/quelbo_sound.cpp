@@ -14,7 +14,7 @@ CQuelboSoundLayer* g_quelboSoundLayer = nullptr;
 
 void CQuelboSoundLayer::LoadSheet(uint32_t sheet) { snd_cue::LoadSheet(sheet, nullptr, 0, 0); }
 void CQuelboSoundLayer::ReleaseSheet(uint32_t sheet) { snd_cue::ReleaseSheet(sheet, 0, 0); }
-bool CQuelboSoundLayer::IsCueAvailable(uint32_t cue) { return snd_cue::IsCueAvailable(cue) != 0; }
+bool CQuelboSoundLayer::IsSheetAvailable(uint32_t sheet) { return snd_cue::IsSheetReady(sheet) != 0; }
 
 uint32_t CQuelboSoundLayer::PlayCue(uint32_t cue) {
     uint32_t handle = kNoQuelboSound;

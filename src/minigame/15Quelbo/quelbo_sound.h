@@ -14,7 +14,8 @@ public:
     virtual ~CQuelboSoundLayer() = default;
     virtual void LoadSheet(uint32_t sheet);
     virtual void ReleaseSheet(uint32_t sheet);
-    virtual bool IsCueAvailable(uint32_t cue);
+    // True once the sheet has loaded, and for sheet 0 or -1 and a sheet the sheet table does not know.
+    virtual bool IsSheetAvailable(uint32_t sheet);
     // The cue's handle, or kNoQuelboSound.
     virtual uint32_t PlayCue(uint32_t cue);
     virtual int32_t CueStatus(uint32_t handle);

@@ -24,7 +24,10 @@ class RecordingSound final : public mng_quelbo::CQuelboSoundLayer {
 public:
     void LoadSheet(uint32_t sheet) override { loaded.push_back(sheet); }
     void ReleaseSheet(uint32_t sheet) override { released.push_back(sheet); }
-    bool IsCueAvailable(uint32_t) override { return cuesAvailable; }
+    bool IsSheetAvailable(uint32_t sheet) override {
+        asked.push_back(sheet);
+        return cuesAvailable;
+    }
     uint32_t PlayCue(uint32_t cue) override {
         cues.push_back(cue);
         return cue;
@@ -44,6 +47,7 @@ public:
     std::vector<std::string> streams;
     std::vector<std::pair<uint32_t, int32_t>> stops;
     bool cuesAvailable = true;
+    std::vector<uint32_t> asked;  // the sheets whose readiness was asked
     bool streamPlays = true;
     int32_t cueStatus = 3;
     uint32_t streamHandle = 5;

@@ -20,6 +20,7 @@
 #include "src/minigame/15Quelbo/mini15_quelbo.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_effect_def.h"
 #include "src/minigame/15Quelbo/quelbo_loader.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/minigame/15Quelbo/quelbo_question_sequence.h"

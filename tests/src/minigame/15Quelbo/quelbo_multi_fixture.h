@@ -25,6 +25,8 @@
 
 namespace quelbo_test {
 
+using namespace mng_quelbo;
+
 // Answers "R0".. right and "W0".. wrong, in that order; answer i has Order i.
 inline void BuildQuestion(mng_quelbo::CQuizQuestion& q, int32_t right, int32_t wrong) {
     q.Reset();

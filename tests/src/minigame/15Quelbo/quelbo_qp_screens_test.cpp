@@ -6,6 +6,7 @@
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/minigame/15Quelbo/quelbo_common_2d.h"
 #include "src/minigame/15Quelbo/quelbo_name_plate_2d.h"
 #include "src/minigame/15Quelbo/quelbo_penalty_2d.h"
 #include "src/minigame/15Quelbo/quelbo_penalty_tracker.h"
