@@ -42,6 +42,7 @@
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/render_target/render_target.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
@@ -122,14 +123,17 @@ int32_t ReactionBand(int32_t lead) {
     return 4;
 }
 
-// The root screen's fade overlay in a colour: out covers the screen, in clears it.
-void FadeScreen(uint32_t colour, float seconds, bool out) {
+// The root screen's fade overlay covers the screen in a colour.
+void OverlayCover(uint32_t colour, float seconds) {
     if (g_pQuelbo2D == nullptr || g_pQuelbo2D->Fade == nullptr) return;
     g_pQuelbo2D->Fade->Colour = colour;
-    if (out)
-        g_pQuelbo2D->Fade->FadeOut(seconds);
-    else
-        g_pQuelbo2D->Fade->FadeIn(seconds);
+    g_pQuelbo2D->Fade->FadeOut(seconds);
+}
+
+// The overlay clears in the colour it covered the screen with: a white cover fades from white.
+void OverlayClear(float seconds) {
+    if (g_pQuelbo2D == nullptr || g_pQuelbo2D->Fade == nullptr) return;
+    g_pQuelbo2D->Fade->FadeIn(seconds);
 }
 
 }  // namespace
@@ -145,6 +149,8 @@ CQuelboApp::CQuelboApp() {
     IndexEntries = new SQuizIndexEntry[kQuizQuestionsPerRound];
     Questions = new CQuizQuestion[kQuizQuestionsPerRound];
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    // A letterboxed display composes the quiz's cropped picture while the match lives.
+    if (g_pRenderTarget != nullptr) g_pRenderTarget->m_quizView = 1;
     CShadowMap::SetMode(0);
     if (CActionStage* stage = Stage()) stage->SetFlag3(0);
     {
@@ -213,6 +219,7 @@ CQuelboApp::~CQuelboApp() {
     g_pQuelboEffectDef = nullptr;
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
     CShadowMap::SetMode(1);
+    if (g_pRenderTarget != nullptr) g_pRenderTarget->m_quizView = 0;
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
 }
 
@@ -526,7 +533,7 @@ void CQuelboApp::StepTitle() {
 void CQuelboApp::StepTitleWait() {
     if (Countdown > 0 && --Countdown == 0) PlayCue(QuelboCue(858, 47));
     if (!WaitingPadDecides()) return;
-    FadeScreen(kFadeWhite, 0.5f, true);
+    OverlayCover(kFadeWhite, 0.5f);
     PlayCue(QuelboCue(858, 52));
     StopBgm(0.5f);
     Steps.Go(&CQuelboApp::StepTitleClose, QuelboFrames(0.6f));
@@ -578,7 +585,7 @@ void CQuelboApp::StepRoundQuestions() {
 void CQuelboApp::StepRoundIntro() {
     if (!IsBgmPlaying()) return;
     RestoreBgmVolume();
-    FadeScreen(0, 0.1f, false);
+    OverlayClear(0.1f);
     RoundScreen->SetRound(Round);
     for (int32_t r = 0; r < kQuizRounds; ++r) {
         RoundScreen->SetRoundOutcome(r, Rounds[r].Result);
@@ -591,7 +598,7 @@ void CQuelboApp::StepRoundIntro() {
 
 void CQuelboApp::StepRoundIntroWait() {
     if (!Loader->IsReady(Round) || !RoundScreen->IsFinished()) return;
-    FadeScreen(kFadeWhite, 0.5f, true);
+    OverlayCover(kFadeWhite, 0.5f);
     StopBgm(0.5f);
     Steps.Go(&CQuelboApp::StepRoundIntroClose, QuelboFrames(0.55f));
 }
@@ -611,7 +618,7 @@ void CQuelboApp::StepQuestionsBgm() {
 
 void CQuelboApp::StepQuestionsOpen() {
     if (!IsBgmPlaying()) return;
-    FadeScreen(0, 0.5f, false);
+    OverlayClear(0.5f);
     g_pQuelbo2D->Common->OpenFrame(1);
     g_pQuelbo2D->OpenNamePlates();
     g_pQuelbo2D->PlaceNamePlates(0.0f, 0.0f);
@@ -800,7 +807,7 @@ void CQuelboApp::StepRoundResultFade() {
 void CQuelboApp::StepRoundResultWait() {
     if (WaitingPadDecides()) Countdown = 0;
     if (--Countdown > 0) return;
-    FadeScreen(kFadeBlack, 0.5f, true);
+    OverlayCover(kFadeBlack, 0.5f);
     g_pQuelbo2D->Guide->Close();
     Steps.Go(&CQuelboApp::StepRoundFinish, QuelboFrames(0.55f));
 }
@@ -854,7 +861,7 @@ void CQuelboApp::StepFinalResultOpen() {
         return;
     for (int32_t r = 0; r < kQuizRounds; ++r) TotalResultScreen->SetRoundOutcome(r, Rounds[r].Result);
     TotalResultScreen->Start();
-    FadeScreen(0, 0.5f, false);
+    OverlayClear(0.5f);
     Sliding = 1;
     Steps.Go(&CQuelboApp::StepFinalJingle);
 }

@@ -28,6 +28,7 @@
 #include "src/minigame/15Quelbo/quelbo_round_end_2d.h"
 #include "src/minigame/15Quelbo/quelbo_tennai_vs_round_2d.h"
 #include "src/mission/mission_flags.h"
+#include "src/render_target/render_target.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
@@ -762,6 +763,46 @@ TEST_F(QuelboMatch, ACameraManagerThatGoesFirstTakesTheCameraWithIt) {
     EXPECT_EQ(g_pQuelboCamera, nullptr);
     manager.DestroyAll();
     g_pEntityManager = savedRegistry;
+}
+
+// A letterboxed display composes the quiz's cropped picture from the match's start to its end.
+TEST_F(QuelboMatch, TheCroppedPictureIsAskedForWhileTheMatchLives) {
+    CRenderTarget targets;
+    CRenderTarget* saved = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    Open();
+    EXPECT_EQ(targets.m_quizView, 1u);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    EXPECT_EQ(targets.m_quizView, 1u);
+    manager.DestroyAll();
+    EXPECT_EQ(g_pQuelboApp, nullptr);
+    EXPECT_EQ(targets.m_quizView, 0u) << "the display's own composition is back";
+    g_pRenderTarget = saved;
+}
+
+// The overlay clears in the colour that covered the screen: the white of the title and of the round
+// intro fades away as white, not as black.
+TEST_F(QuelboMatch, TheOverlayClearsInTheColourThatCoveredTheScreen) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    FadeOverlay* fade = g_pQuelbo2D->Fade;
+    ASSERT_NE(fade, nullptr);
+    struct Case {
+        const char* what;
+        Step after;  // chosen on the frame the overlay starts to clear
+    };
+    const Case cases[] = {{"round intro after the title", &CQuelboApp::StepRoundIntroWait},
+                          {"questions after the round intro", &CQuelboApp::StepAnnounceTarget}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunUntil(c.after)) << c.what;
+        EXPECT_LT(fade->Speed, 0.0f) << c.what << ": clearing";
+        const float before = fade->Alpha;
+        ASSERT_GT(before, 0.0f) << c.what << ": the screen is still covered";
+        EXPECT_EQ(fade->Colour, 0xFFFFFFFFu) << c.what;
+        Frame();
+        EXPECT_LT(fade->Alpha, before) << c.what;
+        EXPECT_EQ(fade->Colour, 0xFFFFFFFFu) << c.what;
+    }
 }
 
 }  // namespace
