@@ -4,6 +4,7 @@
 
 #include "engine/gs/gs_pass_constants.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/material_blocks.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "src/camera/camera_manager.h"
@@ -23,6 +24,13 @@ constexpr float kCharacterPi = 3.14159265358979f;
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 CMesh* MeshOf(CFileMeshT<CMesh>* loader) { return loader != nullptr ? loader->mesh : nullptr; }
+
+// The colour alpha of the draws that follow, in the device's colour block and in the render state the
+// mesh draws read.
+void SetDrawAlpha(float alpha) {
+    vqd::gs_set_color_alpha(alpha);
+    vqd::gs_render_state().colour[3] = alpha;
+}
 
 }  // namespace
 
@@ -100,6 +108,11 @@ void CCharacterGemetry::DrawAttachment(CMesh* at) {
 }
 
 void CCharacterGemetry::DrawModels() {
+    // The contestant's fade scales the pass's colour alpha while its models draw: below 1 they go to the
+    // sorted pass at that opacity. The pass's own alpha comes back afterwards.
+    const float passAlpha = vqd::gs_render_state().colour[3];
+    const bool faded = Model->Fade < 1.0f;
+    if (faded) SetDrawAlpha(passAlpha * Clamp01(Model->Fade));
     StagePartsSetWorldMatrix(Model->ModelMatrix);
     if (CMesh* at = MeshOf(Model->Attachment); at != nullptr && at->model != nullptr) DrawAttachment(at);
     if (Model->MaskShown != 0) {
@@ -107,6 +120,7 @@ void CCharacterGemetry::DrawModels() {
         if (CMesh* mask = MeshOf(Model->Mask)) mask->DrawStagePart();
         ++MaskDraws;
     }
+    if (faded) SetDrawAlpha(passAlpha);
 }
 
 void CCharacterGemetry::DrawMain() {

@@ -419,4 +419,50 @@ TEST_F(QuelboContestantSet, TheNoseFollowsTheFaceAndTheSortedPassShowsTheSamePar
     g_pActionManager = nullptr;
 }
 
+// The contestant's fade reaches both of its draws: below 1 the model goes to the sorted pass at that
+// opacity, at 1 it draws at once; either way the pass's own alpha is back afterwards.
+TEST_F(QuelboContestantSet, TheFadeGivesBothDrawsTheContestantsOpacity) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    ASSERT_TRUE(LoadSet(*set));
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* deferred = dynamic_cast<CActionDrawMesh*>(CreateAction(151, nullptr));
+    ASSERT_NE(deferred, nullptr);
+    CPlayerBase player(&set->Models[0]);
+    player.SetActive(true);
+    player.Update();
+    CCharacterGemetry& g = *player.Entity->Geometry;
+    struct Pass {
+        const char* what;
+        void (CCharacterGemetry::*draw)();
+    };
+    const Pass passes[] = {{"main", &CCharacterGemetry::DrawMain}, {"second", &CCharacterGemetry::DrawSecond}};
+    struct Case {
+        float fade;
+        bool sorted;
+    };
+    // Full, half, and the last frame of the round result's fade-out.
+    const Case cases[] = {{1.0f, false}, {0.5f, true}, {1.0f / 30.0f, true}};
+    for (const Pass& pass : passes) {
+        for (const Case& c : cases) {
+            player.SetFade(c.fade);
+            vqd::gs_clear_mesh_draws();
+            (g.*pass.draw)();
+            EXPECT_EQ(vqd::gs_render_state().colour[3], 1.0f) << pass.what << " " << c.fade;
+            if (!c.sorted) {
+                EXPECT_EQ(vqd::gs_render_state().draw_count, 5u) << pass.what << ": drawn at once";
+                EXPECT_EQ(deferred->GetUsedCount(), 0u) << pass.what;
+                continue;
+            }
+            EXPECT_EQ(vqd::gs_render_state().draw_count, 0u) << pass.what << " " << c.fade;
+            ASSERT_EQ(deferred->GetUsedCount(), 1u) << pass.what << " " << c.fade;
+            EXPECT_EQ(deferred->GetNode(0)->opacity, c.fade) << pass.what;
+            deferred->DrawEnd();
+        }
+    }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
 }  // namespace
