@@ -650,8 +650,12 @@ void CQuelboApp::StepAnnounceTarget() {
 void CQuelboApp::StepFight() {
     g_pQuelbo2D->QuizResult->ShowTarget(0);
     g_pQuelbo2D->ShowFight();
-    Steps.Go(&CQuelboApp::StepNextQuestion, QuelboFrames(1.3333334f));
+    Steps.Go(&CQuelboApp::StepFightHandOn, QuelboFrames(1.3333334f));
 }
+
+// The fight banner holds two frames more, one for each of these, before the first question comes.
+void CQuelboApp::StepFightHandOn() { Steps.Go(&CQuelboApp::StepFightHandOnLast); }
+void CQuelboApp::StepFightHandOnLast() { Steps.Go(&CQuelboApp::StepNextQuestion); }
 
 void CQuelboApp::StepNextQuestion() {
     for (int32_t i = 0; i < 2; ++i) {

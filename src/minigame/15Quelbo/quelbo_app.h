@@ -115,6 +115,8 @@ public:
     void StepQuestionsOpen();
     void StepAnnounceTarget();
     void StepFight();
+    void StepFightHandOn();
+    void StepFightHandOnLast();
     void StepNextQuestion();
     void StepQuestionShow();
     void StepQuestionBegin();

@@ -805,4 +805,20 @@ TEST_F(QuelboMatch, TheOverlayClearsInTheColourThatCoveredTheScreen) {
     }
 }
 
+// The fight banner holds 80 frames and two hand-on frames before the round's first question is dealt.
+TEST_F(QuelboMatch, TheFirstQuestionComesEightyThreeFramesAfterTheFightBanner) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    for (int32_t i = 0; i < 5000 && app->Steps.current != &CQuelboApp::StepFight; ++i) Frame();
+    ASSERT_EQ(app->Steps.current, &CQuelboApp::StepFight);
+    EXPECT_EQ(app->QuestionNo, 0);
+    int32_t frames = 0;
+    while (frames < 200 && app->Steps.current != &CQuelboApp::StepNextQuestion) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 83);
+    EXPECT_EQ(app->QuestionNo, 1);
+}
+
 }  // namespace
