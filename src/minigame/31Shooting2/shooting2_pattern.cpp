@@ -63,6 +63,13 @@ void PatternDrawState() {
     vqd::gs_set_world_default();
 }
 
+// The cells are plain coloured triangles in target pixels: whatever shader the previous draw left bound
+// (a textured one, say) must not colour them.
+void PatternCellState() {
+    PatternDrawState();
+    effect_draw::SetScreenColourShaders();
+}
+
 }  // namespace
 
 // ---- the ground's sites
@@ -211,7 +218,7 @@ bool MGShooting2Ground::DrawCellPattern() {
         return false;
     }
     const int32_t previous = CRenderTarget::Select(kGroundCellTarget);
-    PatternDrawState();
+    PatternCellState();
     vqd::gs_clear(1, kPatternBorderColour);
     const float sx = CRenderTarget::GetWidth(kGroundCellTarget) / arg->m_width;
     const float sy = CRenderTarget::GetHeight(kGroundCellTarget) / arg->m_height;
@@ -297,7 +304,7 @@ void MGShooting2Resource::BuildPatternTexture() {
     m_patternRef[0] = arg->m_refX / arg->m_width;
     m_patternRef[1] = arg->m_refY / arg->m_height;
     vqd::gs_clear(1, 0x00000000u);
-    PatternDrawState();
+    PatternCellState();
     const float shrink = 0.7f + 0.19999999f * Shooting2MtUnit();
     const float sx = float(vqd::gs_get_texture_width(m_patternTexture)) / arg->m_width;
     const float sy = float(vqd::gs_get_texture_height(m_patternTexture)) / arg->m_height;

@@ -5,6 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_context.h"
+#include "src/effect/effect_draw_state.h"
 
 #include "src/minigame/31Shooting2/shooting2_ground.h"
 #include "src/minigame/31Shooting2/shooting2_pattern.h"
@@ -219,6 +227,119 @@ TEST_F(Shooting2PatternTest, GroundPatternDrawsCellsThenTheFilterQuad) {
     float extra;
     std::memcpy(&extra, filter.vertices.data() + 24, 4);
     EXPECT_FLOAT_EQ(extra, 8.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame-memory draws of a recording with the shader pair each went out with, in order. A draw packet
+// carries a shader only when it changed, so the pair in force is followed through the packets.
+struct ShadedDraw {
+    zelk_test::recorded_draw draw;
+    uint16_t vs, ps;
+};
+std::vector<ShadedDraw> ShadedDraws(const zelk_test::recording_context& rec) {
+    std::vector<ShadedDraw> out;
+    const auto draws = rec.draws();
+    size_t k = 0;
+    uint16_t vs = 0xFFFF, ps = 0xFFFF;
+    for (const vqd::cpacket* p : rec.packets()) {
+        if (vqd::gs_packet_kind_of(p) != vqd::kPacketDrawUp) continue;
+        const auto* d = reinterpret_cast<const vqd::cpacket_draw_up*>(p);
+        if (p->state_mask & 0x10) vs = d->base.vs_index;
+        if (p->state_mask & 0x20) ps = d->base.ps_index;
+        out.push_back({draws.at(k++), vs, ps});
+    }
+    return out;
+}
+
+uint32_t VertexColour(const zelk_test::recorded_draw& d, uint32_t i) {
+    uint32_t c;
+    std::memcpy(&c, d.vertices.data() + i * d.stride + 12, 4);
+    return c;
+}
+
+TEST_F(Shooting2PatternTest, CellTrianglesDrawWithTheFlatColourShadersWhateverWasBoundBefore) {
+    SetPlayCount(7);
+    struct Case {
+        const char* pattern;
+        void (*build)();
+    };
+    const Case cases[] = {
+        {"ground",
+         [] {
+             g_Random15State = StateForExtras(0);
+             MGShooting2Ground ground;
+             ASSERT_TRUE(ground.DrawCellPattern());
+         }},
+        {"second",
+         [] {
+             MGShooting2Resource res;
+             res.m_patternTexture = 5;
+             res.BuildPatternTexture();
+             EXPECT_EQ(res.m_patternBuilt, 1);
+             res.m_patternTexture = -1;
+         }},
+    };
+    for (const Case& c : cases) {
+        zelk_test::recording_context rec;
+        // A textured pair left bound by an earlier draw.
+        vqd::render_context* ctx = rec.context();
+        ctx->vs_index = 9;
+        ctx->ps_index = 5;
+        ctx->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
+        c.build();
+        uint32_t lists = 0;
+        for (const ShadedDraw& d : ShadedDraws(rec)) {
+            if (d.draw.kind != 4) continue;  // the ground's filter quad has its own effect
+            ++lists;
+            EXPECT_EQ(d.vs, vqd::kSys2dVertexShader) << c.pattern;
+            EXPECT_EQ(d.ps, effect_draw::kScreenColourPixelStage) << c.pattern;
+        }
+        EXPECT_GE(lists, 16u) << c.pattern;
+    }
+}
+
+TEST_F(Shooting2PatternTest, GroundCellsAreBorderedRingsAroundAFillOfTheirSiteShade) {
+    SetPlayCount(7);
+    CMtRandom mt;
+    CMtRandom* savedMt = g_pMtRandom;
+    g_pMtRandom = &mt;
+    mt.Seed(9);
+    g_Random15State = StateForExtras(0);
+    std::set<uint32_t> want;
+    {
+        const MGShooting2GroundSetUpPatternArg sites;
+        ASSERT_EQ(sites.m_count, 16u);
+        for (uint32_t s = 0; s < sites.m_count; ++s) {
+            const float shade = sites.m_sites[s].shade;
+            ASSERT_GE(shade, 0.0f);
+            ASSERT_LT(shade, 1.0f);
+            want.insert(0xFF808000u | uint32_t(shade * 255.0f));
+        }
+    }
+    mt.Seed(9);  // the same sites again for the draw
+    g_Random15State = StateForExtras(0);
+    MGShooting2Ground ground;
+    zelk_test::recording_context rec;
+    ASSERT_TRUE(ground.DrawCellPattern());
+    std::set<uint32_t> seen;
+    for (const ShadedDraw& d : ShadedDraws(rec)) {
+        if (d.draw.kind != 4) continue;
+        // Every hexagon site has a bevel: a ring of 2n triangles (outer border, inner fill) then a fan of n.
+        ASSERT_EQ(d.draw.count % 9, 0u);
+        const uint32_t n = d.draw.count / 9;
+        const uint32_t inner = VertexColour(d.draw, 2);
+        EXPECT_EQ(inner & 0xFFFFFF00u, 0xFF808000u);
+        seen.insert(inner);
+        const bool ring[6] = {false, false, true, false, true, true};
+        for (uint32_t k = 0; k < 6 * n; ++k)
+            EXPECT_EQ(VertexColour(d.draw, k), ring[k % 6] ? inner : 0xFF202020u) << k;
+        for (uint32_t k = 6 * n; k < 9 * n; ++k) EXPECT_EQ(VertexColour(d.draw, k), inner) << k;
+    }
+    EXPECT_EQ(seen, want) << "each site's cells carry its own shade in blue";
+    g_pMtRandom = savedMt;
 }
 
 }  // namespace
