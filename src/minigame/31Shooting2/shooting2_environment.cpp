@@ -77,7 +77,10 @@ void MGShooting2Environment::SetUp() {
 }
 
 int32_t MGShooting2Environment::CreateEffects() {
-    return ShootingCreateSky(m_sky) && ShootingCreateClouds(m_clouds) ? 1 : 0;
+    // Each piece is made only while missing, so a later call picks up where a failed one stopped.
+    if (!ShootingCreateSky(m_sky) || !ShootingCreateClouds(m_clouds)) return 0;
+    if (!m_ground.Exists() && m_ground.Create() == nullptr) return 0;
+    return 1;
 }
 
 void MGShooting2Environment::Update(float dt) {

@@ -48,7 +48,7 @@ public:
 
     // The core's set-up: no drift, the hour before dawn.
     void SetUp();
-    // Creates what is still missing of sky and clouds; 1 once both exist.
+    // Creates what is still missing of sky, clouds and ground; 1 once all three exist.
     int32_t CreateEffects();
     void Update(float dt);
     // The cube map cleared once, the sun to sky and clouds, the ground's pattern, the next cube-map face.

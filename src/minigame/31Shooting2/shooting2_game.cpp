@@ -242,7 +242,6 @@ MGShooting2Game* MGShooting2Game::Instance() { return g_shooting2Game; }
 
 void MGShooting2Game::SetUp() {
     m_environment.SetUp();
-    m_environment.m_ground.Create();
     m_cameras.Reset();
     m_explosions.RegisterShadow();
     m_cubes.CreateCubeShadow();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/gs/gs_context.h"
 #include "src/render_target/render_target.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/graphics_fixture.h"
@@ -81,6 +82,42 @@ TEST(Shooting2Environment, SkyAndCloudsAreMadeOnceAndTheMoonGoesWithTheSky) {
         env.m_sunCycle.SunDirection(want, 0.0f, 20.0f / 24.0f);
         for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sky->m_moon->m_positionDirection[i], want[i]);
         EXPECT_EQ(sky->m_moon->m_positionDirection[3], 1.0f);
+    }
+    RenderTargetDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shooting2Environment, AGroundThatCannotBeMadeYetIsTriedAgainUntilItExists) {
+    zelk_test::ScopedGraphics graphics;
+    mg_camera_test::CameraWorld world;
+    RenderTargetCreate();
+    {
+        MGShooting2Environment env;
+        ASSERT_FALSE(env.m_ground.Exists()) << "nothing is made before loading";
+        int32_t done = 0;
+        for (int32_t i = 0; i < 3 && done == 0; ++i) done = env.CreateEffects();
+        ASSERT_EQ(done, 1);
+        EXPECT_TRUE(env.m_ground.Exists()) << "ready means the ground is there too";
+        EffectSkyScatterMGShooting2* sky = env.m_sky;
+        EffectCloudMGShooting2* clouds = env.m_clouds;
+        // The ground gone and no texture to be had: not ready, and sky and clouds are left as they were.
+        env.m_ground.Destroy();
+        vqd::gs_context* device = vqd::g_gs_context;
+        vqd::g_gs_context = nullptr;
+        EXPECT_EQ(env.CreateEffects(), 0);
+        EXPECT_EQ(env.CreateEffects(), 0);
+        vqd::g_gs_context = device;
+        EXPECT_FALSE(env.m_ground.Exists());
+        EXPECT_EQ(env.m_sky, sky);
+        EXPECT_EQ(env.m_clouds, clouds);
+        // Textures again: the next call makes the ground and reports ready.
+        EXPECT_EQ(env.CreateEffects(), 1);
+        EXPECT_TRUE(env.m_ground.Exists());
+        EXPECT_EQ(env.m_sky, sky);
+        env.m_ground.Destroy();  // its buffers go back while the device lives
     }
     RenderTargetDestroy();
 }

@@ -964,12 +964,13 @@ TEST_F(Shooting2LevelFlow, SpawnedBlockStaysWithinReachAndIsLiftedOntoTheGround)
 
 namespace {
 
-TEST_F(Shooting2GameFlow, SetUpMakesTheGroundAndTheCastersAndTheWorldPassFitsTheLightOverThem) {
+TEST_F(Shooting2GameFlow, SetUpMakesTheCastersAndTheWorldPassFitsTheLightOverThem) {
     zelk_test::ScopedGraphics graphics;
     Make();
     GiveGun();
     Game().SetUp();
-    EXPECT_TRUE(Game().m_environment.m_ground.Exists());
+    EXPECT_FALSE(Game().m_environment.m_ground.Exists()) << "the ground is made while loading";
+    ASSERT_TRUE(Game().m_environment.m_ground.Create());
     EXPECT_EQ(Game().m_shadows.CountCasters(), 2);  // the explosions' and the cube world's
     ASSERT_NE(Game().m_cubes.m_shadow, nullptr);
     Jump(7);
