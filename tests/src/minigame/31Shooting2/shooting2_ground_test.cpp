@@ -16,6 +16,9 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/model/material_state.h"
 #include "src/effect/effect_draw_state.h"
+#include "src/effect/effect_shared_helpers.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/target_packets.h"
 #include "src/effect/effect_sky_scatter.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
@@ -431,6 +434,102 @@ TEST_F(Shooting2GroundTest, DestroyReleasesEveryTextureAndAGroundMadeAgainDrawsI
         EXPECT_FALSE(recording.draws().empty()) << "the new pattern texture is drawn";
     }
     EXPECT_EQ(ground.m_patternDrawn, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace MGShooting;
+
+TEST_F(Shooting2GroundTest, GridPointsStandAtTheFractalHeightAndThePlanePassCarriesTheirPlanes) {
+    // The noise table the ground was built from, made again from the same generator states.
+    Pin();
+    EffectNoiseField noise(8, 3);
+    if (!noise.FillThresholdRamp()) noise.FillRandom();
+    auto height = [&](float u, float v) { return 16.0f * MGShooting2Ground::FractalNoise(noise.values, u, v) - 7.0f; };
+    ground.m_waterLevel = -100.0f;
+    ground.m_patternDrawn = 1;  // straight to the plane pass
+    zelk_test::recording_context recording;
+    ground.Update();
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 257u);  // one quad per cell in cell order, then the filter quad
+    const struct {
+        int32_t c, r;
+    } corners[] = {{0, 0}, {3, 5}, {8, 1}, {15, 15}, {11, 6}};
+    for (const auto& k : corners) {
+        const float u = float(k.c) / 16.0f, v = float(k.r) / 16.0f;
+        const float h = height(u, v);
+        // The difference across one cell each way, the far sample wrapping round.
+        const float dx = height(u + 1.0f / 32.0f, v) - height(u + 31.0f / 32.0f, v);
+        const float dz = height(u, v + 1.0f / 32.0f) - height(u, v + 31.0f / 32.0f);
+        const float len = std::sqrt(256.0f * dx * dx + 65536.0f + 256.0f * dz * dz);
+        const float n[3] = {-16.0f * dx / len, 256.0f / len, -16.0f * dz / len};
+        MGShooting2GroundHit hit;
+        ASSERT_TRUE(Query(16.0f * float(k.c), 30.0f, 16.0f * float(k.r), &hit)) << k.c << "," << k.r;
+        // The hit stands 0.01 off the face along its normal, which lifts it a little over 0.01 here.
+        EXPECT_NEAR(hit.point[1] - 0.01f, h, 0.005f) << k.c << "," << k.r;
+        // The cell whose first corner this point is: its quad's first vertex carries the point's plane.
+        const auto& quad = draws[size_t(k.r * 16 + k.c)];
+        ASSERT_EQ(quad.count, 4u);
+        float vertex[8];
+        std::memcpy(vertex, quad.vertices.data(), sizeof vertex);
+        EXPECT_EQ(vertex[0], float(4 * k.c));
+        EXPECT_EQ(vertex[1], float(4 * k.r));
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(vertex[4 + i], n[i], 1e-5f) << k.c << "," << k.r << " " << i;
+        const float offset = -(n[0] * 16.0f * float(k.c) + n[1] * h + n[2] * 16.0f * float(k.r));
+        EXPECT_NEAR(vertex[7], offset, 1e-3f) << k.c << "," << k.r;
+    }
+}
+
+TEST_F(Shooting2GroundTest, ThePatternFilterSamplesTheCellTargetWithItsTexelAndEightTexelSteps) {
+    RenderTargetCreate();
+    const int32_t cells = CRenderTarget::GetTextureId(20);
+    ASSERT_NE(cells, -1);
+    const float w = float(vqd::gs_get_texture_width(cells)), h = float(vqd::gs_get_texture_height(cells));
+    ASSERT_GT(w, 0.0f);
+    ASSERT_GT(h, 0.0f);
+    {
+        zelk_test::recording_context recording;
+        ASSERT_TRUE(ground.DrawCellPattern());
+        const vqd::render_context* ctx = recording.context();
+        const float want[4] = {1.0f / w, 1.0f / h, 8.0f / w, 8.0f / h};
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(ctx->ps_registers[effect_draw::kEffectConstantRegister].v[k], want[k]) << k;
+        // The target is cleared to the border colour before the cells go in.
+        uint32_t clears = 0;
+        for (const vqd::cpacket* p : recording.packets())
+            if (vqd::gs_packet_kind_of(p) == vqd::kPacketClear) {
+                ++clears;
+                EXPECT_EQ(reinterpret_cast<const vqd::cpacket_cmd_clear*>(p)->colour, 0xFF202020u);
+            }
+        EXPECT_EQ(clears, 1u);
+    }
+    RenderTargetDestroy();
+}
+
+TEST_F(Shooting2GroundTest, APatternThatCannotBeDrawnHoldsBackThePlanesAndIsTriedOnTheNextUpdate) {
+    // No pattern texture, and none to be had while the device is away.
+    vqd::gs_release_texture(ground.m_patternTexture);
+    ground.m_patternTexture = -1;
+    vqd::gs_context* device = vqd::g_gs_context;
+    {
+        zelk_test::recording_context recording;
+        vqd::g_gs_context = nullptr;
+        ground.Update();
+        vqd::g_gs_context = device;
+        EXPECT_EQ(ground.m_patternDrawn, 0);
+        EXPECT_TRUE(recording.draws().empty()) << "no plane pass before the pattern";
+        EXPECT_EQ(ground.Field()->dirty, 1);
+    }
+    {
+        zelk_test::recording_context recording;
+        ground.Update();
+        EXPECT_EQ(ground.m_patternDrawn, 1);
+        EXPECT_NE(ground.m_patternTexture, -1);
+        EXPECT_EQ(ground.Field()->dirty, 0);
+        EXPECT_GT(recording.draws().size(), 257u) << "the cells, the filter quad, then the planes";
+    }
 }
 
 }  // namespace
