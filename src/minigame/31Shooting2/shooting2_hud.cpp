@@ -7,7 +7,6 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
-#include "engine/gs/gs_context.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
@@ -30,17 +29,9 @@ MGShooting2InfoLevel* g_shooting2InfoLevel = nullptr;
 constexpr uint32_t kHud2Blue = 0xFF0000FFu;
 constexpr uint32_t kHud2Yellow = 0xFF00FFFFu;
 constexpr uint32_t kHud2StoppedDash = 0xFF007FFFu;
-// The size the render backend's main frame starts at, for when there is no device to ask.
+// The render backend's main frame, which the level banner lays itself out in.
 constexpr float kHud2FrameWidth = 1920.0f;
 constexpr float kHud2FrameHeight = 1080.0f;
-
-// The render backend's main frame, which the level banner lays itself out in.
-void Hud2MainFrame(float& width, float& height) {
-    const vqd::gs_context* c = vqd::g_gs_context;
-    const bool known = c != nullptr && c->back_buffer_width != 0 && c->back_buffer_height != 0;
-    width = known ? float(c->back_buffer_width) : kHud2FrameWidth;
-    height = known ? float(c->back_buffer_height) : kHud2FrameHeight;
-}
 
 int32_t Hud2Picture() {
     const MGShooting2Resource* res = MGShooting2Resource::Instance();
@@ -212,8 +203,7 @@ int32_t MGShooting2InfoLevel::Update(const MGShooting2UpdateContext& context) {
 
 void MGShooting2InfoLevel::Draw(int32_t pass) {
     (void)pass;
-    float W, H;
-    Hud2MainFrame(W, H);
+    const float W = kHud2FrameWidth, H = kHud2FrameHeight;
     const float s = Shooting2HudScale();
     const float n = float(std::strlen(m_title));
     const float xc = 0.5f * W - n * 8.0f * s;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/gs/draw_packets.h"
-#include "engine/gs/gs_context.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
@@ -18,7 +17,6 @@
 #include "src/minigame/31Shooting2/shooting2_sound.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
-#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/sound_core_fixture.h"
 
@@ -224,44 +222,6 @@ TEST(Shooting2InfoTimer, DashesAreOrangeWhileTheClockStandsAndYellowWhileItRuns)
         EXPECT_EQ(v[0].colour, c.dash) << c.running;
         EXPECT_FLOAT_EQ(v[1].x - v[0].x, 6.0f);
     }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(Shooting2InfoLevel, TheBannerLaysItselfOutInTheMainFrameOfTheBackend) {
-    zelk_test::ScopedGraphics graphics;
-    ASSERT_NE(vqd::g_gs_context, nullptr);
-    const uint32_t savedW = vqd::g_gs_context->back_buffer_width, savedH = vqd::g_gs_context->back_buffer_height;
-    struct Frame {
-        uint32_t w, h;
-    };
-    for (const Frame f : {Frame{2560, 1440}, Frame{1280, 720}, Frame{1024, 768}}) {
-        vqd::g_gs_context->back_buffer_width = f.w;
-        vqd::g_gs_context->back_buffer_height = f.h;
-        zelk_test::recording_context rec;
-        Screen(rec, 1280.0f, 720.0f);  // scale 1
-        MGShooting2ObjList list;
-        MGShooting2InfoLevel* b = MGShooting2InfoLevel::Create(Banner(7, "ENEMY:3x4x5"));
-        ASSERT_NE(b, nullptr);
-        for (int32_t frame = 0; frame < 30; ++frame) list.Update(1.0f);
-        ASSERT_EQ(b->m_fade, 1.0f);
-        rec.clear();
-        b->Draw(3);
-        const auto draws = rec.draws();
-        ASSERT_FALSE(draws.empty());
-        // Closed: the right band runs from the title's left edge to the frame's right edge, both halfway down.
-        const auto* band = reinterpret_cast<const ShootingHudVertex*>(draws[0].vertices.data());
-        const float xc = 0.5f * float(f.w) - 7.0f * 8.0f, cy = 0.5f * float(f.h);
-        EXPECT_FLOAT_EQ(band[0].x, xc) << f.w;
-        EXPECT_FLOAT_EQ(band[1].x, float(f.w)) << f.w;
-        EXPECT_FLOAT_EQ(band[0].y, cy - 4.0f) << f.w;
-        EXPECT_FLOAT_EQ(band[2].y, cy + 19.2f + 4.0f) << f.w;
-        EXPECT_FLOAT_EQ(band[5].x, xc) << f.w;
-    }
-    vqd::g_gs_context->back_buffer_width = savedW;
-    vqd::g_gs_context->back_buffer_height = savedH;
 }
 
 }  // namespace
