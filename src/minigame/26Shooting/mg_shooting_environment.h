@@ -8,6 +8,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/transform_state.h"
 #include "src/effect/effect_cloud.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_sea.h"
@@ -15,6 +16,7 @@
 #include "src/effect/effect_solar_cycle.h"
 #include "src/minigame/26Shooting/shooting_bg_track.h"
 #include "src/minigame/26Shooting/shooting_water_ring.h"
+#include "src/render_target/render_target.h"
 
 namespace MGShooting {
 
@@ -70,9 +72,14 @@ public:
         EffectCloud::Update(dt);
     }
     void Draw() override {
+        // The preparation passes leave the shade target bound: the scene's target is chosen again before
+        // the face so that both the face's restore and the scene pass go back to it.
+        const int32_t previous = CRenderTarget::GetCurrent();
+        vqd::gs_set_world_default();
         DrawSeedPass();
         DrawNoisePass();
         DrawShadePass();
+        CRenderTarget::Select(previous);
         const float colour[3] = {m_params.SunColour[0], m_params.SunColour[1], m_params.SunColour[2]};
         const float brightness = m_params.SunIntensity;
         for (float& c : m_params.SunColour) c *= 0.25f;

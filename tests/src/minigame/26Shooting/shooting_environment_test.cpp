@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/shooting_resource.h"
@@ -14,6 +16,8 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/target_packets.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
 #include "src/effect/effect_sky_scatter.h"
 
 using namespace MGShooting;
@@ -140,6 +144,55 @@ TEST(ShootingEnvironment, TheSkyDrawsIntoTheCubeMapAtAQuarterOfItsScatterColourO
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);  // every word is given back after the face
         env.m_sky->Draw();
         for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(vs[3].v[i], before.ScatterColour[i]) << i;  // the scene's draw
+        EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+        vqd::gs_release_texture(res.m_cubeTexture);
+        res.m_cubeTexture = -1;
+    }
+    RenderTargetDestroy();
+}
+
+// The clouds' preparation passes draw into targets of their own; the cube-map face and then the scene pass
+// must go back to the target the scene had chosen, or the clouds would never reach the scene.
+TEST(ShootingEnvironment, TheCloudsDrawTheFaceThenTheSceneIntoTheTargetChosenBeforeThem) {
+    zelk_test::ScopedGraphics graphics;
+    mg_camera_test::CameraWorld world;
+    RenderTargetCreate();
+    {
+        MGShootingEnvironment env;
+        MGShootingResource res;
+        res.m_cubeTexture = vqd::gs_create_render_cube_texture(64, nullptr, 0x8110ED57u, 1);
+        ASSERT_NE(res.m_cubeTexture, -1);
+        int32_t done = 0;
+        for (int32_t i = 0; i < 3 && done == 0; ++i) done = env.CreateEffects();
+        ASSERT_EQ(done, 1);
+        env.PrepareDraw();
+        const EffectCloudParams& p = env.m_clouds->Params();
+        const EffectCloudParams before = p;
+        ASSERT_GT(before.SunIntensity * before.SunColour[0], 0.0f);
+        zelk_test::recording_context rec;
+        CRenderTarget::SelectMain();
+        const uint32_t scene = uint32_t(CRenderTarget::GetTextureId(kRenderTargetMain));
+        rec.clear();
+        env.m_clouds->Draw();
+        // What was recorded, reduced to "the bound target" and "a sphere draw" events.
+        std::vector<std::string> events;
+        for (const vqd::cpacket* packet : rec.packets()) {
+            const uint32_t kind = uint32_t(packet->class_word & 0xFFFFFFFFu);
+            if (kind == vqd::kPacketRtBindTex) {
+                const uint32_t target = reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(packet)->target;
+                events.push_back(target == scene                           ? "scene"
+                                 : target == uint32_t(res.m_cubeTexture) ? "face"
+                                                                           : "work");
+            } else if (kind == vqd::kPacketDrawIndexedVb) {
+                events.push_back("draw");
+            }
+        }
+        ASSERT_GE(events.size(), 4u);
+        const std::vector<std::string> tail(events.end() - 4, events.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"face", "draw", "scene", "draw"})) << ::testing::PrintToString(events);
+        // The scene pass draws at full colour and every word is given back after the face.
+        const vqd::float4& sun = rec.context()->ps_registers[effect_draw::kEffectConstantRegister + 1];
+        for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sun.v[i], before.SunIntensity * before.SunColour[i]) << i;
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
         vqd::gs_release_texture(res.m_cubeTexture);
         res.m_cubeTexture = -1;
