@@ -19,6 +19,7 @@
 #include "src/minigame/26Shooting/shooting_explosion.h"
 #include "src/minigame/26Shooting/shooting_resource.h"
 #include "src/minigame/26Shooting/shooting_view_frustum.h"
+#include "src/minigame/31Shooting2/shooting2_model_draw.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -425,6 +426,8 @@ void MGShootingPlayer::DrawModel() {
     float world[16];
     ShootingGunWorld(m_frame, world);
     vqd::gs_set_world_matrix(world);
+    // The opaque sections upload their matrix palette from the node scratch: pose it under this world first.
+    MGShooting2PoseModel(m_model, world);
     ShootingDrawGunGroups(m_model);
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/gs/light_constants.h"
+#include "engine/gs/model_palette.h"
+#include "engine/model/model_instance.h"
 #include "port/button_assignment.h"
 #include "src/minigame/26Shooting/shooting_camera.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
@@ -434,6 +436,82 @@ TEST(ShootingPlayerDraw, ASparkBouncesOffWithTheDriftAndShrinksAsItDies) {
     EXPECT_EQ(draws[0].count, 4u);
     objects.DestroyAll();
     g_Random15State = savedRandom;
+}
+
+}  // namespace
+
+namespace {
+
+// A gun model of two nodes whose second node sits one unit along x from its bind pose: it keeps the node
+// palette in force when each of its sections draws.
+class PosedGunMesh final : public IStagePartMesh {
+public:
+    PosedGunMesh() {
+        model_.nodes = nodes_;
+        model_.node_count = 2;
+        for (int32_t b = 0; b < 2; ++b)
+            for (int32_t i = 0; i < 4; ++i) bones_[b][i][i] = 1.0f;
+        bones_[1][3][0] = 1.0f;
+        model_.bone_matrices = bones_;
+        model_.bone_matrix_count = 2;
+    }
+    uint32_t AttributeWord() const override { return 0x11; }
+    uint32_t PartCount() const override { return 2; }
+    uint16_t PartMaterialAttribute(uint32_t part) const override { return part == 0 ? 0x11 : 0x08; }
+    void DrawPartItems(uint32_t) override {
+        const vqd::gs_matrix44* nodes = vqd::gs_node_scratch();
+        palettes.emplace_back(&nodes[0][0], &nodes[0][0] + 32);
+    }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        for (int32_t i = 0; i < 4; ++i) centre[i] = halfExtents[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model_); }
+    std::vector<std::vector<float>> palettes;  // both nodes' matrices at each section draw
+
+private:
+    vqd::cgs_model model_{};
+    vqd::cgs_model_node nodes_[2]{};
+    float bones_[2][4][4]{};
+};
+
+TEST(ShootingPlayerDraw, TheGunsNodesArePosedUnderItsWorldBeforeItsSectionsDraw) {
+    MGShootingObjList objects;
+    MGShootingViewFrustum frustum;
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float p[16] = {};
+    p[0] = p[5] = 1.0f, p[10] = -1.0f, p[11] = -1.0f;
+    frustum.BuildFrom(view, p);
+    PosedGunMesh mesh;
+    auto* player = new MGShootingPlayer;
+    ASSERT_TRUE(MGShootingObj::Register(player));
+    player->m_model = &mesh;
+    // A gun turned a quarter about y, away from the origin.
+    const float frame[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {3, 5, -4, 1}};
+    std::memcpy(player->m_frame, frame, sizeof frame);
+    zelk_test::recording_context recording;
+    vqd::gs_matrix44* scratch = vqd::gs_node_scratch();
+    ASSERT_NE(scratch, nullptr);
+    for (int32_t n = 0; n < 2; ++n)
+        for (float& f : scratch[n]) f = 9.0f;  // whatever another model left
+    player->Draw(5);
+    ASSERT_EQ(mesh.palettes.size(), 2u);  // the 0x11 section, then the 0x08 one
+    // The world is the frame at a fifth of its size; node 1 stands one unit along the gun's x axis from
+    // node 0. Each palette entry is transposed, as the section uploads read it.
+    float world[4][4];
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; ++c) world[r][c] = frame[r][c] * (r < 3 ? 0.2f : 1.0f);
+    for (int32_t n = 0; n < 2; ++n)
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c) {
+                const float want = world[c][r] + (n == 1 && c == 3 ? world[0][r] : 0.0f);
+                EXPECT_FLOAT_EQ(mesh.palettes[0][size_t(16 * n + 4 * r + c)], want) << n << ":" << r << "," << c;
+            }
+    objects.DestroyAll();
 }
 
 }  // namespace
