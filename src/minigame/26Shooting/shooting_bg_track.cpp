@@ -323,7 +323,9 @@ void MGShootingBGTrack::Draw() {
             v[k++] = TrackPoint(s->position, s->side, 1.0f, s->u, 0.0f, 1.0f);
             v[k++] = TrackPoint(s->position, s->side, -1.0f, s->u, 0.0f, 1.0f);
             for (const Node* n = s->nodes; n != nullptr; n = n->next) {
-                const float fade = (1.0f - (m_time - n->birth)) * 0.5f, shimmer = 1.0f + std::sin(n->angle);
+                // The oldest node ends the wake: it fades to nothing there rather than stopping on an edge.
+                const float fade = n->next == nullptr ? 0.0f : (1.0f - (m_time - n->birth)) * 0.5f;
+                const float shimmer = 1.0f + std::sin(n->angle);
                 v[k++] = TrackPoint(n->position, n->side, 1.0f, n->u, fade, shimmer);
                 v[k++] = TrackPoint(n->position, n->side, -1.0f, n->u, fade, shimmer);
             }

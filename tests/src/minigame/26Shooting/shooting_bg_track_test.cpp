@@ -2,6 +2,8 @@
 // relative to the water, nodes that live one second, a full node pool, and the water rings.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -185,8 +187,9 @@ TEST(ShootingBGTrackDraw, TracksShareAStripJoinedByRepeatedVerticesUpToTheLimit)
     EXPECT_FLOAT_EQ(TrackVertexAt(draws[0], 1).v, 3.14159265f);
     EXPECT_EQ(TrackVertexAt(draws[0], 0).fade, 0.0f);
     EXPECT_EQ(TrackVertexAt(draws[0], 0).shimmer, 1.0f);
-    // A node laid this frame: fade (1 - 0) / 2; its shimmer 1 + sin(angle) after one turn.
-    EXPECT_FLOAT_EQ(TrackVertexAt(draws[0], 2).fade, 0.5f);
+    // A wake's only node is also its oldest: the wake fades out to 0 there.
+    EXPECT_EQ(TrackVertexAt(draws[0], 2).fade, 0.0f);
+    EXPECT_EQ(TrackVertexAt(draws[0], 3).fade, 0.0f);
     // Eight long wakes do not fit one strip: the next track starts a new one once it would pass 877.
     for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(tracks.AddCubeGen(nullptr), 1);
     for (MGShootingBGTrack::Gen* g = tracks.FirstGen(); g != nullptr; g = g->m_next) g->m_sample[1] = 1.0f;
@@ -225,6 +228,40 @@ TEST(ShootingWaterRingDraw, ARingAboveTheWaterHigherThanItsRadiusDrawsNothing) {
     EXPECT_NEAR(std::hypot(outer.x - 1.0f, outer.z), std::sqrt(3.0f), 1e-5f);
     EXPECT_FLOAT_EQ(inner.v, -3.14159265f);
     EXPECT_EQ(inner.shimmer, 0.1f);
+}
+
+
+// Newest first, each node's pair fades by its age, (1 - age) / 2; the oldest node's pair is 0, so a wake
+// fades out at its tail instead of ending on a hard edge.
+TEST(ShootingBGTrackDraw, AWakeFadesByNodeAgeAndEndsAtZeroOnItsOldestNode) {
+    uint32_t saved = g_Random15State;
+    g_Random15State = 3;
+    MGShootingBGTrack tracks;
+    ASSERT_EQ(tracks.AddCubeGen(nullptr), 1);
+    MGShootingBGTrack::Gen* gen = tracks.FirstGen();
+    const float drift[4] = {};
+    gen->m_sample[1] = 1.0f;
+    tracks.Update(drift);
+    for (int32_t i = 0; i < 20; ++i) {
+        gen->m_sample[2] += 2.0f;  // a node every frame
+        tracks.Update(drift);
+    }
+    const int32_t nodes = gen->m_track->NodeCount();
+    ASSERT_GE(nodes, 3);
+    std::vector<float> want;
+    for (const MGShootingBGTrack::Node* n = gen->m_track->nodes; n != nullptr; n = n->next)
+        want.push_back(n->next == nullptr ? 0.0f : (1.0f - (tracks.m_time - n->birth)) * 0.5f);
+    ASSERT_GT(want[size_t(nodes) - 2], 0.0f);  // the node before the tail still shows
+    zelk_test::recording_context recording;
+    tracks.Draw();
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 2u + 2u * uint32_t(nodes));
+    for (int32_t k = 0; k < nodes; ++k)
+        for (int32_t side = 0; side < 2; ++side)
+            EXPECT_FLOAT_EQ(TrackVertexAt(draws[0], size_t(2 + 2 * k + side)).fade, want[size_t(k)]) << k;
+    EXPECT_EQ(TrackVertexAt(draws[0], draws[0].count - 1).fade, 0.0f);
+    g_Random15State = saved;
 }
 
 }  // namespace
