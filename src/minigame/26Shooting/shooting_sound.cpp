@@ -236,6 +236,20 @@ void MGShootingSoundEmitter::Init(int32_t preset) {
     m_flags = 1;
 }
 
+namespace {
+
+// The record the sound engine takes for a playing emitter.
+snd_cue::Emitter ShootingEmitterRecord(const MGShootingSoundEmitter& s) {
+    snd_cue::Emitter e{};
+    for (int32_t i = 0; i < 4; ++i) e.position[i] = s.m_position[i], e.velocity[i] = s.m_velocity[i];
+    e.innerDistance = s.m_ranges[0], e.maxPanVolume = s.m_ranges[1];
+    e.outerDistance = s.m_ranges[2], e.minPanVolume = s.m_ranges[3];
+    e.flags = s.m_flags;
+    return e;
+}
+
+}  // namespace
+
 void MGShootingSoundEmitter::Switch(const float* position, bool on) {
     if (m_on != 0) {
         for (int32_t i = 0; i < 4; ++i) {
@@ -243,6 +257,11 @@ void MGShootingSoundEmitter::Switch(const float* position, bool on) {
             m_position[i] = position[i];
         }
         m_flags |= snd_cue::kEmitterVelocity;
+        // The engine copies the record when the loop starts: the playing loop is moved with the source.
+        if (m_loopHandle != snd_cue::kNoHandle) {
+            const snd_cue::Emitter e = ShootingEmitterRecord(*this);
+            snd_cue::SetEmitter(m_loopHandle, &e);
+        }
     }
     if ((m_on != 0) == on) return;
     if (on) {
@@ -250,11 +269,7 @@ void MGShootingSoundEmitter::Switch(const float* position, bool on) {
         m_flags = 1;
         for (int32_t i = 0; i < 4; ++i) m_position[i] = position[i];
         if (m_startCue != 0) PlayCueAt(m_startCue, position);
-        snd_cue::Emitter e{};
-        for (int32_t i = 0; i < 4; ++i) e.position[i] = m_position[i], e.velocity[i] = m_velocity[i];
-        e.innerDistance = m_ranges[0], e.maxPanVolume = m_ranges[1];
-        e.outerDistance = m_ranges[2], e.minPanVolume = m_ranges[3];
-        e.flags = m_flags;
+        const snd_cue::Emitter e = ShootingEmitterRecord(*this);
         m_loopHandle = snd_cue::kNoHandle;
         snd_cue::PlayWithEmitter(m_loopCue, &e, &m_loopHandle, 0, kShootingSoundCategory);
         return;

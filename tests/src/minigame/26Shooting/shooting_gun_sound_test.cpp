@@ -116,4 +116,27 @@ TEST_F(ShootingGunSound, TriggerStartsTheLoopAtTheGunFollowsItAndEndsWithTheEndC
     EXPECT_EQ(ended, (std::vector<uint32_t>{MakeCue(kShotsSheet, 6)}));  // the end cue in place of the loop
 }
 
+// While the trigger is held the playing loop itself moves with the gun: its voice takes the gun's position
+// and the step since the last frame every frame, not only the place where firing began.
+TEST_F(ShootingGunSound, TheHeldLoopsVoiceMovesWithTheGunEveryFrame) {
+    player->m_frame[3][1] = -3.0f;  // low: the gun climbs back toward height 2 while firing
+    Frame(true);
+    const uint32_t loop = player->m_firingSound.m_loopHandle;
+    ASSERT_NE(loop, snd_cue::kNoHandle);
+    const snd_sys_cue::voice* voice = snd_sys_cue::GetVoice(static_cast<int32_t>(loop & 0xFF));
+    ASSERT_NE(voice, nullptr);
+    const float start[3] = {voice->m_position[0], voice->m_position[1], voice->m_position[2]};
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        const float before[3] = {player->m_frame[3][0], player->m_frame[3][1], player->m_frame[3][2]};
+        Frame(true);
+        ASSERT_EQ(player->m_firingSound.m_loopHandle, loop);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(voice->m_position[i], player->m_frame[3][i]) << frame << ":" << i;
+            EXPECT_FLOAT_EQ(voice->m_velocity[i], player->m_frame[3][i] - before[i]) << frame << ":" << i;
+        }
+        EXPECT_NE(voice->m_flags & snd_sys_cue::kVoiceDoppler, 0u) << frame;
+    }
+    EXPECT_GT(voice->m_position[1], start[1]);
+}
+
 }  // namespace
