@@ -80,6 +80,13 @@ public:
         DrawNoisePass();
         DrawShadePass();
         CRenderTarget::Select(previous);
+        DrawToCubeFace();
+        effect_draw::SetDepthMode(1);
+        DrawSpherePass();
+    }
+    // The cloud layer into the current environment cube-map face at a quarter of its colour and
+    // brightness; every word is given back afterwards.
+    void DrawToCubeFace() {
         const float colour[3] = {m_params.SunColour[0], m_params.SunColour[1], m_params.SunColour[2]};
         const float brightness = m_params.SunIntensity;
         for (float& c : m_params.SunColour) c *= 0.25f;
@@ -91,8 +98,6 @@ public:
                                  face, texture);
         for (int32_t i = 0; i < 3; ++i) m_params.SunColour[i] = colour[i];
         m_params.SunIntensity = brightness;
-        effect_draw::SetDepthMode(1);
-        DrawSpherePass();
     }
 };
 

@@ -194,6 +194,23 @@ TEST(ShootingEnvironment, TheCloudsDrawTheFaceThenTheSceneIntoTheTargetChosenBef
         const vqd::float4& sun = rec.context()->ps_registers[effect_draw::kEffectConstantRegister + 1];
         for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sun.v[i], before.SunIntensity * before.SunColour[i]) << i;
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+        // The face alone: the layer goes into the cube texture with its colour and brightness words at a
+        // quarter each, and gets them back afterwards.
+        rec.clear();
+        env.m_clouds->DrawToCubeFace();
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(sun.v[i], before.SunIntensity * 0.25f * before.SunColour[i] * 0.25f) << i;
+        bool faceDrawn = false, faceBound = false;
+        for (const vqd::cpacket* packet : rec.packets()) {
+            const uint32_t kind = uint32_t(packet->class_word & 0xFFFFFFFFu);
+            if (kind == vqd::kPacketRtBindTex)
+                faceBound = reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(packet)->target ==
+                            uint32_t(res.m_cubeTexture);
+            else if (kind == vqd::kPacketDrawIndexedVb && faceBound)
+                faceDrawn = true;
+        }
+        EXPECT_TRUE(faceDrawn);
+        EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
         vqd::gs_release_texture(res.m_cubeTexture);
         res.m_cubeTexture = -1;
     }
