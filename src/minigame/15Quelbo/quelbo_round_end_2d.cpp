@@ -38,8 +38,7 @@ void CStoreFightingRoundEnd2D::Show(int32_t points) {
         DesignMove(ShownObject, 0.0f, -145.0f);
     }
     StampFrame(ShownObject, 2, 0.0f);
-    ReleaseAndShow(ShownObject);
-    ShownObject->SetNextAnim(2, 0);
+    ShowAnim(ShownObject, 0, 2);
 }
 
 void CStoreFightingRoundEnd2D::Hide() {

@@ -88,7 +88,7 @@ void TennaiResultPair::Choose(int32_t index) {
 void TennaiResultPair::Show(bool last) {
     if (Shown != 0) return;
     Shown = 1;
-    ReleaseAndShow(Chosen);
+    ShowAnim(Chosen, 0);
     // Marks of rounds further back appear settled; only the newest plays its entrance.
     if (!last && Chosen != nullptr) Chosen->m_time = 30.0f;
 }
@@ -138,12 +138,12 @@ void CTennaiVs2D::HideFrame() {
 }
 void CTennaiVs2D::ShowBanner(int32_t frame) {
     StampFrame(Obj(1), 2, float(frame));
-    ReleaseAndShow(Obj(1));
+    ShowAnim(Obj(1), 0);
 }
 void CTennaiVs2D::HideBanner() {
     if (CSEObj* o = Obj(1)) o->SetAnim(1, 0);
 }
-void CTennaiVs2D::ShowPanel() { ReleaseAndShow(Obj(3)); }
+void CTennaiVs2D::ShowPanel() { ShowAnim(Obj(3), 0); }
 void CTennaiVs2D::HidePanel() {
     if (CSEObj* o = Obj(3)) o->SetAnim(1, 0);
 }
@@ -151,8 +151,8 @@ void CTennaiVs2D::HidePanel() {
 void CTennaiVs2D::ShowRoundScores(int32_t round) {
     if (round < 0 || round > 2 || Pairs[round] == nullptr || Pairs[round]->Shown != 0) return;
     Pairs[round]->Shown = 1;
-    ReleaseAndShow(Pairs[round]->Frame);
-    ReleaseAndShow(Pairs[round]->Numbers);
+    ShowAnim(Pairs[round]->Frame, 0);
+    ShowAnim(Pairs[round]->Numbers, 0);
 }
 
 void CTennaiVs2D::HideRoundScores(int32_t round) {

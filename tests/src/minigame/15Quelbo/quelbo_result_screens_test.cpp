@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,4 +344,63 @@ TEST_F(QuelboResultScreens, TheIntroductionSlidesTheNamePlatesIn) {
         g_pQuelboApp = nullptr;
     }
     g_pSaveData = nullptr;
+}
+
+// Every piece of the versus part comes in with its entrance each time it is shown, not only the first time:
+// hidden (animation 1), then shown again, it plays animation 0 from its start.
+TEST_F(QuelboResultScreens, TheVersusPiecesPlayTheirEntranceEachTimeTheyAreShown) {
+    CTennaiVs2D versus;
+    ASSERT_TRUE(Load(versus));
+    std::unique_ptr<TennaiResultPair> pair(versus.MakeResultPair());
+    pair->Choose(3);
+    struct Case {
+        const char* name;
+        std::function<void()> show, hide;
+        std::vector<CSEPlayState*> objects;
+    };
+    const Case cases[] = {
+        {"banner", [&] { versus.ShowBanner(2); }, [&] { versus.HideBanner(); }, {versus.Obj(1)}},
+        {"panel", [&] { versus.ShowPanel(); }, [&] { versus.HidePanel(); }, {versus.Obj(3)}},
+        {"score pair", [&] { versus.ShowRoundScores(1); }, [&] { versus.HideRoundScores(1); },
+         {versus.Pairs[1]->Frame, versus.Pairs[1]->Numbers}},
+        {"result pair", [&] { pair->Show(true); }, [&] { pair->Hide(); }, {pair->Chosen}},
+    };
+    const auto play = [](const std::vector<CSEPlayState*>& objects) {
+        for (int i = 0; i < 5; ++i)
+            for (CSEPlayState* o : objects) o->Update();
+    };
+    for (const Case& c : cases) {
+        c.show();
+        play(c.objects);
+        c.hide();
+        play(c.objects);
+        for (CSEPlayState* o : c.objects) ASSERT_EQ(AnimOf(o), 1) << c.name;
+        c.show();
+        for (CSEPlayState* o : c.objects) {
+            EXPECT_TRUE(ShownNow(o)) << c.name;
+            EXPECT_EQ(AnimOf(o), 0) << c.name;
+            EXPECT_FLOAT_EQ(o->m_time, 0.0f) << c.name;
+        }
+    }
+    // The banner's picture is still the stamped one, and a settled result mark starts at frame 30 of its entrance.
+    EXPECT_FLOAT_EQ(StampOf(versus.Obj(1)), 2002.0f);
+    pair->Hide();
+    pair->Show(false);
+    EXPECT_EQ(AnimOf(pair->Chosen), 0);
+    EXPECT_FLOAT_EQ(pair->Chosen->m_time, 30.0f);
+}
+
+// The round-end mark is kept for the whole quiz: from the second round on it still comes in with its entrance.
+TEST_F(QuelboResultScreens, TheRoundEndMarkPlaysItsEntranceAgainInALaterRound) {
+    CStoreFightingRoundEnd2D mark;
+    ASSERT_TRUE(Load(mark));
+    for (int32_t points : {40, 0, 60}) {
+        mark.Show(points);
+        EXPECT_EQ(AnimOf(mark.ShownObject), 0) << points;
+        EXPECT_FLOAT_EQ(mark.ShownObject->m_time, 0.0f) << points;
+        EXPECT_EQ(quelbo_test::QueuedOf(mark.ShownObject), 2) << points;
+        for (int i = 0; i < 5; ++i) mark.ShownObject->Update();
+        mark.Hide();
+        for (int i = 0; i < 5; ++i) mark.ShownObject->Update();
+    }
 }
