@@ -629,8 +629,8 @@ void CChicken2D::Update() {
             r.Y = p[1];
             r.Object->SetPosition(r.X, r.Y);
         }
+        // The labels fade in and out with their board; without a board there is nothing to draw them on.
         CSENodeState state{};
-        state.alpha = 255;
         if (board != nullptr) {
             board->AttachNodeState(0, &state, 1);
             board->Evaluate();
@@ -676,7 +676,7 @@ void CChicken2D::Draw() {
     for (CLadder* l : Ladders) {
         if (l == nullptr) continue;
         for (CRung& r : l->Rungs) {
-            if (r.TextAlpha == 0 || r.Shown == 0) continue;
+            if (r.TextAlpha == 0) continue;
             const int32_t state = r.State < 0 || r.State > 4 ? 0 : r.State;
             uint32_t colour = kRungColours[state];
             const uint32_t alpha = (colour >> 24) * r.TextAlpha / 255u;

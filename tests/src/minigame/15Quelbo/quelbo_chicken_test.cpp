@@ -340,7 +340,9 @@ TEST_F(QuelboChickenScreen, ALitRungDrawsItsLabelThenItsDigitInTheirColours) {
     RunScreen(1);
     CChicken2D::CLadder& l = *screen->Ladders[0];
     ASSERT_GT(l.Rungs[0].TextAlpha, 0);
-    for (int j = 1; j < kChickenRungs; ++j) l.Rungs[j].Shown = 0;
+    // Only rung 0 of ladder 0 draws: every other rung's text is made clear.
+    for (int j = 1; j < kChickenRungs; ++j) l.Rungs[j].TextAlpha = 0;
+    for (CChicken2D::CRung& r : screen->Ladders[1]->Rungs) r.TextAlpha = 0;
     const int32_t before = font.m_prints;
     screen->Draw();
     ASSERT_EQ(font.m_prints - before, 2);
@@ -385,5 +387,37 @@ TEST_F(QuelboChickenScreen, CloseTwiceChangesNothingTheSecondTime) {
     EXPECT_EQ(quelbo_test::AnimOf(screen->Obj(12)), 5);
 }
 
-}  // namespace
+// The ladders' numbers stay on screen while their boards leave and fade with them: at the end of a question
+// they go out with the board's node 0, not at once when the ladder closes.
+TEST_F(QuelboChickenScreen, TheLadderNumbersFadeOutWithTheirBoard) {
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    screen->SetCorrectRung(4);
+    screen->SetRange(10, 10, 0);
+    screen->Open();
+    screen->StepUp(0);
+    screen->Close();
+    for (const CChicken2D::CRung& r : screen->Ladders[0]->Rungs) ASSERT_EQ(r.Shown, 0);
+    struct Case { float boardTime; int alpha; int prints; };
+    // Two prints (label, digit) for each of the ten rungs of both ladders while the boards are not clear.
+    const Case cases[] = {{0.0f, 255, 40}, {quelbo_test::kLayoutFadeFrames / 2.0f, 127, 40}, {quelbo_test::kLayoutFadeFrames, 0, 0},
+                          {quelbo_test::kLayoutFadeFrames + 30.0f, 0, 0}};
+    for (const Case& c : cases) {
+        for (int board : {0, 5}) screen->Obj(board)->m_time = c.boardTime;
+        RunScreen(1);
+        for (const CChicken2D::CLadder* l : screen->Ladders)
+            for (const CChicken2D::CRung& r : l->Rungs) ASSERT_NEAR(r.TextAlpha, c.alpha, 1) << c.boardTime;
+        const int32_t before = font.m_prints;
+        screen->Draw();
+        EXPECT_EQ(font.m_prints - before, c.prints) << c.boardTime;
+        if (c.prints > 0) {
+            // The last print: ladder 1's top rung, white digits at the board's alpha.
+            const CFont::PrintRecord& last = font.m_recent[(font.m_prints - 1) % 8];
+            EXPECT_NEAR(int(last.colour >> 24), c.alpha, 1) << c.boardTime;
+        }
+    }
+    g_pFont = saved;
+}
 
+}  // namespace

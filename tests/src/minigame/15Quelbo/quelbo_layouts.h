@@ -4,6 +4,7 @@
 // and frame readable in the node's evaluated rotation.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,17 @@ inline zelk_test::CsbProjectSpec QuizLayout(int objects) {
     return p;
 }
 
+// Frames over which a fading object's animation 1 takes its node 0 from opaque to clear.
+constexpr float kLayoutFadeFrames = 20.0f;
+
+// The objects' animation 1 (their leave) also fades node 0 out, as a board does when it closes.
+inline zelk_test::CsbProjectSpec WithFadingLeave(zelk_test::CsbProjectSpec p, std::initializer_list<int> objects) {
+    for (int o : objects)
+        p.objects[size_t(o)].anims[1].tracks.push_back(zelk_test::CsbTrackSpec{
+            0, kCsbChannelAlpha, kCsbLinear, {{0.0f, 255.0f}, {kLayoutFadeFrames, 0.0f}, {float(kLayoutAnimFrames), 0.0f}}});
+    return p;
+}
+
 inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayouts() {
     using namespace mng_quelbo;
     return {{kFrameProject, QuizLayout(1)},          {kSecondChanceProject, QuizLayout(2)},
@@ -59,7 +71,7 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_result", QuizLayout(10)},           {"q2_tennaivs", QuizLayout(11)},
             {"q2_tennaivs_round", QuizLayout(10)},   {"q2_tennai_total_result", QuizLayout(2)},
             {"q2_storefighting_roundend", QuizLayout(2)},
-            {"q2_quiz_chikin", QuizLayout(15)},      {"q2_quiz_junbaninfla2", QuizLayout(13)},
+            {"q2_quiz_chikin", WithFadingLeave(QuizLayout(15), {0, 5})},      {"q2_quiz_junbaninfla2", QuizLayout(13)},
             {"q2_quiz_tatou", QuizLayout(14)},       {"q2_quiz_tumikasane", QuizLayout(19)},
             {"q2_quiz_textindication", QuizLayout(4)}};
 }
