@@ -58,12 +58,30 @@ inline zelk_test::CsbProjectSpec WithFadingLeave(zelk_test::CsbProjectSpec p, st
     return p;
 }
 
+// Children of node 0 numbered 8, 9, 10 and 14, 15, 16 (a counter's ones, tens and hundreds digits, two
+// nodes each) whose picture pattern runs with the frame in every animation: a node frozen at a frame shows
+// that frame as its pattern, so a digit set on it is readable in the node's evaluated pattern.
+inline zelk_test::CsbProjectSpec WithDigitNodes(zelk_test::CsbProjectSpec p) {
+    for (zelk_test::CsbObjectSpec& object : p.objects)
+        for (uint8_t number : {8, 9, 10, 14, 15, 16}) {
+            zelk_test::CsbNodeSpec node;
+            node.parent = 0;
+            node.number = number;
+            const auto index = uint16_t(object.nodes.size());
+            object.nodes.push_back(node);
+            for (zelk_test::CsbAnimSpec& anim : object.anims)
+                anim.tracks.push_back(zelk_test::CsbTrackSpec{
+                    index, kCsbChannelPattern, kCsbLinear, {{0.0f, 0.0f}, {float(kLayoutAnimFrames), float(kLayoutAnimFrames)}}});
+        }
+    return p;
+}
+
 inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayouts() {
     using namespace mng_quelbo;
     return {{kFrameProject, QuizLayout(1)},          {kSecondChanceProject, QuizLayout(2)},
             {kNamePlateProject, QuizLayout(4)},      {kFightProject, QuizLayout(1)},
             {"q2_quiz_common", QuizLayout(28)},      {"q2_quiz_timer", QuizLayout(5)},
-            {kGuideProject, QuizLayout(9)},          {"q2_quiz_result", QuizLayout(28)},
+            {kGuideProject, QuizLayout(9)},          {"q2_quiz_result", WithDigitNodes(QuizLayout(28))},
             {kConfidentProject, QuizLayout(2)},      {kHayaoshiProject, QuizLayout(1)},
             {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)},
             {"q2_quiz_4taku", QuizLayout(4)},        {"q2_quiz_hayaoshicommon", QuizLayout(10)},

@@ -413,4 +413,37 @@ TEST_F(QuelboQuizResult, TheTargetAndTheEndMarks) {
     EXPECT_EQ(mark->m_scaleX, kDesignScale);
 }
 
+// A score's digits land on the counter's digit nodes (ones 8 and 14, tens 9 and 15, hundreds 10 and 16), the
+// absolute value's: up to its highest non-zero digit, three at most; the places above are left as they were.
+TEST_F(QuelboQuizResult, ScoresSetTheirDigitsOnTheCountersDigitNodes) {
+    CQuizResult2D& result = *made;
+    ASSERT_TRUE(Load(result));
+    const auto pattern = [](CSEObj* o, uint32_t node) {
+        CSENodeState state{};
+        state.pattern = -1.0f;
+        o->AttachNodeState(node, &state, 1);
+        o->Evaluate();
+        return state.pattern;
+    };
+    struct Case {
+        int32_t contestant, value;
+        float digits[3];  // ones, tens, hundreds as the counter shows them afterwards
+    };
+    const Case cases[] = {
+        {0, 1234, {4, 3, 2}},  // only the three lowest digits
+        {0, -5, {5, 3, 2}},    // the digit without its sign; tens and hundreds untouched
+        {0, 0, {0, 3, 2}},     // zero draws one digit
+        {0, 70, {0, 7, 2}},    // a zero below a higher digit is drawn
+        {1, 908, {8, 0, 9}},   // the other contestant's counter, the first one's left alone
+    };
+    for (const Case& c : cases) {
+        result.SetScore(c.contestant, c.value);
+        CSEObj* counter = result.Obj(14 + c.contestant);
+        for (int d = 0; d < 3; ++d)
+            for (uint32_t node : {uint32_t(8 + d), uint32_t(14 + d)})
+                EXPECT_FLOAT_EQ(pattern(counter, node), c.digits[d]) << c.value << " node " << node;
+    }
+    for (int d = 0; d < 3; ++d) EXPECT_FLOAT_EQ(pattern(result.Obj(14), uint32_t(8 + d)), cases[3].digits[d]) << d;
+}
+
 }  // namespace
