@@ -274,9 +274,9 @@ void CQuizCommon2D::ShutGauge() {
 
 void CQuizCommon2D::SetGauge(float a, float b) {
     if (GaugeOpen == 0) return;
-    StampFrame(GetObj(3), 3, std::floor(b * 100.0f));
+    StampFrame(GetObj(3), 3, b * 100.0f);
     StampFrame(GetObj(4), 4, a < 0.25f ? 1.0f : 0.0f);
-    StampFrame(GetObj(4), 3, std::floor(a * 100.0f));
+    StampFrame(GetObj(4), 3, a * 100.0f);
 }
 
 void GaugeTimeDigits(float frames, int32_t digits[4]) {

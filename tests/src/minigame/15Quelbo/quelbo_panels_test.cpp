@@ -446,4 +446,17 @@ TEST_F(QuelboQuizResult, ScoresSetTheirDigitsOnTheCountersDigitNodes) {
     for (int d = 0; d < 3; ++d) EXPECT_FLOAT_EQ(pattern(result.Obj(14), uint32_t(8 + d)), cases[3].digits[d]) << d;
 }
 
+// The gauge follows the time left smoothly: a fraction between two hundredths is stamped as it is.
+TEST_F(QuelboPanels, TheGaugeFillTakesTheFractionUnrounded) {
+    CQuizCommon2D common;
+    ASSERT_TRUE(Load(common));
+    common.OpenGauge();
+    struct Case { float a, b; };
+    for (const Case& c : {Case{0.755f, 0.5f}, Case{0.1234f, 0.9999f}, Case{0.0f, 0.005f}}) {
+        common.SetGauge(c.a, c.b);
+        EXPECT_NEAR(StampOf(common.GetObj(4)), 3000.0f + c.a * 100.0f, 1e-3f) << c.a;
+        EXPECT_NEAR(StampOf(common.GetObj(3)), 3000.0f + c.b * 100.0f, 1e-3f) << c.b;
+    }
+}
+
 }  // namespace
