@@ -13,6 +13,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/input_layout.h"
 #include "engine/gs/rasterizer_cache.h"
+#include "engine/gs/render_target.h"
 #include "engine/gs/shader_stage.h"
 #include "engine/gs/state_cache.h"
 #include "engine/gs/texture.h"

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/gs/cgs_device_context.h"
 #include "engine/gs/debug_printf_at.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/draw_context.h"

@@ -18,6 +18,7 @@
 #include "engine/gs/texture.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 

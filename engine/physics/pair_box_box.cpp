@@ -2,6 +2,7 @@
 // penetration; contacts come from corners swept back along the push vector into the other box's faces, from
 // A's edges against the faces they pass through, and from one face centre when fewer than four exist.
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/physics/contact_finish.h"
 #include "engine/physics/narrow_geometry.h"

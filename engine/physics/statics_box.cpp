@@ -2,6 +2,7 @@
 // box may touch are gathered (at most 8 of each), then contacts come from a swept test for fast boxes, box
 // corners entering polygons, one polygon vertex entering the box, and polygon edges against box edges.
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/physics/contact_finish.h"
 #include "engine/physics/narrow_geometry.h"

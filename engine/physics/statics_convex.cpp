@@ -2,6 +2,7 @@
 // hull's vertices, faces and real edges in place of the box's corners, faces and edges. A polygon counts as
 // in front when the hull's centre started in front of its plane and the hull now reaches the plane.
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/physics/contact_finish.h"
 #include "engine/physics/narrow_geometry.h"

@@ -3,6 +3,7 @@
 // from the glyph numbers of sprites and of text to the input layer's logical buttons.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
