@@ -6,6 +6,7 @@
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"

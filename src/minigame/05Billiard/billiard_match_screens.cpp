@@ -2,6 +2,7 @@
 #include "src/minigame/05Billiard/billiard_match_screens.h"
 
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_judge.h"
 
 #include <bit>
+#include <initializer_list>
 
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 

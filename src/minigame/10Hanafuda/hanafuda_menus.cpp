@@ -6,6 +6,7 @@
 #include "src/action/action_pause.h"
 #include "src/action/action_turn_page.h"
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
+#include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_input.h"
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"

@@ -7,6 +7,8 @@
 
 #include "engine/input/input_keyboard.h"
 #include "src/action/action_manager.h"
+#include "src/cse/layout.h"
+#include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_board.h"

@@ -10,6 +10,7 @@
 
 namespace mng_billiard {
 class CBilliardCSEScene;
+class CBilliardInputBase;
 }  // namespace mng_billiard
 
 namespace mng_roulette {

@@ -27,11 +27,13 @@
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
 #include "src/minigame/14Klimbo/bux/bux_mesh.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
+#include "src/minigame/14Klimbo/crane_player.h"
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/minigame/14Klimbo/render_element.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_render.h"
 
 namespace mg_ufo {

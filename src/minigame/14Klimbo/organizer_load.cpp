@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/model/model_instance.h"
 #include "src/sixaxis_slot.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -26,6 +27,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/sixaxis_listener.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace mg_ufo {
 

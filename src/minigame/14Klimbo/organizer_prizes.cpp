@@ -16,6 +16,7 @@
 #include "src/item_inventory.h"
 #include "src/mission/mt_random.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"

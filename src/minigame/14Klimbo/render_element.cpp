@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/gs/render_context.h"
+#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
 #include "src/hact/hact_manager.h"
@@ -15,6 +16,7 @@
 #include "src/scene/culling.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace mg_ufo {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "platform/os/tick_clock.h"
 #include "src/cse/sprite_window.h"

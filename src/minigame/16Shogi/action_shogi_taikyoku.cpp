@@ -9,6 +9,7 @@
 #include "src/action/action_pause.h"
 #include "engine/gs/gs_draw_state.h"
 #include "engine/gs/render_context.h"
+#include "src/cse/sprite_window.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "engine/gs/gs_render.h"

@@ -10,6 +10,7 @@
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
+#include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_wall.h"
 #include "src/wanderer/random15.h"
 

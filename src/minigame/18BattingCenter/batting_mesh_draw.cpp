@@ -4,6 +4,7 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/scene/culling.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_elevator_draw.h"

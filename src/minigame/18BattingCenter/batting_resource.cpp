@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/file/file_texture.h"
 #include "src/file/resource_csv.h"

@@ -10,6 +10,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/wanderer/random15.h"
 
 namespace mng_golf {
 namespace {

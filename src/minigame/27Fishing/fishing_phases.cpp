@@ -31,6 +31,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"

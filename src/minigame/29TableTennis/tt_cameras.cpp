@@ -8,6 +8,7 @@
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_court.h"
+#include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_match.h"
 #include "src/minigame/29TableTennis/tt_player.h"
 #include "src/wanderer/random15.h"
