@@ -9,6 +9,8 @@
 #include "engine/base/heap_category.h"
 #include "engine/base/angle.h"
 #include "engine/collision/collision_world.h"
+#include "engine/gs/gs_context.h"
+#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"

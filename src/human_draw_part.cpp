@@ -8,6 +8,7 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
+#include "src/mesh_human.h"
 
 namespace {
 namespace human_draw_part {

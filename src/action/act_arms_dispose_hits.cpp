@@ -4,6 +4,7 @@
 
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter_hits.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace arms_dispose_hits {

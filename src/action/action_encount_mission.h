@@ -5,6 +5,7 @@
 // place their spots, come from the conversation data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

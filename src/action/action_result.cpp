@@ -25,6 +25,7 @@
 #include "src/hud/hud_misc.h"
 #include "src/input_device_manager.h"
 #include "src/map/action_map_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/action/action_manager.h"
 
 class CCSEObjAll;
 

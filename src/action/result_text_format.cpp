@@ -1,5 +1,6 @@
 #include "src/action/result_text_format.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
 #include "src/chase/chase_path_graph.h"

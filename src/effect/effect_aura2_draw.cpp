@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"

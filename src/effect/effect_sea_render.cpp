@@ -21,6 +21,7 @@
 #include "engine/gs/transform_state.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/model_instance.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_draw_state.h"

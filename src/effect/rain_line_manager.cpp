@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/matrix_affine.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"

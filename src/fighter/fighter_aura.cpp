@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/action/action_fighter_manager.h"
 #include "src/effect/blood_manager.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/effect/human_particle_aura.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/collision/world_queries.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/human_draw.h"

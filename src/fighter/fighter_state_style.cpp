@@ -7,6 +7,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/item_inventory.h"
 #include "src/reactive_object/reactive_object_manager.h"
+#include "src/save_data/save_data.h"
 
 namespace {
 namespace fighter_style {

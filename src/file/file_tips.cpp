@@ -1,5 +1,7 @@
 #include "src/file/file_tips.h"
 
+#include <cstddef>
+
 #include "engine/system/debug_output.h"
 
 namespace {

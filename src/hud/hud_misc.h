@@ -3,6 +3,7 @@
 // (93), gauge timer (163) and pleading gauge (200), which the game creates but asks nothing of.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -16,6 +16,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
+#include "src/onigokko/chase_event.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/onigokko/survival_tag_result.h"
 #include "src/save_data/save_data.h"

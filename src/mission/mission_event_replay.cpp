@@ -1,6 +1,7 @@
 #include "src/mission/mission_event_replay.h"
 
 #include "src/action/action_base.h"
+#include "src/action/action_manager.h"
 #include "src/menu/menu_deco_manager.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/scenario_manager.h"

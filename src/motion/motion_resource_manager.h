@@ -4,6 +4,7 @@
 // and binds loaded motion data into the motion banks' bindings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/heap_category.h"

@@ -23,6 +23,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/effect/entity_module.h"
 #include "src/motion/file_motion_set.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/talk_module.h"
 #include "src/menu/item_get_window.h"

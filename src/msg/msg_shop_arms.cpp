@@ -16,6 +16,7 @@
 #include "src/hud/hud_misc.h"
 #include "src/item_inventory.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/msg_shop_craft_production.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/action/action_shop.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"

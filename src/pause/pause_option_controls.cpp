@@ -9,6 +9,7 @@
 #include "engine/input/input_binding_config.h"
 #include "engine/input/input_keyboard.h"
 #include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
 #include "src/msg/scenario_state.h"

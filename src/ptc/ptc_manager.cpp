@@ -1,5 +1,6 @@
 #include "src/ptc/ptc_manager.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/base/heap_category.h"

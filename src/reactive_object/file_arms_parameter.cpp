@@ -9,6 +9,8 @@
 #include "engine/base/heap_category.h"
 #include "engine/base/matrix_affine.h"
 #include "engine/system/debug_output.h"
+#include "src/file/file_kelth_coli.h"
+#include "src/file/file_texture.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_body_data.h"
 #include "src/reactive_object/reactive_object_manager.h"

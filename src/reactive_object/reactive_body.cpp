@@ -9,6 +9,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/name_key.h"
 #include "src/mesh.h"
 #include "src/mission/mission_flags.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/action/action_manager.h"
 #include "src/action/snd_showpub_controler.h"
 
 constexpr int32_t kShowPubManagerActionId = 121;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "src/file/file_archive.h"
 #include "src/stage/stage_area.h"
 
 class CActionStage;

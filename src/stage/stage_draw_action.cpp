@@ -5,6 +5,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/mesh_stage.h"

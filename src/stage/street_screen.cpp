@@ -6,6 +6,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
 #include "src/app/app_display.h"

@@ -2,6 +2,7 @@
 // nothing itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/scene/draw_node.h"

@@ -16,6 +16,7 @@
 #include "src/human_draw.h"
 #include "src/human_info.h"
 #include "src/motion/human_motion.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
