@@ -10,6 +10,7 @@
 #include "src/cse/layout.h"
 #include "src/file/file_archive_tex.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"

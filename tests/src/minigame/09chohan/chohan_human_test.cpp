@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/minigame/09chohan/chohan_game.h"
+#include "src/minigame/09chohan/chohan_placement.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "src/action/listed_entity_managers.h"

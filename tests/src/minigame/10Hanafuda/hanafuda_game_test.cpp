@@ -8,6 +8,7 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
+#include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_game.h"

@@ -15,6 +15,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
+#include "src/minigame/10Hanafuda/hanafuda_judge.h"
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "src/msg/language_index.h"

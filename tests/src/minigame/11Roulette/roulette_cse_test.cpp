@@ -12,6 +12,7 @@
 #include "tests/support/cse_projects.h"
 
 using namespace mng_roulette;
+using roulette_test::RouletteTest;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_message.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
+#include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/file_system_fixture.h"

@@ -10,6 +10,7 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/entity/entity.h"
 #include "src/minigame/11Roulette/roulette_board.h"
+#include "src/minigame/11Roulette/roulette_camera.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_picker.h"
 #include "src/minigame/11Roulette/roulette_message.h"

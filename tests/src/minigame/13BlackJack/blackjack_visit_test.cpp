@@ -17,6 +17,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/sprite_window.h"
 #include "src/entity/entity_registry.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
@@ -58,6 +59,7 @@
 #include "tests/support/recording_mission.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/sound_data_writer.h"
+#include "tests/src/minigame/13BlackJack/blackjack_cards_fixture.h"
 #include "tests/src/minigame/13BlackJack/blackjack_texts_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "src/minigame/14Klimbo/ufo_files.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 
 namespace crane_test {

@@ -5,15 +5,21 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/angle.h"
 #include "engine/gs/render_context.h"
 #include "port/graphics_settings.h"
 #include "src/cse/font.h"
+#include "src/cse/sprite_window.h"
 #include "src/minigame/16Shogi/shogi_cues.h"
+#include "src/mission/mission_flags.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/shogi_position_writer.h"
 
 using namespace mng_shogi;
+using zelk_test::ShogiPositionSpec;
+using zelk_test::WriteShogiPosition;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"

@@ -33,6 +33,7 @@
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
+#include "src/minigame/18BattingCenter/batting_frame.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_get_window.h"
 #include "src/mission/mission.h"

@@ -10,6 +10,7 @@
 #include "src/cse/layout.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/src/minigame/18BattingCenter/batting_tec.h"
 
 using batting_test::SharedTec;

@@ -20,6 +20,7 @@
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/src/minigame/18BattingCenter/batting_film_kit.h"
 #include "tests/src/minigame/18BattingCenter/batting_tec.h"
 #include "tests/src/stage_parts/parts_fixture.h"

@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "port/button_assignment.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_camera.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_partner.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "port/button_assignment.h"
+#include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
