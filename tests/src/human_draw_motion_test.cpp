@@ -6,6 +6,7 @@
 #include <string>
 
 #include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"

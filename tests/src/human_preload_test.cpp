@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap_category.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_pack.h"
 #include "src/human_info.h"

@@ -20,6 +20,7 @@
 #include "platform/window/window.h"
 #include "src/fighter/fighter.h"
 #include "src/motion/human_motion.h"
+#include "src/file/file_base.h"
 #include "src/file/file_manager.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/file_system_fixture.h"

@@ -9,6 +9,7 @@
 
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/render_release_queue.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/uv_anim.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/engine/gs/render_fixture.h"

@@ -18,6 +18,7 @@
 #include "engine/gs/render_globals.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
 #include "platform/gpu/control.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/render_fixture.h"

@@ -13,6 +13,7 @@
 #include "engine/gs/draw_context.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/post_process.h"

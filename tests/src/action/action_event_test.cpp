@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/matrix_stack_heap.h"
@@ -24,6 +25,7 @@
 #include "src/auth_play_tracks.h"
 #include "src/auth_res_base.h"
 #include "src/effect/cutscene_switches.h"
+#include "src/file/file_archive.h"
 #include "src/file/file_stream_preload_list.h"
 #include "src/file/file_texture.h"
 #include "src/human_draw_registry.h"

@@ -9,6 +9,7 @@
 #include "engine/base/angle.h"
 #include "src/camera/camera_collision.h"
 #include "src/camera/camera_free.h"
+#include "src/camera/camera_math.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/kctd_writer.h"

@@ -8,6 +8,7 @@
 
 #include "src/camera/camera_first_person.h"
 #include "src/camera/camera_free.h"
+#include "src/camera/camera_math.h"
 #include "src/entity/entity_registry.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/human.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/chase/chase_path_graph.h"
+#include "src/chase/chase_section_objects.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/file/file_chase.h"
 #include "src/motion/human_motion.h"

@@ -18,6 +18,7 @@
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_vertex_format.h"
 #include "src/mesh_human.h"
+#include "src/msg/scenario_state.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/effect/body_mesh_part.h"

@@ -10,6 +10,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_shared_helpers.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/gpu_buffer.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_play_cmn.h"

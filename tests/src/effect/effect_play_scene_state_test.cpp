@@ -21,6 +21,7 @@
 #include "src/cse/csb_format.h"
 #include "src/cse/layout.h"
 #include "src/hact/hact_effect_list.h"
+#include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/effect_sound_block_writer.h"

@@ -16,6 +16,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/human_motion_effects.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/support/effect_element_writer.h"

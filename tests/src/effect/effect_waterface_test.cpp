@@ -8,6 +8,7 @@
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"

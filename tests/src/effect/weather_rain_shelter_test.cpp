@@ -15,6 +15,7 @@
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_rain.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/wanderer/random15.h"
 #include "tests/src/stage/ranges_fixture.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/ptc_test_bodies.h"

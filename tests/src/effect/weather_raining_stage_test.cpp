@@ -21,6 +21,7 @@
 #include "src/render_target/render_target.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/stage_rain.h"
+#include "src/wanderer/random15.h"
 #include "tests/src/stage/ranges_fixture.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/ptc_test_bodies.h"

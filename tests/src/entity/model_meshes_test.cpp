@@ -9,6 +9,7 @@
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/gpu_buffer.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
 #include "engine/gs/model_draw_records.h"

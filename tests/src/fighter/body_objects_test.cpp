@@ -8,6 +8,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_objects.h"
 #include "src/fighter/fighter_sounds.h"

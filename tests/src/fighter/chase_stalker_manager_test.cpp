@@ -15,6 +15,7 @@
 #include "src/entity/wall.h"
 #include "src/human.h"
 #include "src/mission/scenario_state.h"
+#include "src/wanderer/onlooker_chips.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/team_action.h"
 #include "src/msg/talk_partner.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/entity/wall.h"
 #include "src/hud/enemy_gauge.h"
 #include "tests/support/hud_actions.h"
 #include "src/action/action_fighter_manager.h"

@@ -9,6 +9,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/item_inventory.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_visible_manager.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_flags.h"

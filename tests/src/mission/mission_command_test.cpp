@@ -37,6 +37,7 @@
 #include "src/menu/protagonist_models.h"
 #include "src/costume_table.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/file/file_stage_flag.h"
 #include "src/effect/weather_managers.h"
 #include "tests/support/stage_flag_writer.h"

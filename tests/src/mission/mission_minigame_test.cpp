@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "src/action/action_pause.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/file/file_archive_kinds.h"
@@ -18,6 +19,7 @@
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_minigame.h"
 #include "src/mission/mission_stack.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
 #include "src/stage/stage_action.h"

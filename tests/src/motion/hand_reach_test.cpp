@@ -19,6 +19,7 @@
 #include "src/motion/fighter_motion.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/foot_solver.h"
+#include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
 #include "src/motion/wanderer_motion.h"

@@ -14,6 +14,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/talk_module.h"
 #include "src/menu/completion_record.h"
+#include "src/msg/language_index.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_eat_record.h"

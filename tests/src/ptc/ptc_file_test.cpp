@@ -11,6 +11,7 @@
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/effect/blood_manager.h"
+#include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/effect/entity_highlight.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/wall.h"
 #include "src/fighter/enemy.h"
 #include "src/mission/mission_flags.h"
@@ -19,6 +20,7 @@
 #include "src/save_data/game_data_stats.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/entity/translator.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/fade_chips.h"
