@@ -142,7 +142,11 @@ TEST(ShootingPieceShapes, EachKindMovesTheVerticesItsOffsetsName) {
 // the larger hexagon and pads, turned a quarter turn about y. Variant 1 is the same disc unturned.
 TEST(ShootingPieceShapes, FirstDiscIsTheDefaultProfileTurnedAQuarterTurn) {
     zelk_test::ScopedGraphics graphics;
-    const int32_t saved = g_Shooting2DiscVariant;
+    // Put back even when an assertion leaves the test early.
+    struct Restore {
+        int32_t value;
+        ~Restore() { g_Shooting2DiscVariant = value; }
+    } restore{g_Shooting2DiscVariant};
     const struct {
         int32_t counter, flag;
         bool turned;
@@ -185,14 +189,16 @@ TEST(ShootingPieceShapes, FirstDiscIsTheDefaultProfileTurnedAQuarterTurn) {
         MGShootingPieceMesh* slot = new MGShootingPieceMesh(holder);
         ReleasePieceMesh(&slot);
     }
-    g_Shooting2DiscVariant = saved;
 }
 
 // After an odd number of plays kind 0 is the four blocks: two long bars at the ends in x, two short blocks
 // between them, split by gaps of 0.025 + 0.05 r, all from one draw r.
 TEST(ShootingPieceShapes, KindZeroOnAnOddPlayCountIsFourBlocksAroundTheirGaps) {
     zelk_test::ScopedGraphics graphics;
-    CSaveData* saved = g_pSaveData;
+    struct Restore {
+        CSaveData* value;
+        ~Restore() { g_pSaveData = value; }
+    } restore{g_pSaveData};
     auto save = std::make_unique<CSaveData>();
     g_pSaveData = save.get();
     MGShootingSaveRecord::Initialise();
@@ -232,7 +238,6 @@ TEST(ShootingPieceShapes, KindZeroOnAnOddPlayCountIsFourBlocksAroundTheirGaps) {
     EXPECT_EQ(g_Random15State, (5u * 85u + 127u) & 0x7FFFu);  // one draw
     MGShootingPieceMesh* slot = new MGShootingPieceMesh(holder);
     ReleasePieceMesh(&slot);
-    g_pSaveData = saved;
 }
 
 }  // namespace
