@@ -629,9 +629,10 @@ void CChicken2D::Update() {
             r.Y = p[1];
             r.Object->SetPosition(r.X, r.Y);
         }
-        // The labels fade in and out with their board; without a board there is nothing to draw them on.
+        // The labels fade in and out with their board; without a board, or while it is hidden (the other
+        // contestant's board before its reveal), there is nothing to draw them on.
         CSENodeState state{};
-        if (board != nullptr) {
+        if (board != nullptr && !board->IsHidden()) {
             board->AttachNodeState(0, &state, 1);
             board->Evaluate();
         }

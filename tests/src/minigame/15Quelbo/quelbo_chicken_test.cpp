@@ -388,7 +388,8 @@ TEST_F(QuelboChickenScreen, CloseTwiceChangesNothingTheSecondTime) {
 }
 
 // The ladders' numbers stay on screen while their boards leave and fade with them: at the end of a question
-// they go out with the board's node 0, not at once when the ladder closes.
+// they go out with the board's node 0, not at once when the ladder closes. In the one-player game the other
+// contestant's board stays hidden, and its ladder's numbers with it.
 TEST_F(QuelboChickenScreen, TheLadderNumbersFadeOutWithTheirBoard) {
     CFont font;
     CFont* saved = g_pFont;
@@ -400,19 +401,20 @@ TEST_F(QuelboChickenScreen, TheLadderNumbersFadeOutWithTheirBoard) {
     screen->Close();
     for (const CChicken2D::CRung& r : screen->Ladders[0]->Rungs) ASSERT_EQ(r.Shown, 0);
     struct Case { float boardTime; int alpha; int prints; };
-    // Two prints (label, digit) for each of the ten rungs of both ladders while the boards are not clear.
-    const Case cases[] = {{0.0f, 255, 40}, {quelbo_test::kLayoutFadeFrames / 2.0f, 127, 40}, {quelbo_test::kLayoutFadeFrames, 0, 0},
+    ASSERT_TRUE(screen->Obj(5)->IsHidden());
+    // Two prints (label, digit) for each of the ten rungs of the player's ladder while its board is not clear.
+    const Case cases[] = {{0.0f, 255, 20}, {quelbo_test::kLayoutFadeFrames / 2.0f, 127, 20}, {quelbo_test::kLayoutFadeFrames, 0, 0},
                           {quelbo_test::kLayoutFadeFrames + 30.0f, 0, 0}};
     for (const Case& c : cases) {
         for (int board : {0, 5}) screen->Obj(board)->m_time = c.boardTime;
         RunScreen(1);
-        for (const CChicken2D::CLadder* l : screen->Ladders)
-            for (const CChicken2D::CRung& r : l->Rungs) ASSERT_NEAR(r.TextAlpha, c.alpha, 1) << c.boardTime;
+        for (const CChicken2D::CRung& r : screen->Ladders[0]->Rungs) ASSERT_NEAR(r.TextAlpha, c.alpha, 1) << c.boardTime;
+        for (const CChicken2D::CRung& r : screen->Ladders[1]->Rungs) ASSERT_EQ(r.TextAlpha, 0) << c.boardTime;
         const int32_t before = font.m_prints;
         screen->Draw();
         EXPECT_EQ(font.m_prints - before, c.prints) << c.boardTime;
         if (c.prints > 0) {
-            // The last print: ladder 1's top rung, white digits at the board's alpha.
+            // The last print: the player's top rung, white digits at the board's alpha.
             const CFont::PrintRecord& last = font.m_recent[(font.m_prints - 1) % 8];
             EXPECT_NEAR(int(last.colour >> 24), c.alpha, 1) << c.boardTime;
         }

@@ -209,6 +209,10 @@ TEST_F(QuelboMatch, ReportsReadyOnceTheTitleIsUp) {
     EXPECT_EQ(g_pQuelboEffectDef->effectId[35], 280012);  // the contestants' effects were read first
     EXPECT_EQ(sound.streams.front(), kTitleBgm);
     EXPECT_GT(g_pQuelbo2D->Draws, 0);  // the 2-D pass draws the root screen
+    // The world waited for each sheet it loaded, asked by the sheet's own id.
+    for (uint32_t sheet : sound.loaded)
+        EXPECT_NE(std::find(sound.asked.begin(), sound.asked.end(), sheet), sound.asked.end()) << sheet;
+    EXPECT_FALSE(sound.loaded.empty());
 }
 
 TEST_F(QuelboMatch, TheTitleIsItsOwnLayoutInFrontThatComesInAndHolds) {
