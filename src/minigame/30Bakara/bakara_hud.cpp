@@ -291,7 +291,8 @@ void CBakaraHud::DrawHands(const CPlayerBase* banker, const CPlayerBase* player)
         for (int32_t k = 0; k < n && k < 3; ++k) {
             const CardGame::CCard* card = s.hand->Card(k);
             if (card == nullptr) continue;
-            cardsObj->SetAnim(kHudAnimSecondIn, 0);
+            // Drawn every frame: restarting the animation would hold it at its first frame.
+            if (cardsObj->m_animId != kHudAnimSecondIn) cardsObj->SetAnim(kHudAnimSecondIn, 0);
             cardsObj->SetNodeHidden(s.cards[k], 0);
             cardsObj->SetNodePattern(s.cards[k], card->revealed != 0 ? float(card->rank) : 13.0f);
         }

@@ -375,3 +375,31 @@ TEST(BakaraHudLayouts, UnreadableLayoutsLeaveTheHudLoadedAndEmpty) {
 }
 
 }  // namespace
+
+// Drawn every frame, the hands' card objects play their animation on from where it started.
+TEST_F(BakaraHudTest, HandCardsPlayTheirAnimationOnAcrossFramesOfDrawing) {
+    for (int32_t o : {1, 3, 5, 0, 2, 4}) hud.ShowObject(o);
+    CBanker banker;
+    CPlayer player;
+    CBKCard two, three;
+    two.rank = 1;
+    two.revealed = 1;
+    three.rank = 2;
+    banker.AddCard(&two);
+    player.AddCard(&three);
+    hud.DrawHands(&banker, &player);
+    CSEObj* cards[2] = {hud.objects[4], hud.objects[5]};
+    float started[2] = {};
+    for (int32_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(cards[k]->m_animId, kHudAnimSecondIn) << k;
+        started[k] = cards[k]->m_time;
+    }
+    for (int i = 0; i < 3; ++i) {
+        zelk_test::CseProjects::Frames(1);
+        hud.DrawHands(&banker, &player);
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(cards[k]->m_animId, kHudAnimSecondIn) << k;
+        EXPECT_GT(cards[k]->m_time, started[k]) << "object " << 4 + k << " held at its first frame";
+    }
+}
