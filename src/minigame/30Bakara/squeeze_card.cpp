@@ -9,7 +9,9 @@
 #include "src/file/file_gmt.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
+#include "src/action/action_manager.h"
 #include "src/minigame/30Bakara/bakara_animation.h"
+#include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -97,7 +99,9 @@ private:
 CSqueezeCard::~CSqueezeCard() { Release(); }
 
 void CSqueezeCard::Load() {
-    model = FindStagePartMesh(uint16_t(kSqueezeCardMesh));
+    // The mesh of the area the table stands in: the area placed last may be another one, or gone.
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    model = FindStagePartMeshInArea(uint16_t(kSqueezeCardMesh), stage != nullptr ? stage->streaming.currentArea : nullptr);
     if (motionFile == nullptr) motionFile = new (std::nothrow) CFileGmt(kSqueezeCardMotion, kSqueezeMotionHeap, kFileLoadAlloc);
 }
 

@@ -14,11 +14,14 @@
 #include "src/minigame/30Bakara/squeeze_card.h"
 #include "src/mesh.h"
 #include "src/scene/culling.h"
+#include "src/stage/stage_action.h"
 #include "src/stage/stage_block_part_mesh.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/stage_parts/stage_parts_placement.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/src/minigame/07Bowling/bowling_stage_scene.h"
 #include "tests/src/minigame/30Bakara/bakara_figure_fake.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/sound_core_fixture.h"
@@ -466,6 +469,33 @@ TEST_F(BakaraHeldCard, AFrameOf135OrMoreLeavesTheBendWhereItWas) {
     }
     card.SetFrame(7.0f);
     EXPECT_FLOAT_EQ(card.animation->GetFrame(), 7.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The held card's mesh comes from the area the stage stands in, not from the area placed last.
+TEST_F(BakaraHeldCard, TheFigureTakesTheCardMeshFromTheStagesCurrentArea) {
+    parts_test::PartsWorld world;
+    StartActions();
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    std::unique_ptr<stage::CStageArea> current = zelk_test::EmptyStageArea();
+    std::unique_ptr<stage::CStageArea> placedLast = zelk_test::EmptyStageArea();
+    IStagePartMesh* own = world.AddAreaMesh(current.get(), kSqueezeCardMesh, parts_test::PartsTestMesh::WithMaterials({0}));
+    IStagePartMesh* other =
+        world.AddAreaMesh(placedLast.get(), kSqueezeCardMesh, parts_test::PartsTestMesh::WithMaterials({0}));
+    stage->streaming.currentArea = current.get();
+    StagePartPlacementArea = placedLast.get();
+    {
+        bakara_figure_test::ScriptedFigure figure;
+        figure.Setup();
+        ASSERT_NE(figure.squeezeCard, nullptr);
+        EXPECT_EQ(figure.squeezeCard->model, own);
+        EXPECT_NE(figure.squeezeCard->model, other);
+    }
+    StagePartPlacementArea = nullptr;
+    stage->streaming.currentArea = nullptr;
 }
 
 }  // namespace
