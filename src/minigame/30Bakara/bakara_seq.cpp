@@ -277,13 +277,18 @@ void CBakaraSeqMng::UpdateSeatCustomers() {
     const int32_t n = owner->cpuCount;
     int32_t left[5] = {0, 1, 2, 3, 4};
     int32_t right[5] = {6, 7, 8, 9, 10};
+    // A seat that will not take a customer passes him on to the next seat of the order.
+    const auto seatInOrder = [&](int32_t i, const int32_t* order, int32_t& next) {
+        if (table == nullptr || owner->Cpu(i) == nullptr) return;
+        while (next < 5 && !table->Sit(owner->Cpu(i), order[next++])) {}
+    };
     SwapShuffle(left, 5);
     const int32_t first = (n + 1) / 2;
-    for (int32_t i = 0; i < first && i < 5; ++i)
-        if (table != nullptr && owner->Cpu(i) != nullptr) table->Sit(owner->Cpu(i), left[i]);
+    int32_t nextLeft = 0;
+    for (int32_t i = 0; i < first; ++i) seatInOrder(i, left, nextLeft);
     SwapShuffle(right, 5);
-    for (int32_t i = first; i < n && i - first < 5; ++i)
-        if (table != nullptr && owner->Cpu(i) != nullptr) table->Sit(owner->Cpu(i), right[i - first]);
+    int32_t nextRight = 0;
+    for (int32_t i = first; i < n; ++i) seatInOrder(i, right, nextRight);
     CChipPool* chips = owner->resources != nullptr ? owner->resources->chips : nullptr;
     for (int32_t seat = 0; seat < kSeatCount && chips != nullptr && table != nullptr; ++seat) {
         CCustomer* c = table->GetOccupant(seat);

@@ -449,3 +449,39 @@ TEST_F(BakaraFlow, TheSideChoiceLaysAPreviewStackOnTheAreaPointedAt) {
     ConfirmStake(1000);
     EXPECT_EQ(preview->Amount(), 0) << "cleared once the stake is decided";
 }
+
+// A seat that is already taken does not leave a customer standing: he takes the next seat of the shuffled
+// order, and the customers after him go on from there.
+TEST_F(BakaraFlow, ACustomerWhoseSeatIsTakenSitsAtTheNextSeatOfTheOrder) {
+    struct Row {
+        std::vector<int32_t> taken;  // left-hand seats held before the customers sit
+    };
+    const Row rows[] = {{{2}}, {{0, 1, 3}}, {{0, 1, 2, 3}}};
+    static CCustomer holders[4];
+    for (const Row& row : rows) {
+        Start();
+        if (HasFailure()) return;
+        ASSERT_EQ(M().Cpu(0)->seat, kNotSeated) << "not seated before the first frame";
+        for (size_t k = 0; k < row.taken.size(); ++k) ASSERT_TRUE(M().playTable->Sit(&holders[k], row.taken[k]));
+        ASSERT_TRUE(RunTo(kSeqChooseSide));
+        const int32_t first = (M().cpuCount + 1) / 2;
+        const int32_t free = 5 - int32_t(row.taken.size());
+        const int32_t expected = first < free ? first : free;
+        for (size_t k = 0; k < row.taken.size(); ++k)
+            EXPECT_EQ(M().playTable->GetOccupant(row.taken[k]), &holders[k]) << row.taken[k];
+        // The first customers in their order find the free seats; only those left when the order runs out stand.
+        for (int32_t i = 0; i < first; ++i) {
+            const int32_t seat = M().Cpu(i)->seat;
+            if (i < expected) {
+                ASSERT_NE(seat, kNotSeated) << "customer " << i << " of " << row.taken.size() << " taken";
+                EXPECT_LT(seat, kProtagonistSeat);
+                EXPECT_EQ(M().playTable->GetOccupant(seat), M().Cpu(i));
+            } else {
+                EXPECT_EQ(seat, kNotSeated) << i;
+            }
+        }
+        for (int32_t i = first; i < M().cpuCount; ++i) EXPECT_GT(M().Cpu(i)->seat, kProtagonistSeat) << i;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
