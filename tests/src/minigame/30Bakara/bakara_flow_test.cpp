@@ -485,3 +485,61 @@ TEST_F(BakaraFlow, ACustomerWhoseSeatIsTakenSitsAtTheNextSeatOfTheOrder) {
         action = nullptr;
     }
 }
+
+// Closing the table takes the shoe, the three side markers and the figure off the entity manager's active list
+// and detaches the table's input listener, while the entities it did not make stay. The table's objects carry
+// no active flag of their own, so the list takes them only once they are given it here.
+TEST_F(BakaraFlow, ClosingTheTableTakesItsEntitiesOffTheActiveListAndDetachesItsListener) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    Entity bystander;
+    bystander.SetFlags(bystander.GetFlags() | kEntityFlagActive);
+    registry.PushActive(&bystander);
+    Start();
+    if (HasFailure()) {
+        g_pEntityManager = savedRegistry;
+        return;
+    }
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    CBakaraResourceMng& r = R();
+    ASSERT_NE(r.shoe, nullptr);
+    ASSERT_NE(r.cursor, nullptr);
+    ASSERT_NE(r.human, nullptr);
+    std::vector<Entity*> objects = {&r.shoe->entity};
+    for (int32_t side : {kSidePlayer, kSideTie, kSideBanker}) {
+        ASSERT_NE(r.cursor->Marker(side), nullptr) << side;
+        objects.push_back(&r.cursor->Marker(side)->entity);
+    }
+    for (Entity* e : objects) {
+        e->SetFlags(e->GetFlags() | kEntityFlagActive);
+        registry.PushActive(e);
+    }
+    std::vector<const Entity*> table(objects.begin(), objects.end());
+    table.push_back(r.human);
+    const auto active = [&registry](const Entity* e) {
+        for (uint64_t i = 0; i < registry.ActiveCount(); ++i)
+            if (registry.ActiveAt(i) == e) return true;
+        return false;
+    };
+    for (size_t k = 0; k < table.size(); ++k) EXPECT_TRUE(active(table[k])) << "entity " << k << " while open";
+    CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0);
+    ASSERT_NE(slot, nullptr);
+    const CInputDeviceListener* listener = r.listener;
+    ASSERT_NE(listener, nullptr);
+    const auto attached = [slot, listener] {
+        for (int32_t i = 0; i < slot->RowCount(int32_t(kBakaraListenerRow)); ++i)
+            if (slot->RowAt(int32_t(kBakaraListenerRow), i) == listener) return true;
+        return false;
+    };
+    EXPECT_TRUE(attached());
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    action = nullptr;
+    for (size_t k = 0; k < table.size(); ++k) EXPECT_FALSE(active(table[k])) << "entity " << k << " once closed";
+    EXPECT_TRUE(active(&bystander));
+    EXPECT_FALSE(attached()) << "the listener is detached";
+    registry.RemoveActive(&bystander);
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
