@@ -3,6 +3,8 @@
 
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
 
 using namespace bakara_test;
 
@@ -542,4 +544,34 @@ TEST_F(BakaraFlow, ClosingTheTableTakesItsEntitiesOffTheActiveListAndDetachesIts
     registry.RemoveActive(&bystander);
     manager.DestroyAll();
     g_pEntityManager = savedRegistry;
+}
+
+namespace {
+
+// A motion manager that notes each archive it is asked to give up.
+class ReleaseRecordingMotions final : public MotionManager {
+public:
+    ReleaseRecordingMotions() : MotionManager(4, 15, 5, kActionNoParent) {}
+    void ReleaseArchive(int32_t number) override {
+        released.push_back(number);
+        MotionManager::ReleaseArchive(number);
+    }
+    std::vector<int32_t> released;
+};
+
+}  // namespace
+
+// The figure's squeeze motion is held in the all-motions archive; closing the table gives that archive up once.
+TEST_F(BakaraFlow, ClosingTheTableGivesUpTheFiguresMotionArchive) {
+    auto* motions = new ReleaseRecordingMotions();
+    ASSERT_EQ(MotionManager::Get(), motions);
+    Start();
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    EXPECT_TRUE(motions->released.empty());
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    action = nullptr;
+    EXPECT_EQ(motions->released, std::vector<int32_t>{Motion::kArchiveAll});
+    manager.DestroyAll();
 }
