@@ -156,6 +156,7 @@ void CSpriteSelectWindow::SetItem(int32_t index, float x, float y, int32_t colou
     item.y = y;
     item.colourIndex = colourIndex;
     item.id = id;
+    item.colour = 0;
     sprite_window::CopyText(item.text, sizeof item.text, text);
 }
 
@@ -197,7 +198,7 @@ void CSpriteSelectWindow::DrawBlink(int32_t) {
     for (int32_t i = 0; i < kItems; ++i) {
         const Item& item = m_items[i];
         if (!item.used) continue;
-        const uint32_t word = i == m_cursor ? m_selectedColour : m_otherColour;
+        const uint32_t word = i == m_cursor ? m_selectedColour : item.colour != 0 ? item.colour : m_otherColour;
         PrintCentred(m_x + item.x, m_y + item.y, textPriority, word != 0 ? word : GetUiColor(item.colourIndex), 0, item.text);
     }
 }

@@ -97,6 +97,11 @@ public:
     }
     void SetItem(int32_t index, float x, float y, int32_t colourIndex, const char* text, int32_t id = -1);
     void ClearItem(int32_t index);
+    // The colour one item is printed in while the cursor is elsewhere (0: the window's other-item colour);
+    // SetItem clears it.
+    void SetItemColour(int32_t index, uint32_t argb) {
+        if (index >= 0 && index < kItems) m_items[index].colour = argb;
+    }
     // The cursor's item, -1 none.
     void SetCursor(int32_t index);
     void SetWindowPriority(uint16_t priority) { m_windowPriority = priority; }
@@ -115,6 +120,7 @@ public:
         float x = 0.0f, y = 0.0f;
         int32_t colourIndex = 0;
         int32_t id = -1;
+        uint32_t colour = 0;
         char text[kTextBytes] = {};
     };
 

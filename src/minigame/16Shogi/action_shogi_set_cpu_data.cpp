@@ -245,8 +245,10 @@ void CActionShogiSetCpuData::Draw() {
         window->SetItem(0, takeBackNode[0] + 50.0f, takeBackNode[1] + 2.0f, 4, kTakeBackItem);
         window->SetItem(1, clockNode[0] + 50.0f, clockNode[1] + 2.0f, 4, kClockItem);
         window->SetItem(2, startNode[0], startNode[1], 4, " ");
+        // Only the take-back item greys while the file forbids changing it; the clock and start stay white.
+        if (takeBackLock != 0) window->SetItemColour(0, 0xff9b9b9bu);
         window->m_selectedColour = 0xff888888u;
-        window->m_otherColour = takeBackLock != 0 ? 0xff9b9b9bu : 0xffffffffu;
+        window->m_otherColour = 0xffffffffu;
         window->DrawBlink();
         if (layout != nullptr && layout->IsBuilt()) {
             if (CSEObj* o = layout->GetObj(7)) {
