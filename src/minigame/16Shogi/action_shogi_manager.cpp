@@ -215,7 +215,8 @@ int32_t CActionShogiManager::PrepareMatch() {
     if (record == nullptr) return 0;
     match->position->Setup(0, record + kRecordDiagram, record + kRecordHands);
     match->timeLimit = cpuSetup->timeValue - 1.0f / 60.0f;
-    match->playerClock = match->timeLimit;
+    // The player's clock starts a frame short; the options later set only the time limit (the CPU's clock).
+    match->controller.mainTime = match->timeLimit;
     match->ambience = ambience;
     if (ambience != -1) snd_stream::Stop(uint32_t(ambience), kAmbiencePrepareFadeFrames);
     if (std::strcmp(RecordText(record, kRecordTakeBackText), kNoTakeBackText) == 0) match->takeBacks = 0;

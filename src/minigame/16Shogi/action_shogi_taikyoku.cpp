@@ -151,7 +151,6 @@ void CActionShogiTaikyoku::StartMatch(const char* path, int32_t side, CSIXAXISLi
     mover = side == kSente ? static_cast<CActionShogiBase*>(&controller) : &thinking;
     thinking.Configure(record, bookPath);
     thinking.timeLeft = timeLimit;
-    controller.mainTime = timeLimit;
     controller.listener = input;
     dialog.listener = input;
     if (std::strcmp(RecordText(record, kRecordTakeBackText), kNoTakeBackText) == 0) takeBacks = 0;

@@ -130,7 +130,6 @@ public:
     CKyokumen* position = nullptr;
     char title[kRankTitleBytes] = "Init";
     float timeLimit = 300.0f;
-    float playerClock = 0.0f;
     int32_t takeBacks = kTakeBacksAtStart;
     int32_t ambience = -1;
     int32_t veil = 0;

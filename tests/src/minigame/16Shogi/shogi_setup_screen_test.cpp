@@ -246,4 +246,38 @@ TEST_F(ShogiVisitSheets, DestroyedWhileLoadingItGivesBackEachOfItsSheetsOnce) {
     snd_cue::ReleaseSheet(148, 0, 1);
 }
 
+// The player's clock starts a frame short of the file's time; choosing the clock sets the CPU's to the whole
+// time. A move-limited puzzle skips the options, so both clocks keep the frame-short value.
+TEST_F(ShogiFlow, ThePlayersClockStartsAFrameShortOfTheChosenTime) {
+    struct Case { bool puzzle; float player, cpu; };
+    const float full = 600.0f, short1 = 600.0f - 1.0f / 60.0f;
+    for (const Case c : {Case{false, short1, full}, Case{true, short1, short1}}) {
+        for (int32_t n : shogi_test::ShogiFlags()) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(c.puzzle ? 394 : 393, 1);
+        if (c.puzzle) CScenarioState::SetNamedFlag(384, 1);
+        ShogiPositionSpec spec;
+        spec.firstMover = 1;  // the player moves first: no roll
+        MountFiles({{"Kyokumen0020.bin", WriteShogiPosition(spec)}, {"touha0002.bin", WriteShogiPosition(spec)}});
+        shogi = new CActionShogiManager;
+        if (!c.puzzle) {
+            ASSERT_TRUE(RunUntil([&] { return InPhase(&OptionsStep::OptionsPhase); }));
+            Frame(kPadMenuDown);
+            Frame(kPadMenuLeft);  // on the clock
+            ASSERT_EQ(shogi->cpuSetup->clockChoice, 0);
+            Frame(kPadMenuDown);
+            Frame(1u << ConfirmButtonIndex);
+        }
+        ASSERT_TRUE(RunUntil([&] { return shogi->current == shogi->toss; })) << c.puzzle;
+        ASSERT_TRUE(PlayToss()) << c.puzzle;
+        ASSERT_TRUE(RunUntil([&] { return shogi->current == shogi->match; }, 10)) << c.puzzle;
+        EXPECT_FLOAT_EQ(shogi->match->controller.mainTime, c.player) << c.puzzle;
+        EXPECT_FLOAT_EQ(shogi->match->thinking.timeLeft, c.cpu) << c.puzzle;
+        EXPECT_EQ(shogi->match->controller.clockOn, 1) << c.puzzle;
+        delete shogi;
+        shogi = nullptr;
+        vqd::archive_unmount(mount);
+        mount = 0;
+    }
+}
+
 }  // namespace
