@@ -569,7 +569,7 @@ void CBJManager::StateDeal() {
             }
             CCard* card = dealer->Draw();
             if (card != nullptr) {
-                card->Prepare(1, 2, 0.0f, dealer->NextCardAngle(), 0.0f);
+                card->Prepare(1, 3, 0.0f, dealer->NextCardAngle(), 0.0f);
                 card->goal = dealer->NextSlotPosition();
                 dealer->AddCard(card);
             }

@@ -39,6 +39,12 @@ const char* const kHudTotalsLabels[4] = {"BET", "配当", "合計", "獲得"};
 void HudAnim(CSEObj* o, int32_t anim) {
     if (o != nullptr) o->SetAnim(anim, 0);
 }
+// A text panel comes in with its appearance and then rests, which is when its texts are printed.
+void HudAppear(CSEObj* o) {
+    if (o == nullptr) return;
+    o->SetAnim(0, 0);
+    o->SetNextAnim(1, 0);
+}
 // Leaving the screen once: an object already leaving is not restarted.
 void HudLeave(CSEObj* o) {
     if (o != nullptr && o->m_animId != 2) o->SetAnim(2, 0);
@@ -286,7 +292,7 @@ void CBJTableHud::Update() {
     if (layoutA != nullptr && layoutA->IsBuilt()) {
         CSEObj** o = objects;
         if ((raiseWord & kHudBetting) != 0) {
-            HudAnim(o[5], 0);
+            HudAppear(o[5]);
             raiseWord &= ~kHudBetting;
         }
         if ((raiseWord & kHudCourse) != 0) {
@@ -299,7 +305,7 @@ void CBJTableHud::Update() {
             raiseWord &= ~kHudCourse;
         }
         if ((raiseWord & kHudDealing) != 0) {
-            HudAnim(o[2], 0);
+            HudAppear(o[2]);
             raiseWord &= ~kHudDealing;
         }
         if ((raiseWord & kHudTotalsFrame) != 0) {
@@ -369,7 +375,7 @@ void CBJTableHud::Update() {
         }
         raiseWord &= ~0xC000u;
         if ((raiseWord & kHudWinLosePanel) != 0) {
-            HudAnim(o[14], 0);
+            HudAppear(o[14]);
             raiseWord &= ~kHudWinLosePanel;
         }
         if ((raiseWord & kHudDuelScore) != 0) {

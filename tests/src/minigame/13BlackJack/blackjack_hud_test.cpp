@@ -440,3 +440,58 @@ TEST_F(BlackjackHud, TheLimitsAndPlayerPanelsPrintTheLimitsAndTheHumansNameChips
 }
 
 }  // namespace
+
+namespace {
+
+// Raised panels come in and then rest by themselves: once its appearance has played, each panel prints its texts
+// (the table limits, the human's name, chips and stake, the win/lose labels and amounts) without anyone choosing
+// its resting animation, and stops printing once it has left.
+TEST_F(BlackjackHud, RaisedPanelsRestAfterTheirAppearanceAndThenPrint) {
+    CFont font;
+    g_pFont = &font;
+    Ready();
+    const int savedLanguage = g_LanguageIndex;
+    g_LanguageIndex = 0;
+    const int32_t savedLimits[2] = {bj::BJMinimumBet, bj::BJMaximumBet};
+    bj::BJMinimumBet = 100;
+    bj::BJMaximumBet = 5000;
+    bj::BJMode = bj::BJ_MODE_NORMAL;
+    human.SetName("Seat Two");
+    struct Case {
+        uint32_t bit;
+        int32_t object;
+        int32_t prints;
+        const char* text;  // one of the texts it prints
+    };
+    const Case cases[] = {
+        {bj::kHudBetting, 5, 2, "5000"},
+        {bj::kHudDealing, 2, 3, "Seat Two"},
+        {bj::kHudWinLosePanel, 14, 6, "BET"},
+    };
+    for (const Case& c : cases) {
+        font.m_prints = 0;
+        hud.Raise(c.bit);
+        hud.Update();
+        hud.Draw();
+        EXPECT_EQ(font.m_prints, 0) << "nothing while the panel comes in: " << c.object;
+        zelk_test::CseProjects::Frames(15);
+        EXPECT_EQ(hud.objects[c.object]->m_animId, 1) << c.object;
+        hud.Draw();
+        ASSERT_EQ(font.m_prints, c.prints) << c.object;
+        bool found = false;
+        for (int32_t k = 0; k < c.prints; ++k) found = found || std::strcmp(font.m_recent[k].text, c.text) == 0;
+        EXPECT_TRUE(found) << c.object << " " << c.text;
+        font.m_prints = 0;
+        hud.Drop(c.bit);
+        hud.Update();
+        zelk_test::CseProjects::Frames(15);
+        hud.Draw();
+        EXPECT_EQ(font.m_prints, 0) << "nothing once it has left: " << c.object;
+    }
+    g_LanguageIndex = savedLanguage;
+    bj::BJMinimumBet = savedLimits[0];
+    bj::BJMaximumBet = savedLimits[1];
+    g_pFont = nullptr;
+}
+
+}  // namespace

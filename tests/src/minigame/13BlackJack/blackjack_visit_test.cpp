@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -1077,6 +1079,38 @@ TEST_F(BlackjackVisit, TheHumanSitsUnderTheProtagonistsName) {
         manager.DestroyAll();
     }
     ProtagonistStandIn = saved;
+}
+
+// The dealer's two cards go straight from the shoe to its places face down; the hole card is never shown on the
+// way, and when the cards rest the first one alone turns over face up.
+TEST_F(BlackjackVisit, TheDealersCardsAreDealtFaceDownAndOnlyTheUpCardTurnsOver) {
+    // Face up is one half turn, by pitch (laid face up) or by roll (flipped over).
+    auto faceUp = [](const bj::CCard& c) {
+        const bool laid = std::fabs(c.pitch - 180.0f) < 1.0f;
+        const bool flipped = std::fabs(std::fabs(c.roll) - 180.0f) < 1.0f;
+        return laid != flipped;
+    };
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
+    const bj::CHand& hand = *table()->dealer->hand;
+    ASSERT_EQ(hand.count, 2u);
+    float highestHolePitch = 0.0f;
+    bool shownBeforeTurning = false;
+    for (int i = 0; i < 300 && table()->state == bj::BJ_STATE_SHOW_UP_CARD; ++i) {
+        highestHolePitch = std::max(highestHolePitch, std::fabs(hand.cards[1]->pitch));
+        if (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0)
+            shownBeforeTurning = shownBeforeTurning || faceUp(*hand.cards[0]) || faceUp(*hand.cards[1]);
+        Frame();
+    }
+    ASSERT_EQ(table()->state, uint32_t(bj::BJ_STATE_CHECK_NATURALS));
+    EXPECT_FALSE(shownBeforeTurning) << "both cards lie face down until the up card turns over";
+    EXPECT_LT(highestHolePitch, 1.0f) << "the hole card was lifted up and shown";
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(hand.cards[k]->pitch, 0.0f, 1e-3f) << k;
+    EXPECT_TRUE(faceUp(*hand.cards[0])) << "the up card";
+    EXPECT_FALSE(faceUp(*hand.cards[1])) << "the hole card";
 }
 
 }  // namespace
