@@ -886,7 +886,10 @@ void CBJManager::StateRulePages() {
         return;
     }
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    if (pad != nullptr && PadTestButtons(pad, 1u << CancelButtonIndex) != 0 && rulePages->CanClose()) {
+    // Without a page viewer there is nothing to show or to wait for: the overlay ends on its next update rather
+    // than holding the table for good.
+    const bool noViewer = RulePages::Viewer() == nullptr;
+    if (noViewer || (pad != nullptr && PadTestButtons(pad, 1u << CancelButtonIndex) != 0 && rulePages->CanClose())) {
         rulePages->Close();
         state = savedState;
         rulesOpen = 0;

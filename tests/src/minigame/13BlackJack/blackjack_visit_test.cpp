@@ -18,6 +18,7 @@
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/entity/entity_registry.h"
@@ -1111,6 +1112,30 @@ TEST_F(BlackjackVisit, TheDealersCardsAreDealtFaceDownAndOnlyTheUpCardTurnsOver)
     for (int k = 0; k < 2; ++k) EXPECT_NEAR(hand.cards[k]->pitch, 0.0f, 1e-3f) << k;
     EXPECT_TRUE(faceUp(*hand.cards[0])) << "the up card";
     EXPECT_FALSE(faceUp(*hand.cards[1])) << "the hole card";
+}
+
+// Rule pages whose viewer is not there cannot be looked at or waited for: the table gets its state back on the
+// next update instead of waiting for a cancel that could never close them, and the round plays on.
+TEST_F(BlackjackVisit, RulePagesWithoutAViewerGiveTheTableBackAtTheNextUpdate) {
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    Frame(0x4);
+    Frame();
+    ASSERT_EQ(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES));
+    CActionBase* viewer = GetActionById(kTurnPageActionId);
+    ASSERT_NE(viewer, nullptr);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES)) << "pages that are shown stay until cancelled";
+    viewer->DestroyNow();
+    ASSERT_EQ(GetActionById(kTurnPageActionId), nullptr);
+    Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+    EXPECT_EQ(table()->rulesOpen, 0);
+    EXPECT_EQ(table()->rulePages->handle, 0);
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    EXPECT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE)) << "the round was played out";
 }
 
 }  // namespace
