@@ -9,12 +9,12 @@
 namespace mng_blackjack {
 
 namespace {
-const BJVec4 kCamRoundEye{0.0f, 0.25f, 0.91f, 0.0f};
-const BJVec4 kCamRoundLook{0.0f, 0.0f, 0.64f, 0.0f};
-const BJVec4 kCamOverviewEye{0.0f, 0.432f, 0.98f, 0.0f};
-const BJVec4 kCamOverviewLook{0.0f, 0.0f, 0.17f, 0.0f};
-const BJVec4 kCamCloseUpEye{0.0f, 0.27f, 0.07f, 0.0f};
-const BJVec4 kCamDealerEye{0.0f, 0.27f, 0.17f, 0.0f};
+const BJVec4& kCamRoundEye = kSeatViewEyeOffset;
+const BJVec4& kCamRoundLook = kSeatHandOffset;
+const BJVec4& kCamOverviewEye = kOverviewEye;
+const BJVec4& kCamOverviewLook = kOverviewLookAt;
+const BJVec4& kCamCloseUpEye = kHandViewEyeOffset;
+const BJVec4& kCamDealerEye = kDealerViewEyeOffset;
 constexpr int32_t kCamHumanSeat = 2;
 
 BJVec4 CamSub(const BJVec4& a, const BJVec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }

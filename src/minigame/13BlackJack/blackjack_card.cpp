@@ -13,14 +13,13 @@
 
 namespace mng_blackjack {
 
-const BJVec4 kCardShoeMouth = kTableCentre + BJVec4{0.314f, 0.02f, 0.263f, 0.0f};
-const BJVec4 kCardShowingPoint = kTableCentre + BJVec4{0.16f, 0.07f, 0.14f, 0.0f};
+const BJVec4& kCardShoeMouth = kDealArcEntry;
+const BJVec4& kCardShowingPoint = kDealerTurnPoint;
 
 namespace {
-const BJVec4 kCardArcRadius{0.0f, 0.01f, 0.41f, 0.0f};
-const BJVec4 kCardRevealBase = kTableCentre + BJVec4{-0.05f, 0.0f, 0.28f, 0.0f};
-const BJVec4 kCardRevealLegs[3] = {
-    {-0.056f, 0.015f, 0.106f, 0.0f}, {-0.003f, 0.01f, 0.094f, 0.0f}, {0.03f, 0.03f, 0.055f, 0.0f}};
+const BJVec4& kCardArcRadius = kDealArcRadius;
+const BJVec4& kCardRevealBase = kDealerFanPivot;
+const BJVec4* const kCardRevealLegs[3] = {&kDealerRevealOffset1, &kDealerRevealOffset2, &kDealerRevealOffset3};
 constexpr float kCardDegreesTo16 = 182.04445f;
 
 float CardDistance(const BJVec4& a, const BJVec4& b) {
@@ -109,13 +108,13 @@ float CCard::TakeFrameStep() {
 void CCard::PlanRevealLeg() {
     switch (stepCount) {
     case 0:
-        goal = kCardRevealBase + kCardRevealLegs[0];
+        goal = kCardRevealBase + *kCardRevealLegs[0];
         rollGoal = roll - 10.0f;
         pitchGoal = -10.0f;
         yawGoal = 0.0f;
         break;
     case 1:
-        goal = kCardRevealBase + kCardRevealLegs[1];
+        goal = kCardRevealBase + *kCardRevealLegs[1];
         yawGoal = yaw;
         rollGoal = roll;
         pitchGoal = pitch + 5.0f;
@@ -126,7 +125,7 @@ void CCard::PlanRevealLeg() {
         }
         break;
     case 2:
-        goal = kCardRevealBase + kCardRevealLegs[2];
+        goal = kCardRevealBase + *kCardRevealLegs[2];
         yawGoal = yaw;
         rollGoal = roll + 10.0f;
         pitchGoal = 0.0f;

@@ -34,8 +34,8 @@ constexpr int32_t kCardPhaseFlip = 5;
 constexpr int32_t kCardPhasePartialFlip = 6;
 
 // Table points of the motion.
-extern const BJVec4 kCardShoeMouth;
-extern const BJVec4 kCardShowingPoint;
+extern const BJVec4& kCardShoeMouth;
+extern const BJVec4& kCardShowingPoint;
 
 // Whether this frame advances two frames' worth (the engine runs at half rate).
 bool BJDoubleStepFrame();

@@ -15,7 +15,7 @@ namespace mng_blackjack {
 IStagePartMesh* g_BJChipMeshes[4] = {};
 
 namespace {
-const BJVec4 kBJPileRadius{0.0f, 0.0f, 0.04f, 0.0f};
+const BJVec4& kBJPileRadius = kChipStackSpacing;
 const BJVec4 kBJFourthPileOffset{0.0f, 0.0f, 0.06f, 0.0f};
 constexpr float kBJChipDegreesTo16 = 182.04445f;
 

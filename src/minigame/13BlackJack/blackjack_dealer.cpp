@@ -17,7 +17,7 @@ constexpr int32_t kDealerKindDraw = 4;
 constexpr int32_t kDealerKindOwnCard = 2;
 constexpr int32_t kDealerKindShowUp = 5;
 constexpr int32_t kDealerKindReveal = 7;
-const BJVec4 kDealerDrawGoal{-0.285f, 0.0f, -0.265f, 0.0f};
+const BJVec4& kDealerDrawGoal = kShoeExitPoint;
 }  // namespace
 
 int32_t CDealer::CreateHand() {
@@ -200,7 +200,7 @@ void CDealer::ResetRound() {
     }
     flags = 0;
     bothBlackjack = 0;
-    if (layout != nullptr) layout->turnedCardStep = BJVec4{0.05f, 0.001f, 0.0f, 0.0f};
+    if (layout != nullptr) layout->turnedCardStep = kDealerCardStep;
 }
 
 void CDealer::RefillShoe(int32_t course) {

@@ -14,10 +14,9 @@
 namespace mng_blackjack {
 
 namespace {
-const BJVec4 kBJSeatStepBase{0.0f, 0.001f, 0.02f, 0.0f};
-const BJVec4 kBJSeatBetOffset{0.0f, 0.002f, 0.74f, 0.0f};
-const BJVec4 kBJSeatCardOffset{0.0f, 0.0f, 0.64f, 0.0f};
-const BJVec4 kBJDealerStep{0.0f, 0.0f, 0.05f, 0.0f};
+const BJVec4& kBJSeatBetOffset = kSeatBetOffset;
+const BJVec4& kBJSeatCardOffset = kSeatHandOffset;
+const BJVec4& kBJDealerStep = kDealerFanRadius;
 const BJVec4 kBJDealerBaseOffset{0.034f, 0.0f, 0.245f, 0.0f};
 constexpr float kBJSeatDegreesTo16 = 182.04445f;
 }  // namespace
@@ -34,7 +33,7 @@ int32_t CSeatRing::Build() {
     if (seats == nullptr || layouts == nullptr) return 0;
     for (int32_t i = 0; i < kBJSeatCount; ++i) seats[i].number = uint8_t(i);
     mesh = FindBJStageMesh(kBJTableMeshId);
-    const BJVec4 step = TurnDegrees(kBJSeatStepBase, 155.0f);
+    const BJVec4 step = kPlayerCardStep;
     for (int32_t i = 0; i < kBJSeatCount; ++i) {
         const float a = 23.0f * float(i) - 46.0f;
         CSeatLayout& l = layouts[i];

@@ -10,7 +10,7 @@ namespace mng_blackjack {
 
 namespace {
 constexpr float kBJShoeRowStep = -0.0005f;
-const BJVec4 kBJDiscardPile{-0.3f, 0.0f, -0.405f, 0.0f};
+const BJVec4& kBJDiscardPile = kDeckStackPoint;
 
 // The facing with y dropped, scaled to unit length (zero stays zero).
 BJVec4 BJFlatFacing(const CCard& card) {

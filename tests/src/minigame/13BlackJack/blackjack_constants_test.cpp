@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "src/minigame/13BlackJack/blackjack_card.h"
+#include "src/minigame/13BlackJack/blackjack_dealer.h"
+#include "src/minigame/13BlackJack/blackjack_seats.h"
 #include "src/minigame/14Klimbo/bux/bux_fixed_vector.h"
 
 namespace {
@@ -100,6 +103,36 @@ TEST(CraneFixedVectors, SixteenFractionBitsBothWays) {
     for (const Row& r : rows) EXPECT_EQ(bux::float_to_fixed(r.value, 0), r.fixed) << r.value;  // toward zero
     EXPECT_EQ(bux::fixed_to_float(-163840, 2), -2.5f);
     EXPECT_EQ(bux::float_to_fixed(1e9f, 1), INT32_MAX) << "out of range saturates";
+}
+
+// The table lays its seats, the dealer's cards and the cards' way out of the shoe on the layout vectors
+// themselves, to the last bit.
+TEST(BlackJackLayout, TheSeatsTheDealerAndTheCardsUseTheLayoutVectors) {
+    CSeatRing ring;
+    ASSERT_EQ(ring.Build(), 1);
+    CDealer dealer;
+    dealer.CreateHand();
+    dealer.SetLayout(ring.Layout(kDealerLayout));
+    dealer.ResetRound();
+    struct Row {
+        const char* what;
+        BJVec4 got, want;
+    };
+    const Row rows[] = {
+        {"seat 0 card step", ring.Layout(0)->step, kPlayerCardStep},
+        {"seat 4 card step", ring.Layout(4)->step, kPlayerCardStep},
+        {"seat 2 hand", ring.Layout(2)->singleBase, SeatHandPoint(BJSeatAngle(2))},
+        {"seat 2 bet", ring.Layout(2)->betSpot, SeatBetPoint(BJSeatAngle(2))},
+        {"dealer card step", ring.Layout(kDealerLayout)->turnedCardStep, kDealerCardStep},
+        {"shoe mouth", kCardShoeMouth, kDealArcEntry},
+        {"showing point", kCardShowingPoint, kDealerTurnPoint},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.got.x, r.want.x) << r.what;
+        EXPECT_EQ(r.got.y, r.want.y) << r.what;
+        EXPECT_EQ(r.got.z, r.want.z) << r.what;
+    }
+    dealer.FreeHand();
 }
 
 }  // namespace
