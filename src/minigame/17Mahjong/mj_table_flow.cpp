@@ -11,6 +11,7 @@
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_wall.h"
 #include "src/mission/mission.h"
@@ -342,6 +343,8 @@ void MjStartHand() {
     t.resultAckPending = 0xF;
     t.endRequested = 0;
     ResetResult();
+    // Every hand starts on a cleared table: the last hand's rivers, melds, highlight copies and sticks go.
+    MjTileSlotsReset();
     MjResetTileTable();
     for (MjSeatTiles& s : t.seatTiles) MjSeatTilesClear(&s);
     for (int32_t& d : t.deadWall) d = -1;

@@ -435,6 +435,9 @@ void StickUpdate(void* p) {
     if (t->variant != 0) {
         LayStick(seat);
         MjPlaySE(kMjCueStick);
+        // The stick laid with the announcement stays while the riichi stands: a keeper takes it over and
+        // removes it when the riichi ends (a computer's riichi has no keeper of its own).
+        MjStartStickTask(seat, 0);
         return MjTaskKill(p);
     }
     const int32_t r = TkT().seatRound[seat].riichiState;
@@ -514,8 +517,8 @@ int32_t MenuItems(const MjPlayer* p, int32_t* requests) {
     return n;
 }
 
-constexpr const char* kStopQuestionText = "対局を終了しますか？";
-constexpr const char* kNineTerminalsText = "九種九牌で流局しますか？";
+constexpr const char* kStopQuestionText = "あがりやめしますか？";
+constexpr const char* kNineTerminalsText = "九種九牌として手牌をたおしますか？";
 // The stop question after the last round: "no" is selected first; left and right toggle, confirm answers,
 // cancel answers no; button 4 hides the question so that the table can be looked at, and shows it again.
 void StopQuestion(MjTableTask* t) {

@@ -373,6 +373,9 @@ void MjLayoutSeat(int32_t seat, int32_t mode, int32_t frames, int32_t step) {
     for (int32_t i = 0; i < places; ++i) {
         MjSlotPose pose = TdRowPose(position, float(i), 0.0f, tilt);
         if (raised[i]) pose.z += lift;
+        // While the dealt row is being shuffled some of the player's tiles stand turned half round.
+        if (mode != 7 && seat == g_MjTable.humanSeat && i < 32 && (g_MjHalfTurnedRow >> i & 1u) != 0)
+            pose.angle = (pose.angle + 0x8000) & 0xFFFF;
         const int32_t delay = mode == 2 ? step : mode == 4 || mode == 5 ? i * step : 0;
         TdLay(order[i], pose, mode == 7 || mode == 8 ? 0 : mode, frames, delay);
     }
@@ -644,9 +647,11 @@ void MjSlotMatrix(int32_t slot, bool following, MjDrawRecord* record, float tabl
     std::memcpy(turned, m, sizeof m);
     TdMat rot;
     TdIdentity(rot);
-    TdRotate(rot, 0, p.a);
-    TdRotate(rot, 1, p.b);
+    // The facing about the vertical is outermost, so that the tilt turns about the tile's own axis
+    // whichever way its seat faces.
     TdRotate(rot, 1, p.angle);
+    TdRotate(rot, 1, p.b);
+    TdRotate(rot, 0, p.a);
     TdMul(turned, rot, m);
     const float scale = tableScale != 1.0f && tableScale != 0.0f ? tableScale : 1.0f;
     m[12] = p.x / scale;

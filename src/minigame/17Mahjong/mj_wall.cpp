@@ -4,6 +4,7 @@
 
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
 
 namespace {
 constexpr int32_t kLastNumber[5] = {8, 8, 8, 3, 2};
@@ -19,6 +20,14 @@ void RevealSlot(int32_t slot) {
     // Dead-wall words from the seats are data: a slot never filled holds no tile.
     const int32_t tile = g_MjTable.deadWall[slot];
     if (IsTile(tile)) MjAddDoraFromIndicator(tile);
+}
+
+// Indicator `stack` (dead-wall slot 2 x stack) gives its dora value and turns face up where it lies.
+void RevealStack(int32_t stack) {
+    const int32_t tile = g_MjTable.deadWall[2 * stack];
+    if (!IsTile(tile)) return;
+    MjAddDoraFromIndicator(tile);
+    MjStartDoraRevealTask(tile, stack);
 }
 }  // namespace
 
@@ -65,7 +74,7 @@ void MjSetDeadWallTile(int32_t slot, int32_t tile) {
 
 void MjRevealDoraIndicator() {
     MjTable& t = g_MjTable;
-    if (t.doraShown >= 1 && t.doraShown <= 4) RevealSlot(2 * t.doraShown);
+    if (t.doraShown >= 1 && t.doraShown <= 4) RevealStack(t.doraShown);
     t.doraShown += 1;
     t.step = 4;
     QueueCommand(kMjCommandAdvanceTurn);
@@ -74,7 +83,7 @@ void MjRevealDoraIndicator() {
 void MjRevealKanDora() {
     MjTable& t = g_MjTable;
     if ((t.rules.options & kMjRuleKanDora) == 0) return;
-    if (t.doraShown >= 1 && t.doraShown <= 4) RevealSlot(2 * t.doraShown);
+    if (t.doraShown >= 1 && t.doraShown <= 4) RevealStack(t.doraShown);
     t.doraShown += 1;
 }
 
