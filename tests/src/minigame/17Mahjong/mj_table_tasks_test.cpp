@@ -648,3 +648,66 @@ TEST_F(MjTableTasksTest, TheCursorRaiseLiftsTheSelectedTileAndTheOtherTilesOfThe
 }
 
 }  // namespace
+
+namespace {
+
+// A computer's riichi has no keeper of its own: the stick its announcement lays stays while the riichi
+// stands, and goes when the riichi is over.
+TEST_F(MjTableTasksTest, AComputersRiichiStickStaysThroughTheHandAndGoesWithItsRiichi) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.soundPlayer = &se;
+    g_MjTable.seatRound[1].riichiState = 3;  // the riichi stood: the discard was not taken for ron
+    ASSERT_NE(MjStartBanner(MjTaskWord(kMjBannerRiichi), 1), nullptr);
+    RunUntilIdle();
+    for (int32_t f = 0; f < 300; ++f) MjTaskRunUpdate();
+    EXPECT_TRUE(MjSlotVisible(kMjStickSlotBase + 1)) << "long after the announcement";
+    EXPECT_NE(g_MjTable.tasks[kMjSlotStickBase + 1], nullptr);
+    for (int32_t r : {4, 0}) {
+        g_MjTable.seatRound[1].riichiState = r;
+        MjTaskRunUpdate();
+        EXPECT_EQ(MjSlotVisible(kMjStickSlotBase + 1), r == 4) << r;
+    }
+    EXPECT_EQ(g_MjTable.tasks[kMjSlotStickBase + 1], nullptr);
+}
+
+// From the second hand on, the table starts as empty as the first: nothing of the last hand is drawn.
+TEST_F(MjTableTasksTest, TheNextHandStartsWithNoTileHighlightOrStickOfTheLastHand) {
+    mj_test::SeatPlayers({kMjSeatPassive, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    MjTable& t = g_MjTable;
+    t.soundPlayer = &se;
+    t.roundNumber = 1;
+    t.maxHands = 8;
+    for (int32_t s = 0; s < 4; ++s) mj_test::SetHand(s, "13579m13579p147s");
+    // The last hand's river (a riichi tile among them), a called tile with its highlight copy, and a stick.
+    const int32_t river = MjKindToTileId(3, 0) + 1, called = MjKindToTileId(4, 0) + 2;
+    MjListPush(&t.seatTiles[2].discards, river);
+    t.tiles[river].place = kMjDiscarded;
+    MjThrowDiscard(2, river, 1);
+    MjShowSlot(called);
+    MjShowSlot(called + kMjHighlightSlotBase);
+    t.seatRound[1].riichiState = 3;
+    ASSERT_NE(MjStartBanner(MjTaskWord(kMjBannerRiichi), 1), nullptr);
+    RunUntilIdle();
+    ASSERT_TRUE(MjSlotDrawn(kMjStickSlotBase + 1) || MjSlotVisible(kMjStickSlotBase + 1));
+    t.phase = kMjPhaseHand;
+    t.step = kMjStepDiscard;
+    MjSettleExhaustiveDraw(6);
+    ASSERT_EQ(t.phase, kMjPhaseResult);
+    for (int32_t s = 0; s < 4; ++s) MjAcknowledgeResult(s, 0);
+    ASSERT_EQ(t.handsPlayed, 1);
+    ASSERT_EQ(t.step, kMjStepWaitHand);
+    for (int32_t i = 0; i < 3000 && t.step == kMjStepWaitHand; ++i) {
+        MjPumpEvent();
+        MjTaskRunUpdate();
+    }
+    ASSERT_NE(t.step, kMjStepWaitHand) << "the next hand has started";
+    ASSERT_EQ(t.phase, kMjPhaseHand);
+    MjTaskRunUpdate();
+    for (int32_t slot : {river, called, called + kMjHighlightSlotBase, kMjStickSlotBase + 1}) {
+        EXPECT_FALSE(MjSlotDrawn(slot)) << slot;
+        EXPECT_FALSE(MjSlotVisible(slot)) << slot;
+    }
+    EXPECT_EQ(t.tasks[kMjSlotStickBase + 1], nullptr) << "the stick's riichi ended with its hand";
+}
+
+}  // namespace
