@@ -18,6 +18,7 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
 #include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -708,6 +709,43 @@ TEST_F(MjTableTasksTest, TheNextHandStartsWithNoTileHighlightOrStickOfTheLastHan
         EXPECT_FALSE(MjSlotVisible(slot)) << slot;
     }
     EXPECT_EQ(t.tasks[kMjSlotStickBase + 1], nullptr) << "the stick's riichi ended with its hand";
+}
+
+}  // namespace
+
+namespace {
+
+// The two yes/no questions put to the player, each in its own words.
+TEST_F(MjTableTasksTest, TheQuestionsAskToStopWhileAheadAndToLayTheNineTerminalsDown) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mj_test::HudFont font;
+    g_MjTable.soundPlayer = &se;
+    g_MjTable.hud = &hud;
+    g_MjTable.humanSeat = 0;
+    MjPlayer* p = g_MjTable.players[0];
+    ASSERT_NE(MjStartActionMenu(0), nullptr);
+    struct Case {
+        bool stop;  // the result screen asks to stop; otherwise the first draw holds nine terminals
+        const char* text;
+    };
+    const Case cases[] = {{true, "あがりやめしますか？"}, {false, "九種九牌として手牌をたおしますか？"}};
+    for (const Case& c : cases) {
+        g_MjTable.phase = c.stop ? kMjPhaseResult : kMjPhaseHand;
+        g_MjTable.askStopMatch = c.stop ? 1 : 0;
+        g_MjTable.resultSeat = 0;
+        p->uiState = kMjUiOwnTurn;
+        p->menuBits = c.stop ? 0 : kMjMenuNineTerminals;
+        g_MjTable.seatRound[0].firstDrawPending = c.stop ? 0 : 1;
+        MjTaskRunUpdate();
+        const int32_t from = g_pFont->m_prints;
+        MjTaskRunDraw2D();
+        // The print record keeps the first 31 bytes of a text: the question is the print that begins it.
+        const std::string asked = std::string(c.text).substr(0, sizeof g_pFont->m_recent[0].text - 1);
+        const std::vector<std::string> printed = font.Since(from);
+        EXPECT_NE(std::find(printed.begin(), printed.end(), asked), printed.end()) << c.text;
+    }
+    g_MjTable.askStopMatch = 0;
+    g_MjTable.phase = kMjPhaseHand;
 }
 
 }  // namespace
