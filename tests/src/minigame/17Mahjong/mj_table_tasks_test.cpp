@@ -749,3 +749,39 @@ TEST_F(MjTableTasksTest, TheQuestionsAskToStopWhileAheadAndToLayTheNineTerminals
 }
 
 }  // namespace
+
+namespace {
+
+// With the kan-dora rule a kan turns the next indicator face up where it lies in the dead wall.
+TEST_F(MjTableTasksTest, AKanUnderTheKanDoraRuleTurnsTheNextIndicatorFaceUp) {
+    struct Case {
+        bool rule;
+        int32_t doraShown;
+        int32_t turned;  // the dead-wall slot whose tile turns face up, or -1
+    };
+    const Case cases[] = {{true, 1, 2}, {true, 2, 4}, {false, 1, -1}, {true, 5, -1}};
+    for (const Case& c : cases) {
+        mj_test::SeatPlayers({kMjSeatPassive, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+        MjTileSlotsReset();
+        MjTable& t = g_MjTable;
+        t.rules.options = c.rule ? (t.rules.options | kMjRuleKanDora) : (t.rules.options & ~kMjRuleKanDora);
+        for (int32_t k = 0; k < 14; ++k) t.deadWall[k] = 100 + k;
+        for (int32_t id = 0; id < kMjTileCount; ++id) t.tiles[id].doraValue = 0;
+        t.doraShown = c.doraShown;
+        t.kanCount = 0;
+        t.phase = kMjPhaseHand;
+        mj_test::SetHand(1, "1111m234p567s99p");
+        MjAfterKan(1);
+        RunUntilIdle();
+        for (int32_t k = 2; k <= 8; k += 2) {
+            const MjDisplaySlot& slot = g_MjDisplaySlots[100 + k];
+            const bool turns = k == c.turned;
+            // A quarter turn face up over 45 frames.
+            EXPECT_EQ(slot.moving == 1 && slot.duration == 45 && slot.end.a == 16384, turns)
+                << c.rule << " " << c.doraShown << " " << k;
+        }
+        EXPECT_EQ(t.doraShown, c.doraShown + (c.rule ? 1 : 0));
+    }
+}
+
+}  // namespace
