@@ -785,3 +785,29 @@ TEST_F(MjTableTasksTest, AKanUnderTheKanDoraRuleTurnsTheNextIndicatorFaceUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the dealt row is shuffled, the tiles at the positions marked half-turned stand turned half round
+// in the player's row; the sorted row stands straight again.
+TEST_F(MjTableTasksTest, TheShuffledRowShowsItsMarkedTilesTurnedHalfRound) {
+    mj_test::SetHand(0, "1m2m3m4m5m6m7m8m9m1p2p3p4p");
+    MjTileList& hand = g_MjTable.seatTiles[0].hand;
+    for (int32_t i = 1; i < hand.count; i += 2) hand.entries[i] += 1;  // odd ids at every other position
+    g_MjTable.humanSeat = 0;
+    for (int32_t k = 0; k < 10; ++k) g_MjTable.deadWall[k] = 100 + k;
+    g_MjTable.tableReady = 1;
+    ASSERT_NE(MjStartOpeningTask(), nullptr);
+    MjTaskRunUpdate();
+    const uint32_t marked = g_MjHalfTurnedRow;
+    ASSERT_NE(marked, 0u);
+    ASSERT_NE(marked, (1u << hand.count) - 1u) << "some positions straight, some turned";
+    for (int32_t i = 0; i < hand.count; ++i) {
+        const int32_t tile = hand.entries[i] & 0xFF;
+        EXPECT_EQ(g_MjDisplaySlots[tile].angle, (marked >> i & 1u) != 0 ? 0x8000 : 0) << i;
+    }
+    RunUntilIdle();
+    for (int32_t i = 0; i < hand.count; ++i) EXPECT_EQ(g_MjDisplaySlots[hand.entries[i] & 0xFF].angle, 0) << i;
+}
+
+}  // namespace
