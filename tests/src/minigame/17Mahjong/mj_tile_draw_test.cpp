@@ -611,3 +611,31 @@ TEST_F(MjSlotMotionTest, ANarrowScreenBringsTheSideSeatsRowsAndRiversInTowardThe
 }
 
 }  // namespace
+
+namespace {
+
+// A tile is tilted about its own width axis, which turns with its seat's facing: a tilt leaves the image of
+// the model's x axis where the facing alone puts it, and moves the other two axes.
+TEST_F(MjSlotMotionTest, ATiltTurnsAboutTheTilesOwnAxisWhicheverWayItsSeatFaces) {
+    auto rows = [](int32_t facing, int32_t tilt) {
+        MjDrawRecord r;
+        r.pose.angle = facing;
+        r.pose.a = tilt;
+        MjSlotMatrix(20, false, &r, 1.0f);
+        std::array<float, 16> m{};
+        std::memcpy(m.data(), r.matrix, sizeof r.matrix);
+        return m;
+    };
+    for (int32_t facing : {0x4000, 0xC000, 0x2000, 0x6000}) {
+        const std::array<float, 16> straight = rows(facing, 0);
+        for (int32_t tilt : {0x1000, 0xF000, 0x4000}) {
+            const std::array<float, 16> tilted = rows(facing, tilt);
+            for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(tilted[k], straight[k], 1e-5) << facing << " " << tilt << " " << k;
+            float moved = 0.0f;
+            for (int32_t k = 4; k < 11; ++k) moved += std::fabs(tilted[k] - straight[k]);
+            EXPECT_GT(moved, 0.1f) << facing << " " << tilt << ": the tilt shows";
+        }
+    }
+}
+
+}  // namespace
