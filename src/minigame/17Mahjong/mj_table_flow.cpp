@@ -88,6 +88,15 @@ HanFu Evaluate(int32_t seat, MjSeatTiles* lists, bool onDiscard) {
     return {MjHanCapped(false), MjComputeFu(index, onDiscard)};
 }
 
+// The limit rank the result screen names (0 none, 1 mangan ... 5 limit hand) for the hand just evaluated and
+// the points it scores before the sticks, and the fu it shows: rounded up to tens but for seven pairs.
+void RecordLimitRank(const HanFu& hf, int32_t points) {
+    char line[32];
+    const int32_t rank = MjFormatHanFu(line, hf.han, hf.fu, points);
+    FlT().limitOrAbort = rank;
+    FlT().winFu = rank == 5 ? hf.fu : FlT().analysis.fuShown;
+}
+
 MjSeatTiles* ScratchWithTile(int32_t seat, int32_t tile) {
     MjSeatTiles* scratch = &FlT().seatTiles[kMjScratchSeat];
     MjListCopy(&scratch->hand, &FlT().seatTiles[seat].hand);
@@ -570,9 +579,8 @@ void MjSettleRon(int32_t winner, int32_t discarder, int32_t tile) {
     t.pointDelta[winner] = h + 300 * t.counterSticks + 1000 * t.riichiSticks;
     t.pointDelta[discarder] = -(h + 300 * t.counterSticks);
     t.riichiSticks = 0;
-    t.limitOrAbort = MjLimitFlags();
+    RecordLimitRank(hf, h);
     t.winningTile = tile;
-    t.winFu = hf.fu;
     t.resultKind = 1;
     t.winnerSeat = winner;
     t.winShown = 1;
@@ -598,22 +606,28 @@ void MjSettleSelfDraw(int32_t seat, bool fixedMangan) {
             return MjDeclareHandEnd(kMjEndFalseWin, seat, 4);
         }
     }
-    int32_t sum = 0;
+    int32_t sum = 0, hand = 0;
     for (int32_t i = 0; i < kMjSeats; ++i) {
         if (i == seat) continue;
         const int32_t type = IsDealer(seat) ? kMjDealerSelfDrawEach : IsDealer(i) ? kMjSelfDrawDealerPays : kMjSelfDrawNonDealerPays;
-        const int32_t pay = MjComputePayment(hf.han, hf.fu, type) + 100 * t.counterSticks;
+        const int32_t points = MjComputePayment(hf.han, hf.fu, type);
+        const int32_t pay = points + 100 * t.counterSticks;
         t.pointDelta[i] = -pay;
         sum += pay;
+        hand += points;
     }
     // The payments already hold the counters; only the riichi sticks come on top.
     t.pointDelta[seat] = sum + 1000 * t.riichiSticks;
     t.riichiSticks = 0;
     t.resultKind = fixedMangan ? 4 : 2;
-    t.winFu = hf.fu;
     t.winnerSeat = seat;
     t.winningTile = MjListLast(&t.seatTiles[seat].hand);
-    t.limitOrAbort = fixedMangan ? 0 : MjLimitFlags();
+    if (fixedMangan) {
+        t.winFu = hf.fu;
+        t.limitOrAbort = 0;
+    } else {
+        RecordLimitRank(hf, hand);
+    }
     MjOpenResult(1);
 }
 

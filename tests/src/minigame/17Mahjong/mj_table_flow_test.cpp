@@ -600,3 +600,26 @@ TEST_F(MjFlowTest, ThePlayerDealingTheLastRoundIsAskedToStopAfterTheManganAtTheD
 }
 
 }  // namespace
+
+// ---- what a win records for its result
+
+TEST_F(MjFlowTest, ARonRecordsTheLimitRankItsResultNamesAndTheFuRoundedUpToTens) {
+    const struct Case {
+        const char* hand;
+        int32_t winningKind;
+        int32_t rank;  // 0 none, 1 mangan, 2 haneman, 3 baiman, 4 sanbaiman, 5 limit hand
+        int32_t fu;    // shown, or 0 where a limit name stands in its place
+    } cases[] = {
+        {"111z234m567p78s55p", 9 + 5, 0, 40},   // East triplet, closed ron, open wait: 38 fu shown as 40
+        {"123m456m789m11m23m", 3, 3, 0},         // one suit, a full straight and all sequences: 9 han
+        {"19m19s19p1234567z", 0, 5, 0},          // thirteen orphans
+    };
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SetHand(1, c.hand);
+        MjSettleRon(1, 2, c.winningKind * 4 + 3);
+        ASSERT_EQ(g_MjTable.resultKind, 1) << c.hand;
+        EXPECT_EQ(g_MjTable.limitOrAbort, c.rank) << c.hand;
+        if (c.fu != 0) { EXPECT_EQ(g_MjTable.winFu, c.fu) << c.hand; }
+    }
+}
