@@ -33,6 +33,16 @@ bool BookPairValid(uint8_t t, uint8_t s) {
 }
 bool BookPairEnds(uint8_t t) { return t == 0 || t == 255; }
 
+// The book tracks no hands and trusts its records: a drop of a kind not in hand, a move of a square that
+// holds no piece of ours, a step the piece cannot make or a promotion it cannot take would corrupt the
+// position or end the game in a resignation, so only a move the mover could really play is offered.
+bool BookMovePlayable(CKyokumen& p, int32_t side, const SShogiMove& m) {
+    if (p.IsLegalMove(side, m) != 1 || p.CheckMoveShape(m) != 1) return false;
+    if (m.promote == 0) return true;
+    auto inZone = [side](int32_t sq) { return side == kSente ? RankOf(sq) <= 3 : RankOf(sq) >= 7; };
+    return m.from != 0 && IsPromotable(m.piece) && (inZone(m.from) || inZone(m.to));
+}
+
 }  // namespace
 
 ShogiTiming& ShogiClock() { return g_shogiTiming; }
@@ -229,6 +239,7 @@ bool CShogiSearch::ConsultBook(int32_t sideToMove, SShogiMove& out) {
         SShogiMove m;
         engine->MatchJoseki(m, sideToMove, position.Ply(), i, position);
         if (m.to == 0) continue;
+        if (!BookMovePlayable(position, sideToMove, m)) continue;
         candidates[n++] = m;
         if (n >= kJosekiCandidates) break;
     }

@@ -14,6 +14,8 @@
 using namespace mng_shogi;
 using zelk_test::AddBookRecord;
 using zelk_test::BookDrop;
+using zelk_test::BookPair;
+using zelk_test::BookPromote;
 using zelk_test::BookSquare;
 
 namespace {
@@ -329,18 +331,59 @@ TEST_F(ShogiSearchTest, TheBookStepGathersAtMost5121CandidatesAndAnswersAtOnce) 
 
 TEST_F(ShogiSearchTest, ABookDropIsRefusedWhenCapturesAreDiscarded) {
     std::vector<uint8_t> book;
-    AddBookRecord(book, {{BookSquare(5, 5), BookDrop(1)}});
+    AddBookRecord(book, {{BookSquare(5, 5), BookDrop(4)}});
     engine->SetJosekiData(book.data(), uint32_t(book.size()));
-    Load(SearchBoard().Start());
+    SearchBoard board;
+    board.Start().hands[36] = 1;  // gote holds the silver the record drops
+    Load(board);
     for (int32_t discarded : {0, 1}) {
         search->position = position;
         search->position.CapturesDiscarded() = discarded;
         SShogiMove m;
         EXPECT_EQ(search->ConsultBook(kGote, m), discarded == 0) << discarded;
         if (discarded == 0) { EXPECT_EQ(m.from, 0); }
-        if (discarded == 0) { EXPECT_EQ(m.piece, 33); }
+        if (discarded == 0) { EXPECT_EQ(m.piece, 36); }
         EXPECT_EQ(search->bookCandidates, 1);
     }
+}
+
+TEST_F(ShogiSearchTest, ABookMoveThatIsNotLegalIsNeverOfferedAndTheSearchRunsInstead) {
+    // Gote moves first at ply 0, so the records are read rotated onto gote's side.
+    struct Case { const char* what; BookPair pair; };
+    const Case kCases[] = {
+        {"drop of a kind not in hand", {BookSquare(5, 5), BookDrop(4)}},
+        {"pawn drop onto a file that has one", {BookSquare(5, 5), BookDrop(1)}},
+        {"move from an empty square", {BookSquare(5, 4), BookSquare(5, 5)}},
+        {"move of the player's pawn", {BookSquare(3, 4), BookSquare(3, 3)}},
+        {"a pawn moving two squares", {BookSquare(7, 5), BookSquare(7, 7)}},
+        {"a pawn promoting outside the zone", {BookPromote(BookSquare(7, 6)), BookSquare(7, 7)}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> book;
+        AddBookRecord(book, {c.pair});
+        engine->SetJosekiData(book.data(), uint32_t(book.size()));
+        Load(SearchBoard().Start());
+        search->Configure(1, 2, 0, 0, 0);
+        ASSERT_GT(Think(kGote), 0) << c.what;
+        EXPECT_EQ(search->bookCandidates, 0) << c.what;
+        SShogiMove best;
+        search->GetBestMove(best);
+        ASSERT_NE(best.to, 0) << c.what;
+        EXPECT_EQ(position.IsLegalMove(kGote, best), 1) << c.what;
+    }
+    // Beside a legal record the bad one is skipped and the legal move is played from the book at once.
+    std::vector<uint8_t> book;
+    AddBookRecord(book, {{BookSquare(5, 5), BookDrop(4)}});
+    AddBookRecord(book, {{BookSquare(7, 6), BookSquare(7, 7)}});
+    engine->SetJosekiData(book.data(), uint32_t(book.size()));
+    Load(SearchBoard().Start());
+    search->Configure(1, 4, 0, 0, 0);
+    ASSERT_EQ(Think(kGote), 1);
+    EXPECT_EQ(search->bookCandidates, 1);
+    SShogiMove best;
+    search->GetBestMove(best);
+    EXPECT_EQ(best.from, SquareOf(3, 3));
+    EXPECT_EQ(best.to, SquareOf(3, 4));
 }
 
 TEST_F(ShogiSearchTest, AMoveOfferedByTwoRecordsIsPickedAboutTwiceAsOften) {
@@ -436,6 +479,44 @@ TEST_F(ShogiSearchTest, TheSenteFormationFollowsWhereTheRooksAndBishopsStand) {
         EXPECT_EQ(silver[SquareOf(7, 7)], w.v77);
         EXPECT_EQ(silver[SquareOf(3, 5)], w.v35);
         EXPECT_EQ(silver[SquareOf(4, 7)], w.v47);
+    }
+}
+
+// A dragon or a horse is no longer a rook or a bishop: the formations are read from the unpromoted pieces
+// alone, so a position with a promoted piece places silvers, golds and kings as the same position without it.
+TEST_F(ShogiSearchTest, PromotedRooksAndBishopsLeaveTheFormationsAsTheyWere) {
+    struct Case {
+        const char* what;
+        uint8_t promoted;
+        int file, rank;
+        int sRookFile, gRookFile;  // rank 8 for sente, 2 for gote; file 0: none on the board
+        bool bishopsInHand;        // both bishops in hand, else none anywhere
+    };
+    const Case kCases[] = {
+        {"a sente dragon on file 8 beside gote's rook on file 2", 31, 8, 3, 0, 2, false},
+        {"a gote dragon on file 5 beside sente's rook on file 2", 47, 5, 7, 2, 0, false},
+        {"a sente horse while both bishops were exchanged", 30, 5, 5, 8, 2, true},
+        {"a gote horse while both bishops were exchanged", 46, 5, 5, 8, 2, true},
+    };
+    const uint8_t kFormed[] = {20, 21, 24, 36, 37, 40};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> tables[2];
+        for (int with = 0; with < 2; ++with) {
+            SearchBoard b;
+            b.Put(5, 9, 24).Put(5, 1, 40);
+            if (c.sRookFile != 0) b.Put(c.sRookFile, 8, 23);
+            if (c.gRookFile != 0) b.Put(c.gRookFile, 2, 39);
+            if (c.bishopsInHand) b.hands[22] = b.hands[38] = 1;
+            if (with == 1) b.Put(c.file, c.rank, c.promoted);
+            Load(b, 0);
+            search->Configure(1, 4, 0, 0, 0);
+            search->StartThinking(kGote, position);
+            for (uint8_t k : kFormed)
+                for (int r = 1; r <= 9; ++r)
+                    for (int f = 1; f <= 9; ++f) tables[with].push_back(Tables().pieceSquare[k][SquareOf(f, r)]);
+        }
+        EXPECT_EQ(tables[1], tables[0]);
     }
 }
 
