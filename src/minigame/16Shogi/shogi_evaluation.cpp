@@ -193,10 +193,12 @@ void CKyokumen::BuildPieceSquareTable(int32_t strategy, int32_t style, int32_t s
         for (int32_t r = 1; r <= 9; ++r) {
             const int32_t s = SquareOf(f, r);
             const uint8_t c = At(s);
-            if (c == 23 || c == 31) sRook.Note(s);
-            else if (c == 39 || c == 47) gRook.Note(s);
-            else if (c == 22 || c == 30) sBishop.Note(s);
-            else if (c == 38 || c == 46) gBishop.Note(s);
+            // Dragons and horses do not count: the formations are about where the unpromoted rooks and
+            // bishops stand (or whether they are in hand).
+            if (c == 23) sRook.Note(s);
+            else if (c == 39) gRook.Note(s);
+            else if (c == 22) sBishop.Note(s);
+            else if (c == 38) gBishop.Note(s);
         }
     sRook.NoteHand(hand[23]);
     gRook.NoteHand(hand[39]);
