@@ -405,6 +405,45 @@ TEST_F(ShogiSearchTest, AMoveOfferedByTwoRecordsIsPickedAboutTwiceAsOften) {
     EXPECT_LT(doubled, kDraws * 78 / 100);
 }
 
+// The root stores its result in the slot its hash picks. A slot held by another position stays only when
+// it was written by this same search (game ply less search ply agree) with more depth still to go.
+TEST_F(ShogiSearchTest, TheHashSlotKeepsADeeperEntryOfTheSameSearchAndIsOverwrittenOtherwise) {
+    struct Case { const char* what; bool otherHash; int16_t gamePly, searchPly, remaining; bool kept; };
+    const Case kCases[] = {
+        {"same search, deeper", true, 14, 4, 99, true},
+        {"same search, shallower", true, 14, 4, 0, false},
+        {"another search, deeper", true, 15, 4, 99, false},
+        {"the same position, deeper", false, 14, 4, 99, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Load(SearchBoard().Put(5, 9, 24).Put(5, 1, 40).Put(5, 7, 17).Put(2, 3, 33), 10);
+        search->Configure(1, 2, 0, 0, 0);
+        search->StartThinking(kGote, position);
+        const uint32_t root = position.Hash();
+        const uint32_t foreign = c.otherHash ? root ^ (kHashMask + 1) : root;
+        SHashEntry& slot = engine->hashTable[root & kHashMask];
+        slot.hash = foreign;
+        slot.score = 4242;
+        slot.gamePly = c.gamePly;
+        slot.searchPly = c.searchPly;
+        slot.remaining = c.remaining;
+        int n = 0;
+        while (!search->IsThinkingDone() && n++ < 2000) search->ThinkSlice();
+        ASSERT_TRUE(search->IsThinkingDone());
+        if (c.kept) {
+            EXPECT_EQ(slot.hash, foreign);
+            EXPECT_EQ(slot.score, 4242);
+            EXPECT_EQ(slot.remaining, c.remaining);
+        } else {
+            EXPECT_EQ(slot.hash, root);
+            EXPECT_EQ(slot.gamePly, 10);
+            EXPECT_EQ(slot.searchPly, 0);
+            EXPECT_NE(slot.score, 4242);
+        }
+    }
+}
+
 // ---- evaluation
 
 TEST_F(ShogiSearchTest, BeforePlyTwentyThePlacementIsTheRankAndFormationTablesAlone) {
