@@ -2,6 +2,7 @@
 // clock is the manual tick clock, so a slice ends after a number of clock reads and never on the wall clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -442,6 +443,103 @@ TEST_F(ShogiSearchTest, TheHashSlotKeepsADeeperEntryOfTheSameSearchAndIsOverwrit
             EXPECT_NE(slot.score, 4242);
         }
     }
+}
+
+// A capture of anything but a pawn is worth 1500 more while at least two plies remain. A lance taking on the
+// corner square sees only the wall around it, so no threat term blurs the difference.
+TEST_F(ShogiSearchTest, ACaptureOfMoreThanAPawnGains1500UnlessTheSearchIsNearItsEnd) {
+    struct Case { const char* what; uint8_t captured; int32_t bonus; };
+    const Case kCases[] = {{"a gold", 21, 1500}, {"a tokin", 25, 1500}, {"a pawn", 17, 0}, {"a dragon", 31, 1500}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Load(SearchBoard().Put(9, 9, 24).Put(9, 1, 40).Put(1, 5, 34).Put(1, 9, c.captured), 30);
+        const SShogiMove capture{uint8_t(SquareOf(1, 5)), uint8_t(SquareOf(1, 9)), 34, c.captured, 0, 0, 0};
+        int32_t scores[2] = {};
+        for (int32_t remaining : {1, 2}) {
+            SShogiMove m = capture;
+            position.ScoreMoves(0, 0, kGote, 1, &m, 3, 3 + remaining);
+            scores[remaining - 1] = m.score;
+        }
+        EXPECT_EQ(scores[1] - scores[0], c.bonus);
+    }
+}
+
+// A losing pawn move, or a losing drop of a pawn, lance or knight, is marked bad; other losing moves and
+// moves that do not lose are not.
+TEST_F(ShogiSearchTest, OnlyALosingPawnMoveOrLightDropIsMarkedBad) {
+    struct Case { const char* what; int fromFile, fromRank; uint8_t piece; bool loses, bad; };
+    const Case kCases[] = {
+        {"pawn into the enemy pawn", 5, 4, 33, true, true},
+        {"silver into the enemy pawn", 5, 4, 36, true, false},
+        {"pawn dropped before the enemy pawn", 0, 0, 33, true, true},
+        {"lance dropped before the enemy pawn", 0, 0, 34, true, true},
+        {"knight dropped before the enemy pawn", 0, 0, 35, true, true},
+        {"gold dropped before the enemy pawn", 0, 0, 37, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SearchBoard b;
+        b.Put(9, 9, 24).Put(1, 1, 40).Put(5, 6, 17).Put(4, 7, 21);
+        if (c.fromFile != 0) b.Put(c.fromFile, c.fromRank, c.piece);
+        else b.hands[c.piece] = 1;
+        Load(b, 30);
+        SShogiMove m{uint8_t(c.fromFile != 0 ? SquareOf(c.fromFile, c.fromRank) : 0), uint8_t(SquareOf(5, 5)),
+                     c.piece, 0, 0, 0, 0};
+        position.ScoreMoves(0, 0, kGote, 1, &m, 3, 4);
+        EXPECT_EQ(m.score < 0, c.loses) << m.score;
+        EXPECT_EQ(m.bad, c.bad ? 1 : 0) << m.score;
+    }
+}
+
+// The move list comes out best first down to the first move scored below -100; what follows it is left as
+// the sort found it, and every one of those scores no better than that move.
+TEST_F(ShogiSearchTest, MovesAreOrderedBestFirstUntilOneScoresBelowMinus100) {
+    SearchBoard b;
+    b.Start();
+    b.hands[33] = 1;
+    b.hands[36] = 1;
+    Load(b, 30);
+    SShogiMove list[kMaxMoves];
+    const int32_t n = position.GenerateMoves(kGote, list, nullptr);
+    ASSERT_GT(n, 20);
+    SShogiMove scored[kMaxMoves];
+    std::memcpy(scored, list, sizeof(SShogiMove) * size_t(n));
+    position.ScoreMoves(0, 0, kGote, n, scored, 0, 4);
+    position.OrderMoves(0, 0, kGote, n, list, 0, 4);
+    int32_t stop = n;
+    for (int32_t i = 0; i < n; ++i)
+        if (list[i].score < -100) {
+            stop = i;
+            break;
+        }
+    ASSERT_LT(stop, n - 1) << "the fixture needs moves below -100";
+    for (int32_t i = 1; i <= stop; ++i) EXPECT_GE(list[i - 1].score, list[i].score) << i;
+    for (int32_t i = stop + 1; i < n; ++i) EXPECT_LE(list[i].score, list[stop].score) << i;
+    // The same moves with the same scores, only their order changed.
+    auto key = [](const SShogiMove& m) {
+        return (int64_t(m.score) << 32) | (int64_t(m.from) << 24) | (int64_t(m.to) << 16) | (int64_t(m.piece) << 8) |
+               int64_t(m.promote);
+    };
+    std::vector<int64_t> before, after;
+    for (int32_t i = 0; i < n; ++i) before.push_back(key(scored[i])), after.push_back(key(list[i]));
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+    // Three losing moves X > Z > Y listed Y, X, Z: X comes first and ends the sort, Y and Z stay unsorted.
+    std::vector<SShogiMove> losing;
+    for (int32_t i = 0; i < n; ++i)
+        if (scored[i].score < -100) losing.push_back(scored[i]);
+    std::sort(losing.begin(), losing.end(), [](const SShogiMove& a, const SShogiMove& c) { return a.score > c.score; });
+    ASSERT_GE(losing.size(), 3u);
+    const SShogiMove x = losing.front(), y = losing.back(), z = losing[losing.size() / 2];
+    ASSERT_GT(x.score, z.score);
+    ASSERT_GT(z.score, y.score);
+    SShogiMove three[3] = {y, x, z};
+    position.OrderMoves(0, 0, kGote, 3, three, 0, 4);
+    EXPECT_EQ(three[0].to, x.to);
+    EXPECT_EQ(three[0].score, x.score);
+    EXPECT_EQ(three[1].score, y.score);
+    EXPECT_EQ(three[2].score, z.score);
 }
 
 // ---- evaluation
