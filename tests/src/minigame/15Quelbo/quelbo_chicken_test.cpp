@@ -423,3 +423,20 @@ TEST_F(QuelboChickenScreen, TheLadderNumbersFadeOutWithTheirBoard) {
 }
 
 }  // namespace
+
+// Once the reveal shows the other contestant's board, his ladder's numbers come in with it.
+TEST_F(QuelboChickenScreen, TheOtherLaddersNumbersComeInWithItsBoardAtTheReveal) {
+    screen->SetCorrectRung(4);
+    screen->SetRange(10, 10, 0);
+    screen->Open();
+    RunScreen(1);
+    for (const CChicken2D::CRung& r : screen->Ladders[1]->Rungs) ASSERT_EQ(r.TextAlpha, 0);
+    screen->PrepareReveal();
+    ASSERT_FALSE(screen->Obj(5)->IsHidden());
+    RunScreen(1);
+    CSENodeState node{};
+    screen->Obj(5)->AttachNodeState(0, &node, 1);
+    screen->Obj(5)->Evaluate();
+    ASSERT_GT(node.alpha, 0);
+    for (const CChicken2D::CRung& r : screen->Ladders[1]->Rungs) EXPECT_EQ(r.TextAlpha, node.alpha);
+}
