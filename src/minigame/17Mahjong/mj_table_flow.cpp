@@ -623,8 +623,9 @@ void MjSettleSelfDraw(int32_t seat, bool fixedMangan) {
     t.winnerSeat = seat;
     t.winningTile = MjListLast(&t.seatTiles[seat].hand);
     if (fixedMangan) {
+        // A mangan at the draw is named as one.
         t.winFu = hf.fu;
-        t.limitOrAbort = 0;
+        t.limitOrAbort = 1;
     } else {
         RecordLimitRank(hf, hand);
     }

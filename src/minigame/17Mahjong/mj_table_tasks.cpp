@@ -440,8 +440,9 @@ void StickUpdate(void* p) {
         MjStartStickTask(seat, 0);
         return MjTaskKill(p);
     }
+    // A riichi whose wait a closed kan changed (5) is still a riichi, its stick still on the table.
     const int32_t r = TkT().seatRound[seat].riichiState;
-    if (r < 2 || r > 4) return MjTaskKill(p);
+    if (r < 2 || r > 5) return MjTaskKill(p);
     if (!MjSlotVisible(kMjStickSlotBase + seat)) LayStick(seat);
 }
 void StickExit(void* p) {

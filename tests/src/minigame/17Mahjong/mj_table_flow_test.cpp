@@ -623,3 +623,15 @@ TEST_F(MjFlowTest, ARonRecordsTheLimitRankItsResultNamesAndTheFuRoundedUpToTens)
         if (c.fu != 0) { EXPECT_EQ(g_MjTable.winFu, c.fu) << c.hand; }
     }
 }
+
+TEST_F(MjFlowTest, ASelfDrawRecordsTheLimitRankOfItsPaymentsAndAManganAtTheDrawIsAMangan) {
+    mj_test::FreshTable();
+    mj_test::SetHand(1, "123m456m789m11m234m");  // one suit, a full straight, all sequences, drawn: 10 han
+    MjSettleSelfDraw(1, false);
+    ASSERT_EQ(g_MjTable.resultKind, 2);
+    EXPECT_EQ(g_MjTable.limitOrAbort, 3);
+    mj_test::FreshTable();
+    MjSettleSelfDraw(2, true);
+    ASSERT_EQ(g_MjTable.resultKind, 4);
+    EXPECT_EQ(g_MjTable.limitOrAbort, 1);
+}

@@ -111,7 +111,7 @@ TEST_F(MjTableTasksTest, ARiichiStickStaysWhileTheSeatIsInRiichi) {
     void* stick = MjStartStickTask(1, 0);
     ASSERT_NE(stick, nullptr);
     EXPECT_EQ(MjStartStickTask(1, 0), stick);  // one stick per seat
-    for (int32_t r : {3, 4}) {
+    for (int32_t r : {3, 4, 5}) {
         g_MjTable.seatRound[1].riichiState = r;
         MjTaskRunUpdate();
         EXPECT_EQ(g_MjTable.tasks[kMjSlotStickBase + 1], stick) << r;
@@ -663,10 +663,10 @@ TEST_F(MjTableTasksTest, AComputersRiichiStickStaysThroughTheHandAndGoesWithItsR
     for (int32_t f = 0; f < 300; ++f) MjTaskRunUpdate();
     EXPECT_TRUE(MjSlotVisible(kMjStickSlotBase + 1)) << "long after the announcement";
     EXPECT_NE(g_MjTable.tasks[kMjSlotStickBase + 1], nullptr);
-    for (int32_t r : {4, 0}) {
+    for (int32_t r : {4, 5, 0}) {
         g_MjTable.seatRound[1].riichiState = r;
         MjTaskRunUpdate();
-        EXPECT_EQ(MjSlotVisible(kMjStickSlotBase + 1), r == 4) << r;
+        EXPECT_EQ(MjSlotVisible(kMjStickSlotBase + 1), r != 0) << r;
     }
     EXPECT_EQ(g_MjTable.tasks[kMjSlotStickBase + 1], nullptr);
 }
