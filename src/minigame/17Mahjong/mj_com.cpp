@@ -230,7 +230,7 @@ bool MjComKokushi::CanAim(MjPlayer* p, MjSeatTiles* h) {
     return held >= 10;
 }
 int32_t MjComKokushi::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
-    const int32_t r = FirstOf([&] { return MjLastHandIndexOfAttr(h, IsSimple); }, [&] { return Pick(p, kMjTagTriplet, 1, kMjAttrOutside, 0, 1); }, [&] { return Pick(p, kMjTagPair, 2, kMjAttrOutside, 0, 1); });
+    const int32_t r = FirstOf([&] { return MjLastHandIndexOfAttr(h, IsSimple); }, [&] { return Pick(p, kMjTagTriplet, 1, kMjAttrOutside, kMjAttrOutside, 1); }, [&] { return Pick(p, kMjTagPair, 2, kMjAttrOutside, kMjAttrOutside, 1); });
     return r >= 0 ? r : 0;
 }
 
@@ -339,10 +339,10 @@ int32_t MjComPlanner::MjWantedFirstUnneeded(const MjSeatTiles* h, const int32_t*
     return -1;
 }
 
-bool MjComPlanner::CanAim(MjPlayer* p, MjSeatTiles*) { return Plan(p) >= 7; }
+bool MjComPlanner::CanAim(MjPlayer* p, MjSeatTiles* h) { return Plan(p, h) >= 7; }
 
 int32_t MjComPlanner::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
-    Plan(p);
+    Plan(p, h);
     struct Row {
         int32_t tag, k;
     };
@@ -364,7 +364,7 @@ int32_t MjComPlanner::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
 }
 
 void MjComPlanner::DecideCall(MjPlayer* p, int32_t bits, int32_t tile) {
-    Plan(p);
+    Plan(p, &CoT().seatTiles[p->seat]);
     if ((bits & kMjOfferChi) == 0 || !Wanted(tile)) return Answer(p, kMjAnswerPass);
     const MjTile& t = Tile(tile);
     if (census[t.suit].counts[t.number] > 0 && !RaisesGroups(p->seat, tile)) return Answer(p, kMjAnswerPass);
@@ -378,11 +378,20 @@ void MjComPlanner::DecideCall(MjPlayer* p, int32_t bits, int32_t tile) {
 }
 
 namespace {
-// The census of the hand with the open groups the plan cannot use taken out.
-void PlanCensus(MjPlayer* p, MjKindCensus (&out)[5], int32_t keepChiStart, int32_t keepMask) {
-    MjDecomposeStandard(p->seat, &CoT().seatTiles[p->seat]);
-    for (int32_t s = 0; s < 5; ++s) out[s] = CoA().census[s];
-    const MjTileList& m = CoT().seatTiles[p->seat].melds;
+// The census of the lists (concealed tiles and melds, counted as a reading counts them) with the open groups
+// the plan cannot use taken out. Counted directly: decomposing here would replace the reading the discard lists
+// are collected from.
+void PlanCensus(const MjSeatTiles* h, MjKindCensus (&out)[5], int32_t keepChiStart, int32_t keepMask) {
+    for (MjKindCensus& c : out) c = MjKindCensus{};
+    auto count = [&](int32_t id) {
+        const MjTile& t = Tile(id);
+        if (t.suit < 0 || t.suit >= 5 || t.number < 0 || t.number >= 9) return;
+        out[t.suit].counts[t.number] += 1;
+        out[t.suit].total += 1;
+    };
+    for (int32_t i = 0; i < std::min(h->hand.count, kMaxList); ++i) count(CoHandTile(h, i));
+    for (int32_t i = 0; i < h->melds.count; ++i) count(h->melds.entries[i]);
+    const MjTileList& m = h->melds;
     for (int32_t i = 0; i < m.count;) {
         const MjTile& t = Tile(m.entries[i]);
         const int32_t size = t.meldKind == 3 || t.meldKind == 4 ? 4 : 3;
@@ -399,8 +408,8 @@ void PlanCensus(MjPlayer* p, MjKindCensus (&out)[5], int32_t keepChiStart, int32
 }
 }  // namespace
 
-int32_t MjComIttsu::Plan(MjPlayer* p) {
-    PlanCensus(p, census, -1, (1 << 0) | (1 << 3) | (1 << 6));
+int32_t MjComIttsu::Plan(MjPlayer* p, const MjSeatTiles* h) {
+    PlanCensus(h, census, -1, (1 << 0) | (1 << 3) | (1 << 6));
     int32_t best = 0;
     planSuit = 0;
     for (int32_t suit = 0; suit < 3; ++suit) {
@@ -431,12 +440,12 @@ bool MjComIttsu::CompletesWanted(int32_t a, int32_t b, int32_t tile) const {
     return low % 3 == 0 && x.number + y.number + t.number == 3 * low + 3;
 }
 
-int32_t MjComSanshoku::Plan(MjPlayer* p) {
+int32_t MjComSanshoku::Plan(MjPlayer* p, const MjSeatTiles* h) {
     int32_t best = 0;
     planStart = 0;
     for (int32_t start = 0; start <= 6; ++start) {
         MjKindCensus c[5];
-        PlanCensus(p, c, start, 1 << start);
+        PlanCensus(h, c, start, 1 << start);
         int32_t score = 0;
         for (int32_t suit = 0; suit < 3 && score >= 0; ++suit)
             for (int32_t n = start; n < start + 3; ++n) {

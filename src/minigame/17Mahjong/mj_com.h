@@ -48,8 +48,9 @@ public:
     bool CanAim(MjPlayer* player, MjSeatTiles* hand) override;
     int32_t ChooseDiscard(MjPlayer* player, MjSeatTiles* hand) override;
     void DecideCall(MjPlayer* player, int32_t claimBits, int32_t tile) override;
-    // Fills the census and wanted masks; answers the plan's score (feasible from 7).
-    virtual int32_t Plan(MjPlayer* player) = 0;
+    // Fills the census (of the given lists) and wanted masks; answers the plan's score (feasible from 7). The
+    // hand reading is left as it stands: the discard lists keep the target's own weights.
+    virtual int32_t Plan(MjPlayer* player, const MjSeatTiles* hand) = 0;
     // Whether the chi option's two hand tiles and the called tile complete a wanted group.
     virtual bool CompletesWanted(int32_t a, int32_t b, int32_t tile) const = 0;
     bool Wanted(int32_t tile) const;
@@ -62,14 +63,14 @@ public:
 };
 class MjComIttsu final : public MjComPlanner {
 public:
-    int32_t Plan(MjPlayer* player) override;
+    int32_t Plan(MjPlayer* player, const MjSeatTiles* hand) override;
     bool CompletesWanted(int32_t a, int32_t b, int32_t tile) const override;
     int32_t Target() const override { return 12; }
     const char* Name() const override { return "MjComIttsu"; }
 };
 class MjComSanshoku final : public MjComPlanner {
 public:
-    int32_t Plan(MjPlayer* player) override;
+    int32_t Plan(MjPlayer* player, const MjSeatTiles* hand) override;
     bool CompletesWanted(int32_t a, int32_t b, int32_t tile) const override;
     int32_t Target() const override { return 11; }
     const char* Name() const override { return "MjComSanshoku"; }

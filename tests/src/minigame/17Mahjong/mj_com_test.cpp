@@ -119,6 +119,34 @@ TEST_F(MjComTest, TheWantedTileFillsTheGapOfTheHand) {
     }
 }
 
+TEST_F(MjComTest, AComputerAimingAtThirteenOrphansWithNoSimplesThrowsAPairedOrphan) {
+    // Twelve orphan kinds (the red dragon missing, all four copies unseen) with the 1m and the 9m paired; the
+    // East wind at hand index 0 is a single the hand needs.
+    mj_test::SetHand(1, "1z1199m19s19p23456z");
+    MjSeatTiles* h = &g_MjTable.seatTiles[1];
+    const int32_t c = MjChooseDiscard(Cpu(), h);
+    EXPECT_EQ(Cpu()->aimTarget, 4);
+    ASSERT_GE(c, 0);
+    ASSERT_LT(c, h->hand.count);
+    const int32_t kind = MjKindOf(h->hand.entries[c] & 0xFF);
+    EXPECT_TRUE(kind == 0 || kind == 8) << kind;
+}
+
+TEST_F(MjComTest, AComputerAimingAtAStraightKeepsEveryNumberOfItAndThrowsASpareOne) {
+    // 1-9 of characters with a spare 6m and 8m, and a 2-3-4 of circles. Read with the straight's own weights a
+    // spare goes; a plan that read the hand again with the standard weights threw the lone 9m and broke the
+    // straight.
+    mj_test::SetHand(1, "123456789m24p68m3p");
+    MjSeatTiles* h = &g_MjTable.seatTiles[1];
+    for (int32_t i = 0; i < h->hand.count; ++i) g_MjTable.tiles[h->hand.entries[i]].owner = 1;
+    const int32_t c = MjChooseDiscard(Cpu(), h);
+    EXPECT_EQ(Cpu()->aimTarget, 12);
+    ASSERT_GE(c, 0);
+    ASSERT_LT(c, h->hand.count);
+    const int32_t kind = MjKindOf(h->hand.entries[c] & 0xFF);
+    EXPECT_TRUE(kind == 5 || kind == 7) << kind;
+}
+
 TEST_F(MjComTest, UnseenCopiesLeaveOutWhatTheSeatCanSee) {
     mj_test::SetHand(1, "55p");
     for (int32_t i = 0; i < 2; ++i) g_MjTable.tiles[g_MjTable.seatTiles[1].hand.entries[i]].owner = 1;
