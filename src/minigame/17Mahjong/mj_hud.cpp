@@ -21,6 +21,7 @@
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
 #include "src/string_tbl/str_tbl_text.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 constexpr int32_t kHudMoneyCounter = 3;
@@ -45,6 +46,21 @@ constexpr uint32_t kBoardRowFirstNode = 0x101, kBoardRowScoreNode = 3;
 constexpr uint32_t kBoardUpArrow = 0x121, kBoardDownArrow = 0x122, kBoardHighlightNode = 0x123;
 constexpr const char* kMoneyCaption = "総所持点棒";
 constexpr const char* kHidePromptText = "<Action:Button_Square@Mahjong>ウィンドウを消す";
+constexpr const char* kDoraLabel = "ドラ";
+constexpr const char* kUraDoraLabel = "裏ドラ";
+constexpr const char* kStreakFormat = "連続%2d回防衛中";
+constexpr const char* kFirstDefenceFormat = "　　%2d回防衛中";
+constexpr const char* kBestStreakFormat = "最高防衛回数　%2d回";
+// Where the unit texts sit in the string table's mahjong unit list.
+enum : int32_t {
+    kUnitHan = 0, kUnitFu = 1, kUnitPlace = 3, kUnitDora = 4, kUnitUraDora = 5, kUnitMoneyCaption = 6,
+    kUnitHidePrompt = 8, kUnitStreak = 9, kUnitFirstDefence = 10, kUnitBestStreak = 11,
+};
+// The string table's text of a unit-list entry; the built-in one while the table has none.
+const char* HudUnitText(int32_t entry, const char* builtin) {
+    const char* bound = entry >= 0 && entry < 16 ? MahjongScoreUnitTexts[entry] : nullptr;
+    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
+}
 
 int32_t HudMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounterFor(kHudMoneyCounter, GetCurrentProtagonist()) : 0; }
 bool HudRankingMission() {
@@ -103,7 +119,7 @@ void CMj2D::PrintMoneyBoard() {
     g_pFont->m_y = kTop;
     g_pFont->m_align = kFontAlignRight | kFontAlignTop;
     g_pFont->SetSize(24);
-    const float captionWidth = g_pFont->GetTextWidth(kMoneyCaption);
+    const float captionWidth = g_pFont->GetTextWidth(HudUnitText(kUnitMoneyCaption, kMoneyCaption));
     moneyBoardWidth = captionWidth + kFit;
     // The window spans the caption and the amount's 130 pixels, its right edge a margin past the line's end.
     CSprPopupWindow window;
@@ -111,7 +127,7 @@ void CMj2D::PrintMoneyBoard() {
     window.SetPosition(float(kRight) - moneyBoardWidth * 0.5f, float(kTop) + 12.0f, kMoneyWindowDepth);
     window.Draw();
     g_pFont->m_x = kRight - int32_t(kFit);
-    g_pFont->DrawText(kMoneyCaption);
+    g_pFont->DrawText(HudUnitText(kUnitMoneyCaption, kMoneyCaption));
     g_pFont->SetSize(size);
     g_pFont->m_x = kRight;
     g_pFont->m_y = kTop;
@@ -144,7 +160,7 @@ void CMj2D::DrawYakuLine(int32_t row, int32_t han) {
     if (row < 0 || row >= 9 || han <= 0) return;
     yakuHan[row] = han;
     char text[24];
-    std::snprintf(text, sizeof text, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, kHanUnit);
+    std::snprintf(text, sizeof text, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, HudUnitText(kUnitHan, kHanUnit));
     PrintAtNode(ShowObject(7), 0x70101 + uint32_t(row), text, -1, -1, 0);
 }
 void CMj2D::DrawYakuNameSliding(const char* text, int32_t row, float t) {
@@ -252,7 +268,7 @@ void CMj2D::PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t col
     char text[48];
     std::snprintf(text, sizeof text, "<Color:%d>%d", colour, place);
     PrintAtNode(board, base, text, -1, -1, 0);
-    std::snprintf(text, sizeof text, "<Color:%d>%s", colour, kPlaceUnit);
+    std::snprintf(text, sizeof text, "<Color:%d>%s", colour, HudUnitText(kUnitPlace, kPlaceUnit));
     PrintAtNode(board, base + 1, text, -1, -1, 0);
     PrintAtNode(board, base + 2, name, -1, -1, 0);
     if (score != nullptr && score[0] != '\0') PrintAtNode(board, base + kBoardRowScoreNode, score, -1, -1, 0);
@@ -285,11 +301,11 @@ void CMj2D::DrawRanking(int32_t first, int32_t count) {
             b.streakBadge = true;
         } else {
             b.streakShown = true;
-            std::snprintf(b.streakText, sizeof b.streakText, streak >= 2 ? "連続%2d回防衛中" : "　　%2d回防衛中", streak);
+            std::snprintf(b.streakText, sizeof b.streakText, streak >= 2 ? HudUnitText(kUnitStreak, kStreakFormat) : HudUnitText(kUnitFirstDefence, kFirstDefenceFormat), streak);
         }
     }
     if (ladder->bestStreak > 0)
-        std::snprintf(b.bestText, sizeof b.bestText, "最高防衛回数　%2d回", ladder->bestStreak > 99 ? 99 : ladder->bestStreak);
+        std::snprintf(b.bestText, sizeof b.bestText, HudUnitText(kUnitBestStreak, kBestStreakFormat), ladder->bestStreak > 99 ? 99 : ladder->bestStreak);
     CSEObj* board = ShowObject(22);
     for (int32_t r = 0; r < b.rowCount; ++r) {
         const RankingRow& row = b.rows[r];
@@ -340,9 +356,9 @@ void CMj2D::DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text
     lastTotals = Totals{true, han, text != nullptr ? 0 : fu, points, text};
     CSEObj* panel = ShowObject(7);
     char line[48];
-    std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, kHanUnit);
+    std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, HudUnitText(kUnitHan, kHanUnit));
     PrintAtNode(panel, 0x116, line, -1, -1, 0);
-    if (text == nullptr) std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", fu, kFuUnit);
+    if (text == nullptr) std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", fu, HudUnitText(kUnitFu, kFuUnit));
     PrintAtNode(panel, 0x117, text != nullptr ? text : line, -1, -1, 0);
     FormatLargeNumber(line, sizeof line, points, kMjPointsAmountKind, false);
     PrintAtNode(panel, 0x10A, line, -1, -1, 0);
@@ -356,12 +372,12 @@ void CMj2D::DrawHidePrompt() {
     panel->SetupFontFromNode(0x10A, 0);
     // Mirrored about the centre line from the points.
     g_pFont->m_x = 1280 - g_pFont->m_x;
-    g_pFont->DrawText(kHidePromptText);
+    g_pFont->DrawText(HudUnitText(kUnitHidePrompt, kHidePromptText));
 }
 
 void CMj2D::DrawDoraStrip(bool labelOnly) {
     doraLabel = true;
-    if (labelOnly) PrintAtNode(ShowObject(7), 0x114, "ドラ", -1, -1, 0);
+    if (labelOnly) PrintAtNode(ShowObject(7), 0x114, HudUnitText(kUnitDora, kDoraLabel), -1, -1, 0);
     doraStripCount = 0;
     if (labelOnly) return;
     const int32_t shown = g_MjTable.doraShown < 5 ? g_MjTable.doraShown : 5;
@@ -375,7 +391,7 @@ void CMj2D::DrawUraDoraStrip(bool labelOnly) {
     const int32_t n = UraDoraShown();
     if (n <= 0) return;
     uraLabel = true;
-    if (labelOnly) return PrintAtNode(ShowObject(7), 0x115, "裏ドラ", -1, -1, 0);
+    if (labelOnly) return PrintAtNode(ShowObject(7), 0x115, HudUnitText(kUnitUraDora, kUraDoraLabel), -1, -1, 0);
     for (int32_t k = 0; k < n && k < 5; ++k) uraStrip[uraStripCount++] = g_MjTable.deadWall[2 * k + 1];
     const int32_t language = GetLanguageIndex();
     DrawStripTiles(0x115, uraStrip, uraStripCount, language == 1 || language == 3 ? 4 : 3);

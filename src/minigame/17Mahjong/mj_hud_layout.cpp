@@ -33,6 +33,7 @@
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/string_tbl/str_tbl_text.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 #include "src/util/number_text.h"
 
@@ -70,6 +71,12 @@ constexpr const char* kHudRuleLabels[4] = {"喰いタン", "裏ドラ", "カン�
 constexpr const char* kHudYesText = "はい";
 constexpr const char* kHudNoText = "いいえ";
 constexpr const char* kHudQuitText = "<Action:Button_Circle@Mahjong>やめる";
+// Where the quit text sits in the string table's mahjong unit list.
+constexpr int32_t kHudQuitUnitEntry = 7;
+// The string table's text, or the built-in one while the table has none.
+const char* HudTableText(const char* bound, const char* builtin) {
+    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
+}
 
 uint16_t HudMainDepth(int32_t i) {
     if (i <= 4) return kHudDepthFront;
@@ -296,7 +303,7 @@ void CMj2D::DrawRoundIndicator(int32_t round, int32_t a, int32_t b, int32_t c) {
     CSEObj* o = ShowObject(15);
     if (o == nullptr) return;
     const int32_t r = ((round % 16) + 16) % 16;
-    HudPrintAt(o, 0x101, kHudRoundTextDepth, kHudRoundNames[r]);
+    HudPrintAt(o, 0x101, kHudRoundTextDepth, HudTableText(MahjongRoundNameTexts[r], kHudRoundNames[r]));
     const int32_t values[3] = {a, b, c};
     constexpr uint32_t kNodes[3] = {0x104, 0x103, 0x102};
     for (int32_t i = 0; i < 3; ++i) {
@@ -342,7 +349,7 @@ void CMj2D::DrawMenu(const char* const* texts, int32_t count, int32_t selected, 
     CSEObj* cursor = ShowObject(9);
     for (int32_t i = 0; i < n; ++i) {
         const bool quit = withQuit && i == n - 1;
-        const char* text = quit ? kHudQuitText : texts != nullptr ? texts[i] : nullptr;
+        const char* text = quit ? HudTableText(MahjongScoreUnitTexts[kHudQuitUnitEntry], kHudQuitText) : texts != nullptr ? texts[i] : nullptr;
         if (menu == nullptr || g_pFont == nullptr || text == nullptr) continue;
         g_pFont->m_z = kHudDepthFront;
         menu->SetupFontFromNode(quit ? kHudQuitNode : nodes[i], 0);
@@ -385,7 +392,7 @@ void CMj2D::DrawRulePage(int32_t selected, const uint8_t* rules) {
     if (page == nullptr || rules == nullptr) return;
     float widest = 0.0f;
     for (int32_t r = 0; r < 4; ++r) {
-        const float width = float(TextUnits(kHudRuleLabels[r]));
+        const float width = float(TextUnits(HudTableText(MahjongRuleLabelTexts[r], kHudRuleLabels[r])));
         widest = width > widest ? width : widest;
         page->SetNodeTime(kHudRuleOnNode + uint32_t(r), rules[r] != 0 ? 1.0f : 0.0f);
         page->SetNodeTime(kHudRuleOffNode + uint32_t(r), rules[r] != 0 ? 0.0f : 1.0f);
@@ -393,7 +400,7 @@ void CMj2D::DrawRulePage(int32_t selected, const uint8_t* rules) {
         g_pFont->m_z = kHudDepthFront;
         page->SetupFontFromNode(kHudRuleLabelNode + uint32_t(r), 0);
         g_pFont->m_colour = GetUiColor(r == selected ? 3 : 2);
-        g_pFont->DrawText(kHudRuleLabels[r]);
+        g_pFont->DrawText(HudTableText(MahjongRuleLabelTexts[r], kHudRuleLabels[r]));
     }
     if (selected < 0 || selected > 3) return;
     ruleCursorRow = selected;

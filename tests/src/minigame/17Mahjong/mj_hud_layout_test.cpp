@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <algorithm>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "engine/gs/target_packets.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 
@@ -189,6 +191,41 @@ TEST_F(MjHudLayoutTest, TheRoundIndicatorWritesTheRoundNameAndTheCountersModuloA
     // The first counter sits at node 4 of sibling 1, the last at node 2.
     EXPECT_EQ(g_pFont->m_recent[(from + 1) % 8].x, 440);
     EXPECT_EQ(g_pFont->m_recent[(from + 3) % 8].x, 420);
+}
+
+TEST_F(MjHudLayoutTest, TheHudPrintsTheStringTablesTextsWhereTheTableHasThem) {
+    ASSERT_TRUE(Load());
+    const uint8_t rules[4] = {1, 0, 0, 1};
+    const char* const entries[1] = {"a"};
+    struct Case {
+        const char** slot;  // the table entry the loader fills
+        const char* text;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {&MahjongRoundNameTexts[5], "South 2", [&] { hud.DrawRoundIndicator(21, 1, 2, 3); }},
+        {&MahjongRuleLabelTexts[2], "Kan dora", [&] { hud.DrawRulePage(0, rules); }},
+        {&MahjongScoreUnitTexts[7], "Quit", [&] { hud.DrawMenu(entries, 1, 0, true); }},
+        {&MahjongScoreUnitTexts[4], "Dora", [&] { hud.DrawDoraStrip(true); }},
+        {&MahjongScoreUnitTexts[6], "Points held", [&] {
+             hud.moneyShown = 0;
+             hud.DrawMoneyBoard(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        const char* const builtin = *c.slot;
+        hud.ResetFrame();
+        *c.slot = c.text;
+        const int32_t from = g_pFont->m_prints;
+        c.draw();
+        const std::vector<std::string> printed = font.Since(from);
+        *c.slot = builtin;
+        EXPECT_NE(std::find(printed.begin(), printed.end(), c.text), printed.end()) << c.text;
+    }
+    // With the entry empty the built-in name stands.
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawRoundIndicator(21, 1, 2, 3);
+    EXPECT_EQ(font.Since(from).front(), "南二局");
 }
 
 TEST_F(MjHudLayoutTest, ASeatPlateShowsItsPointsAndTheWindBadgeOfTheSeat) {
