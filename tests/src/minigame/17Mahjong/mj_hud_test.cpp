@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/string_tbl/text_tables.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -213,6 +215,31 @@ TEST_F(MjRankingBoardTest, TheTopPlayersDefenceStreakAndTheBestStreakAreShown) {
     Ladder().streak = 5;
     hud.DrawRanking(1, 4);
     EXPECT_FALSE(hud.lastRanking.streakShown);
+}
+
+TEST_F(MjRankingBoardTest, TheStreakTextsFollowTheStringTablesFormats) {
+    PutPlayerAt(0);
+    struct Case {
+        int32_t entry;  // of the table's unit list
+        const char* format;
+        int32_t streak;
+        const char* want;
+    };
+    const Case cases[] = {
+        {9, "Defended %2d times in a row", 12, "Defended 12 times in a row"},
+        {10, "Defended %2d time", 1, "Defended  1 time"},
+        {11, "Best %2d", 40, "Best 40"},
+    };
+    for (const Case& c : cases) {
+        const char* const builtin = MahjongScoreUnitTexts[c.entry];
+        MahjongScoreUnitTexts[c.entry] = c.format;
+        Ladder().streak = c.streak;
+        Ladder().bestStreak = c.streak;
+        hud.DrawRanking(0, 4);
+        MahjongScoreUnitTexts[c.entry] = builtin;
+        const auto& b = hud.lastRanking;
+        EXPECT_STREQ(c.entry == 11 ? b.bestText : b.streakText, c.want) << c.entry;
+    }
 }
 }  // namespace
 
