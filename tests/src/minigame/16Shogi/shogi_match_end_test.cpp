@@ -28,7 +28,7 @@ public:
 class ShogiMatchEnd : public shogi_test::ShogiFlow {
 protected:
     void SetUp() override {
-        ShogiFlow::SetUp();
+        shogi_test::ShogiFlow::SetUp();
         plat::os::SetManualTickClock(true, 5000000, 0);
         // A live scenario state over a save record of its own, so that the named win counter really counts.
         savedData = g_pSaveData;
@@ -56,7 +56,7 @@ protected:
         std::memset(Tables().hashHistory, 0, sizeof(Tables().hashHistory));
         std::memset(Tables().checkHistory, 0, sizeof(Tables().checkHistory));
         plat::os::SetManualTickClock(false);
-        ShogiFlow::TearDown();
+        shogi_test::ShogiFlow::TearDown();
         CScenarioState::Destroy();
         g_pSaveData = savedData;
     }
