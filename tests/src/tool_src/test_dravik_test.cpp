@@ -11,8 +11,15 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
+#include "src/entity/entity_registry.h"
 #include "src/file/file_texture.h"
+#include "src/human.h"
 #include "src/input_device_manager.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
+#include "tests/src/human_motion_fixture.h"
+#include "tests/src/motion/human_fixture.h"
+#include "tests/support/motion_table_writer.h"
 
 namespace {
 
@@ -179,6 +186,129 @@ TEST_F(TestDravik, TheSettingsStepWrapsTheCursorAndEditsTheLines) {
     EXPECT_EQ(action->loop, 0);
     action->DrawSettings();
     EXPECT_STREQ(font.m_lastText, "リセット");
+}
+
+// The action in the small motion world, with an entity registry: its human can be made and posed.
+class TestDravikHuman : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        savedServices_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        // As for a human of the game with a body, its motion starts with collision on.
+        g_HumanMotionServices.createMotion = [](Human* h) {
+            Motion::HumanMotion* m = human_motion_fixture::MotionOnTestBank(h);
+            if (m != nullptr) m->collision.SetEnabled(true);
+            return m;
+        };
+        LiveHumanList = {nullptr, nullptr, 0};
+        savedRegistry_ = g_pEntityManager;
+        g_pEntityManager = &registry;
+        g_pActionManager = &actions;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+        action = new CActionTestDravik(900, 0, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        delete action;
+        actions.DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        g_pActionManager = nullptr;
+        g_pEntityManager = savedRegistry_;
+        LiveHumanList = {nullptr, nullptr, 0};
+        g_HumanMotionServices = savedServices_;
+        HumanWorld::TearDown();
+    }
+    void Frame() {
+        g_pInputDeviceManager->PreUpdate();
+        action->LateUpdate();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    // The motion tables grow to hold the human's motion set, whose one motion plays data that is in memory.
+    void MakeMotionSetResident() {
+        zelk_test::motion_property_spec props;
+        props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent", "raised"};
+        for (int i = 0; i <= CActionTestDravik::kMotionSet; ++i) props.motions.push_back(zelk_test::motion_playing("p" + std::to_string(i), 0));
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        ASSERT_NE(manager->IsMotionSetResident(CActionTestDravik::kMotionSet), 0);
+    }
+    bool Active(const Entity* e) const {
+        for (uint64_t i = 0; i < registry.ActiveCount(); ++i)
+            if (registry.ActiveAt(i) == e) return true;
+        return false;
+    }
+
+    HumanMotionServices savedServices_;
+    CActEntityManager* savedRegistry_ = nullptr;
+    CActEntityManager registry;
+    CActionManager actions;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionTestDravik* action = nullptr;
+};
+
+TEST_F(TestDravikHuman, TheCameraIsNamedAddedAimedAndSwitchedTo) {
+    CcameraTest* camera = action->camera;
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->GetName(), "CcameraTest");
+    EXPECT_FALSE(Active(camera)) << "a camera's active flag is clear: it is named but not listed";
+    ASSERT_NE(g_pActionCameraManager, nullptr);
+    ASSERT_EQ(g_pActionCameraManager->GetPendingSwitches(), 1u);
+    const CameraRequest request = g_pActionCameraManager->GetPendingSwitch(0);
+    EXPECT_EQ(g_pActionCameraManager->FindCamera(request.id), camera) << "the switch names the added camera";
+    EXPECT_EQ(request.transition, 1);
+    EXPECT_EQ(request.delay, 0);
+    const float target[3] = {0.0f, 1.4f, 0.04f}, eye[3] = {-0.4f, 1.7f, -1.3f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(camera->GetTarget()[i], target[i]) << i;
+        EXPECT_FLOAT_EQ(camera->GetEye()[i], eye[i]) << i;
+    }
+}
+
+// No human while its motions are loading; once they are in memory it is made once, posed, named, listed as
+// active, without motion collision, and held on its spot; the action's end takes it out of the active list.
+TEST_F(TestDravikHuman, TheHumanIsMadeOnceItsMotionsArriveAndKeptOnItsSpot) {
+    Frame();
+    EXPECT_EQ(action->human, nullptr);
+    EXPECT_EQ(action->humanCreated, 0);
+    EXPECT_EQ(LiveHumanList.count, 0u);
+
+    MakeMotionSetResident();
+    if (HasFatalFailure()) return;
+    Frame();
+    Human* human = action->human;
+    ASSERT_NE(human, nullptr);
+    EXPECT_EQ(action->humanCreated, 1);
+    EXPECT_STREQ(human->GetName(), "Human");
+    EXPECT_TRUE(Active(human));
+    EXPECT_EQ(human->GetAngle(), 0x8000);
+    Motion::HumanMotion* motion = human->m_motion;
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FALSE(motion->collision.IsEnabled());
+    EXPECT_EQ(g_HumanMotionServices.currentMotionId(motion), CActionTestDravik::kMotionSet) << "posed in its motion set";
+
+    // Moved away, it is back on its spot after the next frame; no second human is made.
+    human->SetPositionEx(EntityVec4{3.0f, 1.0f, 2.0f, 0.0f}, 0, 0);
+    Frame();
+    EXPECT_EQ(action->human, human);
+    EXPECT_EQ(LiveHumanList.count, 1u);
+    EntityVec4 at{};
+    human->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, -0.45f);
+    EXPECT_FLOAT_EQ(at.y, 0.0f);
+    EXPECT_FLOAT_EQ(at.z, 0.0f);
+
+    delete action;
+    action = nullptr;
+    EXPECT_FALSE(Active(human));
+    EXPECT_EQ(LiveHumanList.count, 0u) << "the human went with the action";
 }
 
 }  // namespace
