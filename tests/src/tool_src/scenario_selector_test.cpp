@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -15,8 +17,10 @@
 #include "src/mission/mission_val.h"
 #include "src/scenario_type_select/scenario_type_select.h"
 #include "src/sixaxis_slot.h"
+#include "src/snd_sys_cue/voice.h"
 #include "src/story/mission_select.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace {
 
@@ -308,6 +312,125 @@ TEST_F(ScenarioSelectorTest, TheTutorialTagFollowsTheListsAlpha) {
     // Kind colours, red in the low byte.
     EXPECT_EQ(CActionSelectorBase::GetItemColor(0x00000000u), 0xFF4040FFu);
     EXPECT_EQ(CActionSelectorBase::GetItemColor(0x00000001u), 0xFFFF8080u);
+}
+
+// The menu under the pointer: keyboard and mouse are the active device, and the system sheet (1) is loaded so
+// that the cursor cue really plays. Ten groups; the first holds 25 scenarios, more than a page of 20.
+class ScenarioSelectorMouse : public ScenarioSelectorTest {
+protected:
+    struct Sound : zelk_test::SoundCoreTest {
+        void Start() {
+            SetUp();
+            if (::testing::Test::HasFatalFailure()) return;
+            WriteSheet("sys_cues", zelk_test::numbered_cues(2));
+            InstallTable({{1, "sys_cues"}});
+            ASSERT_EQ(snd_cue::LoadSheet(1, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(1));
+        }
+        void Stop() { TearDown(); }
+        void TestBody() override {}
+    };
+    void SetUp() override {
+        ScenarioSelectorTest::SetUp();
+        if (HasFatalFailure()) return;
+        ScenarioFileSpec s;
+        std::vector<ScenarioEntrySpec> many;
+        for (int i = 0; i < 25; ++i) many.push_back(Named(0, "MANY", 110));
+        s.groups.push_back(Group(0x0000, 0, many, "G0"));
+        for (uint32_t g = 1; g < 10; ++g) s.groups.push_back(Group(g << 8, 0, {Named(0, "ONE", 110)}, "G"));
+        // Handed over before the sound's file manager exists, which would start loading it again.
+        Scenarios(s);
+        sound.Start();
+        if (HasFatalFailure()) return;
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        keyboard.SetActiveDevice(1);
+    }
+    void TearDown() override {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+        ScenarioSelectorTest::TearDown();
+        sound.Stop();
+    }
+    // One frame of the mouse: a wheel step up (+1), down (-1) or none, the pointer at (x, y).
+    void MouseFrame(int32_t wheel, int32_t x, int32_t y) {
+        mouse.m_changed = 1;
+        mouse.m_wheelUp = wheel > 0 ? 1.0f : 0.0f;
+        mouse.m_wheelDown = wheel < 0 ? 1.0f : 0.0f;
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        Frame(0);
+        mouse.m_wheelUp = mouse.m_wheelDown = 0.0f;
+    }
+    int32_t CursorCues() const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < 256; ++i)
+            if (const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(i); v != nullptr && v->m_cueId == 0x00010001u) ++n;
+        return n;
+    }
+
+    Sound sound;
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+};
+
+// The wheel wraps at either end of a list; hovering a row selects it and plays the cursor cue only when the
+// row changes. Rows are 23 high with a gap of 1 from y 130; the group list spans x 130-350, the entries 390-940.
+TEST_F(ScenarioSelectorMouse, TheWheelWrapsAndHoverSelectsWithACueOnlyOnAChange) {
+    struct Case {
+        const char* what;
+        bool entries;
+        int32_t scroll, cursor, wheel, x, y;
+        int32_t wantScroll, wantCursor, wantCues;
+    };
+    const int32_t off = 0;  // the pointer off both lists
+    const Case cases[] = {
+        {"10 groups, group 0, wheel up: group 9", false, 0, 0, 1, off, off, 0, 9, 0},
+        {"10 groups, group 4, wheel down: back to group 0", false, 0, 4, -1, off, off, 0, 0, 0},
+        {"hover group row 4 from group 0", false, 0, 0, 0, 200, 130 + 4 * 24 + 5, 0, 4, 1},
+        {"hover the group row already selected", false, 0, 4, 0, 200, 130 + 4 * 24 + 5, 0, 4, 0},
+        {"hover the gap's far side: row 5", false, 0, 4, 0, 200, 130 + 5 * 24, 0, 5, 1},
+        {"pointer left of the group list", false, 0, 4, 0, 100, 130 + 5 * 24, 0, 4, 0},
+        {"25 entries, top, wheel up: the last page", true, 0, 0, 1, off, off, 5, 19, 0},
+        {"25 entries, scroll 3, wheel up: scrolls back", true, 3, 7, 1, off, off, 2, 7, 0},
+        {"25 entries, scroll 2, wheel down: scrolls on", true, 2, 7, -1, off, off, 3, 7, 0},
+        {"25 entries, scroll 4, wheel down: onto the last page", true, 4, 7, -1, off, off, 5, 7, 0},
+        {"25 entries, last page, wheel down: the top", true, 5, 19, -1, off, off, 0, 0, 0},
+        {"hover entry row 12", true, 0, 0, 0, 600, 130 + 12 * 24 + 1, 0, 12, 1},
+        {"pointer right of the entry list", true, 0, 3, 0, 950, 130 + 12 * 24 + 1, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        Open();
+        if (c.entries) {
+            Frame(Confirm());
+            ASSERT_EQ(selector->state, CActionSelectorBase::kEntries) << c.what;
+            ASSERT_EQ(selector->entryCount, 25) << c.what;
+            selector->entryScroll = c.scroll;
+            selector->entryCursor = c.cursor;
+        } else {
+            ASSERT_EQ(selector->groupCount, 10) << c.what;
+            selector->groupScroll = c.scroll;
+            selector->groupCursor = c.cursor;
+        }
+        const int32_t cuesBefore = CursorCues();
+        MouseFrame(c.wheel, c.x, c.y);
+        EXPECT_EQ(c.entries ? selector->entryScroll : selector->groupScroll, c.wantScroll) << c.what;
+        EXPECT_EQ(c.entries ? selector->entryCursor : selector->groupCursor, c.wantCursor) << c.what;
+        EXPECT_EQ(CursorCues() - cuesBefore, c.wantCues) << c.what;
+        snd_cue::StopEverything();
+    }
+    // A mouse that did nothing this frame leaves the list alone.
+    Open();
+    selector->groupCursor = 3;
+    mouse.m_changed = 0;
+    mouse.m_wheelUp = 1.0f;
+    Frame(0);
+    mouse.m_wheelUp = 0.0f;
+    EXPECT_EQ(selector->groupCursor, 3);
 }
 
 }  // namespace
