@@ -76,7 +76,10 @@ protected:
         ScenarioEntrySpec minigame = Named(4, "MINI", 110);
         minigame.params = zelk_test::scenario_item(16, {1, 2, 1});
         ScenarioEntrySpec kept = Named(0, "KEPT", 110);
-        s.groups = {Group(0x0000, 0, {Named(0, "ADV1", 110), tutorial, grey, minigame, kept}, "CHAPTER1"),
+        // An adventure scenario that starts on stage 5.
+        ScenarioEntrySpec adventure = Named(0, "ADV1", 110);
+        adventure.params = zelk_test::scenario_item(11, {5});
+        s.groups = {Group(0x0000, 0, {adventure, tutorial, grey, minigame, kept}, "CHAPTER1"),
                     Group(0x0500, 5, {Named(1, "BTL5", 110)}, "SIDE")};
         Scenarios(s);
     }
@@ -255,6 +258,7 @@ TEST_F(ScenarioSelectorTest, AGreyEntryIgnoresConfirmAndCancelReturnsToTheGroups
 // jumped to (each flag at once to its opposite, its recorded value queued); holding L2, R2 and back also raises
 // named flags 1 and 2.
 TEST_F(ScenarioSelectorTest, AMinigameScenarioReplaysTheKeptScenariosFlags) {
+    const int32_t savedStage = CMissionStack::GetStageId();
     for (const bool minigame : {false, true}) {
         Open();
         CScenarioState::SetFlag(1, 2, 1);
@@ -265,15 +269,18 @@ TEST_F(ScenarioSelectorTest, AMinigameScenarioReplaysTheKeptScenariosFlags) {
         if (minigame) {
             for (int i = 0; i < 3; ++i) Frame(kPadMenuDown);
         }
+        // A stage left from before: the minigame choice clears it, the adventure one takes its own stage.
+        CMissionStack::SetStageId(7);
         Frame(Confirm(), minigame ? (1u << 4 | 1u << 5 | 1u << 9) : 0u);
         ASSERT_EQ(selector->state, CActionSelectorBase::kClosed) << minigame;
         EXPECT_EQ(CScenarioState::TestFlag(1, 2, 0) != 0, minigame) << "set to the opposite at once";
         EXPECT_EQ(CScenarioState::QueuedCount() > 0, minigame) << "the recorded value waits in the queue";
         EXPECT_EQ(CScenarioState::TestNamedFlag(1, 1) != 0, minigame);
-        EXPECT_EQ(CMissionStack::GetStageId(), minigame ? -1 : CMissionStack::GetStageId());
+        EXPECT_EQ(CMissionStack::GetStageId(), minigame ? -1 : 5) << minigame;
         CScenarioState::DiscardQueuedFlags();
         g_SelectorMemory = SelectorMemory{};
     }
+    CMissionStack::SetStageId(savedStage);
 }
 
 // Left leaves the menu: from the groups through the mission parameter, from the entries through the scenario
