@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/cse/layout.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_player.h"
@@ -532,6 +533,9 @@ MjHandResultTask* MjOpenHandResult(void* parent, int32_t kind) {
         }
     }
     r->drawVariant = kind == 3 && t.resultKind == 3 && t.drawPenalty == 0 ? 1 : 0;
+    // A plain exhaustive draw has its own panel in the second layout, up from the screen's first frame.
+    if (r->drawVariant != 0 && t.hud != nullptr)
+        if (CSEObj* panel = t.hud->LayoutObject(1, 6)) panel->SetHidden(0);
     const bool winner = kind <= 1 && t.resultKind != 5 && t.winnerSeat >= 0 && t.winnerSeat < kHrNoWinner;
     r->lineCount = winner ? HrCountYakuLines() : 1;
     if (kind == 2 || t.resultKind == 5) r->presentation = 255;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 
@@ -160,4 +162,38 @@ TEST_F(MjRankingTest, ADamagedSaveIsRebuiltAndItsNumbersBounded) {
     }
 }
 
+}  // namespace
+
+namespace {
+// The end-of-visit reshuffle deals the whole ladder anew, keeps the protagonist on its place and saves it.
+TEST_F(MjRankingTest, AReshuffleKeepsTheProtagonistsPlaceAndSavesAFullNewOrder) {
+    struct Case {
+        const char* what;
+        int32_t protagonistPlace;
+        uint32_t seed;
+    };
+    const Case cases[] = {{"top of the ladder", 0, 99}, {"middle", 17, 4242}, {"bottom", 29, 7}};
+    for (const Case& c : cases) {
+        std::vector<int32_t> before = Shuffled();
+        const auto at = std::find(before.begin(), before.end(), 29) - before.begin();
+        std::swap(before[size_t(at)], before[size_t(c.protagonistPlace)]);  // protagonist 0 is character 29
+        SaveLadder(before);
+        g_Random15State = c.seed;
+        RecordingLadder ladder;
+        ladder.entries[3].trend = 3;
+        ladder.Reshuffle();
+        EXPECT_EQ(ladder.PlaceOf(29), c.protagonistPlace) << c.what;
+        std::vector<int32_t> saved, sorted;
+        for (int32_t i = 0; i < 30; ++i) {
+            saved.push_back(Block()[68 + 2 * i]);
+            EXPECT_EQ(Block()[68 + 2 * i + 1], 0) << c.what << ": trend of place " << i;
+            EXPECT_EQ(ladder.CharacterAt(i), saved.back()) << c.what << ": saved place " << i;
+        }
+        sorted = saved;
+        std::sort(sorted.begin(), sorted.end());
+        for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(sorted[size_t(i)], i) << c.what << ": each character once";
+        EXPECT_NE(saved, before) << c.what << ": the order is new";
+    }
+    g_Random15State = 0;
+}
 }  // namespace

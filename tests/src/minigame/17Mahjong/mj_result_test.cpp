@@ -15,6 +15,7 @@
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
@@ -436,4 +437,45 @@ TEST_F(MjHandResultTest, TheEndOfAHandResultTakesTheOpenActionMenuAndTheHandsYak
     EXPECT_EQ(MjYakuListName(0), nullptr);
 }
 
+}  // namespace
+
+namespace {
+// Only a plain exhaustive draw brings up the draw panel (second layout, object 6) with its result screen.
+TEST_F(MjHandResultTest, OnlyAPlainExhaustiveDrawShowsTheDrawPanel) {
+    struct Case {
+        const char* what;
+        int32_t resultKind, drawPenalty, abortive, kind;
+        bool panel;
+    };
+    const Case cases[] = {
+        {"exhaustive draw", 3, 0, 0, 3, true},
+        {"draw with a penalty", 3, 1, 0, 3, false},
+        {"four winds", 3, 0, 1, 7, false},
+    };
+    zelk_test::CseProjects layouts{mj_test::HudProjects()};
+    for (const Case& c : cases) {
+        void* main = TableTask();
+        mng_mahjong::CMj2D hud;
+        for (int i = 0; i < 4 && !hud.IsReady(); ++i) zelk_test::CseProjects::Pump();
+        ASSERT_TRUE(hud.IsReady());
+        CSEObj* panel = hud.LayoutObject(1, 6);
+        ASSERT_NE(panel, nullptr);
+        panel->SetHidden(1);
+        g_MjTable.hud = &hud;
+        g_MjTable.phase = kMjPhaseResult;
+        g_MjTable.resultKind = c.resultKind;
+        g_MjTable.drawPenalty = c.drawPenalty;
+        g_MjTable.abortive = c.abortive;
+        ASSERT_NE(MjOpenHandResult(main, c.kind), nullptr) << c.what;
+        EXPECT_EQ(!panel->IsHidden(), c.panel) << c.what;
+        MjTaskRunUpdate();
+        MjTaskRunDraw2D();
+        EXPECT_EQ(!panel->IsHidden(), c.panel) << c.what << ": the frame reset keeps it";
+        g_MjTable.hud = nullptr;
+        g_MjTable.drawPenalty = 0;
+        g_MjTable.abortive = 0;
+        MjTaskSystemShutdown();
+        tasks = false;
+    }
+}
 }  // namespace
