@@ -6,6 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "src/minigame/17Mahjong/mj_result.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 
@@ -194,6 +199,42 @@ TEST_F(MjRankingTest, AReshuffleKeepsTheProtagonistsPlaceAndSavesAFullNewOrder) 
         for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(sorted[size_t(i)], i) << c.what << ": each character once";
         EXPECT_NE(saved, before) << c.what << ": the order is new";
     }
+    g_Random15State = 0;
+}
+}  // namespace
+
+namespace {
+// In the ranking mission the four ladder places around the protagonist are dealt to the seats at random,
+// the protagonist always on seat 0.
+TEST_F(MjRankingTest, TheRankingMatchDealsTheWindowWithTheProtagonistOnSeatZero) {
+    std::vector<int32_t> ladderOrder = Shuffled();
+    const auto at = std::find(ladderOrder.begin(), ladderOrder.end(), 29) - ladderOrder.begin();
+    std::swap(ladderOrder[size_t(at)], ladderOrder[10]);  // protagonist 0 (character 29) on place 10
+    SaveLadder(ladderOrder);
+    RecordingLadder ladder;
+    ASSERT_EQ(ladder.WindowStart(0), 8);
+    CMission mission;
+    mission.m_kind = 233;
+    CMission* savedMission = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    mng_mahjong::CMjRanking* savedRanking = g_MjVisit.ranking;
+    g_MjVisit.ranking = &ladder;
+    std::vector<int32_t> window(ladderOrder.begin() + 8, ladderOrder.begin() + 12);
+    std::sort(window.begin(), window.end());
+    int32_t ladderOrdered = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        g_Random15State = seed;
+        MjChooseOpponents();
+        std::vector<int32_t> seats;
+        for (int32_t s = 0; s < 4; ++s) seats.push_back(g_MjTable.seatInfo[s].character);
+        EXPECT_EQ(seats[0], 29) << "seed " << seed;
+        if (seats[1] == ladderOrder[8] && seats[2] == ladderOrder[9] && seats[3] == ladderOrder[11]) ++ladderOrdered;
+        std::sort(seats.begin(), seats.end());
+        EXPECT_EQ(seats, window) << "seed " << seed << ": exactly the four window places";
+    }
+    EXPECT_LT(ladderOrdered, 12) << "the seats are dealt, not taken in ladder order";
+    g_MjVisit.ranking = savedRanking;
+    CurrentMissionStandIn = savedMission;
     g_Random15State = 0;
 }
 }  // namespace
