@@ -220,6 +220,8 @@ bool CMj2D::IsReady() {
             o->m_priority = kHudDepthBoard;
             o->m_flags &= ~kCseRunPaused;
         }
+    // The draw panel (object 6) waits for a plain exhaustive draw's result screen.
+    if (CSEObj* o = LayoutObject(1, 6)) o->SetHidden(1);
     for (int32_t i : {kHudKeptObject, kHudSlotBadgeObject, kHudSeatBadgeObject, kHudHandSlotObject})
         if (CSEObj* o = MainObject(i)) o->SetHidden(1);
     // The templates of the badges, hand slots and counts are posed by frame, never by time.

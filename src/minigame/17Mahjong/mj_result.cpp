@@ -425,6 +425,9 @@ void HandResultExit(void* p) {
     }
     if (r->holdsTicket != 0) MjTicketDone();
     r->holdsTicket = 0;
+    // The draw panel goes with the draw's result screen, not into the next hand.
+    if (r->drawVariant != 0 && t.hud != nullptr)
+        if (CSEObj* panel = t.hud->LayoutObject(1, 6)) panel->SetHidden(1);
     const bool penalty = t.resultKind == 5 || t.drawPenalty != 0;
     if (penalty) {
         // A penalty voids the hand: riichi declarations are paid back.
