@@ -458,6 +458,9 @@ constexpr MjTaskOps kStickOps = {nullptr, StickUpdate, nullptr, StickExit, nullp
 // state 0 waits for the tile to be shown, 1 holds it 1 s, 2 toggles it every period; `shown` counts the period.
 void BlinkUpdate(void* p) {
     MjTableTask* t = Payload(p);
+    // A blink belongs to its hand: an endless one (the four winds' first discards) ends with it rather than
+    // blink the same tile in the next hand.
+    if (t->hand != TkT().handsPlayed) return MjTaskKill(p);
     t->timer1 += 1;
     if (t->variant != kEndless && t->timer1 >= t->variant) return MjTaskKill(p);
     switch (t->state) {
@@ -709,6 +712,7 @@ void* MjStartBlinkTask(int32_t tile, int32_t period, int32_t frames, int32_t vis
         t->timer0 = period;
         t->state = 0;
         t->child = nullptr;
+        t->hand = TkT().handsPlayed;
         // A tile asked to start hidden is hidden now; the blink starts once it is shown again.
         if (visibleFirst == 0) MjHideSlot(tile);
         (void)flag;

@@ -53,6 +53,7 @@ struct MjTableTask {
     int32_t ticket;
     int32_t state;
     int32_t shown;
+    int32_t hand;  // a blink's hand (the table's hands played when it started)
 };
 
 void* MjCreateTableTask(void* parent, int32_t word, int32_t seat);
