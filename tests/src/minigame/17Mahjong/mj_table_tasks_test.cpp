@@ -284,8 +284,12 @@ TEST_F(MjTableTasksTest, FourWindsBlinkEachSeatsFirstDiscardWithoutEnd) {
         for (int32_t s = 0; s < 4; ++s) hiddenSeen[s] += MjSlotVisible(MjKindToTileId(3, 0) + s) ? 0 : 1;
     }
     for (int32_t s = 0; s < 4; ++s) EXPECT_GT(hiddenSeen[s], 0) << s;  // still blinking ten seconds on
-    // The hand is over: the blinks end with it, and the same tiles in the next hand stay as they are laid.
-    g_MjTable.handsPlayed += 1;
+    // The hand is over (the four winds replay the hand): the blinks end with it, and the same tiles in the next
+    // hand stay as they are laid.
+    const int32_t played = g_MjTable.handsPlayed;
+    g_MjTable.step = kMjStepWaitHand;  // the draw's result acknowledged
+    MjFinishHand(true, true, true, false);
+    ASSERT_EQ(g_MjTable.handsPlayed, played + 1);
     MjTaskRunUpdate();
     for (int32_t s = 0; s < 4; ++s) MjShowSlot(MjKindToTileId(3, 0) + s);
     for (int32_t f = 0; f < 120; ++f) {
