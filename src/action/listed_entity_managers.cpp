@@ -11,6 +11,14 @@
 
 uint32_t g_EntityChangeCounter = 0;
 
+void DestroyWorldEntity(Entity* entity) {
+    if (entity == nullptr) return;
+    entity->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
+    ++g_EntityChangeCounter;
+    delete entity;
+}
+
 template class CListingEntityManager<512>;
 template class CListingEntityManager<64>;
 

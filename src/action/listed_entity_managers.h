@@ -12,6 +12,10 @@ class Entity;
 // Raised by every creation and deletion of a listed entity.
 extern uint32_t g_EntityChangeCounter;
 
+// Takes an entity out of the world and deletes it: its attachments released, off the active list, the change
+// counter raised. Null does nothing.
+void DestroyWorldEntity(Entity* entity);
+
 // The fixed entity list of a listing manager: pointers inline, in order of creation.
 template <uint64_t Capacity>
 class EntityList {

@@ -48,10 +48,7 @@ Entity* CListingEntityManager<Capacity>::CreateListed(PlacementRecord* record, i
 
 template <uint64_t Capacity>
 void CListingEntityManager<Capacity>::Release(Entity* entity) {
-    entity->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_EntityChangeCounter;
-    delete entity;
+    DestroyWorldEntity(entity);
 }
 
 template <uint64_t Capacity>

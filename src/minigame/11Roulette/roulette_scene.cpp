@@ -40,11 +40,7 @@ T* CreateTableEntity(const char* name, Args... args) {
 // And leaves it: attachments released, out of the active list, the counter up, deleted.
 template <class T>
 void DestroyTableEntity(T*& entity) {
-    if (entity == nullptr) return;
-    entity->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_EntityChangeCounter;
-    delete entity;
+    DestroyWorldEntity(entity);
     entity = nullptr;
 }
 

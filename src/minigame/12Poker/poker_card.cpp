@@ -103,11 +103,7 @@ CMtRandom& PokerRandom() {
 }
 
 CCard::~CCard() {
-    if (entity == nullptr) return;
-    entity->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_EntityChangeCounter;
-    delete entity;
+    DestroyWorldEntity(entity);
     entity = nullptr;
 }
 

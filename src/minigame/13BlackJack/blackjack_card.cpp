@@ -48,11 +48,7 @@ int32_t CCard::CreateEntity(IStagePartMesh* faceMesh, int32_t meshId) {
 }
 
 void CCard::DestroyEntity() {
-    if (entity == nullptr) return;
-    entity->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_EntityChangeCounter;
-    delete entity;
+    DestroyWorldEntity(entity);
     entity = nullptr;
 }
 

@@ -168,10 +168,7 @@ Human* MakePartnerModel(GolfVec at, const char* model, int32_t motion) {
 
 void CGolfPlay::ReleasePartnerModel() {
     if (m_partnerHuman == nullptr) return;
-    m_partnerHuman->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_partnerHuman);
-    ++g_EntityChangeCounter;
-    delete m_partnerHuman;
+    DestroyWorldEntity(m_partnerHuman);
     m_partnerHuman = nullptr;
     // A model made in its place is set up afresh once its motion is there.
     m_partnerReady = 0;
