@@ -1,10 +1,10 @@
 // The action-type table: for every action type the ids that build it and its factory, which builds
 // the type's class under its update priority and heap category. CreateAction finds an id's type here.
 //
-// Classes whose subsystems are not built yet are registered with stand-ins: plain actions that do
-// nothing (under EntityManagementMethod where that is the class's direct base). They are listed
-// below, in one place, so it is clear what is still missing; each subsystem's own work replaces its
-// stand-in line with an include of the real class.
+// Two classes are known only by their id and base: the correlation chart (98) and the
+// taxi map (147). Nothing says what they show or which destinations the map offers, so they are
+// registered as plain actions that do nothing; they are listed below, in one place, so it is clear
+// what is missing.
 #include "src/action/action_base.h"
 
 #include <new>
@@ -212,7 +212,7 @@
 
 namespace {
 
-// ---- stand-ins for classes still to come
+// ---- the two classes known only by id
 class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 

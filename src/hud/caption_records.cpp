@@ -66,11 +66,11 @@ bool CaptionRecordFile::Parse(const void* data, size_t size, char* error, size_t
     }
     const uint8_t* block = file + strings;
     const uint32_t blockSize = static_cast<uint32_t>(size - strings);
-    std::vector<CaptionRecord> out;
+    std::vector<BattleCaptionRecord> out;
     out.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* r = file + records + i * kCaptionRecordSize;
-        CaptionRecord c;
+        BattleCaptionRecord c;
         c.id = U32(r);
         c.mode = static_cast<int32_t>(U32(r + 4));
         if (!String(block, blockSize, U32(r + 8), &c.name) || !String(block, blockSize, U32(r + 12), &c.text) ||
@@ -85,15 +85,15 @@ bool CaptionRecordFile::Parse(const void* data, size_t size, char* error, size_t
     return true;
 }
 
-const CaptionRecord* CaptionRecordFile::FindById(uint32_t id) const {
-    for (const CaptionRecord& r : m_records)
+const BattleCaptionRecord* CaptionRecordFile::FindById(uint32_t id) const {
+    for (const BattleCaptionRecord& r : m_records)
         if (r.id == id) return &r;
     return nullptr;
 }
 
-const CaptionRecord* CaptionRecordFile::FindByName(const char* name) const {
+const BattleCaptionRecord* CaptionRecordFile::FindByName(const char* name) const {
     if (name == nullptr || name[0] == '\0') return nullptr;
-    for (const CaptionRecord& r : m_records)
+    for (const BattleCaptionRecord& r : m_records)
         if (r.name == name) return &r;
     return nullptr;
 }

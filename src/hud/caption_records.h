@@ -31,7 +31,7 @@ constexpr uint32_t kCaptionRecordSize = 20;
 // Where the game keeps its caption records.
 constexpr const char* kCaptionRecordPath = "data/2d/cse/caption/caption.bin";
 
-struct CaptionRecord {
+struct BattleCaptionRecord {
     uint32_t id = 0;
     int32_t mode = 0;
     std::string name;
@@ -45,10 +45,10 @@ public:
     bool Parse(const void* data, size_t size, char* error, size_t errorSize);
     void Clear() { m_records.clear(); }
     // The record of a caption id, or of a caption name; null when there is none.
-    const CaptionRecord* FindById(uint32_t id) const;
-    const CaptionRecord* FindByName(const char* name) const;
-    const std::vector<CaptionRecord>& Records() const { return m_records; }
+    const BattleCaptionRecord* FindById(uint32_t id) const;
+    const BattleCaptionRecord* FindByName(const char* name) const;
+    const std::vector<BattleCaptionRecord>& Records() const { return m_records; }
 
 private:
-    std::vector<CaptionRecord> m_records;
+    std::vector<BattleCaptionRecord> m_records;
 };

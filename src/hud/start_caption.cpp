@@ -115,7 +115,7 @@ void CActionStartCaption::Start(int32_t mode) {
 }
 
 bool CActionStartCaption::ShowById(uint32_t id, int32_t mode) {
-    const CaptionRecord* r = m_records.FindById(id);
+    const BattleCaptionRecord* r = m_records.FindById(id);
     if (r == nullptr) return false;
     m_battle = false;
     m_event = false;
@@ -197,7 +197,7 @@ int32_t IsStartCaptionPlaying() {
 const char* FindCaptionText(int32_t /*ignored*/, const char* name) {
     CActionStartCaption* c = CActionStartCaption::Live();
     if (c == nullptr) return nullptr;
-    const CaptionRecord* r = c->Records().FindByName(name);
+    const BattleCaptionRecord* r = c->Records().FindByName(name);
     return r != nullptr ? r->text.c_str() : nullptr;
 }
 

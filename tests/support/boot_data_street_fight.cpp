@@ -155,7 +155,7 @@ std::vector<SoundDefSheet> street_fight_sound_sheets() { return {SoundDefSheet{9
 std::vector<ParMember> street_fight_layout_members() {
     using namespace fight_tree;
     // The pack is mounted over "data/2d/cse": the caption records lie in its caption folder.
-    return {ParMember{"caption/caption.bin", write_caption_records({CaptionRecord{kBattleCaption, 0, "first_battle", "Fight!", ""}}), 0, -1}};
+    return {ParMember{"caption/caption.bin", write_caption_records({BattleCaptionRecord{kBattleCaption, 0, "first_battle", "Fight!", ""}}), 0, -1}};
 }
 
 void add_street_fight_files(std::vector<std::pair<std::string, std::string>>& files) {

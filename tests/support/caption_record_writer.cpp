@@ -8,7 +8,7 @@ void PutCaptionU32(std::string& out, size_t at, uint32_t v) {
 }
 }  // namespace
 
-std::string write_caption_records(const std::vector<CaptionRecord>& records) {
+std::string write_caption_records(const std::vector<BattleCaptionRecord>& records) {
     std::string strings(1, '\0');  // offset 0: the empty string
     auto add = [&strings](const std::string& s) -> uint32_t {
         if (s.empty()) return 0;
@@ -21,7 +21,7 @@ std::string write_caption_records(const std::vector<CaptionRecord>& records) {
     const size_t stringsAt = recordsAt + records.size() * kCaptionRecordSize;
     std::string out(stringsAt, '\0');
     for (size_t i = 0; i < records.size(); ++i) {
-        const CaptionRecord& r = records[i];
+        const BattleCaptionRecord& r = records[i];
         const size_t at = recordsAt + i * kCaptionRecordSize;
         PutCaptionU32(out, at, r.id);
         PutCaptionU32(out, at + 4, static_cast<uint32_t>(r.mode));

@@ -10,7 +10,7 @@
 
 namespace zelk_test {
 
-std::string write_caption_records(const std::vector<CaptionRecord>& records);
+std::string write_caption_records(const std::vector<BattleCaptionRecord>& records);
 
 // Offsets of header fields, for tests that damage a file.
 constexpr size_t kCaptionFileSizeOffset = 8;

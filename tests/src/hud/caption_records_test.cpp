@@ -30,7 +30,7 @@ TEST(CaptionRecords, RecordsAreFoundByIdAndByName) {
     };
     const Case cases[] = {{1, 0, "battle", "A fight", "cap_battle"}, {7, 5, "", "Chase", ""}, {9, 1, "chapter", "", "cap_ch"}};
     for (const Case& c : cases) {
-        const CaptionRecord* r = records.FindById(c.id);
+        const BattleCaptionRecord* r = records.FindById(c.id);
         ASSERT_NE(r, nullptr) << c.id;
         EXPECT_EQ(r->mode, c.mode) << c.id;
         EXPECT_EQ(r->name, c.name) << c.id;

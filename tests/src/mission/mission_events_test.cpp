@@ -268,7 +268,7 @@ TEST_F(MissionGame, TheCaptionWaitNamesTheCaptionRecordOnShow) {
     const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
     auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, GetActionById(0)));
     ASSERT_NE(caption, nullptr);
-    const std::string file = zelk_test::write_caption_records({CaptionRecord{4, 0, "c4", "text", "tex"}});
+    const std::string file = zelk_test::write_caption_records({BattleCaptionRecord{4, 0, "c4", "text", "tex"}});
     ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
     EXPECT_FALSE(compare.IsCaptionShown(4));
     ASSERT_TRUE(caption->ShowById(4, 0));

@@ -183,7 +183,7 @@ TEST_F(WorldSwitch, StartingFadesInUnlessATalkHoldsTheFadeUntilItsCaptionEnds) {
     ASSERT_NE(talk, nullptr);
     auto* caption = Make<CActionStartCaption>(kStartCaptionActionId);
     ASSERT_NE(caption, nullptr);
-    const std::string file = zelk_test::write_caption_records({CaptionRecord{7, 0, "c7", "text", "tex"}});
+    const std::string file = zelk_test::write_caption_records({BattleCaptionRecord{7, 0, "c7", "text", "tex"}});
     ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
     ASSERT_TRUE(caption->ShowById(7, 0));  // a caption is showing
     struct Case {
