@@ -136,6 +136,46 @@ TEST_F(PadUpdate, JoystickModelsMapButtonsHatsAndTriggers) {
     EXPECT_EQ(Kb().m_activeDevice, kInputDeviceJoystick);
 }
 
+// Which joystick axes drive the right stick depends on the model: Z and Rz for the models of flag 1, Rx and Ry
+// for flag 8, and Rz then Z for an unknown joystick. A swapped pair would turn a pad's camera sideways.
+TEST_F(PadUpdate, TheRightStickReadsTheAxesOfTheModel) {
+    struct Case {
+        pad::JoystickSpec spec;
+        const char* model;
+        char x_axis, y_axis;  // 'z', 'Z' (Rz), 'x' (Rx), 'y' (Ry)
+    };
+    const Case kCases[] = {
+        {JoySpec(0x1241, 0x5004), "model 1", 'z', 'Z'},
+        {JoySpec(0x045E, 0x02D1), "model 13", 'x', 'y'},
+        {JoySpec(0x1234, 0x0001), "unknown", 'Z', 'z'},
+    };
+    int sticks[3];
+    for (int i = 0; i < 3; ++i) sticks[i] = pad::control().plug_joystick(kCases[i].spec);
+    Start();
+    pad::JoyState j = Joy({});
+    j.z = 9000;
+    j.rz = -7000;
+    j.rx = 5000;
+    j.ry = -8000;
+    const auto axis = [&](char a) {
+        switch (a) {
+        case 'z': return j.z / 10000.0f;
+        case 'Z': return j.rz / 10000.0f;
+        case 'x': return j.rx / 10000.0f;
+        default: return j.ry / 10000.0f;
+        }
+    };
+    for (int i = 0; i < 3; ++i) pad::control().set_joystick(sticks[i], j);
+    Frame();
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = kCases[i];
+        float x = axis(c.x_axis), y = axis(c.y_axis);
+        vqd::pad_dead_zone(&x, &y);
+        EXPECT_NEAR(State(4 + i).right_x, x, 1e-4f) << c.model;
+        EXPECT_NEAR(State(4 + i).right_y, y, 1e-4f) << c.model;
+    }
+}
+
 TEST_F(PadUpdate, ARemappedButtonWithoutAStandardButtonSetsNoBit) {
     const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     Start();
