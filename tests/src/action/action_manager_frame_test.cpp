@@ -322,6 +322,36 @@ TEST_F(Frame, PausedFramesStillUpdateActionsAndDrawThePausedOrder) {
     EXPECT_EQ(manager->m_currentOrder->count, 20);
 }
 
+// A paused frame whose render targets were rebuilt (a resize) asks the camera manager (id 116) alone for a
+// pause update, so the frozen view is drawn again through the current camera; unpaused or without the
+// rebuild nothing is asked.
+TEST_F(Frame, ARebuiltPausedFrameGivesTheCameraManagerAPauseUpdate) {
+    new ProbeAction(116, 0);
+    new ProbeAction(2, 0);
+    struct Case {
+        bool paused, rebuilt, asked;
+    };
+    const Case kCases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const Case& c : kCases) {
+        manager->m_modeRequestCount = 0;
+        if (c.paused) manager->PushRequest(0);
+        else manager->PushClearRequest();
+        manager->RunFrame();
+        g_ScreenSizes.forceRedraw = c.rebuilt ? 1 : 0;
+        Steps();
+        manager->RunFrame();
+        const std::vector<std::string> steps = Steps();
+        int cameraPauses = 0, otherPauses = 0;
+        for (const std::string& s : steps) {
+            if (s == "P116") ++cameraPauses;
+            if (s == "P2") ++otherPauses;
+        }
+        EXPECT_EQ(cameraPauses, c.asked ? 1 : 0) << c.paused << c.rebuilt;
+        EXPECT_EQ(otherPauses, 0);
+    }
+    g_ScreenSizes.forceRedraw = 0;
+}
+
 // Over the frozen image a pause-like frame lays four faint copies, each shifted by two pixels along both
 // axes, so the still picture shimmers slightly instead of being covered by an opaque shifted copy.
 TEST_F(Frame, PausedBackgroundLaysFourFaintShiftedCopiesOverTheFrozenImage) {

@@ -209,6 +209,34 @@ TEST_F(CommonPopupTest, ThePopupKeepsRunningInTheModeItHoldsTheGameIn) {
     EXPECT_EQ(answers.last, 0);
 }
 
+// While a common popup is open it alone takes the update step: every other action (here one that runs in
+// every game mode) waits, but for the stage's draw action (id 8), which keeps the world drawn behind it.
+TEST_F(CommonPopupTest, AnOpenPopupHoldsEveryOtherActionButTheStageDraw) {
+    struct Counting : CActionBase {
+        Counting(int32_t id) : CActionBase(id, 0, 2, kActionNoParent) { SetModeMask(~0u); }
+        void Update() override { ++updates; }
+        int32_t updates = 0;
+    };
+    auto* other = new Counting(3000);
+    auto* stageDraw = new Counting(8);
+    manager.RunFrame();
+    ASSERT_EQ(other->updates, 1);
+    Answers answers;
+    CActionCommonPopup* p = Push(kCommonPopupId, &answers);
+    ASSERT_NE(p, nullptr);
+    p->Open(12, 1, 0);
+    p->m_countdown = 100.0f;
+    for (int i = 0; i < 3; ++i) manager.RunFrame();
+    EXPECT_EQ(other->updates, 1);
+    EXPECT_EQ(stageDraw->updates, 4);
+    p->Answer(1);
+    for (int i = 0; i < 4 && IsPopupOpen(); ++i) manager.RunFrame();
+    ASSERT_FALSE(IsPopupOpen());
+    const int32_t before = other->updates;
+    manager.RunFrame();
+    EXPECT_EQ(other->updates, before + 1);
+}
+
 TEST_F(CommonPopupTest, OptionAnswersGoToTheTitleBeforeThePauseRoot) {
     auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(104, nullptr));
     ASSERT_NE(root, nullptr);
