@@ -329,24 +329,28 @@ uint8_t* HumanNodeRemap(const vqd::cgs_model* a, const vqd::cgs_model* b) {
         return m->node_names != nullptr && i < m->node_names->count ? m->node_names->names[i]
                                                                     : vqd::g_gs_context->default_name_key;
     };
-    uint8_t scratch[1024];
-    const uint32_t n = a->node_count < sizeof scratch ? a->node_count : uint32_t(sizeof scratch);
+    // One entry per node of the part, however many it has: the draw reads the entry of every bone, and the
+    // bones are the first nodes.
+    const uint32_t n = a->node_count;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* remap = static_cast<uint8_t*>(vqd::heap_alloc_tagged(n, human_caches::kSource, __LINE__));
+    vqd::heap_pop_category();
+    if (remap == nullptr) return nullptr;
     bool identity = true;
     for (uint32_t i = 0; i < n; ++i) {
-        scratch[i] = 255;
+        remap[i] = 255;
         for (uint32_t j = 0; j < b->node_count && j < 255; ++j)
             if (nameOf(a, i) == nameOf(b, j)) {
-                scratch[i] = uint8_t(j);
+                remap[i] = uint8_t(j);
                 break;
             }
-        if (scratch[i] != i) identity = false;
+        if (remap[i] != i) identity = false;
     }
-    if (identity) return nullptr;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-    auto* copy = static_cast<uint8_t*>(vqd::heap_alloc_tagged(n, human_caches::kSource, __LINE__));
-    vqd::heap_pop_category();
-    if (copy != nullptr) std::memcpy(copy, scratch, n);
-    return copy;
+    if (identity) {
+        vqd::heap_free(remap);
+        return nullptr;
+    }
+    return remap;
 }
 
 void HumanCachesCollect() {

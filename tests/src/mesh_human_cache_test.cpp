@@ -221,6 +221,30 @@ TEST_F(HumanCaches, NodeRemapsAreMadeOnlyBetweenDifferentModelsWithOtherNodeOrde
     for (int32_t h : {ha, hb, hs}) ReleaseModelHandle(h);
 }
 
+// A part with more nodes than a small table holds still gets one entry for each: the draw reads the entry of
+// every bone, and nodes past 254 cannot be reached in the base (255 means none).
+TEST_F(HumanCaches, ANodeRemapHasAnEntryForEveryNodeOfALargePart) {
+    ModelBuilder a;
+    for (int i = 0; i < 1100; ++i) a.Object(("n" + std::to_string(i)).c_str(), {});
+    a.Material("s_b1d");
+    a.spec.bones = uint32_t(a.spec.nodes.size());
+    ModelBuilder b = a;
+    b.spec.name = "c_other";
+    std::swap(b.spec.nodes[1].name, b.spec.nodes[2].name);
+    const int32_t ha = Build(a.spec), hb = Build(b.spec);
+    ASSERT_TRUE(ha > 0 && hb > 0);
+    const vqd::cgs_model* ma = vqd::gs_model_from_handle(uint32_t(ha));
+    ASSERT_GT(ma->bone_count, 1024u);
+    uint8_t* remap = HumanNodeRemap(ma, vqd::gs_model_from_handle(uint32_t(hb)));
+    ASSERT_NE(remap, nullptr);
+    EXPECT_EQ(remap[1], 2);
+    EXPECT_EQ(remap[2], 1);
+    EXPECT_EQ(remap[254], 254);
+    for (uint32_t i = 255; i < ma->node_count; ++i) ASSERT_EQ(remap[i], 255) << i;
+    vqd::heap_free(remap);
+    for (int32_t h : {ha, hb}) ReleaseModelHandle(h);
+}
+
 TEST_F(HumanCaches, CommonDataStartsEmptyAndShutsDownClean) {
     HumanCommonInit();
     ASSERT_NE(circular_buffer::matrices(), nullptr);  // the shared matrix ring
