@@ -231,8 +231,10 @@ void CRenderTarget::DrawToDisplay(int32_t id) {
     rtd::bind_ps_texture(0, source);
     const float windowWidth = std::max(g_RenderTargetWindowSize[0], 800.0f);
     const float windowHeight = std::max(g_RenderTargetWindowSize[1], 600.0f);
+    // The picture is drawn between the letterbox rows only while the record asks for it; otherwise it is
+    // made at the window's own shape and covers the whole window.
     float top = 0.0f, rows = windowHeight;
-    if (RenderTargetPictureEdges[0] != 0.0f) {
+    if (g_ScreenSizes.letterbox != 0) {
         top = RenderTargetPictureEdges[0];
         rows = RenderTargetPictureEdges[1] - RenderTargetPictureEdges[0];
     }
@@ -243,7 +245,7 @@ void CRenderTarget::DrawToDisplay(int32_t id) {
     const CMission* mission = GetCurrentMission();
     auto* v = static_cast<rtd::vertex_plain*>(vqd::gs_begin_triangles(3, sizeof(rtd::vertex_plain)));
     if (v != nullptr) {
-        if (top != 0.0f && mission != nullptr && mission->m_kind == rtd::kQuizMission && g_pRenderTarget != nullptr &&
+        if (RenderTargetPictureEdges[0] != 0.0f && mission != nullptr && mission->m_kind == rtd::kQuizMission && g_pRenderTarget != nullptr &&
             g_pRenderTarget->m_quizView != 0) {
             // The quiz shows the middle three quarters of the picture over the whole display.
             rtd::put(v[0], 0.0f, 0.0f, 0.5f, 0, 0.125f, 0.0f);

@@ -198,11 +198,27 @@ TEST_F(RenderTargetDraws, TheQuizCropNeedsTheLetterboxTheQuizMissionAndItsView) 
             EXPECT_FLOAT_EQ(v[3], 0.125f) << k.kind;        // u from an eighth in
             EXPECT_FLOAT_EQ(v[13], 1.625f) << k.kind;       // to seven eighths at the far edge
         } else {
-            EXPECT_FLOAT_EQ(v[1], 152.0f) << k.kind;        // from the top letterbox row
+            // The record's letterbox flag is off: the picture, made at the window's shape, covers it all.
+            EXPECT_FLOAT_EQ(v[1], 0.0f) << k.kind;
+            EXPECT_FLOAT_EQ(v[6], 2048.0f) << k.kind;       // twice the window's 1,024 rows
             EXPECT_FLOAT_EQ(v[3], 0.0f) << k.kind;
             EXPECT_FLOAT_EQ(v[13], 2.0f) << k.kind;
         }
     }
+    // With the record's letterbox flag on, the picture keeps to the rows between the letterbox rows.
+    mission.m_kind = 0;
+    g_ScreenSizes.letterbox = 1;
+    {
+        zelk_test::recording_context recording;
+        CRenderTarget::DrawToDisplay(2);
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_FALSE(draws.empty());
+        float v[15];
+        std::memcpy(v, draws[0].vertices.data(), sizeof v);
+        EXPECT_FLOAT_EQ(v[1], 152.0f);
+        EXPECT_FLOAT_EQ(v[6], 152.0f + 2.0f * 720.0f);
+    }
+    g_ScreenSizes.letterbox = 0;
     // Without letterbox rows the quiz view changes nothing.
     Build(1280, 720);
     mission.m_kind = 217;
