@@ -348,6 +348,10 @@ void CActBattleAreaLimitWall::ResetWallTeamStates() {
 
 namespace {
 
+// What a wall end stops short of: the obstacle surfaces the battle's onlookers cast against (the battle
+// walls themselves do not carry this bit, so one wall's end never stops on another wall).
+constexpr uint32_t kBattleWallEndObstacleMask = 128;
+
 // Moves a wall end outward to just before the nearest obstacle, cast at 0.4 above the end.
 EntityVec4 ExtendToObstacle(EntityVec4 end, const EntityVec4& outward) {
     ct::segment seg{};
@@ -362,7 +366,7 @@ EntityVec4 ExtendToObstacle(EntityVec4 end, const EntityVec4& outward) {
     seg.end.z = seg.start.z + outward.z * 0.8f;
     seg.end.w = 0.8f;
     ct::hit_result hit{};
-    if (ct::segment_cast(&hit, seg, 0) == 0) return end;
+    if (ct::segment_cast(&hit, seg, kBattleWallEndObstacleMask) == 0) return end;
     return EntityVec4{hit.position.x - outward.x * 0.01f, raised, hit.position.z - outward.z * 0.01f, 0};
 }
 

@@ -217,6 +217,78 @@ TEST_F(WallTest, WideEdgesSpanTheirWidthAndSetTheAreaBox) {
     EXPECT_NEAR(battle->AreaCentre().z, 10.0f, 1e-5f);
 }
 
+EntityVec4 Where(Wall* w) {
+    EntityVec4 p{};
+    return *w->GetPosition(&p);
+}
+
+// A stage surface standing across x = at, from z 8 to 12 and 5 high, facing x = 0, with the given query mask.
+uint32_t AddStageQuad(float at, uint32_t mask) {
+    const float near = at > 0 ? 8.0f : 12.0f, far = at > 0 ? 12.0f : 8.0f;
+    ct::quadrangle quad{};
+    quad.corner[0] = ct::vec4{at, 0, far, 0};
+    quad.corner[1] = ct::vec4{at, 5, far, 0};
+    quad.corner[2] = ct::vec4{at, 5, near, 0};
+    quad.corner[3] = ct::vec4{at, 0, near, 0};
+    quad.normal = ct::safe_normalize(ct::cross(quad.corner[1] - quad.corner[0], quad.corner[2] - quad.corner[1]));
+    quad.corner[0].w = ct::dot(quad.normal, quad.corner[0]);
+    return ct::add_quadrangle(quad, 0, mask, 0);
+}
+
+// Each end of a wide edge's wall reaches outward up to 0.5 for an obstacle and stops 0.01 before it.
+TEST_F(WallTest, BattleWallEndsStopJustShortOfANearbyObstacle) {
+    const struct {
+        const char* name;
+        float left, right;  // obstacle positions on x; 0 none
+        uint32_t mask;
+        float half, centreX;
+    } cases[] = {
+        {"both 0.2 beyond", -3.2f, 3.2f, 128, 3.19f, 0.0f},
+        {"one 0.2 beyond", 0, 3.2f, 128, 3.095f, 0.095f},
+        {"one 0.45 beyond", -3.45f, 0, 128, 3.22f, -0.22f},
+        {"beyond the reach", -3.6f, 3.6f, 128, 3.0f, 0.0f},
+        {"a surface no obstacle cast sees", -3.2f, 3.2f, 0x40000000u, 3.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        Graph g(3, 3, 0, 1);
+        std::vector<uint32_t> quads;
+        for (float at : {c.left, c.right})
+            if (at != 0) quads.push_back(AddStageQuad(at, c.mask));
+        battle->BuildWalls({0, 0, 0, 0}, 10);
+        ASSERT_EQ(battle->WallCount(), 1u) << c.name;
+        Wall* w = battle->WallAt(0);
+        EXPECT_NEAR(w->Size().x, c.half, 1e-4f) << c.name;
+        EXPECT_NEAR(Where(w).x, c.centreX, 1e-4f) << c.name;
+        EXPECT_NEAR(Where(w).z, 10.0f, 1e-5f) << c.name;
+        battle->ClearWalls();
+        for (uint32_t q : quads) ct::remove_primitive(q);
+    }
+}
+
+// A crossing inside an end node's radius moves to that node; inside both, to the nearer.
+TEST_F(WallTest, ACrossingSnapsToTheNearerEndNodeThatHoldsIt) {
+    const struct {
+        float radius0, radius1, crossingZ, wallZ;
+    } cases[] = {
+        {0, 0, 10, 10},      // no radius: the crossing stays
+        {11, 0, 10, 0},      // within the first end's reach
+        {0, 11, 10, 20},     // within the second end's
+        {15, 15, 8, 0},      // both hold it: the nearer first end
+        {15, 15, 12, 20},    // both hold it: the nearer second end
+        {5, 5, 10, 10},      // neither reaches
+    };
+    for (const auto& c : cases) {
+        Graph g(0.2f, 0.2f, 0, 0);
+        g.nodes[0].radius = c.radius0;
+        g.nodes[1].radius = c.radius1;
+        g.graph.m_crossings.push_back({{0, 0, c.crossingZ, 0}, &g.edge});
+        battle->BuildWalls({0, 0, 0, 0}, 10);
+        ASSERT_EQ(battle->WallCount(), 1u) << c.crossingZ;
+        EXPECT_NEAR(Where(battle->WallAt(0)).z, c.wallZ, 1e-5f) << c.radius0 << " " << c.radius1 << " " << c.crossingZ;
+        battle->ClearWalls();
+    }
+}
+
 TEST_F(WallTest, NoMoreThan33BattleWallsAreBuilt) {
     Graph g(1, 1, 0, 40);
     battle->BuildWalls({0, 0, 0, 0}, 10);
