@@ -230,9 +230,9 @@ void CFileEnemyDispose::OnLoaded(uint32_t, int32_t, uint32_t) {
     h.count = __builtin_bswap32(h.count);
     h.word8 = __builtin_bswap32(h.word8);
     h.recordSize = __builtin_bswap32(h.recordSize);
-    // Every record must lie in the file, at the stride the header gives (not 0, and no longer than a record).
-    if (h.count != 0 && (h.recordSize == 0 || h.recordSize > kDisposeRecordBytes ||
-                         !Fits(kDisposeHeaderBytes, uint64_t(h.count) * h.recordSize, size))) {
+    // Every record must lie in the file, at the stride the header gives (not 0); a stride longer than a
+    // record is read up to the record's length and the rest of each file record is stepped over.
+    if (h.count != 0 && (h.recordSize == 0 || !Fits(kDisposeHeaderBytes, uint64_t(h.count) * h.recordSize, size))) {
         vqd::debug_print("CFileEnemyDispose: %s refused (%u records of %u bytes in %u bytes)\n", path, h.count,
                          h.recordSize, size);
         return;
@@ -242,7 +242,8 @@ void CFileEnemyDispose::OnLoaded(uint32_t, int32_t, uint32_t) {
     for (uint32_t i = 0; i < countLoop; ++i) {
         EnemyDisposeRecord* r = &records[i];
         auto* bytes = reinterpret_cast<uint8_t*>(r);
-        std::memcpy(bytes, file + kDisposeHeaderBytes + size_t(i) * h.recordSize, h.recordSize);
+        std::memcpy(bytes, file + kDisposeHeaderBytes + size_t(i) * h.recordSize,
+                    h.recordSize < kDisposeRecordBytes ? h.recordSize : kDisposeRecordBytes);
         for (uint32_t at : {112u, 116u, 120u, 124u, 0u, 164u, 84u}) Swap32At(bytes + at);
         for (uint32_t at : {128u, 40u, 82u, 90u, 88u, 168u}) Swap16At(bytes + at);
         if (std::memcmp(r->name, kDisposeRenameFrom, 11) == 0) enemy_dispose::CopyText(r->name, sizeof r->name, kDisposeRenameTo);

@@ -133,7 +133,7 @@ TEST(EnemyDisposeFile, ReadsTheRecordsFromByte28InNativeOrder) {
     EXPECT_EQ(d.GetPlayerRecord(), d.GetRecord(0));
 }
 
-TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndRefusesAStrideLongerThanARecord) {
+TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndClipsAStrideLongerThanARecord) {
     for (uint32_t stride : {100u, 172u, 176u}) {
         DisposeFileSpec s;
         s.record_size = stride;
@@ -148,13 +148,23 @@ TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndRefusesAStrideLongerThan
         // The bytes past a short record stay zero: nothing of the next record leaks into them.
         for (uint8_t b : d.GetRecord(0)->pad172) EXPECT_EQ(b, 0) << stride;
     }
-    // A record longer than a fighter's record is outside the format, even when the file holds it whole.
+    // A file record longer than a fighter's record: only a record's length of it is kept, and the next
+    // record is still found at the stored stride.
     DisposeFileSpec s;
     s.record_size = 200;
     s.records = {PlayerSpec(), EnemySpec()};
-    Parsed d(zelk_test::write_enemy_dispose(s));
-    EXPECT_EQ(d.count, 0u);
-    EXPECT_EQ(d.records, nullptr);
+    std::string bytes = zelk_test::write_enemy_dispose(s);
+    for (size_t at = kDisposeHeaderBytes + kDisposeRecordBytes; at < kDisposeHeaderBytes + 200; ++at) bytes[at] = char(0xEE);
+    Parsed d(bytes);
+    ASSERT_EQ(d.count, 2u);
+    const EnemyDisposeRecord* e = d.GetRecord(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->hp, 450);
+    EXPECT_EQ(e->position[0], 1.5f);
+    EXPECT_EQ(e->entity_id, 0x36001234u);
+    EXPECT_EQ(e->flags, 0x80000001u);
+    // The bytes past a record's length stay out of it.
+    for (uint8_t b : d.GetRecord(0)->pad172) EXPECT_EQ(b, 0);
 }
 
 struct Refusal {
