@@ -252,6 +252,10 @@ void* ParseHumanInfoFile(void* buffer, uint32_t size) {
         if (info != nullptr) {
             info->nameTable = nameTable;
             info->nameCount = names;
+            // The face is the first part: its name key in the file's name table is the face record.
+            std::memcpy(&info->faceIndex, r + 2, 2);
+            info->faceRecords = nameTable;
+            info->faceRecordCount = names;
         }
         if (infos != nullptr) infos[i] = info;
     }

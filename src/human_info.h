@@ -82,8 +82,8 @@ public:
     // Set by the parser: the file's name table and its entry count, for the part indexes.
     const uint8_t* nameTable = nullptr;
     uint32_t nameCount = 0;
-    // ---- face records: the face index (0xFFFF none) into a table of 32-byte face records, each starting
-    // with the face's name; set by whoever loads the table.
+    // ---- face records: the face index (0xFFFF none) into a table of 32-byte face records, each a name key
+    // of the face model; the parser sets them to the first part over the file's name table.
     uint16_t faceIndex = 0xFFFF;
     const uint8_t* faceRecords = nullptr;
     uint32_t faceRecordCount = 0;

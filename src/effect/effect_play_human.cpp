@@ -127,8 +127,9 @@ void CEffectPlayUseHumanDraw::FaceHit(float t) {
         if (m_applied == 0) {
             const uint8_t* face = m_draw->GetFaceRecord();
             if (face == nullptr) return;
-            char faceName[33] = {};
-            std::memcpy(faceName, face, 32);
+            // A face record is a name key: its 16-bit sum, then the name.
+            char faceName[31] = {};
+            std::memcpy(faceName, face + 2, 30);
             const CHumanMesh* main = m_draw->GetMainModel();
             void* set = FindFaceHitTable(faceName, int32_t(pattern), main != nullptr ? main->model : nullptr);
             if (set == nullptr || m_draw->ApplyOverlay(v, set) == 0) return;  // tried again next frame

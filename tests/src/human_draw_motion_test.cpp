@@ -5,15 +5,21 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/heap.h"
+#include "src/effect/effect_play_human.h"
 #include "src/fighter/name_key.h"
+#include "src/file/file_face.h"
 #include "src/file/file_human_mesh.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
 #include "src/human_draw_skin.h"
+#include "src/human_info.h"
 #include "src/mesh_human.h"
 #include "src/stage/stage_wind.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/human_data_writer.h"
 
 namespace {
 namespace human_draw_motion_test {
@@ -198,6 +204,72 @@ TEST_F(HumanDrawMotion, PreparationPosesTheDrawFromTheMotionWithItsEyelids) {
         EXPECT_NEAR(d->m_boneMatrices[5][13], c.leftLidY, 1e-5f) << c.faceData;
         EXPECT_NEAR(d->m_boneMatrices[4][12], 2.0f - 0.03f, 1e-5f);
     }
+}
+
+// A struck face: the face-hit event takes the face named by the person's info (its first part), finds that
+// face's face-hit table for the event's pattern and puts it on the event's slot of the person's first part.
+// The face's own name picks the table group: some faces have none, some take the fourth group.
+TEST_F(HumanDrawMotion, AFaceHitEventPutsTheFacesFaceHitTableOnItsSlot) {
+    const struct {
+        const char* face;
+        int32_t table;  // the face-hit slot whose table lands on the person, -1 none
+    } cases[] = {{"c_ft_struck", 3}, {kFaceHitGroup4Names[0], 23}, {kFaceHitNoTableNames[0], -1}};
+    std::vector<std::string> names;
+    std::vector<zelk_test::HumanInfoRecord> records;
+    for (const auto& c : cases) {
+        zelk_test::HumanInfoRecord person;
+        person.name_index = uint16_t(names.size());
+        person.value2 = uint16_t(names.size() + 1);  // the face part
+        person.value4 = 0xFFFF;
+        records.push_back(person);
+        names.push_back(std::string("c_am_struck_") + char('a' + records.size()));
+        names.push_back(c.face);
+    }
+    std::string info = zelk_test::write_human_info(records, names, false);
+    ASSERT_NE(ParseHumanInfoFile(info.data(), uint32_t(info.size())), nullptr);
+
+    LoadFaceHitFile();
+    CFileFaceHit* hit = GetFaceHitFile();
+    ASSERT_NE(hit, nullptr);
+    hit->loaded = true;
+    const std::string table = zelk_test::write_face_table({{"face", "_eye_r", {1, 2, 3, 4, 5, 6, 7, 8}}}, false);
+    for (int32_t slot : {3, 23}) {
+        hit->tables[slot] = vqd::heap_alloc_tagged(table.size(), "test", 0);
+        std::memcpy(hit->tables[slot], table.data(), table.size());
+    }
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        uint8_t key[32];
+        MakeNameKey(key, names[2 * i].c_str());
+        Human* h = NewHuman(FaceSkeleton(c.face, false));
+        CHumanDraw* d = h->m_humanDraw;
+        d->m_info = human_draw::CHumanInfo::FindByName(key);
+        ASSERT_NE(d->m_info, nullptr) << c.face;
+        d->m_flags |= CHumanDraw::kFlagKeepChannelSpeeds;
+        // Slot 13, no fades, the face-hit flag, pattern 3.
+        const std::vector<uint8_t> bytes =
+            zelk_test::write_effect_elements({zelk_test::effect_cmn_element(1013, 0, 10, {13, 0, 0, 1, 0, 3})});
+        CEffectPlayBase* player = CreateEffectPlay(bytes.data());
+        ASSERT_NE(player, nullptr);
+        auto* cmn = dynamic_cast<CEffectPlayCmn*>(player);
+        ASSERT_NE(cmn, nullptr);
+        cmn->SetHumanDraw(d);
+        player->Update(5.0f, nullptr, nullptr, 0, nullptr, 1);
+        void* const expected = c.table >= 0 ? hit->tables[c.table] : nullptr;
+        EXPECT_EQ(d->m_first->model->parts[13], expected) << c.face;
+        // Without a table the element stays unapplied and leaves the face as it was.
+        EXPECT_EQ(d->m_flags & (1u << 14), c.table >= 0 ? (1u << 14) : 0u) << c.face;
+        EXPECT_FLOAT_EQ(d->m_face.values[13], c.table >= 0 ? 1.0f : 0.0f) << c.face;
+        if (expected != nullptr) {
+            int32_t bone;
+            std::memcpy(&bone, static_cast<const uint8_t*>(expected) + 32 + 96, 4);
+            EXPECT_EQ(bone, 1) << c.face;  // bound to the face model: its "face" node
+        }
+        DestroyEffectPlay(player);
+        d->m_first->model->parts[13] = nullptr;
+    }
+    ReleaseFaceHitFile();
+    ReleaseHumanInfoFile(info.data());
 }
 
 }  // namespace human_draw_motion_test

@@ -104,6 +104,30 @@ TEST_F(HumanDrawPart, GlassesOfTheVariantTakeTheFacePartsPlaceAndMask) {
     }
 }
 
+// A person's face record is the name key of its info's first part (its face model); a person whose info
+// names no part, or who has no info, has none.
+TEST_F(HumanDrawPart, TheFaceRecordIsTheNameKeyOfTheInfosFirstPart) {
+    const struct {
+        const char* model;
+        const char* face;  // null: no face record
+    } cases[] = {{"c_am_man", "c_ft_man"}, {"c_fm_blk_glassB", "c_fm_glassB_lens"}, {"c_em_default", nullptr}};
+    for (const auto& c : cases) {
+        CHumanDraw d(c.model, 0, 0, 5, 0, nullptr, 0);
+        ASSERT_NE(d.m_info, nullptr) << c.model;
+        const uint8_t* face = d.GetFaceRecord();
+        if (c.face == nullptr) {
+            EXPECT_EQ(face, nullptr) << c.model;
+            continue;
+        }
+        ASSERT_NE(face, nullptr) << c.model;
+        uint8_t key[32];
+        MakeNameKey(key, c.face);
+        EXPECT_EQ(std::memcmp(face, key, 32), 0) << c.model;
+    }
+    CHumanDraw bare;
+    EXPECT_EQ(bare.GetFaceRecord(), nullptr);
+}
+
 TEST_F(HumanDrawPart, AChangedPersonLoadsAgainAndAnUnknownPartChangesNothing) {
     CHumanDraw d("c_am_man", 0, 0, 5, 0, nullptr, 0);
     d.m_loadMode = 2;  // bare interfaces: ready once started
