@@ -75,6 +75,48 @@ void AddCaster(const OrientedBox& box) {
 }
 
 
+// The unit quaternion of the rotation in a transposed palette matrix (rows 0-2 hold the rotation's
+// rows); identity when the matrix carries no rotation.
+EntityVec4 RigidMeshPaletteRotation(const float* m) {
+    // Rows made unit length first, so a scaled node still gives a rotation.
+    float r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const float* row = m + 4 * i;
+        const float n = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+        for (int j = 0; j < 3; ++j) r[i][j] = n > 0 ? row[j] / n : 0.0f;
+    }
+    float x, y, z, w;
+    const float trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        w = 0.25f * s;
+        x = (r[2][1] - r[1][2]) / s;
+        y = (r[0][2] - r[2][0]) / s;
+        z = (r[1][0] - r[0][1]) / s;
+    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
+        const float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
+        w = (r[2][1] - r[1][2]) / s;
+        x = 0.25f * s;
+        y = (r[0][1] + r[1][0]) / s;
+        z = (r[0][2] + r[2][0]) / s;
+    } else if (r[1][1] > r[2][2]) {
+        const float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
+        w = (r[0][2] - r[2][0]) / s;
+        x = (r[0][1] + r[1][0]) / s;
+        y = 0.25f * s;
+        z = (r[1][2] + r[2][1]) / s;
+    } else {
+        const float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
+        if (!(s > 0)) return EntityVec4{0, 0, 0, 1};
+        w = (r[1][0] - r[0][1]) / s;
+        x = (r[0][2] + r[2][0]) / s;
+        y = (r[1][2] + r[2][1]) / s;
+        z = 0.25f * s;
+    }
+    const float n = std::sqrt(x * x + y * y + z * z + w * w);
+    return n > 0 ? EntityVec4{x / n, y / n, z / n, w / n} : EntityVec4{0, 0, 0, 1};
+}
+
 // The view-volume test of a box; without a view volume every box is in view, just in front of the eye.
 bool RigidMeshBoxInView(float* depth, const float* centre, const float (*axes)[4]) {
     if (g_pCullingFOV == nullptr) {
@@ -340,20 +382,21 @@ int32_t geomRigidMesh::IsShadowBoxVisible(const OrientedBox& bounds) {
 
 void geomRigidMesh::AddShadowCasters() {
     if ((m_options & kMeshOptShadowPerMesh) != 0 && m_model != nullptr && m_currentMatrices != nullptr) {
-        // Each mesh's own box, carried by its node's matrix.
+        // Each mesh's own box, carried by its node's palette matrix (transposed: a point's x is row 0
+        // times the point, the translation in the fourth column).
         bool any = false;
-        const uint32_t meshes = ModelMeshCount(m_model);
+        const uint32_t meshes = ModelMeshBoxCount(m_model);
         for (uint32_t i = 0; i < meshes; ++i) {
             ModelMeshBox local;
             if (!ModelMeshBounds(m_model, i, &local) || local.node >= m_nodeCount) continue;
             const float* m = m_currentMatrices[local.node];
             const float* c = local.centre;
             OrientedBox box;
-            box.centre = EntityVec4{c[0] * m[0] + c[1] * m[4] + c[2] * m[8] + m[12],
-                                    c[0] * m[1] + c[1] * m[5] + c[2] * m[9] + m[13],
-                                    c[0] * m[2] + c[1] * m[6] + c[2] * m[10] + m[14], c[3]};
+            box.centre = EntityVec4{m[0] * c[0] + m[1] * c[1] + m[2] * c[2] + m[3],
+                                    m[4] * c[0] + m[5] * c[1] + m[6] * c[2] + m[7],
+                                    m[8] * c[0] + m[9] * c[1] + m[10] * c[2] + m[11], c[3]};
             box.halfExtents = EntityVec4{local.halfExtents[0], local.halfExtents[1], local.halfExtents[2], 0};
-            box.rotation = m_worldBox.rotation;
+            box.rotation = RigidMeshPaletteRotation(m);
             AddCaster(box);
             any = true;
         }

@@ -1,7 +1,9 @@
 #include "src/entity/model_meshes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/model_draw.h"
@@ -68,10 +70,24 @@ uint16_t ModelMeshAttribute(const vqd::cgs_model* model, uint32_t mesh) {
     return uint16_t(model->meshes[mesh].value);
 }
 
-bool ModelMeshBounds(const vqd::cgs_model* model, uint32_t mesh, ModelMeshBox* /*out*/) {
-    // The model library keeps no box per mesh: callers fall back to the model's box.
-    if (mesh >= ModelMeshCount(model)) return false;
-    return false;
+uint32_t ModelMeshBoxCount(const vqd::cgs_model* model) {
+    return model != nullptr && model->volumes != nullptr ? model->volume_count : 0;
+}
+
+bool ModelMeshBounds(const vqd::cgs_model* model, uint32_t mesh, ModelMeshBox* out) {
+    if (mesh >= ModelMeshBoxCount(model) || out == nullptr) return false;
+    const vqd::cgs_model_volume& v = model->volumes[mesh];
+    const float* h = v.bounds[1];
+    out->centre[0] = v.bounds[0][0];
+    out->centre[1] = v.bounds[0][1];
+    out->centre[2] = v.bounds[0][2];
+    out->centre[3] = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    out->halfExtents[0] = h[0];
+    out->halfExtents[1] = h[1];
+    out->halfExtents[2] = h[2];
+    out->halfExtents[3] = 0.0f;
+    out->node = v.node;
+    return true;
 }
 
 namespace {
@@ -149,6 +165,56 @@ uint32_t DrawModelMeshes(const vqd::cgs_model* model, const float (*palette)[16]
     return DrawSections(model, palette, model->node_count, 0);
 }
 
+namespace {
+
+// Byte of a colour record that holds the mesh colour's alpha.
+constexpr size_t kColourAlphaByte = 11;
+
+// What a rigid draw changes on its model for the draw only: the colour alphas of a translucent draw and
+// the texture handles of a texture table. Put back when it goes.
+class RigidDrawModelState {
+public:
+    explicit RigidDrawModelState(const RigidModelDraw& request) {
+        vqd::cgs_model* model = const_cast<vqd::cgs_model*>(request.model);
+        if (model == nullptr) return;
+        ScaleAlpha(model, request.alphaScale);
+        SwapTextures(model, request.textureTable, request.textureCount);
+    }
+    ~RigidDrawModelState() {
+        for (size_t i = 0; i < m_alphas.size(); ++i) m_records[16 * i + kColourAlphaByte] = m_alphas[i];
+        for (size_t i = 0; i < m_handles.size(); ++i) m_textures[i] = m_handles[i];
+    }
+    RigidDrawModelState(const RigidDrawModelState&) = delete;
+    RigidDrawModelState& operator=(const RigidDrawModelState&) = delete;
+
+private:
+    void ScaleAlpha(vqd::cgs_model* model, float scale) {
+        vqd::gs_model_draw_tables* t = model->draw_tables;
+        if (!(scale > 0.0f && scale < 1.0f) || t == nullptr || t->record_copies == nullptr) return;
+        m_records = t->record_copies;
+        m_alphas.resize(t->record_count);
+        for (size_t i = 0; i < m_alphas.size(); ++i) {
+            uint8_t& a = m_records[16 * i + kColourAlphaByte];
+            m_alphas[i] = a;
+            a = uint8_t(std::max(1L, std::lround(float(a) * scale)));
+        }
+    }
+    void SwapTextures(vqd::cgs_model* model, const uint32_t* ids, uint32_t count) {
+        if (ids == nullptr || model->texture_handles == nullptr) return;
+        m_textures = model->texture_handles;
+        m_handles.assign(m_textures, m_textures + std::min(count, model->texture_count));
+        // The table holds texture ids; the model keeps handles (id + 1).
+        for (size_t i = 0; i < m_handles.size(); ++i) m_textures[i] = ids[i] + 1;
+    }
+
+    uint8_t* m_records = nullptr;
+    std::vector<uint8_t> m_alphas;
+    uint32_t* m_textures = nullptr;
+    std::vector<uint32_t> m_handles;
+};
+
+}  // namespace
+
 uint32_t DrawRigidModel(const RigidModelDraw& request) {
     const vqd::gs_model_draw_record& context = vqd::gs_thread_draw_record();
     RigidModelDraw& kept = t_recentDraws[t_drawCount % kRecentDraws];
@@ -162,6 +228,7 @@ uint32_t DrawRigidModel(const RigidModelDraw& request) {
     if (c != nullptr) std::memcpy(kept.drawParams, c->draw_params, sizeof kept.drawParams);
     else std::memset(kept.drawParams, 0, sizeof kept.drawParams);
     ++t_drawCount;
+    const RigidDrawModelState state(request);
     if (UsesDrawTables(request.model, request.palette, request.paletteCount)) {
         const vqd::gs_model_draw_tables* t = request.model->draw_tables;
         for (uint32_t i = 0; i < t->mesh_count; ++i)

@@ -31,13 +31,15 @@ uint32_t ModelMeshSections(const vqd::cgs_model* model, uint32_t mesh, ModelMesh
 // The 16-bit attribute word of a mesh.
 uint16_t ModelMeshAttribute(const vqd::cgs_model* model, uint32_t mesh);
 
-// A mesh's own box in its node's space: centre (length of the half extents in the fourth lane), half
-// extents, and the node that carries it.
+// A mesh's own box in the model's space: centre (length of the half extents in the fourth lane), half
+// extents, and the node whose matrix carries it. The boxes are the model's mesh objects (its volumes),
+// each on its own node.
 struct ModelMeshBox {
     float centre[4];
     float halfExtents[4];
     uint32_t node;
 };
+uint32_t ModelMeshBoxCount(const vqd::cgs_model* model);
 bool ModelMeshBounds(const vqd::cgs_model* model, uint32_t mesh, ModelMeshBox* out);
 
 // Draws every section of every mesh: a section with a node list uploads those nodes' matrices from the
@@ -47,7 +49,10 @@ bool ModelMeshBounds(const vqd::cgs_model* model, uint32_t mesh, ModelMeshBox* o
 uint32_t DrawModelMeshes(const vqd::cgs_model* model, const float (*palette)[16]);
 
 // A rigid model drawn for one scene pass: the meshes of the blend groups named (all with 0), the
-// node override table in force, and the alpha scale of a translucent draw (1 = as stored).
+// node override table in force, the texture ids drawn in place of the model's own, and the alpha scale
+// of a translucent draw (1 = as stored). Below 1 (and above 0) every mesh's colour alpha is scaled by it
+// (rounded, at least 1) and the textures of the table stand in for the model's for the draw only; the
+// model is as it was when the draw returns, so one model is drawn by one thread at a time.
 struct RigidModelDraw {
     const vqd::cgs_model* model = nullptr;
     const float (*palette)[16] = nullptr;

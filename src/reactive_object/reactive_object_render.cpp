@@ -12,6 +12,7 @@
 #include "engine/collision/hit_result.h"
 #include "engine/collision/oriented_point.h"
 #include "engine/collision/shape_math.h"
+#include "engine/gs/model_draw_records.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
@@ -200,7 +201,8 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
 void reactive_object::ApplyTextureOverrides(geomRigidMesh* g, const vqd::cgs_model* model) {
     if (g == nullptr || model == nullptr || model->texture_handles == nullptr || model->texture_keys == nullptr) return;
     // The model's own texture ids, with each of the kind's textures put in place of the one of its name.
-    std::vector<uint32_t> table(model->texture_handles, model->texture_handles + model->texture_count);
+    std::vector<uint32_t> table(model->texture_count);
+    for (uint32_t j = 0; j < model->texture_count; ++j) table[j] = uint32_t(vqd::gs_model_texture_id(model, j));
     const uint32_t overrides = GetReactiveObjectTextureCount(kind);
     for (uint32_t i = 0; i < overrides; ++i) {
         const char* name = GetReactiveObjectTextureName(kind, i);

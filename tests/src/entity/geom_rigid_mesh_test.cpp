@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_draw_records.h"
 #include "engine/model/model_instance.h"
 #include "src/entity/model_meshes.h"
 #include "src/entity/render.h"
@@ -19,6 +22,7 @@
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -195,6 +199,58 @@ struct WalkedModel {
     }
     WalkedModel(const WalkedModel&) = delete;
     WalkedModel& operator=(const WalkedModel&) = delete;
+};
+
+// A drawable model loaded by the graphics layer: one mesh of the last translucent group (material flags
+// 0x08) with colour record 0 (alpha byte 201) and texture 0 in slot 0; node 0 turns a quarter about y,
+// node 1 sits 3 up on it; mesh object 0 (centre (1, 0, 0)) is on node 0, object 1 (centre (0, 0, 2),
+// half extents (0.5, 1, 1.5)) on node 1.
+struct DrawnModel {
+    zelk_test::ScopedGraphics graphics;
+    vqd::cgs_model* model = nullptr;
+    static constexpr uint8_t kAlpha = 201;
+    DrawnModel() {
+        zelk_test::gmd_spec spec;
+        spec.name = "drawn";
+        spec.textures = {"skin"};
+        spec.materials.resize(1);
+        spec.materials[0].flags = 0x08;
+        spec.materials[0].mesh_count = 1;
+        spec.materials[0].texture_slots = 1;
+        std::array<uint8_t, 16> colour{};
+        colour.fill(0xFF);
+        colour[11] = kAlpha;
+        spec.colours.push_back(colour);
+        const float s = std::sqrt(0.5f);
+        const float rests[2][3][4] = {{{0, 0, 0, 0}, {0, s, 0, s}, {1, 1, 1, 0}}, {{0, 3, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}}};
+        for (int i = 0; i < 2; ++i) {
+            zelk_test::gmd_node node;
+            node.name = "n" + std::to_string(i);
+            node.custom_rest = true;
+            std::memcpy(node.rest, rests[i], sizeof rests[i]);
+            if (i == 0) node.first_child = 1;
+            spec.nodes.push_back(node);
+        }
+        const float boxes[2][12] = {{1, 0, 0, 1, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 1},
+                                    {0, 0, 2, 2, 0.5f, 1, 1.5f, 0, 0, 0, 0, 1}};
+        for (uint32_t i = 0; i < 2; ++i) {
+            zelk_test::gmd_object o;
+            o.id = i;
+            o.node = i;
+            std::memcpy(o.bounds, boxes[i], sizeof o.bounds);
+            spec.objects.push_back(o);
+        }
+        const float bounds[12] = {0, 0, 0, 2, 1, 1, 1, 0, 0, 0, 0, 0};
+        std::memcpy(spec.bounds, bounds, sizeof bounds);
+        const std::vector<uint8_t> bytes = zelk_test::gmd_build(spec);
+        model = vqd::cgs_model_create(bytes.data(), bytes.size(), "", 0);
+    }
+    ~DrawnModel() {
+        if (model != nullptr) vqd::cgs_model_release(model);
+    }
+    uint8_t StoredAlpha() const { return model->draw_tables->record_copies[11]; }
+    DrawnModel(const DrawnModel&) = delete;
+    DrawnModel& operator=(const DrawnModel&) = delete;
 };
 
 TEST_F(RigidMeshTest, NodeMatricesFollowThePushAndPopBitsOfTheNodes) {
@@ -419,6 +475,63 @@ TEST_F(RigidMeshTest, TheTranslucentPassDrawsFourBlendGroupsWithTheOpacityAsAlph
     }
 }
 
+// What the draw of a fading mesh receives: its colour alpha scaled by the opacity (rounded, at least 1)
+// while it draws, the stored alpha again afterwards.
+TEST_F(RigidMeshTest, AFadingMeshDrawsWithItsAlphaScaledByTheOpacity) {
+    DrawnModel m;
+    ASSERT_NE(m.model, nullptr);
+    ASSERT_NE(m.model->draw_tables, nullptr);
+    ASSERT_EQ(m.model->draw_tables->record_count, 1u);
+    geomRigidMesh g(m.model, 0, 0, 0);
+    g.m_externalVisible = &visible;
+    g.m_externalDepth = &depth;
+    g.m_options |= kMeshOptFixedOpacity;
+    g.UpdateTransform();
+    const struct {
+        float opacity;
+        uint32_t alpha;
+    } cases[] = {{1.0f, 201}, {0.5f, 101}, {0.25f, 50}, {0.002f, 1}};
+    for (const auto& c : cases) {
+        zelk_test::recording_context rc;
+        g.m_maxOpacity = c.opacity;
+        g.IsVisible(0);
+        ASSERT_EQ(g.DrawSorted12(), 1) << c.opacity;
+        // The colour block the mesh's material uploaded (bytes 8-15 of the record, alpha in byte 11).
+        const uint64_t drawn = rc.context()->colour.color_block_key[1];
+        EXPECT_EQ(uint32_t(drawn >> 24) & 0xFF, c.alpha) << c.opacity;
+        EXPECT_EQ(m.StoredAlpha(), DrawnModel::kAlpha) << "restored after the draw, " << c.opacity;
+    }
+}
+
+// A texture table (texture ids, one per model texture) is what the near model's meshes bind while it
+// draws; the model's own textures come back afterwards, and a far model keeps its own.
+TEST_F(RigidMeshTest, TheTextureTableIsBoundWhileTheNearModelDraws) {
+    DrawnModel m;
+    ASSERT_NE(m.model, nullptr);
+    ASSERT_EQ(m.model->texture_count, 1u);
+    const uint32_t own = m.model->texture_handles[0];
+    geomRigidMesh g(m.model, 0, 0, 0);
+    g.m_externalVisible = &visible;
+    g.m_externalDepth = &depth;
+    g.UpdateTransform();
+    g.IsVisible(0);
+    const uint32_t ids[1] = {own + 40};
+    g.SetTextureTable(ids, 1);
+    {
+        zelk_test::recording_context rc;
+        ASSERT_EQ(g.DrawOpaque13(), 1);
+        EXPECT_EQ(rc.context()->ps_textures[0], own + 40);
+    }
+    EXPECT_EQ(m.model->texture_handles[0], own);
+    ThreeNodeModel near;
+    g.m_nearModel = &near.model;  // now the far one: drawn with its own textures
+    {
+        zelk_test::recording_context rc;
+        ASSERT_EQ(g.DrawOpaque13(), 1);
+        EXPECT_EQ(rc.context()->ps_textures[0], own - 1);
+    }
+}
+
 TEST_F(RigidMeshTest, ShadowPassesDrawTheFarModelUnlessTheMissionAsksForTheCurrentOne) {
     ThreeNodeModel near, far;
     geomRigidMesh g(&near.model, 1, 0, 0);
@@ -463,6 +576,41 @@ TEST_F(RigidMeshTest, ACastingMeshHandsItsWorldBoxToTheShadowMap) {
     g->IsVisible(0);
     EXPECT_EQ(g->IsVisible(2), 0);
     EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 2u);
+    CShadowMap::Destroy();
+}
+
+// With per-mesh shadow bounds every mesh object casts its own box, carried by its node's matrix.
+TEST_F(RigidMeshTest, PerMeshShadowBoundsHandOneBoxPerMeshOnItsNode) {
+    DrawnModel m;
+    ASSERT_NE(m.model, nullptr);
+    ASSERT_EQ(m.model->volume_count, 2u);
+    geomRigidMesh g(m.model, 1, 1, 0);
+    g.m_externalVisible = &visible;
+    g.m_externalDepth = &depth;
+    g.SetPosition({0, -10, 0, 0});  // below the camera
+    g.UpdateTransform();
+    CShadowMap::Create();
+    ASSERT_EQ(g.IsVisible(0), 1);
+    ASSERT_EQ(g.IsVisible(2), 1);
+    ASSERT_EQ(vqd::gs_shadow_bounds_registered(), 4u);  // two oriented boxes
+    const float s = std::sqrt(0.5f);
+    const struct {
+        float centre[3], half[3];
+    } cases[] = {
+        {{0, -10, -1}, {0.5f, 0.5f, 0.5f}},  // (1, 0, 0) turned a quarter about y on node 0
+        {{2, -7, 0}, {0.5f, 1, 1.5f}},       // (0, 0, 2) turned, on node 1 3 up
+    };
+    for (uint32_t i = 0; i < 2; ++i) {
+        const float* slot = vqd::gs_shadow_bounds_slot(2 * i);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(slot[k], cases[i].centre[k], 1e-4f) << i << " " << k;
+            EXPECT_NEAR(slot[4 + k], cases[i].half[k], 1e-5f) << i << " " << k;
+        }
+        // The node's turn, as a unit quaternion (either sign).
+        EXPECT_NEAR(std::fabs(slot[9]), s, 1e-4f) << i;
+        EXPECT_NEAR(std::fabs(slot[11]), s, 1e-4f) << i;
+        EXPECT_NEAR(slot[8], 0.0f, 1e-4f) << i;
+    }
     CShadowMap::Destroy();
 }
 

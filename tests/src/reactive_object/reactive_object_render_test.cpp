@@ -181,7 +181,8 @@ TEST_F(ReactiveRender, AKindWithAMeshModelDrawsItsTexturesInPlaceOfTheModelsOfTh
     reactive_object* o = Spawn("sign");
     ASSERT_NE(o, nullptr);
     ASSERT_NE(o->RenderRecord(), nullptr);
-    const std::vector<uint32_t> expected = {11, uint32_t(b->texture), uint32_t(a->texture)};
+    // Texture ids: the model keeps handles (id + 1).
+    const std::vector<uint32_t> expected = {10, uint32_t(b->texture), uint32_t(a->texture)};
     EXPECT_EQ(o->RenderRecord()->TextureTable(), expected);
     geomRigidMesh* g = o->RenderRecord();
     uint8_t seen = 1;
