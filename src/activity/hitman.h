@@ -40,6 +40,8 @@ public:
     int32_t Selected() const { return m_scroll + m_cursor; }
     HitmanTargetList* GetList() const { return m_list; }
     CFileTexture* GetPicture() const { return m_picture; }
+    CCSEObjAll* GetLayout() const { return m_layout; }
+    CSprPopupWindow* GetPopup() const { return m_popup; }
     // Entries of the list whose cleared flag (column 9) is set.
     int32_t GetClearedCount() const;
 
