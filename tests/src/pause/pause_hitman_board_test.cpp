@@ -16,6 +16,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/file/file_hitman.h"
+#include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
 #include "src/pause/pause_pages.h"
 #include "src/pause/pause_substory_hitman.h"
@@ -23,6 +24,7 @@
 #include "src/string_tbl/text_tables.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/pause_layouts.h"
 
 namespace {
@@ -137,6 +139,12 @@ protected:
         return texts;
     }
     CSEObj* Obj(int32_t n) const { return board->GetLayout()->GetObj(n); }
+    // The quads of the last draw with this texture.
+    static int32_t QuadsWithTexture(int32_t texture) {
+        int32_t n = 0;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) n += q.texture == texture ? 1 : 0;
+        return n;
+    }
 
     CActionManager manager;
     CFont font;
@@ -201,13 +209,21 @@ TEST_F(HitmanBoard, AShortListDrawsOnlyItsRowsAndHidesTheRest) {
 }
 
 TEST_F(HitmanBoard, DecideShowsTheChosenTargetsDetailsAndRightTurnsToItsSecondView) {
+    zelk_test::ScopedBatchList batch;
     OpenOver(UnderWayTargets(3));
     Step(kPadMenuDown);
     Step(1u << ConfirmButtonIndex);
     EXPECT_EQ(board->m_requestedView, 2);
     Step();  // the page follows the view asked for
     ASSERT_EQ(board->m_shownView, 2);
+    ASSERT_NE(board->GetPicture(), nullptr);
+    ASSERT_TRUE(board->GetPicture()->IsLoaded());
+    // No graphics device here makes the picture's texture: a handle stands for the one it would have made.
+    constexpr int32_t kPictureTexture = 77;
+    board->GetPicture()->texture = kPictureTexture;
+    batch.clear();
     EXPECT_EQ(Draw(), (Texts{"T1", "P1", "T1 text 2", "T1 text 4"}));
+    EXPECT_EQ(QuadsWithTexture(kPictureTexture), 1) << "the picture is shown with the details";
     EXPECT_TRUE(Obj(CPauseSubstoryHitman::kFrameObject)->IsHidden()) << "the list goes while a detail view shows";
     ASSERT_NE(board->m_rowObjects[0][0], nullptr);
     EXPECT_TRUE(board->m_rowObjects[0][0]->IsHidden());
@@ -216,14 +232,19 @@ TEST_F(HitmanBoard, DecideShowsTheChosenTargetsDetailsAndRightTurnsToItsSecondVi
     Step(kPadMenuRight);
     Step();
     ASSERT_EQ(board->m_shownView, 1);
+    batch.clear();
     EXPECT_EQ(Draw(), (Texts{"T1", "P1", "T1 text 5", "T1 text 6"}));
+    EXPECT_EQ(QuadsWithTexture(kPictureTexture), 1);
     EXPECT_TRUE(Obj(CPauseSubstoryHitman::kFirstDetailObject)->IsHidden());
     EXPECT_FALSE(Obj(CPauseSubstoryHitman::kSecondDetailObject)->IsHidden());
     for (int i = 0; i < 4 && board->m_inputOn == 0; ++i) Step();
     Step(1u << CancelButtonIndex);
     Step();
     ASSERT_EQ(board->m_shownView, 0);
+    EXPECT_EQ(board->GetPicture(), nullptr) << "the list view lets the picture go";
+    batch.clear();
     EXPECT_EQ(Draw(), (Texts{"T0", "P0", "T1", "P1", "T2", "P2"})) << "back to the list";
+    EXPECT_EQ(QuadsWithTexture(kPictureTexture), 0);
     EXPECT_FLOAT_EQ(Obj(CPauseSubstoryHitman::kCursorObject)->m_y, zelk_test::PausePageNodeY(2));
 }
 
