@@ -187,7 +187,8 @@ uint64_t create_stage(uint32_t kind, const void* data, size_t size) {
         std::memcpy(format, b + 256, 128);
         format[128] = 0;
         has_format = format[0] != 0;
-        v->declaration = has_format ? gs_vertex_decl_from_string(format) : gs_vertex_decl_from_elements(elements);
+        v->declaration = has_format ? gs_vertex_decl_from_string(format)
+                                   : gs_vertex_decl_from_element_codes(elements);
         v->signature = gs_find_input_signature(elements);
     }
 

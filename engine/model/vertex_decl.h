@@ -57,8 +57,11 @@ uint32_t cgs_vertex_decl_release(cgs_vertex_decl* declaration);
 // Declarations in the cache.
 uint32_t cgs_vertex_decl_cached();
 
-// The names shader creation calls.
-inline cgs_vertex_decl* gs_vertex_decl_from_elements(const uint32_t* words) { return cgs_vertex_decl_get(words); }
+// The names shader creation calls: a vertex stage without a format string gives its element table, whose
+// entries are element codes (semantic in byte 0, element index in byte 2, component mask in bits 24-27).
+inline cgs_vertex_decl* gs_vertex_decl_from_element_codes(const uint32_t* codes) {
+    return cgs_vertex_decl_from_codes(codes);
+}
 inline cgs_vertex_decl* gs_vertex_decl_from_string(const char* format) { return cgs_vertex_decl_from_name(format); }
 
 }  // namespace vqd

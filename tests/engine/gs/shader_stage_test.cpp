@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +162,42 @@ TEST_F(ShaderStage, VertexStageKeepsSamplersCodesSignatureAndPackedBytecode) {
     vqd::gs_unpack_bytecode(code.data(), v->bytecode.data, v->bytecode.packed_size);
     EXPECT_TRUE(std::equal(code.begin(), code.end(), block.begin() + 384));
     vqd::gs_release_vertex_shader(h);
+}
+
+TEST_F(ShaderStage, VertexStageWithoutAFormatStringDeclaresItsElementCodes) {
+    // Element codes: semantic in byte 0, element index in byte 2, component mask in bits 24-27.
+    StageBlockSpec spec = vertex_spec(9);
+    spec.elements = {1u | 0u << 16 | 0x7u << 24, 33u | 1u << 16 | 0x3u << 24, 25u | 2u << 16 | 0xFu << 24};
+    const std::vector<uint8_t> block = BuildStageBlock(spec);
+    const uint64_t h = vqd::gs_create_vertex_shader_locked(block.data(), block.size(), nullptr);
+    auto* v = static_cast<vqd::cgs_vertex_shader*>(vqd::gs_shader_stage_get(vqd::kGsStageVertex, uint32_t(h)));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->declaration, nullptr);
+    EXPECT_EQ(v->declaration->element_count, 3u);
+    EXPECT_EQ(v->declaration->stream_count, 1u);
+    EXPECT_EQ(v->declaration->strides[0], 12u + 8 + 16);
+    EXPECT_EQ(v->declaration->strides[1], 0u);
+    struct Want {
+        uint32_t semantic, format, offset;
+    };
+    const Want wants[] = {{1, 0x80308286u, 0}, {33, 0x81208790u, 3}, {25, 0x81408082u, 5}};
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.semantic);
+        vqd::gs_input_element e{};
+        ASSERT_EQ(vqd::cgs_vertex_decl_describe(v->declaration, w.semantic, &e), 0u);
+        EXPECT_EQ(e.format, w.format);
+        EXPECT_EQ(e.offset, w.offset);
+        EXPECT_EQ(e.stream, 0u);
+        EXPECT_EQ(e.per_instance, 0u);
+    }
+    // The same codes given straight to the declaration cache name the same declaration.
+    uint32_t codes[32] = {};
+    std::copy(spec.elements.begin(), spec.elements.end(), codes);
+    vqd::cgs_vertex_decl* same = vqd::cgs_vertex_decl_from_codes(codes);
+    EXPECT_EQ(same, v->declaration);
+    vqd::cgs_vertex_decl_release(same);
+    EXPECT_EQ(v->default_layout, nullptr);
+    EXPECT_EQ(vqd::gs_release_vertex_shader(h), 0u);
 }
 
 TEST_F(ShaderStage, VertexFormatStringBuildsTheDefaultLayout) {
