@@ -11,6 +11,8 @@
 #include "engine/gs/render_release_queue.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/uv_anim.h"
+#include "src/scene/shadow_map.h"
+#include "src/shader_set/shader_set.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/engine/gs/render_fixture.h"
 #include "engine/gs/model_hooks.h"
@@ -508,6 +510,85 @@ TEST_F(Mesh, NodeForwardersRunTheMeshsOwnMaterialHooks) {
     }
     g_StageSortCount = 0;
     delete mesh;
+}
+
+// A mesh that notes, at each texture apply of the shadow draw, the shadow map's receiver variant and the
+// receiver pixel shader its state last chose on the calling thread's slot.
+class ShadowMapAtTexture : public CMesh {
+public:
+    using CMesh::CMesh;
+    void OnMaterialTexture(const vqd::cgs_model_part* material) override {
+        seen.push_back({g_pShadowMap->m_receiverVariant[0], g_pShadowMap->m_pixelShader[0]});
+        CMesh::OnMaterialTexture(material);
+    }
+    std::vector<std::pair<int32_t, int32_t>> seen;
+};
+
+// A stage part's shadow draw sets the shadow map's state to mode 0 for its opaque sections, then to mode 1
+// before the alpha-tested materials' textures; the state is applied when the render state's pair or the
+// map's own changed, so the map always ends applied for mode 1 whatever it started from.
+TEST_F(Mesh, StagePartShadowDrawSetsTheShadowMapsStateForEachMode) {
+    CShaderSet shaders;
+    for (uint32_t i = 0; i < kShaderSetVertexShaders; ++i) shaders.m_vertexShaders[i] = int32_t(100 + i);
+    for (uint32_t i = 0; i < kShaderSetPixelShaders; ++i) shaders.m_pixelShaders[i] = int32_t(1000 + i);
+    CShaderSet* savedSet = g_pShaderSet;
+    g_pShaderSet = &shaders;
+    const bool hadMap = CShadowMap::Exists();
+    if (!hadMap) CShadowMap::Create();
+    ASSERT_NE(g_pShadowMap, nullptr);
+    g_pShadowMap->m_projectorTexture = 0;
+    ModelBuilder b;
+    b.Material("s_o1d");  // opaque (0x01)
+    b.Material("s_x1d");  // alpha-tested (0x10)
+    b.Object("o", {0, 1});
+    const int32_t handle = Build(b.spec);
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->parts[1].alpha_ref = 128;
+    auto* mesh = new ShadowMapAtTexture(handle);
+    ReleaseModelHandle(handle);
+    ASSERT_EQ(mesh->materialMasks[1], 0x0010);
+    auto pixelOf = [](int32_t variant) {
+        const ShadowShaderRow& row = kShadowShaderRows[ShadowShaderRowIndex(g_pShadowMap->m_twoLayers, variant, 0, 0)];
+        return int32_t(1000 + ShaderSetFindSlot(2, row.pixel));
+    };
+    ASSERT_NE(pixelOf(0), pixelOf(1));
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    const uint32_t set = s.light_set % vqd::kGsLightSets;
+    const struct {
+        const char* start;
+        int32_t mapVariant;
+        uint8_t stateMode;
+        uint32_t stateApplies;  // render-state changes: to mode 0 when it was 1, then to mode 1
+    } cases[] = {
+        {"both at mode 0", 0, 0, 1},
+        {"both at mode 1", 1, 1, 2},
+        {"the map's pair unset on the thread", -1, 0, 1},
+        {"the map at mode 1, the render state at mode 0", 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        g_pShadowMap->m_receiverVariant[0] = c.mapVariant;
+        g_pShadowMap->m_skinVariant[0] = 0;
+        g_pShadowMap->m_pixelShader[0] = -7;  // no state applied yet
+        s.shadow_mode[set] = c.stateMode;
+        s.shadow_sub[set] = 0;
+        const uint32_t applies = s.shadow_applies;
+        mesh->seen.clear();
+        vqd::gs_clear_mesh_draws();
+        mesh->DrawStagePartShadow();
+        ASSERT_EQ(s.draw_count, 2u);
+        EXPECT_EQ(s.draws[0].shadow_mode, 0);
+        EXPECT_EQ(s.draws[1].shadow_mode, 1);
+        EXPECT_EQ(s.shadow_applies - applies, c.stateApplies);
+        EXPECT_EQ(mesh->seen, (std::vector<std::pair<int32_t, int32_t>>{{1, pixelOf(1)}}));
+        EXPECT_EQ(g_pShadowMap->m_receiverVariant[0], 1);
+        EXPECT_EQ(g_pShadowMap->m_skinVariant[0], 0);
+        EXPECT_EQ(g_pShadowMap->m_pixelShader[0], pixelOf(1));
+    }
+    g_StageSortCount = 0;
+    delete mesh;
+    if (!hadMap) CShadowMap::Destroy();
+    g_pShaderSet = savedSet;
 }
 
 // Without running frames a destroyed mesh drops its model reference at once.
