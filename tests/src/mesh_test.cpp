@@ -548,8 +548,8 @@ TEST_F(Mesh, StagePartShadowDrawSetsTheShadowMapsStateForEachMode) {
     ReleaseModelHandle(handle);
     ASSERT_EQ(mesh->materialMasks[1], 0x0010);
     auto pixelOf = [](int32_t variant) {
-        const ShadowShaderRow& row = kShadowShaderRows[ShadowShaderRowIndex(g_pShadowMap->m_twoLayers, variant, 0, 0)];
-        return int32_t(1000 + ShaderSetFindSlot(2, row.pixel));
+        const int32_t index = ShadowShaderRowIndex(g_pShadowMap->m_twoLayers, variant, 0, 0);
+        return int32_t(1000 + ShaderSetFindSlot(2, kShadowShaderRows[index].pixel));
     };
     ASSERT_NE(pixelOf(0), pixelOf(1));
     vqd::gs_render_state_block& s = vqd::gs_render_state();
