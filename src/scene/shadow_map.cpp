@@ -123,17 +123,18 @@ void set_shaders(int32_t vertex, int32_t pixel) {
     c->ps_index = static_cast<uint16_t>(pair >> 16);
     c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
 }
-// One triangle that covers the bound target.
+// One triangle over the current target at depth z, in target pixels as the 2-D vertex stage takes them:
+// twice the target's size, so that its long edge passes the far corner, with UVs 0-1 over the target.
 void draw_screen_triangle(float z) {
-    auto* v = static_cast<float*>(vqd::gs_begin_triangles(3, 16));
+    struct vertex {
+        float x, y, z, u, v;
+    };
+    const float w = CRenderTarget::GetCurrentWidth(), h = CRenderTarget::GetCurrentHeight();
+    auto* v = static_cast<vertex*>(vqd::gs_begin_triangles(3, sizeof(vertex)));
     if (v == nullptr) return;
-    const float corners[3][2] = {{-1.0f, -1.0f}, {-1.0f, 3.0f}, {3.0f, -1.0f}};
-    for (int i = 0; i < 3; ++i) {
-        v[i * 4 + 0] = corners[i][0];
-        v[i * 4 + 1] = corners[i][1];
-        v[i * 4 + 2] = z;
-        v[i * 4 + 3] = 1.0f;
-    }
+    v[0] = {0.0f, 0.0f, z, 0.0f, 0.0f};
+    v[1] = {0.0f, 2.0f * h, z, 0.0f, 2.0f};
+    v[2] = {2.0f * w, 0.0f, z, 2.0f, 0.0f};
     vqd::gs_end_triangles();
 }
 
@@ -602,7 +603,7 @@ void CShadowMap::EndLayer(int32_t layer) {
     set_colour_writes(0xF);
     if (m_layerDepth[layer] >= 0) {
         vqd::gs_set_texture_filter(m_layerDepth[layer], 1);
-        vqd::gs_set_texture_address(m_layerDepth[layer], 2, 2, 0);
+        vqd::gs_set_texture_address(m_layerDepth[layer], 2, 2, 0);  // w as creation made it
     }
     vqd::gs_reset_raster_blend_state();
     vqd::gs_reset_color_and_lights();
@@ -704,7 +705,7 @@ void CShadowMap::EndScreenShadow(int32_t pass) {
         CRenderTarget::SetTexture(kScreenShadowTarget, 0);
         SceneBindPixelTexture(0, CRenderTarget::GetTextureId(kScreenShadowTarget));
         set_shaders(vqd::kSys2dVertexShader, ps_handle(slots().copyPixel));
-        draw_screen_triangle(0.0f);
+        CRenderTarget::DrawFullPlain(0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
     }
     Blur();
 }
@@ -739,11 +740,11 @@ void CShadowMap::Blur() {
     if (c != nullptr) vqd::gs_write_vs_registers(c, 224, horizontal, 1);
     CRenderTarget::Select(kBlurTarget);
     SceneBindPixelTexture(0, CRenderTarget::GetTextureId(kScreenShadowTarget));
-    draw_screen_triangle(0.0f);
+    CRenderTarget::DrawFull(0xFFFFFFFFu);
     if (c != nullptr) vqd::gs_write_vs_registers(c, 224, vertical, 1);
     CRenderTarget::Select(kScreenShadowTarget);
     SceneBindPixelTexture(0, CRenderTarget::GetTextureId(kBlurTarget));
-    draw_screen_triangle(0.0f);
+    CRenderTarget::DrawFull(0xFFFFFFFFu);
     set_param_bit(kReceiveBit, false);
     CRenderTarget::SetTextureFilter(kScreenShadowTarget, 1);
     CRenderTarget::SetTextureFilter(kBlurTarget, 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/gs/gs_context.h"
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
@@ -31,6 +32,7 @@
 #include "src/shader_set/shader_set.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -87,6 +89,41 @@ protected:
     CShadowMap* s_ = nullptr;
 };
 
+// A whole-target triangle as recorded: positions and UVs of its three corners, read at the draw's stride
+// (24 bytes: x, y, z, colour, u, v; 20 bytes: x, y, z, u, v).
+struct CoverTriangle {
+    float x[3], y[3], z[3], u[3], v[3];
+};
+CoverTriangle ReadCoverTriangle(const zelk_test::recorded_draw& d) {
+    CoverTriangle t{};
+    const size_t uvAt = d.stride == 24 ? 16 : 12;
+    for (size_t i = 0; i < 3 && (i + 1) * d.stride <= d.vertices.size(); ++i) {
+        const uint8_t* p = d.vertices.data() + i * d.stride;
+        std::memcpy(&t.x[i], p, 4);
+        std::memcpy(&t.y[i], p + 4, 4);
+        std::memcpy(&t.z[i], p + 8, 4);
+        std::memcpy(&t.u[i], p + uvAt, 4);
+        std::memcpy(&t.v[i], p + uvAt + 4, 4);
+    }
+    return t;
+}
+// The triangle lies in the target's pixels, as the 2-D vertex stage takes them: its corners at the
+// target's origin and twice its width and height out, the UVs running 0-1 over the target itself.
+void ExpectCoversTarget(const zelk_test::recorded_draw& d, float width, float height, const std::string& what) {
+    EXPECT_EQ(d.kind, 4u) << what << ": a triangle list";
+    EXPECT_EQ(d.count, 3u) << what;
+    ASSERT_TRUE(d.stride == 20 || d.stride == 24) << what << ": stride " << d.stride;
+    const CoverTriangle t = ReadCoverTriangle(d);
+    const float x[3] = {0.0f, 0.0f, 2.0f * width}, y[3] = {0.0f, 2.0f * height, 0.0f};
+    const float u[3] = {0.0f, 0.0f, 2.0f}, v[3] = {0.0f, 2.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(t.x[i], x[i]) << what << " corner " << i;
+        EXPECT_FLOAT_EQ(t.y[i], y[i]) << what << " corner " << i;
+        EXPECT_FLOAT_EQ(t.u[i], u[i]) << what << " corner " << i;
+        EXPECT_FLOAT_EQ(t.v[i], v[i]) << what << " corner " << i;
+    }
+}
+
 TEST_F(ShadowMapTest, CreationMakesBothLayersAtTheShadowMapSize) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_GE(s_->m_layerTexture[i], 0) << i;
@@ -125,6 +162,27 @@ TEST_F(ShadowMapTest, StrengthDefaultsComeFromTheValuesAsGiven) {
         CShadowMap::SetStrength(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4]);
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 4; ++k) EXPECT_NEAR(s_->m_constants[r][k], c.rows[r][k], 1e-6f) << c.in[0] << " " << r << k;
+    }
+}
+
+// A layer's end clamps its depth texture on u and v for the screen shadow's look-ups and leaves w as
+// creation made it (wrap); the engine's -1 would not keep w but make it follow u.
+TEST_F(ShadowMapTest, ALayerEndClampsUAndVAndLeavesW) {
+    const auto modes = [](int32_t id) {
+        const uint16_t word = vqd::gs_texture_sampler_word(id);
+        return std::array<uint32_t, 3>{(word >> 3) & 7u, (word >> 6) & 7u, (word >> 9) & 7u};
+    };
+    for (int32_t layer = 0; layer < 2; ++layer) {
+        const int32_t id = s_->m_layerDepth[layer];
+        ASSERT_GE(id, 0);
+        const std::array<uint32_t, 3> made = modes(id);
+        EXPECT_EQ(made[0], made[2]) << "created with one mode on all three axes";
+        CShadowMap::BeginPass(2 + layer);
+        CShadowMap::EndPass(2 + layer);
+        const std::array<uint32_t, 3> after = modes(id);
+        EXPECT_NE(after[0], made[0]) << layer;
+        EXPECT_EQ(after[1], after[0]) << layer;
+        EXPECT_EQ(after[2], made[2]) << layer << ": w untouched";
     }
 }
 
@@ -224,6 +282,32 @@ TEST_F(ShadowMapTest, ScreenShadowPassesBindTheLayersAndBlurByMode) {
     CShadowMap::SetMode(2);
     CShadowMap::BeginPass(4);
     EXPECT_EQ(Draws([] { CShadowMap::EndPass(4); }), 3u);  // the reduced copy, then the blur
+}
+
+// Each whole-target pass of the screen shadow covers the target it draws into: the reduced copy (mode 2)
+// the 64 x 32 target 17, the horizontal blur target 4 and the vertical blur target 3 again.
+TEST_F(ShadowMapTest, TheScreenShadowPassesCoverTheirTargetsInItsPixels) {
+    struct Case {
+        int32_t mode;
+        std::vector<int32_t> targets;  // the target of each draw, in order
+    };
+    const Case cases[] = {{1, {4, 3}}, {2, {17, 4, 3}}};
+    for (const Case& c : cases) {
+        CShadowMap::SetMode(c.mode);
+        zelk_test::recording_context recording;
+        ASSERT_EQ(CShadowMap::BeginPass(4), 1);
+        recording.clear();
+        CShadowMap::EndPass(4);
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_EQ(draws.size(), c.targets.size()) << "mode " << c.mode;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const int32_t id = c.targets[i];
+            ExpectCoversTarget(draws[i], CRenderTarget::GetWidth(id), CRenderTarget::GetHeight(id),
+                               "mode " + std::to_string(c.mode) + " draw " + std::to_string(i) + " into " + std::to_string(id));
+        }
+    }
+    EXPECT_EQ(CRenderTarget::GetWidth(17), 64.0f);
+    EXPECT_EQ(CRenderTarget::GetHeight(17), 32.0f);
 }
 
 // The blur spreads its taps by the stage's shadow albedo unless an effect has registered a spread of its
@@ -550,6 +634,31 @@ TEST_F(ShadowStageCastersTest, PassFiveDrawsTheFlaggedVolumesAndDarkensTheScreen
         EXPECT_EQ(c_->depth_stencil_key & 0x80, 0u) << "the stencil is off again";
         EXPECT_EQ(c_->blend_key & 0xF0u, 0xF0u) << "all colour writes are on again";
     }
+}
+
+
+// The darkening of the volumes' stencil covers the screen shadow's target in its pixels, at the depth
+// just above 0 that keeps it in front of everything.
+TEST_F(ShadowStageCastersTest, TheVolumeDarkeningCoversTheScreenShadowTarget) {
+    FakeShadowGroup group;
+    group.boxes = {{0, 0, -10, 1.8f, 1, 1, 1, 0}};
+    group.drawFlags = {1};
+    SetList(1, {&group});
+    CShadowMap::CollectStageCasters();
+    CShadowMap::SetMode(0);
+    zelk_test::recording_context recording;
+    ASSERT_EQ(CShadowMap::BeginPass(5), 1);
+    const float width = CRenderTarget::GetCurrentWidth(), height = CRenderTarget::GetCurrentHeight();
+    EXPECT_EQ(width, CRenderTarget::GetWidth(3));
+    EXPECT_EQ(height, CRenderTarget::GetHeight(3));
+    recording.clear();
+    CShadowMap::EndPass(5);
+    const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u) << "the fakes draw no volume meshes: only the darkening";
+    ExpectCoversTarget(draws[0], width, height, "darkening");
+    const CoverTriangle t = ReadCoverTriangle(draws[0]);
+    for (float z : t.z) EXPECT_EQ(z, 1.1754944e-38f);
+    EXPECT_EQ(recording.context()->vs_index, vqd::kSys2dVertexShader);
 }
 
 }  // namespace
