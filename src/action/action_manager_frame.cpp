@@ -342,7 +342,9 @@ uint32_t CActionManager::RunFrame() {
     // 8: the final image
     const bool rebuilt = g_ScreenSizes.forceRedraw != 0;
     vqd::gs_bind_render_target(0, -1);
-    CRenderTarget::Select(39);
+    // The display has no record in the table: the table's current target is none from here on, so that
+    // nothing drawn onto the display measures itself against the last off-screen target.
+    CRenderTarget::ResetFrameSelectors();
     vqd::gs_set_viewport(nullptr);
     vqd::gs_set_screen_rect(nullptr, 7);
     CRenderTarget::DrawToDisplay(2);

@@ -19,6 +19,8 @@
 #include "src/action/screen_fade.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/screen_effect_params.h"
+#include "src/main/boot_logo.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
@@ -413,6 +415,56 @@ TEST_F(Frame, AResizeRedrawsTheNextPausedFrameInFullAndThatFrameEndsTheRedraw) {
         EXPECT_EQ(manager->m_currentOrder, &manager->m_passOrders[f.order]) << f.resize;
         EXPECT_EQ(g_ScreenSizes.forceRedraw, 0) << f.resize;
     }
+    RenderTargetDestroy();
+    Brix::record_display_size(1920, 1080);
+    graphics.TearDown();
+}
+
+// Once the display is bound, the table holds no current target: whatever draws onto the display after
+// the composition (the boot logo's redraw first) sees id 39 with no record, not the last off-screen target
+// of the passes; the frame's end selects the 2-D target again.
+struct DisplaySelection {
+    int32_t id = -1;
+    const CRenderTexture* record = nullptr;
+    float width = 0.0f;
+    int calls = 0;
+};
+DisplaySelection g_displaySelection;
+
+TEST_F(Frame, TheDisplayTargetLeavesNoCurrentRecordBehind) {
+    struct Graphics : render_test::RenderBackend {
+        using RenderBackend::SetUp;
+        using RenderBackend::TearDown;
+        void TestBody() override {}
+    } graphics;
+    graphics.SetUp();
+    render_test::wait_render_idle();
+    Brix::graphics_settings::instance().set_render_scale(100, false);
+    Brix::graphics_settings::instance().set_temp_render_scale(100);
+    Brix::record_display_size(1280, 720);
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    g_displaySelection = {};
+    g_BootLogoLive = 1;
+    g_BootLogoRedrawFunction = [] {
+        g_displaySelection.id = CRenderTarget::GetCurrent();
+        g_displaySelection.record = g_pRenderTarget->m_current;
+        g_displaySelection.width = CRenderTarget::GetCurrentWidth();
+        ++g_displaySelection.calls;
+    };
+
+    new ProbeAction(1, 0);
+    manager->PushRequest(0);
+    CRenderTarget::Select(11);  // an off-screen target left current before the frame
+    manager->RunFrame();
+    EXPECT_EQ(g_displaySelection.calls, 1);
+    EXPECT_EQ(g_displaySelection.id, kRenderTargetNone);
+    EXPECT_EQ(g_displaySelection.record, nullptr);
+    EXPECT_FLOAT_EQ(g_displaySelection.width, g_pRenderTarget->m_screenWidth) << "no record: the screen's width";
+    EXPECT_EQ(CRenderTarget::GetCurrent(), 2) << "the frame ends on the 2-D target";
+
+    g_BootLogoLive = 0;
+    g_BootLogoRedrawFunction = nullptr;
     RenderTargetDestroy();
     Brix::record_display_size(1920, 1080);
     graphics.TearDown();
