@@ -157,10 +157,11 @@ void cuesheet_port::Step() {
             break;
         }
         case kSlotUnld: {
-            // A file object that finished its read (loaded into the slot's own block) counts as done too:
-            // nothing can leave the slot unloading for ever.
+            // A file object that finished its read (loaded into the slot's own block), or that is no longer
+            // busy because its read failed, counts as done too: nothing can leave the slot unloading for ever.
             const uint32_t fs = m_file != nullptr ? m_file->GetState() : kCueSheetFileIdle;
-            if (fs == kCueSheetFileIdle || fs == kCueSheetFileCancelled || fs == kCueSheetFileLoaded) {
+            if (fs == kCueSheetFileIdle || fs == kCueSheetFileCancelled || fs == kCueSheetFileLoaded ||
+                !m_file->IsBusy()) {
                 if (m_file != nullptr) m_file->Release();
                 m_state = kSlotInval;
             }

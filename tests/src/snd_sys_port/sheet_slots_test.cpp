@@ -16,6 +16,7 @@ using zelk_test::numbered_cues;
 constexpr uint32_t kOther = 500;       // group OTHER
 constexpr uint32_t kStageA = 600;      // group STAGE
 constexpr uint32_t kStageB = 601;
+constexpr uint32_t kStageMissing = 602;  // group STAGE, no file
 constexpr uint32_t kMissing = 700;     // in the table, no file
 constexpr uint32_t kBig = 800;         // 300 cues
 constexpr uint32_t kNeverDeferred = 2;
@@ -33,6 +34,7 @@ protected:
                       {kOther, "other_a"},
                       {kStageA, "stage_a"},
                       {kStageB, "stage_b"},
+                      {kStageMissing, "stage_missing"},
                       {kMissing, "missing"},
                       {kBig, "big"}});
     }
@@ -163,6 +165,22 @@ TEST_F(SheetSlotsTest, UnreadableSheetWaitsUntilReleased) {
     EXPECT_EQ(snd_cue::IsSheetReady(12345), 1);
     EXPECT_EQ(snd_cue::IsSheetReady(0), 1);
     EXPECT_EQ(snd_cue::IsSheetReady(0xFFFFFFFFu), 1);
+}
+
+// A group's reserved slot whose sheet could not be read goes back to free once released, so the group can
+// load its next sheet; it is never left unloading.
+TEST_F(SheetSlotsTest, AGroupSlotWithAnUnreadableSheetIsFreeAgainOnceReleased) {
+    ASSERT_EQ(snd_cue::GetSheetGroup(kStageMissing), snd_cue::GetSheetGroup(kStageA));
+    cuesheet_port* group = snd_cue::ReserveSheetSlot(snd_cue::GetSheetGroup(kStageA), 1, 64 * 1024);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(snd_cue::LoadSheet(kStageMissing, nullptr, 0, 0), 1);
+    Frames(5);
+    EXPECT_EQ(snd_cue::IsSheetReady(kStageMissing), 0);
+    snd_cue::ReleaseSheet(kStageMissing, 0, 0);
+    Step();
+    EXPECT_EQ(group->m_state, snd_sys_port::kSlotInval);
+    ASSERT_EQ(snd_cue::LoadSheet(kStageA, nullptr, 0, 0), 1);
+    EXPECT_TRUE(StepUntilReady(kStageA));
 }
 
 TEST_F(SheetSlotsTest, BulkReleaseWaitsForARunningRead) {
