@@ -409,10 +409,11 @@ void CStageMesh::DrawMain() {
     if ((meshFlags & kStageMeshOpaque) != 0) DrawOpaque();
     const bool city = IsHazuroStage();
     // The objects the walk found fading, each handed once to the stage draw action's sort list (not on the
-    // city stage, nor while a cut-scene hides the stage): fading ones with the fading body, full ones with the
-    // opaque one. Placed instances that fade are queued from the main list below.
+    // city stage, nor while a cut-scene hides the stage), both drawing only their visible sections: fading
+    // ones with the blended body, full ones with the caster body (their opaque sections are already in the
+    // opaque bins). Placed instances that fade are queued from the main list below.
     if ((meshFlags & kStageMeshFading) != 0 && !city && g_StageDrawOn)
-        DrawFadingLists(&StageObjDrawBlended, &StageObjDrawBlendedVisible);
+        DrawFadingLists(&StageObjDrawBlendedVisible, &StageObjDrawCasterVisible);
     if ((meshFlags & kStageMeshInstances) == 0 || !draw.HasInstanceGroups()) return;
     StageLightTypeScope type((meshFlags & kStageDrawLightType0) != 0);
     float kept[4][4];

@@ -701,7 +701,7 @@ TEST_F(StageMesh, FadingObjectsAreHandedToTheDrawNodesAndTheBlendedBodyDrawsAtTh
     mesh->DrawMain();
     ASSERT_EQ(StageDrawNodesAdded(), 1u);
     EXPECT_EQ(g_StageDrawNodes[0].passMask, 4096u);
-    EXPECT_EQ(g_StageDrawNodes[0].body, &StageObjDrawBlended);
+    EXPECT_EQ(g_StageDrawNodes[0].body, &StageObjDrawBlendedVisible);
     vqd::gs_clear_mesh_draws();
     g_StageDrawNodes[0].body(mesh, r);
     const vqd::gs_render_state_block& s = vqd::gs_render_state();
@@ -720,6 +720,54 @@ TEST_F(StageMesh, FadingObjectsAreHandedToTheDrawNodesAndTheBlendedBodyDrawsAtTh
     WalkAt(r, -1.0f);
     mesh->DrawMain();
     EXPECT_EQ(StageDrawNodesAdded(), 0u);
+}
+
+// What the main draw hands over draws only the object's visible sections, and a full-alpha object of list A
+// draws only its non-opaque sections there: its opaque ones are in the opaque bins already.
+TEST_F(StageMesh, HandedOverObjectsDrawTheirVisibleSectionsAndFullOnesSkipTheirOpaqueSections) {
+    stage_layout l;
+    stage_node glass = Object("glass", {"s_o1d", "s_b1d"});
+    glass.attributes.flags = kStageObjFadeNear;
+    l.objects = {glass, Object("crate", {"s_o1d", "s_b1d"})};
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* fading = Named("glass");
+    StageObjectRecord* steady = Named("crate");
+    g_StageFrameStep = 0.1f;
+    mesh->objectDepth[steady->index] = -5.0f;
+    WalkAt(fading, -1.0f);
+    WalkAt(fading, -1.0f);  // alpha 0.6
+    ASSERT_TRUE(InList(mesh->listA, steady));
+    ASSERT_GE(steady->alpha, 1.0f);
+    // The opaque section of each object is hidden from the culling: only the class-b one may be drawn.
+    for (StageObjectRecord* r : {fading, steady}) {
+        uint16_t sections[4];
+        ASSERT_EQ(mesh->ObjectSections(uint32_t(r->object), sections, 4), 2u);
+        for (const uint16_t section : sections) {
+            if (mesh->materialMasks[mesh->model->meshes[section].material] == 0x01)
+                mesh->meshVisible[mesh->model->meshes[section].index] = 0;
+        }
+    }
+    mesh->DrawMain();
+    ASSERT_EQ(StageDrawNodesAdded(), 2u);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    for (uint32_t i = 0; i < 2; ++i) {
+        const StageDrawNode& node = g_StageDrawNodes[i];
+        EXPECT_EQ(node.passMask, 4096u);
+        vqd::gs_clear_mesh_draws();
+        node.body(mesh, node.record);
+        ASSERT_EQ(s.draw_count, 1u) << (node.record == fading ? "fading" : "steady");
+        if (node.record == fading) {
+            EXPECT_NEAR(s.draws[0].alpha, 0.6f, 1e-6);
+        }
+    }
+    // With every section visible the fading one draws both, the full one still only its class-b section.
+    for (uint32_t i = 0; i < mesh->model->mesh_count; ++i) mesh->meshVisible[mesh->model->meshes[i].index] = 1;
+    for (uint32_t i = 0; i < 2; ++i) {
+        const StageDrawNode& node = g_StageDrawNodes[i];
+        vqd::gs_clear_mesh_draws();
+        node.body(mesh, node.record);
+        EXPECT_EQ(s.draw_count, node.record == fading ? 2u : 1u);
+    }
 }
 
 TEST_F(StageMesh, ShadowBodiesDrawCastersWithoutMaterialAndAlphaTestedOnesWithTheirTextures) {
