@@ -25,8 +25,8 @@ void StageDisableWater(uint32_t* flags) {
     if (flags == nullptr || (*flags & kStageStateWater) == 0) return;
     WaterState::DeleteSurfaceObject();
     WaterState::DisableReflection(0);
+    // A cut-scene may still hold the reflection: only the stage's own request is dropped.
     CRippleManager::Destroy();
-    WaterState::Reset();
     *flags &= ~(kStageStateWater | kStageStateWaterLuminance);
 }
 

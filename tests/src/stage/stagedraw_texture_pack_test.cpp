@@ -286,6 +286,33 @@ TEST(StageWater, TheStageAndACutScenesRippleCameraShareTheReflection) {
     WaterState::Reset();
 }
 
+// Unloading the stage's water while a cut-scene holds the reflection keeps the reflection (and the camera the
+// cut-scene gave it) for the cut-scene.
+TEST(StageWater, ACutScenesReflectionOutlivesTheStagesWater) {
+    StageFlagRecord r;
+    r.stageBits = kStageBitWater;
+    r.waterHeight = 3.0f;
+    uint32_t flags = 0;
+    StageWaterOnLoad(&flags, r);
+    uint32_t camera[16];
+    for (uint32_t i = 0; i < 16; ++i) camera[i] = 200 + i;
+    CRippleManager::Request(1);
+    CRippleManager::SetSecondaryView(camera);
+    StageDisableWater(&flags);
+    ASSERT_TRUE(WaterState::HasReflection()) << "the cut-scene still holds it";
+    uint32_t seen[16] = {};
+    EXPECT_EQ(WaterState::GetReflectionCamera(seen), 1);
+    EXPECT_EQ(seen[0], 200u);
+    float m[16];
+    ASSERT_EQ(WaterState::GetReflectionMatrix(m), 1);
+    EXPECT_FLOAT_EQ(5.0f * m[5] + m[13], 1.0f) << "still mirrored about the level";
+    EXPECT_FALSE(WaterState::HasSurfaceObject());
+    EXPECT_EQ(CRippleManager::Get(), nullptr);
+    CRippleManager::ReleaseSecondaryView(1);
+    EXPECT_FALSE(WaterState::HasReflection());
+    WaterState::Reset();
+}
+
 // The stage's water owns the water surface next to the ripples: the refraction copy is made only while a
 // stage with water is loaded.
 TEST(StageWater, TheStagesWaterBringsTheSurfaceAndTakesItAway) {
