@@ -553,12 +553,16 @@ void CActionStage::DrawReflection() {
 
 void CActionStage::DrawWater() {
     if (!IsLoaded()) return;
-    // The water shaders read the ripple height field.
+    // The water shaders read the ripple height field, the mirrored image and a copy of the picture so far
+    // (each bind does nothing while its owner is absent: no reflection requested, no water surface).
     if ((stageStateFlags & kWaterOn) != 0) {
-        if (stage::g_stageDataHooks.bindRippleTextures != nullptr)
+        if (stage::g_stageDataHooks.bindRippleTextures != nullptr) {
             stage::g_stageDataHooks.bindRippleTextures();
-        else
+        } else {
             CRippleManager::BindHeightTexture();
+            WaterState::BindReflectionTexture();
+            WaterState::BindRefractionTexture();
+        }
     }
     // All opaque water is recorded before any translucent water.
     VisitStageData([](stage::CStageData& b) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/angle.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/handle.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
@@ -22,6 +23,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/occlusion.h"
 #include "src/scene/water.h"
 #include "src/wanderer/random15.h"
@@ -710,6 +712,47 @@ TEST_F(StageActionManagerTest, TheRippleFieldFollowsTheCameraFromTheStageOnlyWhi
     cameras->Update();
     EXPECT_EQ(other->m_centres[other->m_current][2], 0.0f);
     CRippleManager::Destroy();
+    WaterState::Reset();
+}
+
+// The water pass hands the water shaders the mirrored image (slot 10, with its scale in register 209) and
+// the copy of the picture drawn so far (slot 9), each only while its owner exists.
+TEST_F(StageActionTest, TheWaterPassBindsTheReflectionAndTheRefractionCopyWhileTheyExist) {
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    AddHandArea(*stage, "ARCMN/arcmn.txt");
+    stage->streaming.areas[0]->blocks.clear();
+    stage->streaming.areas[0]->forcedWant = 0;
+    stage->Update();
+    stage->Update();
+    ASSERT_EQ(stage->IsLoaded(), 1);
+    stage->stageStateFlags |= CActionStage::kWaterOn;
+    WaterState::Reset();
+    WaterState::SetRippleAreaSize(50.0f);
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    auto context = std::make_unique<vqd::render_context>();
+    vqd::gs_set_current_render_context(context.get());
+    constexpr uint32_t kUntouched = 0x1234;
+    struct Case {
+        bool reflection, surface;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        if (c.reflection) WaterState::EnableReflection(0);
+        else WaterState::DisableReflection(0);
+        if (c.surface) WaterState::CreateSurfaceObject();
+        else WaterState::DeleteSurfaceObject();
+        context->ps_textures[9] = context->ps_textures[10] = kUntouched;
+        context->ps_registers[209].v[0] = context->ps_registers[209].v[1] = -1.0f;
+        stage->DrawWater();
+        const std::string what = std::string(c.reflection ? "reflection" : "no reflection") +
+                                 (c.surface ? ", surface" : ", no surface");
+        EXPECT_EQ(context->ps_textures[10], c.reflection ? uint32_t(CRenderTarget::GetTextureId(9)) : kUntouched)
+            << what;
+        EXPECT_FLOAT_EQ(context->ps_registers[209].v[0], c.reflection ? 0.5f : -1.0f) << what;
+        EXPECT_FLOAT_EQ(context->ps_registers[209].v[1], c.reflection ? 1.0f : -1.0f) << what;
+        EXPECT_EQ(context->ps_textures[9], c.surface ? uint32_t(CRenderTarget::GetTextureId(11)) : kUntouched)
+            << what;
+    }
+    vqd::gs_set_current_render_context(previous);
     WaterState::Reset();
 }
 
