@@ -409,7 +409,7 @@ TEST_F(StageRender, AttachedItemsGoToTheSortListOnceOffTheCityStageOnly) {
         EXPECT_EQ(blended(), c.afterDraw) << c.stageId;
         for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) {
             EXPECT_NEAR(g_StageDrawNodes[i].record->alpha, 0.6f, 1e-5f);
-            EXPECT_EQ(g_StageDrawNodes[i].body, &StageObjDrawBlended);
+            EXPECT_EQ(g_StageDrawNodes[i].body, &StageObjDrawBlendedVisible);
         }
         lists[CStageDataRender::kGround].clear();
         block.lists[CStageDataRender::kGround].count = 0;
