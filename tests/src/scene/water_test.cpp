@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
+#include "engine/gs/render_thread.h"
+#include "port/display_info_request.h"
+#include "src/render_target/render_target.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "engine/model/model_instance.h"
 #include "src/effect/effect_waterface.h"
 #include "src/wanderer/random15.h"
@@ -178,6 +187,117 @@ TEST_F(WaterBindTest, TextureSizeConstantsSkipEmptySlotsAndIndexesOutsideTheMode
     for (float& f : context->ps_registers[208].v) f = 9.0f;
     SetTextureSizeConstants(&model, &material);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(context->ps_registers[208].v[i], 0.0f) << i;
+}
+
+// The ripple steps drawn on the headless backend, with the three fields made.
+class RippleDrawTest : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        ctx = vqd::gs_current_render_context();
+        ASSERT_NE(ctx, nullptr);
+        Brix::record_display_size(1280, 720);
+        RenderTargetDestroy();
+        RenderTargetCreate();
+        WaterState::Reset();
+    }
+    void TearDown() override {
+        WaterState::Reset();
+        DestroyWaterfaceEffect();
+        RenderTargetDestroy();
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    // The vertices of every immediate draw recorded while f runs, as floats, one list per draw.
+    template <typename F>
+    std::vector<std::vector<float>> Draws(F f, uint32_t stride) {
+        const uint8_t* start = ctx->cursor;
+        f();
+        std::vector<std::vector<float>> out;
+        for (const uint8_t* at = start; at < ctx->cursor;) {
+            const auto* p = reinterpret_cast<const vqd::cpacket*>(at);
+            if ((p->class_word & 0xFFFFFFFFu) == vqd::kPacketDrawUp) {
+                const auto* d = reinterpret_cast<const vqd::cpacket_draw_up*>(p);
+                const uint32_t words = d->vertex_count * stride / 4;
+                const auto* v = reinterpret_cast<const float*>(vqd::gs_frame_span(d->vertex_offset, words * 4u));
+                out.emplace_back(v, v + words);
+            }
+            if (p->next_offset == 0) break;
+            at += p->next_offset;
+        }
+        return out;
+    }
+    static uint32_t Word(float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        return w;
+    }
+    vqd::render_context* ctx = nullptr;
+};
+
+TEST_F(RippleDrawTest, AStepScrollsTheOlderFieldsDrawsTheDiscsWhereTheRipplesAreAndKeepsTheEdgeFlat) {
+    WaterState::SetWaterLevel(0.0f);
+    WaterState::SetRippleAreaSize(16.0f);
+    WaterState::SetWaveScroll(60.0f, -120.0f);  // (1, 0, -2) per frame
+    CRippleManager::Create();
+    CRippleManager* m = CRippleManager::Get();
+    ASSERT_NE(m, nullptr);
+    for (const CRenderTexture* t : m->m_textures) ASSERT_NE(t, nullptr);
+    ASSERT_EQ(m->m_current, 0u);
+    const float centres[3][4] = {{10, 0, 20, 0}, {18, 0, 4, 0}, {2, 0, 36, 0}};  // c, then q (c + 1) and p (c + 2)
+    static_assert(sizeof centres == sizeof m->m_centres);
+    std::memcpy(m->m_centres, centres, sizeof centres);
+    const float at[3] = {6, 0, 22};  // 4 left of and 2 beyond the centre: (0.5, 0.25) of the half size 8
+    ASSERT_EQ(CRippleManager::AddRipple(at, 2.0f, 0.5f, 0), 1);
+    CRenderTarget::Select(kRenderTargetMain);
+
+    // Step 1 (ripple age 0): field, disc, band.
+    std::vector<std::vector<float>> draws = Draws([] { CRippleManager::Step(); }, 16);
+    ASSERT_EQ(draws.size(), 3u);
+    const float want224[4] = {(2 - 10) / 16.0f + 1 / 16.0f, (36 - 20) / 16.0f - 2 / 16.0f,
+                              (18 - 10) / 16.0f + 2 / 16.0f, (4 - 20) / 16.0f - 4 / 16.0f};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(ctx->vs_registers[224].v[i], want224[i]) << i;
+    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain) << "the remembered target comes back";
+    struct Corner {
+        int vertex;
+        float x, y;
+    };
+    const float r = 2.0f / 8.0f;  // the radius in the same units as the centre
+    auto checkDisc = [&](const std::vector<float>& disc, float radius, uint32_t colour, const char* what) {
+        ASSERT_EQ(disc.size(), 16u * 4u) << what;
+        const Corner corners[] = {{0, 0.5f + radius, 0.25f}, {4, 0.5f, 0.25f + radius}, {8, 0.5f - radius, 0.25f},
+                                  {12, 0.5f, 0.25f - radius}};
+        for (const Corner& c : corners) {
+            EXPECT_NEAR(disc[size_t(c.vertex) * 4], c.x, 1e-4f) << what << " vertex " << c.vertex;
+            EXPECT_NEAR(disc[size_t(c.vertex) * 4 + 1], c.y, 1e-4f) << what << " vertex " << c.vertex;
+        }
+        EXPECT_EQ(Word(disc[3]), colour) << what;
+    };
+    checkDisc(draws[1], r, 0xFF00FF40u, "new");  // blue (1 - 0.5) x 128
+    const std::vector<float>& band = draws[2];
+    ASSERT_EQ(band.size(), 16u * 4u);
+    struct BandVertex {
+        int vertex;
+        float x, y;
+        uint32_t colour;
+    };
+    const BandVertex bandCases[] = {{0, -1, -1, 0x000000FFu}, {1, 1, -1, 0x000000FFu}, {2, 0.9f, -0.9f, 0x0000FFFFu},
+                                    {3, -0.9f, -0.9f, 0x0000FFFFu}, {8, 1, 1, 0x000000FFu}, {14, -0.9f, -0.9f, 0x0000FFFFu}};
+    for (const BandVertex& b : bandCases) {
+        EXPECT_FLOAT_EQ(band[size_t(b.vertex) * 4], b.x) << b.vertex;
+        EXPECT_FLOAT_EQ(band[size_t(b.vertex) * 4 + 1], b.y) << b.vertex;
+        EXPECT_EQ(Word(band[size_t(b.vertex) * 4 + 3]), b.colour) << b.vertex;
+    }
+    // Steps 2 and 3 only age the ripple; step 4 writes field 0 again (same centre) with the leaving disc.
+    for (int step = 2; step <= 3; ++step) EXPECT_EQ(Draws([] { CRippleManager::Step(); }, 16).size(), 2u) << step;
+    ASSERT_EQ(m->m_current, 0u);
+    draws = Draws([] { CRippleManager::Step(); }, 16);
+    ASSERT_EQ(draws.size(), 3u);
+    checkDisc(draws[1], 0.9f * r, 0xFF00FF80u + 63u, "leaving");  // blue 128 + 127 x 0.5
+    EXPECT_EQ(CRippleManager::RippleCount(), 0u);
+    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
 }
 
 }  // namespace
