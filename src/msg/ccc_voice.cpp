@@ -66,9 +66,10 @@ void CCCC::StartTalkVoices(int32_t mode, const char* name) {
     voiceMode = mode;
     voiceStream = -1;
     if (mode == 1) {
-        // The voice set's lines play one after another through the talk voice controller.
+        // The voice set's lines play one after another through the talk voice controller, read as the set's
+        // own stream files (a talk never names a voice archive).
         CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
-        voices.Init(name, 1);
+        voices.Init(name, 0);
         voices.Start();
         voicesPrepared = 1;
         return;

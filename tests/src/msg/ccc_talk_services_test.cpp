@@ -562,10 +562,8 @@ protected:
 
 TEST_F(ConversationVoice, ALineIsPlayedWhenItsSetHasItReadyAndEndsTheStepsVoiceWhenItHasPlayedOut) {
     conversation->StartTalkVoices(1, "set_a");
+    // The talk started the set's controller: its lines are the set's own stream files.
     CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
-    // No voice archive here: the set reads its lines as loose stream files.
-    voices.Init("set_a", 0);
-    ASSERT_EQ(voices.Start(), 1);
     conversation->AddTalkVoice("set_a/line01");
     conversation->StartTalkVoice("bin/sound/voice_adv/set_a/line01.ahx");
     int frames = 0;
@@ -590,9 +588,6 @@ TEST_F(ConversationVoice, ALineIsPlayedWhenItsSetHasItReadyAndEndsTheStepsVoiceW
 // A line whose file is not there never gets ready: it holds its step for 300 frames and then lets it go.
 TEST_F(ConversationVoice, ALineThatNeverGetsReadyLetsItsStepGoAfterThreeHundredFrames) {
     conversation->StartTalkVoices(1, "set_a");
-    CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
-    voices.Init("set_a", 0);  // loose stream files, as above
-    ASSERT_EQ(voices.Start(), 1);
     conversation->StartTalkVoice("bin/sound/voice_adv/set_a/missing.ahx");
     int frames = 0;
     for (; frames < 400 && conversation->m_voiceDone == 0; ++frames) {
@@ -611,8 +606,6 @@ TEST_F(ConversationVoice, ALineThatNeverGetsReadyLetsItsStepGoAfterThreeHundredF
 TEST_F(ConversationVoice, TheSpeakersMouthFollowsThePlayingLinesLoudness) {
     conversation->StartTalkVoices(1, "set_a");
     CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
-    voices.Init("set_a", 0);  // loose stream files, as above
-    ASSERT_EQ(voices.Start(), 1);
     conversation->AddTalkVoice("set_a/line01");
     conversation->StartTalkVoice("bin/sound/voice_adv/set_a/line01.ahx");
     for (int i = 0; i < 10 && conversation->m_voicePlaying == 0; ++i) {
