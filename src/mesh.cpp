@@ -532,18 +532,6 @@ void CMesh::DrawMaterialSections(uint32_t m) {
         DrawSection(&model->meshes[part.first_mesh + k]);
 }
 
-namespace {
-// The shadow map's state of the thread's light set for mode (mode, 0), applied only when it changed: the
-// render state's copy or the shadow map's own (which a drawing job's first draw finds unset).
-void SetStagePartShadowMode(uint8_t mode) {
-    vqd::gs_render_state_block& s = vqd::gs_render_state();
-    const uint32_t set = s.light_set % vqd::kGsLightSets;
-    const bool changed = s.shadow_mode[set] != mode || s.shadow_sub[set] != 0;
-    if (changed) vqd::gs_mesh_shadow_state(mode, 0);
-    const bool mapChanged = CShadowMap::SetVariant(mode, 0);
-    if (changed || mapChanged) CShadowMap::ApplyState();
-}
-}  // namespace
 
 void CMesh::StagePart(bool shadow, bool atDepth, float depth) {
     if (model == nullptr) return;
@@ -567,12 +555,12 @@ void CMesh::StagePart(bool shadow, bool atDepth, float depth) {
             const uint32_t set = vqd::gs_render_state().light_set % 8;
             const uint32_t depthPair =
                 g_MeshShadowSelectors.caster[set][model->shadow_selector != 0 ? 1 : 0] | g_MeshShadowSelectors.casterBase[set];
-            SetStagePartShadowMode(0);
+            CShadowMap::UseVariant(0);
             vqd::gs_mesh_set_selector(depthPair);
             SetDrawState(0, 0);
             for (uint32_t m = 0; m < MaterialCount(); ++m)
                 if (materialMasks[m] & 0x01) DrawMaterialSections(m);
-            SetStagePartShadowMode(1);
+            CShadowMap::UseVariant(1);
             vqd::gs_mesh_set_selector(depthPair);
             for (uint32_t m = 0; m < MaterialCount(); ++m) {
                 if ((materialMasks[m] & 0x10) == 0) continue;

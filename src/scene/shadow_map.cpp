@@ -21,6 +21,7 @@
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
 #include "engine/system/debug_output.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/cutscene_switches.h"
@@ -782,6 +783,15 @@ void CShadowMap::ApplyStateForSlot(uint32_t slot) {
 
 void CShadowMap::ApplyState() {
     if (g_pShadowMap != nullptr) g_pShadowMap->ApplyStateForSlot(shadow_map_impl::current_slot());
+}
+
+void CShadowMap::UseVariant(uint8_t mode) {
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    const uint32_t set = s.light_set % vqd::kGsLightSets;
+    const bool changed = s.shadow_mode[set] != mode || s.shadow_sub[set] != 0;
+    if (changed) vqd::gs_mesh_shadow_state(mode, 0);
+    const bool mapChanged = SetVariant(mode, 0);
+    if (changed || mapChanged) ApplyState();
 }
 
 bool CShadowMap::SetVariant(int32_t receiver, int32_t skin) {

@@ -60,6 +60,9 @@ public:
     // The calling thread's variant pair (receiver variant 0 or 1, skin variant) that ApplyState picks the
     // receiver and luminance shaders by; true when it changed (the caller then re-applies the state).
     static bool SetVariant(int32_t receiver, int32_t skin);
+    // Variant (mode, 0) for the thread's light set, in the render state's copy and the map's own; the state
+    // is applied again only when either changed (a drawing job's first draw finds the map's pair unset).
+    static void UseVariant(uint8_t mode);
     // The state a caster draws its depth with inside a layer pass (2 or 3, after BeginPass set up the
     // light's view and projection): the layer's rigid vertex shader and its depth pixel shader.
     static void ApplyDepthState();

@@ -83,16 +83,10 @@ void BindRecordLightsOf(const StageDrawRecord& r) {
     else lights->BindStageLightsForModel(r.position, r.lights, r.lightCount > 2 ? 2 : r.lightCount);
 }
 
-// Shadow-map variant (v, 0): the state is re-applied only when the pair changes (the render state's copy
-// or the shadow map's own, which a drawing job's first draw finds unset); then the thread draws with the
-// rigid luminance shaders the shadow map names for the variant.
+// Shadow-map variant (v, 0); then the thread draws with the rigid luminance shaders the shadow map names for
+// the variant.
 void SetShadowVariant(uint8_t v) {
-    vqd::gs_render_state_block& s = vqd::gs_render_state();
-    const uint32_t set = s.light_set % vqd::kGsLightSets;
-    const bool changed = s.shadow_mode[set] != v || s.shadow_sub[set] != 0;
-    if (changed) vqd::gs_mesh_shadow_state(v, 0);
-    const bool mapChanged = CShadowMap::SetVariant(v, 0);
-    if (changed || mapChanged) CShadowMap::ApplyState();
+    CShadowMap::UseVariant(v);
     if (CShadowMap::Exists()) vqd::gs_mesh_set_selector(CShadowMap::LuminanceState(0));
 }
 
