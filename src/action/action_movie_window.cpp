@@ -158,6 +158,8 @@ void CActionMovieWindow::Setup(int32_t mode) {
     m_selection = -1;
     m_chosenScenario = -1;
     m_sceneGridActive = m_chapterListShown = m_built = m_openingPassed = false;
+    // A window kept from an earlier opening (one that closed to start a replay) is open again.
+    m_closed = false;
 
     delete m_layout;
     vqd::heap_push_category(kLayoutHeap, 0);

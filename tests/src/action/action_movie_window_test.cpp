@@ -389,6 +389,9 @@ TEST_F(MovieWindowTest, CancelClosesTheWindow) {
     EXPECT_EQ(window->GetSelection(), -1);
     EXPECT_EQ(GetMissionSpecialFlag(), 0u);
     EXPECT_EQ(g_eventReplayList.count, 0u);
+    // Opened again, the same window is open until it is closed again.
+    window->Setup(0);
+    EXPECT_EQ(window->IsClosed(), 0);
 }
 
 TEST_F(MovieWindowTest, ThumbnailsThatFailToLoadHoldTheClosingAndAreNotDrawn) {
