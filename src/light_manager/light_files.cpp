@@ -118,9 +118,21 @@ SLightFileNode* CActLightManager::ReadLightFileNode(const void* data, uint32_t s
     }
     if (node != nullptr) {
         *version = reader->version;
+        // An area that streams in again hands over the same files again: a file already listed with the
+        // same records is not listed twice (it would be applied twice by every switch and never freed
+        // before the stage goes).
         SLightFileNode** tail = list;
-        while (*tail != nullptr) tail = &(*tail)->next;
-        *tail = node;
+        for (; *tail != nullptr; tail = &(*tail)->next) {
+            SLightFileNode* old = *tail;
+            if (old->fileNo != node->fileNo || old->count != node->count) continue;
+            if (node->count != 0 && std::memcmp(old->records, node->records, sizeof(SLightData) * node->count) != 0)
+                continue;
+            vqd::heap_free(node->records);
+            vqd::heap_free(node);
+            node = old;
+            break;
+        }
+        if (*tail == nullptr) *tail = node;
     }
     delete reader;
     return node;
@@ -339,16 +351,20 @@ void CActLightManager::LoadPointLightBank(const void* data, uint32_t size, const
                          header.number, header.count, header.recordSize, size);
         return;
     }
-    void* block = AllocLight(sizeof(SLightFileNode));
-    if (block == nullptr) return;
-    auto* node = new (block) SLightFileNode{};
+    // The same data handed over again is listed once.
+    SLightFileNode** tail = &bankFiles;
+    while (*tail != nullptr && (*tail)->bankData != bytes) tail = &(*tail)->next;
+    SLightFileNode* node = *tail;
+    if (node == nullptr) {
+        void* block = AllocLight(sizeof(SLightFileNode));
+        if (block == nullptr) return;
+        node = new (block) SLightFileNode{};
+        *tail = node;
+    }
     node->fileNo = header.number;
     node->count = header.count;
     node->bankData = bytes;
     node->bankSize = size;
-    SLightFileNode** tail = &bankFiles;
-    while (*tail != nullptr) tail = &(*tail)->next;
-    *tail = node;
 
     ShowLockedMessage(header.number);
     if (header.number != requestedBankNo) return;
@@ -430,6 +446,21 @@ int32_t CActLightManager::SwitchPointLightBank(int32_t number) {
     if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(light_files_detail::kStageActionId)))
         stage->RefreshStageLights();
     return 1;
+}
+
+void CActLightManager::ForgetPointLightBank(const void* data) {
+    if (data == nullptr) return;
+    // The lights made from the bank are copies and stay; only the entries that would read the data go.
+    SLightFileNode** link = &bankFiles;
+    while (*link != nullptr) {
+        SLightFileNode* node = *link;
+        if (node->bankData != data) {
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        vqd::heap_free(node);
+    }
 }
 
 void CActLightManager::FreeLightFileLists() {

@@ -236,6 +236,8 @@ public:
     int32_t SwitchPointLightBank(int32_t number);
     void SwitchScatterFile(int32_t number);
     void FreeLightFileLists();
+    // The stage is about to free the data of a point-light bank it handed over: its list entries go with it.
+    void ForgetPointLightBank(const void* data);
     // A bank record (at most 128 bytes, zero-padded) in native order: the big-endian words swapped, the
     // position of a directional-type light normalised, w cleared.
     static void SwapPointLightRecord(const uint8_t* record, SLightPointDesc* out);

@@ -241,6 +241,12 @@ void CStageData::ReleaseFiles() {
         }
     }
     installedSHData = nullptr;
+    // The light manager lists the point-light banks handed over by pointer into their data.
+    if (lightsHandedOver) {
+        IStageLightReceiver& to = g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
+        ReleaseStageLights(LightFiles(), to);
+        lightsHandedOver = false;
+    }
     // The stage keeps pointers into the area-information and configuration files: drop them first.
     if (stageAction != nullptr && stageAction->stageAreaText != nullptr) {
         for (const Item& item : lists[kKindArInfo])
@@ -711,15 +717,21 @@ void CStageData::RequestGlare() {
     }
 }
 
-void CStageData::HandOverLights() {
+StageLightFiles CStageData::LightFiles() {
     StageLightFiles files;
     files.dlb = LoaderArray(kKindLgtDlb), files.dlbCount = counts[kKindLgtDlb];
     files.plb = LoaderArray(kKindLgtPlb), files.plbCount = counts[kKindLgtPlb];
     files.lsc = LoaderArray(kKindLgtLsc), files.lscCount = counts[kKindLgtLsc];
     files.clb = LoaderArray(kKindLgtClb), files.clbCount = counts[kKindLgtClb];
     files.shl = LoaderArray(kKindLgtShl), files.shlCount = counts[kKindLgtShl];
+    return files;
+}
+
+void CStageData::HandOverLights() {
+    const StageLightFiles files = LightFiles();
     IStageLightReceiver& to = g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
     HandOverStageLights(files, to);
+    lightsHandedOver = true;
     // The point-light tables the light manager loaded from these files may differ from the ones the
     // running blocks' meshes chose their lights from.
     if (stageAction != nullptr && files.plbCount + files.clbCount != 0) stageAction->RebindLights();

@@ -20,6 +20,7 @@ class CFileStagePgl;
 class IStagePartMesh;
 namespace stage {
 class IStageLightReceiver;
+struct StageLightFiles;
 class CStageBlockPartMesh;
 class CSwingTreeManager;
 }
@@ -238,6 +239,8 @@ public:
     uint32_t switchFlags = 0;
     // The spherical-harmonics data this block installed (to detach only its own).
     const void* installedSHData = nullptr;
+    // Whether the light files went to the light manager (they are taken back before they are freed).
+    bool lightsHandedOver = false;
 
     // Hands the stage the block's meshes that want their per-frame update (the visible meshes and the
     // animated props); the mesh side fills `updateMeshes`.
@@ -276,6 +279,7 @@ private:
     void CreateLoaders();
     bool FilesArrived() const;
     std::unique_ptr<CFileBase> MakeLoader(uint32_t kind, const char* name, int32_t stageId, bool stageLoaded);
+    StageLightFiles LightFiles();
     void HandOverLights();
     void RegisterCameras();
     void MakePartMeshes();

@@ -36,6 +36,10 @@ public:
     void SetStageLightsFlag(int32_t value) override {
         if (CActLightManager* lights = GetLightManager()) lights->stageLightsFlag = value;
     }
+    void LightFileReleased(StageLightFileKind kind, const void* data) override {
+        CActLightManager* lights = GetLightManager();
+        if (lights != nullptr && kind == kLightPlb) lights->ForgetPointLightBank(data);
+    }
 };
 
 void HandKind(CFileBase* const* list, uint32_t count, StageLightFileKind kind, IStageLightReceiver& to) {
@@ -94,6 +98,13 @@ void HandOverStageLights(const StageLightFiles& files, IStageLightReceiver& to) 
     }
     to.SetStageLightsFlag(1);
     vqd::bool_stack_pop();
+}
+
+void ReleaseStageLights(const StageLightFiles& files, IStageLightReceiver& to) {
+    for (uint32_t i = 0; i < files.plbCount; ++i) {
+        const CFileBase* file = files.plb[i];
+        if (file != nullptr && file->buffer != nullptr) to.LightFileReleased(kLightPlb, file->buffer);
+    }
 }
 
 }  // namespace stage

@@ -29,6 +29,8 @@ public:
     virtual void SHLightData(void* data, uint32_t size) = 0;
     // The light manager's stage-lights flag word.
     virtual void SetStageLightsFlag(int32_t value) = 0;
+    // The data of a file handed over is about to be freed: nothing may keep pointing into it.
+    virtual void LightFileReleased(StageLightFileKind /*kind*/, const void* /*data*/) {}
 };
 // The running managers.
 IStageLightReceiver& StageLightManagers();
@@ -49,5 +51,8 @@ struct StageLightFiles {
 
 // ".dlb", ".plb", ".lsc", ".clb", then the spherical-harmonics data, then the stage-lights flag word 1.
 void HandOverStageLights(const StageLightFiles& files, IStageLightReceiver& to);
+// Before a block frees its light files: each point-light bank handed over is taken back (the light manager
+// keeps only pointers into their data; the other kinds it copied).
+void ReleaseStageLights(const StageLightFiles& files, IStageLightReceiver& to);
 
 }  // namespace stage

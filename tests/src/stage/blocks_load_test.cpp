@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "engine/collision/collision_world.h"
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
@@ -17,6 +18,7 @@
 #include "src/file/file_kelth_coli.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/file/file_stage_flag.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/occlusion.h"
@@ -37,6 +39,7 @@
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/kctd_writer.h"
+#include "tests/support/light_file_writer.h"
 #include "tests/support/occlusion_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/prglay_writer.h"
@@ -211,6 +214,68 @@ TEST_F(BlockFiles, LightFilesGoOverInKindOrderUnderTheirTimeFolderNames) {
     lights.log.clear();
     b.Restart();
     EXPECT_TRUE(lights.log.empty());
+}
+
+// The light manager keeps only pointers into a block's banks: an area that streams out takes them back,
+// and one that streams in again lists each of its files once.
+TEST_F(BlockFiles, AnAreaTakesItsBanksBackWhenItGoesAndListsItsFilesOnceWhenItReturns) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    // Light files are read in the library's scratch block.
+    const bool madeScratch = vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    lights->requestedBankNo = 5;
+    zelk_test::LightBankRecord record;
+    record.radius = 2.0f;
+    zelk_test::LightBankHeader five, six;
+    five.bank = 5;
+    six.bank = 6;
+    record.id = 5001;
+    const std::string bank5 = zelk_test::light_bank_file(five, {record});
+    record.id = 6001;
+    const std::string bank6 = zelk_test::light_bank_file(six, {record, record});
+    zelk_test::LightBinaryHeader dirHeader;
+    dirHeader.file_no = 100002;
+    std::vector<SLightData> dirRecords(3, zelk_test::light_record());
+    dirRecords[1].lightKind = 3;  // ambient
+    dirRecords[2].lightKind = 4;  // hemisphere
+    const std::string dir = zelk_test::light_binary_file(dirHeader, dirRecords);
+    MountArea({{"b5.txt", bank5}, {"b6.txt", bank6}, {"d.txt", dir}});
+    const std::string profile =
+        StageProfileWriter().Tag("LGTPLB").Entry("b5.txt").Entry("b6.txt").Tag("LGTDLB").Entry("d.txt").Text();
+    const auto listed = [](const SLightFileNode* node) {
+        int n = 0;
+        for (; node != nullptr; node = node->next) ++n;
+        return n;
+    };
+    const auto bankLights = [&] {
+        int n = 0;
+        for (const SLightPoint* l = lights->bankLights.next_owner(); l != nullptr; l = l->node.next_owner()) ++n;
+        return n;
+    };
+
+    SetUpBlock(Block(profile));
+    EXPECT_EQ(lights->bankNo, 5);
+    EXPECT_EQ(listed(lights->bankFiles), 2);
+    EXPECT_EQ(listed(lights->dirFiles), 1);
+
+    blocks.clear();  // the area streams out: its file data is freed
+    EXPECT_EQ(listed(lights->bankFiles), 0);
+    EXPECT_EQ(lights->SwitchPointLightBank(6), 0) << "no bank is left to read";
+    EXPECT_EQ(bankLights(), 1) << "the lights made from bank 5 are the manager's own";
+
+    SetUpBlock(Block(profile));  // back in
+    EXPECT_EQ(listed(lights->bankFiles), 2);
+    EXPECT_EQ(listed(lights->dirFiles), 1);
+    ASSERT_EQ(lights->SwitchPointLightBank(6), 1);
+    EXPECT_EQ(bankLights(), 2);
+    ASSERT_NE(lights->bankTable[1], nullptr);
+    EXPECT_EQ(lights->bankTable[1]->desc.light.radius, 2.0f);
+
+    blocks.clear();
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+    if (madeScratch) vqd::scratch_block_release();
 }
 
 TEST_F(BlockFiles, WithoutLightFilesOnlyTheFlagIsSetAndWithoutAnSHManagerNoDataGoes) {
