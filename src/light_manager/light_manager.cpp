@@ -314,7 +314,7 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
         if (charaNo != kLightSwitchUnchanged && charaNo == charaFileNo) return 2;
         if (stageNo != kLightSwitchUnchanged && stageNo == stageFileNo) return 2;
     }
-    bool matched = false;
+    bool matched = false, stageMatched = false;
     for (SLightFileNode* node = dirFiles; node != nullptr; node = node->next) {
         // Records are read by position: the direct, ambient and hemisphere records must all be there.
         if (node->count < 3) continue;
@@ -349,7 +349,7 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
             blend.charaPrepared = 1;
         }
         if (stageNo != kLightSwitchUnchanged && int64_t(node->fileNo) == int64_t(stageNo) + kStageFileOffset) {
-            matched = true;
+            matched = stageMatched = true;
             stageFileNo = node->fileNo - kStageFileOffset;
             SetDirLightDir(1, 0, r[0].pos);
             SetDirLightDir(1, 1, r[0].pos1);
@@ -397,6 +397,23 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
             const float* to4 = r[1].spotFlag == 1 ? r[1].pos : r[0].pos;
             std::memcpy(shadowDirTo, to4, sizeof shadowDirTo);
         }
+    }
+    if (matched && !stageMatched && blend.active == 0) {
+        // A character-only switch leaves the stage lighting where it is. The stage target may be left from
+        // an earlier stage, or never set when the stage was lit by its load-time file, and the blend that
+        // follows writes it.
+        for (SLightBlendImage* image : {&blend.from, &blend.to}) {
+            CopyColour(image->keyColour[1], dirLights[1][0].colour);
+            image->keyIntensity[1] = dirLights[1][0].intensity;
+            CopyColour(image->fillColour[1], dirLights[1][1].colour);
+            image->fillIntensity[1] = dirLights[1][1].intensity;
+            image->shadowDensity[1] = shadowDensity[1];
+            CopyColour(image->ambient[1], ambientColour[1]);
+            image->shadowParamA = shadowParamA;
+            image->shadowParamB = shadowParamB;
+        }
+        std::memcpy(shadowDirFrom, shadowDirection, sizeof shadowDirFrom);
+        std::memcpy(shadowDirTo, shadowDirection, sizeof shadowDirTo);
     }
     if (matched) return 1;
 

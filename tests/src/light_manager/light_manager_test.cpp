@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "src/action/screen_fade.h"
 #include "src/hact/hact_manager.h"
 #include "src/stage/stage_range_check.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
@@ -355,6 +356,62 @@ TEST_F(LightManagerTest, LightAreasActOnlyWhenTheGameLetsThem) {
     lights->OnDirLightArea(stage, 1);
     EXPECT_EQ(lights->stageFileNo, 5);
     EXPECT_EQ(lights->blend.active, 1);  // no fade running: the blend runs its frames
+}
+
+// While the screen fades, a light area's switch takes effect at once. A character area changes the
+// character lighting only: the stage keeps the lighting its load-time file gave it, also when an earlier
+// stage's blend left other stage values behind.
+TEST_F(LightManagerTest, DuringAFadeLightAreasSwitchAtOnceAndACharacterAreaKeepsTheStageLighting) {
+    MissionAttributeStandIn = 0;
+    DirFileValues earlier, here, chara, next;
+    const auto set4 = [](uint8_t* to, std::array<uint8_t, 4> v) { std::memcpy(to, v.data(), 4); };
+    set4(earlier.key, {250, 0, 0, 255});
+    earlier.shadowDeep = 0.1f, earlier.rayleigh = 0.05f, earlier.mie = 0.06f;
+    set4(here.key, {11, 22, 33, 255});
+    set4(here.ambient, {5, 6, 7, 0});
+    here.shadowDeep = 0.45f, here.rayleigh = 0.35f, here.mie = 0.55f;
+    here.pos[0] = 1.0f, here.pos[1] = -2.0f;
+    set4(chara.key, {0, 200, 0, 255});
+    set4(next.key, {0, 0, 180, 255});
+
+    // An earlier stage blended its stage lighting by a switch, then the stage went.
+    lights->requestedFileNo = 0;
+    LoadDir(DirFile(100008, earlier));
+    ASSERT_EQ(lights->SwitchLightFiles(kLightSwitchUnchanged, 8, 0), 1);
+    lights->StartLightBlend();
+    ASSERT_EQ(lights->GetDirLightColor(1, 0), Colour(earlier.key));
+    lights->ResetLights();
+
+    // This stage is lit by the file applied at load.
+    lights->requestedFileNo = 5;
+    LoadDir(DirFile(100005, here));
+    LoadDir(DirFile(7, chara));
+    LoadDir(DirFile(100009, next));
+    const uint32_t stageKey = lights->GetDirLightColor(1, 0), stageFill = lights->GetDirLightColor(1, 1);
+    const uint32_t stageAmbient = lights->GetAmbientColor(1);
+    const float shadowDir[3] = {lights->shadowDirection[0], lights->shadowDirection[1], lights->shadowDirection[2]};
+    ASSERT_EQ(stageKey, Colour(here.key));
+
+    ScreenFadeStart(30, 1.0f, kScreenFadeDefaultPriority);
+    ASSERT_TRUE(ScreenFadeIsActive());
+    lights->OnDirLightArea(SLightArea{1, 7}, 1);
+    EXPECT_EQ(lights->blend.active, 0) << "finished at once";
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), Colour(chara.key));
+    EXPECT_EQ(lights->GetDirLightColor(1, 0), stageKey);
+    EXPECT_EQ(lights->GetDirLightColor(1, 1), stageFill);
+    EXPECT_EQ(lights->GetDirLightIntensity(1, 0), here.intensity);
+    EXPECT_EQ(lights->GetAmbientColor(1), stageAmbient);
+    EXPECT_EQ(lights->shadowDensity[1], here.shadowDeep);
+    EXPECT_EQ(lights->shadowParamA, here.rayleigh);
+    EXPECT_EQ(lights->shadowParamB, here.mie);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lights->shadowDirection[i], shadowDir[i]) << i;
+
+    // A stage area during the fade: its blend of three frames is over in the same call.
+    lights->OnDirLightArea(SLightArea{3, 9}, 1);
+    EXPECT_EQ(lights->blend.active, 0);
+    EXPECT_EQ(lights->GetDirLightColor(1, 0), Colour(next.key));
+    EXPECT_EQ(lights->GetDirLightColor(0, 0), Colour(chara.key)) << "the character lighting stays";
+    ScreenFadeReset();
 }
 
 // The stage's light-set ranges reach the light manager through the range checks' enter operations: only the
