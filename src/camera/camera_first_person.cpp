@@ -112,7 +112,7 @@ void CCameraFirstPerson::Enter() {
             }
         }
     }
-    if (CActLightManager* lights = GetLightManager()) lights->firstPersonFlag = 1;
+    if (CActLightManager* lights = GetLightManager()) lights->lightsLocked = 1;
 }
 
 void CCameraFirstPerson::EnterBlended() {
@@ -127,7 +127,7 @@ void CCameraFirstPerson::EnterBlended() {
 }
 
 void CCameraFirstPerson::Leave() {
-    if (CActLightManager* lights = GetLightManager()) lights->firstPersonFlag = 0;
+    if (CActLightManager* lights = GetLightManager()) lights->lightsLocked = 0;
 }
 
 void CCameraFirstPerson::SetTarget(const float* position) {

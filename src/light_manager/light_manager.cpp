@@ -569,8 +569,7 @@ namespace light_manager_core {
 
 // Whether the light-area handlers may act now.
 bool AreasMayAct(const CActLightManager& lights, int32_t event) {
-    // The first-person view holds the lights it was entered with, like any other lock.
-    if (event != 1 || lights.lightsLocked != 0 || lights.firstPersonFlag != 0) return false;
+    if (event != 1 || lights.lightsLocked != 0) return false;
     // Outside any mission (no manager) the stage's areas switch nothing.
     if (g_pMissionManager == nullptr || IsMissionFlagBit29() != 0) return false;
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerId));

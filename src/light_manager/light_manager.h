@@ -255,10 +255,6 @@ public:
     uint8_t hemisphereLevel = 128;
     int32_t lightSet[kLightSlots] = {};
     int32_t boundDirSet[kLightSlots] = {};
-    // 1 while the first-person camera is current: the light sets stay as they are.
-    int32_t firstPersonFlag = 0;
-    // 1 while the dress-up editor has its own lights on.
-    int32_t editorFlag = 0;
     float shadowDirection[4];
     float shadowDirFrom[4];
     float shadowDirTo[4];
@@ -269,6 +265,8 @@ public:
     int32_t eventLighting = 0;
     int32_t effectBankSwitched = 0;
     int32_t requestedFileNo = 0, requestedBankNo = 0;
+    // Non-zero while the first-person camera is current or the dress-up editor has its own lights on: the
+    // light areas switch nothing.
     int32_t lightsLocked = 0;
     // Set to 1 once a stage-data block has handed its light files over; the reset clears it.
     int32_t stageLightsFlag = 0;

@@ -71,7 +71,7 @@ void SetEditLights(bool on) {
     if (lights == nullptr) return;
     if (lights->SwitchLightFiles(-1, on ? kEditLightSet : 0, 1) != 0) lights->StartLightBlend();
     lights->LoadLightFiles(0);
-    lights->editorFlag = on ? 1 : 0;
+    lights->lightsLocked = on ? 1 : 0;
 }
 
 void StartEditScreenEffect() {

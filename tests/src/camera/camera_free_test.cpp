@@ -545,11 +545,11 @@ TEST_F(FreeCamera, TheLightManagerHoldsItsSetsWhileFirstPersonIsCurrent) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
     ASSERT_NE(lights, nullptr);
     cameras->SwitchNow(freeId, 0);
-    EXPECT_EQ(lights->firstPersonFlag, 0);
+    EXPECT_EQ(lights->lightsLocked, 0);
     cameras->SwitchNow(firstPerson->GetCameraId(), 0);
-    EXPECT_EQ(lights->firstPersonFlag, 1);
+    EXPECT_EQ(lights->lightsLocked, 1);
     cameras->SwitchNow(freeId, 0);
-    EXPECT_EQ(lights->firstPersonFlag, 0);
+    EXPECT_EQ(lights->lightsLocked, 0);
 }
 
 reactive_object* MakeFirstPersonTestObject(const uint8_t*, const EntityVec4& position, const float*, int32_t, int32_t,

@@ -384,12 +384,12 @@ TEST_F(LightFilesTest, LightFileAndParameterRangesSwitchBanksAndScattering) {
     scatter.kind = 4;
     scatter.value = 4;
 
-    lights->firstPersonFlag = 1;
+    lights->lightsLocked = 1;
     CActLightManager::OnEnterLightFileRange(&bank, stage::kRangeWatcherCamera);
     CActLightManager::OnEnterLightParamRange(&scatter, stage::kRangeWatcherCamera);
     EXPECT_EQ(lights->bankNo, 5);
     EXPECT_EQ(lights->scatterFileNo, 3);
-    lights->firstPersonFlag = 0;
+    lights->lightsLocked = 0;
     CActLightManager::OnEnterLightFileRange(&bank, stage::kRangeWatcherPlayer);
     CActLightManager::OnEnterLightParamRange(&scatter, stage::kRangeWatcherPlayer);
     EXPECT_EQ(lights->bankNo, 5);

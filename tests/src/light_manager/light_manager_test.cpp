@@ -436,14 +436,14 @@ TEST_F(LightManagerTest, LightSetRangesSwitchForTheCameraUnlessFirstPersonHoldsT
     EXPECT_EQ(lights->charaFileNo, 5);
     EXPECT_EQ(lights->stageFileNo, 5);
 
-    lights->firstPersonFlag = 1;
+    lights->lightsLocked = 1;
     chara.value = 7;
     stage.value = 7;
     CActLightManager::OnEnterLightSetRange(&chara, stage::kRangeWatcherCamera);
     CActLightManager::OnEnterLightSetRange(&stage, stage::kRangeWatcherCamera);
     EXPECT_EQ(lights->charaFileNo, 5);
     EXPECT_EQ(lights->stageFileNo, 5);
-    lights->firstPersonFlag = 0;
+    lights->lightsLocked = 0;
     CActLightManager::OnEnterLightSetRange(&chara, stage::kRangeWatcherCamera);
     EXPECT_EQ(lights->charaFileNo, 7);
 }

@@ -30,6 +30,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
@@ -224,6 +225,19 @@ TEST_F(CabaikuEditor, FinishIsRefusedAboveTheFundsThenPaysAndCloses) {
     EXPECT_EQ(GetCabaikuTrainingState().Bytes()[cabaiku_block::kOwnedItemsAt], 3) << "dress 1 is owned now";
     for (int32_t f = 0; f < 20 * ActionStandardFadeFrames && (edit.m_flags & kFinished) == 0; ++f) Frame(edit);
     EXPECT_NE(edit.m_flags & kFinished, 0u) << "the closing show ends and the office may delete the editor";
+}
+
+// The editor lights her with its own set, which the stage's light areas must leave alone while it runs.
+TEST_F(CabaikuEditor, TheLightAreasAreLockedWhileTheEditorRuns) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    {
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        EXPECT_EQ(lights->lightsLocked, 1);
+        Open(edit);
+        EXPECT_EQ(lights->lightsLocked, 1);
+    }
+    EXPECT_EQ(lights->lightsLocked, 0);
 }
 
 TEST_F(CabaikuEditor, AResetRestoresTheStartAppearanceCostAndOwnership) {
