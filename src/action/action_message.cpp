@@ -6,6 +6,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/light_manager/light_manager.h"
 #include "src/file/file_texture.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
@@ -14,6 +15,12 @@
 namespace {
 
 constexpr uint32_t kTalkDrawPass = 0x400000;
+
+// While a talk or a shop window is up, the scene keeps the lighting it was entered with: the directional light
+// areas the camera passes switch nothing.
+void HoldDirLightAreas(bool hold) {
+    if (CActLightManager* lights = GetLightManager()) lights->dirAreaSwitchOff = hold ? 1 : 0;
+}
 constexpr uint32_t kTalkRunFlags = 0x45010;
 constexpr int32_t kTalkArrowObject = 6;
 constexpr uint32_t kTalkArrowPlay = 0x40;
@@ -79,6 +86,7 @@ CActionMessage::CActionMessage(int32_t id, int32_t priority, int32_t heapCategor
 }
 
 CActionMessage::~CActionMessage() {
+    HoldDirLightAreas(false);
     for (CSEObj*& a : arrows) {
         delete a;
         a = nullptr;
@@ -249,6 +257,8 @@ void CActionMessage::Build() {
 }
 
 void CActionMessage::PostUpdate() {
+    const auto* talk = dynamic_cast<const CCCC*>(GetActionById(kCCCCActionId));
+    HoldDirLightAreas(openCount > 0 || (talk != nullptr && talk->shopWindow != nullptr));
     if (layout == nullptr) return;
     if (built == 0) {
         if (layout->Setup(0) != 1) return;

@@ -4,6 +4,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
+#include "src/light_manager/light_manager.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/talk_window_layout.h"
@@ -63,6 +64,27 @@ TEST_F(TalkWindowTest, CountsNeverGoBelowZero) {
     EXPECT_EQ(w->GetKind(), kPauseNoOpinion);
     w->Control(eMessageOpen);
     EXPECT_EQ(w->GetKind(), kPauseBlocked);
+}
+
+// The directional light areas hold while the talk window is open, from its next update on, and let go once
+// it has closed or gone.
+TEST_F(TalkWindowTest, TheDirectionalLightAreasHoldWhileTheWindowIsOpen) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    CActionMessage* w = Built();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(lights->dirAreaSwitchOff, 0);
+    w->Control(eMessageOpen);
+    Frames(w, 1);
+    EXPECT_EQ(lights->dirAreaSwitchOff, 1);
+    w->Control(eMessageClose);
+    Frames(w, 1);
+    EXPECT_EQ(lights->dirAreaSwitchOff, 0);
+    w->Control(eMessageOpen);
+    Frames(w, 1);
+    ASSERT_EQ(lights->dirAreaSwitchOff, 1);
+    w->DestroyNow();
+    EXPECT_EQ(lights->dirAreaSwitchOff, 0);
 }
 
 TEST_F(TalkWindowTest, BeforeTheLayoutLoadsQueriesAnswerTheWideAreaAndNoText) {
