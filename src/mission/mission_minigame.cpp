@@ -179,6 +179,9 @@ void CMissionMacroMiniGame::AwaitResources() {
 void CMissionMacroMiniGame::FinishResources(bool withoutRetryTest, bool switchStreams) {
     if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kMiniLoadBudgetMs;
     if (m_retrying == 0 || withoutRetryTest) {
+        // The last mission's sounds end before the game's set is loaded: an adventure's talk packs and
+        // sphere sounds would otherwise stay held through the game.
+        if (m_command != nullptr) m_command->SetSoundCategory();
         if (m_command != nullptr && g_pScenarioManager != nullptr)
             m_command->PlayMissionSound(g_pScenarioManager->GetCurrentParamText(2), 1);
         if (switchStreams) CActionSoundBGMManager::SwitchMinigameStreamConfig(m_desc.type);

@@ -5,6 +5,8 @@
 
 #include "src/action/action_pause.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/action/action_sound_talkpack_manager.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/hud/hud_misc.h"
@@ -121,6 +123,29 @@ TEST_F(MinigameGame, OnlyTheGamesThatFadeInThemselvesSkipTheMissionsFadeIn) {
         CreateAction(kCCCCActionId, nullptr);
         ScreenFadeReset();
     }
+}
+
+// Going from an adventure into a game ends the adventure's sounds before the game's set is loaded: the talk
+// packs are let go and the SE manager leaves its adventure mode for the minigame's.
+TEST_F(MinigameGame, EnteringAGameFromAnAdventureReleasesTheTalkPacksBeforeItsSoundSet) {
+    auto* se = new CActionSoundSEManager(kSoundSEManagerActionId, 20, 2, kActionNoParent);
+    auto* talk = new CActionSoundTalkPackManager(kTalkPackManagerActionId, 20, 2, kActionNoParent);
+    se->m_soundMode = 2;
+    talk->m_slots[0] = 3;
+    SMissionDesc in{};
+    in.attributes = MISSION_ATTR_MINIGAME;
+    in.type = 210;
+    Manager().m_param->m_incoming = in;
+    CMissionMacroMiniGame* game = Begin(210);
+    ASSERT_NE(game, nullptr);
+    for (int32_t i = 0; i < 400 && game->m_requestedPhase != 6 && game->m_phase != 6; ++i) {
+        game->Update();
+        ScreenFadeUpdate();
+    }
+    ASSERT_TRUE(game->m_requestedPhase == 6 || game->m_phase == 6);
+    EXPECT_EQ(talk->m_slots[0], 0);
+    EXPECT_EQ(talk->m_released, 1);
+    EXPECT_EQ(se->m_soundMode, 4);
 }
 
 // A minigame starts with the heat-action voices chosen automatically, whatever the last game left set.
