@@ -5,6 +5,7 @@
 #include "src/fighter/name_key.h"
 
 #include <string>
+#include <vector>
 
 #include "src/mission/mission_flags.h"
 #include "src/snd_sys_port/cuesheet_port.h"
@@ -113,6 +114,62 @@ TEST_F(SeManagerTest, TheSameSetUpOnlyRequestsWhatIsMissingAndMission409ReloadsA
     EXPECT_EQ(RefCount(3), 1);
     EXPECT_EQ(snd_cue::IsSheetReady(3), 0);  // released and read again
     EXPECT_EQ(se->m_loadTimer, CActionSoundSEManager::kLoadFrames);
+}
+
+// A battle set-up reserves the slot rows of its story phase (kind 3) and lists sheet 2 with the protagonist's
+// two battle sheets; the phase-6 fights add their own sheet in front.
+TEST_F(SeManagerTest, ABattleSetUpReservesItsPhaseRowsAndListsTheProtagonistsBattleSheets) {
+    struct Row {
+        int32_t group, count;
+        uint32_t blockSize;
+    };
+    struct Case {
+        int32_t phase, protagonist;
+        std::vector<Row> rows;
+        std::vector<uint32_t> sheets;
+    };
+    const Case cases[] = {
+        {0, 0, {{6, 1, 1126400}, {7, 1, 409600}, {8, 1, 921600}, {9, 4, 512000}, {5, 18, 102400}}, {2, 9, 1109}},
+        {1, 1, {{6, 1, 1126400}, {7, 1, 409600}, {8, 1, 921600}, {9, 3, 512000}, {5, 13, 102400}}, {2, 1116, 1108}},
+        {2, 2, {{6, 1, 1126400}, {7, 1, 409600}, {8, 1, 921600}, {9, 3, 512000}, {5, 23, 102400}}, {2, 1121, 1110}},
+        {3, 3,
+         {{6, 1, 1126400}, {7, 1, 409600}, {8, 1, 921600}, {9, 3, 512000}, {5, 22, 102400}, {10, 1, 102400}},
+         {2, 1122, 1111}},
+        // Outside the story windows that pick a pair, phases 4 and 5 add no sheet.
+        {4, 0, {{6, 1, 1126400}, {7, 2, 409600}, {8, 2, 921600}, {9, 2, 512000}, {5, 15, 102400}}, {2, 9, 1109}},
+        {5, 2, {{6, 1, 1126400}, {7, 3, 409600}, {8, 3, 921600}, {5, 12, 102400}}, {2, 1121, 1110}},
+        {6, 1, {{6, 1, 1126400}, {7, 1, 409600}, {8, 1, 921600}, {9, 4, 512000}, {5, 8, 102400}}, {1577, 2, 1116, 1108}},
+        // A protagonist outside the table has no battle sheets of its own.
+        {0, 4, {{6, 1, 1126400}, {7, 1, 409600}, {8, 1, 921600}, {9, 4, 512000}, {5, 18, 102400}}, {2}},
+    };
+    for (const Case& c : cases) {
+        ProtagonistStandIn = c.protagonist;
+        se->m_soundMode = 0;  // the last mission was of another kind: a full set-up follows
+        se->SetupMission(nullptr, 1u << 30, 100, 0, 0, c.phase);
+        EXPECT_EQ(se->m_soundMode, 1);
+        std::vector<Row> got;
+        for (const snd_sys_port::cuesheet_port* slot = snd_sys_port::ActiveSlots().head; slot != nullptr;
+             slot = slot->m_next) {
+            if (slot->m_kind != 3) continue;
+            bool merged = false;
+            for (Row& r : got)
+                if (r.group == slot->m_group && r.blockSize == slot->m_blockCapacity) merged = (++r.count, true);
+            if (!merged) got.push_back({slot->m_group, 1, slot->m_blockCapacity});
+        }
+        ASSERT_EQ(got.size(), c.rows.size()) << "phase " << c.phase;
+        for (const Row& want : c.rows) {
+            bool found = false;
+            for (const Row& r : got)
+                if (r.group == want.group && r.blockSize == want.blockSize) {
+                    found = true;
+                    EXPECT_EQ(r.count, want.count) << "phase " << c.phase << " group " << want.group;
+                }
+            EXPECT_TRUE(found) << "phase " << c.phase << " group " << want.group;
+        }
+        const std::vector<uint32_t> sheets(se->m_missionSheets, se->m_missionSheets + se->m_missionCount);
+        EXPECT_EQ(sheets, c.sheets) << "phase " << c.phase;
+    }
+    ProtagonistStandIn = 0;
 }
 
 TEST_F(SeManagerTest, EndMissionUnloadsTheKindsOfTheMissionThatWasSetUp) {
