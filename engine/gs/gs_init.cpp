@@ -312,6 +312,7 @@ int32_t gs_shutdown() {
     avl_clear(&c->motion_clip_root);
     avl_clear(&c->motion_resource_root);
     avl_clear(&c->name_table_root);
+    avl_clear(&c->uv_anim_root);
     c->gpu_timer_count = 0;
     gs_free(c->gpu_timers);
     c->gpu_timers = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/upload_ring.h"
+#include "engine/gs/uv_anim.h"
 #include "engine/system/small_container.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
@@ -281,6 +282,25 @@ TEST_F(GsInit, ShutdownForgetsStagesAndEffectsStillReferenced) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->reference_count, 1u);
     EXPECT_EQ(vqd::gs_release_effect_by_key(vqd::gs_make_name_key("left_at_exit")), 0u);
+}
+
+// A UV-animation set still held at shutdown lives in the freed pool: the next start must not find it.
+TEST_F(GsInit, ShutdownForgetsUvAnimationSetsStillHeld) {
+    vqd::cgs_uv_anim_desc d{};
+    d.head = uint64_t{vqd::kUvAnimPulseA} << 32;
+    d.pulse_a[0] = 0.5f;
+    {
+        ZELK_LEAK_CHECK_OFF_IN_SCOPE;  // left to the shutdown on purpose
+        ASSERT_NE(vqd::gs_uv_anim_acquire(d), nullptr);
+    }
+    vqd::gs_shutdown();
+    EXPECT_EQ(vqd::gs_static_context().uv_anim_root, 0u);
+    ASSERT_GE(vqd::gs_init(&config_), 0);
+    EXPECT_EQ(vqd::gs_uv_anim_find(d), nullptr);
+    vqd::cgs_uv_anim* fresh = vqd::gs_uv_anim_acquire(d);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->reference_count, 1u);
+    EXPECT_EQ(vqd::gs_uv_anim_release(fresh), 0u);
 }
 
 TEST_F(GsInit, ShutdownLetsGoOfTheDepthSurfacesStillAttached) {
