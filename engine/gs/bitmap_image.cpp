@@ -317,7 +317,7 @@ void cgs_bmp_image::decode_direct(const uint8_t* rows, size_t row_bytes, bool to
                     argb1555(out, v | 0x8000, true);
             } else {
                 const uint8_t* p = row + size_t(x) * (bits / 8);
-                if ((layout & 0x7F) == 6) p += 1;
+                if ((layout & 0x3F) == 6) p += 1;  // red in the top byte: the colour is bytes 1-3
                 put(out, p[2], p[1], p[0], (layout & 0x80) ? row[size_t(x) * 4 + 3] : 255);
             }
         }

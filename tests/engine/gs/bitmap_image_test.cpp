@@ -159,6 +159,24 @@ TEST(BmpImage, ThirtyTwoBitAlphaAndSixteenBitLayouts) {
     EXPECT_EQ(pixel(image, 0, 0), (rgba{3, 2, 1, 0}));  // without bit fields the fourth byte is alpha
     image->release();
 
+    // 32-bit bit fields with red in the top byte: blue, green and red are bytes 1-3, and the pixel is opaque.
+    struct fields_row {
+        uint32_t red_mask;
+        rgba want;
+    };
+    const fields_row kFieldRows[] = {{0xFF000000, {4, 3, 2, 255}}, {0x00FF0000, {3, 2, 1, 255}}};
+    for (const fields_row& r : kFieldRows) {
+        bytes b = bmp(1, 1, 32, 3, 40);
+        b.put32(54, r.red_mask);
+        b.zeros(12);
+        b.put32(54, r.red_mask);
+        b.u8(1), b.u8(2), b.u8(3), b.u8(4);
+        image = vqd::cgs_bmp_image_create(b.v.data(), b.v.size(), nullptr);
+        ASSERT_NE(image, nullptr) << std::hex << r.red_mask;
+        EXPECT_EQ(pixel(image, 0, 0), r.want) << std::hex << r.red_mask;
+        image->release();
+    }
+
     struct row {
         uint32_t red_mask, alpha_mask, info, value;
         rgba want;
