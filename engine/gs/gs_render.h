@@ -1,8 +1,8 @@
 // The render backend's per-frame calls made by the game's frame. The frame hand-over, the deferred
 // passes, the matrix stack, target binding, the transform state, the immediate batches and the shader
-// time and frame interval (material_blocks.h) are real. The batch counter, the default matrices and the
-// 2-D queue below are names the game's frame calls that the backend's own design does not have: they
-// record nothing and keep only the values their callers read back.
+// time and frame interval (material_blocks.h) and the 2-D primitives are real. The batch counter and the
+// default matrices below are names the game's frame calls that the backend's own design does not have:
+// they record nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,30 +23,23 @@ inline void gs_reset_batch_counter() {}
 // state; leaving the custom mode 14 first puts the six per-target bytes back to 0xF0.
 void gs_set_blend_mode(int32_t mode);
 inline void gs_set_default_matrices() {}
-// A 2-D primitive (a 32-byte descriptor, one to four vertices of three floats: 4 with flag 0x80, 2 with 0x40,
-// else 1) drawn at once, or queued on a layer of the 2-D pass. The backend has no 2-D pass to queue for: the
-// last queued primitive is kept for reading back.
-namespace gs_render_detail {
-struct queued_2d {
-    int32_t layer;
-    uint8_t descriptor[32];
-    float vertices[12];
-    int32_t sort;
-    uint32_t flags;
+// A 2-D primitive: a 32-byte descriptor and one to four vertices of three floats (x, y, z): four with
+// flag 0x80 (the corners top-left, bottom-left, bottom-right, top-right), two with 0x40 (top-left and
+// bottom-right), else one, the top-left corner of a rectangle of the descriptor's size. Every corner takes
+// the descriptor's colour. The flags' other bits are the quad's: pivot (bits 0-3), blend selector of the
+// 2-D pass (bits 4-5) and rotation (bits 16-31).
+struct gs_2d_desc {
+    int32_t colour;   // ARGB
+    int32_t texture;  // texture id + 1; 0 none
+    float width, height;
+    float uv[4];  // left u, top v, right u, bottom v
 };
-inline queued_2d last_queued_2d = {};
-inline uint32_t queued_2d_count = 0;
-}  // namespace gs_render_detail
-inline void gs_draw_2d_now(const void*, const float*, float, uint32_t) {}
-inline void gs_queue_2d(int32_t layer, const void* descriptor, const float* vertices, int32_t sort, uint32_t flags) {
-    gs_render_detail::queued_2d& q = gs_render_detail::last_queued_2d;
-    const uint32_t count = (flags & 0x80) != 0 ? 4 : ((flags & 0x40) != 0 ? 2 : 1);
-    q.layer = layer;
-    std::memcpy(q.descriptor, descriptor, sizeof q.descriptor);
-    std::memcpy(q.vertices, vertices, sizeof(float) * 3 * count);
-    q.sort = sort;
-    q.flags = flags;
-    ++gs_render_detail::queued_2d_count;
-}
+static_assert(sizeof(gs_2d_desc) == 32);
+// Drawn at once as one textured quad of the calling thread's render context at depth `depth`, with the
+// blend, depth and shaders the caller set.
+void gs_draw_2d_now(const void* descriptor, const float* vertices, float depth, uint32_t flags);
+// Added to the frame's batched 2-D list, drawn in the 2-D pass in the order of `sort` (its low 16 bits).
+// The list is the only 2-D queue: every layer draws through it.
+void gs_queue_2d(int32_t layer, const void* descriptor, const float* vertices, int32_t sort, uint32_t flags);
 
 }  // namespace vqd

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_render.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_allocator.h"
 #include "engine/gs/render_context.h"
@@ -38,8 +39,43 @@ void set_blend_mode(render_context* c, uint32_t mode) {
     c->dirty |= 1u << kDirtyBlend;
 }
 
+// A 2-D primitive as a quad: the description (texture id 0-based, -1 none) and its corners, each with the
+// descriptor's colour; returns the quad's flags (the vertex count's bits, pivot, blend selector, rotation).
+uint32_t quad_from_2d(const void* descriptor, const float* vertices, uint32_t flags, gs_sprite_desc* sprite,
+                      gs_sprite_corner* corners) {
+    gs_2d_desc in;
+    std::memcpy(&in, descriptor, sizeof in);
+    *sprite = {};
+    sprite->texture = static_cast<uint32_t>(in.texture - 1);
+    sprite->width = in.width;
+    sprite->height = in.height;
+    std::memcpy(sprite->uv, in.uv, sizeof sprite->uv);
+    const uint32_t n = (flags & kSpriteFourCorners) != 0 ? 4 : ((flags & kSpriteTwoCorners) != 0 ? 2 : 1);
+    for (uint32_t i = 0; i < n; ++i)
+        corners[i] = {vertices[3 * i], vertices[3 * i + 1], static_cast<uint32_t>(in.colour)};
+    constexpr uint32_t kQuadBits = kSpritePivotMask | (3u << kSpriteBlendShift) | kSpriteTwoCorners |
+                                   kSpriteFourCorners | (0xFFFFu << kSpriteAngleShift);
+    return flags & kQuadBits;
+}
+
 }  // namespace immediate_draw
 }  // namespace
+
+void gs_draw_2d_now(const void* descriptor, const float* vertices, float depth, uint32_t flags) {
+    if (descriptor == nullptr || vertices == nullptr) return;
+    gs_sprite_desc sprite;
+    gs_sprite_corner corners[4] = {};
+    const uint32_t f = immediate_draw::quad_from_2d(descriptor, vertices, flags, &sprite, corners);
+    gs_draw_quad_immediate(&sprite, corners, depth, f);
+}
+
+void gs_queue_2d(int32_t /*layer*/, const void* descriptor, const float* vertices, int32_t sort, uint32_t flags) {
+    if (descriptor == nullptr || vertices == nullptr) return;
+    gs_sprite_desc sprite;
+    gs_sprite_corner corners[4] = {};
+    const uint32_t f = immediate_draw::quad_from_2d(descriptor, vertices, flags, &sprite, corners);
+    gs_batch_add_quad(0, &sprite, corners, static_cast<uint16_t>(sort), f);
+}
 
 void* gs_begin_lines(uint32_t n, uint32_t s) { return gs_draw_up_begin(n, s); }
 void* gs_begin_line_strip(uint32_t n, uint32_t s) { return gs_draw_up_begin(n, s); }

@@ -13,6 +13,7 @@
 #include "src/mission/scenario_state.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -104,11 +105,9 @@ TEST_F(ScreenFade, ColourIsKeptDuringAFadeUnlessForced) {
 }
 
 TEST_F(ScreenFade, AnActiveFadeQueuesOneUnmappedQuadOverTheFinalImage) {
-    using vqd::gs_render_detail::last_queued_2d;
-    using vqd::gs_render_detail::queued_2d_count;
-    const uint32_t before = queued_2d_count;
+    zelk_test::ScopedBatchList batch;
     ScreenFadeDraw();
-    EXPECT_EQ(queued_2d_count, before);  // no fade, nothing queued
+    EXPECT_TRUE(zelk_test::batched_quads().empty());  // no fade, nothing queued
 
     // On a display wider than 16:9 a mapped quad would shrink; the fade's must still cover everything.
     Brix::record_display_size(2560, 1080);
@@ -117,17 +116,17 @@ TEST_F(ScreenFade, AnActiveFadeQueuesOneUnmappedQuadOverTheFinalImage) {
     Run(1);
     ScreenFadeDraw();
     Brix::record_display_size(1920, 1080);
-    ASSERT_EQ(queued_2d_count, before + 1);
-    Brix::im2d_descriptor quad;
-    std::memcpy(&quad, last_queued_2d.descriptor, sizeof quad);
-    EXPECT_EQ(uint32_t(quad.a), 0x7F332211u);  // alpha 0.5 x 255 truncated, then c3, c2, c1
-    EXPECT_EQ(quad.width, 1280.0f);
-    EXPECT_EQ(quad.height, 720.0f);
-    EXPECT_EQ(last_queued_2d.vertices[0], 0.0f);
-    EXPECT_EQ(last_queued_2d.vertices[1], 0.0f);
-    EXPECT_EQ(last_queued_2d.sort, 0x1234);
-    EXPECT_EQ(last_queued_2d.layer, Brix::kIm2dDefaultLayer);
-    EXPECT_EQ(last_queued_2d.flags, 0u);  // the raw flag is taken off before the 2-D pass sees it
+    const std::vector<zelk_test::DrawnQuad> queued = zelk_test::batched_quads();
+    ASSERT_EQ(queued.size(), 1u);
+    const zelk_test::DrawnQuad& quad = queued[0];
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(quad.colour[k], 0x7F332211u) << k;  // alpha 0.5 x 255 truncated, then c3, c2, c1
+    EXPECT_EQ(quad.left(), 0.0f);
+    EXPECT_EQ(quad.top(), 0.0f);
+    EXPECT_EQ(quad.width(), 1280.0f);
+    EXPECT_EQ(quad.height(), 720.0f);
+    EXPECT_EQ(quad.texture, -1);
+    EXPECT_EQ(quad.priority, 0x1234);
+    EXPECT_EQ(quad.blendSelector, 0u);  // the raw flag is taken off before the 2-D pass sees it
 }
 
 TEST(EnvironmentIndices, CreatedOnceFreedAndSetFromTheEnvironmentFile) {

@@ -15,6 +15,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/stream_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_data_install.h"
@@ -32,11 +33,14 @@ TEST(ShowPubFade, RampsAndDrawsItsAlphaAsTheTopByte) {
     fade.m_frozen = 0;
     fade.Update();
     EXPECT_FLOAT_EQ(fade.m_alpha, 0.5f);
-    fade.Draw();
-    int32_t colour = 0;
-    std::memcpy(&colour, vqd::gs_render_detail::last_queued_2d.descriptor, sizeof colour);
-    EXPECT_EQ(static_cast<uint32_t>(colour), 127u << 24);
-    EXPECT_EQ(vqd::gs_render_detail::last_queued_2d.sort, 0xFFFF);
+    {
+        zelk_test::ScopedBatchList batch;
+        fade.Draw();
+        const std::vector<zelk_test::DrawnQuad> queued = zelk_test::batched_quads();
+        ASSERT_EQ(queued.size(), 1u);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(queued[0].colour[k], 127u << 24) << k;
+        EXPECT_EQ(queued[0].priority, 0xFFFF);
+    }
     fade.Update();
     fade.Update();
     EXPECT_EQ(fade.m_state, CShowPubFade::kFinishFadeOut);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/gs/gs_render.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "src/colosseum/ft_coach.h"
@@ -402,16 +404,33 @@ TEST_F(FtCard, TheSummaryCardPrintsTheRecordAndAnnouncesANewSkill) {
     EXPECT_EQ(card->m_statusShown, 1);
     EXPECT_TRUE(card->m_conditionGauge->IsHidden());  // the summary form shows no Condition gauge
     font.m_prints = 0;
-    const uint32_t queuedBefore = vqd::gs_render_detail::queued_2d_count;
-    card->Draw();
-    // The ability chart: one filled four-vertex shape in the chart colour.
-    ASSERT_EQ(vqd::gs_render_detail::queued_2d_count, queuedBefore + 1);
-    const auto& chart = vqd::gs_render_detail::last_queued_2d;
-    int32_t colour = 0;
-    std::memcpy(&colour, chart.descriptor, sizeof colour);
-    EXPECT_EQ(uint32_t(colour), 0xC000FFFFu);
-    EXPECT_EQ(chart.sort, 128);
-    EXPECT_NE(chart.flags & 0x80u, 0u);
+    {
+        zelk_test::ScopedBatchList batch;
+        card->Draw();
+        // The ability chart: one filled four-vertex shape in the chart colour, queued at its sort value and
+        // drawn by the 2-D pass with those four corners.
+        std::vector<zelk_test::DrawnQuad> charts;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.colour[0] == 0xC000FFFFu) charts.push_back(q);
+        ASSERT_EQ(charts.size(), 1u);
+        const zelk_test::DrawnQuad chart = charts[0];
+        EXPECT_EQ(chart.priority, 128);
+        EXPECT_EQ(chart.texture, -1);
+        zelk_test::recording_context recorder;
+        vqd::gs_draw_batch_list();
+        std::vector<zelk_test::DrawnQuad> drawn;
+        for (const zelk_test::DrawnQuad& q : zelk_test::immediate_quads(recorder))
+            if (q.colour[0] == 0xC000FFFFu) drawn.push_back(q);
+        ASSERT_EQ(drawn.size(), 1u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(drawn[0].colour[k], 0xC000FFFFu) << k;
+            EXPECT_EQ(drawn[0].x[k], chart.x[k]) << k;
+            EXPECT_EQ(drawn[0].y[k], chart.y[k]) << k;
+        }
+        // Three stat points and the centre: not the rectangle a one-corner quad would make.
+        EXPECT_FALSE(drawn[0].x[0] == drawn[0].x[1] && drawn[0].y[1] == drawn[0].y[2] &&
+                     drawn[0].x[2] == drawn[0].x[3] && drawn[0].y[3] == drawn[0].y[0]);
+    }
     // Fifteen card texts, then the prompt; the font keeps the last eight.
     ASSERT_EQ(font.m_prints, 16);
     std::vector<std::string> last;

@@ -17,7 +17,9 @@
 #include "src/shader_set/shader_set.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/movie_fixture.h"
 
 namespace {
@@ -277,9 +279,48 @@ TEST_F(SofdecPlayerTest, AMissingMovieStaysInHeaderDecodingAndDrawsItsBackground
     CSofdecPlayer player("data/mvusm/none.usm", 320, 200, 1.0f, 0, 0, 0xFF000000u);
     EXPECT_FALSE(RunUntil(player, kSofdecStatePreparing, 10));
     EXPECT_EQ(player.GetState(), kSofdecStateHeader);
-    const uint32_t before = vqd::gs_render_detail::queued_2d_count;
+    zelk_test::ScopedBatchList batch;
     player.Draw();
-    EXPECT_EQ(vqd::gs_render_detail::queued_2d_count, before + 1);
+    const std::vector<zelk_test::DrawnQuad> queued = zelk_test::batched_quads();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].colour[0], 0xFF000000u);
+    EXPECT_EQ(queued[0].texture, -1);
+    EXPECT_EQ(queued[0].width(), player.GetDisplayWidth());
+    EXPECT_EQ(queued[0].height(), player.GetDisplayHeight());
+}
+
+// Until it plays the movie queues its background for the 2-D pass; then its picture is drawn at once as
+// one white quad over the display size, textured with the luma plane.
+TEST_F(SofdecPlayerTest, APlayingMovieDrawsItsPictureAtOnceAsOneTexturedQuad) {
+    zelk_test::ScopedBatchList batch;
+    zelk_test::recording_context recorder;
+    AddMovie("m.usm", {16, 8, 60000, 10});
+    CSofdecPlayer player("m.usm", 640, 360, 1.0f, 0, 0, 0xFF102030u);
+    ASSERT_TRUE(RunUntil(player, kSofdecStatePrepared));
+    player.Draw();
+    std::vector<zelk_test::DrawnQuad> queued = zelk_test::batched_quads();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].colour[0], 0xFF102030u);
+    EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
+    batch.clear();
+
+    player.Start();
+    player.Update();
+    ASSERT_EQ(player.GetState(), kSofdecStatePlaying);
+    player.Draw();
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
+    const std::vector<zelk_test::DrawnQuad> drawn = zelk_test::immediate_quads(recorder);
+    ASSERT_EQ(drawn.size(), 1u);
+    const zelk_test::DrawnQuad& q = drawn[0];
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(q.colour[k], 0xFFFFFFFFu) << k;
+    EXPECT_EQ(q.left(), 0.0f);
+    EXPECT_EQ(q.top(), 0.0f);
+    EXPECT_EQ(q.width(), player.GetDisplayWidth());
+    EXPECT_EQ(q.height(), player.GetDisplayHeight());
+    const float wantUv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(q.uv[k], wantUv[k]) << k;
+    ASSERT_GE(player.GetPlaneTexture(0), 0);
+    EXPECT_EQ(recorder.context()->ps_textures[0], uint32_t(player.GetPlaneTexture(0)));
 }
 
 TEST_F(SofdecPlayerTest, TwoPlayersShareOneLibraryStart) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/app/app_display.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -255,6 +256,26 @@ TEST_F(Draw2D, TheForegroundDimsTheScreenWhileTheSystemStateAsksForIt) {
         }
     }
     SetSystemAlternateMode(0);
+}
+
+// A fade half way to black reaches the screen in the 2-D pass: one quad over the whole final image.
+TEST_F(Draw2D, AHalfBlackScreenFadeIsDrawnAsOneQuadOverTheWholeImage) {
+    ScreenFadeReset();
+    ScreenFadeSetColor(0, 0, 0, 1);
+    ScreenFadeStart(2, 1.0f, -1);
+    ScreenFadeUpdate();
+    recorder.clear();
+    action->Draw();
+    ScreenFadeReset();
+    const std::vector<zelk_test::DrawnQuad> drawn = DirectQuads();
+    ASSERT_EQ(drawn.size(), 1u);
+    const zelk_test::DrawnQuad& q = drawn[0];
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(q.colour[k], 0x7F000000u) << k;
+    EXPECT_EQ(q.left(), 0.0f);
+    EXPECT_EQ(q.top(), 0.0f);
+    EXPECT_EQ(q.right(), CRenderTarget::GetWidth(2));
+    EXPECT_EQ(q.bottom(), CRenderTarget::GetHeight(2));
+    EXPECT_TRUE(zelk_test::batched_quads().empty());  // the pass empties the list it drew
 }
 
 // While the system state refreshes the picture, the overlay draws the kept text lines again over it (and

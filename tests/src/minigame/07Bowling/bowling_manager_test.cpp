@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gs/gs_render.h"
+#include "tests/support/drawn_quads.h"
 #include "engine/input/input_keyboard.h"
 #include "port/letterbox.h"
 #include "src/action/action_manager.h"
@@ -588,8 +589,7 @@ TEST(BowlingManager, ThePlayersAimShowsTheConfirmPromptEachFrame) {
 }
 
 TEST(BowlingManager, TheSplitChoiceDimsTheWholeScreenBehindIt) {
-    using vqd::gs_render_detail::last_queued_2d;
-    using vqd::gs_render_detail::queued_2d_count;
+    zelk_test::ScopedBatchList batch;
     CBowlingManager m;
     m.Setup();
     struct Case {
@@ -599,23 +599,22 @@ TEST(BowlingManager, TheSplitChoiceDimsTheWholeScreenBehindIt) {
     for (const Case& c : {Case{Seq_SplitSelect, true}, Case{Seq_SplitSet, true}, Case{Seq_Aim, false},
                           Case{Seq_ThrowResult, false}}) {
         m.sequences->seq.current = c.seq;
-        last_queued_2d = {};
-        const uint32_t before = queued_2d_count;
+        batch.clear();
         m.DrawOverlay();
+        const std::vector<zelk_test::DrawnQuad> queued = zelk_test::batched_quads();
         if (!c.dimmed) {
-            EXPECT_EQ(queued_2d_count, before) << c.seq;
+            EXPECT_TRUE(queued.empty()) << c.seq;
             continue;
         }
-        ASSERT_EQ(queued_2d_count, before + 1) << c.seq;
-        Brix::im2d_descriptor quad;
-        std::memcpy(&quad, last_queued_2d.descriptor, sizeof quad);
-        EXPECT_EQ(uint32_t(quad.a), 0xC0000000u);
-        EXPECT_EQ(quad.width, CRenderTarget::GetWidth(2));
-        EXPECT_EQ(quad.height, CRenderTarget::GetHeight(2));
-        EXPECT_GT(quad.width, 0.0f);
-        EXPECT_EQ(last_queued_2d.vertices[0], 0.0f);
-        EXPECT_EQ(last_queued_2d.vertices[1], 0.0f);
-        EXPECT_EQ(last_queued_2d.sort, 0xC000);
+        ASSERT_EQ(queued.size(), 1u) << c.seq;
+        const zelk_test::DrawnQuad& quad = queued[0];
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(quad.colour[k], 0xC0000000u) << c.seq;
+        EXPECT_EQ(quad.width(), CRenderTarget::GetWidth(2));
+        EXPECT_EQ(quad.height(), CRenderTarget::GetHeight(2));
+        EXPECT_GT(quad.width(), 0.0f);
+        EXPECT_EQ(quad.left(), 0.0f);
+        EXPECT_EQ(quad.top(), 0.0f);
+        EXPECT_EQ(quad.priority, 0xC000);
     }
     m.Shutdown();
 }

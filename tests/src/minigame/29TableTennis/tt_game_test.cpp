@@ -332,23 +332,21 @@ TEST_F(TTennisGameFlow, TheOpponentsReturnSeenInTheFirstPersonViewShakesItsCloth
 
 #include "engine/gs/gs_render.h"
 #include "port/letterbox.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 TEST_F(TTennisGameFlow, TheFaderDrawsABlackQuadAsOpaqueAsItsLevelInTheFirst2DPass) {
-    using vqd::gs_render_detail::last_queued_2d;
-    using vqd::gs_render_detail::queued_2d_count;
     Begin(Side0::Idle);
-    const uint32_t before = queued_2d_count;
+    zelk_test::ScopedBatchList batch;
     action->DrawPass(21);
-    EXPECT_EQ(queued_2d_count, before);  // level 0: nothing
+    EXPECT_TRUE(zelk_test::batched_quads().empty());  // level 0: nothing
     action->game.fader.level = 0.5f;
     action->DrawPass(4);
-    EXPECT_EQ(queued_2d_count, before);  // not in the 3-D passes
+    EXPECT_TRUE(zelk_test::batched_quads().empty());  // not in the 3-D passes
     action->DrawPass(21);
-    ASSERT_EQ(queued_2d_count, before + 1);
-    Brix::im2d_descriptor quad;
-    std::memcpy(&quad, last_queued_2d.descriptor, sizeof quad);
-    EXPECT_EQ(uint32_t(quad.a), 0x7F000000u);
+    const std::vector<zelk_test::DrawnQuad> queued = zelk_test::batched_quads();
+    ASSERT_EQ(queued.size(), 1u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(queued[0].colour[k], 0x7F000000u) << k;
 }
 }  // namespace
 
