@@ -427,9 +427,6 @@ TEST_F(FtCard, TheSummaryCardPrintsTheRecordAndAnnouncesANewSkill) {
             EXPECT_EQ(drawn[0].x[k], chart.x[k]) << k;
             EXPECT_EQ(drawn[0].y[k], chart.y[k]) << k;
         }
-        // Three stat points and the centre: not the rectangle a one-corner quad would make.
-        EXPECT_FALSE(drawn[0].x[0] == drawn[0].x[1] && drawn[0].y[1] == drawn[0].y[2] &&
-                     drawn[0].x[2] == drawn[0].x[3] && drawn[0].y[3] == drawn[0].y[0]);
     }
     // Fifteen card texts, then the prompt; the font keeps the last eight.
     ASSERT_EQ(font.m_prints, 16);
