@@ -71,10 +71,11 @@ extern float entity_geometry_lod_scale;
 extern float geometry_detail_scale;
 extern float shadow_lod_scale;
 extern uint8_t anti_aliasing_off;
-// Set by the render backend when its sharpening pass exists.
+// Whether the render backend's sharpening and ambient-occlusion sets exist; the backend's post-processing
+// defines and sets them (engine/gs/post_process.h declares them too).
 extern uint8_t cas_available;
-// Set by the render backend and the screen effects: whether ambient occlusion can run and is switched on.
 extern uint8_t AmbientOcclusionAvailable;
+// Set by the screen effects: whether the current screen effect wants ambient occlusion.
 extern uint8_t SceneAmbientOcclusionSwitch;
 // The process-wide default table.
 extern settings_record default_table;

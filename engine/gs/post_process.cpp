@@ -22,6 +22,13 @@
 #include "engine/gs/user_draw.h"
 #include "platform/gpu/device.h"
 
+namespace Brix {
+
+uint8_t cas_available = 0;
+uint8_t AmbientOcclusionAvailable = 0;
+
+}  // namespace Brix
+
 namespace vqd {
 
 gs_postfx_state g_postfx;
@@ -250,6 +257,7 @@ void gs_release_assao_resources() {
         for (uint32_t& t : levels) ppi::drop_texture(t);
     for (uint32_t& t : g_postfx.assao_half_depths) ppi::drop_texture(t);
     g_postfx.assao_ready = 0;
+    Brix::AmbientOcclusionAvailable = 0;
 }
 
 void gs_release_cas_resources() {
@@ -258,6 +266,7 @@ void gs_release_cas_resources() {
     if (g_postfx.cas_constants != nullptr) cgs_constant_buffer_release(static_cast<cgs_constant_buffer*>(g_postfx.cas_constants));
     g_postfx.cas_constants = nullptr;
     g_postfx.cas_ready = 0;
+    Brix::cas_available = 0;
 }
 
 void gs_release_postfx_targets() {
@@ -334,6 +343,7 @@ void gs_create_postfx_targets() {
         g_postfx.assao_ready = 1;
         gs_release_assao_resources();
     }
+    Brix::AmbientOcclusionAvailable = g_postfx.assao_ready != 0 ? 1 : 0;
 
     gs_cas_setup(g_postfx.settings.cas_sharpness, g_postfx.settings.cas_type);
     gs_release_cas_resources();
@@ -344,6 +354,7 @@ void gs_create_postfx_targets() {
     g_postfx.cas_constants = cgs_constant_buffer_create(32, 1056, 0, constants);
     g_postfx.cas_ready = 1;
     if (g_postfx.cas_result == 0 || g_postfx.cas_constants == nullptr) gs_release_cas_resources();
+    Brix::cas_available = g_postfx.cas_ready != 0 ? 1 : 0;
 }
 
 bool gs_cas_supports_scaling(float input_width, float input_height, float output_width, float output_height) {

@@ -188,3 +188,13 @@ int32_t gs_execute_assao(cgs_device_context* context, cpacket* packet);
 int32_t gs_execute_fidelity_fx(cgs_device_context* context, cpacket* packet);
 
 }  // namespace vqd
+
+namespace Brix {
+
+// Published for the game's graphics settings and options page: 1 while the sharpening set, or the
+// ambient-occlusion set, of the post-processing exists; each follows its set as it is made and released.
+extern uint8_t cas_available;
+extern uint8_t AmbientOcclusionAvailable;
+
+}  // namespace Brix
+

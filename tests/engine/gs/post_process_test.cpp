@@ -474,6 +474,37 @@ TEST_F(PostProcess, WorkingTexturesCarryTheirNames) {
     EXPECT_EQ(name_of(vqd::g_postfx.cas_result), "<csa_result>");
 }
 
+// The game's published availability follows each set: made -> 1, a set that cannot be made -> 0 while
+// the other keeps its own, and the release at shutdown clears both.
+TEST_F(PostProcess, AvailabilityFlagsFollowTheSetsAsTheyAreMadeAndReleased) {
+    struct Case {
+        const char* label;
+        uint32_t unsupported;  // a working format the device refuses (0: none)
+        uint8_t sharpening, occlusion;
+    };
+    const Case cases[] = {
+        {"all made", 0, 1, 1},
+        {"no sharpening result format", vqd::kPostFormatResult, 0, 1},
+        {"no occlusion ping-pong format", vqd::kPostFormatAoPingPong, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Brix::cas_available = uint8_t(1 - c.sharpening);  // stale values the creation must overwrite
+        Brix::AmbientOcclusionAvailable = uint8_t(1 - c.occlusion);
+        const auto format = plat::gpu::format(vqd::gs_format_dxgi(c.unsupported));
+        if (c.unsupported != 0) plat::gpu::control().set_format_unsupported(format);
+        Prepare(640, 480, vqd::gs_postfx_settings{});
+        if (c.unsupported != 0) plat::gpu::control().set_format_unsupported(format, false);
+        EXPECT_EQ(vqd::g_postfx.cas_ready, c.sharpening) << c.label;
+        EXPECT_EQ(vqd::g_postfx.assao_ready, c.occlusion) << c.label;
+        EXPECT_EQ(Brix::cas_available, c.sharpening) << c.label;
+        EXPECT_EQ(Brix::AmbientOcclusionAvailable, c.occlusion) << c.label;
+    }
+    Prepare(640, 480, vqd::gs_postfx_settings{});
+    vqd::gs_release_postfx_targets();
+    EXPECT_EQ(Brix::cas_available, 0);
+    EXPECT_EQ(Brix::AmbientOcclusionAvailable, 0);
+}
+
 TEST_F(PostProcess, RecordersWritePackets) {
     const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     vqd::gs_anti_alias(0, 5, 6);
