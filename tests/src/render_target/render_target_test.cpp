@@ -47,6 +47,31 @@ protected:
     static uint32_t BoundTexture() { return uint32_t(vqd::gs_current_render_context()->bound_target_key >> 32); }
 };
 
+// The front end's target set-up makes the backend's sharpening and ambient-occlusion sets, after which
+// the graphics settings offer them: the sharpening type is kept instead of forced off, and occlusion is
+// active while the settings and the screen effect want it.
+TEST_F(RenderTargets, TheTargetSetUpMakesSharpeningAndOcclusionAvailable) {
+    Brix::cas_available = Brix::AmbientOcclusionAvailable = 0;
+    const uint8_t savedSwitch = Brix::SceneAmbientOcclusionSwitch;
+    Brix::graphics_settings& g = Brix::graphics_settings::instance();
+    Build(1280, 720);
+    EXPECT_EQ(Brix::cas_available, 1);
+    EXPECT_EQ(Brix::AmbientOcclusionAvailable, 1);
+    g.set_cas_type(1, false);
+    EXPECT_EQ(g.get_cas_type(false), 1);
+    g.set_ssao_quality(1, false);
+    Brix::SceneAmbientOcclusionSwitch = 1;
+    EXPECT_TRUE(g.is_ssao_active());
+    RenderTargetDestroy();
+    vqd::gs_release_postfx_targets();  // what the render shutdown runs
+    EXPECT_EQ(Brix::cas_available, 0);
+    EXPECT_FALSE(g.is_ssao_active());
+    g.set_cas_type(1, false);
+    EXPECT_EQ(g.get_cas_type(false), 0) << "no sharpening without its set";
+    g.set_ssao_quality(0, false);
+    Brix::SceneAmbientOcclusionSwitch = savedSwitch;
+}
+
 TEST_F(RenderTargets, LetterboxRowsKeepA16By9Picture) {
     struct Case {
         uint32_t w, h;
