@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <cstring>
 
 #include "engine/gs/display_manager.h"
 #include "engine/system/engine_start.h"
@@ -254,6 +255,66 @@ TEST_F(WindowProcTest, TheEndOfASizeMoveKeepsTheSizeAndRebuildsTheTargetsOnlyWhe
     settings.applied = savedRecord;
     Brix::display_size = savedSize;
     Brix::display_aspect = savedAspect;
+}
+
+// After the Alt+Enter toggle the mode now in force becomes the settings' display keys, saved in
+// "graphics.ini" at once: a full-screen or borderless mode gives the resolution, a windowed one the window
+// size, and the game's window size never drops below 800 x 600.
+TEST_F(WindowProcTest, TheToggledModeIsWrittenToTheSettingsFile) {
+    struct Case {
+        const char* what;
+        Brix::display_mode mode;
+        int32_t resolution[2], window[2];
+        int32_t gameWindow[2];
+    };
+    const Case cases[] = {
+        {"full screen", {1600, 900, 59940, 1000, 0, 0, 0}, {1600, 900}, {-5, -6}, {1600, 900}},
+        {"windowed", {640, 480, 60, 1, 1, 0, 0}, {-3, -4}, {640, 480}, {800, 600}},
+        {"borderless", {1920, 1080, 60, 1, 2, 0, 0}, {1920, 1080}, {-5, -6}, {1920, 1080}},
+    };
+    zelk_test::TempDir dir;
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const auto savedRecord = settings.applied;
+    const auto savedPending = settings.pending;
+    const Brix::display_mode savedMode = get_display_info().current_mode();
+    const int32_t savedWidth = g_WindowWidth, savedHeight = g_WindowHeight;
+    settings.close();
+    settings.path_built = 0;
+    plat::os::set_known_folder_root(dir.path());
+    settings.init();
+    const std::string file = dir.path() + "/config/Orvo/Varnel4/graphics.ini";
+    const auto fileValue = [&file](const char* key) {
+        vqd::ini_document* doc = vqd::ini_document_create(file.c_str(), 0, nullptr);
+        const int32_t v = doc != nullptr ? vqd::ini_get_int(doc, "GraphicSettings", key, -1) : -1;
+        if (doc != nullptr) vqd::ini_document_release(doc);
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Marks in the keys the mode must leave alone.
+        settings.applied[Brix::kResolutionX] = -3, settings.applied[Brix::kResolutionY] = -4;
+        settings.applied[Brix::kWindowWidth] = -5, settings.applied[Brix::kWindowHeight] = -6;
+        get_display_info().current_mode() = c.mode;
+        RefreshWindowSizeAfterToggle(1);
+        EXPECT_EQ(fileValue("window_mode"), int32_t(c.mode.kind));
+        EXPECT_EQ(fileValue("refresh_rate_num"), int32_t(c.mode.refresh_numerator));
+        EXPECT_EQ(fileValue("refresh_rate_denom"), int32_t(c.mode.refresh_denominator));
+        EXPECT_EQ(fileValue("resolution_x"), c.resolution[0]);
+        EXPECT_EQ(fileValue("resolution_y"), c.resolution[1]);
+        EXPECT_EQ(fileValue("window_width"), c.window[0]);
+        EXPECT_EQ(fileValue("window_height"), c.window[1]);
+        EXPECT_EQ(std::memcmp(settings.pending.slots, settings.applied.slots, sizeof settings.applied.slots), 0)
+            << "the options page starts from the new mode";
+        EXPECT_EQ(g_WindowWidth, c.gameWindow[0]);
+        EXPECT_EQ(g_WindowHeight, c.gameWindow[1]);
+    }
+    settings.close();
+    plat::os::set_known_folder_root("");
+    settings.path_built = 0;
+    settings.applied = savedRecord;
+    settings.pending = savedPending;
+    get_display_info().current_mode() = savedMode;
+    g_WindowWidth = savedWidth, g_WindowHeight = savedHeight;
 }
 
 // The window procedure runs on the pump thread while the handlers run on the main thread: what the one
