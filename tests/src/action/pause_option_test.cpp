@@ -809,6 +809,34 @@ TEST_F(PauseOptionDisplay, AdvancedStepsMakeThePresetCustomAndRespectTheDevice) 
     EXPECT_EQ(G().get_cas_sharpening_level(false), level + 1);
 }
 
+// The advanced page's defaults button, once confirmed, applies the preset this machine is suggested and
+// makes it the state a later discard returns to; declining changes nothing.
+TEST_F(PauseOptionDisplay, TheAdvancedDefaultsButtonAppliesTheSuggestedPreset) {
+    const int32_t suggested = Brix::suggest_quality_level();
+    struct Case {
+        int32_t answer;
+        bool applied;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        CPauseOption page(kPageTopMenu, 0);
+        Brix::graphics_settings& g = G();
+        g.applied[Brix::kGraphicsQualityLevel] = g.pending[Brix::kGraphicsQualityLevel] = 4;  // custom
+        g.applied[Brix::kTextureQuality] = g.pending[Brix::kTextureQuality] = 9;   // no preset holds it
+        g.backup[Brix::kTextureQuality] = 9;
+        page.OnAdvancedDefaults(c.answer);
+        if (!c.applied) {
+            EXPECT_EQ(g.get_graphics_quality_level(false), 4) << c.answer;
+            EXPECT_EQ(g.get_texture_quality(false), 9) << c.answer;
+            continue;
+        }
+        EXPECT_EQ(g.get_graphics_quality_level(false), suggested);
+        EXPECT_GE(g.get_texture_quality(false), 0);
+        EXPECT_LE(g.get_texture_quality(false), 2);
+        EXPECT_EQ(g.get_texture_quality(true), g.get_texture_quality(false)) << "pending follows";
+        EXPECT_EQ(g.backup[Brix::kTextureQuality], g.get_texture_quality(false)) << "kept as the state to return to";
+    }
+}
+
 }  // namespace pause_option_display_test
 }  // namespace
 
