@@ -142,6 +142,14 @@ int32_t gs_create_counter_buffer(cgs_gpu_buffer* b, const void* data, uint32_t c
 
 int32_t gs_create_raw_buffer(cgs_gpu_buffer* b, const void* data, uint32_t byte_size, uint32_t f1, uint32_t f2) {
     const uint32_t count = static_cast<uint32_t>((uint64_t(byte_size) + 3) / 4);
+    // The buffer holds whole words; the caller's data is byte_size long, so a size that is not a multiple of
+    // four is given from a zero-padded copy rather than read past the caller's buffer.
+    std::vector<uint8_t> padded;
+    if (data != nullptr && (byte_size & 3) != 0) {
+        padded.assign(size_t(count) * 4, 0);
+        std::memcpy(padded.data(), data, byte_size);
+        data = padded.data();
+    }
     return create_with_views(b, data, count, 4, caller_bits(f1, f2) | kGsBufferRawStride4, kGsFormatR32Typeless);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gpu/gpu_internal.h"
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -161,6 +163,20 @@ TEST_F(GpuBuffers, RawBufferOfTenBytesHasThreeElements) {
     gs_buffer_core_release(&b);
     EXPECT_EQ(b.buffer, nullptr);
     EXPECT_EQ(b.size, 0u);
+}
+
+// Ten bytes of data fill a twelve-byte raw buffer: the last two bytes are zero, never read from past the data.
+TEST_F(GpuBuffers, ARawBufferOfAnOddSizeTakesItsTailAsZeros) {
+    const std::vector<uint8_t> data(10, 0xAB);
+    cgs_gpu_buffer b{};
+    ASSERT_EQ(gs_create_raw_buffer(&b, data.data(), 10, kGsKindReadWrite, 0), 0);
+    ASSERT_NE(b.buffer, nullptr);
+    const auto& memory = b.buffer->store().memory;
+    ASSERT_EQ(memory.size(), 12u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(memory[i], 0xAB) << i;
+    EXPECT_EQ(memory[10], 0);
+    EXPECT_EQ(memory[11], 0);
+    gs_buffer_core_release(&b);
 }
 
 TEST_F(GpuBuffers, FailedCreationLeavesNothingBehind) {
