@@ -78,44 +78,51 @@ int32_t cgs_texture_dds_describe(const cgs_dds_image* image, cgs_texture_dds_des
     const bool bc4 = image->format == kFormatBc4 || image->format == kFormatBc4Snorm;
     if (xgxr || bc4) {
         // Levels and faces were checked against the file by the parse.
+        // A volume's level holds its depth slices one after another, the depth halving with the level as
+        // the width and height do: every slice is decoded, so the copy covers what the texture reads.
+        const uint32_t depth = image->dimension == 4 && image->depth > 1 ? image->depth : 1;
         size_t texels = 0;
-        for (uint32_t l = 0, w = image->width, h = image->height; l < image->mip_count; ++l) {
-            texels += level_texels(w, h);
+        for (uint32_t l = 0, w = image->width, h = image->height, d = depth; l < image->mip_count; ++l) {
+            texels += size_t(level_texels(w, h)) * d;
             w = w > 1 ? w / 2 : 1;
             h = h > 1 ? h / 2 : 1;
+            d = d > 1 ? d / 2 : 1;
         }
         auto* copy = static_cast<uint8_t*>(g_gs_context->current_allocator->allocate(texels * faces * 4, 16));
         if (copy == nullptr) return kGsFail;
         uint8_t* o = copy;
         const uint8_t* src = image->levels[0];
         for (uint32_t f = 0; f < faces; ++f) {
-            for (uint32_t l = 0, w = image->width, h = image->height; l < image->mip_count; ++l) {
+            for (uint32_t l = 0, w = image->width, h = image->height, d = depth; l < image->mip_count; ++l) {
                 const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
-                for (uint32_t by = 0; by < bh; ++by)
-                    for (uint32_t bx = 0; bx < bw; ++bx) {
-                        uint8_t a[16], g[16];
-                        if (xgxr) {
-                            decode_alpha_block(src, a);
-                            decode_green(src + 8, g);
-                            src += 16;
-                        } else {
-                            decode_alpha_block(src, a);
-                            src += 8;
-                        }
-                        for (uint32_t t = 0; t < 16; ++t) {
-                            const uint32_t x = bx * 4 + t % 4, y = by * 4 + t / 4;
-                            if (x >= w || y >= h) continue;
-                            uint8_t* p = o + (size_t(y) * w + x) * 4;
+                for (uint32_t slice = 0; slice < d; ++slice) {
+                    for (uint32_t by = 0; by < bh; ++by)
+                        for (uint32_t bx = 0; bx < bw; ++bx) {
+                            uint8_t a[16], g[16];
                             if (xgxr) {
-                                p[0] = 255, p[1] = g[t], p[2] = a[t], p[3] = 255;  // B, G, R, A
+                                decode_alpha_block(src, a);
+                                decode_green(src + 8, g);
+                                src += 16;
                             } else {
-                                p[0] = p[1] = p[2] = p[3] = a[t];
+                                decode_alpha_block(src, a);
+                                src += 8;
+                            }
+                            for (uint32_t t = 0; t < 16; ++t) {
+                                const uint32_t x = bx * 4 + t % 4, y = by * 4 + t / 4;
+                                if (x >= w || y >= h) continue;
+                                uint8_t* p = o + (size_t(y) * w + x) * 4;
+                                if (xgxr) {
+                                    p[0] = 255, p[1] = g[t], p[2] = a[t], p[3] = 255;  // B, G, R, A
+                                } else {
+                                    p[0] = p[1] = p[2] = p[3] = a[t];
+                                }
                             }
                         }
-                    }
-                o += size_t(w) * h * 4;
+                    o += size_t(w) * h * 4;
+                }
                 w = w > 1 ? w / 2 : 1;
                 h = h > 1 ? h / 2 : 1;
+                d = d > 1 ? d / 2 : 1;
             }
         }
         out->copy = copy;

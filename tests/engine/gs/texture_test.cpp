@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gpu/gpu_internal.h"
+
 #include <array>
 #include <cstring>
 #include <string>
@@ -150,6 +152,29 @@ TEST_F(Texture, Bc4BecomesFourEqualBytes) {
     ASSERT_NE(id, 0u);
     EXPECT_EQ(texel(id), (std::array<uint8_t, 4>{250, 250, 250, 250}));
     EXPECT_EQ(vqd::cgs_texture_source_format(vqd::cgs_texture_get_gpu(id)), 80u);
+    vqd::cgs_texture_release(id);
+}
+
+// A volume of BC4 blocks is decoded slice by slice: each depth slice of the texture holds its own block.
+TEST_F(Texture, Bc4VolumeDecodesEveryDepthSlice) {
+    bytes b = dds_header(4, 4, 1, fourcc("BC4U"));
+    const uint32_t depth = 2, volumeCaps = 0x200000;
+    std::memcpy(b.v.data() + 24, &depth, 4);
+    std::memcpy(b.v.data() + 112, &volumeCaps, 4);
+    const uint8_t first[8] = {10, 250, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24};  // 250 everywhere
+    const uint8_t second[8] = {200, 10, 0, 0, 0, 0, 0, 0};                   // 200 everywhere
+    b.raw(first, 8);
+    b.raw(second, 8);
+    const uint32_t id = from_memory(b, "bc4_volume");
+    ASSERT_NE(id, 0u);
+    vqd::cgs_gpu_texture* gpu = vqd::cgs_texture_get_gpu(id);
+    ASSERT_NE(gpu, nullptr);
+    const auto& memory = gpu->resource->store().memory;
+    ASSERT_EQ(memory.size(), 4u * 4u * 2u * 4u);
+    EXPECT_EQ(memory[0], 250);
+    EXPECT_EQ(memory[63], 250);
+    EXPECT_EQ(memory[64], 200);
+    EXPECT_EQ(memory[127], 200);
     vqd::cgs_texture_release(id);
 }
 
