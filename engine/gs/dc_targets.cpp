@@ -64,9 +64,13 @@ void reset_viewports_to_target(cgs_device_context* w) {
     w->viewport_scale[1] = fh;
     w->viewport_scale[2] = fw != 0.0f ? 1.0f / fw : 0.0f;
     w->viewport_scale[3] = fh != 0.0f ? 1.0f / fh : 0.0f;
-    if (w->constant_bank != nullptr)
-        gs_write_bank_constants(w->constant_bank, gs_bank_location(kBankKeyCamera, kCameraViewportSizeRow * 16),
-                                w->viewport_scale, 1);
+    if (w->constant_bank != nullptr) {
+        // The camera block is flagged even when the size is the one it held: binding targets let go of the
+        // buffers bound so far, so the block must be uploaded and bound again.
+        const uint64_t location = gs_bank_location(kBankKeyCamera, kCameraViewportSizeRow * 16);
+        gs_write_bank_constants(w->constant_bank, location, w->viewport_scale, 1);
+        gs_bank_mark_written(w->constant_bank, location);
+    }
 }
 
 int32_t clamp_to(int32_t v, int32_t low, int32_t high) { return std::min(std::max(v, low), high); }

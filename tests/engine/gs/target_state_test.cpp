@@ -926,6 +926,24 @@ TEST_F(TargetState, CopiesOutOfABoundTargetWaitUntilItIsUnbound) {
     vqd::gs_release_texture(b);
 }
 
+// Every target change flags the camera block, also when the new target has the size of the old one: the bind
+// let go of the bound buffers, so the block is uploaded and bound again at the next draw.
+TEST_F(TargetState, EachTargetChangeFlagsTheCameraBlockEvenAtTheSameSize) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "same_a");
+    const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "same_b");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const uint64_t location = vqd::gs_bank_location(vqd::kBankKeyCamera, vqd::kCameraViewportSizeRow * 16);
+    const vqd::cgs_target_binding first{uint32_t(a) + 1, 0}, second{uint32_t(b) + 1, 0};
+    dc_->set_render_targets(&first, 1, nullptr, 0);
+    vqd::gs_bank_dirty_word(dc_->constant_bank, location) = 0;
+    dc_->set_render_targets(&second, 1, nullptr, 0);
+    EXPECT_NE(vqd::gs_bank_dirty_word(dc_->constant_bank, location) & vqd::gs_bank_dirty_bit(location), 0u);
+    dc_->unbind_render_targets();
+    vqd::gs_release_texture(a);
+    vqd::gs_release_texture(b);
+}
+
 TEST_F(TargetState, NewTargetsLeaveTheDeviceWithTheTargetsAndTheKeptTexturesAlone) {
     const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "first");
     const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "second");
