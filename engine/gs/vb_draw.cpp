@@ -57,6 +57,9 @@ cpacket_draw_indexed_vb* record_indexed(render_context* c, uint32_t kind, cgs_ve
                                         uint32_t count, uint32_t start, int32_t base_vertex) {
     bind_index_buffer(c, ib);
     bind_vertex_buffer(c, vb);
+    // A fan or quad draw is expanded from its index buffer's copy when it executes: the packet always
+    // carries the buffer, also when the draw before it bound the same one.
+    if (kind == kPrimitiveFan || kind == kPrimitiveQuads) c->dirty |= kBitIndexBuffer;
     auto* p = record_draw<cpacket_draw_indexed_vb>(c, kPacketDrawIndexedVb);
     if (p != nullptr) {
         p->base.primitive_kind = static_cast<uint8_t>(kind);
@@ -290,7 +293,6 @@ int32_t gs_execute_draw_indexed_vb(cgs_device_context* dc, cpacket* packet) {
     }
     // Fans and quads are expanded from the index buffer's CPU copy into the ring.
     const auto* ib = reinterpret_cast<const cgs_index_buffer*>(static_cast<uintptr_t>(p->base.index_buffer));
-    if (ib == nullptr) ib = reinterpret_cast<const cgs_index_buffer*>(static_cast<uintptr_t>(dc->ib_id));
     if (ib == nullptr || dc->upload_ring == nullptr || dc->upload_ring->indices == nullptr) return 0;
     const bool quads = kind == kPrimitiveQuads;
     const uint32_t n = ib->count;

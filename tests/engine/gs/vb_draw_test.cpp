@@ -225,6 +225,25 @@ TEST_F(VbDraw, AnIndexedQuadDrawIsExpandedFromTheIndexCopy) {
     vqd::gs_index_copy_unlock();
 }
 
+// A quad draw right after a list draw of the same index buffer still finds the buffer's copy to expand.
+TEST_F(VbDraw, AnIndexedQuadDrawAfterAListDrawOfTheSameBufferIsExpanded) {
+    vqd::gs_set_immediate_execution(1);
+    vqd::cgs_vertex_buffer* vb = make_vb(8);
+    vqd::cgs_index_buffer* ib = vqd::gs_create_index_buffer(8);
+    ASSERT_NE(ib, nullptr);
+    const uint16_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(vqd::gs_ib_update(ib, quads, 0, 0));
+    vqd::gs_draw_indexed_vb_kind(4, vb, ib, 6, 0, 0);
+    const auto drawn = named(calls([&] { vqd::gs_draw_indexed_vb_kind(vqd::kPrimitiveQuads, vb, ib, 8, 0, 0); }),
+                             "draw_indexed");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].count, 12u);
+    vqd::cgs_index_buffer_release(ib);
+    vqd::gs_index_copy_lock();
+    vqd::gs_index_copy_remove(ib);
+    vqd::gs_index_copy_unlock();
+}
+
 TEST_F(VbDraw, APartialUpdateKeepsTheRestOfTheBuffer) {
     vqd::gs_set_immediate_execution(1);
     std::vector<float> first(4 * 4, 1.0f);
