@@ -43,6 +43,7 @@ std::vector<DrawnQuad> batched_quads() {
         std::memcpy(q.uv, r->uvs(), sizeof q.uv);
         q.priority = static_cast<uint16_t>(r->key_high >> 16);
         q.blendSelector = (r->flags >> vqd::kSpriteBlendShift) & 3;
+        q.fourCorners = (r->flags & vqd::kSpriteFourCorners) != 0;
         out.push_back(q);
     }
     return out;

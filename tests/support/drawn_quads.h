@@ -19,6 +19,7 @@ struct DrawnQuad {
     float uv[4];      // left, top, right, bottom
     uint16_t priority;
     uint32_t blendSelector;
+    bool fourCorners = false;  // a batched record given four corners (not a rectangle from two)
 
     float left() const;
     float top() const;

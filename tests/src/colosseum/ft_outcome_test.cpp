@@ -416,6 +416,7 @@ TEST_F(FtCard, TheSummaryCardPrintsTheRecordAndAnnouncesANewSkill) {
         const zelk_test::DrawnQuad chart = charts[0];
         EXPECT_EQ(chart.priority, 128);
         EXPECT_EQ(chart.texture, -1);
+        EXPECT_TRUE(chart.fourCorners);  // three stat points and the centre, not a rectangle
         zelk_test::recording_context recorder;
         vqd::gs_draw_batch_list();
         std::vector<zelk_test::DrawnQuad> drawn;
