@@ -606,9 +606,11 @@ TEST_F(RigidMeshTest, PerMeshShadowBoundsHandOneBoxPerMeshOnItsNode) {
             EXPECT_NEAR(slot[k], cases[i].centre[k], 1e-4f) << i << " " << k;
             EXPECT_NEAR(slot[4 + k], cases[i].half[k], 1e-5f) << i << " " << k;
         }
-        // The node's turn, as a unit quaternion (either sign).
+        // The node's turn, as a unit quaternion (either sign, but y and w of one sign: the turn itself, not
+        // its inverse, which turned (1, 0, 0) to (0, 0, 1)).
         EXPECT_NEAR(std::fabs(slot[9]), s, 1e-4f) << i;
         EXPECT_NEAR(std::fabs(slot[11]), s, 1e-4f) << i;
+        EXPECT_GT(slot[9] * slot[11], 0.0f) << i;
         EXPECT_NEAR(slot[8], 0.0f, 1e-4f) << i;
     }
     CShadowMap::Destroy();
