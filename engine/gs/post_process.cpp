@@ -555,7 +555,7 @@ int32_t gs_execute_aa(cgs_device_context* dc, cpacket* packet) {
     const int32_t type = g_postfx.settings.anti_aliasing_type;
     if (g_postfx.cmaa_ready != 0 && g_postfx.aa_disabled == 0 && type == 2) {
         ppr::run_cmaa(dc, p, wr, hr);
-    } else if (g_render.fxaa_available != 0 && g_postfx.aa_disabled == 0 && type == 1) {
+    } else if (g_render.fxaa_available != 0 && g_postfx.fxaa_target != 0 && g_postfx.aa_disabled == 0 && type == 1) {
         ppr::run_fxaa(dc, p, wr, hr);
     }
     return 0;

@@ -254,6 +254,12 @@ TEST_F(PostProcess, AntiAliasingConditions) {
     vqd::gs_postfx_settings fxaa;
     fxaa.anti_aliasing_type = 1;
     Prepare(640, 360, fxaa);
+    // Without its "<fxaa>" target FXAA draws nothing (and never draws into the display target).
+    const uint32_t target = vqd::g_postfx.fxaa_target;
+    vqd::g_postfx.fxaa_target = 0;
+    vqd::gs_execute_aa(dc_, &p);
+    EXPECT_EQ(Calls("draw_indexed") + Calls("draw"), 0u);
+    vqd::g_postfx.fxaa_target = target;
     vqd::gs_execute_aa(dc_, &p);
     EXPECT_EQ(Dispatches().size(), 0u);
     EXPECT_GE(Calls("draw_indexed") + Calls("draw"), 1u);
