@@ -122,7 +122,9 @@ void set_shaders(int32_t vertex, int32_t pixel) {
     const uint32_t pair = ShadowShaderPair(vertex, pixel);
     c->vs_index = static_cast<uint16_t>(pair & 0xFFFF);
     c->ps_index = static_cast<uint16_t>(pair >> 16);
-    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
+    // The whole-target triangles are laid out as the vertex stage's own format, not a mesh's left set.
+    c->vertex_format = nullptr;
+    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
 }
 // One triangle over the current target at depth z, in target pixels as the 2-D vertex stage takes them:
 // twice the target's size, so that its long edge passes the far corner, with UVs 0-1 over the target.

@@ -652,7 +652,11 @@ TEST_F(ShadowStageCastersTest, TheVolumeDarkeningCoversTheScreenShadowTarget) {
     EXPECT_EQ(width, CRenderTarget::GetWidth(3));
     EXPECT_EQ(height, CRenderTarget::GetHeight(3));
     recording.clear();
+    // A mesh drawn before left its vertex format set: the triangle is read as the 2-D stage's own.
+    static const uint32_t kMeshFormat[4] = {};
+    recording.context()->vertex_format = reinterpret_cast<const vqd::cgs_vertex_decl*>(kMeshFormat);
     CShadowMap::EndPass(5);
+    EXPECT_EQ(recording.context()->vertex_format, nullptr);
     const std::vector<zelk_test::recorded_draw> draws = recording.draws();
     ASSERT_EQ(draws.size(), 1u) << "the fakes draw no volume meshes: only the darkening";
     ExpectCoversTarget(draws[0], width, height, "darkening");
