@@ -10,6 +10,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
+#include "engine/gs/system_shaders.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 
@@ -198,8 +199,9 @@ void gs_debug_print_now(float x, float y, const char* fmt, ...) {
     const int32_t font = static_cast<int32_t>(t.font_handle) - 1;
     c->ps_textures[0] = static_cast<uint32_t>(font);
     c->ps_sampler_words[0] = gs_texture_sampler_word(font);
-    c->vs_index = 0;
-    c->ps_index = 0;
+    // The system table's first vertex and pixel shaders ("sys_2d", "sys_modulatealpha"): slot 0 binds none.
+    c->vs_index = static_cast<uint16_t>(g_system_shaders.vertex[0] & 0xFFFF);
+    c->ps_index = static_cast<uint16_t>(g_system_shaders.pixel[0] >> 16);
     c->vertex_format = nullptr;
     c->dirty |= (1u << kDirtyPixelTexture0) | (1u << kDirtyVertexShader) | (1u << kDirtyPixelShader) |
                 (1u << kDirtyVertexFormat);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/system_shaders.h"
+
 #include <cstring>
 #include <string>
 
@@ -120,6 +123,10 @@ TEST_F(DebugText, AnImmediatePrintDrawsAShadowAndAGlyphPerCharacter) {
     EXPECT_EQ(v[12].x, 108.0f);
     EXPECT_EQ(v[14].u, 0.0f);  // a space has an empty cell
     EXPECT_EQ(c->ps_textures[0] + 1, vqd::g_gs_context->debug_text.font_texture);
+    // Drawn with the 2-D vertex stage and the first system pixel shader, never with slot 0 (no shader).
+    EXPECT_EQ(c->vs_index, vqd::kSys2dVertexShader);
+    EXPECT_NE(c->ps_index, 0u);
+    EXPECT_EQ(c->ps_index, uint16_t(vqd::g_system_shaders.pixel[0] >> 16));
 }
 
 }  // namespace
