@@ -1,10 +1,10 @@
 // The action-type table: for every action type the ids that build it and its factory, which builds
 // the type's class under its update priority and heap category. CreateAction finds an id's type here.
 //
-// Two classes are known only by their id and base: the correlation chart (98) and the
-// taxi map (147). Nothing says what they show or which destinations the map offers, so they are
-// registered as plain actions that do nothing; they are listed below, in one place, so it is clear
-// what is missing.
+// Two classes are registered as plain actions that do nothing: the correlation chart (98), whose
+// two table paths come from a creator nothing names and whose layout and face pictures are not given,
+// and the taxi map (147), known only by its id (not which destinations it offers). They are listed
+// below, in one place, so it is clear what is missing.
 #include "src/action/action_base.h"
 
 #include <new>
@@ -212,7 +212,7 @@
 
 namespace {
 
-// ---- the two classes known only by id
+// ---- the two classes without a body
 class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 
