@@ -262,8 +262,17 @@ int32_t cgs_device_context::copy_texture_subresource(uint32_t destination, uint3
         return kGsFail;
     const gs_copy_request q{from, to, source_code, destination_code};
     if (device_context_detail::bound_as_colour(this, from, source_code)) return gs_copy_queue_push(this, q);
+    return copy_texture_now(destination, destination_code, source, source_code);
+}
+
+int32_t cgs_device_context::copy_texture_now(uint32_t destination, uint32_t destination_code, uint32_t source,
+                                             uint32_t source_code) {
+    cgs_gpu_texture* to = cgs_texture_get_gpu(destination);
+    const cgs_gpu_texture* from = cgs_texture_get_gpu(source);
+    if (immediate == nullptr || to == nullptr || from == nullptr || to->resource == nullptr || from->resource == nullptr)
+        return kGsFail;
     gs_resolve_render_texture_for_copy(immediate, source);
-    device_context_detail::run_copy(immediate, q);
+    device_context_detail::run_copy(immediate, gs_copy_request{from, to, source_code, destination_code});
     return 0;
 }
 

@@ -412,6 +412,8 @@ public:
     // source is bound as a render target the copy waits in the queue. 0, or E_FAIL for a missing texture.
     int32_t copy_texture_subresource(uint32_t destination, uint32_t destination_code, uint32_t source,
                                      uint32_t source_code);
+    // The same copy run at once, bound source or not.
+    int32_t copy_texture_now(uint32_t destination, uint32_t destination_code, uint32_t source, uint32_t source_code);
     // Runs the queued copies whose source is not bound; the others keep waiting.
     void flush_copies();
 

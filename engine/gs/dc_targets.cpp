@@ -388,9 +388,14 @@ int32_t cgs_device_context::copy_texture(uint32_t destination, uint32_t source, 
     cgs_gpu_texture* to = cgs_texture_get_gpu(destination);
     const cgs_gpu_texture* from = cgs_texture_get_gpu(source);
     if (immediate == nullptr || to == nullptr || from == nullptr) return kGsFail;
-    if (!(flags & 1) && !(flags & 4) && is_bound_target(source))
+    // Only a copy out of a bound colour target waits for the unbind; flag 1 (copy now) and flag 4 (no
+    // deferral test) run it at once, and a bound depth texture is read at once too.
+    bool out_of_colour_target = false;
+    for (int32_t i = 0; i < color_count; ++i)
+        if (color_target[i].handle == source) out_of_colour_target = true;
+    if (!(flags & 1) && !(flags & 4) && out_of_colour_target)
         return gs_copy_queue_push(this, gs_copy_request{from, to, source_sub, destination_sub});
-    return copy_texture_subresource(destination, destination_sub, source, source_sub);
+    return copy_texture_now(destination, destination_sub, source, source_sub);
 }
 
 void cgs_device_context::set_viewports(const gs_rect* rects, const gs_rect* clips, const float (*offsets)[2],

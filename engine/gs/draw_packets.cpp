@@ -59,7 +59,9 @@ void fill_groups(render_context* c, uint64_t* bank_dirty, uint64_t read_mask, co
 uint32_t resolve_stride(const render_context* c, uint32_t stride) {
     if (stride != 0) return stride;
     if (c->vertex_format != nullptr) return static_cast<const cgs_vertex_decl*>(c->vertex_format)->strides[0];
-    return static_cast<uint32_t>(c->vs_entry[0] >> 55) & 0xFF;
+    // The record of the vertex shader now selected: the one last sent may be an older shader's.
+    const gs_shader_constant_record& e = g_render.vs_table[c->vs_index % kShaderTableEntries];
+    return static_cast<uint32_t>(e.descriptor >> 55) & 0xFF;
 }
 
 // Records a draw packet with its snapshot; the caller fills the draw fields.

@@ -329,6 +329,41 @@ TEST_F(DrawState, AVertexWiderThanThePacketsStrideByteIsRefusedBeforeAnyCopy) {
     EXPECT_EQ(c_->up_vertices, nullptr);
 }
 
+// Stride 0 without a vertex format takes the stride (descriptor bits 55-62) of the vertex shader selected
+// now, not of the one a previous draw sent.
+TEST_F(DrawState, AStrideZeroDrawTakesTheStrideOfTheVertexShaderSelectedNow) {
+    constexpr uint16_t kOld = 21, kNew = 22;
+    vqd::g_render.vs_table[kOld] = {uint64_t{16} << 55, 0};
+    // Bit 63 set above the stride byte: not part of the stride.
+    vqd::g_render.vs_table[kNew] = {(uint64_t{48} << 55) | (uint64_t{1} << 63), 0};
+    std::vector<uint8_t> v(3 * 48, 1);
+    const uint16_t idx[3] = {0, 1, 2};
+    const std::pair<const char*, void (*)(const void*, const uint16_t*)> kDraws[] = {
+        {"gs_draw_up", [](const void* d, const uint16_t*) { vqd::gs_draw_triangles_up(d, 3, 0); }},
+        {"gs_draw_indexed_up",
+         [](const void* d, const uint16_t* i) { vqd::gs_draw_indexed_triangles_up(d, 3, i, 3, 0); }},
+        {"gs_draw_up_begin", [](const void*, const uint16_t*) {
+             if (vqd::gs_draw_up_begin(3, 0) != nullptr) vqd::gs_draw_up_end(4);
+         }},
+    };
+    c_->vertex_format = nullptr;
+    for (const auto& [what, draw] : kDraws) {
+        // A draw with the old shader sends it.
+        c_->vs_index = kOld;
+        c_->dirty |= 1u << vqd::kDirtyVertexShader;
+        auto* first = reinterpret_cast<vqd::cpacket_base*>(c_->cursor);
+        draw(v.data(), idx);
+        ASSERT_EQ(first->vertex_stride, 16) << what;
+        // The shader changes; the next stride-0 draw reads the new one's stride.
+        c_->vs_index = kNew;
+        c_->dirty |= 1u << vqd::kDirtyVertexShader;
+        auto* p = reinterpret_cast<vqd::cpacket_base*>(c_->cursor);
+        draw(v.data(), idx);
+        EXPECT_EQ(p->vertex_stride, 48) << what;
+        EXPECT_EQ(p->vs_index, kNew) << what;
+    }
+}
+
 TEST_F(DrawState, IndexedFrameMemoryDrawsCarryTheirVerticesAndIndices) {
     struct Case {
         const char* what;

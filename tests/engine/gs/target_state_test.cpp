@@ -926,6 +926,48 @@ TEST_F(TargetState, CopiesOutOfABoundTargetWaitUntilItIsUnbound) {
     vqd::gs_release_texture(b);
 }
 
+// Flag 1 (copy now) and flag 4 (no deferral test) read a bound colour target at once, and a bound depth
+// texture is never held: only a plain copy out of a bound colour target waits for the unbind.
+TEST_F(TargetState, OnlyAPlainCopyOutOfABoundColourTargetWaits) {
+    const int32_t colour = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "bound colour");
+    const int32_t depth = vqd::gs_create_depth_texture(16, 16, 0, 0, "bound depth");
+    const int32_t other = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "copy destination");
+    const int32_t depth_copy = vqd::gs_create_depth_texture(16, 16, 0, 0, "depth copy");
+    ASSERT_GE(colour, 0);
+    ASSERT_GE(depth, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_GE(depth_copy, 0);
+    vqd::cgs_render_surface* depth_surface = vqd::gs_render_surface_get(uint32_t(depth) + 1);
+    ASSERT_NE(depth_surface, nullptr);
+    const vqd::cgs_target_binding bound{uint32_t(colour) + 1, 0};
+    struct Case {
+        const char* what;
+        int32_t source, destination;
+        uint32_t flags;
+        bool waits;
+    };
+    const Case kCases[] = {{"colour, plain", colour, other, 0, true},
+                           {"colour, copy now", colour, other, 1, false},
+                           {"colour, no deferral test", colour, other, 4, false},
+                           {"depth, plain", depth, depth_copy, 0, false}};
+    for (const Case& c : kCases) {
+        dc_->set_render_targets(&bound, 1, depth_surface, 0);
+        ASSERT_EQ(dc_->depth_target, depth_surface) << c.what;
+        const uint64_t copies = ctx_->counters().copies;
+        EXPECT_EQ(dc_->copy_texture(uint32_t(c.destination) + 1, uint32_t(c.source) + 1, 0, 0, c.flags), 0)
+            << c.what;
+        EXPECT_EQ(dc_->copy_count, c.waits ? 1u : 0u) << c.what;
+        EXPECT_EQ(ctx_->counters().copies, copies + (c.waits ? 0 : 1)) << c.what;
+        dc_->unbind_render_targets();
+        EXPECT_EQ(ctx_->counters().copies, copies + 1) << c.what;
+    }
+    depth_surface->release();
+    vqd::gs_release_texture(depth_copy);
+    vqd::gs_release_texture(other);
+    vqd::gs_release_texture(depth);
+    vqd::gs_release_texture(colour);
+}
+
 // Every target change flags the camera block, also when the new target has the size of the old one: the bind
 // let go of the bound buffers, so the block is uploaded and bound again at the next draw.
 TEST_F(TargetState, EachTargetChangeFlagsTheCameraBlockEvenAtTheSameSize) {
