@@ -61,18 +61,30 @@ bool pack_position(const char* path, uint64_t* key) {
 
 // ---------------------------------------------------------------- file slots
 
+// Read outcome of a slot whose read found no buffer: the slot starts the read again on its next step.
+constexpr int32_t kReadNoBuffer = -2;
+
 void on_slot_read(int32_t result, csl_buffer*, void* argument) {
-    static_cast<mesh_loader_slot*>(argument)->read_result.store(result > 0 ? 1 : -1, std::memory_order_release);
+    const int32_t outcome = result > 0 ? 1 : (result == int32_t(kBufferNoMemory) ? kReadNoBuffer : -1);
+    static_cast<mesh_loader_slot*>(argument)->read_result.store(outcome, std::memory_order_release);
 }
 
-bool begin_read(mesh_loader_slot* s) {
+enum class read_start { started, no_buffer, failed };
+
+// Starts the read of the slot's path. Without a buffer to read into, the slot is left to retry (no read
+// in flight, outcome kReadNoBuffer).
+read_start begin_read(mesh_loader_slot* s) {
     s->read_result.store(0, std::memory_order_relaxed);
     csl_buffer* b = nullptr;
-    if (csl_buffer_load_notify(&b, s->path, kTextureReadFlags, allocator_of(s->owner), &on_slot_read, s) != 0 ||
-        b == nullptr)
-        return false;
+    const uint32_t code =
+        csl_buffer_load_notify(&b, s->path, kTextureReadFlags, allocator_of(s->owner), &on_slot_read, s);
+    if (code == kBufferNoMemory) {
+        s->read_result.store(kReadNoBuffer, std::memory_order_release);
+        return read_start::no_buffer;
+    }
+    if (code != 0 || b == nullptr) return read_start::failed;
     s->buffer = b;
-    return true;
+    return read_start::started;
 }
 
 // The read's outcome: 1 read, -1 failed, 0 still pending. A buffer that has settled without telling (no
@@ -109,11 +121,11 @@ bool slot_start(mesh_loader_slot* s, uint32_t texture, const char* path, const c
     s->buffer = nullptr;
     std::snprintf(s->path, sizeof s->path, "%s", path);
     std::snprintf(s->alternate, sizeof s->alternate, "%s", alternate != nullptr ? alternate : "");
-    if (!begin_read(s)) {
+    if (begin_read(s) == read_start::failed) {
         if (s->alternate[0] == 0) return false;
         std::memcpy(s->path, s->alternate, sizeof s->path);
         s->alternate[0] = 0;
-        if (!begin_read(s)) return false;
+        if (begin_read(s) == read_start::failed) return false;
     }
     s->state.store(kSlotReading, std::memory_order_release);
     return true;
@@ -143,10 +155,12 @@ slot_step_result slot_step(mesh_loader* l, mesh_loader_slot* s) {
             if (r < 0) {
                 if (s->buffer != nullptr) csl_buffer_release(s->buffer);
                 s->buffer = nullptr;
+                // No buffer could be had: the same file is asked for again.
+                if (r == kReadNoBuffer && begin_read(s) != read_start::failed) return slot_step_result::busy;
                 if (s->alternate[0] != 0) {
                     std::memcpy(s->path, s->alternate, sizeof s->path);
                     s->alternate[0] = 0;
-                    if (begin_read(s)) return slot_step_result::busy;
+                    if (begin_read(s) != read_start::failed) return slot_step_result::busy;
                 }
                 slot_cancel(s);
                 return slot_step_result::failed;

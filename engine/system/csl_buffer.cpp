@@ -466,10 +466,10 @@ uint32_t csl_buffer_load_notify(csl_buffer** out, const char* path, uint32_t fla
         return *out != nullptr ? 0 : kBufferFailCode;
     }
     auto* b = new csl_buffer(flags, allocator, callback, callback_argument);
-    if (b == nullptr) return kBufferFailCode;
+    if (b == nullptr) return kBufferNoMemory;
     if (b->handle == 0) {
         delete b;
-        return kBufferFailCode;
+        return kBufferNoMemory;
     }
     csl_buffer_add_ref(b);  // covers the start
     if (!start_background(b, path)) {
@@ -513,9 +513,11 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
         const int64_t length = file_get_size(file);
         const char* name = file_path(file);
         const uint64_t path_length = (flags & kBufferNoPath) || name == nullptr ? 0 : std::strlen(name) + 1;
-        uint8_t* block = length >= 0 && length <= 0xFFFFFFF0ll ? allocate_block(b->allocator, static_cast<uint64_t>(length), flags, path_length) : nullptr;
+        const bool sized = length >= 0 && length <= 0xFFFFFFF0ll;
+        uint8_t* block = sized ? allocate_block(b->allocator, static_cast<uint64_t>(length), flags, path_length) : nullptr;
         if (block == nullptr) {
-            csl_buffer_complete(b, -1);
+            // A file too large fails; an allocator out of room says so, so that the caller may try again.
+            csl_buffer_complete(b, sized ? int32_t(kBufferNoMemory) : -1);
         } else if (buffer_atomic(b->flags).load() & kBufferAbandoned) {
             b->allocator->free(block);
             csl_buffer_complete(b, -1);

@@ -15,6 +15,9 @@ class isl_allocator;
 class csl_buffer;
 
 constexpr uint32_t kBufferFail = 0x80004005;  // E_FAIL
+// E_OUTOFMEMORY: no buffer could be had for the load (returned by a start, or the result a background
+// load completes with when the file opened but its data block could not be allocated); worth a retry.
+constexpr uint32_t kBufferNoMemory = 0x8007000E;
 
 // Creation flags.
 constexpr uint32_t kBufferAlignmentMask = 0xFFFF;     // alignment of the data block; up to 16 means 16
@@ -82,7 +85,8 @@ public:
 csl_buffer* csl_buffer_create(uint32_t size, uint32_t flags, isl_allocator* allocator);
 // A buffer, or null: filled before return, or (kBufferBackground) pending and completed later.
 csl_buffer* csl_buffer_load(const char* path, uint32_t flags, isl_allocator* allocator);
-// 0 and the buffer, or E_FAIL and null; with kBufferBackground the callback runs once when the load ends.
+// 0 and the buffer, or E_FAIL (kBufferNoMemory when no buffer object could be had) and null; with
+// kBufferBackground the callback runs once when the load ends.
 uint32_t csl_buffer_load_notify(csl_buffer** out, const char* path, uint32_t flags, isl_allocator* allocator,
                                 csl_buffer_callback callback, void* callback_argument);
 // Adds a reference under the stripe lock taken shared / without it (for a holder of a reference). The new

@@ -327,6 +327,53 @@ private:
     isl_allocator* parent_;
 };
 
+// Forwards to the graphics allocator but refuses the first `refusals` blocks asked for with the alignment
+// of the loader's file buffers.
+class RefusingAllocator : public isl_allocator {
+public:
+    RefusingAllocator(isl_allocator* parent, int refusals) : parent_(parent), refusals_(refusals) {}
+    void* allocate(size_t size, uint32_t alignment) override {
+        if (alignment == 64 && refusals_.fetch_sub(1) > 0) {
+            refused.fetch_add(1);
+            return nullptr;
+        }
+        return parent_->allocate(size, alignment);
+    }
+    void free(void* block) override { parent_->free(block); }
+    std::atomic<int> refused{0};
+
+private:
+    isl_allocator* parent_;
+    std::atomic<int> refusals_;
+};
+
+// A file whose buffer cannot be had is read again on a later step and its texture arrives; a file that is
+// not there still settles on the error texture.
+TEST_F(MeshLoader, AFileThatFindsNoBufferIsReadAgainOnALaterStep) {
+    dir_.write("tex/bark.dds", dds(10));
+    RefusingAllocator refusing(g_gs_context->current_allocator, 3);
+    mesh_loader* l = mesh_loader_create(8, &refusing);
+    ASSERT_NE(l, nullptr);
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec("tree", {"bark", "absent"}));
+    ASSERT_EQ(mesh_loader_start_file(l, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr), 0);
+    int32_t id = kMeshLoaderBusy;
+    EXPECT_TRUE(zelk_test::eventually([&] {
+        id = mesh_loader_poll(l);
+        return (id & 0xFFFF) != kMeshLoaderBusy;
+    }));
+    ASSERT_GE(id, 0);
+    EXPECT_GE(refusing.refused.load(), 3);
+    cgs_model* m = gs_model_from_handle(uint32_t(id) + 1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(width_of(m->texture_handles[0]), 10u);
+    EXPECT_EQ(m->texture_handles[1], kErrorTextureHandle);
+    const uint32_t* results = mesh_loader_results(m);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results[0], m->texture_handles[0] - 1);
+    EXPECT_EQ(results[1], uint32_t(kMeshLoaderErrorTextureId));
+    mesh_loader_delete(l);
+}
+
 TEST(MeshLoaderLife, BothThreadsTellTheirAllocatorWhenTheyStartAndEnd) {
     plat::gpu::control().reset();
     ASSERT_EQ(handle_table_init(256), 0u);
