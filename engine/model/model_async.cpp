@@ -95,14 +95,18 @@ uint32_t async_error_texture() {
     return kErrorTextureHandle;
 }
 
+// A slot the background load is still to fill: it shows the error texture meanwhile.
+bool awaits_file(uint32_t handle) { return handle == 0 || handle == kErrorTextureHandle; }
+
 void store_texture(cgs_model* m, uint32_t slot, uint32_t handle) {
     spin_lock_recursive(&m->lock);
-    if (slot < m->texture_count && m->texture_handles[slot] == 0) {
+    uint32_t dropped = handle;  // the slot was filled meanwhile (a second build)
+    if (slot < m->texture_count && awaits_file(m->texture_handles[slot])) {
+        dropped = m->texture_handles[slot];  // the error texture's reference the slot held
         m->texture_handles[slot] = handle;
-        handle = 0;
     }
     spin_unlock_recursive(&m->lock);
-    if (handle != 0) cgs_texture_release(handle);  // the slot was filled meanwhile (a second build)
+    if (dropped != 0) cgs_texture_release(dropped);
 }
 
 void free_resource(cgs_async_resource_mesh* r) {
@@ -165,7 +169,9 @@ bool next_texture(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
         // The slot's key, read under the instance's lock (a second build may replace the tables).
         spin_lock_recursive(&m->lock);
         const bool past_end = slot >= m->texture_count;
-        const bool filled = !past_end && m->texture_handles[slot] != 0;  // the error texture of flag bit 3
+        // A model without textures (flag bits 0 and 3) loads none; its slots keep the error texture.
+        const bool filled = !past_end && ((m->flags & (kModelGeometryLess | kModelNoTextures)) ||
+                                          !awaits_file(m->texture_handles[slot]));
         if (!past_end) r->key = m->texture_keys[slot];
         spin_unlock_recursive(&m->lock);
         if (past_end) return false;

@@ -244,11 +244,12 @@ int32_t cgs_model::bind_textures(const cgs_gmd_view& data, const char* folder, b
     for (uint32_t i = 0; i < count; ++i) {
         const gs_name_key& key = texture_keys[i];
         uint32_t handle = 0;
-        if (flags & kModelNoTextures) {
+        // Without textures, and while the background texture load has yet to bring a slot's file, the
+        // slot shows the error texture.
+        if ((flags & kModelNoTextures) || later) {
             texture_handles[i] = error_texture();
             continue;
         }
-        if (later) continue;  // the background texture load fills the slot
         handle = cgs_texture_find(key, texture_flags);
         if (handle == 0) {
             char name[31];

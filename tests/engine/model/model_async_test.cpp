@@ -203,7 +203,8 @@ TEST_F(ModelAsync, WaitersAttachWhileTheLoadIsPending) {
 
 // The load's completion builds through cgs_model::build_from_buffer: while the load is pending that build
 // takes the load's texture folder and leaves the texture slots to the background reads, which then fill
-// them.
+// them; until then each slot shows the error texture, whose reference the slot gives back when its file
+// arrives.
 TEST_F(ModelAsync, TheCompletionsBuildLeavesTheTexturesToTheBackgroundReads) {
     zelk_test::gmd_spec spec;
     spec.textures = {"pebble"};
@@ -216,19 +217,23 @@ TEST_F(ModelAsync, TheCompletionsBuildLeavesTheTexturesToTheBackgroundReads) {
     if (m == nullptr) spin_unlock_recursive(model_lock);
     ASSERT_NE(m, nullptr);
     const uint16_t handle = m->handle;
+    const int32_t error_references = cgs_texture_get(kErrorTextureHandle)->reference_count;
     const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
     EXPECT_EQ(cgs_model::build_from_buffer(m, data.data(), data.size(), m->flags), 0);
     EXPECT_EQ(m->handle, handle);
     EXPECT_TRUE(m->name == gs_make_name_key(path.c_str()));
     EXPECT_EQ(m->mesh_count, 1u);
     ASSERT_EQ(m->texture_count, 1u);
-    EXPECT_EQ(m->texture_handles[0], 0u);  // not read here: the load reads it
+    // Not read here: the load reads it, and meanwhile the slot shows the error texture.
+    EXPECT_EQ(m->texture_handles[0], kErrorTextureHandle);
+    EXPECT_EQ(cgs_texture_get(kErrorTextureHandle)->reference_count, error_references + 1);
     EXPECT_NE(m->async_resource, nullptr);
     spin_unlock_recursive(model_lock);
 
     ASSERT_TRUE(settled(*o, 1));
     EXPECT_EQ(o->results, std::vector<int32_t>{1});
     EXPECT_EQ(width_of(m->texture_handles[0]), 4u);
+    EXPECT_EQ(cgs_texture_get(kErrorTextureHandle)->reference_count, error_references);
     EXPECT_EQ(cgs_model_release(m), 0u);
 }
 
