@@ -230,6 +230,15 @@ bool bound_as_colour(const cgs_device_context* w, const cgs_gpu_texture* g, uint
     return false;
 }
 
+// The two ends of a copy; false when the context cannot copy or either texture has no resource.
+bool copy_ends(const cgs_device_context* w, uint32_t destination, uint32_t source, cgs_gpu_texture** to,
+               const cgs_gpu_texture** from) {
+    *to = cgs_texture_get_gpu(destination);
+    *from = cgs_texture_get_gpu(source);
+    return w->immediate != nullptr && *to != nullptr && *from != nullptr && (*to)->resource != nullptr &&
+           (*from)->resource != nullptr;
+}
+
 }  // namespace device_context_detail
 }  // namespace
 
@@ -256,10 +265,9 @@ void cgs_device_context::select_builtin_pixel_shader(uint32_t number) {
 
 int32_t cgs_device_context::copy_texture_subresource(uint32_t destination, uint32_t destination_code, uint32_t source,
                                                      uint32_t source_code) {
-    cgs_gpu_texture* to = cgs_texture_get_gpu(destination);
-    const cgs_gpu_texture* from = cgs_texture_get_gpu(source);
-    if (immediate == nullptr || to == nullptr || from == nullptr || to->resource == nullptr || from->resource == nullptr)
-        return kGsFail;
+    cgs_gpu_texture* to = nullptr;
+    const cgs_gpu_texture* from = nullptr;
+    if (!device_context_detail::copy_ends(this, destination, source, &to, &from)) return kGsFail;
     const gs_copy_request q{from, to, source_code, destination_code};
     if (device_context_detail::bound_as_colour(this, from, source_code)) return gs_copy_queue_push(this, q);
     return copy_texture_now(destination, destination_code, source, source_code);
@@ -267,10 +275,9 @@ int32_t cgs_device_context::copy_texture_subresource(uint32_t destination, uint3
 
 int32_t cgs_device_context::copy_texture_now(uint32_t destination, uint32_t destination_code, uint32_t source,
                                              uint32_t source_code) {
-    cgs_gpu_texture* to = cgs_texture_get_gpu(destination);
-    const cgs_gpu_texture* from = cgs_texture_get_gpu(source);
-    if (immediate == nullptr || to == nullptr || from == nullptr || to->resource == nullptr || from->resource == nullptr)
-        return kGsFail;
+    cgs_gpu_texture* to = nullptr;
+    const cgs_gpu_texture* from = nullptr;
+    if (!device_context_detail::copy_ends(this, destination, source, &to, &from)) return kGsFail;
     gs_resolve_render_texture_for_copy(immediate, source);
     device_context_detail::run_copy(immediate, gs_copy_request{from, to, source_code, destination_code});
     return 0;
