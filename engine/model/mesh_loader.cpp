@@ -71,6 +71,16 @@ void on_slot_read(int32_t result, csl_buffer*, void* argument) {
 
 enum class read_start { started, no_buffer, failed };
 
+// True while a slot whose reads find no buffer may go on asking (its patience starts at the first refusal).
+bool may_ask_again(mesh_loader_slot* s) {
+    const int64_t now = time_counter();
+    if (s->no_buffer_since == 0) {
+        s->no_buffer_since = now != 0 ? now : 1;
+        return true;
+    }
+    return time_ticks_to_msec(uint64_t(now - s->no_buffer_since)) < g_MeshLoaderNoBufferPatienceMs;
+}
+
 // Starts the read of the slot's path. Without a buffer to read into, the slot is left to retry (no read
 // in flight, outcome kReadNoBuffer).
 read_start begin_read(mesh_loader_slot* s) {
@@ -119,6 +129,7 @@ bool slot_start(mesh_loader_slot* s, uint32_t texture, const char* path, const c
     s->texture = texture;
     s->texture_id = -1;
     s->buffer = nullptr;
+    s->no_buffer_since = 0;
     std::snprintf(s->path, sizeof s->path, "%s", path);
     std::snprintf(s->alternate, sizeof s->alternate, "%s", alternate != nullptr ? alternate : "");
     if (begin_read(s) == read_start::failed) {
@@ -156,7 +167,8 @@ slot_step_result slot_step(mesh_loader* l, mesh_loader_slot* s) {
                 if (s->buffer != nullptr) csl_buffer_release(s->buffer);
                 s->buffer = nullptr;
                 // No buffer could be had: the same file is asked for again.
-                if (r == kReadNoBuffer && begin_read(s) != read_start::failed) return slot_step_result::busy;
+                if (r == kReadNoBuffer && may_ask_again(s) && begin_read(s) != read_start::failed)
+                    return slot_step_result::busy;
                 if (s->alternate[0] != 0) {
                     std::memcpy(s->path, s->alternate, sizeof s->path);
                     s->alternate[0] = 0;

@@ -33,6 +33,10 @@ constexpr uint32_t kMeshLoaderTexturesDone = 0x10000000;
 
 // Public texture ids (internal handle - 1): the error texture is id 3 (internal handle 4).
 constexpr int32_t kMeshLoaderErrorTextureId = 3;
+// How long a texture slot keeps asking for a buffer to read into before its texture takes the error
+// texture: memory other loads hold comes free within that, and a file that can never fit must not keep
+// its model loading for ever (a setting so tests can shorten it).
+inline uint32_t g_MeshLoaderNoBufferPatienceMs = 2000;
 
 struct mesh_loader;
 
@@ -48,6 +52,7 @@ struct mesh_loader_slot {
     int32_t texture_id;                 // what the worker made (-1 none)
     char path[kMeshLoaderPathChars];
     char alternate[kMeshLoaderPathChars];  // tried when the path cannot be read; empty when none
+    int64_t no_buffer_since;            // counter value of the first read that found no buffer (0 none)
 };
 
 struct mesh_loader {

@@ -513,7 +513,10 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
         const int64_t length = file_get_size(file);
         const char* name = file_path(file);
         const uint64_t path_length = (flags & kBufferNoPath) || name == nullptr ? 0 : std::strlen(name) + 1;
-        const bool sized = length >= 0 && length <= 0xFFFFFFF0ll;
+        // A file whose block could never be made (its size with the terminator and path past 32 bits) fails
+        // outright; only an allocator out of room is worth asking again.
+        const bool sized = length >= 0 &&
+                           uint64_t(length) + terminator_of(flags) + 1 + path_length <= 0xFFFFFFFFull;
         uint8_t* block = sized ? allocate_block(b->allocator, static_cast<uint64_t>(length), flags, path_length) : nullptr;
         if (block == nullptr) {
             // A file too large fails; an allocator out of room says so, so that the caller may try again.

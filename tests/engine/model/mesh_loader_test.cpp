@@ -374,6 +374,31 @@ TEST_F(MeshLoader, AFileThatFindsNoBufferIsReadAgainOnALaterStep) {
     mesh_loader_delete(l);
 }
 
+// A file that never finds a buffer is asked for only so long: then its texture takes the error texture and the
+// model finishes loading.
+TEST_F(MeshLoader, AFileThatNeverFindsABufferSettlesOnTheErrorTexture) {
+    dir_.write("tex/bark.dds", dds(10));
+    const uint32_t patience = g_MeshLoaderNoBufferPatienceMs;
+    g_MeshLoaderNoBufferPatienceMs = 50;
+    RefusingAllocator refusing(g_gs_context->current_allocator, 1 << 30);
+    mesh_loader* l = mesh_loader_create(8, &refusing);
+    ASSERT_NE(l, nullptr);
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec("tree", {"bark"}));
+    ASSERT_EQ(mesh_loader_start_file(l, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr), 0);
+    int32_t id = kMeshLoaderBusy;
+    EXPECT_TRUE(zelk_test::eventually([&] {
+        id = mesh_loader_poll(l);
+        return (id & 0xFFFF) != kMeshLoaderBusy;
+    }));
+    g_MeshLoaderNoBufferPatienceMs = patience;
+    ASSERT_GE(id, 0);
+    EXPECT_GT(refusing.refused.load(), 1);
+    cgs_model* m = gs_model_from_handle(uint32_t(id) + 1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->texture_handles[0], kErrorTextureHandle);
+    mesh_loader_delete(l);
+}
+
 TEST(MeshLoaderLife, BothThreadsTellTheirAllocatorWhenTheyStartAndEnd) {
     plat::gpu::control().reset();
     ASSERT_EQ(handle_table_init(256), 0u);

@@ -96,6 +96,8 @@ protected:
         CountedPack::destroyed = 0;
     }
     void TearDown() override {
+        // A test's own light receiver lives on its stack: the blocks released here must not reach it.
+        stage::g_stageBlockLinks.lights = nullptr;
         blocks.clear();
         stageAction.reset();
         for (uint32_t h : mounted) vqd::archive_unmount(h);
