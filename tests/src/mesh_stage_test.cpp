@@ -740,9 +740,11 @@ TEST_F(StageMesh, HandedOverObjectsDrawTheirVisibleSectionsAndFullOnesSkipTheirO
     ASSERT_GE(steady->alpha, 1.0f);
     // The opaque section of each object is hidden from the culling: only the class-b one may be drawn.
     for (StageObjectRecord* r : {fading, steady}) {
-        uint16_t sections[4];
-        ASSERT_EQ(mesh->ObjectSections(uint32_t(r->object), sections, 4), 2u);
-        for (const uint16_t section : sections) {
+        uint16_t sections[4] = {};
+        const uint32_t count = mesh->ObjectSections(uint32_t(r->object), sections, 4);
+        ASSERT_EQ(count, 2u);
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint16_t section = sections[k];
             if (mesh->materialMasks[mesh->model->meshes[section].material] == 0x01)
                 mesh->meshVisible[mesh->model->meshes[section].index] = 0;
         }

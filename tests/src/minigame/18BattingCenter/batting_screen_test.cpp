@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gs/gs_context.h"
+#include "engine/gs/render_release_queue.h"
 #include "engine/gs/render_surface.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
@@ -64,6 +65,9 @@ protected:
     }
     void TearDown() override {
         action.reset();
+        // The action's model references go back through the release queue: let them go while the test's
+        // meshes, which hold those models, still stand.
+        vqd::gs_process_deferred_releases();
         world.reset();
         tables.clear();
         films.reset();
