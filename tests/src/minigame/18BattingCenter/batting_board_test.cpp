@@ -61,6 +61,10 @@ protected:
         world = std::make_unique<parts_test::PartsWorld>();
     }
     void TearDown() override {
+        // The board's model references go back through the release queue: let them go while the test's
+        // meshes, which hold those models, still stand.
+        vqd::render_release_queue_hand_over();
+        vqd::gs_process_deferred_releases();
         world.reset();
         tables.clear();
         films.reset();

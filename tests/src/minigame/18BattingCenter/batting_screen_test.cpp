@@ -67,6 +67,7 @@ protected:
         action.reset();
         // The action's model references go back through the release queue: let them go while the test's
         // meshes, which hold those models, still stand.
+        vqd::render_release_queue_hand_over();
         vqd::gs_process_deferred_releases();
         world.reset();
         tables.clear();
