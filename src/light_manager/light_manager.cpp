@@ -315,6 +315,17 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
         if (stageNo != kLightSwitchUnchanged && stageNo == stageFileNo) return 2;
     }
     bool matched = false, stageMatched = false;
+    // The stage set (1) of a blend image as the lights stand now.
+    const auto takeCurrentStage = [this](SLightBlendImage& image) {
+        CopyColour(image.keyColour[1], dirLights[1][0].colour);
+        image.keyIntensity[1] = dirLights[1][0].intensity;
+        CopyColour(image.fillColour[1], dirLights[1][1].colour);
+        image.fillIntensity[1] = dirLights[1][1].intensity;
+        image.shadowDensity[1] = shadowDensity[1];
+        CopyColour(image.ambient[1], ambientColour[1]);
+        image.shadowParamA = shadowParamA;
+        image.shadowParamB = shadowParamB;
+    };
     for (SLightFileNode* node = dirFiles; node != nullptr; node = node->next) {
         // Records are read by position: the direct, ambient and hemisphere records must all be there.
         if (node->count < 3) continue;
@@ -366,14 +377,7 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
             to.shadowParamA = r[0].rayleighDecrease;
             to.shadowParamB = r[0].mieDecrease;
             blend.length = r[0].rotateY;
-            CopyColour(from.keyColour[1], dirLights[1][0].colour);
-            from.keyIntensity[1] = dirLights[1][0].intensity;
-            CopyColour(from.fillColour[1], dirLights[1][1].colour);
-            from.fillIntensity[1] = dirLights[1][1].intensity;
-            from.shadowDensity[1] = shadowDensity[1];
-            CopyColour(from.ambient[1], ambientColour[1]);
-            from.shadowParamA = shadowParamA;
-            from.shadowParamB = shadowParamB;
+            takeCurrentStage(from);
             if (blend.charaPrepared == 0) {
                 // Set 0 stays where it is.
                 for (SLightBlendImage* image : {&from, &to}) {
@@ -402,16 +406,8 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
         // A character-only switch leaves the stage lighting where it is. The stage target may be left from
         // an earlier stage, or never set when the stage was lit by its load-time file, and the blend that
         // follows writes it.
-        for (SLightBlendImage* image : {&blend.from, &blend.to}) {
-            CopyColour(image->keyColour[1], dirLights[1][0].colour);
-            image->keyIntensity[1] = dirLights[1][0].intensity;
-            CopyColour(image->fillColour[1], dirLights[1][1].colour);
-            image->fillIntensity[1] = dirLights[1][1].intensity;
-            image->shadowDensity[1] = shadowDensity[1];
-            CopyColour(image->ambient[1], ambientColour[1]);
-            image->shadowParamA = shadowParamA;
-            image->shadowParamB = shadowParamB;
-        }
+        takeCurrentStage(blend.from);
+        takeCurrentStage(blend.to);
         std::memcpy(shadowDirFrom, shadowDirection, sizeof shadowDirFrom);
         std::memcpy(shadowDirTo, shadowDirection, sizeof shadowDirTo);
     }

@@ -84,6 +84,12 @@ CActionStageDraw* BlockDrawAction() {
     return dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId));
 }
 
+// Where a block's light files go and come back from: the test's receiver when one is linked, else the
+// light managers.
+IStageLightReceiver& LightReceiver() {
+    return g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
+}
+
 }  // namespace stage_data_block
 }  // namespace
 
@@ -243,7 +249,7 @@ void CStageData::ReleaseFiles() {
     installedSHData = nullptr;
     // The light manager lists the point-light banks handed over by pointer into their data.
     if (lightsHandedOver) {
-        IStageLightReceiver& to = g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
+        IStageLightReceiver& to = stage_data_block::LightReceiver();
         ReleaseStageLights(LightFiles(), to);
         lightsHandedOver = false;
     }
@@ -729,7 +735,7 @@ StageLightFiles CStageData::LightFiles() {
 
 void CStageData::HandOverLights() {
     const StageLightFiles files = LightFiles();
-    IStageLightReceiver& to = g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
+    IStageLightReceiver& to = stage_data_block::LightReceiver();
     HandOverStageLights(files, to);
     lightsHandedOver = true;
     // The point-light tables the light manager loaded from these files may differ from the ones the
