@@ -28,6 +28,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/stage/stage_state.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace {
 namespace fighter_manager {
@@ -590,9 +591,7 @@ void CActionFighterManager::RemoveFighters() {
     fighter_manager::ForEachSlot(removeMask, [&](int32_t s) {
         const uint32_t bit = SlotBit(s);
         if (auto* f = static_cast<Fighter*>(fighters[s]); f != nullptr && (aliveMask & bit)) {
-            f->ReleaseAttachments();
-            if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(f);
-            delete f;
+            DestroyWorldEntity(f);
         }
         fighters[s] = nullptr;
         removeMask &= ~bit;

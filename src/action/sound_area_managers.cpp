@@ -62,10 +62,7 @@ Entity* CSndRangeManagerBase::Adopt(CSndRangeBase* range, const char* name) {
 void CSndRangeManagerBase::Release(CSndRangeBase* range) {
     if (m_current == range) m_current = nullptr;
     m_ranges.remove(&range->m_listLink);
-    range->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(range);
-    ++g_EntityChangeCounter;
-    delete range;
+    DestroyWorldEntity(range);
 }
 
 int32_t CSndRangeManagerBase::DeleteEntity(Entity* entity) {
@@ -339,10 +336,7 @@ int32_t CActionSoundSphereManager::DeleteEntityById(uint32_t id) {
 int32_t CActionSoundSphereManager::DeleteEntity(Entity* entity) {
     if (entity == nullptr) return 1;
     FreeSlotOf(entity->GetId());
-    entity->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_EntityChangeCounter;
-    delete entity;
+    DestroyWorldEntity(entity);
     return 1;
 }
 
@@ -351,10 +345,7 @@ int32_t CActionSoundSphereManager::DeleteAllEntities() {
     while (otl::ilist_node<Slot>* n = m_active.first()) {
         Slot* s = n->element;
         if (Entity* e = s->entity.get(); e != nullptr && s->entityId != kEntityNoId) {
-            e->ReleaseAttachments();
-            if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(e);
-            ++g_EntityChangeCounter;
-            delete e;
+            DestroyWorldEntity(e);
         }
         ReleaseSlotSound(s, 1);
         m_active.remove(n);

@@ -25,6 +25,7 @@
 #include "src/scene/draw_node.h"
 #include "src/camera/camera_area_ranges.h"
 #include "src/stage/stage_range_check.h"
+#include "src/action/listed_entity_managers.h"
 
 CActionCameraManager* g_pActionCameraManager = nullptr;
 uint32_t g_CaptureCameraId = 0;
@@ -59,9 +60,7 @@ bool IsExclusiveKind(int32_t kind) {
 
 // Destroys a camera the way the manager gives cameras back: attachments released, out of the registry.
 void DestroyCamera(CCameraBase* camera) {
-    camera->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
-    delete camera;
+    DestroyWorldEntity(camera);
 }
 
 }  // namespace camera_manager

@@ -20,6 +20,7 @@
 #include "src/wanderer/interest_delegate.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/team_wall.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace {
 
@@ -305,9 +306,7 @@ void CActBattleAreaLimitWall::ClearWalls() {
         Wall* wall = m_wallsFirst[i];
         if (manager != nullptr) manager->RemoveWall(wall);
         if (wall->m_listLink.list != nullptr) wall->m_listLink.list->remove(&wall->m_listLink);
-        wall->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(wall);
-        delete wall;
+        DestroyWorldEntity(wall);
         m_wallsFirst[i] = nullptr;
     }
     m_wallCount = 0;

@@ -738,10 +738,7 @@ Enemy::TosenboWall::TosenboWall(Enemy& enemy) {
 
 Enemy::TosenboWall::~TosenboWall() {
     if (entity != nullptr) {
-        ++g_EntityChangeCounter;
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-        entity->ReleaseAttachments();  // its box geometry and renderer
-        delete entity;
+        DestroyWorldEntity(entity);
         entity = nullptr;
     }
     shape.Destroy();

@@ -15,6 +15,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/reactive_object/held_object_entities.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace {
 
@@ -597,9 +598,7 @@ void DestroyAux(T*& field) {
     T* e = field;
     field = nullptr;
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveUpdate(e);
-    e->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(e);
-    delete e;
+    DestroyWorldEntity(e);
 }
 }  // namespace
 

@@ -227,10 +227,7 @@ uint32_t CActionLightAnimation::EntityCount() const {
 
 void CActionLightAnimation::Destroy(CAnimLightEntity* e) {
     e->m_node.unlink();
-    e->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(e);
-    ++g_EntityChangeCounter;
-    delete e;
+    DestroyWorldEntity(e);
 }
 
 void CActionLightAnimation::RemoveLight(int32_t id) {

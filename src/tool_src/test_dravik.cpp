@@ -22,6 +22,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/tool_src/tool_listener.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace {
 
@@ -106,9 +107,7 @@ CActionTestDravik::~CActionTestDravik() {
         *s = nullptr;
     }
     if (human != nullptr) {
-        human->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
-        delete human;
+        DestroyWorldEntity(human);
         human = nullptr;
     }
     // The camera stays with the camera manager, which removes it when it switches away or clears.

@@ -322,9 +322,7 @@ void CActionWandererManager::DestroyWanderer(Wanderer* w) {
     const uint32_t id = w->GetId();
     if (id >= kWandererSpareIdBase && id < kWandererSpareIdBase + kWandererInstanceLimit)
         ReturnInstanceNumber(int32_t(id - kWandererSpareIdBase));
-    w->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(w);
-    delete w;
+    DestroyWorldEntity(w);
 }
 
 void CActionWandererManager::DespawnAll() {
@@ -471,15 +469,12 @@ int32_t CActionWandererManager::DeleteEntity(Entity* entity) {
     auto* w = dynamic_cast<Wanderer*>(entity);
     if (w == nullptr) return 0;
     --m_count;
-    ++g_EntityChangeCounter;
     if (w->m_allLink.next != nullptr) m_all.Remove(&w->m_allLink);
     ManagerDestroyTalkModule(w);
     MoveWanderer(w, eWandererPlacedAsleep);
     UnlinkAll(w);
     GetWalkerSpawnWorld().RemoveWaterSurfaceModule(w);
-    w->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(w);
-    delete w;
+    DestroyWorldEntity(w);
     return 1;
 }
 

@@ -108,10 +108,7 @@ void AreaDeleteWall(Wall*& wall) {
     if (wall == nullptr) return;
     if (CActWallManager* manager = GetWallManager()) manager->RemoveWall(wall);
     if (wall->m_listLink.list != nullptr) wall->m_listLink.list->remove(&wall->m_listLink);
-    wall->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(wall);
-    ++g_EntityChangeCounter;
-    delete wall;
+    DestroyWorldEntity(wall);
     wall = nullptr;
 }
 

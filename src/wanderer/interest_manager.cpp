@@ -25,6 +25,7 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/team_action.h"
 #include "src/wanderer/walker_generator.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace {
 
@@ -608,9 +609,7 @@ int32_t CActInterestManager::DeleteEntity(Entity* entity) {
         break;
     }
     Unlink(interest);
-    interest->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(interest);
-    delete interest;
+    DestroyWorldEntity(interest);
     return 1;
 }
 

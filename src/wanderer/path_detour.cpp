@@ -37,10 +37,7 @@ PathGroup* DetourDefaultGroup() {
 }
 
 void DetourReleaseEntity(Entity* entity) {
-    entity->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_EntityChangeCounter;
-    delete entity;
+    DestroyWorldEntity(entity);
 }
 
 // Deletes the detour edge of an id and gives its number back; the id reads none afterwards.

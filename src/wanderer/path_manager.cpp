@@ -56,10 +56,7 @@ T* PathManagerFind(uint32_t id) {
 }
 
 void PathManagerRelease(Entity* entity) {
-    entity->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_EntityChangeCounter;
-    delete entity;
+    DestroyWorldEntity(entity);
 }
 
 // Builds an entity from the record under the WANDERER category through the registry's creation protocol.

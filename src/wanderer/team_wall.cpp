@@ -15,6 +15,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/wanderer/random15.h"
+#include "src/action/listed_entity_managers.h"
 
 int32_t g_SPWallHeatFlag = 0;
 int32_t g_SPWallEquipCountdown = -1;
@@ -175,9 +176,7 @@ void TeamSPWall::DeleteWalls() {
         Wall* wall = m_walls[i];
         if (wall == nullptr) continue;
         if (manager != nullptr) manager->RemoveWall(wall);
-        wall->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(wall);
-        delete wall;
+        DestroyWorldEntity(wall);
         m_walls[i] = nullptr;
     }
     m_wallCount = 0;

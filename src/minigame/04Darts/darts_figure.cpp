@@ -9,6 +9,7 @@
 #include "src/motion/bone_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace MGDarts {
 
@@ -69,9 +70,7 @@ DartsFigure::DartsFigure(int32_t kind, const float position[4], int32_t angle) :
 
 DartsFigure::~DartsFigure() {
     if (m_human == nullptr) return;
-    m_human->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_human);
-    delete m_human;
+    DestroyWorldEntity(m_human);
     m_human = nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_block_part_mesh.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace {
 namespace billiard_scene {
@@ -290,9 +291,7 @@ void CBilliardScene::CreateHumans() {
 void CBilliardScene::DeleteHumans() {
     for (Human*& human : m_humans) {
         if (human == nullptr) continue;
-        human->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
-        delete human;
+        DestroyWorldEntity(human);
         human = nullptr;
     }
 }

@@ -22,6 +22,7 @@
 #include "src/cloth_human.h"
 #include "src/cloth_obj.h"
 #include "src/fighter/name_key.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace mng_karaoke {
 
@@ -232,9 +233,7 @@ KaraokeSinger::~KaraokeSinger() {
             delete m_human->RemoveModuleByName(kTalkModuleName);
         return;
     }
-    m_human->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_human);
-    delete m_human;
+    DestroyWorldEntity(m_human);
     m_human = nullptr;
 }
 

@@ -204,10 +204,7 @@ CBowlingHuman* CreateRegisteredBowler(int32_t character, int32_t position, const
 
 void DestroyRegisteredBowler(CBowlingHuman* b) {
     if (b == nullptr) return;
-    b->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(b);
-    ++g_EntityChangeCounter;
-    delete b;
+    DestroyWorldEntity(b);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_resource_manager.h"
 #include "src/wanderer/random15.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace mg_ufo {
 
@@ -75,9 +76,7 @@ human::human(const float* p, float x, int32_t k, int32_t value) : kind(k >= 1 &&
 
 human::~human() {
     if (core == nullptr) return;
-    core->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(core);
-    delete core;
+    DestroyWorldEntity(core);
     core = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "src/minigame/15Quelbo/quelbo_sound.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/wanderer/random15.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace mng_quelbo {
 
@@ -67,9 +68,7 @@ CPlayerBase::CPlayerBase(SContestantModel* model) : Model(model) {
 
 CPlayerBase::~CPlayerBase() {
     if (Entity != nullptr) {
-        Entity->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(Entity);
-        delete Entity;
+        DestroyWorldEntity(Entity);
         Entity = nullptr;
     }
     KillEffect();

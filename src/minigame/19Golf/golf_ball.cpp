@@ -123,14 +123,11 @@ CGolfBall::CGolfBall(int32_t playerBall) : m_playerBall(playerBall) {
 }
 
 CGolfBall::~CGolfBall() {
-    ++g_EntityChangeCounter;
     delete m_texture;
     m_texture = nullptr;
     if (m_entity != nullptr) {
         // The render nodes leave the scene passes before the entity leaves the active list.
-        m_entity->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_entity);
-        delete m_entity;
+        DestroyWorldEntity(m_entity);
         m_entity = nullptr;
     }
 }

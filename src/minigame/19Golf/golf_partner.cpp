@@ -65,9 +65,7 @@ void GiveBackProp(reactive_object*& prop) {
 
 void DestroyHuman(Human*& human) {
     if (human == nullptr) return;
-    human->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
-    delete human;
+    DestroyWorldEntity(human);
     human = nullptr;
 }
 

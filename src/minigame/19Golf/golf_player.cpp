@@ -10,6 +10,7 @@
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/entity/entity_registry.h"
 #include "src/util/collision_query.h"
+#include "src/action/listed_entity_managers.h"
 #include "engine/base/heap.h"
 
 namespace mng_golf {
@@ -45,9 +46,7 @@ CGolfPlayer::CGolfPlayer(const char* modelName) {
 CGolfPlayer::~CGolfPlayer() {
     delete m_ball;
     if (m_human != nullptr) {
-        m_human->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_human);
-        delete m_human;
+        DestroyWorldEntity(m_human);
     }
 }
 

@@ -134,10 +134,7 @@ MGTTennisHuman::MGTTennisHuman() = default;
 MGTTennisHuman::~MGTTennisHuman() {
     ClearMotionQueue();
     if (human != nullptr) {
-        human->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
-        ++g_EntityChangeCounter;
-        delete human;
+        DestroyWorldEntity(human);
         human = nullptr;
     }
     ReleaseCurve();

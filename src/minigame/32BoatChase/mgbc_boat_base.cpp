@@ -25,6 +25,7 @@
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
+#include "src/action/listed_entity_managers.h"
 
 namespace {
 namespace mgbc_boat {
@@ -379,9 +380,7 @@ void CMgBcBoatBase::CreateRider() {
 
 void CMgBcBoatBase::DeleteRider() {
     if (m_rider == nullptr) return;
-    m_rider->ReleaseAttachments();
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_rider);
-    delete m_rider;
+    DestroyWorldEntity(m_rider);
     m_rider = nullptr;
 }
 
