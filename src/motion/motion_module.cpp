@@ -454,8 +454,10 @@ int32_t MotionModule::StartDecision(const CommandStatus* n) {
             return kQueued;
         case kMotion: {
             const auto* cm = static_cast<const CommandMotion*>(c);
-            if (n->kind == kMotion) return IsResident(static_cast<const CommandMotion*>(n)->motion) ? kDone : kQueued;
-            if (n->kind == kIdle || n->kind == kMove) return IsEndless(cm->motion) ? kDone : kQueued;
+            // A motion behind a motion also waits for its own data; either way a running motion that ends is
+            // played out, and only an endless one gives way at once.
+            if (n->kind == kMotion && !IsResident(static_cast<const CommandMotion*>(n)->motion)) return kQueued;
+            if (n->kind == kMotion || n->kind == kIdle || n->kind == kMove) return IsEndless(cm->motion) ? kDone : kQueued;
             return kQueued;
         }
         default:

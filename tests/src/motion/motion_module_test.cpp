@@ -161,27 +161,33 @@ TEST_F(MotionModuleTest, AnIdleAfterAnyMotionOfASettledKeySkipsItsTransition) {
 }
 
 TEST_F(MotionModuleTest, AMotionWaitsBehindAMotionThatEndsButNotBehindAnEndlessOne) {
-    const int32_t a = module->PushMotion(1, 0);
-    Tick();
-    EXPECT_EQ(module->GetCommandState(a), MotionModule::kRunning);
-    Plays(1);
-    const int32_t idle = module->PushIdle(2, 0);
-    Tick(5);
-    EXPECT_EQ(module->GetCommandState(idle), MotionModule::kQueued) << "waits for the motion to end";
-    Plays(1, true);
-    Tick();
-    EXPECT_EQ(module->GetCommandState(a), MotionModule::kDone);
-    Tick();
-    EXPECT_EQ(module->GetCommandState(idle), MotionModule::kRunning) << "starts on the next update";
+    // What follows the motion: an idle, or another (resident) motion.
+    for (const bool followerIsMotion : {false, true}) {
+        SCOPED_TRACE(followerIsMotion ? "motion behind a motion" : "idle behind a motion");
+        module->ClearCommands();
+        const int32_t a = module->PushMotion(1, 0);
+        Tick();
+        EXPECT_EQ(module->GetCommandState(a), MotionModule::kRunning);
+        Plays(1);
+        const int32_t follower = followerIsMotion ? module->PushMotion(2, 0) : module->PushIdle(2, 0);
+        Tick(5);
+        EXPECT_EQ(module->GetCommandState(follower), MotionModule::kQueued) << "waits for the motion to end";
+        EXPECT_EQ(module->GetCommandState(a), MotionModule::kRunning) << "the running motion is not cut off";
+        Plays(1, true);
+        Tick();
+        EXPECT_EQ(module->GetCommandState(a), MotionModule::kDone);
+        Tick();
+        EXPECT_EQ(module->GetCommandState(follower), MotionModule::kRunning) << "starts on the next update";
 
-    module->ClearCommands();
-    const int32_t endless = module->PushMotion(5, 0);
-    Tick();
-    Plays(5);
-    const int32_t next = module->PushIdle(2, 0);
-    Tick();
-    EXPECT_EQ(module->GetCommandState(endless), MotionModule::kDone) << "an endless motion gives way at once";
-    EXPECT_EQ(module->GetCommandState(next), MotionModule::kRunning);
+        module->ClearCommands();
+        const int32_t endless = module->PushMotion(5, 0);
+        Tick();
+        Plays(5);
+        const int32_t next = followerIsMotion ? module->PushMotion(2, 0) : module->PushIdle(2, 0);
+        Tick();
+        EXPECT_EQ(module->GetCommandState(endless), MotionModule::kDone) << "an endless motion gives way at once";
+        EXPECT_EQ(module->GetCommandState(next), MotionModule::kRunning);
+    }
 }
 
 TEST_F(MotionModuleTest, AMotionBehindAMotionWaitsForItsDataAndExpiresAfterItsTimeout) {
@@ -195,8 +201,9 @@ TEST_F(MotionModuleTest, AMotionBehindAMotionWaitsForItsDataAndExpiresAfterItsTi
     Tick(231);
     EXPECT_EQ(module->GetCommandState(missing), MotionModule::kExpired);
     const int32_t resident = module->PushMotion(2, 0);
-    Tick();
-    EXPECT_EQ(module->GetCommandState(resident), MotionModule::kRunning) << "a resident motion follows a motion";
+    Plays(1, true);
+    Tick(2);
+    EXPECT_EQ(module->GetCommandState(resident), MotionModule::kRunning) << "a resident motion follows a motion that ended";
     EXPECT_EQ(human->pendingId, 2);
 }
 
