@@ -122,7 +122,10 @@ int32_t CHumanDraw::ChooseHeightClass(int32_t code, int32_t c, const human_draw:
     if (code == 0) return def;
     if (code == 0xFFFF) {
         if (info == nullptr) return def;
+        // Both are read first: the variation takes its own draw from the shared generator even when the height
+        // is undefined and a random row is drawn after it.
         const int32_t height = info->GetHeight();
+        const int32_t variation = info->GetHeightVariation();
         if (height == 0xFFFF) {
             if (c == 11 || c == 39) return 4 + Random15() % 3;
             if (c == 23 || c == 51) return 8 + Random15() % 4;
@@ -134,7 +137,6 @@ int32_t CHumanDraw::ChooseHeightClass(int32_t code, int32_t c, const human_draw:
             if (p < 98) return 16;
             return 17;
         }
-        const int32_t variation = info->GetHeightVariation();
         code = variation != 0xFFFF ? height + variation : height;
     }
     int32_t best = first;

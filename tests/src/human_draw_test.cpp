@@ -1,5 +1,6 @@
 #include "src/save_data/save_data.h"
 #include "src/human_draw.h"
+#include "src/wanderer/random15.h"
 #include "src/file/file_human_model.h"
 #include "src/action/action_manager.h"
 #include "src/stage/stage_action.h"
@@ -238,6 +239,17 @@ TEST_F(HumanDataTest, InfoFieldsAndHeights) {
     }
     rec[23] = 3;
     EXPECT_EQ(a->GetHeightVariation(), 0xFFFF);
+    // An undefined height with a random variation: the variation's draw comes before the row's, so the row is
+    // drawn from the generator's second value.
+    rec[22] = 19;
+    rec[23] = 1;
+    g_Random15State = 1;
+    const uint32_t first = (1u * 85 + 127) & 0x7fff, second = (first * 85 + 127) & 0x7fff;
+    const int32_t p = int32_t(second % 100);
+    const int32_t want = p < 10 ? 11 : p < 40 ? 12 : p < 75 ? 13 : p < 90 ? 15 : p < 98 ? 16 : 17;
+    EXPECT_EQ(CHumanDraw::ChooseHeightClass(0xFFFF, 3, a), want);
+    EXPECT_EQ(g_Random15State, second) << "two draws: the variation's and the row's";
+    rec[23] = 3;
     rec[25] = 30;
     EXPECT_EQ(a->GetClass(), 10);
     rec[2] = 2;  // first part: name 2
