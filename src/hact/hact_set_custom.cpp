@@ -417,8 +417,15 @@ HActSetModel CHActCustomObjSet::GetObjectModel() const {
 }
 
 bool CHActCustomObjSet::IsModelReady() const {
-    if (m_kindKey != nullptr) return IsReactiveObjectResourceReady(m_kindKey) == kReactiveResourceReady;
-    return m_meshFile != nullptr && m_meshFile->IsLoaded();
+    // A set that can never have a model (a kind the world-object table does not know or that has no model, a
+    // mesh file that failed, a node naming neither) answers ready: waiting for it would hold the heat action
+    // for good. Such a set poses and draws nothing.
+    if (m_kindKey != nullptr) {
+        const int32_t status = IsReactiveObjectResourceReady(m_kindKey);
+        return status == kReactiveResourceReady || status == kReactiveKindUnknown || status == kReactiveKindWithoutModel;
+    }
+    if (m_meshFile == nullptr) return true;
+    return m_meshFile->IsLoaded() || m_meshFile->result == 0;
 }
 
 void CHActCustomObjSet::ModelReady() {

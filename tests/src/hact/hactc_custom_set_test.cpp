@@ -512,18 +512,33 @@ TEST(HActcCustomObj, OnlyAHideRangeMeansNeverDrawn) {
     EXPECT_EQ(RigidModelDrawCount(), before);
 }
 
-TEST(HActcCustomObj, NodeNamingNothingHasNoModel) {
-    const auto image = hactc_custom_test::ObjectNode("", "", {});
-    hactc_fixture::ClockedPlayData clock(image);
-    CHActCustomObjSet set;
-    set.Attach(clock.playData.get(), image.node());
-    EXPECT_FALSE(set.IsModelReady());
-    set.ModelReady();
-    EXPECT_EQ(set.m_skin, nullptr);
-    set.Update();
-    const uint32_t before = RigidModelDrawCount();
-    set.Draw(10);
-    EXPECT_EQ(RigidModelDrawCount(), before);
+// A custom object that can never have a model (naming nothing, a kind the world-object table does not know, a
+// mesh file that is not there) does not hold the heat action: the play data is ready, the set draws nothing.
+TEST(HActcCustomObj, ObjectsThatCanNeverLoadDoNotHoldThePlayData) {
+    RegisterHActObjectSets();
+    hactc_custom_test::KindModels kinds;
+    struct Case {
+        const char* kind;
+        const char* mesh;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"hactc_unknown", ""}, Case{"", "hactc_missing.gmd"}}) {
+        SCOPED_TRACE(std::string(c.kind) + "/" + c.mesh);
+        auto image = hactc_custom_test::ObjectNode(c.kind, c.mesh, {hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
+        hactc_fixture::PutI(image.bytes, 16 + 4 * kTevWordCustomObjs, 1);
+        hactc_fixture::ClockedPlayData clock(image);
+        clock.playData->CreateSets();
+        kinds.Pump();
+        EXPECT_TRUE(clock.playData->IsReady());
+        clock.playData->SetupSets();
+        auto* set = dynamic_cast<CHActCustomObjSet*>(clock.playData->GetSet(HActSetKind::kCustomObj, 0));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_skin, nullptr);
+        set->Update();
+        hactc_custom_test::LightsScope lights;
+        const uint32_t before = RigidModelDrawCount();
+        set->Draw(10);
+        EXPECT_EQ(RigidModelDrawCount(), before);
+    }
 }
 
 namespace {
