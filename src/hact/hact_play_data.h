@@ -171,6 +171,8 @@ public:
     const HActClockRef& GetClock() const { return m_clock; }
     // The table the definitions and the row come from (data, size of the converted "hact_csv.bin").
     void SetTable(const uint8_t* data, uint32_t size, const HActEntry* entry);
+    const uint8_t* GetTableData() const { return m_tableData; }
+    uint32_t GetTableSize() const { return m_tableSize; }
     // Takes an already converted event file (tests, or a loader the play data did not make); not owned.
     void SetEventData(const uint8_t* data, uint32_t size);
     const HActTevView& GetTev() const { return m_tev; }

@@ -47,10 +47,11 @@ int32_t NodeI32(const uint8_t* node, uint32_t at) {
 }
 
 // The requirement's own model name, read through the table's checked view.
+// The requirement's own model name, read from the table the play data's row comes from (the manager's table in
+// the game).
 const char* OwnModelName(const CHActPlayData* playData, const HActActorReq* req) {
-    if (playData == nullptr || req == nullptr || playData->GetManager() == nullptr) return nullptr;
-    const HACT::ResourceManager* resources = playData->GetManager()->GetResources();
-    return resources != nullptr ? resources->GetTableView().Text(&req->modelName) : nullptr;
+    if (playData == nullptr || req == nullptr || playData->GetTableData() == nullptr) return nullptr;
+    return HActTableView(playData->GetTableData(), playData->GetTableSize()).Text(&req->modelName);
 }
 
 }  // namespace hact_set_human
@@ -102,11 +103,10 @@ void CHActHumanSet::Release() {
     if (m_spawned != nullptr) {
         if (HActActorSlot* slot = GetActorSlot(); slot != nullptr && slot->spawnedHuman == m_spawned)
             slot->spawnedHuman = nullptr;
-        // Out of the registry's active list first: the registry must not update a human that is gone.
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_spawned);
-        delete m_spawned;
+        // Out of the world in one step: its hands emptied (a weapon given to it is not left held by a human
+        // that is gone), off the registry's active list, deleted.
+        DestroyWorldEntity(m_spawned);
         m_spawned = nullptr;
-        ++g_EntityChangeCounter;
     }
 }
 
@@ -229,9 +229,14 @@ void CHActHumanSet::Setup() {
     Human* actor = GetActor(&isFighter);
     if (slot != nullptr && slot->requirement != nullptr && actor == nullptr) {
         bool protagonist = false;
-        const char* name = HActActorModelName(slot->requirement, hsh::OwnModelName(GetPlayData(), slot->requirement),
-                                              GetPlayData() != nullptr ? GetPlayData()->GetManager() : nullptr,
-                                              &protagonist);
+        // A requirement without a model name of its own makes no actor, even where its flags would take the
+        // name from one of the manager's name slots.
+        const char* own = hsh::OwnModelName(GetPlayData(), slot->requirement);
+        const char* name = own != nullptr && own[0] != '\0'
+                               ? HActActorModelName(slot->requirement, own,
+                                                    GetPlayData() != nullptr ? GetPlayData()->GetManager() : nullptr,
+                                                    &protagonist)
+                               : nullptr;
         if (name != nullptr && name[0] != '\0') {
             // A refused push leaves the caller's category current: popping then would take the caller's.
             const bool pushed = vqd::heap_push_category(hsh::kTemp, 0) == 0;

@@ -84,9 +84,11 @@ protected:
         uint32_t flags;
         int32_t selector;
     };
-    void Build(const TevSpec& tev, uint32_t rowFlags = 0, std::vector<Extra> extras = {}, uint32_t heroFlags = 0) {
+    void Build(const TevSpec& tev, uint32_t rowFlags = 0, std::vector<Extra> extras = {}, uint32_t heroFlags = 0,
+               const std::string& heroModel = "hactc_own") {
         zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1);
         e.actors[0].actorName = "hero";
+        e.actors[0].modelName = heroModel;
         e.actors[0].actorFlags = heroFlags;
         for (const Extra& x : extras) {
             zelk_test::HActCsvActor a;
@@ -253,6 +255,38 @@ TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithTheP
     play = nullptr;
     EXPECT_EQ(registry.ActiveCount(), before);
     EXPECT_EQ(g_EntityChangeCounter - changesWhilePlaying, 1u);  // and that it is gone
+    g_pEntityManager = savedRegistry;
+    g_HumanMotionServices = savedServices;
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
+}
+
+// A requirement without a model name of its own makes no actor, though its flags name a filled name slot.
+TEST_F(PlayActors, ARequirementWithoutItsOwnModelNameMakesNoActor) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    const HumanMotionServices savedServices = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    ASSERT_TRUE(manager->SetNameSlot("hactc_extra", 0));
+    TevSpec s;
+    TevNodeSpec hero;
+    hero.id = 1;
+    hero.kind = kHActNodeActor;
+    hero.subKind = kHActSubHuman;
+    hero.name = "hero";
+    s.nodes = {hero};
+    Build(s, 0, {}, 0x2000000, "");
+    slots[0].fighterSlot = -1;
+    const uint64_t before = registry.ActiveCount();
+    play->CreateSets();
+    auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->m_spawned, nullptr);
+    EXPECT_EQ(slots[0].spawnedHuman, nullptr);
+    EXPECT_EQ(registry.ActiveCount(), before);
+    delete play;
+    play = nullptr;
     g_pEntityManager = savedRegistry;
     g_HumanMotionServices = savedServices;
     RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
