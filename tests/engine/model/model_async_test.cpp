@@ -87,7 +87,9 @@ protected:
             if (state_of(m) == kModelLoading && cgs_async_resource_mesh_live() == 1) return m;
             spin_unlock_recursive(g_gs_context->lock(kGsLockModel));
             cgs_model_release(m);
+            // Its texture reads too: one ending later would give a texture reference back in the next try.
             EXPECT_TRUE(zelk_test::eventually([] { return cgs_async_resource_mesh_live() == 0; }));
+            EXPECT_TRUE(zelk_test::eventually([] { return cgs_async_resource_tex_live() == 0; }));
             spin_lock_recursive(g_gs_context->lock(kGsLockModel));
         }
         return nullptr;
