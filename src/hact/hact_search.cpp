@@ -414,10 +414,12 @@ int32_t CLookForHAct::RequestStart(int32_t index) {
         for (CHActInterface* m = candidates; m != nullptr; m = m->next) {
             Reset();
             if (!TestSituation(entry) || !AssignActors(entry, m)) continue;
+            bool heldPack = false;
             if (IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive() &&
                 !(manager->m_flags & kHActFlagTexturePackReleased)) {
                 // The stage's common-texture pack is held unloaded until the heat action ends.
                 manager->HoldStageTexturePack();
+                heldPack = true;
             }
             if (manager->GetResources() != nullptr) manager->GetResources()->RequestArchive(entry->archiveNo);
             ReplacePending(m->GetSetup(), index, actorSlots, int32_t(actorCount), 1);
@@ -425,7 +427,11 @@ int32_t CLookForHAct::RequestStart(int32_t index) {
             // waiting for a reservation that never comes.
             CHActFighterState* s = m->GetState();
             Fighter* f = s != nullptr ? s->GetFighter() : nullptr;
-            if (f == nullptr || f->RequestHActStart() == 0) break;
+            if (f == nullptr || f->RequestHActStart() == 0) {
+                // No heat action follows a refused start: the pack it held is let load again.
+                if (heldPack) manager->AllowStageTexturePack();
+                break;
+            }
             manager->m_flags |= kHActFlagStartAwaited;
             return 1;
         }

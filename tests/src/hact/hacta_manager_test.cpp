@@ -336,8 +336,10 @@ TEST_F(HActRequests, ARefusedFighterStartAwaitsNothing) {
     Fighter* f = Spawn(2, 0, 0, 0);
     f->protectFlags |= 1u << 21;  // the fighter's blocking bit
     const float at[4] = {};
+    ASSERT_NE(IsMissionFlagBit31(), 0) << "a battle: an accepted start would hold the stage's texture pack";
     EXPECT_EQ(manager->RequestByName("ENC_1286", at, 0), 0);
     EXPECT_EQ(manager->m_flags & kHActFlagStartAwaited, 0u);
+    EXPECT_EQ(manager->m_flags & kHActFlagTexturePackReleased, 0u) << "the pack is not held for a refused start";
     EXPECT_TRUE(manager->CanAcceptRequest());
 }
 
