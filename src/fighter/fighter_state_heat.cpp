@@ -40,6 +40,10 @@ constexpr int32_t kHeatCooldownFrames = 120;
 constexpr int32_t kHeatStunFrames = 120;
 constexpr int32_t kKnockOutGameFlag = 307;
 constexpr int32_t kResultLethal = 2;
+constexpr int32_t kResult7Motion = 29;
+constexpr float kResult7StartTime = 30.0f;
+constexpr int32_t kLyingFaceMotion = 158;
+constexpr int32_t kLyingBackMotion = 144;
 
 // The moveset's motion for a code, 0 when the moveset has none.
 int32_t HeatMotionOf(const Fighter& f, int32_t code) { return CollectMovesetMotion(f.GetMoveset(), code); }
@@ -314,8 +318,10 @@ void Fighter::StartHeatActionMotion(int32_t lying) {
     CActionHActManager* manager = GetHActManager();
     heatResultId = manager != nullptr ? float(manager->GetPlayingArchiveNo()) : 0.0f;
     if (lying) {
+        // The lying pose's own motion, cut in at once: the partner is already on the ground.
         battleFlags |= kPartnerLying;
-        if (const int32_t motion = HeatMotionOf(*this, TestLyingPose() ? 158 : 144)) PlayBodyMotion(motion);
+        fightMotion.Play(TestLyingPose() ? kLyingFaceMotion : kLyingBackMotion);
+        fightMotion.applyNow = 1;
         return;
     }
     if (const int32_t motion = HeatMotionOf(*this, kHeatMotionCode)) PlayBodyMotion(motion);
@@ -356,8 +362,10 @@ void Fighter::FinishHeatAction() {
                 break;
             case 6: RequestStun(0, kHeatStunFrames, 0); break;
             case 7:
-                PlayBodyMotion(29);
-                bodyMotion.frame = 30.0f;
+                // The motion picks up part-way through: the start time goes with the play request, since the
+                // frame read back from the motion is overwritten by the next motion pass.
+                fightMotion.startTime = kResult7StartTime;
+                fightMotion.Play(kResult7Motion);
                 ReturnToNeutral(1);
                 break;
             case 8:

@@ -64,23 +64,30 @@ TEST_F(BodyHeatStates, TheFirstFrameLetsTheGrabGoAndPlaysTheHeatMotionOnce) {
     f->HeatActionUpdate();  // later frames leave the motion alone
     EXPECT_EQ(f->bodyMotion.plays, plays);
 
-    // A partner that was dead (or lying) when the heat action started lies through it.
+    // A partner that was dead (or lying) when the heat action started lies through it, on the lying pose's
+    // own motion (not a moveset code) cut in at once.
     struct Case {
         bool dead;
         int32_t previous;
         int32_t lyingPose;
-        int32_t motion;
-        bool lying;
-    } const cases[] = {{false, 0, 0, 1220, false}, {true, 0, 0, 1144, true}, {false, kStateDown, 1, 1158, true}};
+        int32_t heatMotion;   // the body motion played (0: none)
+        int32_t lyingMotion;  // the lying motion played (0: none)
+    } const cases[] = {{false, 0, 0, 1220, 0}, {true, 0, 0, 0, 144}, {false, kStateDown, 1, 0, 158}};
     for (const Case& c : cases) {
         Fighter* p = Place(2, kRoleEnemy);
         if (c.dead) p->stateFlags |= kStateFlagDead;
         p->previousState = c.previous;
         p->lyingPose = c.lyingPose;
+        const int32_t fightPlays = p->fightMotion.playCount;
         p->HeatPartnerEnter();
         p->HeatPartnerUpdate();
-        EXPECT_EQ(p->bodyMotion.code, c.motion);
-        EXPECT_EQ((p->battleFlags & (1u << 21)) != 0, c.lying);
+        EXPECT_EQ(p->bodyMotion.code, c.heatMotion) << c.lyingMotion;
+        EXPECT_EQ((p->battleFlags & (1u << 21)) != 0, c.lyingMotion != 0);
+        if (c.lyingMotion != 0) {
+            EXPECT_EQ(p->fightMotion.motionId, c.lyingMotion);
+            EXPECT_EQ(p->fightMotion.playCount, fightPlays + 1);
+            EXPECT_EQ(p->fightMotion.applyNow, 1);
+        }
         delete p;
     }
 }
@@ -190,8 +197,8 @@ TEST_F(BodyHeatStates, TheResultCodeDecidesWhereTheFighterGoes) {
             EXPECT_EQ(f->neutralEntryMode, c.entry >= 0 ? c.entry : c.result == 7 ? 1 : 0) << c.result;
         }
         if (c.result == 7) {
-            EXPECT_EQ(f->bodyMotion.code, 29);
-            EXPECT_FLOAT_EQ(f->bodyMotion.frame, 30.0f);
+            EXPECT_EQ(f->fightMotion.motionId, 29);
+            EXPECT_FLOAT_EQ(f->fightMotion.playStart, 30.0f);
         }
         if (c.result == 8) {
             EXPECT_EQ(f->pendingGrabKind, 11);
