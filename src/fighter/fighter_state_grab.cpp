@@ -484,8 +484,9 @@ void Fighter::HeldUpdate() {
 void Fighter::HeldLateUpdate() {
     Fighter* holder = GrabPartner();
     if (holder == nullptr || manager == nullptr) return;
+    // The pair's line is probed against the walls that part fighters (class 19), not the sight line.
     bool escape = std::fabs(manager->GetHeightDifference(slot, grabPartnerSlot)) > fighter_grab::kGrabHeightLimit ||
-                  !HasLineOfSightTo(holder, 1);
+                  !HasClearLineTo(holder);
     if (holder->IsProtagonist()) {
         const float near = grabKind == 1 ? (grabPhase == 5 ? 0.55f : 0.5f)
                            : grabKind == 2 ? (grabPhase == 5 ? 0.9f : 0.7f)

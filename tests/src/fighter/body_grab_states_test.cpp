@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_lines.h"
 #include "src/fighter/grab_table.h"
 #include "src/fighter/stage_part_hit_listener.h"
 #include "src/reactive_object/reactive_object.h"
@@ -468,6 +469,80 @@ TEST_F(BodyGrabPairs, AnAiFighterStrugglesFreeAfterItsRolesFrames) {
     p.held->SetPosition(EntityVec4{0, 0, 0.45f, 0});
     p.held->HeldLateUpdate();
     EXPECT_EQ(p.holder->pendingGrabPhase, 6);
+}
+
+// Only one class of wall stands between the two: the line query blocks that class alone.
+uint32_t g_blockedLineClass = 0;
+bool BlocksOneClass(const float*, const float*, uint32_t collisionClass) { return collisionClass == g_blockedLineClass; }
+
+TEST_F(BodyGrabPairs, AWallThatPartsFightersBetweenTheHeldAndTheHolderBreaksTheHold) {
+    struct Case {
+        uint32_t blockedClass;
+        int32_t phase;  // the phase the holder is asked for (0: none)
+    } const cases[] = {{19, 6}, {4, 0}, {0, 0}};
+    const FighterLineQuery before = SetFighterLineQuery(&BlocksOneClass);
+    for (const Case& c : cases) {
+        g_blockedLineClass = c.blockedClass;
+        GrabPair p = Pair(1, 2, kRoleEnemy, kRolePlayer);
+        p.held->UpdateStateChange();  // enters the held state
+        ASSERT_EQ(p.held->GetState(), 10);
+        p.held->UpdateState();  // the held state's late step
+        EXPECT_EQ(p.holder->pendingGrabPhase, c.phase) << c.blockedClass;
+        delete p.held;
+        delete p.holder;
+    }
+    SetFighterLineQuery(before);
+}
+
+// Only one class of wall stands between the two: the line query blocks that class alone.
+uint32_t g_blockedLineClass = 0;
+bool BlocksOneClass(const float*, const float*, uint32_t collisionClass) { return collisionClass == g_blockedLineClass; }
+
+TEST_F(BodyGrabPairs, AWallThatPartsFightersBetweenTheHeldAndTheHolderBreaksTheHold) {
+    struct Case {
+        uint32_t blockedClass;
+        int32_t phase;  // the phase the holder is asked for (0: none)
+    } const cases[] = {{19, 6}, {4, 0}, {0, 0}};
+    const FighterLineQuery before = SetFighterLineQuery(&BlocksOneClass);
+    for (const Case& c : cases) {
+        g_blockedLineClass = c.blockedClass;
+        GrabPair p = Pair(1, 2, kRoleEnemy, kRolePlayer);
+        p.held->UpdateStateChange();  // enters the held state
+        ASSERT_EQ(p.held->GetState(), 10);
+        p.held->UpdateState();  // the held state's late step
+        EXPECT_EQ(p.holder->pendingGrabPhase, c.phase) << c.blockedClass;
+        delete p.held;
+        delete p.holder;
+    }
+    SetFighterLineQuery(before);
+}
+
+TEST_F(BodyGrabPairs, TheChargedGrabAttackThrowsWhenTheHeavyAttackIsLetGoOrItsMotionEnds) {
+    constexpr uint16_t kHeavy = 1u << 1;
+    struct Case {
+        bool held;
+        uint8_t chargePart;  // motion part 3
+        bool done;
+        int32_t phase;  // the phase asked for (0: still charging)
+    } const cases[] = {
+        {true, 1, false, 0},   // the charge part is on, the button still held: the charge goes on
+        {true, 2, false, 0},
+        {false, 2, false, 65},  // let go after the charge part: the charged throw
+        {true, 2, true, 65},    // the motion ran out while held
+        {true, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        GrabPair p = Pair(12, 64);
+        p.holder->UpdateStateChange();  // enters the hold move
+        ASSERT_EQ(p.holder->GetState(), 17);
+        p.holder->inputRecord.held = c.held ? kHeavy : 0;
+        p.holder->bodyMotion.part[3] = c.chargePart;
+        p.holder->bodyMotion.done = c.done ? 1 : 0;
+        p.holder->UpdateState();  // the hold move's late step
+        EXPECT_EQ(p.holder->pendingGrabPhase, c.phase) << c.held << " " << int(c.chargePart) << " " << c.done;
+        delete p.held;
+        delete p.holder;
+    }
 }
 
 TEST_F(BodyGrabPairs, TheStruggleTimerRunsOutIntoTheEscape) {
