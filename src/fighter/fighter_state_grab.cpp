@@ -665,10 +665,9 @@ void Fighter::GrabHoldPostLateUpdate() {
         if (bodyMotion.part[3] == 1) {
             PlayChargeEffect();  // the charge goes off where the body is
         }
-        if (bodyMotion.part[3] != 0)
-            ContinueGrab(65);
-        else if (!(inputRecord.held & kPressHeavy) || bodyMotion.done)
-            ContinueGrab(8);
+        // The charge lasts while the heavy attack is held: letting go (or the motion running out) throws, the
+        // charged throw when the motion's charge part was reached, else the plain one.
+        if (!(inputRecord.held & kPressHeavy) || bodyMotion.done) ContinueGrab(bodyMotion.part[3] != 0 ? 65 : 8);
         return;
     }
     if (bodyMotion.part[3] != 0 && (pressed & kPressAttack) && (grabPhase == 12 || grabPhase == 13)) {

@@ -494,29 +494,6 @@ TEST_F(BodyGrabPairs, AWallThatPartsFightersBetweenTheHeldAndTheHolderBreaksTheH
     SetFighterLineQuery(before);
 }
 
-// Only one class of wall stands between the two: the line query blocks that class alone.
-uint32_t g_blockedLineClass = 0;
-bool BlocksOneClass(const float*, const float*, uint32_t collisionClass) { return collisionClass == g_blockedLineClass; }
-
-TEST_F(BodyGrabPairs, AWallThatPartsFightersBetweenTheHeldAndTheHolderBreaksTheHold) {
-    struct Case {
-        uint32_t blockedClass;
-        int32_t phase;  // the phase the holder is asked for (0: none)
-    } const cases[] = {{19, 6}, {4, 0}, {0, 0}};
-    const FighterLineQuery before = SetFighterLineQuery(&BlocksOneClass);
-    for (const Case& c : cases) {
-        g_blockedLineClass = c.blockedClass;
-        GrabPair p = Pair(1, 2, kRoleEnemy, kRolePlayer);
-        p.held->UpdateStateChange();  // enters the held state
-        ASSERT_EQ(p.held->GetState(), 10);
-        p.held->UpdateState();  // the held state's late step
-        EXPECT_EQ(p.holder->pendingGrabPhase, c.phase) << c.blockedClass;
-        delete p.held;
-        delete p.holder;
-    }
-    SetFighterLineQuery(before);
-}
-
 TEST_F(BodyGrabPairs, TheChargedGrabAttackThrowsWhenTheHeavyAttackIsLetGoOrItsMotionEnds) {
     constexpr uint16_t kHeavy = 1u << 1;
     struct Case {
