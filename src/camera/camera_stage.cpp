@@ -242,7 +242,9 @@ int32_t CCameraStage::StartBlendFromPrevious() {
     int32_t started = 0;
     if (m_blendSpeed > 0.0f)
         m_blendTime = (CameraVec::Load(m_eye) - CameraVec::Load(previous->m_eye)).Length3() / m_blendSpeed;
-    m_blendFrames = m_blendTime > 0.0f ? static_cast<int32_t>(m_blendTime * 60.0f) : 0;
+    // Only the linear and smoothstep curves blend; any other curve (the data default among them) cuts.
+    const bool curved = m_blendCurve >= 0 && m_blendCurve <= 3;
+    m_blendFrames = curved && m_blendTime > 0.0f ? static_cast<int32_t>(m_blendTime * 60.0f) : 0;
     if (m_blendFrames != 0) {
         SetFovAngle16(previous->GetFovAngle16());
         const CameraVec pe = CameraVec::Load(previous->m_eye);

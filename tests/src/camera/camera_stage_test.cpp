@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "src/camera/camera_default.h"
+#include "src/camera/camera_fixed.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_math.h"
 #include "src/action/action_fighter_manager.h"
@@ -148,6 +149,49 @@ TEST_F(Stage, ABlendStartsOnlyWithACurveAndAPositiveTimeAndItsSpeedSetsTheTime) 
     EXPECT_EQ(cameras->m_switched, 0);  // a started blend is no cut
     EXPECT_EQ(cam->m_eye[0], 0.0f);     // the blend starts from the previous eye
     EXPECT_NEAR(cam->m_target[2], -cam->m_distance, 1e-5f);
+}
+
+// A blended switch blends only with a linear or smoothstep curve and a positive time (or speed); any other
+// curve, the data default among them, makes the switch a cut: the camera stands at its own eye at once, the
+// frame counts as a cut and no blend holds anything back.
+TEST_F(Stage, ABlendedSwitchWithoutABlendingCurveIsACut) {
+    struct Case {
+        int32_t curve;
+        float time, speed;
+        bool blends;
+    };
+    constexpr Case kCases[] = {
+        {kCameraBlendNone, 0.5f, 0.0f, false}, {kCameraBlendNone, 0.0f, 2.0f, false}, {7, 0.5f, 0.0f, false},
+        {-1, 0.5f, 0.0f, false},               {0, 0.0f, 0.0f, false},                {0, 0.5f, 0.0f, true},
+        {3, 0.0f, 2.0f, true},
+    };
+    CurrentMissionStandIn = &mission;  // blends start only while a mission runs
+    PlayerPositionStandIn[2] = 20.0f;
+    const float eyeA[4] = {10, 3, 0, 0}, targetA[4] = {10, 1, -5, 0};
+    const float eyeB[4] = {-4, 2.5f, 7, 0}, targetB[4] = {-4, 1, 2, 0};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "curve " << c.curve << " time " << c.time << " speed " << c.speed);
+        auto* first = new CCameraFixed();
+        first->SetPointEye(0, eyeA);
+        first->SetPointTarget(0, targetA);
+        first->m_pointCount = 1;
+        auto* second = new CCameraFixed();
+        second->SetPointEye(0, eyeB);
+        second->SetPointTarget(0, targetB);
+        second->m_pointCount = 1;
+        second->m_blendCurve = c.curve;
+        second->m_blendTime = c.time;
+        second->m_blendSpeed = c.speed;
+        cameras->RequestSwitch(Add(first), 0, 0);
+        Frame();
+        StageCameraCutFlag = 0;
+        cameras->RequestSwitch(Add(second), 1, 0);
+        Frame();
+        EXPECT_EQ(second->IsBlending(), c.blends ? 1 : 0);
+        EXPECT_EQ(cameras->m_cut, c.blends ? 0 : 1);
+        EXPECT_EQ(StageCameraCutFlag, c.blends ? 0 : 1);
+        EXPECT_EQ(second->m_eye[0] == eyeB[0], !c.blends);
+    }
 }
 
 TEST_F(Stage, TheFollowedTargetStaysInsideTheDeadZone) {
