@@ -18,6 +18,13 @@ namespace hact_motion_impl {
 constexpr int32_t kUpdateGroupHAct = 3;
 constexpr uint32_t kHActInitialised = 0x1;
 
+// out = a x b for row-vector matrices: a's rows carried through b.
+void HActBoneTimesWorld(const float* a, const float* b, float* out) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
+}
+
 }  // namespace hact_motion_impl
 }  // namespace
 
@@ -129,14 +136,13 @@ void HActMotion::EvaluateAsync() {
             pose->InvalidateLocals();
         }
     }
-    // The character stands where its root bone is under the scene's matrix, one unit below it.
-    float root[4] = {bones[12], bones[13], bones[14], 1.0f};
-    const float* w = hactWorld;
-    float p[4];
-    for (int k = 0; k < 3; ++k) p[k] = root[0] * w[k] + root[1] * w[4 + k] + root[2] * w[8 + k] + w[12 + k];
-    p[3] = position[3];
+    // The character stands where its root bone is under the scene's matrix, one unit below it, and faces
+    // where the root faces there: a root that turns during the scene turns the character.
+    float rootWorld[16];
+    hact_motion_impl::HActBoneTimesWorld(bones, hactWorld, rootWorld);
+    float p[4] = {rootWorld[12], rootWorld[13], rootWorld[14], position[3]};
     std::memcpy(transform.position, p, sizeof transform.position);
-    transform.heading = GetMatrixHeading(w);
+    transform.heading = GetMatrixHeading(rootWorld);
     float at[4] = {p[0], p[1] - kRootAboveGround, p[2], p[3]};
     std::memcpy(position, at, sizeof position);
     stateFlags2 |= kHumanWorldStale | kHumanRootStale;

@@ -98,6 +98,45 @@ TEST_F(HActMotionTest, TheCharacterPosesAtTheHeatActionsFrameUnderTheScenesMatri
     delete h;
 }
 
+// The character faces where its root bone faces under the scene's matrix: a root that turns during the heat
+// action turns the character with it, on top of the scene's own turn.
+TEST_F(HActMotionTest, TheHeadingFollowsTheRootBoneUnderTheScenesMatrix) {
+    struct Case {
+        float rootHalfSin;  // the root's turn about y, as the sine of half its angle
+        bool sceneTurned;   // the scene's matrix turns a quarter, its forward axis +x
+        int32_t heading;
+    };
+    const float quarter = std::sqrt(0.5f);
+    const Case cases[] = {
+        {0.0f, false, 0},
+        {0.0f, true, 0x4000},
+        {quarter, false, 0x4000},
+        {quarter, true, 0x8000},
+        {1.0f, false, 0x8000},
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, 2, -1, 1};
+    for (const Case& c : cases) {
+        zelk_test::gmt_spec spec;
+        spec.name = "hact_turn";
+        zelk_test::gmt_motion m;
+        m.length = 10;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{0, 0, 1, 0, zelk_test::gmt_floats({0, c.rootHalfSin, 0, 0, c.rootHalfSin, 0})}}}};
+        spec.motions = {m};
+        std::vector<uint8_t> data = zelk_test::gmt_build(spec);
+        auto* h = Motion::CreateMotion<Motion::HActMotion>(nullptr, 10, 1);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(h->AttachMotionData(data.data(), uint32_t(data.size()), -1));
+        h->SelectSlot(0);
+        h->SetTime(5.0f / 30.0f);
+        h->SetBaseMatrix(c.sceneTurned ? turned : identity);
+        h->Evaluate();
+        EXPECT_EQ(h->transform.heading & 0xFFFF, c.heading) << c.rootHalfSin << " " << c.sceneTurned;
+        delete h;
+    }
+}
+
 // A motion that is not valid puts the whole skeleton in its bind pose, whatever the last pose was, and leaves
 // the calling thread's matrix stack at the identity.
 TEST_F(HActMotionTest, AMotionThatIsNotValidPutsTheWholeSkeletonInItsBindPose) {
