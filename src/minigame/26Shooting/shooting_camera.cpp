@@ -5,6 +5,7 @@
 
 #include "engine/base/fast_math.h"
 #include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_solar_cycle.h"
 #include "src/entity/entity.h"
@@ -30,6 +31,11 @@ T* CreateShootingCamera() {
     T* camera = new T;
     camera->SetNameAndRegister("Class");
     const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+    if (id == kCameraIdFailure) {
+        // The manager refused it: the camera is still ours to take out of the world.
+        DestroyWorldEntity(camera);
+        return nullptr;
+    }
     T* found = dynamic_cast<T*>(g_pActionCameraManager->FindCamera(int32_t(id)));
     if (found != nullptr) found->m_id = int32_t(id);
     return found;

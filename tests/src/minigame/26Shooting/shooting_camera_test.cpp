@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "src/camera/camera_manager.h"
+#include "src/entity/entity.h"
 #include "src/minigame/26Shooting/shooting_camera.h"
 #include "src/minigame/26Shooting/shooting_view_frustum.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
@@ -166,6 +167,36 @@ TEST_F(ShootingCamHistoryTest, NewShotStartsFromTheRecordedPoseAndMotion) {
     EXPECT_EQ(shot->m_eyeOffset[2], -2.0f);
     world.cameras->Update();
     EXPECT_EQ(world.cameras->GetCurrentCamera(), shot);
+}
+
+// With every camera id taken, no shot starts, and the camera the manager refused is destroyed at once (an
+// entity's destruction lowers the lifecycle counter by one).
+TEST_F(ShootingCamHistoryTest, AShotTheManagerRefusesIsDestroyed) {
+    for (;;) {
+        auto* filler = new StillCamera;
+        if (world.cameras->AddCamera(filler) != kCameraIdFailure) continue;
+        delete filler;
+        break;
+    }
+    const uint32_t cameraCount = world.cameras->GetCameraCount();
+    const MGShootingCamEnemyParams params;
+    struct Case {
+        const char* shot;
+        CCameraBase* (*start)(const MGShootingCamEnemyParams*);
+    };
+    const Case cases[] = {
+        {"enemy", [](const MGShootingCamEnemyParams* p) -> CCameraBase* { return MGShootingCamEnemy::Start(p); }},
+        {"blend", [](const MGShootingCamEnemyParams*) -> CCameraBase* { return MGShootingCamLerp::Start(nullptr, 30.0f); }},
+        {"play", [](const MGShootingCamEnemyParams*) -> CCameraBase* { return MGShootingCamGame::Start(nullptr); }},
+        {"end", [](const MGShootingCamEnemyParams*) -> CCameraBase* { return MGShootingCamPlayer::Start(0); }},
+        {"title", [](const MGShootingCamEnemyParams*) -> CCameraBase* { return MGShootingCamTitle::Start(); }},
+    };
+    for (const Case& c : cases) {
+        const int32_t counter = EntityLifecycleCounter();
+        EXPECT_EQ(c.start(&params), nullptr) << c.shot;
+        EXPECT_EQ(EntityLifecycleCounter(), counter - 1) << c.shot << ": the refused camera is still alive";
+        EXPECT_EQ(world.cameras->GetCameraCount(), cameraCount) << c.shot;
+    }
 }
 
 // A quarter turn about y takes x to -z and z to x (right-handed); any turn keeps the axis itself.

@@ -8,9 +8,11 @@
 
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/entity/entity.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
+#include "src/minigame/31Shooting2/shooting2_title.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/shooting2_cube_block.h"
 
@@ -59,6 +61,35 @@ TEST_F(Shooting2Cameras, AfterACutANewCameraStartsStillWithTheRecordedFieldOfVie
     EXPECT_FLOAT_EQ(shot->GetFov(), 1.0f);
     EXPECT_FLOAT_EQ(shot->m_eye[0], 3.0f);
     EXPECT_EQ(shot->m_blendFrames, 15);
+}
+
+// With every camera id taken, no shot starts, and the camera the manager refused is destroyed at once (an
+// entity's destruction lowers the lifecycle counter by one).
+TEST_F(Shooting2Cameras, AShotTheManagerRefusesIsDestroyed) {
+    for (;;) {
+        auto* filler = new CCameraStatic();
+        if (world.cameras->AddCamera(filler) != kCameraIdFailure) continue;
+        delete filler;
+        break;
+    }
+    const uint32_t cameraCount = world.cameras->GetCameraCount();
+    struct Case {
+        const char* shot;
+        CCameraBase* (*start)();
+    };
+    const Case cases[] = {
+        {"play", []() -> CCameraBase* { return MGShooting2CamGame::Start(nullptr); }},
+        {"blend", []() -> CCameraBase* { return MGShooting2CamLerp::Start(nullptr, 30.0f); }},
+        {"player to enemy", []() -> CCameraBase* { return MGShooting2CamPlayer2Enemy::Start(nullptr); }},
+        {"end", []() -> CCameraBase* { return MGShooting2CamPlayer::Start(0); }},
+        {"title", []() -> CCameraBase* { return CreateShooting2TitleCamera(); }},
+    };
+    for (const Case& c : cases) {
+        const int32_t counter = EntityLifecycleCounter();
+        EXPECT_EQ(c.start(), nullptr) << c.shot;
+        EXPECT_EQ(EntityLifecycleCounter(), counter - 1) << c.shot << ": the refused camera is still alive";
+        EXPECT_EQ(world.cameras->GetCameraCount(), cameraCount) << c.shot;
+    }
 }
 
 TEST_F(Shooting2Cameras, ABlendOfThirtyFramesLandsOnTheThirtyFirstUpdate) {
