@@ -586,7 +586,19 @@ void CActionPreBtlCamAuto::Start(const AutoMotionSubject* subjects, int32_t /*co
     ApplyTime();
 }
 
+int32_t CActionPreBtlCamAuto::HasPlayableShot() const {
+    for (int32_t i = 0; i < m_shotCount; ++i)
+        if (m_shots[i].HasGoal() != 0) return 1;
+    return 0;
+}
+
+// A shot set up without a free camera has no goal: its camera would show nothing, so the view stays where
+// it is and the shot is over at once, so that nothing waits for it to play.
 void CActionPreBtlCamAuto::Switch() {
+    if (m_shotCount > 0 && HasPlayableShot() == 0) {
+        JumpToEnd();
+        return;
+    }
     if (m_cameraId >= 0 && g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestSwitch(m_cameraId, 1, 0);
 }
 

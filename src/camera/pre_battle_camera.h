@@ -227,6 +227,8 @@ public:
     float GetTime() const { return static_cast<float>(m_time) / 100.0f; }
     float GetDuration() const { return static_cast<float>(m_duration) / 100.0f; }
     int32_t IsCurrent() const;
+    // 1 when a shot has the goal it was set up to reach.
+    int32_t HasPlayableShot() const;
     bool IsDone() const { return m_time >= m_duration; }
     void Rewind() { m_time = 0; }
     void JumpToEnd() { m_time = m_duration; }

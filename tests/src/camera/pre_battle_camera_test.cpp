@@ -80,6 +80,27 @@ TEST_F(PreBattle, AutomaticShotRunsFromTheCurrentCameraToTheFreeCameraIn180Frame
     EXPECT_GE(cameras->GetPendingRemovals(), 1u);
 }
 
+// Without a free camera at set-up the shot has nowhere to go: switching to it keeps the view where it was,
+// and the shot is over at once so that nothing waits for it.
+TEST_F(PreBattle, AnAutomaticShotWithoutAFreeCameraIsNotPlayed) {
+    auto* start = new CCameraStatic();
+    const int32_t startId = Add(start);
+    const float eye0[4] = {-10, 5, 0, 0}, target0[4] = {0, 0, 5, 0};
+    Place(start, eye0, target0);
+    cameras->SwitchNow(startId, 0);
+    auto* shot = dynamic_cast<CActionPreBtlCamAuto*>(CreateAction(kPreBtlCamAutoId, nullptr));
+    ASSERT_NE(shot, nullptr);
+    AutoMotionSubject subject{};
+    shot->Start(&subject, 1);
+    ASSERT_GE(shot->m_cameraId, 0);
+    shot->Switch();
+    Frame();
+    EXPECT_EQ(cameras->GetCurrentCameraId(), startId);
+    EXPECT_FLOAT_EQ(cameras->GetCurrentCamera()->m_eye[0], -10.0f);
+    EXPECT_TRUE(shot->IsDone());
+    shot->DestroyNow();
+}
+
 // The action manager's frame runs the shot at its own time group's scale: a slowed group stretches the
 // shot, a stopped one holds it.
 TEST_F(PreBattle, AutomaticShotRunsAtItsOwnTimeScale) {
