@@ -26,10 +26,13 @@ constexpr int32_t kFovMin = 256;
 constexpr int32_t kFovMax = 20480;
 // The axis claims in their pairs: left stick x and y, right stick x and y, and the two further pairs.
 constexpr uint32_t kAxisPairs[4] = {0x1u | 0x2u, 0x4u | 0x8u, 0x10u | 0x20u, 0x40u | 0x80u};
-// The reset button: start on the pad layout, the skip key's bit on the keyboard's alternative layout.
+// The reset button: start on a pad; the skip key's bit while keyboard and mouse are in use with the keyboard's
+// alternative layout. The layout setting alone does not move a pad's button.
 constexpr uint32_t kResetPad = 0x100u;
 constexpr uint32_t kResetKeyboardVariant = 0x2u;
-uint32_t ResetButton() { return CameraKeyboardLayoutVariant() != 0 ? kResetKeyboardVariant : kResetPad; }
+uint32_t ResetButton() {
+    return CameraKeyboardMouseActive() != 0 && CameraKeyboardLayoutVariant() != 0 ? kResetKeyboardVariant : kResetPad;
+}
 
 }  // namespace camera_capture
 }  // namespace

@@ -357,20 +357,26 @@ TEST_F(CaptureCamera, OverAStepHigherThanTheCentreTheEyeSitsHeightAboveTheStep) 
 }
 
 // With the modifier held, the reset button puts distance and height back to the stage profile's and the
-// roll to 0: start on the pad layout, the keyboard's alternative layout (its setting 2) its own bit.
+// roll to 0: start on a pad and on the keyboard's usual layout, its own bit on the keyboard's alternative
+// layout (its setting 2) while keyboard and mouse are in use; a pad keeps start whatever the keyboard's layout.
 TEST_F(CaptureCamera, TheResetButtonFollowsTheKeyboardLayout) {
     InputKeyboard keyboard(0);
     InputKeyboard* const saved = g_pInputKeyboard.exchange(&keyboard);
     struct Case {
+        bool keyboardActive;
         int32_t layout;  // the keyboard's setting byte 2
         uint32_t pressed;
         bool resets;
     };
     constexpr Case kCases[] = {
-        {0, 0x100u, true}, {0, 0x2u, false}, {1, 0x100u, true}, {2, 0x2u, true}, {2, 0x100u, false},
+        {true, 0, 0x100u, true},  {true, 0, 0x2u, false},  {true, 1, 0x100u, true},
+        {true, 2, 0x2u, true},    {true, 2, 0x100u, false}, {false, 0, 0x100u, true},
+        {false, 2, 0x100u, true}, {false, 2, 0x2u, false},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " pressed " << c.pressed);
+        SCOPED_TRACE(testing::Message() << "keyboard " << c.keyboardActive << " layout " << c.layout << " pressed "
+                                        << c.pressed);
+        keyboard.SetActiveDevice(c.keyboardActive ? kInputDeviceKeyboardMouse : kInputDeviceGamepad);
         keyboard.SetSwappedDefaults(c.layout);
         capture->m_orbitDistance = 3.0f;
         capture->m_orbitHeight = -2.0f;
