@@ -7,6 +7,7 @@
 #include "src/camera/camera_cliff.h"
 #include "src/camera/camera_math.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/mission/scenario_state.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/camera/camera_fixture.h"
 
@@ -154,6 +155,78 @@ TEST_F(Dead, ThePartnerRuleWatchesTheLowestPartnerSlotOrThePlayer) {
         EXPECT_FLOAT_EQ(dead->m_goalHeight, 1.2f);
     }
     fighters->npcMask = fighters->activeNpcMask = 0;
+}
+
+// Entered blended, the dead camera picks whom it watches and how close it frames them: the player (closer in
+// mode 2) when scenario flag C is set, in mission type 220, when the player is down or a partner still
+// stands, or when no partner was made; in mode 2 with every partner down, the lowest partner; in the other
+// modes the last enemy out (0xFF none, an empty slot the player).
+TEST_F(Dead, ItsEntryChoosesTheSubjectAndTheFramingByItsRule) {
+    fighterSlots.Reset();
+    auto* fighters = dynamic_cast<CActionFighterManager*>(CreateAction(3, nullptr));
+    ASSERT_NE(fighters, nullptr);
+    fighterSlots.SetPlayer(&player);
+    Fighter partner, enemy;
+    partner.m_position = EntityVec4{5, 0, 0, 0};
+    enemy.m_position = EntityVec4{-5, 0, 2, 0};
+    fighterSlots.Place(4, &partner, kRoleNpc);
+    fighterSlots.Place(6, &enemy);
+    const ScenarioFlagRef savedC = CScenarioState::s_namedPairs[1276 / 2];
+    CScenarioState::s_namedPairs[1276 / 2] = {42, 6};
+    enum Who { kPlayer, kPartner, kEnemy };
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool flagC;
+        int32_t missionType;
+        bool playerDown;
+        uint32_t partners, livePartners;
+        uint8_t lastEnemy;
+        Who want;
+        float distance, height;
+    };
+    const Case cases[] = {
+        {"mode 2, every partner down", 2, false, 0, false, SlotBit(4), 0, 0xFF, kPartner, 0.15f, 1.2f},
+        {"mode 2, flag C", 2, true, 0, false, SlotBit(4), 0, 0xFF, kPlayer, 1.4f, 1.0f},
+        {"mode 2, mission type 220", 2, false, 220, false, SlotBit(4), 0, 0xFF, kPlayer, 1.4f, 1.0f},
+        {"mode 2, the player down", 2, false, 0, true, SlotBit(4), 0, 0xFF, kPlayer, 1.4f, 1.0f},
+        {"mode 2, a partner standing", 2, false, 0, false, SlotBit(4), SlotBit(4), 0xFF, kPlayer, 1.4f, 1.0f},
+        {"mode 2, no partner made", 2, false, 0, false, 0, 0, 0xFF, kPlayer, 1.4f, 1.0f},
+        {"mode 1, flag C", 1, true, 0, false, 0, 0, 6, kPlayer, 1.0f, 0.1f},
+        {"mode 1, mission type 220", 1, false, 220, false, 0, 0, 6, kPlayer, 1.0f, 0.1f},
+        {"mode 1, the last enemy", 1, false, 0, false, 0, 0, 6, kEnemy, 0.15f, 1.2f},
+        {"mode 1, the last enemy's slot empty", 1, false, 0, false, 0, 0, 9, kPlayer, 0.15f, 1.2f},
+        {"mode 1, no last enemy", 1, false, 0, false, 0, 0, 0xFF, kPlayer, 0.15f, 1.2f},
+        {"mode 1, the player down", 1, false, 0, true, SlotBit(4), 0, 6, kEnemy, 0.15f, 1.2f},
+    };
+    const Fighter* const subjects[] = {&player, &partner, &enemy};
+    for (const Case& c : cases) {
+        CScenarioState::SetFlag(42, 6, c.flagC);
+        mission.m_kind = c.missionType;
+        if (c.playerDown) player.stateFlags |= kStateFlagDead;
+        else player.stateFlags &= ~kStateFlagDead;
+        fighters->npcMask = c.partners;
+        fighters->activeNpcMask = c.livePartners;
+        fighters->lastRetiredEnemySlot = c.lastEnemy;
+        auto* before = new CCameraStatic();
+        const float eye[4] = {0, 1, 8, 0};
+        before->SetEye(eye);
+        cameras->SetCurrentCamera(Add(before), 0);
+        auto* dead = new CCameraDead();
+        dead->SetMode(c.mode);
+        cameras->SetCurrentCamera(Add(dead), 1);
+        const EntityVec4 at = subjects[c.want]->m_position;
+        EXPECT_FLOAT_EQ(dead->m_target[0], at.x) << c.what;
+        EXPECT_FLOAT_EQ(dead->m_target[2], at.z) << c.what;
+        EXPECT_FLOAT_EQ(dead->m_goalDistance, c.distance) << c.what;
+        EXPECT_FLOAT_EQ(dead->m_goalHeight, c.height) << c.what;
+    }
+    CScenarioState::SetFlag(42, 6, false);
+    CScenarioState::s_namedPairs[1276 / 2] = savedC;
+    mission.m_kind = 0;
+    player.stateFlags &= ~kStateFlagDead;
+    fighters->npcMask = fighters->activeNpcMask = 0;
+    fighters->lastRetiredEnemySlot = 0xFF;
 }
 
 // The dead camera looks at bone 12 of its subject's motion (the position without a motion).
