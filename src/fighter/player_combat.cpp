@@ -7,6 +7,7 @@
 #include "src/colosseum/arena_tournament.h"
 #include "src/effect/effect_event_play.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/fighter/fighter_input.h"
 #include "src/fighter/player.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/enemy_gauge.h"
@@ -301,7 +302,9 @@ int32_t Player::ChooseGetUpDirection() {
 }
 
 int32_t Player::CanGuard(int32_t any) const {
-    if ((protectFlags & (1u << 25)) || manager == nullptr || manager->activeOpponentMask == 0) return 0;
+    // The battle's guard ban holds the player too, unless a forward or back direction is held.
+    const bool banned = (attributeFlags & (1u << 23)) && !(inputRecord.held & (kCmdBitDir0 | kCmdBitDir1));
+    if ((protectFlags & (1u << 25)) || banned || manager == nullptr || manager->activeOpponentMask == 0) return 0;
     for (uint32_t m = manager->activeOpponentMask; m != 0;) {
         const int32_t s = player_combat::LowestSlot(m);
         m &= ~SlotBit(s);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/fighter/fighter_input.h"
 #include "src/menu/action_item.h"
 
 #include "src/mission/scenario_state.h"
@@ -311,6 +312,33 @@ TEST_F(PlayerCombat, GuardingNeedsANearOpponentInFrontAndInSight) {
         EXPECT_EQ(p->CanGuard(c.any), c.want) << c.x << " " << c.z;
         p->protectFlags |= 1u << 25;
         EXPECT_EQ(p->CanGuard(1), 0);
+        ClearFighters();
+    }
+}
+
+// The battle's guard ban (attribute bit 23) keeps the player's neutral step from guarding, unless a forward
+// or back direction is held with the guard button.
+TEST_F(PlayerCombat, TheGuardBanStopsTheNeutralGuardUnlessADirectionIsHeld) {
+    struct Case {
+        bool ban;
+        uint32_t direction;
+        bool guards;
+    };
+    const Case cases[] = {
+        {false, 0, true},
+        {true, 0, false},
+        {true, kCmdBitDir0, true},
+        {true, kCmdBitDir1, true},
+        {true, kCmdBitDir2, false},  // a side direction does not lift the ban
+    };
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer();
+        Place(3, 0.0f, 4.0f);
+        if (c.ban) p->attributeFlags |= 1u << 23;
+        p->inputRecord.held = kCmdBitGuard | c.direction;
+        Fighter* f = p;
+        f->NeutralThink();
+        EXPECT_EQ(f->GetRequestedState() == 19, c.guards) << c.ban << " " << c.direction;
         ClearFighters();
     }
 }
