@@ -1239,6 +1239,9 @@ public:
     void PlayAttackVoice(const Fighter* target);
     // The footstep of a collision contact (its surface attributes).
     virtual void PlayFootstep(uint32_t contactAttributes);
+    // A fighter's feet are tracked so that each foot meeting the ground sounds its step.
+    int32_t UsesFootTracking() override { return 1; }
+    void OnFootFrame(int32_t foot, const Motion::FootRecord& record) override;
     int32_t dashCueHandle = -1;
     uint8_t propSpawnTimer = 0;
     uint16_t receivedDamage = 0;  // follows damageDealt: the damage taken while turning toward the attacker

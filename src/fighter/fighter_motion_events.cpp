@@ -17,6 +17,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/fighter_motion.h"
+#include "src/motion/foot_solver.h"
 #include "src/motion/file_motion_property.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -246,4 +247,10 @@ void Fighter::PlayFootstep(uint32_t contactAttributes) {
     // A step of cue number 0 (an item that silences the surface) still plays the body sheet's cue 0.
     const uint32_t cue = GetProtagonistSeSheet(0, GetCurrentProtagonist()) << 16 | step;
     PlayFighterSound(cue, fighter_motion_events::kCueCategory, at);
+}
+
+// A tracked foot sounds once, in the frame it comes to rest on the ground, with the surface it met.
+void Fighter::OnFootFrame(int32_t /*foot*/, const Motion::FootRecord& record) {
+    if (record.landed == 0) return;
+    PlayFootstep(uint32_t(record.surfaceAttribute));
 }

@@ -2,6 +2,8 @@
 // what the states play reaches it, and its frame, end and event parts come back into the states' views.
 #include <gtest/gtest.h>
 
+#include "src/motion/foot_solver.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "src/fighter/enemy.h"
 #include "src/fighter/player.h"
 #include "src/motion/fighter_motion.h"
+#include "src/motion/foot_solver.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
@@ -926,6 +929,37 @@ TEST_F(FighterMotionWiringTest, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsS
     }
     EXPECT_EQ(g_cues.size(), 5u);
     f.GetDraw()->m_flagByte = 1;
+    sys->DestroyNow();
+    SetFighterSoundSink(nullptr);
+}
+
+// The player's after-motion pass hears each tracked foot as it meets the ground: one step with that
+// ground's cue in the frame the foot lands, none while it stays planted.
+TEST_F(FighterMotionWiringTest, APlayersFootMeetingTheGroundSoundsItsStepOnce) {
+    g_cues.clear();
+    SetFighterSoundSink(&RecordCue, &IgnoreStop);
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    sys->m_footstepEnable = 1;
+    Player player(hits_test::HitsRecord(kRolePlayer));
+    player.OnSetup();
+    ASSERT_NE(player.m_motion, nullptr);
+    Motion::HumanMotion& m = *player.m_motion;
+    if (m.footSolver == nullptr) m.footSolver = new Motion::IFootSolver;
+    // Only foot 0 is tracked here; with the stand-by solver both feet share one record.
+    const bool shared = &m.footSolver->GetFoot(0) == &m.footSolver->GetFoot(1);
+    Motion::FootRecord& foot = m.footSolver->GetFoot(0);
+    foot.active = 1;
+    foot.bone = 0;
+    foot.landed = 1;
+    foot.surfaceAttribute = 3 << 8;
+    player.PostUpdate();
+    const uint32_t body = GetProtagonistSeSheet(0, GetCurrentProtagonist());
+    ASSERT_EQ(g_cues.size(), shared ? 2u : 1u);
+    EXPECT_EQ(g_cues[0], body << 16 | 31u);
+    foot.landed = 0;
+    player.PostUpdate();
+    EXPECT_EQ(g_cues.size(), shared ? 2u : 1u) << "a planted foot makes no further step";
+    foot.active = 0;
     sys->DestroyNow();
     SetFighterSoundSink(nullptr);
 }
