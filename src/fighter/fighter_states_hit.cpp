@@ -404,7 +404,12 @@ void Fighter::DownEnter() {
             else if (c == 0x4000) k = 18;
             else if (c == 0x5000) k = 15;
             else if (spin) k = 7;
-            else if (w & hit_states::kBounceType) k = bounceCount >= kMaxWallBounces || HasAbility(43) ? 6 : 9;
+            else if (w & hit_states::kBounceType) {
+                // Bouncing off the ground counts with the wall bounces: after three in a row the fighter
+                // stays down.
+                k = bounceCount >= kMaxWallBounces || HasAbility(43) ? 6 : 9;
+                if (k == 9 && bounceCount < 255) ++bounceCount;
+            }
             else k = (w & 0xC) == 4 ? 1 : ((w & 0xC) == 8 ? 2 : 0);
         }
         const int32_t side = ComputeHitSide(k == 7);

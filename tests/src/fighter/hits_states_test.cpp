@@ -174,6 +174,21 @@ TEST(HitsStates, FourthWallBounceInARowUsesKind25) {
     EXPECT_EQ(f.bounceCount, 0);  // neutral clears the count
 }
 
+// Bounce-type downs count with the wall bounces: the fourth in a row leaves the fighter lying (kind 6), and
+// neutral starts the count again.
+TEST(HitsStates, TheFourthBounceDownInARowLeavesTheFighterLying) {
+    HitsFighter f;
+    const int32_t want[5] = {9, 9, 9, 6, 6};
+    for (int32_t i = 0; i < 5; ++i) {
+        HitsStatesKnockDown(f, 0x0830);
+        EXPECT_EQ(f.downKind, want[i]) << i;
+    }
+    f.ReturnToNeutral(1);
+    f.UpdateStateChange();
+    HitsStatesKnockDown(f, 0x0830);
+    EXPECT_EQ(f.downKind, 9);
+}
+
 // The stage part hears of the first three wall bounces in a row, with the hard flag for the near throw only;
 // the fourth and later (kind 25) no longer reach it.
 TEST(HitsStates, TheFirstThreeWallBouncesReachTheStagePart) {
