@@ -296,6 +296,7 @@ int32_t Fighter::ChooseHitReactionMotion(int32_t side) const {
 
 void Fighter::DamageEnter() {
     grabPartnerSlot = kNoSlot;
+    lastGrabPartner = kNoSlot;
     DropForReaction(0);
     uint16_t w = reactionWord;
     if (IsInHeatMode() && HasSkill(21)) {
@@ -382,6 +383,7 @@ int32_t Fighter::GetLyingMotion() {
 void Fighter::DownEnter() {
     slideSpeed = 0.0f;
     grabPartnerSlot = kNoSlot;
+    lastGrabPartner = kNoSlot;
     ClearInputHistory();
     Fighter* attacker = hit_states::SlotFighter(attackerSlot);
     int32_t motion = 0;

@@ -189,6 +189,24 @@ TEST(HitsStates, TheFourthBounceDownInARowLeavesTheFighterLying) {
     EXPECT_EQ(f.downKind, 9);
 }
 
+// A hit or a knock-down ends the fighter's memory of whom it last held, so nothing later grabs that
+// fighter again by it.
+TEST(HitsStates, AHitOrADownForgetsTheLastGrabPartner) {
+    for (const bool down : {false, true}) {
+        HitsFighter f;
+        f.lastGrabPartner = 5;
+        f.reactionWord = down ? 0x0030 : 0x0010;
+        const float pos[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+        if (down)
+            f.RequestDown(kNoSlot, 60, pos, 0);
+        else
+            f.SetAttacker(kNoSlot, pos);
+        f.UpdateStateChange();
+        EXPECT_EQ(f.GetState(), down ? kStateDown : kStateDamage);
+        EXPECT_EQ(f.lastGrabPartner, kNoSlot) << down;
+    }
+}
+
 // The stage part hears of the first three wall bounces in a row, with the hard flag for the near throw only;
 // the fourth and later (kind 25) no longer reach it.
 TEST(HitsStates, TheFirstThreeWallBouncesReachTheStagePart) {
