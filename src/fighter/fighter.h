@@ -931,8 +931,8 @@ public:
     // what a caller or a test wrote). The motion system has no push-out of a fighter's body points, so pushes
     // move the fighter itself; the body collision adds the frame's push to the motion's move vector.
     float bodyVelocity[4] = {};
-    // The motion collision's wall contact of the frame (hit, normal, surface kind). The motion collision
-    // describes no wall contact record, so only a caller (or a test) writes it.
+    // The wall the motion's body ran into this frame (hit, normal, surface kind), taken from the motion
+    // collision after the motion pass.
     struct WallContact {
         uint8_t hit = 0;
         float normal[3] = {};

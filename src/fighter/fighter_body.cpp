@@ -337,8 +337,15 @@ void Fighter::PostMotionUpdate() {
     obstacleHistory <<= 1;
     facingWallHistory <<= 1;
     for (float& v : pushRecord) v = 0.0f;
-    const WallContact wall = motionWallContact;
+    // The wall the motion's body ran into on this frame's move; the state steps later in the frame read it.
     motionWallContact = WallContact{};
+    if (m_motion != nullptr) {
+        const Motion::WallContact& met = m_motion->collision.Wall();
+        motionWallContact.hit = met.hit;
+        for (int k = 0; k < 3; ++k) motionWallContact.normal[k] = met.normal[k];
+        motionWallContact.surface = met.surface;
+    }
+    const WallContact wall = motionWallContact;
     if (wall.hit && std::fabs(wall.normal[1]) < 0.1f) {
         for (int k = 0; k < 3; ++k) pushRecord[k] = wall.normal[k];
         const Vec4f facing = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());

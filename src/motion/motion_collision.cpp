@@ -27,6 +27,10 @@ constexpr uint32_t kLinkedGroup = 0xe000;
 constexpr uint32_t kShapeFlagBit = 0x40000000;
 constexpr uint32_t kStageActionId = 7;
 constexpr int32_t kNoStageHandle = -1;
+// A body stopped more than this short of where it was sent looks for the wall that stopped it, a little
+// beyond the rest of the way.
+constexpr float kWallShortfall = 0.001f;
+constexpr float kWallReach = 0.02f;
 
 // The stage's collision handle, or none (-1) without a loaded stage.
 int32_t StageCollisionHandle() {
@@ -91,6 +95,8 @@ void Collision::DestroyCylinder() {
     // The pointer goes first: letting go of a partner rebuilds this collision again.
     ops::CharactorShapeCylinder* body = shape_;
     shape_ = nullptr;
+    wall_ = WallContact{};
+    movePending_ = false;
     if (body == nullptr) return;
     motion_collision_impl::BreakPartnerLinks(owner_);
     ops::DestroyActorShape(body);
@@ -311,6 +317,37 @@ void Collision::Warp(const float* p) {
 void Collision::SyncFromShape() {
     if (shape_ == nullptr) return;
     GetBodyBasePosition(position_);
+    wall_ = WallContact{};
+    if (movePending_) FindWall();
+}
+
+void Collision::FindWall() {
+    using namespace motion_collision_impl;
+    movePending_ = false;
+    const ct::vec4 at = shape_->position;
+    const float dx = moveTarget_[0] - at.x, dz = moveTarget_[2] - at.z;
+    const float shortfall = std::sqrt(dx * dx + dz * dz);
+    if (!(shortfall > kWallShortfall)) return;
+    // On along the horizontal rest of the way, from where the body stopped.
+    const float reach = shortfall + kWallReach;
+    ct::moving_sphere sweep{};
+    sweep.start = ct::vec4{at.x, at.y, at.z, shape_->initial_centre.w};
+    sweep.direction = ct::vec4{dx / shortfall, 0.0f, dz / shortfall, 0.0f};
+    sweep.motion = ct::vec4{sweep.direction.x * reach, 0.0f, sweep.direction.z * reach, 0.0f};
+    sweep.end = ct::vec4{at.x + sweep.motion.x, at.y, at.z + sweep.motion.z, reach};
+    ct::hit_result hit{};
+    if (ct::sphere_sweep(&hit, sweep, shape_->group_bit) == 0) return;
+    // The normal from the touched point to the centre at contact; the surface's own normal when they meet.
+    float n[3] = {hit.position.x - hit.point.x, hit.position.y - hit.point.y, hit.position.z - hit.point.z};
+    float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0.0f)) {
+        n[0] = hit.normal.x, n[1] = hit.normal.y, n[2] = hit.normal.z;
+        len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+    if (!(len > 0.0f)) return;
+    wall_.hit = 1;
+    for (int k = 0; k < 3; ++k) wall_.normal[k] = n[k] / len;
+    wall_.surface = int32_t(hit.attribute);
 }
 
 bool Collision::GetBodyBasePosition(float* out) const {
@@ -330,7 +367,12 @@ void Collision::GetBodyVelocity(float* out) const {
 }
 
 void Collision::MoveBodyTo(const float* target) {
+    wall_ = WallContact{};
+    movePending_ = false;
     if (shape_ == nullptr) return;
+    for (int k = 0; k < 3; ++k) moveTarget_[k] = target[k];
+    moveTarget_[3] = 0.0f;
+    movePending_ = true;
     const ct::vec4 at = shape_->position;
     shape_->SetCharacterMotion(ct::vec4{target[0] - at.x, target[1] - at.y, target[2] - at.z, 0.0f});
 }

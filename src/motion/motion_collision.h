@@ -53,6 +53,15 @@ struct GroundInfo : LazyInfo<const float> {
     void SetMiss(const float* top);
 };
 
+// A wall the body ran into on its last move: set when the physics step stopped the body short of where it
+// was sent and a sweep on along the rest of the way meets a surface. The normal points out of the surface
+// toward the body; the surface kind is the attribute of what was met.
+struct WallContact {
+    uint8_t hit = 0;
+    float normal[3] = {};
+    int32_t surface = 0;
+};
+
 // The parameter record a human motion copies in whole.
 struct CollisionParam {
     uint32_t flags = 0;
@@ -129,8 +138,11 @@ public:
     bool GetBodyBasePosition(float* out) const;
     // The body's motion of this frame (zero without a body).
     void GetBodyVelocity(float* out) const;
-    // Moves the body from where it stands toward `target` (a body position, probe offset included).
+    // Moves the body from where it stands toward `target` (a body position, probe offset included). The
+    // wall record of the previous move is dropped; the next sync from the body finds the new one.
     void MoveBodyTo(const float* target);
+    // The wall met by the last move (hit 0: none).
+    const WallContact& Wall() const { return wall_; }
     // Puts the body at `target` (a body position) at once.
     void TeleportBody(const float* target);
 
@@ -155,6 +167,7 @@ private:
     void RemoveBox();
     void CreateCylinder();
     void DestroyCylinder();
+    void FindWall();
     void ApplyShapeWords();
     uint32_t BodyKind() const;
 
@@ -175,6 +188,9 @@ private:
     uint32_t contact_ = 0;
     uint32_t previousContact_ = 0;
     uint32_t pendingQuery_ = 0;
+    WallContact wall_;
+    float moveTarget_[4] = {};
+    bool movePending_ = false;
     float widthScale_ = 1.0f;
     bool linked_ = false;
     ops::CharactorShapeCylinder* shape_ = nullptr;

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/primitive_pool.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
 #include "src/human_draw.h"
 #include "src/mission/mission.h"
 #include "src/motion/human_motion.h"
 #include "src/onigokko/chase_event.h"
+#include "src/vosk_physics/character_cylinder.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -233,6 +235,9 @@ TEST_F(BodyPoints, HoldingSomethingAddsTheHeldObjectsToTheQuery) {
     f.m_arms.m_held[1] = nullptr;
 }
 
+// The motion's body walks into what stands 2 ahead (+z) of it: an upright wall is noted as an obstacle the
+// fighter faces, and a slam wall (surface 81) throws a fighter that is not already hit or down into the wall
+// bounce; the edge of a low ledge (a steep normal) is no wall.
 TEST_F(BodyPoints, AfterTheMotionTheHistoriesShiftAndWallContactsAreNoted) {
     Fighter f(fighter_test::Record());
     f.OnSetup();
@@ -240,36 +245,62 @@ TEST_F(BodyPoints, AfterTheMotionTheHistoriesShiftAndWallContactsAreNoted) {
     f.PostMotionUpdate();
     EXPECT_EQ(f.touchHistory, 2u);
     struct Case {
-        float ny;
-        int32_t surface;
+        const char* what;
+        float top;  // the height of what stands in the way
+        uint32_t surface;
         int32_t state;
         bool noted;
         int32_t slams;
     };
     const Case cases[] = {
-        {0.05f, 81, 0, true, 1}, {0.05f, 81, 3, true, 0}, {0.05f, 2, 0, true, 0}, {0.5f, 81, 0, false, 0},
+        {"a slam wall", 3.0f, 81, 0, true, 1},
+        {"a slam wall while hit", 3.0f, 81, 3, true, 0},
+        {"a plain wall", 3.0f, 2, 0, true, 0},
+        {"a low ledge", 0.6f, 81, 0, false, 0},
     };
     for (const Case& c : cases) {
+        ct::init_primitive_pool();
+        ct::aabox floor{};
+        floor.centre = {0.0f, -0.5f, 0.0f, 10.02f};
+        floor.half = {10.0f, 0.5f, 10.0f, 0.0f};
+        ASSERT_NE(ct::add_aabox(floor, 3, 0xffff), 0xFFFFFFFFu);
+        ct::aabox wall{};
+        wall.centre = {0.0f, 0.5f * c.top, 2.5f, 5.0f};
+        wall.half = {4.0f, 0.5f * c.top, 0.5f, 0.0f};  // its face toward the fighter at z = 2
+        ASSERT_NE(ct::add_aabox(wall, c.surface, 0xffff), 0xFFFFFFFFu);
         Fighter g(fighter_test::Record());
+        g.m_motion = new Motion::HumanMotion(&g, 0);
         g.OnSetup();
         g.state = c.state;
-        g.motionWallContact.hit = 1;
-        g.motionWallContact.normal[1] = c.ny;
-        g.motionWallContact.normal[2] = -1.0f;
-        g.motionWallContact.surface = c.surface;
+        Motion::HumanMotion* m = g.m_motion;
+        m->collision.SetEnabled(true);
+        ASSERT_TRUE(m->collision.HasBody());
+        const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        m->Warp(start);
+        // The frame's move sends the body through the wall; the physics step stops it.
+        float offset[4];
+        m->collision.GetProbeOffset(offset);
+        const float beyond[4] = {0.0f, offset[1], 4.0f, 0.0f};
+        m->collision.MoveBodyTo(beyond);
+        m->collision.Body()->ReadBack();
+        m->UpdateAfterPhysics();
         g.PostMotionUpdate();
-        EXPECT_EQ((g.obstacleHistory & 1u) != 0, c.noted) << c.ny << " " << c.state;
-        EXPECT_EQ((g.facingWallHistory & 1u) != 0, c.noted);
+        EXPECT_EQ((g.obstacleHistory & 1u) != 0, c.noted) << c.what;
+        EXPECT_EQ((g.facingWallHistory & 1u) != 0, c.noted) << c.what;
+        EXPECT_NE(g.motionWallContact.hit, 0) << c.what << ": the state steps see what was met";
         // The slam throws the fighter into the down state's wall bounce.
         const bool slammed = c.slams != 0;
-        EXPECT_EQ(g.GetRequestedState() == kStateDown, slammed) << c.surface << " " << c.state;
+        EXPECT_EQ(g.GetRequestedState() == kStateDown, slammed) << c.what;
         if (slammed) {
             EXPECT_EQ(g.phase, 2);
             EXPECT_TRUE(g.downKind == 23 || g.downKind == 24) << int(g.downKind);
         }
-        g.PostMotionUpdate();  // the contact is used once
-        EXPECT_EQ(g.obstacleHistory & 1u, 0u);
+        // A frame without a move into it notes no wall.
+        m->UpdateAfterPhysics();
+        g.PostMotionUpdate();
+        EXPECT_EQ(g.obstacleHistory & 1u, 0u) << c.what;
     }
+    ct::init_primitive_pool();
 }
 
 // The push of the frame reaches the motion: its move vector gains it, so a body carried into the wall is

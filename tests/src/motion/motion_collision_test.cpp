@@ -225,6 +225,46 @@ TEST_F(MotionCollision, ALiveBodyKeepsThePositionUntilAWarpTeleportsIt) {
     EXPECT_NEAR(c.Position()[1], 1.0f, 1e-5f);
 }
 
+// A body stopped by a wall on its move records that wall (its outward normal and surface kind) until the
+// next sync; one that goes where it was sent, or makes no move, records none.
+TEST_F(MotionCollision, AMoveStoppedByAWallRecordsTheWall) {
+    ct::aabox wall{};
+    wall.centre = {2.5f, 1.0f, 0.0f, 5.0f};
+    wall.half = {0.5f, 2.0f, 4.0f, 0.0f};  // its face toward the body at x = 2
+    ASSERT_NE(ct::add_aabox(wall, 81, 0xffff), 0xFFFFFFFFu);
+    struct Case {
+        const char* what;
+        float targetX;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"sent through the wall", 4.0f, true},
+        {"sent short of it", 1.0f, false},
+    };
+    for (const Case& k : cases) {
+        Motion::Collision c(&owner);
+        const float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        c.SetPosition(at);
+        c.SetEnabled(true);
+        ASSERT_TRUE(c.HasBody());
+        float offset[4];
+        c.GetProbeOffset(offset);
+        const float target[4] = {k.targetX, offset[1], 0.0f, 0.0f};
+        c.MoveBodyTo(target);
+        c.Body()->ReadBack();
+        c.SyncFromShape();
+        EXPECT_EQ(c.Wall().hit != 0, k.hit) << k.what;
+        if (k.hit) {
+            EXPECT_LT(c.Position()[0], 2.0f - 0.3f) << "stopped at the wall";
+            EXPECT_NEAR(c.Wall().normal[0], -1.0f, 1e-3f);
+            EXPECT_NEAR(c.Wall().normal[1], 0.0f, 1e-3f);
+            EXPECT_EQ(c.Wall().surface, 81);
+        }
+        c.SyncFromShape();  // a frame without a move
+        EXPECT_EQ(c.Wall().hit, 0) << k.what;
+    }
+}
+
 TEST_F(MotionCollision, TheHandleQueryLooksAtTheStagesCollisionOnly) {
     ct::aabox floor{};
     floor.centre = {0.0f, -0.5f, 0.0f, 10.02f};
