@@ -618,8 +618,6 @@ public:
     uint8_t specialWait = 0;
     uint8_t specialFlagByte = 0;
     uint8_t stateLocked = 0;      // kept apart from the record's flag bit 26 (collision off at creation)
-    uint8_t perFrameByte = 0;
-    uint32_t perFrameWords[8] = {};
     uint32_t dealtMotion = 0;     // the motion that has dealt damage
     uint16_t chaseTarget = kNoSlot;
     // The pending two-body request (target slot, 255 none) and the release kind of a running one (0 none).

@@ -326,9 +326,11 @@ void Fighter::RunStateLoop() {
 void Fighter::UpdateStateChange() {
     if (battleFlags & (1u << 27)) RefreshHand0();
     UpdateAttachments();
+    // The swing memory (fighters and objects already struck) lasts while the attack window is open: any
+    // frame outside it starts the next swing afresh, so a later window of the same motion strikes again.
     if (!IsHActActive() && GetAttackPhase() != 2) {
-        perFrameByte = 0;
-        std::memset(perFrameWords, 0, sizeof perFrameWords);
+        hitThisSwing = 0;
+        std::memset(swingObjects, 0, sizeof swingObjects);
     }
     controlFlags &= ~(1u << 27);
     // The motion that dealt damage is remembered only while it plays.

@@ -64,12 +64,17 @@ TEST(HitsStrike, ASwingRegistersEachTouchedPointButResolvesOnce) {
     EXPECT_NE(s.enemy.contactWord & (0x80000000u >> 3), 0u);
     s.enemy.ResolveHits();
     EXPECT_EQ(s.enemy.pendingDamage, 20);
-    // The same swing does not strike again.
+    // The same swing does not strike again, on this frame nor on the next while its window stays open.
     s.enemy.hitMaskAttack = 0;
     s.player.UpdateObjectInteraction();
     EXPECT_EQ(s.enemy.hitMaskAttack, 0u);
-    // A new swing may.
-    s.player.hitThisSwing = 0;
+    s.player.UpdateStateChange();
+    s.player.UpdateObjectInteraction();
+    EXPECT_EQ(s.enemy.hitMaskAttack, 0u);
+    // A frame with the window shut ends the swing: the next window strikes again.
+    s.player.SetAttackOverride(0, 0, 0);
+    s.player.UpdateStateChange();
+    s.player.Strike(0x0014, 20, 0x80000000u >> 3);
     s.player.UpdateObjectInteraction();
     EXPECT_NE(s.enemy.hitMaskAttack & SlotBit(0), 0u);
 }
