@@ -1326,7 +1326,9 @@ public:
     virtual int32_t GetEventMotionDefault() { return 0; }
     // Chooses, at set-up, the motion the fighter starts its battle with (eventMotion, sceneFlags 29 / 27).
     void ChooseEventMotion();
-    // The battle start of the frame step: the chosen or the battle-start motion plays once the world runs.
+    // The scenes of the frame step: one starting mid-battle returns the fighter to neutral; the battle start
+    // plays the chosen or the battle-start motion once the world runs.
+    void StartBattleScene();
     void EndBattleScene();
     // Resets the motion collision (its query kept, its body rebuilt); an enemy also takes down its wall.
     virtual void ResetMotionCollision();

@@ -43,6 +43,7 @@ constexpr uint32_t kSceneNoEventMotion = 1u << 27;
 constexpr uint32_t kSceneDone = 1u << 25;
 constexpr uint32_t kStateFlagEnemySceneEnd = 1u << 11;
 constexpr int32_t kFirstEventMissionNumber = 10000;
+constexpr int32_t kEntryNeutralScene = 0;
 constexpr int32_t kEntryEventMotion = 5;
 constexpr int32_t kEntrySceneEnd = 6;
 
@@ -188,7 +189,10 @@ void Fighter::BeginFrame() {
     targetSlot = kNoSlot;
     if (lockOnSlot != kNoSlot && (manager == nullptr || manager->GetFighter(lockOnSlot) == nullptr)) lockOnSlot = kNoSlot;
     stateFlags &= ~kStateFlagSceneEnd;
-    if (!(sceneFlags & fighter_step::kSceneDone) && IsDrawReady() && !IsDead()) EndBattleScene();
+    if (!(sceneFlags & fighter_step::kSceneDone) && IsDrawReady() && !IsDead()) {
+        StartBattleScene();
+        EndBattleScene();
+    }
     if ((controlFlags & (1u << 30)) && HasSkill(47) && (inputRecord.pressed & (1u << 4)))
         controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
     if (damageCooldown > 0) --damageCooldown;
@@ -210,6 +214,26 @@ void Fighter::BeginFrame() {
         spawnRecord.flags |= 1u << 25;
         controlFlags &= ~(1u << 28);
     }
+}
+
+// A scene that starts while the battle runs (or the scene an event motion waited for, once it is over)
+// takes the fighter back to neutral: into its event motion when it has one, else standing, with no event
+// motion left for the battle start.
+void Fighter::StartBattleScene() {
+    using namespace fighter_step;
+    const bool sceneBegins = IsBattleSceneRunning() != 0 && !(sceneFlags & kScenePlaying);
+    const bool eventSceneOver = (sceneFlags & kSceneEventMotion) && GetBattleSceneSecondValue() == 0;
+    if (!sceneBegins && !eventSceneOver) return;
+    stateFlags |= kStateFlagReenter;
+    sceneFlags = (sceneFlags & ~kSceneEventMotion) | kScenePlaying;
+    if (eventMotion != 0) {
+        fightMotion.Play(eventMotion);
+        ReturnToNeutral(kEntryEventMotion);
+    } else {
+        ReturnToNeutral(kEntryNeutralScene);
+        sceneFlags |= kSceneNoEventMotion;
+    }
+    sceneFlags |= kSceneStarted;
 }
 
 // The battle start: once the fighter is drawn and the world runs on (the manager unlocked, the game not

@@ -145,18 +145,57 @@ TEST(BattleStart, AnEnemySetUpDuringAHeldSceneTakesItsStartAsItsEventMotion) {
         EXPECT_EQ(e.sceneFlags & (kSceneEventMotion | kSceneNoEventMotion),
                   c.eventMotion != 0 ? kSceneEventMotion : kSceneNoEventMotion)
             << c.name;
-        delete scene;
         if (c.eventMotion != 0) {
+            // Drawn while the scene still holds the world: the event motion plays through the scene.
             e.UpdateStateChange();
             Drawn(e);
-            m->SetLocked(0);
             e.fightMotion.Play(300);
             e.BeginFrame();
             EXPECT_EQ(e.fightMotion.motionId, c.eventMotion) << c.name;
             EXPECT_EQ(e.neutralEntryMode, 5) << c.name;
+            EXPECT_NE(e.sceneFlags & (1u << 30), 0u) << c.name;
+            EXPECT_EQ(e.sceneFlags & kSceneDone, 0u) << c.name;
+            // The scene over and the world running: the fighter comes back to neutral from the scene.
+            delete scene;
+            scene = nullptr;
+            m->SetLocked(0);
+            e.UpdateStateChange();
+            e.BeginFrame();
+            EXPECT_EQ(e.neutralEntryMode, 6) << c.name;
+            EXPECT_NE(e.stateFlags & (1u << 11), 0u) << c.name;
+            EXPECT_NE(e.sceneFlags & kSceneDone, 0u) << c.name;
         }
+        delete scene;
         m->SetLocked(0);
     }
+}
+
+// A scene that begins while the battle is held returns a fighter without an event motion to neutral at once
+// (entry mode 0) and leaves it none for the battle start; the scene is taken once.
+TEST(BattleStart, ASceneBeginningMidBattleReturnsTheFighterToNeutral) {
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* m = slots.Manager();
+    Enemy e(Rec(kBattleStartKind));
+    slots.Place(1, &e);
+    e.OnSetup();
+    e.UpdateStateChange();
+    Drawn(e);
+    m->SetLocked(1);
+    e.BeginFrame();  // no scene yet
+    EXPECT_FALSE(StateChangePending(e));
+    RunningScene* scene = new RunningScene;
+    e.BeginFrame();
+    EXPECT_TRUE(StateChangePending(e));
+    EXPECT_EQ(e.neutralEntryMode, 0);
+    EXPECT_NE(e.sceneFlags & (1u << 30), 0u);
+    EXPECT_NE(e.sceneFlags & kSceneNoEventMotion, 0u);
+    e.UpdateStateChange();
+    e.neutralEntryMode = 1;
+    e.BeginFrame();  // the same scene does not start again
+    EXPECT_FALSE(StateChangePending(e));
+    EXPECT_EQ(e.neutralEntryMode, 1);
+    delete scene;
+    m->SetLocked(0);
 }
 
 using BattleStartPlayer = player_test::PlayerTest;
