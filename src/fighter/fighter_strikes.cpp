@@ -570,7 +570,9 @@ void Fighter::UpdateShooting() {
     }
     // 3.
     CActionFighterManager* m = GetFighterManager();
-    if (IsNewThisFrame() || IsDead() || IsFighterManagerLocked() || m == nullptr) return;
+    if (IsNewThisFrame() || !IsDrawReady() || IsDead() || IsFighterManagerLocked() || IsPausedPassRunning() ||
+        m == nullptr)
+        return;
     PostEnemyGroupEvents(kEnemyEventShot);
     ++perAttackCounter;
     // 4. Aim along each muzzle.

@@ -6,6 +6,7 @@
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/human_draw.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/stage/stage_action.h"
@@ -98,6 +99,33 @@ TEST(HitsShooting, AShotPostsTheGroupEventAndCountsForTheAttack) {
     s.shooter.UpdateShooting();
     EXPECT_EQ(group->pendingEvents, kEnemyEventShot);
     EXPECT_EQ(s.shooter.perAttackCounter, 1);
+}
+
+// The frame's object step fires no shot while the game is paused or before the shooter's model has loaded.
+TEST(HitsShooting, NoShotWhilePausedOrBeforeTheShooterIsDrawn) {
+    struct Case {
+        const char* what;
+        bool paused, unloaded;
+        bool shot;
+    };
+    const Case cases[] = {
+        {"a plain shot", false, false, true},
+        {"the game is paused", true, false, false},
+        {"the shooter's draw is not ready", false, true, false},
+    };
+    for (const Case& c : cases) {
+        ShootingScene s(5.0f);
+        CActionManager actions;
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = &actions;
+        if (c.paused) actions.m_currentOrder = &actions.m_passOrders[ePassOrderPaused];
+        if (c.unloaded && s.shooter.m_humanDraw != nullptr) s.shooter.m_humanDraw->m_state = CHumanDraw::kReady - 1;
+        s.shooter.Arm(100);
+        s.shooter.UpdateObjectInteraction();
+        EXPECT_EQ((s.victim.hitMaskWeapon | s.victim.hitMaskAttack | s.victim.hitMaskObject) != 0, c.shot) << c.what;
+        EXPECT_EQ(s.shooter.perAttackCounter, c.shot ? 1 : 0) << c.what;
+        g_pActionManager = saved;
+    }
 }
 
 TEST(HitsShooting, WithoutATargetInTheConeTheMuzzleLineHitsTheWorld) {
