@@ -211,6 +211,8 @@ bool CActionEncountMission::IsActive() {
     if (GetCurrentProtagonist() != 3 || IsScreenFadeRunning() != 0 || IsMissionFlagBit31() == 0) return false;
     if (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0) return false;
     if (GetCurrentMission() == nullptr || IsMissionNotFinishing() != 0) return false;
+    // Story flags still waiting in the queue may end or reroute the street; nothing starts until they land.
+    if (CScenarioState::QueuedCount() != 0) return false;
     const CCCC* talk = encount_mission::Conversation();
     if (talk == nullptr || talk->talkPlayer != nullptr || talk->m_busyWord != 0) return false;
     return IsCoinLockerHuntActive() == 0;

@@ -103,6 +103,8 @@ protected:
         CScenarioState::SetNamedFlag(1180, 1);
         ProtagonistStandIn = 3;
         CurrentMissionStandIn = &mission;
+        // The mission queued its edition flag when it was made; the story has taken it in by now.
+        CScenarioState::DiscardQueuedFlags();
         stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
         stage->m_stageId = 0;
         talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
@@ -379,8 +381,8 @@ TEST_F(EncounterMission, AssignmentsComeFromTheConversationDataTableAndTalkPoint
     EXPECT_STREQ(waiting->spots[0].row->title, "Late");
 }
 
-// While the conversation data plays a talk, or its busy word is set, the mission is held: the timer stands
-// and no spot starts.
+// While the conversation data plays a talk, its busy word is set or a story flag waits in the queue, the
+// mission is held: the timer stands and no spot starts.
 TEST_F(EncounterMission, ATalkOrTheConversationsBusyWordHoldsTheMission) {
     Point(1, 0, 45);
     CActionEncountMission* m = Start({{12, 0, 1}});
@@ -391,17 +393,24 @@ TEST_F(EncounterMission, ATalkOrTheConversationsBusyWordHoldsTheMission) {
         bool playing;
         int32_t busy;
         bool held;
+        bool flagQueued = false;
     };
-    const Case cases[] = {{"a talk plays", true, 0, true}, {"busy", false, 1, true}, {"free", false, 0, false}};
+    const Case cases[] = {{"a talk plays", true, 0, true},
+                          {"busy", false, 1, true},
+                          {"a story flag waits in the queue", false, 0, true, true},
+                          {"free", false, 0, false}};
     for (const Case& c : cases) {
         talk->talkPlayer = c.playing ? &player : nullptr;
         talk->m_busyWord = c.busy;
+        CScenarioState::DiscardQueuedFlags();
+        if (c.flagQueued) CScenarioState::QueueFlag(12, 5, 1);
         m->timer = 5.0f;
         m->Update();
         EXPECT_EQ(m->state, c.held ? 1 : 2) << c.what;
         EXPECT_EQ(m->timer, c.held ? 5.0f : 1.0f) << c.what;  // a start counts from 0
     }
     talk->talkPlayer = nullptr;
+    CScenarioState::DiscardQueuedFlags();
 }
 
 // Encounters blocked (named slot 856) or cancelled (1411): a running random assignment ends at once, its
