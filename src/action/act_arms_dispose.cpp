@@ -102,6 +102,25 @@ float ReadF32(const uint8_t* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
+int32_t ReadI32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+constexpr size_t kPayloadAreaOffset = 28;
+constexpr int32_t kAreaReady = 1;
+
+// An object of an area that the stage has loaded but not yet made ready would land in a world still being
+// built; areas the stage does not know (or no stage) do not hold creation back.
+bool IsAreaHeldBack(int32_t areaId) {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr) return false;
+    const int32_t index = stage->FindAreaIndex(areaId);
+    if (index < 0 || size_t(index) >= stage->streaming.areas.size()) return false;
+    const stage::CStageArea* area = stage->streaming.areas[size_t(index)].get();
+    return area != nullptr && area->state != kAreaReady;
+}
 
 }  // namespace arms_dispose
 }  // namespace
@@ -302,6 +321,7 @@ Entity* CActArmsDispose::CreateEntity(PlacementRecord* record) {
     const int16_t tiltX = arms_dispose::ReadI16(p + 32);
     const int16_t tiltZ = arms_dispose::ReadI16(p + 34);
     if (!arms_dispose::InsideBox(position, activeBoxCentre, activeBoxHalfExtents)) return nullptr;
+    if (arms_dispose::IsAreaHeldBack(arms_dispose::ReadI32(p + arms_dispose::kPayloadAreaOffset))) return nullptr;
     char name[arms_dispose::kPayloadNameChars + 1] = {};
     for (size_t i = 0; i < arms_dispose::kPayloadNameChars; ++i) {
         const char c = char(p[arms_dispose::kPayloadNameOffset + i]);

@@ -34,6 +34,7 @@
 #include "src/stage/stage_names.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/support/empty_stage_area_io.h"
 #include "tests/support/rop_writer.h"
 #include "tests/support/world_object_payload.h"
 
@@ -739,6 +740,43 @@ TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     arms->SetActiveBox(centre, half);
     EXPECT_EQ(arms->CreateEntity(&outside.record), nullptr);
     EXPECT_EQ(arms->GetObjectCount(), 1u);
+}
+
+// A record of an area that the stage has loaded but not made ready yet makes nothing; a ready area, an area
+// the stage does not hold and a record without an area make their object.
+TEST_F(ArmsDispose, PlacementRecordsOfALoadedAreaThatIsNotReadyMakeNothing) {
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    stage::CStageArea* areas[2] = {};
+    const char* names[2] = {"AR12/ar12.txt", "AR13/ar13.txt"};
+    for (int32_t i = 0; i < 2; ++i) {
+        stage::StageProfileEntry entry;
+        entry.name = names[i];
+        auto area = std::make_unique<stage::CStageArea>(&stage->streaming, "ST_TEST", entry, nullptr,
+                                                        std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST");
+        areas[i] = area.get();
+        stage->streaming.AddArea(std::move(area));
+    }
+    ASSERT_EQ(areas[0]->areaId, 12);
+    ASSERT_EQ(areas[1]->areaId, 13);
+    areas[0]->state = 1;
+    areas[1]->state = 3;
+    struct Case {
+        int32_t area;
+        bool made;
+    };
+    const Case cases[] = {{12, true}, {13, false}, {40, true}, {-1, true}};
+    std::deque<WorldObjectRecord> records;  // the objects keep pointing at their records
+    uint32_t id = 0x37000500u;
+    auto create = [&](int32_t area) {
+        WorldObjectPayload p;
+        p.name = "weqeb1008";
+        p.areaId = area;
+        return arms->CreateEntity(&records.emplace_back(id++, p).record);
+    };
+    for (const Case& c : cases) EXPECT_EQ(create(c.area) != nullptr, c.made) << "area " << c.area;
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+    areas[1]->state = 1;
+    EXPECT_NE(create(13), nullptr) << "the area has become ready";
 }
 
 TEST_F(ArmsDispose, RemoveAllEmptiesEveryListAndCountsTheObjects) {
