@@ -573,6 +573,8 @@ int32_t CActArmsDispose::DeleteAllEntities() {
 // ---- Per frame.
 
 void CActArmsDispose::Update() {
+    // Entity recording sees this manager's kind first, except while the world stands still (mode 3).
+    if (frozen == 0) DispatchRecorded(GetEntityKind());
     // Removal sweep.
     for (uint64_t i = 0; i < objectCount;) {
         reactive_object* o = objects[i];

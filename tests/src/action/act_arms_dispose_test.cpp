@@ -364,6 +364,33 @@ TEST_F(ArmsDispose, ModesFollowTheMissionAndSetTheWakeMargin) {
     EscapeMissionStandIn = 0;
 }
 
+// A manager that notes the kinds its update hands to the entity recording.
+class RecordingArms : public CActArmsDispose {
+public:
+    using CActArmsDispose::CActArmsDispose;
+    void DispatchRecorded(uint32_t kind) override { dispatched.push_back(kind); }
+    std::vector<uint32_t> dispatched;
+};
+
+// Every frame hands kind 13 to the entity recording, except while the manager is frozen: the frame that
+// enters mode 3 still dispatches (the mode is taken after the dispatch), the frames after it do not.
+TEST_F(ArmsDispose, EachFrameHandsItsKindToTheRecordingUnlessFrozen) {
+    arms->DestroyNow();
+    auto* recording = new RecordingArms(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    arms = recording;
+    recording->Update();
+    EXPECT_EQ(recording->dispatched, std::vector<uint32_t>{13u});
+    MissionAttributeStandIn = 0;  // attribute bit 31 clear: mode 3
+    recording->Update();
+    EXPECT_EQ(recording->frozen, 1);
+    recording->Update();
+    EXPECT_EQ(recording->dispatched, (std::vector<uint32_t>{13u, 13u}));
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    recording->Update();  // leaves mode 3 only after this frame's dispatch
+    recording->Update();
+    EXPECT_EQ(recording->dispatched, (std::vector<uint32_t>{13u, 13u, 13u}));
+}
+
 TEST_F(ArmsDispose, ABrokenObjectStaysUntilItsBreakSoundStops) {
     reactive_object* plain = Spawn("PLAIN");
     reactive_object* broken = Spawn("BROKEN");
