@@ -19,6 +19,7 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/entity/wall.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/hud/enemy_gauge.h"
@@ -804,6 +805,60 @@ TEST_F(ArmsDispose, PlacementRecordsOfALoadedAreaThatIsNotReadyMakeNothing) {
     EXPECT_EQ(arms->GetObjectCount(), 3u);
     areas[1]->state = 1;
     EXPECT_NE(create(13), nullptr) << "the area has become ready";
+}
+
+// Clearing the battle area on the district: a weapon lying at one of the two home spots is taken away when
+// the caller asks for it, else it starts vanishing; weapons elsewhere, held ones, ones already vanishing and
+// any weapon off the district are left to the wall test (no walls here, so they stay).
+TEST_F(ArmsDispose, ClearingTheBattleAreaTakesOrFadesTheWeaponsAtTheirHomeSpots) {
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    enum Want { kStays, kFades, kGoes };
+    struct Case {
+        const char* what;
+        const char* name;
+        float x, y, z;
+        int32_t stageId;
+        int32_t removeHome;
+        bool held;
+        float lifetime;
+        Want want;
+    };
+    const Case cases[] = {
+        {"first home, kept", "wepez0047", 113.93f, 3.14f, -91.11f, 0, 0, false, 0.0f, kFades},
+        {"first home, removed", "wepez0047", 113.93f, 3.14f, -91.11f, 0, 1, false, 0.0f, kGoes},
+        {"second home, 0.4 off", "weqeb6010", -101.89f, 0.0f, 13.69f, 0, 1, false, 0.0f, kGoes},
+        {"second home, 0.6 off", "weqeb6010", -101.69f, 0.0f, 13.69f, 0, 1, false, 0.0f, kStays},
+        {"the other kind's home", "weqeb6010", 113.93f, 3.14f, -91.11f, 0, 1, false, 0.0f, kStays},
+        {"off the district", "wepez0047", 113.93f, 3.14f, -91.11f, 5, 1, false, 0.0f, kStays},
+        {"held", "wepez0047", 113.93f, 3.14f, -91.11f, 0, 1, true, 0.0f, kStays},
+        {"already vanishing", "wepez0047", 113.93f, 3.14f, -91.11f, 0, 1, false, 30.0f, kStays},
+    };
+    reactive_object* alone = Spawn("wepez0047", 113.93f, 3.14f, -91.11f);
+    ASSERT_NE(alone, nullptr);
+    arms->ClearObjectsInArea(1);
+    EXPECT_EQ(arms->GetObjectCount(), 1u) << "without the battle-area walls nothing is cleared";
+    arms->DeleteEntity(alone);
+    new CActBattleAreaLimitWall(kBattleAreaWallActionId, 10, 2, kActionNoParent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage->m_stageId = c.stageId;
+        reactive_object* o = Spawn(c.name, c.x, c.y, c.z);
+        ASSERT_NE(o, nullptr);
+        ASSERT_TRUE(o->state & kObjWeapon);
+        if (c.held) o->state |= kObjHeld;
+        o->lifetime = c.lifetime;
+        const uint32_t id = o->GetId();
+        arms->ClearObjectsInArea(c.removeHome);
+        if (c.want == kGoes) {
+            EXPECT_EQ(arms->GetObjectCount(), 0u);
+            EXPECT_EQ(registry.FindById(id), nullptr);
+            continue;
+        }
+        ASSERT_EQ(arms->GetObjectCount(), 1u);
+        EXPECT_EQ((o->state & kObjRestricted) != 0, c.want == kFades);
+        EXPECT_EQ(o->lifetime, c.want == kFades ? 60.0f : c.lifetime);
+        arms->DeleteEntity(o);
+    }
 }
 
 TEST_F(ArmsDispose, RemoveAllEmptiesEveryListAndCountsTheObjects) {
