@@ -329,7 +329,7 @@ bool Chaser::RunChaseMoves() {
             return false;
         }
         // Button 3: the guard, when the moveset has its loop; otherwise the fighter thinks normally.
-        if (b3 && HasKey(this, GetGuardMotion(1))) {
+        if (b3 && GetGuardMotion(1) != 0) {
             RequestChaseState(kGuardState, 0);
             return false;
         }

@@ -1023,8 +1023,8 @@ public:
     virtual int32_t MatchStepCommand();
     bool RequestStep();
     void RequestStepDirect(int32_t stepKindValue, int32_t direction);
-    // The step motion of a kind and side (0 when the kind has none).
-    static int32_t GetStepMotion(int32_t stepKindValue, int32_t side);
+    // The moveset's step motion of a kind and side (0 when the kind, or the moveset, has none).
+    int32_t GetStepMotion(int32_t stepKindValue, int32_t side) const;
     int32_t StepReference() const;
     // Turns the step into a step attack: the motion plays and the slide stops.
     void StartStepAttack(int32_t motion);
@@ -1097,9 +1097,11 @@ public:
     uint8_t stanceWindow = 0;
 
     // Guard, air and landing.
-    // The guard motion of a type (0: by the held command and direction bits; 1-4 loop, end, attack, heavy
-    // attack); 0 when the type has none. Group 2 of type 0 sets the guard's special byte.
+    // The moveset's guard motion of a type (0: by the held command and direction bits; 1-4 loop, end, attack,
+    // heavy attack); 0 when there is none. Group 2 of type 0 sets the guard's special byte.
     virtual int32_t GetGuardMotion(int32_t type);
+    // The moveset's guard walk for the quadrant the stick points to (0 when it has none).
+    int32_t GuardWalkMotion() const;
     // Whether guarding is allowed (any: whatever the direction of the threat; only the player reads it).
     virtual int32_t CanGuard(int32_t any) const;
     // Whether the feet are more than `height` above the floor (false in the states that leave the ground on
@@ -1135,6 +1137,7 @@ public:
     float MeasureLedgeDrop();
     float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
+    int32_t guardMotionCode = 0;  // the moveset code the last guard motion was found under (0: none)
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
     // At the motion's part the protagonist switches the held slot (the slot's weapon comes to the hands); a
     // change from the bare style to itself is applied at once and leaves the hands as they are.

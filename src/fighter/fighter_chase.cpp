@@ -513,8 +513,8 @@ void Fighter::UpdateChaseInput() {
         }
     }
     // 11: a chaser's guard, when its moveset has the guard motions.
-    if (IsChaserClass() && CanAct() && state == kStateNeutral && HasMotionKey(this, GetGuardMotion(0))) {
-        const bool loops = HasMotionKey(this, GetGuardMotion(1));
+    if (IsChaserClass() && CanAct() && state == kStateNeutral && GetGuardMotion(0) != 0) {
+        const bool loops = GetGuardMotion(1) != 0;
         if ((loops && (held & kCmdGuard)) || (pressed & kCmdGuard)) RequestChaseState(kGuardState, 0);
     }
     // 12: a chaser's run.

@@ -41,7 +41,14 @@ constexpr float kKmhToUnitsAFrame = 1.0f / 216.0f;
 }  // namespace
 
 int32_t Fighter::GetGuardMotion(int32_t type) {
-    if (type != 0) return type > 0 && type < 5 ? fighter_guard::kGuardTypeCodes[type] : 0;
+    using namespace fighter_guard;
+    guardMotionCode = 0;
+    if (type != 0) {
+        if (type < 0 || type >= 5) return 0;
+        const int32_t motion = CollectMovesetMotion(moveset, kGuardTypeCodes[type]);
+        if (motion != 0) guardMotionCode = kGuardTypeCodes[type];
+        return motion;
+    }
     const uint32_t held = inputRecord.held;
     int32_t group = 2 * ((held >> 12) & 1) + ((held >> 7) & 1);
     Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
@@ -53,8 +60,13 @@ int32_t Fighter::GetGuardMotion(int32_t type) {
             break;
         }
     if (group == 2) guardSpecialByte = 1;
-    const int32_t code = fighter_guard::kGuardCodes[group][column];
-    return code != 0 ? code : fighter_guard::kGuardCodes[group][0] != 0 ? fighter_guard::kGuardCodes[group][0] : 160;
+    // A moveset without the code guards with its group's first code, then with the plain guard.
+    for (const int32_t code : {kGuardCodes[group][column], kGuardCodes[group][0], kGuardCodes[0][0]})
+        if (const int32_t motion = CollectMovesetMotion(moveset, code); motion != 0) {
+            guardMotionCode = code;
+            return motion;
+        }
+    return 0;
 }
 
 int32_t Fighter::CanGuard(int32_t /*any*/) const {

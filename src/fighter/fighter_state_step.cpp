@@ -55,11 +55,11 @@ float Fighter::DirectionalRunSpeed(int32_t relative) const {
     return motion != 0 ? FighterMotion::GetMoveSpeedProperty(motion) : 0.0f;
 }
 
-int32_t Fighter::GetStepMotion(int32_t stepKindValue, int32_t side) {
+int32_t Fighter::GetStepMotion(int32_t stepKindValue, int32_t side) const {
     if (side < 0 || side > 3) return 0;
-    if (stepKindValue == 0 || stepKindValue == 1 || stepKindValue == 3)
-        return fighter_step_state::kStepCodes[stepKindValue][side];
-    return 0;
+    if (stepKindValue != 0 && stepKindValue != 1 && stepKindValue != 3) return 0;
+    // The table holds moveset codes: a moveset without the code has no such step.
+    return CollectMovesetMotion(moveset, fighter_step_state::kStepCodes[stepKindValue][side]);
 }
 
 int32_t Fighter::StepReference() const {
@@ -183,11 +183,11 @@ void Fighter::StepUpdate() {
         RequestTrip();
         return;
     }
-    if (HasSkill(6) && stepSide < 4) {
-        const int32_t attack = kStepAttackCodes[stepSide];
+    if (HasSkill(6) && stepSide < 4 && (inputRecord.pressed & kPressHeavy)) {
+        const int32_t attack = CollectMovesetMotion(moveset, kStepAttackCodes[stepSide]);
         // A fighter kept to limb attacks takes the step attack only when it strikes with a limb.
         const bool refused = (attributeFlags & (1u << 5)) && !IsLimbAttackMotion(attack);
-        if (!refused && (inputRecord.pressed & kPressHeavy)) {
+        if (attack != 0 && !refused) {
             StartStepAttack(attack);
             return;
         }

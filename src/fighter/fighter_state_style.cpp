@@ -30,6 +30,7 @@ constexpr uint16_t kPressHeavy = 1u << 1;
 constexpr uint16_t kGuardButton = 1u << 6;
 constexpr int32_t kGuardWalk[4] = {147, 149, 146, 148};
 constexpr int32_t kGuardPeekCode = 155;
+constexpr int32_t kPlainGuardCode = 160;  // the guard without held buttons, which keeps state bit 10 clear
 constexpr int32_t kGuardLoopPhase = 1;
 
 // One toggle shared by every kind-41 fighter: its guard heals 2 and 3 HP alternately.
@@ -106,6 +107,10 @@ void Fighter::StyleChangeLateUpdate() {
     if (bodyMotion.done) ReturnToNeutral(newStyle == fighter_style::kStyleBrawler ? 1 : 5);
 }
 
+int32_t Fighter::GuardWalkMotion() const {
+    return CollectMovesetMotion(moveset, fighter_style::kGuardWalk[((inputRecord.stickAngle + 8192) >> 14) & 3]);
+}
+
 void Fighter::GuardThink() {
     using namespace fighter_style;
     const uint16_t pressed = inputRecord.pressed;
@@ -120,8 +125,9 @@ void Fighter::GuardThink() {
 }
 
 void Fighter::GuardEnter() {
-    static constexpr int32_t kGuardWalk[4] = {147, 149, 146, 148};
-    const int32_t motion = phase == 5 ? kGuardWalk[((inputRecord.stickAngle + 8192) >> 14) & 3] : GetGuardMotion(phase);
+    using namespace fighter_style;
+    guardMotionCode = 0;
+    const int32_t motion = phase == 5 ? GuardWalkMotion() : GetGuardMotion(phase);
     if (motion == 0) {
         // No motion for this phase (phase 6 of fighters that are not the protagonist).
         ClearInputHistory();
@@ -129,7 +135,7 @@ void Fighter::GuardEnter() {
         ReturnToNeutral(0);
         return;
     }
-    if (IsProtagonist() || motion == 160)
+    if (IsProtagonist() || guardMotionCode == kPlainGuardCode)
         stateFlags &= ~fighter_style::kGuardFlag10;
     else
         stateFlags |= fighter_style::kGuardFlag10;
@@ -164,9 +170,9 @@ void Fighter::GuardUpdate() {
     if (bodyMotion.code == 6278 && bodyMotion.part[3] != 0) guardSpecialByte = 2;
     const bool aiWalk = IsEnemy() && inputMode == 1 && inputRecord.stickMagnitude > 0.0f;
     if (inputRecord.stickMagnitude > 0.25f || aiWalk) {
-        const int32_t walk = kGuardWalk[((inputRecord.stickAngle + 8192) >> 14) & 3];
+        const int32_t walk = GuardWalkMotion();
         phase = 5;
-        if (bodyMotion.code != walk) PlayBodyMotion(walk);
+        if (walk != 0 && bodyMotion.code != walk) PlayBodyMotion(walk);
     } else {
         phase = kGuardLoopPhase;
         const int32_t loop = GetGuardMotion(1);

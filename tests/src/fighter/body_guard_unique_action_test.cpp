@@ -25,6 +25,7 @@
 #include "tests/src/fighter/fighter_motion_system_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
+#include "tests/src/fighter/scripted_moveset.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/keyed_object_factory.h"
 #include "tests/support/worn_costume_scope.h"
@@ -77,7 +78,10 @@ protected:
         o->SetPosition(EntityVec4{x, y, z, 0});
         return o;
     }
+    static int32_t MotionOf(int32_t code) { return fighter_test::ScriptedMoveset::MotionOf(code); }
     CActArmsDispose* arms = nullptr;
+    // Every moveset code has a motion of its own, unlike the code.
+    fighter_test::ScriptedMoveset moveset;
 };
 
 TEST_F(GuardAndSpecial, GuardMotionsFollowTheHeldButtonsAndDirection) {
@@ -100,7 +104,27 @@ TEST_F(GuardAndSpecial, GuardMotionsFollowTheHeldButtonsAndDirection) {
     };
     for (const Case& c : cases) {
         f->inputRecord.held = c.held;
-        EXPECT_EQ(f->GetGuardMotion(c.type), c.want) << c.held << " " << c.type;
+        EXPECT_EQ(f->GetGuardMotion(c.type), c.want != 0 ? MotionOf(c.want) : 0) << c.held << " " << c.type;
+    }
+    // A moveset without the code guards with the group's first code, then with the plain guard, else not at all.
+    struct Missing {
+        std::vector<int32_t> codes;
+        uint16_t held;
+        int32_t type;
+        int32_t want;  // the code whose motion it is (0: none)
+    };
+    const Missing missing[] = {
+        {{176}, (1u << 7) | (1u << 9), 0, 175},
+        {{176, 175}, (1u << 7) | (1u << 9), 0, 160},
+        {{176, 175, 160}, (1u << 7) | (1u << 9), 0, 0},
+        {{160}, 0, 0, 0},
+        {{159}, 0, 1, 0},
+    };
+    for (const Missing& m : missing) {
+        for (const int32_t code : m.codes) moveset.Set(code, 0);
+        f->inputRecord.held = m.held;
+        EXPECT_EQ(f->GetGuardMotion(m.type), m.want != 0 ? MotionOf(m.want) : 0) << m.codes.size() << " " << m.type;
+        for (const int32_t code : m.codes) moveset.Set(code, fighter_test::kScriptedMotionBase + code);
     }
     f->guardSpecialByte = 0;
     f->inputRecord.held = 1u << 12;
@@ -112,7 +136,7 @@ TEST_F(GuardAndSpecial, GuardMotionsFollowTheHeldButtonsAndDirection) {
     f->skills = 1u << 23;
     target->bodyMotion.part[17] = 1;
     f->inputRecord.held = 1u << 9;
-    EXPECT_EQ(f->GetGuardMotion(0), 157);
+    EXPECT_EQ(f->GetGuardMotion(0), MotionOf(157));
 }
 
 TEST_F(GuardAndSpecial, GuardingAndTheAirTestFollowTheFlagsAndStates) {
@@ -417,6 +441,86 @@ TEST_F(GuardAndSpecial, AJumpLandsInTheEntryModeOfItsChaseOrAStandingLanding) {
     }
 }
 
+// The motions the moveset gives the guard decide what follows: some start a special action as the guard starts,
+// the plain guard's motion keeps state bit 10 clear whatever it is.
+TEST_F(GuardAndSpecial, TheGuardsMovesetMotionStartsItsSpecialAction) {
+    struct Case {
+        int32_t motion;  // the moveset's motion for the plain guard (code 160)
+        uint32_t special;  // 0: none
+    } const cases[] = {{1275, 14}, {5338, 8}, {5649, 8}, {6275, 13}, {4000, 0}};
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(9);
+        moveset.Set(160, c.motion);
+        f->inputRecord.held = 0;
+        f->RequestGuard(0, 0);
+        f->UpdateStateChange();
+        EXPECT_EQ(f->bodyMotion.code, c.motion);
+        EXPECT_EQ(f->stateFlags & (1u << 10), 0u) << c.motion;
+        if (c.special != 0) {
+            EXPECT_EQ(f->GetRequestedState(), kStateSpecial) << c.motion;
+            EXPECT_EQ(f->specialKind, c.special) << c.motion;
+        } else {
+            EXPECT_EQ(f->GetState(), 19) << c.motion;
+            EXPECT_EQ(f->GetRequestedState(), 19) << c.motion;
+        }
+        delete f;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
+// A guard loop whose motion is 6278 marks its window; let go after it with skill 18, the guard takes phase 6,
+// which a fighter that is not the protagonist has no motion for, and so it is back in neutral.
+TEST_F(GuardAndSpecial, LettingGoAfterTheMarkedLoopsWindowEndsThroughPhaseSix) {
+    for (const bool skill18 : {true, false}) {
+        auto* f = Place<Guarder>(9);
+        moveset.Set(159, 6278);
+        f->skills = skill18 ? 1u << 18 : 0u;
+        f->inputRecord.held = 1u << 6;
+        f->phase = 1;
+        f->state = 19;
+        f->requestedState = 19;
+        f->guardSpecialByte = 0;
+        f->GuardUpdate();
+        ASSERT_EQ(f->bodyMotion.code, 6278);
+        f->bodyMotion.part[3] = 1;
+        f->GuardUpdate();
+        EXPECT_EQ(f->guardSpecialByte, 2);
+        f->inputRecord.held = 0;
+        f->GuardUpdate();
+        EXPECT_EQ(f->phase, skill18 ? 6 : 2);
+        f->UpdateStateChange();
+        if (skill18) {
+            EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+        } else {
+            EXPECT_EQ(f->bodyMotion.code, MotionOf(158));  // the guard end
+        }
+        delete f;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
+// A kind-41 fighter whose guard loop is motion 6429 heals as it holds the guard.
+TEST_F(GuardAndSpecial, AKindFortyOneHealsInItsOwnGuardLoop) {
+    for (const int32_t loop : {6429, 7000}) {
+        auto* f = Place<Guarder>(9);
+        moveset.Set(159, loop);
+        f->kind = 41;
+        f->status->maxHp = 1000;
+        f->status->hp = 100;
+        f->inputRecord.held = 1u << 6;
+        f->state = 19;
+        f->requestedState = 19;
+        f->phase = 1;
+        f->GuardUpdate();
+        f->GuardLateUpdate();
+        f->GuardUpdate();
+        f->GuardLateUpdate();
+        EXPECT_EQ(f->GetHealth(), loop == 6429 ? 105 : 100) << loop;
+        delete f;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
 TEST_F(GuardAndSpecial, GuardPhasesPlayTheirMotionAndPhaseSixEndsAtOnce) {
     auto* f = Place<Guarder>(9);
     struct Case {
@@ -429,20 +533,23 @@ TEST_F(GuardAndSpecial, GuardPhasesPlayTheirMotionAndPhaseSixEndsAtOnce) {
         f->phase = c.phase;
         f->requestedState = 19;
         f->GuardEnter();
-        EXPECT_EQ(f->bodyMotion.code, c.motion) << int(c.phase);
+        EXPECT_EQ(f->bodyMotion.code, MotionOf(c.motion)) << int(c.phase);
         EXPECT_EQ((f->stateFlags & (1u << 10)) != 0, c.flag10) << int(c.phase);
         EXPECT_EQ(f->GetRequestedState(), 19);
     }
     f->phase = 5;
     f->inputRecord.stickAngle = 0x4000;
     f->GuardEnter();
-    EXPECT_EQ(f->bodyMotion.code, 149);
+    EXPECT_EQ(f->bodyMotion.code, MotionOf(149));
     f->phase = 6;
     f->GuardEnter();
     EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
 }
 
 TEST_F(GuardAndSpecial, TheStyleChangeAppliesTheStyleAtItsMotionPart) {
+    // Movesets without the switch motions: the default motions play.
+    moveset.Set(355, 0);
+    moveset.Set(356, 0);
     auto* f = Place<Guarder>(10);
     struct Case {
         uint32_t from, to;
@@ -605,6 +712,7 @@ TEST_F(GuardAndSpecial, TheMovesTurnTowardTheirTargetOnlyInTheirWindowAndReach) 
 }
 
 TEST_F(GuardAndSpecial, ThePickUpActionTakesTheItemOnceOnlyInEscapeOrPursuitMissions) {
+    moveset.Set(144, 0);  // a moveset without its own pick-up: the default one plays
     struct Case {
         int32_t escape;
         int32_t itemKind;
@@ -665,13 +773,19 @@ TEST_F(GuardAndSpecial, AWallEndsTheMoveInABumpAndAnAttackChainsTheSlide) {
 
 // Holding the guard button in neutral starts the guard, unless the guard is barred.
 TEST(BodyGuard, TheGuardButtonHeldInNeutralStartsTheGuardUnlessItIsBarred) {
-    struct Case { uint32_t protect; bool guards; };
-    const Case cases[] = {{0, true}, {1u << 25, false}};
+    struct Case { uint32_t protect; bool guards; bool hasGuard = true; };
+    // The moveset without its plain guard and guard loop has nothing to guard with.
+    const Case cases[] = {{0, true}, {1u << 25, false}, {0, false, false}};
     for (const Case& c : cases) {
+        fighter_test::ScriptedMoveset moveset;
+        if (!c.hasGuard) {
+            moveset.Set(159, 0);
+            moveset.Set(160, 0);
+        }
         hits_test::HitsFighter f(kRolePlayer);
         f.protectFlags = c.protect;
         EXPECT_EQ(f.CanGuardFromNeutral() != 0, c.guards);
-        EXPECT_EQ(f.HasPhase1GuardMotion(), 1);
+        EXPECT_EQ(f.HasPhase1GuardMotion(), c.hasGuard ? 1 : 0);
         f.inputRecord.held = kCmdBitGuard;
         f.NeutralThink();
         EXPECT_EQ(f.GetRequestedState() == 19, c.guards) << c.protect;
@@ -884,9 +998,9 @@ TEST_F(Stance, TheGuardAnswersItsButtonsAndTheStickWhileHeld) {
         {0, 0, 0, 0, 0, 0, 2, 0, 0},                         // released: the guard end
         {0, 0, 0, 0, 2, 1u << 18, 6, 0, 0},                  // released after the window, with skill 18
         {0, 0, 0, 0, 2, 0, 2, 0, 0},
-        {0, 1u << 6, 0, 0, 0, 0, -1, 1, 159},                // held: the guard loop
-        {0, 1u << 6, 0.5f, 0x4000, 0, 0, -1, 5, 149},        // held with the stick: the guard walk by side
-        {0, 1u << 6, 0.5f, 0x8000, 0, 0, -1, 5, 146},
+        {0, 1u << 6, 0, 0, 0, 0, -1, 1, 1159},               // held: the guard loop (code 159)
+        {0, 1u << 6, 0.5f, 0x4000, 0, 0, -1, 5, 1149},       // held with the stick: the guard walk by side
+        {0, 1u << 6, 0.5f, 0x8000, 0, 0, -1, 5, 1146},
     };
     for (const Case& c : cases) {
         Stancer* f = Place(0, 0, 0);
@@ -926,7 +1040,7 @@ TEST_F(Stance, GuardAttacksEndInTheLoopUnlessFlaggedAndKindFortyOneHealsAlternat
             EXPECT_EQ(f->neutralEntryMode, 1);
         } else {
             EXPECT_EQ(f->phase, 1);
-            EXPECT_EQ(f->bodyMotion.code, 159);
+            EXPECT_EQ(f->bodyMotion.code, 1159);  // the loop, code 159
         }
         delete f;
     }

@@ -11,6 +11,7 @@
 #include "src/fighter/grab_table.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
+#include "tests/src/fighter/scripted_moveset.h"
 
 namespace {
 namespace body_states_test {
@@ -38,6 +39,9 @@ public:
 
 class BodyStates : public fighter_test::FighterWorld {
 protected:
+    static int32_t MotionOf(int32_t code) { return fighter_test::ScriptedMoveset::MotionOf(code); }
+    // Every moveset code has a motion of its own, unlike the code.
+    fighter_test::ScriptedMoveset moveset;
     Stepper* Place(int32_t slot, uint8_t role, float x, float z) { return PlaceFighter<Stepper>(slot, role, x, z); }
     // Runs the state change of one frame (think, then the state loop).
     static void Think(Fighter& f) {
@@ -55,7 +59,7 @@ TEST_F(BodyStates, AStepPressDuringTheProtagonistsStepLockIsSwallowed) {
     Think(*p);
     ASSERT_EQ(p->GetState(), kStateStep);
     EXPECT_EQ(p->stepLock, 30);
-    EXPECT_EQ(p->bodyMotion.code, 236);  // no stick: straight back, kind 0
+    EXPECT_EQ(p->bodyMotion.code, MotionOf(236));  // no stick: straight back, kind 0
     // During the lock a press clears the input history and changes nothing.
     p->bodyMotion.done = 1;
     p->StepLateUpdate();
@@ -78,6 +82,49 @@ TEST_F(BodyStates, AStepPressDuringTheProtagonistsStepLockIsSwallowed) {
     EXPECT_EQ(e->stepLock, 0);
     e->stepPressed = 0;
     EXPECT_FALSE(e->RequestStep());
+}
+
+// The neutral state's step press plays the moveset's motion for the step's code; a moveset without that code
+// takes no step, and one without the directional steps steps as usual with the direction held.
+TEST_F(BodyStates, TheStepPressPlaysTheMovesetsMotionForTheStepsCode) {
+    struct Case {
+        const char* what;
+        uint32_t held;
+        int32_t missing;
+        int32_t state;
+        int32_t code;  // the code whose motion plays
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {"back", 0, 0, kStateStep, 236, 0},
+        {"back, missing from the moveset", 0, 236, kStateNeutral, 0, 0},
+        {"back with the direction held", 1u << 8, 0, kStateStep, 228, 3},
+        {"direction held, no directional steps", 1u << 8, 229, kStateStep, 236, 0},
+    };
+    for (const Case& c : cases) {
+        moveset.Set(236, fighter_test::kScriptedMotionBase + 236);
+        moveset.Set(229, fighter_test::kScriptedMotionBase + 229);
+        if (c.missing != 0) moveset.Set(c.missing, 0);
+        Stepper* f = Place(2, kRoleEnemy, 0, 0);
+        ASSERT_NE(f->m_humanDraw, nullptr);
+        f->m_humanDraw->m_state = CHumanDraw::kReady;  // its model has loaded: the neutral state decides
+        fighter_test::Frame(*f);
+        ASSERT_EQ(f->GetState(), kStateNeutral) << c.what;
+        const int32_t plays = f->bodyMotion.plays;
+        f->stepPressed = 1;
+        f->inputRecord.held = c.held;
+        fighter_test::Frame(*f);
+        fighter_test::Frame(*f);
+        EXPECT_EQ(f->GetState(), c.state) << c.what;
+        if (c.state == kStateStep) {
+            EXPECT_EQ(f->bodyMotion.code, MotionOf(c.code)) << c.what;
+            EXPECT_EQ(f->stepKind, c.kind) << c.what;
+        } else {
+            EXPECT_EQ(f->bodyMotion.plays, plays) << c.what;
+        }
+        delete f;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
 }
 
 TEST_F(BodyStates, TheStepLockOutlivesOnlyTheStepItself) {
@@ -154,7 +201,7 @@ TEST_F(BodyStates, AForwardStepAimedOffACloseTargetBecomesASideStep) {
         f->UpdateStateChange();
         ASSERT_EQ(f->GetState(), kStateStep) << c.stickAngle;
         EXPECT_EQ(f->stepSide, c.side) << c.targetZ << " " << c.stickAngle;
-        EXPECT_EQ(f->bodyMotion.code, c.motion);
+        EXPECT_EQ(f->bodyMotion.code, MotionOf(c.motion));
         delete f;
         delete t;
         fighters->aliveMask = fighters->activeMask = 0;
@@ -174,7 +221,7 @@ TEST_F(BodyStates, TheChainedStepIsOfKindOneAndDoesNotChainAgain) {
     EXPECT_EQ(f->stepKind, 1u);
     f->UpdateStateChange();
     EXPECT_EQ(f->GetState(), kStateStep);
-    EXPECT_EQ(f->bodyMotion.code, 180);  // kind 1, back
+    EXPECT_EQ(f->bodyMotion.code, MotionOf(180));  // kind 1, back
     f->bodyMotion.part[3] = 1;
     const int32_t plays = f->bodyMotion.plays;
     f->StepUpdate();
@@ -400,8 +447,9 @@ TEST_F(BodyStates, InTheStepsWindowAMarkedMotionTripsAndSkillSixStrikes) {
         uint32_t attribute;
         uint8_t side;
         int32_t state;
-        int32_t motion;
+        int32_t motion;  // the moveset code whose motion plays afterwards
         uint32_t kind;
+        int32_t missing = 0;  // a code the moveset lacks
     };
     const Case cases[] = {
         {"marked motion", 1, 1u << 6, 1u << 1, 0, 0, kStateDown, 238, 0},
@@ -412,14 +460,16 @@ TEST_F(BodyStates, InTheStepsWindowAMarkedMotionTripsAndSkillSixStrikes) {
         {"no press", 0, 1u << 6, 0, 0, 0, kStateStep, 238, 0},
         {"no skill", 0, 0, 1u << 1, 0, 0, kStateStep, 238, 0},
         {"limb attacks only", 0, 1u << 6, 1u << 1, 1u << 5, 0, kStateStep, 238, 0},
+        {"no step attack in the moveset", 0, 1u << 6, 1u << 1, 0, 0, kStateStep, 238, 0, 239},
     };
     for (const Case& c : cases) {
         Stepper* f = Place(6, kRoleEnemy, 0, 0);
+        moveset.Set(239, c.missing == 239 ? 0 : fighter_test::kScriptedMotionBase + 239);
         f->stepKind = 0;
         f->stepAngle = 0;
         f->StepEnter();
         f->requestedState = kStateStep;
-        f->PlayBodyMotion(238);
+        f->PlayBodyMotion(MotionOf(238));
         f->stepSide = c.side;
         f->slideSpeed = 1.0f;
         f->flagPlus = c.flagPlus;
@@ -429,7 +479,7 @@ TEST_F(BodyStates, InTheStepsWindowAMarkedMotionTripsAndSkillSixStrikes) {
         f->bodyMotion.part[3] = 1;
         f->StepUpdate();
         EXPECT_EQ(f->GetRequestedState(), c.state) << c.what;
-        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.what;
+        EXPECT_EQ(f->bodyMotion.code, MotionOf(c.motion)) << c.what;
         EXPECT_EQ(f->stepKind, c.kind) << c.what;
         if (c.kind == 2) { EXPECT_EQ(f->slideSpeed, 0.0f) << c.what; }
         if (c.flagPlus) { EXPECT_EQ(f->reactionWord, 0xF030) << c.what; }

@@ -369,6 +369,7 @@ protected:
         c->m_motion = new Motion::HumanMotion(c, 0);
         c->m_motion->actionSet = set;
         c->EnterChaseMode(0, true);
+        c->moveset = set;  // the fighter's moveset is its motion's action set
         made.push_back(c);
         return c;
     }

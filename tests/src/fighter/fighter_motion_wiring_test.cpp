@@ -63,10 +63,10 @@ zelk_test::motion_list_entry Event(uint16_t start, uint16_t end, uint16_t value,
 class FighterMotionWiringTest : public fighter_motion_system::MotionSystemTest {
 protected:
     void DescribeMotions(zelk_test::motion_property_spec& properties) override {
-        // Up to the step motions: the kind-0 steps (236-242) slide, with their end window (part 4) late in the
-        // motion; the kind-3 steps (228-231) have none and do not.
+        // Up to the step motions: the motions of the kind-0 steps (136-142, see WiringStepMoveset) slide, with their
+        // end window (part 4) late in the motion; those of the kind-3 steps (128-131) have none and do not.
         for (int i = 0; i < 244; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
-        for (int step : {236, 238, 240, 242}) properties.motions[step].events = {Event(40, 60, 0, 4, 0, 0, {})};
+        for (int step : {136, 138, 140, 142}) properties.motions[step].events = {Event(40, 60, 0, 4, 0, 0, {})};
         properties.motions[6].speed = 2000;  // a run of 0.02 a frame
         // Motion 7: an attack window (part 5: word 0x3042, parts 0 and 15, power 50, charge 20), a combo
         // window of level 2 (part 3), a shot window (part 14) and a part-24 window that ends its turning.
@@ -251,7 +251,7 @@ TEST_F(FighterMotionWiringTest, TheReadBackKeepsTheEarlierEndOfWindowsThreeAndFo
         float frame;
         int32_t end;
     };
-    const Case cases[] = {{17, 10.0f, 20}, {7, 16.0f, 25}, {236, 10.0f, 60}, {8, 12.0f, 10000}};
+    const Case cases[] = {{17, 10.0f, 20}, {7, 16.0f, 25}, {136, 10.0f, 60}, {8, 12.0f, 10000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.motion);
         PlayTo(c.motion, c.frame - 1.0f, c.frame);
@@ -310,13 +310,19 @@ TEST_F(FighterMotionWiringTest, TheMotionsMoveVectorComesBackAsTheBodyVelocity) 
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->bodyVelocity[i], v[i]) << i;
 }
 
+// Every directional run of the moveset is motion 6, which moves 0.02 a frame; the step codes (228-243) are the
+// motions 100 below them.
+int32_t WiringStepMoveset(int32_t, int32_t code) {
+    if (code >= 49 && code <= 56) return 6;
+    return code >= 228 && code <= 243 ? code - 100 : 0;
+}
+
 // A sliding quickstep (its motion carries an end window, part 4) moves the fighter the way the step was aimed
 // by half its slide speed (the step's percentage of the directional run's speed) in the motion's frame, and
 // the slide eases off by the blend percentage each frame. A step motion without that window stands still,
 // whatever the motion playing before it showed.
 TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheFighterTheWayItWasAimed) {
-    // Every directional run of the moveset is motion 6, which moves 0.02 a frame.
-    SetMovesetResolver([](int32_t, int32_t code) { return (code >= 49 && code <= 56) ? 6 : 0; });
+    SetMovesetResolver(&WiringStepMoveset);
     struct Case {
         const char* what;
         int32_t kind;
@@ -362,7 +368,7 @@ TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheFighterTheWayItWasAimed) {
 // Held on by the run button with a pushed stick, or by a full stick on a forward step, the slide eases toward
 // the run's speed instead of stopping.
 TEST_F(FighterMotionWiringTest, AQuickstepHeldOnEasesIntoTheRun) {
-    SetMovesetResolver([](int32_t, int32_t code) { return (code >= 49 && code <= 56) ? 6 : 0; });
+    SetMovesetResolver(&WiringStepMoveset);
     struct Case {
         const char* what;
         uint16_t direction;
@@ -665,10 +671,9 @@ TEST_F(FighterMotionWiringTest, StanceAndGuardMovesStopTurningWhereTheirMotionSa
         {kStateStance, 3, -0x7000, 5.0f, 0x8000, true},  // behind
         {kStateStance, 3, -0x4000, 5.0f, 0xC000, true},
         {kStateStance, 4, 0x4000, 12.0f, 0x0000, false},  // the motion's own window
-        // The guard attacks play their codes as motions (154, 153), which have no windows: they turn
-        // through the whole motion.
-        {kStateGuard, 3, 0, 9999.9f, 0x0000, false},
-        {kStateGuard, 4, 0, 9999.9f, 0x0000, false},
+        // The guard attacks play their moveset motions, which stop turning at their own window too.
+        {kStateGuard, 3, 0, 12.0f, 0x0000, false},
+        {kStateGuard, 4, 0, 12.0f, 0x0000, false},
     };
     for (const Case& c : cases) {
         fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
@@ -688,7 +693,7 @@ TEST_F(FighterMotionWiringTest, StanceAndGuardMovesStopTurningWhereTheirMotionSa
         }
         fighter_test::Frame(*fighter);
         EXPECT_EQ(fighter->GetState(), c.state) << int(c.phase);
-        EXPECT_EQ(fighter->m_motion->pendingId, c.state == kStateGuard ? 157 - c.phase : 7) << int(c.phase);
+        EXPECT_EQ(fighter->m_motion->pendingId, 7) << int(c.phase);
         EXPECT_FLOAT_EQ(fighter->cancelFrame, c.cancelFrame) << c.state << " " << int(c.phase) << " " << c.stanceAngle;
         if (c.state == kStateStance && c.phase == 3) {
             EXPECT_EQ(fighter->cancelTurn, c.cancelTurn) << c.stanceAngle;

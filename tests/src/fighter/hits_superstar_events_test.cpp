@@ -8,6 +8,7 @@
 #include "src/colosseum/arena.h"
 #include "src/fighter/superstar_events.h"
 #include "tests/src/fighter/hits_fixture.h"
+#include "tests/src/fighter/scripted_moveset.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ TEST_F(SuperstarEventsTest, DownsGuardsHeatActionsAndRecoveriesReachTheRating) {
     EXPECT_EQ(Count(11), 1);
 
     // The player's guard entry: event 1 (reported with no other fighter); an enemy's guard is not rated.
+    fighter_test::ScriptedMoveset moveset;
     player->phase = 0;
     player->GuardEnter();
     EXPECT_EQ(Count(1), 1);

@@ -15,6 +15,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/player_fixture.h"
 #include "tests/support/chaser_type_writer.h"
+#include "tests/src/fighter/scripted_moveset.h"
 
 namespace {
 namespace player_game_paths_test {
@@ -40,6 +41,7 @@ TEST_F(PlayerGamePaths, TheNeutralStepGuardsOnlyAgainstANearOpponentInFrontAndIn
         {"behind, with the parry skill", true, -4.0f, true, true, true},
         {"ahead, out of sight", true, 4.0f, false, false, false},
     };
+    fighter_test::ScriptedMoveset moveset;  // a moveset with the guard motions
     for (const Case& c : cases) {
         Hodan* p = MakePlayer();
         if (c.opponent) Place(3, 0.0f, c.z);
