@@ -7,6 +7,7 @@
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/motion/fighter_motion.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
@@ -19,7 +20,7 @@ constexpr int32_t kFallMotion = 388;
 constexpr int32_t kJumpOffMotion = 390;
 constexpr int32_t kLedgeLowMotion = 74;
 constexpr int32_t kLedgeHighMotion = 75;
-constexpr int32_t kJumpMotion = 96;
+constexpr int32_t kJumpCode = 96;  // the jump's code in the fighter's action set (its moveset)
 constexpr float kLandingHeight = 0.2f;
 constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
 constexpr uint32_t kStateFlagWallBump = 1u << 20;
@@ -152,7 +153,7 @@ void Fighter::JumpThink() {}
 void Fighter::JumpEnter() {
     if (IsChasing()) SavePlacement();
     phase = 0;
-    PlayBodyMotion(fighter_air::kJumpMotion);
+    PlayBodyMotion(CollectMovesetMotion(moveset, fighter_air::kJumpCode));
 }
 
 void Fighter::JumpUpdate() {

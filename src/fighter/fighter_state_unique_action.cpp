@@ -180,7 +180,8 @@ void Fighter::SpecialEnter() {
         case 10:
         case 11:
             if (FindSpecialEntity(specialEntity) != nullptr && FindSpecialEntity(specialValue) != nullptr)
-                PlayBodyMotion(specialKind == 10 ? 96 : 97);
+                // The vaults are the action set's (the moveset's) codes 96 and 97.
+                PlayBodyMotion(CollectMovesetMotion(moveset, specialKind == 10 ? 96 : 97));
             break;
         case 12: PlayBodyMotion(int32_t(specialValue)); break;
         case 13: PlayBodyMotion(6275); break;

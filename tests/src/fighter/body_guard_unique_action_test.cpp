@@ -400,7 +400,7 @@ TEST_F(GuardAndSpecial, TheStateStepFallsOffAMarkedLedgeOrJumpsOffARun) {
 TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
     auto* f = Place<Guarder>(8);
     f->JumpEnter();
-    EXPECT_EQ(f->bodyMotion.code, 96);
+    EXPECT_EQ(f->bodyMotion.code, MotionOf(96));  // the action set's jump
     f->phase = 3;
     f->bodyMotion.done = 1;
     f->JumpLateUpdate();
@@ -1204,6 +1204,7 @@ TEST_F(SpecialMoves, TheKickStopsTheObjectAndLeadsTheChasedFighterBySevenFrames)
 }
 
 TEST_F(SpecialMoves, APlayedMotionEndsOneFrameEarlyAndTheVaultSlidesToItsSecondEntity) {
+    fighter_test::ScriptedMoveset moveset;
     auto* f = PlaceFighter<Fighter>(5, kRoleEnemy, 0, 0);
     f->RequestSpecialAction(12, 0, 900);
     f->UpdateStateChange();
@@ -1221,7 +1222,7 @@ TEST_F(SpecialMoves, APlayedMotionEndsOneFrameEarlyAndTheVaultSlidesToItsSecondE
     reactive_object* to = Spawn("CAN", 4, 0, 0);
     f->RequestSpecialAction(10, int32_t(from->GetId()), int32_t(to->GetId()));
     f->UpdateStateChange();
-    ASSERT_EQ(f->bodyMotion.code, 96);
+    ASSERT_EQ(f->bodyMotion.code, fighter_test::ScriptedMoveset::MotionOf(96));  // the action set's vault
     f->bodyMotion.length = 20.0f;
     f->bodyMotion.frame = 10.0f;
     f->SpecialUpdate();

@@ -22,12 +22,15 @@
 #include "tests/support/gmd_writer.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/keyed_object_factory.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "tests/support/motion_table_writer.h"
 
 namespace {
 namespace vault_test {
 
-constexpr int32_t kVaultMotion = 96;  // the kind-10 vault
+constexpr int32_t kVaultCode = 96;    // the kind-10 vault's code in the moveset
+constexpr int32_t kVaultMotion = 40;  // the moveset's motion for it
+int32_t VaultMoveset(int32_t, int32_t code) { return code == kVaultCode ? kVaultMotion : 0; }
 
 vqd::cgs_model* g_rootModel = nullptr;
 vqd::cgs_model* RootBank(int32_t bank) { return bank == Motion::kRootBank ? g_rootModel : nullptr; }
@@ -77,8 +80,10 @@ protected:
         fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
         g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        SetMovesetResolver(&VaultMoveset);
     }
     void TearDown() override {
+        SetMovesetResolver(nullptr);
         actions.DestroyAll();
         g_pActionManager = saved;
         g_ReactiveObjectFactory = nullptr;
