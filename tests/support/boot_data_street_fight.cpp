@@ -142,6 +142,11 @@ std::vector<FightActionSetEntry> street_fight_action_set_entries() {
     for (uint16_t set : {kFightPlayerMoveset, kFightEnemyMoveset}) {
         entries.push_back({set, "m_punch", kFightPunchKey});
         entries.push_back({set, "m_kick", kFightKickKey});
+        // Every fighter steps and guards with the moveset's motions for the step and guard codes.
+        for (uint16_t code : {180, 181, 182, 183, 228, 229, 230, 231, 236, 238, 240, 242})
+            entries.push_back({set, "m_step", code});
+        for (uint16_t code = 153; code <= 179; ++code)
+            if (code != 155 && code != 156 && code != 157) entries.push_back({set, "m_guard", code});
     }
     // The enemies stand, walk and run with the neutral moves.
     for (const auto& [motion, key] : std::vector<std::pair<const char*, uint16_t>>{
