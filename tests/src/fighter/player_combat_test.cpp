@@ -9,6 +9,7 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
+#include "tests/src/fighter/scripted_moveset.h"
 #include "tests/src/fighter/player_fixture.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
@@ -331,6 +332,7 @@ TEST_F(PlayerCombat, TheGuardBanStopsTheNeutralGuardUnlessADirectionIsHeld) {
         {true, kCmdBitDir1, true},
         {true, kCmdBitDir2, false},  // a side direction does not lift the ban
     };
+    fighter_test::ScriptedMoveset moveset;  // the guard's motions are the moveset's
     for (const Case& c : cases) {
         Hodan* p = MakePlayer();
         Place(3, 0.0f, 4.0f);
