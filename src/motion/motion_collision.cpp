@@ -379,6 +379,9 @@ void Collision::MoveBodyTo(const float* target) {
 
 void Collision::TeleportBody(const float* target) {
     if (shape_ == nullptr) return;
+    // A body put somewhere else drops the move it was sent on: its end is no wall's measure any more.
+    movePending_ = false;
+    wall_ = WallContact{};
     shape_->SetCharacterPosition(motion_collision_impl::ToVec(target));
 }
 

@@ -235,11 +235,15 @@ TEST_F(MotionCollision, AMoveStoppedByAWallRecordsTheWall) {
     struct Case {
         const char* what;
         float targetX;
+        bool warpedAfterTheMove;
         bool hit;
     };
     const Case cases[] = {
-        {"sent through the wall", 4.0f, true},
-        {"sent short of it", 1.0f, false},
+        {"sent through the wall", 4.0f, false, true},
+        {"sent short of it", 1.0f, false, false},
+        // Put elsewhere after the move was sent (a warp): the move is gone, and no wall on the line from the new
+        // spot to the old target is taken for one that stopped the body.
+        {"sent through the wall, then warped", 4.0f, true, false},
     };
     for (const Case& k : cases) {
         Motion::Collision c(&owner);
@@ -251,6 +255,10 @@ TEST_F(MotionCollision, AMoveStoppedByAWallRecordsTheWall) {
         c.GetProbeOffset(offset);
         const float target[4] = {k.targetX, offset[1], 0.0f, 0.0f};
         c.MoveBodyTo(target);
+        if (k.warpedAfterTheMove) {
+            const float elsewhere[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
+            c.Warp(elsewhere);
+        }
         c.Body()->ReadBack();
         c.SyncFromShape();
         EXPECT_EQ(c.Wall().hit != 0, k.hit) << k.what;
