@@ -1243,6 +1243,7 @@ public:
     // A fighter's feet are tracked so that each foot meeting the ground sounds its step.
     int32_t UsesFootTracking() override { return 1; }
     void OnFootFrame(int32_t foot, const Motion::FootRecord& record) override;
+    uint8_t footLandingHeard[2] = {};  // the landing a foot's record still shows was sounded
     int32_t dashCueHandle = -1;
     uint8_t propSpawnTimer = 0;
     uint16_t receivedDamage = 0;  // follows damageDealt: the damage taken while turning toward the attacker

@@ -249,8 +249,15 @@ void Fighter::PlayFootstep(uint32_t contactAttributes) {
     PlayFighterSound(cue, fighter_motion_events::kCueCategory, at);
 }
 
-// A tracked foot sounds once, in the frame it comes to rest on the ground, with the surface it met.
-void Fighter::OnFootFrame(int32_t /*foot*/, const Motion::FootRecord& record) {
-    if (record.landed == 0) return;
+// A tracked foot sounds once, in the frame it comes to rest on the ground, with the surface it met. The record
+// keeps its landing through frames the foot solver does not run in: that landing has been heard.
+void Fighter::OnFootFrame(int32_t foot, const Motion::FootRecord& record) {
+    uint8_t& heard = footLandingHeard[foot & 1];
+    if (record.landed == 0) {
+        heard = 0;
+        return;
+    }
+    if (heard != 0) return;
+    heard = 1;
     PlayFootstep(uint32_t(record.surfaceAttribute));
 }

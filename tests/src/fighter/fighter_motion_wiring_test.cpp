@@ -959,11 +959,17 @@ TEST_F(FighterMotionWiringTest, APlayersFootMeetingTheGroundSoundsItsStepOnce) {
     foot.surfaceAttribute = 3 << 8;
     player.PostUpdate();
     const uint32_t body = GetProtagonistSeSheet(0, GetCurrentProtagonist());
-    ASSERT_EQ(g_cues.size(), shared ? 2u : 1u);
+    const size_t one = shared ? 2u : 1u;
+    ASSERT_EQ(g_cues.size(), one);
     EXPECT_EQ(g_cues[0], body << 16 | 31u);
+    player.PostUpdate();  // a frame the foot solver did not run in: its landing is the one already heard
+    EXPECT_EQ(g_cues.size(), one) << "one landing sounds once";
     foot.landed = 0;
     player.PostUpdate();
-    EXPECT_EQ(g_cues.size(), shared ? 2u : 1u) << "a planted foot makes no further step";
+    EXPECT_EQ(g_cues.size(), one) << "a planted foot makes no further step";
+    foot.landed = 1;
+    player.PostUpdate();
+    EXPECT_EQ(g_cues.size(), 2 * one) << "the next landing sounds again";
     foot.active = 0;
     sys->DestroyNow();
     SetFighterSoundSink(nullptr);
