@@ -48,6 +48,11 @@ public:
     void StartFinish() { Start(1); }
     void StartFinishDark() { Start(2); }
     bool IsInFirstVariant() const { return m_state == 1; }
+    // The state query others ask of the effect: whether it plays its first (plain) variant.
+    uint32_t Query(uint32_t* out) override {
+        if (out != nullptr) *out = IsInFirstVariant() ? 1u : 0u;
+        return IsInFirstVariant() ? 1u : 0u;
+    }
     // Polled by the battle mission each frame; never true while the ability screen shows.
     bool IsFinished();
 

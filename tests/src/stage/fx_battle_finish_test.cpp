@@ -93,12 +93,18 @@ TEST_F(FxBattleFinishTest, EachVariantFinishesAfterItsFrames) {
         uint32_t lastUnfinished;
     };
     const Case cases[] = {{1, 240}, {2, 419}, {0, 1000}};
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(hact, nullptr);
     for (const Case& c : cases) {
         CActionEffectFinishBattle* finish = Create();
         ASSERT_NE(finish, nullptr);
         if (c.variant == 1) finish->StartFinish();
         if (c.variant == 2) finish->StartFinishDark();
         EXPECT_EQ(finish->IsInFirstVariant(), c.variant == 1);
+        // The heat-action manager asks the effect itself: only the plain finish counts a heat action as a
+        // finishing blow, not the darkening one nor an effect not started.
+        EXPECT_TRUE(hact->IsFinishBattleEffectPresent());
+        EXPECT_EQ(hact->IsFinishBattleEffectActive(), c.variant == 1) << c.variant;
         for (uint32_t f = 0; f < c.lastUnfinished; ++f) {
             finish->Update();
             ASSERT_FALSE(finish->IsFinished()) << c.variant << " frame " << f + 1;
