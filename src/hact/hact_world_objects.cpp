@@ -288,7 +288,7 @@ void CHActPlayData::SwitchOtherFighters(int32_t flag) {
     Fighter* player = GetPlayerFighter();
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
         Fighter* f = GetFighterBySlot(slot);
-        if (f == nullptr || f == player || f->state == kStateHeatAction) continue;
+        if (f == nullptr || f == player || f->state == kStateHeatAction || f->IsDead()) continue;
         f->SetHidden(flag);
     }
 }

@@ -604,6 +604,8 @@ TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
     Fighter* other = Spawn(1, 1.0f, 0.0f, 0.0f);
     Fighter* performer = Spawn(2, 2.0f, 0.0f, 0.0f);
     performer->state = kStateHeatAction;
+    Fighter* dead = Spawn(3, 3.0f, 0.0f, 0.0f);
+    dead->stateFlags |= kStateFlagDead;  // only the alive ones are switched
     for (int pass = 0; pass < 4; ++pass) {
         if (pass == 2) new CActionWandererManager(kWandererManagerActionId, 20, 2, kActionNoParent);
         const uint32_t rowFlags = (pass & 1) != 0 ? kHActEntryOthersOff : 0u;
@@ -611,14 +613,17 @@ TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
         delete play;
         play = nullptr;
         Build(TevSpec{}, rowFlags);
-        for (Fighter* f : {player, other, performer}) f->SetHidden(1);
+        for (Fighter* f : {player, other, performer, dead}) f->SetHidden(1);  // 1: shown
         auto hidden = [](const Fighter* f) { return (f->GetFlags() & kEntityFlagHidden) != 0; };
         play->SetBystandersActive(0);
         EXPECT_FALSE(hidden(player));
         EXPECT_EQ(hidden(other), rowFlags != 0);
         EXPECT_FALSE(hidden(performer));
+        EXPECT_FALSE(hidden(dead)) << "a dead fighter is not switched off";
+        dead->SetHidden(0);
         play->SetBystandersActive(1);
         EXPECT_FALSE(hidden(other));
+        EXPECT_TRUE(hidden(dead)) << "a dead fighter is not shown again either";
     }
 }
 
