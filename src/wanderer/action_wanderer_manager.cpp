@@ -677,7 +677,11 @@ void CActionWandererManager::PrepareRecordedChange() {
     for (HumanListLink* l = placed.first; l != placed.Head(); l = l->next) {
         auto* w = dynamic_cast<Wanderer*>(l->owner);
         PlacementRecord* record = w != nullptr && w->HasPlacementRecord() != 0 ? w->GetPlacementRecord() : nullptr;
-        if (record == nullptr || (w->GetFlags() & kEntityFlagPinned) != 0) continue;
+        if (record == nullptr) continue;
+        // Only the unpinned that are out of sight give their records back, as the frame's hand-back does; the
+        // others keep standing where the recorded change finds them.
+        const uint32_t flags = w->GetFlags();
+        if ((flags & (kEntityFlagPinned | kEntityFlagKeepPlaced)) != 0 || !IsOutOfCameraRange(w)) continue;
         // Link B of a present record moves from its type's list to the recorded one, link A to pending deletion.
         const uint32_t typeList = record->linkB.ListNumber();
         if (typeList == ePlacementLinkBType00 || typeList == ePlacementLinkBType20) {

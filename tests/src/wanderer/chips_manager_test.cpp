@@ -94,6 +94,9 @@ protected:
         camera->m_eye[1] = y;
         camera->m_eye[2] = z;
     }
+    CCameraBase* EyeCamera() {
+        return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId))->GetCurrentCamera(0);
+    }
     struct Owned {
         std::vector<uint8_t> bytes;
         PlacementRecord record;
@@ -1009,7 +1012,7 @@ TEST_F(ChipsManagerTest, AnAsleepWanderersDrawAsksToBeSkipped) {
     EXPECT_EQ(asleep->m_drawSkip[0], 1);
 }
 
-TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinnedPlacedRecordsToPendingDeletion) {
+TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinnedPlacedRecordsOutOfSightToPendingDeletion) {
     CameraAt(0, 0, 0);
     using Hook = void (*)(EntityManagementMethod*);
     struct Case {
@@ -1032,22 +1035,37 @@ TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinned
         PlacementRecord* loose = Placement(++id, spec);
         PlacementRecord* typed = Placement(++id, spec);
         PlacementRecord* pinned = Placement(++id, spec, 0, 1);
-        const uint32_t typeLists[] = {ePlacementLinkBType00, ePlacementLinkBType20, ePlacementLinkBType00};
-        PlacementRecord* records[] = {loose, typed, pinned};
-        for (int32_t i = 0; i < 3; ++i) {
-            ASSERT_NE(wanderers->CreateEntity(records[i]), nullptr) << c.what;
+        PlacementRecord* kept = Placement(++id, spec);
+        WandererCommandRecordSpec nearSpec = spec;
+        nearSpec.position[0] = 80.0f;  // still within sight once the camera has moved
+        PlacementRecord* near = Placement(++id, nearSpec);
+        const uint32_t typeLists[] = {ePlacementLinkBType00, ePlacementLinkBType20, ePlacementLinkBType00,
+                                      ePlacementLinkBType00, ePlacementLinkBType00};
+        PlacementRecord* records[] = {loose, typed, pinned, kept, near};
+        for (int32_t i = 0; i < 5; ++i) {
+            EyeCamera()->m_eye[0] = records[i] == near ? 80.0f : 0.0f;  // each is created in sight and unpinned
+            Entity* e = wanderers->CreateEntity(records[i]);
+            ASSERT_NE(e, nullptr) << c.what;
+            if (records[i] == kept) e->SetFlags(e->GetFlags() | kEntityFlagKeepPlaced);
             set.Append(ePlacementPresent, &records[i]->linkA);
             set.Append(typeLists[i], &records[i]->linkB);
         }
+        EyeCamera()->m_eye[0] = 100.0f;  // all but the near one are now out of sight
+        const uint32_t attributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;  // bit 29 would keep every placed wanderer in sight
         c.hook(wanderers);
+        MissionAttributeStandIn = attributes;
+        EyeCamera()->m_eye[0] = 0.0f;
         EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 0u) << c.what;
-        EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 3u) << c.what;  // the records move, the wanderers stay
+        EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 5u) << c.what;  // the records move, the wanderers stay
         EXPECT_EQ(loose->linkA.ListNumber(), uint32_t(ePlacementDeletePending)) << c.what;
         EXPECT_EQ(loose->linkB.ListNumber(), uint32_t(ePlacementLinkBType00 + 2)) << c.what;
         EXPECT_EQ(typed->linkA.ListNumber(), uint32_t(ePlacementDeletePending)) << c.what;
         EXPECT_EQ(typed->linkB.ListNumber(), uint32_t(ePlacementLinkBType20 + 2)) << c.what;
-        EXPECT_EQ(pinned->linkA.ListNumber(), uint32_t(ePlacementPresent)) << c.what;
-        EXPECT_EQ(pinned->linkB.ListNumber(), uint32_t(ePlacementLinkBType00)) << c.what;
+        for (PlacementRecord* stays : {pinned, kept, near}) {
+            EXPECT_EQ(stays->linkA.ListNumber(), uint32_t(ePlacementPresent)) << c.what;
+            EXPECT_EQ(stays->linkB.ListNumber(), uint32_t(ePlacementLinkBType00)) << c.what;
+        }
         for (PlacementRecord* r : records) {
             set.Unlink(&r->linkA);
             set.Unlink(&r->linkB);
