@@ -73,6 +73,13 @@ bool EntitySightBlocked(Human* owner, Entity* target) {
     return blocked;
 }
 
+// A chip set up to bring its owner to an entity holds the owner from then on: the manager must not recycle it
+// before the chip's first step, and the owner walks without ground collision.
+void EngageEntityWalkOwner(Human* owner) {
+    if (owner != nullptr) owner->SetFlags(owner->GetFlags() | kEntityFlagPinned);
+    GetReactBody().SetGroundCollision(owner, false);
+}
+
 }  // namespace
 
 // ---- the chip body's steering without the pace
@@ -194,8 +201,7 @@ void AIChipEntityWalker::BeginCommon(Entity* target, uint32_t group, float radiu
     m_params.sightDistance = sight;
     m_params.speed = speed;
     m_params.shortcuts = chaseDirectly;
-    if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() | kEntityFlagPinned);
-    GetReactBody().SetGroundCollision(m_owner, false);
+    EngageEntityWalkOwner(m_owner);
 }
 
 void AIChip_WalkToEntity::Begin(Entity* target, uint32_t group, float stepRate, float radius, float sight,
@@ -337,6 +343,7 @@ void AIChip_TroskWalkToEntity::Begin(int32_t id, uint32_t group, float stepRate)
     m_targetId = id;
     m_pathGroupId = group;
     m_stepRate = stepRate;
+    EngageEntityWalkOwner(m_owner);
 }
 
 int32_t AIChip_TroskWalkToEntity::Update() {
@@ -367,6 +374,7 @@ void AIChip_DamageWalkToEntity::Begin(int32_t id, uint32_t group, float stepRate
     m_targetId = id;
     m_pathGroupId = group;
     m_stepRate = stepRate;
+    EngageEntityWalkOwner(m_owner);
 }
 
 int32_t AIChip_DamageWalkToEntity::Update() {
@@ -382,6 +390,7 @@ int32_t AIChip_DamageWalkToEntity::Update() {
 void AIChip_DamageRunToEntity::Begin(int32_t id, uint32_t group, float) {
     m_targetId = id;
     m_pathGroupId = group;
+    EngageEntityWalkOwner(m_owner);
 }
 
 int32_t AIChip_DamageRunToEntity::Update() {
@@ -406,6 +415,7 @@ void AIChip_Approach::Begin(Entity* target, float distance) {
     if (header != nullptr) size = m_owner->GetPlacementRecord()->extent;
     m_waitBeforeReturn = header != nullptr && size > 9 && (header[9] & 0x80) != 0 ? 1 : 0;
     m_runRadius = 1.5f;
+    EngageEntityWalkOwner(m_owner);
 }
 
 void AIChip_Approach::BeginWithRadius(Entity* target, float distance, int32_t, float runRadius) {
