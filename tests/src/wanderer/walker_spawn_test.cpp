@@ -12,6 +12,7 @@
 #include "src/action/screen_fade.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
+#include "src/scenario_manager/scenario_manager.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/scatter_body.h"
 #include "src/human.h"
@@ -58,6 +59,8 @@ public:
     void StartPair(Human* leader, Human* follower, int32_t lm, int32_t fm, float d, float, PathEdge*) override {
         pairs.push_back({leader, follower, lm, fm, d});
     }
+    Entity* TalkEntity(int32_t id) override { return id >= 0 && id < 2 ? talkEntities[id] : nullptr; }
+    void SetLookTarget(Human* h, Entity* target) override { looks.push_back({h, target}); }
 
     struct Held {
         Human* h;
@@ -88,6 +91,8 @@ public:
     std::vector<Wandering> wanderings;
     std::vector<Wait> waits;
     std::vector<Pair> pairs;
+    Entity* talkEntities[2] = {nullptr, nullptr};  // the player, the talk partner
+    std::vector<std::pair<Human*, Entity*>> looks;
 };
 
 // The generator world with a wanderer manager, the player and a spare stock built when the street group
@@ -218,6 +223,78 @@ TEST_F(WalkerSpawnTest, ASpawnEveryIntervalAtAGeneratorPointOnTheCandidateEdge) 
     wanderers->m_spawnCounter = 0;
     for (int32_t n = 0; n < 14; ++n) wanderers->SpawnWalkers();
     EXPECT_EQ(world.wanderings.size(), 2u);
+}
+
+// In the scenarios that ask for it (parameter 28 is 1, parameter 35 is not 1, kind 1) every new walker looks
+// at the player or at the talk partner, one draw deciding; a walker carrying an item of the second group
+// does not look.
+TEST_F(WalkerSpawnTest, ScenariosThatAskForItMakeNewWalkersLookAtThePlayerOrTheTalkPartner) {
+    Street(street, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    PastStartup();
+    body.locomotion[5] = true;  // one spawn every attempt
+    world.lanes = 1;            // no pairs
+    MissionAttributeStandIn &= ~0x40000000u;
+    ReactTestHuman partner;
+    world.talkEntities[0] = &player;
+    world.talkEntities[1] = &partner;
+    CScenarioManager scenarios;
+    CScenarioManager* savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    struct Case {
+        int32_t kind, p28, p35;
+        bool partnerPresent;
+        bool looks;
+    };
+    const Case kCases[] = {
+        {1, 1, 0, true, true},  {1, 1, 0, false, true}, {1, 0, 0, true, false},
+        {1, 1, 1, true, false}, {0, 1, 0, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.p28) + " " + std::to_string(c.p35) +
+                     (c.partnerPresent ? " partner" : " alone"));
+        CScenarioManager::Group group;
+        group.scenarios.resize(1);
+        group.scenarios[0].kind = c.kind;
+        group.scenarios[0].ints = {{28, c.p28}, {35, c.p35}};
+        scenarios.m_groups = {group};
+        scenarios.m_currentScenario = 0;
+        world.talkEntities[1] = c.partnerPresent ? &partner : nullptr;
+        int32_t atPlayer = 0, atPartner = 0, carriers = 0, spawned = 0;
+        for (uint32_t seed = 0; seed < 40; ++seed) {
+            g_Random15State = seed * 811u;
+            world.looks.clear();
+            world.wanderings.clear();
+            wanderers->m_spawnCounter = 100;
+            wanderers->SpawnWalkers();
+            ASSERT_EQ(world.wanderings.size(), 1u) << seed;
+            ++spawned;
+            auto* w = static_cast<Wanderer*>(world.wanderings[0].h);
+            // The look draw is the attempt's last: its value before the step had the other parity.
+            Entity* chosen = world.talkEntities[g_Random15State & 1u];
+            const bool carriesSecond = (w->m_statusWord & kWalkerCarriesSecond) != 0;
+            carriers += carriesSecond ? 1 : 0;
+            if (!c.looks || carriesSecond || chosen == nullptr) {
+                EXPECT_TRUE(world.looks.empty()) << seed;
+            } else {
+                ASSERT_EQ(world.looks.size(), 1u) << seed;
+                EXPECT_EQ(world.looks[0].first, w);
+                EXPECT_EQ(world.looks[0].second, chosen) << seed;
+                (chosen == &player ? atPlayer : atPartner) += 1;
+            }
+            if (wanderers->ListCount(eWandererWalkers) >= 20) wanderers->RecycleWalkers(1);
+        }
+        EXPECT_EQ(spawned, 40);
+        if (c.looks) {
+            EXPECT_GT(carriers, 0);  // the draws gave some walkers an item of the second group
+            EXPECT_GT(atPlayer, 0);
+            EXPECT_EQ(atPartner > 0, c.partnerPresent);
+        }
+        wanderers->RecycleWalkers(1);
+    }
+    g_pScenarioManager = savedScenarios;
 }
 
 TEST_F(WalkerSpawnTest, NoSpawnWhileDisabledDuringAHeatActionOrOutsideMissionBit31) {
