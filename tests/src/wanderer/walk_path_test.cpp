@@ -437,4 +437,49 @@ TEST_F(WalkPathTest, TheDataCommandAndTheLimpingWalkWalkInTheirGroupAtSpeedOne) 
     EXPECT_EQ(pushed->m_pathGroupId, 0x7000000u);
 }
 
+// A walker meeting others steers at the passing point it took for the partner it has; it keeps that point while
+// the same partner stays, and, when that partner had the right of way, while it has any partner at all.
+TEST_F(WalkPathTest, AWalkKeepsThePassingPointOfItsPartnerAndDropsItWithThePartner) {
+    Street();
+    owner.Place(2, 0, 0, 0x4000);  // facing along the street
+    AIChip_WalkOnPath* chip = Walk(1.0f);
+    Step();
+    ASSERT_EQ(Root(), chip);
+    ASSERT_EQ(chip->State(), 565u);
+    ReactTestHuman first, second, third;
+    first.SetIdFromValue(0x701);
+    second.SetIdFromValue(0x702);
+    third.SetIdFromValue(0x703);
+    // Both points lie behind the walker's shoulder: the turn toward either is the full quarter.
+    const EntityVec4 left{0, 0, 10, 0}, right{0, 0, -10, 0};
+    struct Case {
+        const char* what;
+        Entity* partner;
+        EntityVec4 passPoint;
+        bool rightOfWay;
+        int32_t turn;  // the heading change the walk steers by
+        uint32_t keptId;
+    };
+    const Case kCases[] = {
+        {"no partner: along the street", nullptr, right, false, 0, 0},
+        {"a partner: its passing point", &first, left, false, -0x4000, 0x701},
+        {"the same partner: the point it took", &first, right, false, -0x4000, 0x701},
+        {"a new partner: its own point", &second, right, false, 0x4000, 0x702},
+        {"partner gone", nullptr, left, false, 0, 0},
+        {"a partner with the right of way", &first, left, true, -0x4000, 0x701},
+        {"a changed partner after it: the kept point", &third, right, false, -0x4000, 0x701},
+        {"partner gone again", nullptr, right, false, 0, 0},
+        {"a partner after that: its own point", &third, right, false, 0x4000, 0x703},
+    };
+    for (const Case& c : kCases) {
+        walk.partner = c.partner;
+        walk.passPoint = c.passPoint;
+        walk.rightOfWay = c.rightOfWay;
+        Step();
+        ASSERT_EQ(Root(), chip) << c.what;
+        EXPECT_NEAR(chip->m_heading.target, TurnFractionOf(0x4000 + c.turn), 2e-3f) << c.what;
+        EXPECT_EQ(uint32_t(chip->m_avoidPartnerId), c.keptId) << c.what;
+    }
+}
+
 }  // namespace
