@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/angle.h"
@@ -13,6 +15,8 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/navigator.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walker_generator.h"
@@ -227,6 +231,39 @@ TEST_F(WalkerGeneratorTest, ClosedAndNoWalkerEdgesAreNotClipped) {
     Frame();
     EXPECT_EQ(Gen().PublishedCount(), 0u);
     EXPECT_EQ(closed->m_generatorValue, 0.5f);  // untouched
+    EXPECT_EQ(chase->m_generatorValue, 0.5f);
+}
+
+// While the wanderer manager populates an area at its start, every edge in view whose visible walkers exceed 30
+// passes the frame's draw, and its records lie across the edge at sixths of its length, about one in five.
+TEST_F(WalkerGeneratorTest, ThePopulatingPhaseFillsEdgesAcrossAtSixthsOfTheirLength) {
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    ASSERT_TRUE(wanderers->InStartupPhase());
+    PathGroup* g = MakeGroup(0);
+    PathEdge* e = Street(g, -3, 15, 3, 15, 31.0f);  // wholly in view: 31 visible walkers
+    Frame();
+    std::set<int32_t> sixths;
+    int32_t records = 0;
+    for (int n = 0; n < 20; ++n) {
+        Frame();
+        for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+            const SpawnCandidate& c = Gen().Candidate(i);
+            EXPECT_EQ(c.edge.get(), e) << i;
+            EXPECT_NEAR(c.segment.start.x, c.segment.end.x, 1e-4f) << i;  // across the edge
+            EXPECT_GT(std::fabs(c.segment.start.z - c.segment.end.z), 0.5f) << i;
+            const float x = c.segment.start.x;
+            EXPECT_NEAR(x, std::round(x), 1e-4f) << i;  // a sixth of the length is one unit
+            sixths.insert(int32_t(std::round(x)));
+            EXPECT_EQ(c.flags, 0u) << i;
+        }
+        records += int32_t(Gen().PublishedCount());
+    }
+    // Six sixths, one end of the edge left out.
+    EXPECT_EQ(sixths.size(), 6u);
+    EXPECT_TRUE(sixths.count(-3) == 0 || sixths.count(3) == 0);
+    // Twenty frames of six chances at 0.2: about 24. A cap of 100 would pass the edge about one frame in three.
+    EXPECT_GT(records, 15);
+    EXPECT_LT(records, 40);
 }
 
 TEST_F(WalkerGeneratorTest, SixtyFourRecordsEndTheFrameForEveryGroup) {
@@ -315,6 +352,12 @@ TEST_F(WalkerGeneratorTest, DepthDivisorFollowsTheRoofStage) {
     EXPECT_EQ(Gen().DepthDivisor(), 30.0f);
     groups->SetGeneratorDepthDivisor();  // no stage action: nothing
     EXPECT_EQ(Gen().DepthDivisor(), 30.0f);
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    for (const auto& [id, divisor] : {std::pair{84, 1.0f}, std::pair{42, 30.0f}, std::pair{84, 1.0f}, std::pair{0, 30.0f}}) {
+        stage->m_stageId = id;
+        groups->SetGeneratorDepthDivisor();
+        EXPECT_EQ(Gen().DepthDivisor(), divisor) << id;
+    }
 }
 
 TEST_F(WalkerGeneratorTest, PassesOnTaskThreadsKeepEveryInvariant) {
