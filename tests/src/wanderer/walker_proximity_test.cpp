@@ -387,4 +387,96 @@ TEST_F(WalkerProximityTest, TheManagerStepsEveryWatchingWalkerAndForgetsLastFram
     EXPECT_EQ(b->avoidPartner.get(), nullptr);
 }
 
+// Walking up to somebody who stands, the walker passes on the side its target lies toward; a side-flip request
+// turns the side once when the planned side was already the better one.
+TEST_F(WalkerProximityTest, AtAStandingPartnerTheWalkerTakesTheSideTowardItsTarget) {
+    Wanderer* standing = Walker(0x900, 0.05f, 1.2f, 0x8000, 0.0f);  // stepped first: the walker's plan stays
+    Wanderer* w = Walker(0x901, 0, 0, 0, 1.0f);
+    wanderers->UpdateProximity();
+    ASSERT_EQ(w->avoidPartner.get(), standing);
+    const WalkerAvoidanceRecord plan = GetWalkerAvoidanceRecord();
+    ASSERT_EQ(plan.partner, standing);
+    const int32_t planned = plan.side;
+    const EntityVec4 plannedPoint = plan.passPoint;
+    const EntityVec4 otherPoint{plan.passPoint.x - 2 * plan.passOffset.x, plan.passPoint.y - 2 * plan.passOffset.y,
+                                plan.passPoint.z - 2 * plan.passOffset.z, 0};
+    // A target far out mostly toward one pass point, still between the two ways around.
+    auto toward = [&](const EntityVec4& main, const EntityVec4& minor) {
+        return EntityVec4{20 * (0.8f * main.x + 0.2f * minor.x), 0, 20 * (0.8f * main.z + 0.2f * minor.z), 0};
+    };
+    struct Case {
+        const char* what;
+        bool towardPlanned;
+        bool flip;
+        bool endsOnPlanned;
+        bool keepsPlannedPoint;
+    };
+    const Case kCases[] = {
+        {"target on the planned side", true, false, true, true},
+        {"planned side, flip requested", true, true, false, true},
+        {"target on the other side", false, false, false, false},
+        {"other side, flip requested", false, true, false, false},
+    };
+    for (const Case& c : kCases) {
+        w->m_steeringPoint = c.towardPlanned ? toward(plannedPoint, otherPoint) : toward(otherPoint, plannedPoint);
+        w->m_statusWord = c.flip ? kWalkerSideFlip : 0u;
+        wanderers->UpdateProximity();
+        ASSERT_EQ(w->avoidPartner.get(), standing) << c.what;
+        EXPECT_EQ(GetWalkerAvoidanceRecord().side, planned) << c.what;  // the plan itself does not change
+        EXPECT_EQ(w->passSide, c.endsOnPlanned ? planned : 1 - planned) << c.what;
+        const EntityVec4 want = c.keepsPlannedPoint ? plannedPoint : otherPoint;
+        EXPECT_NEAR(w->passPoint.x, want.x, 1e-4f) << c.what;
+        EXPECT_NEAR(w->passPoint.z, want.z, 1e-4f) << c.what;
+        EXPECT_EQ(w->m_statusWord & kWalkerSideFlip, 0u) << c.what;  // a request is used once
+    }
+}
+
+// A walker about to meet a running or sprinting fighter head on may step aside, to the side away from it.
+TEST_F(WalkerProximityTest, AWalkerMeetingARunningFighterMayDodgeIt) {
+    Fighter fighter;
+    fighter.SetIdFromValue(0x64);
+    fighter.SetAngle(0x8000);  // coming toward the walker
+    body.fighters = {&fighter};
+    body.speeds[&fighter] = 3.0f;
+    // The next draw from state 0 is 127 (below a tenth), from state 100 it is 8627 (above).
+    struct Case {
+        const char* what;
+        int32_t locomotion;
+        uint32_t seed;
+        uint32_t walkerFlags, placementFlags;
+        float fighterX;
+        int32_t dodge;  // -1 none, else the dodge motion
+    };
+    const Case kCases[] = {
+        {"running, on the right", 5, 0, 0, 0, 0.3f, kReactRightDodge},
+        {"sprinting, on the left", 7, 0, 0, 0, -0.3f, kReactLeftDodge},
+        {"running, unlucky draw", 5, 100, 0, 0, 0.3f, -1},
+        {"walking fighter", 4, 0, 0, 0, 0.3f, -1},
+        {"walker that never dodges", 5, 0, 0, kPlacementNeverDodges, 0.3f, -1},
+    };
+    uint32_t id = 0x920;
+    for (const Case& c : kCases) {
+        body.humans.clear();
+        react.locomotion.clear();
+        react.locomotion[c.locomotion] = true;
+        Wanderer* w = Walker(id++, 0, 0, 0, 1.0f);
+        w->m_statusWord = c.walkerFlags;
+        w->m_placementFlags = c.placementFlags;
+        fighter.SetPositionRaw(EntityVec4{c.fighterX, 0, 2.0f, 1});
+        g_Random15State = c.seed;
+        wanderers->UpdateProximity();
+        EXPECT_EQ(w->avoidPartner.get(), &fighter) << c.what;
+        AIChip* root = GetRootAIChip(w);
+        if (c.dodge < 0) {
+            EXPECT_TRUE(root == nullptr || root->m_kind != kAIChipKindDodge) << c.what;
+        } else {
+            ASSERT_NE(root, nullptr) << c.what;
+            ASSERT_EQ(root->m_kind, kAIChipKindDodge) << c.what;
+            EXPECT_EQ(static_cast<AIChip_Dodge*>(root)->m_dodgeMotion, c.dodge) << c.what;
+            EXPECT_EQ(static_cast<AIChip_Dodge*>(root)->m_cause.get(), &fighter) << c.what;
+        }
+        wanderers->MoveWanderer(w, eWandererCalm);  // out of the next cases' pass
+    }
+}
+
 }  // namespace
