@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_area.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -20,6 +21,9 @@ inline std::unique_ptr<stage::CStageArea> EmptyStageArea() {
 
 struct BowlingStageScene {
     BowlingStageScene() {
+        // The alley draws unlit: a light manager another test left behind must not bind its lights here.
+        savedLights = g_pLightManager;
+        g_pLightManager = nullptr;
         g_pActionManager = &actions;
         stage = new CActionStage(7, 12, 4, kActionNoParent);
         stage->streaming.currentArea = area.get();
@@ -28,7 +32,9 @@ struct BowlingStageScene {
         stage->streaming.currentArea = nullptr;
         actions.DestroyAll();
         g_pActionManager = nullptr;
+        g_pLightManager = savedLights;
     }
+    CActLightManager* savedLights = nullptr;
     CActionManager actions;
     parts_test::PartsWorld world;
     std::unique_ptr<stage::CStageArea> area = EmptyStageArea();
