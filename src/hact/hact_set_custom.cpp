@@ -421,6 +421,8 @@ bool CHActCustomObjSet::IsModelReady() const {
     // mesh file that failed, a node naming neither) answers ready: waiting for it would hold the heat action
     // for good. Such a set poses and draws nothing.
     if (m_kindKey != nullptr) {
+        // Until the world-object layer has its table every kind answers unknown: wait for it.
+        if (!IsReactiveObjectLayerReady()) return false;
         const int32_t status = IsReactiveObjectResourceReady(m_kindKey);
         return status == kReactiveResourceReady || status == kReactiveKindUnknown || status == kReactiveKindWithoutModel;
     }

@@ -516,6 +516,15 @@ TEST(HActcCustomObj, OnlyAHideRangeMeansNeverDrawn) {
 // mesh file that is not there) does not hold the heat action: the play data is ready, the set draws nothing.
 TEST(HActcCustomObj, ObjectsThatCanNeverLoadDoNotHoldThePlayData) {
     RegisterHActObjectSets();
+    {
+        // Before the world-object layer has its table no kind is known yet: a named kind waits for it.
+        auto image = hactc_custom_test::ObjectNode("hactc_unknown", "", {hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
+        hactc_fixture::PutI(image.bytes, 16 + 4 * kTevWordCustomObjs, 1);
+        hactc_fixture::ClockedPlayData clock(image);
+        clock.playData->CreateSets();
+        ASSERT_FALSE(IsReactiveObjectLayerReady());
+        EXPECT_FALSE(clock.playData->IsReady());
+    }
     hactc_custom_test::KindModels kinds;
     struct Case {
         const char* kind;
