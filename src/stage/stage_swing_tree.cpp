@@ -28,6 +28,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_wind.h"
 #include "src/wanderer/random15.h"
 
@@ -66,9 +67,11 @@ float SwingTreeDefaultFrameSeconds() { return g_pActionManager != nullptr ? g_pA
 uint32_t SwingTreeDefaultStepCount() { return g_pActionManager != nullptr ? g_pActionManager->m_gameSpeed : 1u; }
 CFileMeshT<CMesh>* SwingTreeDefaultLoader(const char* path) {
     // Set up like a plain stage mesh (texture folder the shared default, mesh flags 16), first flag byte 1,
-    // queued for the shared model builder.
+    // queued for the shared model builder under the stage's build rules: the file image outlives an early
+    // handed-out model, and a build the builder refuses fails the model instead of being retried for ever.
     auto* loader = new CFileMeshT<CMesh>(path, 4, 1, nullptr, 1, 0, 1, 0, kSwingTreeModelFlags, nullptr);
-    loader->buildState = kMeshBuildQueued;
+    UseStageBuildRules(*loader);
+    QueueStageMeshBuild(*loader);
     return loader;
 }
 int32_t SwingTreeDefaultStageShown() {
