@@ -188,7 +188,7 @@ int32_t CActionLightAnimation::AddLight(const SLightPointDesc* desc, uint32_t mo
         if (s.colour.durations[0] != 0 && !storedPhase) s.colour.counter = draw % s.colour.durations[0];
         if (s.intensity.durations[0] != 0) {
             if (!storedPhase) s.intensity.counter = draw % s.intensity.durations[0];
-            s.intensityTarget = s.intensityKeys[1];
+            s.intensityTarget = s.intensityKeys[s.intensity.next];
         }
         s.flickerDrop = std::bit_cast<float>(r.intensity.extra[0]);
         s.mode = (r.pulseFlags & kLightAnimPulseFlag) != 0 ? kLightAnimPulseRuns : mode;

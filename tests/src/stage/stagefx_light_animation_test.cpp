@@ -167,24 +167,42 @@ TEST_F(StageFxLightAnimationTest, LightsStartAtTheirOwnPhaseUnlessTheRecordKeeps
     EXPECT_EQ(anim->EntityCount(), 4u);
 }
 
-// A new light's first intensity segment runs towards intensity key 1, whatever next key the record names;
-// the key changes after it take the next key's value.
-TEST_F(StageFxLightAnimationTest, TheFirstIntensitySegmentRunsTowardsKeyOne) {
-    LightAnimSpec s;
-    s.intensity_keys[0] = 1.0f;
-    s.intensity_keys[1] = 9.0f;
-    s.intensity_keys[3] = 3.0f;
-    s.intensity.durations[0] = 10;
-    s.intensity.count = 4;
-    s.intensity.next = 3;
-    s.intensity.counter = 5;
-    s.intensity.fraction = 0.5f;
-    s.colour.flags = kLightAnimStoredPhase;
-    const int32_t id = Add(s, kLightAnimIntensityRuns);
-    CAnimLightEntity* e = anim->Find(id);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->State().intensityTarget, 9.0f);
-    EXPECT_FLOAT_EQ(lights->FindAnimLight(id)->desc.light.intensity, 5.0f);  // halfway from 1 to 9
+// A new light's first intensity segment runs towards the next key the record names (not key 1), whether
+// it starts at its stored phase or at a random one; the key after it is that next key.
+TEST_F(StageFxLightAnimationTest, TheFirstIntensitySegmentRunsTowardsTheRecordsNextKey) {
+    struct Case {
+        uint32_t flags;
+        uint32_t next;
+    };
+    for (const Case c : {Case{kLightAnimStoredPhase, 3}, Case{0, 2}, Case{kLightAnimStoredPhase, 1}}) {
+        LightAnimSpec s;
+        s.intensity_keys[0] = 1.0f;
+        s.intensity_keys[1] = c.next == 1 ? 3.0f : 9.0f;  // key 1 is far off unless it is the next key
+        s.intensity_keys[2] = s.intensity_keys[3] = 3.0f;
+        s.intensity.durations[0] = s.intensity.durations[1] = 10;
+        s.intensity.durations[2] = s.intensity.durations[3] = 10;
+        s.intensity.count = 4;
+        s.intensity.next = c.next;
+        s.intensity.counter = 5;
+        s.intensity.fraction = 0.5f;
+        s.colour.flags = c.flags;
+        const int32_t id = Add(s, kLightAnimIntensityRuns);
+        const CAnimLightEntity* e = anim->Find(id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->State().intensityTarget, 3.0f) << c.next;
+        if (c.flags != 0) {
+            EXPECT_FLOAT_EQ(lights->FindAnimLight(id)->desc.light.intensity, 2.0f);  // halfway
+        }
+        // Frame by frame the light stays on the segment from key 0 to the next key until the key changes.
+        for (int f = 0; f < 40 && e->State().intensity.current == 0; ++f) {
+            const float shown = lights->FindAnimLight(id)->desc.light.intensity;
+            EXPECT_GE(shown, 1.0f) << c.next << " frame " << f;
+            EXPECT_LE(shown, 3.0f) << c.next << " frame " << f;
+            Frame();
+        }
+        EXPECT_EQ(e->State().intensity.current, c.next);
+        anim->RemoveAll();
+    }
 }
 
 TEST_F(StageFxLightAnimationTest, InterpolationKindsShapeTheColour) {
