@@ -314,8 +314,9 @@ void BindStageRecordLights(const StageDrawRecord& record) { stage_passes::BindRe
 
 void StagePrepareThreadLights() {
     CActLightManager* lights = GetLightManager();
-    if (!stage_passes::StageLightsOn(lights)) return;
-    stage_passes::EnsureDirLight(lights);
+    if (lights == nullptr) return;
+    if (stage_passes::StageLightsOn(lights)) stage_passes::EnsureDirLight(lights);
+    // Point lights a previous draw of this thread bound never light the next list, lit or not.
     lights->UnbindStageLights();
 }
 
