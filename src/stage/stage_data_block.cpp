@@ -39,6 +39,7 @@
 #include "src/stage/stage_sh_grid.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_factory.h"
+#include "src/stage_parts/stage_parts_hotel_door.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_placement.h"
 
@@ -239,6 +240,9 @@ void CStageData::ReleaseFiles() {
     }
     partMeshes.clear();
     partMeshNumbers.clear();
+    // Hotel doors of other blocks may hold this block's door collision file and instances of its set.
+    for (CFileBase* f : loaderArrays[kKindStColi])
+        if (f != nullptr) CStagePartsHotelDoorModel::ForgetCollisionFile(static_cast<CFileKelthColi*>(f));
     // The light data is detached only while it is this block's: another block's data stays installed.
     if (CActionSHLightManager* sh = GetSHLightManager(); sh != nullptr && installedSHData != nullptr) {
         for (uint32_t i = 0; i < counts[kKindLgtShl]; ++i) {

@@ -54,7 +54,45 @@ void ChooseCollisionFile(CFileKelthColi* file, int32_t block, void* user) {
 }  // namespace stage_parts_hotel_door
 }  // namespace
 
-CStagePartsHotelDoorModel::~CStagePartsHotelDoorModel() { ReleaseInstance(); }
+CStagePartsHotelDoorModel::~CStagePartsHotelDoorModel() {
+    ReleaseInstance();
+    DropFile();
+}
+
+void CStagePartsHotelDoorModel::HoldFile(CFileKelthColi* file) {
+    DropFile();
+    m_collisionFile = file;
+    if (file == nullptr) return;
+    m_prevHolder = nullptr;
+    m_nextHolder = s_holders;
+    if (s_holders != nullptr) s_holders->m_prevHolder = this;
+    s_holders = this;
+}
+
+void CStagePartsHotelDoorModel::DropFile() {
+    if (m_collisionFile == nullptr) return;
+    if (m_prevHolder != nullptr)
+        m_prevHolder->m_nextHolder = m_nextHolder;
+    else if (s_holders == this)
+        s_holders = m_nextHolder;
+    if (m_nextHolder != nullptr) m_nextHolder->m_prevHolder = m_prevHolder;
+    m_nextHolder = m_prevHolder = nullptr;
+    m_collisionFile = nullptr;
+}
+
+void CStagePartsHotelDoorModel::ForgetCollisionFile(const CFileKelthColi* file) {
+    if (file == nullptr) return;
+    CStagePartsHotelDoorModel* door = s_holders;
+    while (door != nullptr) {
+        CStagePartsHotelDoorModel* next = door->m_nextHolder;
+        if (door->m_collisionFile == file) {
+            // The instance is of the file's set: it goes first, while the file still counts its holders.
+            door->ReleaseInstance();
+            door->DropFile();
+        }
+        door = next;
+    }
+}
 
 void CStagePartsHotelDoorModel::ReleaseInstance() {
     if (m_hasInstance == 0) return;
@@ -85,7 +123,7 @@ void CStagePartsHotelDoorModel::Setup(IStagePartMesh* mesh, StagePartRecord* rec
     stage_parts_hotel_door::CollisionChoice choice;
     if (g_PlayerAreaCollisionFileWalk != nullptr)
         g_PlayerAreaCollisionFileWalk(&stage_parts_hotel_door::ChooseCollisionFile, &choice);
-    m_collisionFile = choice.file;
+    HoldFile(choice.file);
 
     m_openFlag = stage_parts_hotel_door::FindFlag(kHotelDoorOpenFlagFormat, floor, room);
     m_heatFlag = stage_parts_hotel_door::FindFlag(kHotelDoorHeatFlagFormat, floor, room);

@@ -53,6 +53,10 @@ public:
     // door, turned by the open angle when open.
     void RebuildCollision(uint8_t open);
 
+    // A door may hold a collision file of another block of the area than its own. Before such a file goes,
+    // every door that holds it removes its instance and lets go of it (the door then has no collision).
+    static void ForgetCollisionFile(const CFileKelthColi* file);
+
     float m_leafMatrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     int32_t m_platePart = -1;  // part numbers, -1 when the mesh lacks the node (that piece is not drawn)
     int32_t m_leafPart = -1;
@@ -76,6 +80,13 @@ private:
     void ReadFrameState();
     void DrawPieces(const StagePartMaterialGroup* groups, uint32_t count, bool luminance);
     void ReleaseInstance();
+    void HoldFile(CFileKelthColi* file);
+    void DropFile();
+
+    // The doors holding a collision file, linked so that a file's release finds them.
+    CStagePartsHotelDoorModel* m_nextHolder = nullptr;
+    CStagePartsHotelDoorModel* m_prevHolder = nullptr;
+    static inline CStagePartsHotelDoorModel* s_holders = nullptr;
 };
 
 using CStagePartsHotelDoor = CStagePartsBase<CStagePartsHotelDoorModel>;

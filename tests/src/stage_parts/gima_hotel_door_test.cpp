@@ -13,8 +13,15 @@
 #include "src/hact/hact_set_camera.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "engine/system/par_archive.h"
+#include "src/file/file_manager.h"
+#include "src/stage/stage_data_block.h"
 #include "src/stage_parts/stage_parts_hotel_door.h"
 #include "tests/src/stage_parts/gima_fixture.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/kctd_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/stage_profile_writer.h"
 
 namespace {
 
@@ -258,6 +265,142 @@ TEST_F(GimaHotelDoor, DrawsTheLampAndUnlessHiddenTheLeafAndPlate) {
     door.DrawLuminance();
     door.DrawSortLuminance();
     EXPECT_EQ(rec.Text(), "");
+}
+
+// Doors over a real stage-data block that holds the door collision file: the block loads it through the file
+// manager, its activation switches the file's own set, and its release takes the file away.
+class GimaHotelDoorBlock : public zelk_test::FileSystemTest {
+protected:
+    void SetUp() override {
+        FileSystemTest::SetUp();
+        ct::reset_world(0);
+        files = new CFileManager(64);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        std::memcpy(savedGroups, CScenarioState::s_groupNames, sizeof savedGroups);
+        std::memcpy(savedFlags, CScenarioState::s_flags, sizeof savedFlags);
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        std::snprintf(CScenarioState::s_groupNames[0].name, sizeof CScenarioState::s_groupNames[0].name,
+                      kHotelDoorOpenFlagFormat, 1, 1);
+        CScenarioState::s_groupNames[0].group = 5;
+        CScenarioState::s_groupNames[0].bit = 1;
+        const std::vector<uint8_t> floor = zelk_test::write_kctd(
+            zelk_test::kctd_single_leaf({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}, {}));
+        pack = zelk_test::write_par({{kHotelDoorCollisionFileName, std::string(floor.begin(), floor.end())}});
+        mount = vqd::archive_mount("data/stage/ST_HAZURO/AR12", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(mount, 0u);
+        auto parsed = std::make_unique<stage::CFileStageProfile>();
+        const std::string profile =
+            zelk_test::StageProfileWriter().Tag("STCOLI").Entry(kHotelDoorCollisionFileName).Text();
+        parsed->Parse(profile.data(), profile.size());
+        stage::StageProfileEntry entry;
+        entry.name = "ar12_base.txt";
+        block = std::make_unique<stage::CStageData>(nullptr, entry, nullptr, 1, 1, std::move(parsed),
+                                                    "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt");
+        ASSERT_TRUE(zelk_test::eventually([&] {
+            files->Update();
+            block->Step();
+            return block->state >= stage::kDataReady;
+        }));
+        ASSERT_EQ(block->state, stage::kDataReady);
+        block->state = stage::kDataSetUp;
+        block->Step();
+        ASSERT_EQ(block->state, stage::kDataRunning);
+        s_block = block.get();
+        g_PlayerAreaCollisionFileWalk = &GimaHotelDoorBlock::Walk;
+    }
+    void TearDown() override {
+        g_PlayerAreaCollisionFileWalk = nullptr;
+        s_block = nullptr;
+        world.reset();
+        block.reset();
+        if (mount != 0) vqd::archive_unmount(mount);
+        delete files;
+        g_pFileManager = nullptr;
+        std::memcpy(CScenarioState::s_groupNames, savedGroups, sizeof savedGroups);
+        std::memcpy(CScenarioState::s_flags, savedFlags, sizeof savedFlags);
+        ct::reset_world(0);
+        FileSystemTest::TearDown();
+    }
+    // The block stands as the second block of the player area.
+    static void Walk(KelthColiVisitor visit, void* user) {
+        if (s_block == nullptr) return;
+        for (uint32_t i = 0; i < s_block->Count(stage::kKindStColi); ++i)
+            visit(static_cast<CFileKelthColi*>(s_block->Loader(stage::kKindStColi, i)), 1, user);
+    }
+    CStagePartsHotelDoorModel* PlaceDoors(uint32_t rooms) {
+        world->AddMesh(9, GimaHotelMesh());
+        std::vector<zelk_test::PrglayPoint> points;
+        for (uint32_t i = 0; i < rooms; ++i) points.push_back(gima_test::PointAt(float(i) * 3.0f, 0, 0));
+        CFileStagePgl* layout = gima_test::PlaceOne(*world, "HotelDoor", 9, points, {1});
+        layout->activeWord = 1;  // the doors' own block is shown
+        auto* part = gima_test::FirstPartOf<CStagePartsHotelDoor>(layout);
+        return part != nullptr ? part->GetGeometry()->Models() : nullptr;
+    }
+    CFileKelthColi* File() const { return static_cast<CFileKelthColi*>(block->Loader(stage::kKindStColi, 0)); }
+    static int32_t LiveInstances() {
+        int32_t n = 0;
+        for (const ct::instance_node* i = ct::first_instance(); i != nullptr; i = i->next) ++n;
+        return n;
+    }
+
+    CFileManager* files = nullptr;
+    std::string pack;
+    uint32_t mount = 0;
+    std::unique_ptr<stage::CStageData> block;
+    std::unique_ptr<parts_test::PartsWorld> world = std::make_unique<parts_test::PartsWorld>();
+    static inline stage::CStageData* s_block = nullptr;
+    CScenarioState::NamedGroup savedGroups[CScenarioState::kNamedGroups];
+    uint32_t savedFlags[CScenarioState::kGroups];
+};
+
+TEST_F(GimaHotelDoorBlock, TheBlocksActivationKeepsTheFileOffWhileDoorsHoldInstances) {
+    CFileKelthColi* file = File();
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->collisionSet, ct::kInvalidHandle);
+    EXPECT_EQ(file->active, 1);  // the shown block switched its collision on
+    CStagePartsHotelDoorModel* doors = PlaceDoors(2);
+    ASSERT_NE(doors, nullptr);
+    EXPECT_EQ(doors[0].m_collisionFile, file);
+    EXPECT_EQ(file->active, 0);
+    // The block hidden and shown again: its activation leaves the set off beside the doors' moved copies.
+    block->displayMask = 255;
+    block->Step();
+    block->displayMask = 15;
+    block->Step();
+    EXPECT_EQ(file->active, 0);
+    EXPECT_EQ(LiveInstances(), 2);
+    // Once the doors are gone the block's next activation switches the set on again.
+    world.reset();
+    EXPECT_EQ(file->instanceHolders, 0);
+    block->displayMask = 255;
+    block->Step();
+    block->displayMask = 15;
+    block->Step();
+    EXPECT_EQ(file->active, 1);
+}
+
+TEST_F(GimaHotelDoorBlock, DoorsLetGoOfTheFileOfABlockReleasedBeforeThem) {
+    CStagePartsHotelDoorModel* doors = PlaceDoors(2);
+    ASSERT_NE(doors, nullptr);
+    ASSERT_EQ(doors[1].m_collisionFile, File());
+    EXPECT_EQ(LiveInstances(), 2);
+    s_block = nullptr;
+    block.reset();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(doors[i].m_collisionFile, nullptr) << i;
+        EXPECT_EQ(doors[i].m_hasInstance, 0) << i;
+    }
+    EXPECT_EQ(LiveInstances(), 0);
+    // An edge of the open flag in the frame update, then the doors' own release, touch no file.
+    CScenarioState::SetFlag(5, 1, true);
+    world->UpdateAll();  // the part follows its shown block
+    world->UpdateAll();  // and runs its doors
+    EXPECT_EQ(doors[0].m_open, 1);
+    EXPECT_EQ(LiveInstances(), 0);
+    world.reset();
+    EXPECT_EQ(LiveInstances(), 0);
 }
 
 }  // namespace
