@@ -470,9 +470,23 @@ void CStagePartsCarGeometry::PopulateLanes() {
     }
 }
 
+namespace {
+namespace stage_parts_car_traffic {
+// Hidden traffic leaves no glow behind: a headlight lives only while its car is seen, and the fade starts
+// over when the traffic shows again.
+void PutOutHeadlights(CStagePartsCarGeometry& geometry) {
+    for (CStagePartsCarInstance& car : geometry.instances) {
+        car.KillEffects();
+        car.previousVisible = 0;
+    }
+}
+}  // namespace stage_parts_car_traffic
+}  // namespace
+
 void CStagePartsCarGeometry::Update() {
     if (g_StreetTraffic.hidden != 0) {
         for (CStagePartsCarInstance& car : instances) car.visible = car.shadowVisible = 0;
+        pop_sct::PutOutHeadlights(*this);
         return;
     }
     for (int32_t i = 0; i < laneCount; ++i) {
@@ -547,6 +561,8 @@ void HideStreetCars() {
     part->SetActiveFlag(0);
     part->SetHidden(0);
     part->Deactivate();
+    // The part's update and pass 1 stop here, and with them the step that would put the lights out.
+    if (part->carGeometry != nullptr) pop_sct::PutOutHeadlights(*part->carGeometry);
 }
 
 void ShowStreetCars() {

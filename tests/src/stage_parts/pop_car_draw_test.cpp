@@ -12,6 +12,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/file/file_stage_flag.h"
+#include "src/mission/mission_flags.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
 #include "tests/src/action/action_fixture.h"
@@ -230,6 +231,54 @@ TEST_F(StreetCarEffectsTest, NoHeadlightsInDaylightAndNoneLeftBehindByADespawn) 
     lane.carCount = 1;
     car.Despawn();
     EXPECT_EQ(particles->LiveCount(), 0u);
+}
+
+TEST_F(StreetCarEffectsTest, HidingTheTrafficPutsOutItsHeadlights) {
+    const uint32_t savedBits = MissionAttributeStandIn;
+    struct Row {
+        const char* how;
+        void (*hide)();
+        void (*show)();
+    };
+    const Row rows[] = {
+        {"the effect command, while the mission keeps the street hidden",
+         [] {
+             MissionAttributeStandIn = 1u << 29;
+             SetStreetCarsHidden(1);
+         },
+         [] {
+             MissionAttributeStandIn = 0;
+             SetStreetCarsHidden(0);
+         }},
+        {"a heat action that hides the street", &HideStreetCars, &ShowStreetCars},
+    };
+    for (const Row& row : rows) {
+        parts_test::PartsWorld world;
+        world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
+        CFileStagePgl* layout = world.Place(zelk_test::PrglayLayoutSpec{{zelk_test::PrglayRecordSpec::Of("Car", 1, 0)}});
+        layout->activeWord = 1;
+        g_StreetTraffic.effectsAllowed = 1;
+        world.UpdateAll();  // kinds, lanes populated, the part switched on
+        CStagePartsCar* part = g_StreetTraffic.carPart;
+        ASSERT_NE(part, nullptr) << row.how;
+        CStagePartsCarInstance& seen = part->carGeometry->instances[0];
+        ASSERT_EQ(seen.active, 1) << row.how;
+        seen.visible = 1;  // what pass 1 found
+        world.UpdateAll();
+        ASSERT_EQ(particles->LiveCount(), 2u) << row.how;
+        row.hide();
+        world.UpdateAll();
+        EXPECT_EQ(particles->LiveCount(), 0u) << row.how;
+        EXPECT_EQ(seen.headlights[0].get(), nullptr) << row.how;
+        // Shown again, a car in view lights up afresh and fades in from nothing.
+        row.show();
+        seen.visible = 1;
+        world.UpdateAll();
+        EXPECT_EQ(particles->LiveCount(), 2u) << row.how;
+        EXPECT_FLOAT_EQ(seen.headlightFade, 0.0f) << row.how;
+        world.DestroyAll();
+    }
+    MissionAttributeStandIn = savedBits;
 }
 
 TEST_F(StreetCarEffectsTest, TheSignalManagerIsDestroyedOnlyWhileItStillLives) {
