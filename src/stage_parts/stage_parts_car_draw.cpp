@@ -83,7 +83,8 @@ void CStagePartsCarInstance::ClipSetup() {
     Motion::QuatRotate(turned, orientation, boxCentre);
     const float centre[3] = {position[0] + turned[0], position[1] + turned[1], position[2] + turned[2]};
     float viewDepth = 0.0f;
-    pop_scd::BoxVisible(&viewDepth, centre, halfExtents, orientation);
+    // The body's own box in view: the provisional visibility. The final one below also counts the headlights.
+    const bool bodyInView = pop_scd::BoxVisible(&viewDepth, centre, halfExtents, orientation) != 0;
     depth = viewDepth;
 
     const float dx = position[0] - g_StreetTraffic.cameraPosition[0];
@@ -105,7 +106,8 @@ void CStagePartsCarInstance::ClipSetup() {
         for (int32_t camera = 0; camera < kCullingCameraCount; ++camera) sortGeometry->WriteDrawNodeDepth(camera, depth);
     lightCount = 0;
     lightIds[0] = lightIds[1] = 0xFFFF;
-    if (const CActLightManager* lights = GetLightManager()) {
+    // Only a car in view looks for its stage lights; one the headlights' reach alone keeps drawn binds none.
+    if (const CActLightManager* lights = bodyInView ? GetLightManager() : nullptr) {
         const int32_t n = lights->FindLightsAt(pop_scd::kStageLightList, position, lightIds);
         lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
     }

@@ -16,6 +16,7 @@
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/stage_parts/pop_fixture.h"
 #include "tests/support/stage_flag_writer.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -161,6 +162,54 @@ TEST_F(StreetCarDrawTest, TheDriverWearsTheTexturesOfTheCarsVariant) {
         EXPECT_EQ(model.Model()->texture_handles, model.OwnTextures());  // put back after the draw
     }
     for (uint32_t*& t : g_StreetTraffic.driverRemap) t = nullptr;  // not the heap's
+}
+
+// Pass 1 of a car under a light manager whose stage bank holds lights in front of the camera.
+class StreetCarLightsTest : public light_manager_test::LightManagerTest {
+protected:
+    void SetUp() override {
+        LightManagerTest::SetUp();
+        pop_test::ResetTraffic();
+        mesh = PartsTestMesh::WithMaterials({0x11});
+        kind.Setup(mesh.get(), nullptr, 1, nullptr, nullptr);
+        car.AssignKind(&kind);
+        car.active = 1;
+        car.halfExtents[0] = 1.0f, car.halfExtents[1] = 0.5f, car.halfExtents[2] = 2.0f;
+    }
+    void TearDown() override {
+        pop_test::ResetTraffic();
+        LightManagerTest::TearDown();
+    }
+    std::unique_ptr<PartsTestMesh> mesh;
+    CarKind kind;
+    CStagePartsCarInstance car;
+    pop_test::ViewVolume view;
+};
+
+TEST_F(StreetCarLightsTest, OnlyACarInViewLooksForItsStageLights) {
+    struct Row {
+        const char* where;
+        float position[3];
+        float yaw;  // radians about y
+        int32_t wantCount;
+    };
+    // The second car's body is off to the side; its headlights' longer box still reaches into the view.
+    const Row rows[] = {
+        {"in view", {0, 0, -6}, 0.0f, 1},
+        {"only its headlights' reach in view", {14, 0, -6}, 1.5707964f, 0},
+    };
+    for (const Row& row : rows) {
+        lights->ClearPointLights();
+        ASSERT_GE(lights->AddBankLight(light_manager_test::PointLight(4, row.position[0], 0, row.position[2], 6,
+                                                                      kPointLightStage)), 0);
+        lights->PostUpdate();
+        for (int i = 0; i < 3; ++i) car.position[i] = row.position[i];
+        car.orientation[0] = 0, car.orientation[1] = std::sin(row.yaw / 2), car.orientation[2] = 0;
+        car.orientation[3] = std::cos(row.yaw / 2);
+        car.ClipSetup();
+        EXPECT_EQ(car.visible, 1) << row.where;
+        EXPECT_EQ(car.lightCount, row.wantCount) << row.where;
+    }
 }
 
 class StreetCarEffectsTest : public ActionManagerTest {
