@@ -57,6 +57,7 @@ protected:
         mesh = m.get();
         world.AddMesh(5, std::move(m));
         CFileStagePgl* layout = gima_test::PlaceOne(world, "AutoDoor", 5, {at});
+        placed = layout;
         GimaDoorPart* part = gima_test::FirstPartOf<GimaDoorPart>(layout);
         EXPECT_NE(part, nullptr);
         EXPECT_STREQ(part->GetName(), "CStagePartsAutoDoor");
@@ -73,6 +74,7 @@ protected:
 
     parts_test::PartsWorld world;
     GimaNodeMesh* mesh = nullptr;
+    CFileStagePgl* placed = nullptr;  // the layout of the last door placed
     CMission mission;
     CMission* savedMission = nullptr;
     uint32_t savedAttributes = 0;
@@ -177,6 +179,27 @@ TEST_F(GimaAutoDoor, OpensHoldsOneHundredTwentyUpdatesAndCloses) {
     door.Trigger();
     for (int i = 0; i < 120; ++i) door.Update();
     EXPECT_EQ(door.m_state, kAutoDoorClosing);
+}
+
+TEST_F(GimaAutoDoor, TheFrameUpdateOfItsShownPartRunsTheDoor) {
+    CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(0, 0, 0));
+    placed->activeWord = 1;
+    world.UpdateAll();  // the part follows its shown block
+    door.m_state = kAutoDoorClosed;
+    door.Trigger();
+    int32_t frames = 0;
+    while (door.m_state == kAutoDoorOpening && frames < 1000) {
+        world.UpdateAll();
+        ++frames;
+    }
+    EXPECT_EQ(door.m_state, kAutoDoorOpen);
+    EXPECT_EQ(frames, 121);
+    // A hidden block's part stops after the frame it goes inactive in.
+    placed->activeWord = 0;
+    world.UpdateAll();
+    const int32_t hold = door.m_holdCounter;
+    world.UpdateAll();
+    EXPECT_EQ(door.m_holdCounter, hold);
 }
 
 TEST_F(GimaAutoDoor, PresenceBoxTurnsWithTheDoor) {

@@ -191,6 +191,19 @@ TEST_F(GimaHotelDoor, EachEdgeOfTheOpenFlagRebuildsTheCollisionOnce) {
     }
 }
 
+TEST_F(GimaHotelDoor, TheFrameUpdateOfItsShownPartFollowsTheOpenFlag) {
+    CStagePartsHotelDoor* part = PlaceFloor(1);
+    part->GetLayout()->activeWord = 1;
+    world.UpdateAll();  // the part follows its shown block
+    CStagePartsHotelDoorModel& door = part->GetGeometry()->Models()[0];
+    const uint32_t closed = door.m_collisionInstance;
+    CScenarioState::SetFlag(5, 1, true);
+    world.UpdateAll();
+    EXPECT_EQ(door.m_open, 1);
+    EXPECT_NE(door.m_collisionInstance, closed);
+    EXPECT_EQ(LiveInstances(), 1);
+}
+
 TEST_F(GimaHotelDoor, TheFileStaysOffWhileDoorsHoldInstances) {
     CStagePartsHotelDoor* part = PlaceFloor(2);
     (void)part;

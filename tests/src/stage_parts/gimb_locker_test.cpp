@@ -175,6 +175,21 @@ TEST(CoinLockerDoors, OpenInTwentyOneUpdatesAndReverseWithoutAJump) {
     EXPECT_NEAR(l->m_doorTransform[0][2], vqd::angle16_sin(kLockerDoorOpenAngle - 1000), 1e-3);
 }
 
+TEST(CoinLockerDoors, TheFrameUpdateOfTheShownBankTurnsTheDoor) {
+    PartsWorld world;
+    world.AddMesh(7, GimbLockerMeshMade());
+    CFileStagePgl* layout = nullptr;
+    CStagePartsLockerGeometry* bank = GimbLockerBank(world, 7, 2, &layout);
+    ASSERT_NE(bank, nullptr);
+    layout->activeWord = 1;
+    world.UpdateAll();  // the part follows its shown block
+    CLockerMesh* l = bank->Locker(1);
+    ASSERT_EQ(LockerOpenDoor(0, 1), 1);
+    for (int i = 0; i < 21; ++i) world.UpdateAll();
+    EXPECT_EQ(l->m_doorAngle, kLockerDoorOpenAngle);
+    EXPECT_EQ(l->m_doorSettled, 1u);
+}
+
 TEST(CoinLockerKeyHunt, OperationsCheckBankAndIndex) {
     PartsWorld world;
     world.AddMesh(7, GimbLockerMeshMade());
