@@ -561,15 +561,15 @@ bool EnemyControl::UpdateArenaRules(EnemySituation& s, FighterInputRecord& input
             fighter->AddHealth(kindScratch[15] - remainder);
             kindScratch[15] = remainder;
             if (kindTimers[14] != 0) {
-                fighter->controlFlags |= 0x40000u;
+                fighter->attributeFlags |= 0x40000u;
             } else {
                 enemy_kinds::KindStopAura(*fighter, 25, 0);
-                fighter->controlFlags &= ~(0x40000u | 0x200u);
+                fighter->attributeFlags &= ~(0x40000u | 0x200u);
             }
             return true;
         }
-        if ((fighter->controlFlags & 0x200u) && fighter->GetHealth() <= 1) {
-            fighter->controlFlags |= 0x40000u;
+        if ((fighter->attributeFlags & 0x200u) && fighter->GetHealth() <= 1) {
+            fighter->attributeFlags |= 0x40000u;
             if (s.posture == 0) {
                 enemy_kinds::KindStartAura(*fighter, 25, 0);
                 kindTimers[14] = 60;

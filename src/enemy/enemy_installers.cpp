@@ -147,7 +147,7 @@ void EnemyControl::InstallByKind() {
     if (boss || npc || flagged) behaviourFlags |= 0x400000u;
     if (GetFighterHeldKind(f) != 0 || (boss && kind != 74)) {
         behaviourFlags &= ~0x200u;
-        fighter->controlFlags |= 0x4000u;
+        fighter->attributeFlags |= 0x4000u;
     }
     // 13. Anchors at the fighter.
     for (int32_t i = 0; i < 3; ++i) anchor[i] = anchor2[i] = (&f.m_position.x)[i];
@@ -159,7 +159,7 @@ void EnemyControl::InstallByKind() {
         if (IsArenaKind4Or5()) modeFlag = 1;
         if (CScenarioState::TestNamedFlag(1235, 1) || CScenarioState::TestNamedFlag(1231, 1)) {
             behaviourFlags |= 0x200u;
-            fighter->controlFlags &= ~0x4000u;
+            fighter->attributeFlags &= ~0x4000u;
         }
     }
     // 15. Arena rules of friendly fighters.
@@ -169,7 +169,7 @@ void EnemyControl::InstallByKind() {
             switch (rule) {
                 case 0:
                     arenaRules |= 0x80;
-                    fighter->controlFlags |= 0x200u;
+                    fighter->attributeFlags |= 0x200u;
                     break;
                 case 1: arenaRules |= 0x40; break;
                 case 2:

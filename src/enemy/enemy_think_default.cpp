@@ -179,7 +179,7 @@ int32_t EnemyControl::ThinkDefault(EnemyControl& c, const EnemySituation& s, Fig
     if (skipToMotions) weaponStep = false;
 
     // Pick up a weapon lying within reach.
-    if (weaponStep && c.fighter != nullptr && c.idleTimer == 0 && (c.fighter->controlFlags & 0x4000u) == 0 &&
+    if (weaponStep && c.fighter != nullptr && c.idleTimer == 0 && (c.fighter->attributeFlags & 0x4000u) == 0 &&
         !CScenarioState::TestNamedFlag(638, 1) && (c.behaviourFlags & 0x8000200u) == 0x200u &&
         c.GetHeldKind() == 0 && td::Has(s, kRange6_0) && (!td::Has(s, kRange3_2) || down)) {
         const ekinds::KindBattleRecord& battle = ekinds::GetKindBattleRecord();

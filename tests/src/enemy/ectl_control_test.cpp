@@ -527,7 +527,12 @@ TEST(EctlUpdate, ArenaRecoveryGivesBackAFifthOfTheHealthOverSixtyFrames) {
     ASSERT_EQ(c.arenaRules & 0x80, 0x80);
     const int32_t maxHp = npc.GetMaxHealth();
     ASSERT_GT(maxHp, 0);
-    npc.AddHealth(1 - npc.GetHealth());
+    // A friendly fighter that may be killed is held at 1 health by the rule when a hit would finish it.
+    npc.attributeFlags |= 1u << 3;
+    npc.pendingDamage = uint16_t(maxHp + 50);
+    npc.ApplyDamage();
+    ASSERT_FALSE(npc.IsDead());
+    ASSERT_EQ(npc.GetHealth(), 1);
     c.kindTimers[14] = -1;
     npc.posture = 0;
     FighterInputRecord in;
@@ -539,9 +544,12 @@ TEST(EctlUpdate, ArenaRecoveryGivesBackAFifthOfTheHealthOverSixtyFrames) {
         EXPECT_LE(npc.GetHealth(), 1 + maxHp * 20 / 100) << i;
     }
     EXPECT_EQ(npc.GetHealth(), 1 + maxHp * 20 / 100);
-    EXPECT_EQ(npc.controlFlags & 0x40200u, 0u);
+    EXPECT_EQ(npc.attributeFlags & 0x40200u, 0u);
     c.Update(in, nullptr);  // over: the rule is spent
     EXPECT_EQ(in.held & 0x40, 0);
+    npc.pendingDamage = uint16_t(maxHp + 50);
+    npc.ApplyDamage();
+    EXPECT_TRUE(npc.IsDead());
 }
 
 TEST(EctlUpdate, EncirclingPhasesAndItem891RaiseTheNearChance) {

@@ -178,3 +178,33 @@ TEST_F(EkindsHunter, TheHiddenBossTakesItsRequestedWeaponIntoItsHands) {
     b.enemy.DropHeldObjects();
     EXPECT_EQ(b.enemy.m_arms.GetHeldMask(), 0u);
 }
+
+// Bosses (but kind 74, which hunts weapons) and enemies that start with an object in their hands leave the
+// weapons lying about: their neutral pick-up search finds nothing, while an ordinary enemy takes the same one.
+TEST_F(EkindsHunter, BossesAndHoldersLeaveLyingWeaponsToOthers) {
+    MakeArms();
+    reactive_object* o = Spawn("WEQEB1008", 0.5f, 0.0f);
+    ASSERT_NE(o, nullptr);
+    o->params.kind = decltype(o->params.kind)(0x2);
+    arms->pickupTables[3][0] = {int32_t(o->GetId()), 2};
+    arms->pickupTables[3][1] = {-1, 0};
+    struct Case {
+        uint8_t kind, role;
+        bool holding, picks;
+    } const cases[] = {
+        {50, kRoleEnemy, false, true},
+        {50, kRoleNamedEnemy, false, false},
+        {74, kRoleNamedEnemy, false, true},
+        {50, kRoleEnemy, true, false},
+    };
+    for (const Case& k : cases) {
+        WeaponParamRecord held{0, 0};
+        held.kind = 3;
+        Enemy e(kinds_test::KindRecord(k.kind, k.role));
+        if (k.holding) e.m_arms.m_held[1] = &held;
+        e.OnSetup();
+        e.slot = 3;
+        EXPECT_EQ(e.FindNeutralPickUp(), k.picks) << int(k.kind) << " role " << int(k.role) << " " << k.holding;
+        e.m_arms.m_held[1] = nullptr;
+    }
+}
