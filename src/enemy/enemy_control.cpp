@@ -625,7 +625,7 @@ void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
     // 6. Busy.
     const bool pending = currentSequence != kEnemySequenceNone || releaseFrames != 0 || keepFrames != 0;
     if (target != nullptr)
-        busy = IsQueueNonEmpty() || (pending && (fighter->GetState() != 0 || s.targetMotion == 158 ||
+        busy = IsQueueNonEmpty() || (pending && (fighter->IsNeutralMode4() == 0 || s.targetMotion == 158 ||
                                                  s.targetMotion == 144));
     else
         busy = pending;

@@ -591,6 +591,32 @@ public:
 }  // namespace ectl_control_look
 }  // namespace
 
+TEST(EctlUpdate, APendingScriptKeepsTheEnemyBusyUnlessItStandsInNeutral) {
+    // Only standing neutral (state 0, mode 4) leaves a fighter with a pending hold free for a new decision;
+    // walking, turning or any other state keeps it busy, as does a queued id in any case.
+    struct Case {
+        uint8_t state;
+        uint8_t mode;
+        bool queued;
+        uint8_t busy;
+    } const cases[] = {
+        {0, 4, false, 0}, {0, 5, false, 1}, {0, 7, false, 1}, {0, 1, false, 1},
+        {3, 4, false, 1}, {0, 4, true, 1},
+    };
+    for (const Case& k : cases) {
+        enemy_test::BareControl b;
+        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+        target.m_position.x = 3.0f;
+        b.fighter.state = k.state;
+        b.fighter.neutralMode = k.mode;
+        b.control.keepFrames = 5;
+        if (k.queued) b.control.PushSequence(91);
+        FighterInputRecord in;
+        b.control.Update(in, &target);
+        EXPECT_EQ(b.control.busy, k.busy) << int(k.state) << " mode " << int(k.mode) << " " << k.queued;
+    }
+}
+
 TEST(EctlUpdate, AFreeOrHeldEnemyLooksAtItsTargetWhenNothingStandsBetween) {
     struct Case {
         bool blocked;
