@@ -19,6 +19,15 @@ constexpr int32_t kStoryFlag = 628;
 constexpr int32_t kStoryHAct = 6020;
 constexpr int32_t kMaxStagePasses = 16;
 
+// The story flag is the fight's own bookkeeping: its writes must not run the story state's change reactions.
+void WriteStoryFlag(int32_t value) {
+    CScenarioState* state = CScenarioState::Get();
+    const uint32_t hooks = state != nullptr ? state->hooksEnabled : 0;
+    if (state != nullptr) state->hooksEnabled = 0;
+    CScenarioState::SetNamedFlag(kStoryFlag, value);
+    if (state != nullptr) state->hooksEnabled = hooks;
+}
+
 uint8_t Cap99(int32_t v) { return uint8_t(v > 99 ? 99 : (v < 0 ? 0 : v)); }
 
 bool Held(const EnemyControl& c) { return c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1; }
@@ -243,7 +252,7 @@ void InstallKind43(EnemyControl& c) {
     c.kindScratch[kNear] = c.chances[0];
     c.kindScratch[kDefense] = c.chances[2];
     c.kindScratch[kSway] = c.chances[3];
-    CScenarioState::SetNamedFlag(kStoryFlag, 0);
+    WriteStoryFlag(0);
 }
 
 int32_t ThinkKind43(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
@@ -261,7 +270,7 @@ int32_t ThinkKind43(EnemyControl& c, const EnemySituation& s, FighterInputRecord
     if (w[kStage] < 6) {
         if (c.fighter != nullptr && c.fighter->GetState() == 23) return 0;
         if (w[kHeatSpent] == 0 && a < 20) {
-            CScenarioState::SetNamedFlag(kStoryFlag, 1);
+            WriteStoryFlag(1);
             w[kHeatRequest] = 1;
         }
     }

@@ -7,10 +7,13 @@
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
 #include "src/mission/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/enemy/kinds_test_support.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 using kinds_test::KindBench;
+int g_storyReactions = 0;
 }  // namespace
 
 TEST(EkindsStaged43, BelowTwentyPercentTheStoryHeatActionIsRequestedOnce) {
@@ -123,4 +126,39 @@ TEST(EkindsStaged43, TheChargeWhileMovingCountsInWorkEightAndLeavingClassOneDrop
     b.Think();
     EXPECT_FALSE(ekinds::IsCharging(c));
     EXPECT_EQ(w[8], 0);
+}
+
+// The fight's story flag is written quietly: clearing it at set-up and setting it below 20 % change the flag
+// in the story state without running its change reactions, which stay on for every other write.
+TEST(EkindsStaged43, TheStoryFlagIsWrittenWithoutTheChangeReactions) {
+    ekinds::ResetKindFighterExtras();
+    CSaveData save;
+    g_pSaveData = &save;
+    zelk_test::ScenarioStateDesc desc;
+    desc.groups = {{"STORY", {"F0", "F1", "F2"}}};
+    desc.namedFlags.assign(639, {0, 0});
+    desc.namedFlags[628] = {0, 1};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    CScenarioState::s_onFlagChange = [] { ++g_storyReactions; };
+    g_storyReactions = 0;
+    CScenarioState::SetFlag(0, 1, 1);
+    ASSERT_EQ(g_storyReactions, 1);  // an ordinary write reacts
+    g_storyReactions = 0;
+    {
+        KindBench b(43);
+        EXPECT_EQ(CScenarioState::TestFlag(0, 1, 0), 1);  // cleared by the installer
+        EXPECT_EQ(g_storyReactions, 0);
+        b.At(4.0f);
+        b.enemy.AddHealth(-(b.enemy.GetHealth() - b.enemy.GetMaxHealth() * 15 / 100));
+        b.Think();
+        EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 1);
+        EXPECT_EQ(g_storyReactions, 0);
+        EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u);
+    }
+    CScenarioState::SetFlag(0, 2, 1);
+    EXPECT_EQ(g_storyReactions, 1);
+    CScenarioState::s_onFlagChange = nullptr;
+    CScenarioState::Destroy();
+    g_pSaveData = nullptr;
 }
