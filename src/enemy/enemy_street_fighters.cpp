@@ -280,7 +280,9 @@ int32_t Think22(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in
             c.kindTimers[0] = 600;
             return 2;
         }
-    } else if (s.targetPosture == 3) {
+    }
+    // An open target may be attacking as well: without a strike the counter rules still answer it.
+    if (s.targetPosture == 3) {
         if (!InRange(s, kRange1_8)) {
             c.PushSequence(131);
             return 2;

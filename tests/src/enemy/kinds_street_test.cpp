@@ -196,6 +196,26 @@ TEST(KindsStreetThink, KickerCountersOnlyStraightAhead) {
     }
 }
 
+TEST(KindsStreetThink, KickerAnswersAnOpenAttackingTargetThatItsStrikeLeftAlone) {
+    // An open target that is also attacking and inside 2.2: when the strike does not come (its timer runs or
+    // the roll fails) the counter rules of an attacking target follow.
+    struct Case {
+        float distance;
+        int32_t strikeTimer;
+        uint32_t pushed;
+    } const cases[] = {{1.5f, 300, 67}, {1.5f, -1, 67}, {2.0f, 300, 131}};
+    for (const Case& c : cases) {
+        KindBench b(22);
+        b.s.targetPosture = 3;
+        b.s.targetOpen = 1;
+        b.s.targetBearing = 0;
+        b.C().kindTimers[0] = c.strikeTimer;
+        b.At(c.distance);
+        EXPECT_EQ(b.Think(), 2) << c.distance << " " << c.strikeTimer;
+        EXPECT_EQ(b.Last(), c.pushed) << c.distance << " " << c.strikeTimer;
+    }
+}
+
 TEST(KindsStreetHook, DownHookPressesHeatActionWhenTimerRunsOut) {
     EnemyHeatView& heat = GetEnemyHeatView();
     const EnemyHeatView saved = heat;
