@@ -757,12 +757,8 @@ void EnemyControl::StepSequence(FighterInputRecord& input) {
                 ++sequenceStep;
                 return;
             case kEnemyOpWait: {
-                // A script that opens with a wait continues a chain (the heavy follow-ups): with no chain
-                // running there is nothing to continue, and it is dropped rather than swung from neutral.
-                if (sequenceStep == 0 && !fighter->HasFollowUpInput()) {
-                    currentSequence = kEnemySequenceNone;
-                    return;
-                }
+                // Only a motion the property file marks as holding scripts is waited for; anything else, the
+                // neutral stance included, lets the script go on at once, whether or not it opens with the wait.
                 const Fighter::AiMotionView& m = fighter->aiMotion;
                 if (m.comboWindowOpen != 0 || m.ended != 0 || !MotionHoldsSequence(m.motionId)) {
                     ++sequenceStep;

@@ -196,10 +196,11 @@ TEST_F(EnemyMotionWait, TheNextPressWaitsForAChainedSwingWhileTheComboTakesOne) 
     EXPECT_EQ(b.Frame().held, 0x01);
 }
 
-TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitPlaysOnlyInAChain) {
-    // 62 = w 02, w 02 and 63 = w 02, w 02, w 02 continue a chain: from neutral (no attack that takes a further
-    // press) they are dropped on their first frame, whatever the current motion; in a chain the opening wait
-    // gives way at once to a motion that does not hold scripts and waits for a swing that does.
+TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitWaitsOnlyForASwingThatHoldsScripts) {
+    // 62 = w 02, w 02 and 63 = w 02, w 02, w 02: the opening wait gives way at once to a motion that does not
+    // hold scripts (standing in neutral as in a chain), to an open combo window and to an ended motion; a
+    // swing that holds scripts is waited for while the combo can take the press, and the script is given up
+    // when it cannot.
     struct Case {
         uint32_t id;
         int32_t motion;
@@ -208,9 +209,9 @@ TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitPlaysOnlyInAChain) {
         uint16_t held;
         bool runs;
     } const cases[] = {
-        {62, kPlain, 0, 0, false, 0x00, false}, {63, kPlain, 0, 0, false, 0x00, false},
-        {62, kSwing, 0, 0, false, 0x00, false}, {62, kSwing, 1, 0, false, 0x00, false},
-        {63, kPlain, 0, 1, false, 0x00, false}, {62, kPlain, 0, 0, true, 0x02, true},
+        {62, kPlain, 0, 0, false, 0x02, true},  {63, kPlain, 0, 0, false, 0x02, true},
+        {62, kSwing, 0, 0, false, 0x00, false}, {62, kSwing, 1, 0, false, 0x02, true},
+        {63, kSwing, 0, 1, false, 0x02, true},  {62, kPlain, 0, 0, true, 0x02, true},
         {63, kPlain, 0, 0, true, 0x02, true},   {62, kSwing, 0, 0, true, 0x00, true},
         {63, kSwing, 1, 0, true, 0x02, true},
     };
@@ -228,7 +229,7 @@ TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitPlaysOnlyInAChain) {
     }
     // A dropped opener leaves the queue to the next script, which plays on the following frame.
     BareControl b;
-    b.fighter.aiMotion.motionId = kPlain;
+    b.fighter.aiMotion.motionId = kSwing;
     b.control.PushSequence(62);
     b.control.PushSequence(91);
     EXPECT_EQ(b.Frame().held, 0x00);
