@@ -129,11 +129,13 @@ int32_t AIChip_ChaseDistanceMeasure::Update() {
 void ChaseHeatActionName(const uint8_t key[kChaseHeatNameBytes], char out[kChaseHeatNameBytes]) {
     std::memset(out, 0, kChaseHeatNameBytes);
     if (key == nullptr) return;
-    if (key[kChaseHeatVariantBytes - 1] != 0) {
-        std::memcpy(out, key, kChaseHeatVariantBytes);
+    // Bytes 0-1 of a name key hold its sum; the name itself fills the 30 bytes after them.
+    const uint8_t* const name = key + kChaseHeatNameOffset;
+    if (name[kChaseHeatVariantBytes - 1] != 0) {
+        std::memcpy(out, name, kChaseHeatVariantBytes);
         return;
     }
-    for (uint32_t i = 0; i < kChaseHeatVariantBytes && key[i] != 0; ++i) out[i] = char(key[i]);
+    for (uint32_t i = 0; i < kChaseHeatVariantBytes && name[i] != 0; ++i) out[i] = char(name[i]);
 }
 
 void AIChip_ChaseSetting::Begin() {

@@ -19,6 +19,7 @@ constexpr int32_t kChaseFleeKind = 2;
 constexpr int32_t kChaseHeatNameSlot = 4;
 constexpr uint32_t kChaseHeatNameBytes = 32;
 constexpr uint32_t kChaseHeatVariantBytes = 30;
+constexpr uint32_t kChaseHeatNameOffset = 2;  // the name's first byte within a name key
 
 class AIChip_Chaser : public AIChip {
 public:
@@ -57,8 +58,9 @@ public:
     int32_t Update() override { return kAIChipDone; }
 };
 
-// The heat-action name of a human-info name key: the zero-terminated name, or, when the variant byte (the
-// 30th) is set, those 30 bytes and two zero bytes. out always ends with a zero byte.
+// The heat-action name of a human-info name key (its sum in bytes 0-1, the name from byte 2): the
+// zero-terminated name, or, when the variant byte (the name's 30th, key byte 31) is set, those 30 bytes and two
+// zero bytes. out always ends with a zero byte.
 void ChaseHeatActionName(const uint8_t key[kChaseHeatNameBytes], char out[kChaseHeatNameBytes]);
 
 AIChip* CreateAIChipChaser();

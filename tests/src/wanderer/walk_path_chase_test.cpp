@@ -4,6 +4,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "src/fighter/name_key.h"
 #include "src/hact/hact_manager.h"
 #include "src/human_info.h"
 #include "src/onigokko/chase_event.h"
@@ -222,28 +223,30 @@ TEST_F(ChaseChipTest, TheGaugeShowsTheRunnersGaitAndHidesAFleeingRunnerFarFromTh
 }
 
 TEST_F(ChaseChipTest, TheSettingHandsTheRunnersNameToHeatSlotFourAndEnds) {
+    // The info record's key is a name key (sum first, then the name): the slot gets the name alone.
     struct Case {
-        const char* key;  // 32 bytes
-        size_t length;
+        const char* name;
         const char* want;
     };
-    char variant[33] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\0\0";
-    variant[30] = 'x';  // past the 30 bytes: never copied
     const Case kCases[] = {
-        {"c_am_walker\0", 11, "c_am_walker"},
-        {variant, 32, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01\0\0xy", 32, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01"},  // bytes after the end stay out
+        {"c_am_walker", "c_am_walker"},
+        {"C_AM_Runner", "c_am_runner"},  // the key holds the folded name
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0123"},  // variant byte set: all 30 bytes
+        {"abcdefghijklmnopqrstuvwxyz0123xy", "abcdefghijklmnopqrstuvwxyz0123"},  // a longer name keeps 30
+        {"abcdefghijklmnopqrstuvwxyz012", "abcdefghijklmnopqrstuvwxyz012"},
+        {"dd8", "dd8"},  // sum 256: the key starts with a zero byte
     };
     for (const Case& c : kCases) {
-        uint8_t key[32] = {};
-        std::memcpy(key, c.key, c.length);
+        uint8_t key[32];
+        MakeNameKey(key, c.name);
         char out[32];
         ChaseHeatActionName(key, out);
-        EXPECT_STREQ(out, c.want);
+        EXPECT_STREQ(out, c.want) << c.name;
+        EXPECT_EQ(out[30], 0);
         EXPECT_EQ(out[31], 0);
     }
-    uint8_t key[32] = {};
-    std::memcpy(key, "c_am_runner", 11);
+    uint8_t key[32];
+    MakeNameKey(key, "c_am_runner");
     human_draw::CHumanInfo info(nullptr, key);
     owner.m_info = &info;
     auto* chip = static_cast<AIChip_ChaseSetting*>(CreateAIChipChaseSetting());

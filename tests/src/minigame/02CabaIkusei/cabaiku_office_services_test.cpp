@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/fighter/name_key.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/sprite.h"
@@ -177,8 +178,8 @@ TEST_F(CabaikuServiceEvent, AWalkingCustomerTakesTheCustomersPartOfTheHeatAction
         uint32_t id;
     };
     for (const Case c : {Case{false, 0}, Case{true, 0xEE0481}, Case{true, 0xEE0482}}) {
-        uint8_t key[32] = {};
-        std::memcpy(key, "c_em_walker_07", 14);
+        uint8_t key[32];
+        MakeNameKey(key, "c_em_walker_07");  // an info record's key: its sum, then the name
         human_draw::CHumanInfo info(nullptr, key);
         Human walker;
         if (c.walker) {
