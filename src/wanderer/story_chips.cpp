@@ -173,10 +173,12 @@ void AIChip_AdvActEscape::Exit() {
 AIChip_AdvActEscape::~AIChip_AdvActEscape() { delete m_navigator; }
 
 void AIChip_AdvActEscape::StartChase() {
+    m_rangeStarted = 0;
     Entity* goal = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(m_goalId)) : nullptr;
     if (goal == nullptr) return;
     StoryCharacterHooks& hooks = GetStoryCharacterHooks();
-    if (hooks.createInRange != nullptr) StoryStartChild(hooks.createInRange(goal, kAdvEscapeGoalRange), &m_range);
+    if (hooks.createInRange != nullptr)
+        m_rangeStarted = StoryStartChild(hooks.createInRange(goal, kAdvEscapeGoalRange), &m_range) ? 1 : 0;
     if (hooks.createWalkToPoint != nullptr) {
         StoryStartChild(hooks.createWalkToPoint(StreetPositionOf(goal), kAdvEscapeWalkSpeed), &m_walk);
         return;
@@ -228,13 +230,15 @@ int32_t AIChip_AdvActEscape::Update() {
     }
     bool arrived = false;
     if (hooks.createInRange != nullptr) {
-        arrived = StoryChildEnded(m_range);
+        // A handle that never named a watch (no goal, or none could be made) reads as ended: that is no arrival.
+        arrived = m_rangeStarted != 0 && StoryChildEnded(m_range);
     } else if (Entity* goal = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(m_goalId)) : nullptr) {
         const EntityVec4 a = StreetPositionOf(m_owner), b = StreetPositionOf(goal);
         const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
         arrived = dx * dx + dy * dy + dz * dz < kAdvEscapeGoalRange * kAdvEscapeGoalRange;
     }
     if (arrived) {
+        m_rangeStarted = 0;
         AIChip::Abandon(&m_range);
         AIChip::Abandon(&m_walk);
         CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 1);

@@ -75,6 +75,8 @@ public:
     AimNavigator* m_navigator = nullptr;
     NavigatorEdgeCallback* m_edgeBody = nullptr;
     AIChipHandle m_range;
+    // Set while m_range names a range watch started for the current goal: only its end means arrival.
+    uint8_t m_rangeStarted = 0;
     AIChipHandle m_walk;
     float m_spring[5] = {};
     float m_speedValue = 0.0f;

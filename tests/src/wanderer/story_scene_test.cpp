@@ -362,6 +362,35 @@ TEST_F(StorySceneTest, AnEscapeVaultsActionEdgesOnlyAndRaisesItsFlagAtTheGoal) {
     CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 0);
 }
 
+// Without a range watch the escape never counts as arrived: no goal entity, or a watch that cannot be made.
+TEST_F(StorySceneTest, AnEscapeWithoutARangeWatchNeverRaisesItsGoalFlag) {
+    struct Case {
+        const char* what;
+        uint32_t goalId;
+        AIChip* (*createInRange)(Entity*, float);
+    };
+    const Case kCases[] = {
+        {"no entity has the goal id", 0x0B000077u, GetStoryCharacterHooks().createInRange},
+        {"the watch cannot be made", 0x0B000001u, [](Entity*, float) -> AIChip* { return nullptr; }},
+    };
+    auto* const realInRange = GetStoryCharacterHooks().createInRange;
+    goal.SetIdFromValue(0x0B000001);
+    goal.SetPositionRaw(EntityVec4{0, 0, 50, 0});
+    owner.SetPositionRaw(EntityVec4{0, 0, 10, 0});
+    for (const Case& c : kCases) {
+        GetStoryCharacterHooks().createInRange = c.createInRange;
+        auto* escape = static_cast<AIChip_AdvActEscape*>(CreateAIChipAdvActEscape());
+        escape->Begin(1.0f, int32_t(c.goalId));
+        slot = escape;
+        Step(4);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kAdvEscapeGoalFlag, 0), 1) << c.what;
+        EXPECT_EQ(slot, escape) << c.what;  // still running, no idle pushed in front
+        AIChipRunner::ReleaseTree(&slot);
+        CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 0);
+    }
+    GetStoryCharacterHooks().createInRange = realInRange;
+}
+
 // The chapter-1 companion takes the player by the hand and idles beside it, for ever.
 TEST_F(StorySceneTest, TheChapterOneCompanionHoldsThePlayersHandAndIdles) {
     auto* chip = static_cast<AIChip_CHA01Tamsel*>(CreateAIChipCHA01Tamsel());
