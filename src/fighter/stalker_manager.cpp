@@ -278,7 +278,7 @@ void CActStalkerManager::ReplaceStalkers(const float* position, int32_t heading)
 }
 
 void CActStalkerManager::PlaceNearPlayer(const float* position, int32_t heading, int32_t slot) {
-    placeWord = 0;
+    repositionWord = 0;
     Fighter* player = GetPlayerFighter();
     if (player == nullptr || slot < 0 || slot >= int32_t(kMaxStalkers)) return;
     Entity* e = stalker_impl::FindEntity(stalkerIds[slot]);

@@ -78,7 +78,9 @@ public:
     int32_t pinned[kMaxStalkers] = {};
     float snapshotPositions[kMaxStalkers][4] = {};
     int32_t snapshotHeadings[kMaxStalkers] = {};
-    int32_t placeWord = 0;
+    // Set: the next stalker placed behind the player moves on along the paths from there (the stalk chip
+    // clears it). Placing the stalkers near the player for a reset scene clears it too.
+    int32_t repositionWord = 0;
     // Set once the stalkers follow the player; a rebuilt world clears it.
     uint32_t stalkerFlag = 0;
     // Begging: the walkers on their way to or at a begging spot (entity ids, -1 free), and the scenario

@@ -1,6 +1,7 @@
 #include "src/wanderer/stalker_chip.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/angle.h"
 #include "src/effect/human_talk_emotion.h"
@@ -22,6 +23,8 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/wanderer/idle_body.h"
+#include "src/wanderer/path_manager.h"
+#include "src/wanderer/path_search.h"
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -274,6 +277,9 @@ constexpr float kStalkSpotRadius = 0.5f;
 constexpr float kStalkSweepRadius = 0.35f;
 constexpr uint32_t kStalkSpotMask = 0x80;
 constexpr float kStalkGroundProbe = 100.0f;
+constexpr float kStalkRepositionDistance = 20.0f;
+constexpr float kStalkRepositionSnap = 10.0f;
+constexpr float kStalkRepositionThin = 1.0f;
 constexpr int32_t kStalkStandMotion = 95;
 constexpr uint32_t kStalkWalkerFlag = 0x100000u;
 constexpr uint32_t kStalkEntityClear = 0x4000000u;
@@ -380,8 +386,21 @@ void AIChip_Stalk::Begin() {
             StalkSetCollision(m_owner, true);
             if (auto* module = dynamic_cast<MotionModule*>(m_owner->FindModuleByName(kMotionModuleName)))
                 module->SaveCollisionState();
+            CActStalkerManager* stalkers = GetStalkerManager();
+            if (stalkers != nullptr && stalkers->repositionWord != 0) {
+                // Asked to come from farther off: the first of the thinned points reachable along the paths.
+                ReachablePointsCount = 0;
+                if (CActWandererPathGroupManager* paths = GetPathGroupManager()) {
+                    paths->FindReachablePoints(spot, kStalkRepositionDistance, kStalkRepositionSnap, 0,
+                                               paths->GetDefaultGroup());
+                    ThinReachablePoints(kStalkRepositionThin);
+                    if (ReachablePointsCount != 0) m_owner->SetPosition(ReachablePoints[0]);
+                }
+                stalkers->repositionWord = 0;
+            }
         }
     }
+    TakeSpawnPoint();
     if (m_owner->m_motion != nullptr) m_owner->m_motion->collision.SetMask(uint32_t(id));
     StoryPlayEntry(m_owner, kStalkStandMotion);
     m_owner->SetFlags(m_owner->GetFlags() & ~kStalkEntityClear);
@@ -393,6 +412,45 @@ void AIChip_Stalk::Begin() {
     m_walkMode = 0;
     m_lookTimer = 0;
     m_tracing = 0;
+}
+
+// The spawn points are the scene's places of the guides' kind; the word their record names at +36 holds the
+// id of the walker standing there (0: free). A record whose offset leaves its data is never written.
+static void StalkSetSpawnPointWord(Entity* place, uint32_t value) {
+    if (place == nullptr) return;
+    if (const uint8_t* word = ResolvePayloadOffset(place->GetPlacementRecord(), 36, 4))
+        std::memcpy(const_cast<uint8_t*>(word), &value, 4);
+}
+
+void AIChip_Stalk::TakeSpawnPoint() {
+    m_atSpawnPoint = 0;
+    m_spawnPoint = nullptr;
+    m_spawnPointId = -1;
+    if (g_pEntityManager == nullptr || m_owner == nullptr || m_owner->GetId() == 0xFFFFFFFFu) return;
+    const CActEntityManager::Range range = g_pEntityManager->IdRangeOfKind(kGuideInterestIdKind);
+    if (range.first == range.second) return;
+    auto* place = static_cast<Entity*>(CActEntityManager::IdTree::cast(range.first)->value);
+    if (place == nullptr) return;
+    m_spawnPoint = place;
+    m_spawnPointId = int32_t(place->GetId());
+    m_atSpawnPoint = 1;
+    StalkSetSpawnPointWord(place, m_owner->GetId());
+    EntityVec4 at{};
+    place->GetPosition(&at);
+    m_owner->SetPosition(at);
+    m_owner->SetAngle(place->GetAngle());
+    // The manager's placement steps leave a walker at its spawn point alone.
+    if (CActStalkerManager* stalkers = GetStalkerManager())
+        if (m_slot >= 0 && m_slot < int32_t(CActStalkerManager::kMaxStalkers)) stalkers->holds[m_slot] = 1;
+}
+
+void AIChip_Stalk::FreeSpawnPoint() {
+    if (m_spawnPointId != -1 && g_pEntityManager != nullptr)
+        // Looked up again: the place may have gone with its area while the walker stood there.
+        StalkSetSpawnPointWord(g_pEntityManager->FindById(uint32_t(m_spawnPointId)), 0);
+    m_spawnPoint = nullptr;
+    m_spawnPointId = -1;
+    m_atSpawnPoint = 0;
 }
 
 void AIChip_Stalk::OnSuspend(void* self, AIChip* by) {
@@ -449,6 +507,7 @@ int32_t AIChip_Stalk::Update() {
         }
         if (m_atSpawnPoint != 0) {
             StalkSetCollision(m_owner, true);
+            GetReactBody().SetGroundCollision(m_owner, true);
             SetState(326);
             return kAIChipRunning;
         }
@@ -569,6 +628,7 @@ void AIChip_Stalk::Exit() {
     if (m_owner == nullptr) return;
     StalkSetCollision(m_owner, false);
     if (CActStalkerManager* stalkers = GetStalkerManager()) stalkers->UnregisterStalker(int32_t(m_owner->GetId()));
+    FreeSpawnPoint();
     m_owner->m_statusWord &= ~kStalkWalkerFlag;
     if (CActionWandererManager* wanderers = StalkWandererManager()) wanderers->MoveWanderer(m_owner, eWandererWatching);
 }

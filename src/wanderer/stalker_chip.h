@@ -102,6 +102,10 @@ public:
 private:
     void StartLook(Entity* player);
     void StartUnderRoot(AIChip* chip);
+    // Stands the walker at the scene's first spawn point (by id), which it marks as taken; none: nothing.
+    void TakeSpawnPoint();
+    // Marks the spawn point free again.
+    void FreeSpawnPoint();
 };
 
 // A stalker carrying a bag: the bag's action set and a stalker chip beside it.

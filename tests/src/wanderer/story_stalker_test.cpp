@@ -6,6 +6,7 @@
 #include "src/wanderer/guide_chips.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "src/fighter/stalker_manager.h"
@@ -501,6 +502,63 @@ TEST_F(StoryStalkerTest, AStalkerStartsWithFullLookAroundAndItsShoes) {
     bool shoes = false;
     for (AIChip* c = stalk->m_children; c != nullptr; c = c->m_follow) shoes = shoes || c->m_kind == AIChip_AutoShoes::kKind;
     EXPECT_TRUE(shoes);
+}
+
+// A scene with spawn points: the stalker takes the first by id, stands there marked as its occupant with the
+// manager holding its slot, loops its standing motion instead of following, and frees the point at its end.
+TEST_F(StoryStalkerTest, AStalkerAtASpawnPointStandsThereUntilItEndsAndThenFreesIt) {
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+    walker.SetIdFromValue(0x0A000031);
+    {
+        PayloadWriter w;
+        w.place(4, 0, 6, 0x2000).pad_to(36).put(int32_t(8)).pad_to(48);
+        TestRecord later(0x10000005, w.bytes), first(0x10000002, w.bytes);
+        Entity laterPlace, firstPlace;  // the later id registered first: the order is the ids'
+        laterPlace.SetIdFromValue(0x10000005);
+        laterPlace.SetPlacementRecord(&later.record);
+        laterPlace.SetPositionRaw(EntityVec4{-9, 0, -9, 0});
+        firstPlace.SetIdFromValue(0x10000002);
+        firstPlace.SetPlacementRecord(&first.record);
+        firstPlace.SetPositionRaw(EntityVec4{4, 0, 6, 0});
+        firstPlace.SetAngle(0x2000);
+        auto occupant = [](const TestRecord& r) {
+            uint32_t word = 0;
+            std::memcpy(&word, r.data.data() + 16 + 36 + 8, 4);
+            return word;
+        };
+        WalkerAt(1.0f);
+        AIChip_Stalk* stalk = AIChip_Stalk::Create();
+        stalk->Begin();
+        EXPECT_EQ(stalk->m_atSpawnPoint, 1);
+        EXPECT_EQ(stalk->m_spawnPointId, 0x10000002);
+        EXPECT_EQ(occupant(first), 0x0A000031u);
+        EXPECT_EQ(occupant(later), 0u);
+        EntityVec4 at{};
+        walker.GetPosition(&at);
+        EXPECT_FLOAT_EQ(at.x, 4.0f);
+        EXPECT_FLOAT_EQ(at.z, 6.0f);
+        EXPECT_EQ(walker.GetAngle(), 0x2000);
+        ASSERT_EQ(stalk->m_slot, 0);
+        EXPECT_EQ(stalkers->holds[0], 1);
+        slot = stalk;
+        Steps(5);
+        EXPECT_TRUE(stalk->State() == 326u || stalk->State() == 328u);
+        EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eOutOfSight].chip, nullptr);  // it does not follow
+        EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eTrace].chip, nullptr);
+        AIChipRunner::ReleaseTree(&slot);
+        EXPECT_EQ(occupant(first), 0u);
+        EXPECT_EQ(stalkers->holds[0], 0);
+        EXPECT_EQ(stalkers->count, 0u);
+    }
+    // Without a spawn point in the scene it follows the player as before.
+    AIChipRunner::SetCurrentOwner(&walker);
+    AIChip_Stalk* stalk = AIChip_Stalk::Create();
+    stalk->Begin();
+    EXPECT_EQ(stalk->m_atSpawnPoint, 0);
+    EXPECT_EQ(stalk->m_spawnPointId, -1);
+    EXPECT_EQ(stalkers->holds[0], 0);
+    AIChip* root = stalk;
+    AIChipRunner::ReleaseTree(&root);
 }
 
 // While the player is in sight: a companion (human-info kind 1) takes his hand with the step control, any
