@@ -62,8 +62,8 @@ void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*m
 
 void SetWorld(const float (*m)[4]) { vqd::gs_set_world_matrix(&m[0][0]); }
 
-// Stage lights before a list's meshes: with the thread's stage lighting on, the directional light bound;
-// the point lights unbound in any case.
+// Stage lights before a list's meshes: with the thread's stage lighting on, the directional light bound
+// and the point lights unbound.
 void StageLights() { StagePrepareThreadLights(); }
 
 void Anisotropy(bool on) { vqd::gs_set_sampler_mask_anisotropy(kStageAnisotropySamplers, on ? StageAnisotropyLevel() : 0); }

@@ -314,9 +314,8 @@ void BindStageRecordLights(const StageDrawRecord& record) { stage_passes::BindRe
 
 void StagePrepareThreadLights() {
     CActLightManager* lights = GetLightManager();
-    if (lights == nullptr) return;
-    if (stage_passes::StageLightsOn(lights)) stage_passes::EnsureDirLight(lights);
-    // Point lights a previous draw of this thread bound never light the next list, lit or not.
+    if (!stage_passes::StageLightsOn(lights)) return;
+    stage_passes::EnsureDirLight(lights);
     lights->UnbindStageLights();
 }
 

@@ -526,38 +526,6 @@ public:
     CStageMesh* mesh;
 };
 
-// A block's list draw clears the point lights an earlier draw of the thread left bound, also while the
-// thread's stage lighting is off: they never carry over to what the thread draws next.
-TEST_F(MeshDrawPasses, AListDrawClearsTheThreadsStagePointLightsWhetherLightingIsOnOrOff) {
-    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
-    ASSERT_NE(lights, nullptr);
-    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
-    // A mesh with nothing to draw: no item of the walk binds or unbinds lights of its own, so what the
-    // thread holds afterwards is what the list's light set-up left.
-    Loader loader(mesh);
-    IStageMeshLoader* list[] = {&loader};
-    CStageDataRender block;
-    block.lists[CStageDataRender::kWater] = {list, 1};
-    block.visible = 1;
-    const uint32_t slot = vqd::gs_worker_slot();
-    ASSERT_LT(slot, kLightSlots);
-    const int32_t savedSet = lights->lightSet[slot];
-    for (const int32_t set : {1, 0}) {
-        lights->lightSet[slot] = 1;
-        const float at[4] = {1, 0, 0, 1};
-        const uint16_t ids[2] = {7, 0xFFFF};
-        lights->BindStageLightsForModel(at, ids, 1);
-        ASSERT_NE(lights->candidates[slot][0], nullptr) << set;
-        lights->lightSet[slot] = set;
-        vqd::gs_clear_mesh_draws();
-        block.DrawWaterOpaque();
-        EXPECT_TRUE(Draws().empty()) << set;
-        EXPECT_EQ(lights->candidates[slot][0], nullptr) << "light set " << set;
-    }
-    lights->lightSet[slot] = savedSet;
-    lights->DestroyNow();
-}
-
 TEST_F(MeshDrawPasses, WaterPassesDrawTheWaterListAndNothingWhileTheBlockIsInactive) {
     Put(mesh->draw.tableA, 0, 0, 0x1);
     Put(mesh->draw.tableA, 3, 1, 0x4);

@@ -592,10 +592,10 @@ TEST_F(StageRender, TheTranslucentGlareDrawsTheInstanceGroupsLayerGlare) {
     EXPECT_EQ(DrawCount(), 0u) << "without the glare-instance bit no instance is drawn";
 }
 
-// The glare and water passes bind the stage directional light only while the drawing thread has stage
-// lighting (its light set), once, until the thread's directional-light mode goes stale; the point lights a
-// previous draw bound are cleared with or without it. The stage's fog mode (the light-state mode) is left
-// as it is, and without stage lighting the directional light is not touched.
+// The glare and water passes start from the stage lights only while the drawing thread has stage lighting
+// (its light set): the stage directional light is bound once, until the thread's directional-light mode
+// goes stale, and the point lights a previous draw bound are cleared. The stage's fog mode (the light-state
+// mode) is left as it is, and without stage lighting nothing is touched.
 TEST_F(StageRender, TheGlareAndWaterPassesBindTheStageLightsOnlyWithTheThreadsLighting) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
     ASSERT_NE(lights, nullptr);
@@ -640,7 +640,7 @@ TEST_F(StageRender, TheGlareAndWaterPassesBindTheStageLightsOnlyWithTheThreadsLi
         (block.*c.draw)();
         EXPECT_EQ(context->light.fog_mode, 2);
         EXPECT_EQ(lights->SetLightStateMode(2), 2);
-        EXPECT_EQ(lights->candidates[slot][0], nullptr);
+        EXPECT_EQ(lights->candidates[slot][0] == nullptr, c.lightSet != 0);
         EXPECT_EQ(lights->boundDirSet[slot], c.lightSet != 0 ? 1 : 3);
         EXPECT_EQ(dirSlotsTouched(), c.lightSet != 0);
         // The next pass on the thread finds the directional light bound.
