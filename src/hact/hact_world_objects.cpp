@@ -283,12 +283,13 @@ void CHActPlayData::SwitchWanderers(CActionWandererManager* wanderers, int32_t f
 }
 
 void CHActPlayData::SwitchOtherFighters(int32_t flag) {
-    // Row flag 26: every other alive fighter but the one performing goes off for the heat action, and on again.
+    // Row flag 26: every other fighter in its slot but the one performing goes off for the heat action, and on
+    // again; a body lying dead in its slot goes too.
     if (m_entry == nullptr || (m_entry->flags & kHActEntryOthersOff) == 0) return;
     Fighter* player = GetPlayerFighter();
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
         Fighter* f = GetFighterBySlot(slot);
-        if (f == nullptr || f == player || f->state == kStateHeatAction || f->IsDead()) continue;
+        if (f == nullptr || f == player || f->state == kStateHeatAction) continue;
         f->SetHidden(flag);
     }
 }

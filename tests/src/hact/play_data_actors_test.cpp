@@ -605,7 +605,7 @@ TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
     Fighter* performer = Spawn(2, 2.0f, 0.0f, 0.0f);
     performer->state = kStateHeatAction;
     Fighter* dead = Spawn(3, 3.0f, 0.0f, 0.0f);
-    dead->stateFlags |= kStateFlagDead;  // only the alive ones are switched
+    dead->stateFlags |= kStateFlagDead;  // a body in its slot is switched with the others
     for (int pass = 0; pass < 4; ++pass) {
         if (pass == 2) new CActionWandererManager(kWandererManagerActionId, 20, 2, kActionNoParent);
         const uint32_t rowFlags = (pass & 1) != 0 ? kHActEntryOthersOff : 0u;
@@ -619,11 +619,10 @@ TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
         EXPECT_FALSE(hidden(player));
         EXPECT_EQ(hidden(other), rowFlags != 0);
         EXPECT_FALSE(hidden(performer));
-        EXPECT_FALSE(hidden(dead)) << "a dead fighter is not switched off";
-        dead->SetHidden(0);
+        EXPECT_EQ(hidden(dead), rowFlags != 0) << "a dead fighter in its slot goes off too";
         play->SetBystandersActive(1);
         EXPECT_FALSE(hidden(other));
-        EXPECT_TRUE(hidden(dead)) << "a dead fighter is not shown again either";
+        EXPECT_FALSE(hidden(dead));
     }
 }
 
