@@ -109,20 +109,16 @@ int32_t ReadI32(const uint8_t* p) {
 }
 
 constexpr size_t kPayloadAreaOffset = 28;
-// The area's own states: 0 nothing loaded (nor loading), 5 loaded and set up; every other one is a load (or
-// its release) under way.
-constexpr int32_t kAreaIdle = 0;
-constexpr int32_t kAreaLoaded = 5;
-
-// An object of an area whose load is under way would land in a world still being built; a loaded area, an
-// idle one, and areas the stage does not know (or no stage) do not hold creation back.
+// An object of an area that is not ready (wanted and not yet loaded and set up) would land in a world still
+// being built; a ready area, one nobody wants loaded, and areas the stage does not know (or no stage) do not
+// hold creation back.
 bool IsAreaHeldBack(int32_t areaId) {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
     if (stage == nullptr) return false;
     const int32_t index = stage->FindAreaIndex(areaId);
     if (index < 0 || size_t(index) >= stage->streaming.areas.size()) return false;
     const stage::CStageArea* area = stage->streaming.areas[size_t(index)].get();
-    return area != nullptr && area->state != kAreaLoaded && area->state != kAreaIdle;
+    return area != nullptr && area->IsSettled() == 0;
 }
 
 }  // namespace arms_dispose

@@ -788,6 +788,7 @@ TEST_F(ArmsDispose, PlacementRecordsOfALoadedAreaThatIsNotReadyMakeNothing) {
     ASSERT_EQ(areas[1]->areaId, 13);
     areas[0]->state = 5;  // loaded and set up
     areas[1]->state = 3;  // its blocks being made
+    areas[1]->want = 1;
     struct Case {
         int32_t area;
         bool made;
@@ -803,14 +804,15 @@ TEST_F(ArmsDispose, PlacementRecordsOfALoadedAreaThatIsNotReadyMakeNothing) {
     };
     for (const Case& c : cases) EXPECT_EQ(create(c.area) != nullptr, c.made) << "area " << c.area;
     EXPECT_EQ(arms->GetObjectCount(), 3u);
-    for (const int32_t loading : {1, 2, 4, 6, 7}) {
+    for (const int32_t loading : {0, 1, 2, 4, 6, 7}) {
         areas[1]->state = loading;
-        EXPECT_EQ(create(13), nullptr) << "state " << loading;
+        EXPECT_EQ(create(13), nullptr) << "wanted, state " << loading;
     }
     areas[1]->state = 5;
     EXPECT_NE(create(13), nullptr) << "the area has become ready";
-    areas[0]->state = 0;
-    EXPECT_NE(create(12), nullptr) << "an area not loaded holds nothing back";
+    areas[0]->state = 2;
+    areas[0]->want = areas[0]->active = 0;
+    EXPECT_NE(create(12), nullptr) << "an area nobody wants loaded holds nothing back";
 }
 
 // Clearing the battle area on the district: a weapon lying at one of the two home spots is taken away when
