@@ -62,9 +62,9 @@ void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*m
 
 void SetWorld(const float (*m)[4]) { vqd::gs_set_world_matrix(&m[0][0]); }
 
-// Stage lights before a list's meshes: with the thread's stage lighting on, the directional light bound
-// and the point lights unbound.
-void StageLights() { StagePrepareThreadLights(); }
+// Stage lights before a list's meshes: with the thread's stage lighting on the directional light bound, and
+// in any case the point lights unbound (each mesh binds its own). The water passes differ: see WaterLights.
+void StageLights() { StagePrepareListLights(); }
 
 void Anisotropy(bool on) { vqd::gs_set_sampler_mask_anisotropy(kStageAnisotropySamplers, on ? StageAnisotropyLevel() : 0); }
 
@@ -445,7 +445,8 @@ void CStageDataRender::DrawAnimationTranslLuminanceMap() {
 
 namespace {
 namespace stage_render {
-// The water pass's light preparation: as before any list of stage meshes (the fog mode stays the stage's).
+// The water pass's light preparation: both the directional light and the point lights only while the
+// thread's stage lighting is on; otherwise nothing is touched (the fog mode stays the stage's).
 void WaterLights() { StagePrepareThreadLights(); }
 }  // namespace stage_render
 }  // namespace

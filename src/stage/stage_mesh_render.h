@@ -54,6 +54,9 @@ void BindStageRecordLights(const StageDrawRecord& record);
 // With stage lighting on for the calling thread: the stage directional light bound (once) and the point
 // lights unbound; nothing otherwise.
 void StagePrepareThreadLights();
+// Before a list of stage meshes: the directional light bound while the thread's stage lighting is on, the stage
+// point lights unbound in any case.
+void StagePrepareListLights();
 // Picks again the nearest stage point lights of every draw record of the mesh that is lit on its own (the
 // [start, end) runs of its draw tables, instance groups and instance lists), after the light files changed.
 void StageMeshRefreshLights(CStageMesh* mesh);

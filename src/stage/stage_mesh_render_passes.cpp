@@ -319,6 +319,13 @@ void StagePrepareThreadLights() {
     lights->UnbindStageLights();
 }
 
+void StagePrepareListLights() {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    if (stage_passes::StageLightsOn(lights)) stage_passes::EnsureDirLight(lights);
+    lights->UnbindStageLights();
+}
+
 void DrawStageLayerGlare(CStageMesh* mesh, uint32_t layer) {
     using namespace stage_passes;
     if (mesh == nullptr || layer >= mesh->draw.layers.size() || layer >= kStageTranslLayers) return;

@@ -596,7 +596,7 @@ TEST_F(StageRender, TheTranslucentGlareDrawsTheInstanceGroupsLayerGlare) {
 // (its light set): the stage directional light is bound once, until the thread's directional-light mode
 // goes stale, and the point lights a previous draw bound are cleared. The stage's fog mode (the light-state
 // mode) is left as it is, and without stage lighting nothing is touched.
-TEST_F(StageRender, TheGlareAndWaterPassesBindTheStageLightsOnlyWithTheThreadsLighting) {
+TEST_F(StageRender, GlareListsClearTheStagePointLightsAlwaysAndWaterOnlyWithTheThreadsLighting) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
     ASSERT_NE(lights, nullptr);
     ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
@@ -615,15 +615,16 @@ TEST_F(StageRender, TheGlareAndWaterPassesBindTheStageLightsOnlyWithTheThreadsLi
         const char* what;
         void (CStageDataRender::*draw)();
         int32_t lightSet;
+        bool water;
     };
-    const Case cases[] = {{"opaque glare", &CStageDataRender::DrawOpaqueGlare, 1},
-                          {"opaque glare", &CStageDataRender::DrawOpaqueGlare, 0},
-                          {"translucent glare", &CStageDataRender::DrawTranslGlare, 1},
-                          {"translucent glare", &CStageDataRender::DrawTranslGlare, 0},
-                          {"opaque water", &CStageDataRender::DrawWaterOpaque, 1},
-                          {"opaque water", &CStageDataRender::DrawWaterOpaque, 0},
-                          {"translucent water", &CStageDataRender::DrawWaterTransl, 1},
-                          {"translucent water", &CStageDataRender::DrawWaterTransl, 0}};
+    const Case cases[] = {{"opaque glare", &CStageDataRender::DrawOpaqueGlare, 1, false},
+                          {"opaque glare", &CStageDataRender::DrawOpaqueGlare, 0, false},
+                          {"translucent glare", &CStageDataRender::DrawTranslGlare, 1, false},
+                          {"translucent glare", &CStageDataRender::DrawTranslGlare, 0, false},
+                          {"opaque water", &CStageDataRender::DrawWaterOpaque, 1, true},
+                          {"opaque water", &CStageDataRender::DrawWaterOpaque, 0, true},
+                          {"translucent water", &CStageDataRender::DrawWaterTransl, 1, true},
+                          {"translucent water", &CStageDataRender::DrawWaterTransl, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what << " light set " << c.lightSet);
         lights->lightSet[slot] = 1;
@@ -640,7 +641,8 @@ TEST_F(StageRender, TheGlareAndWaterPassesBindTheStageLightsOnlyWithTheThreadsLi
         (block.*c.draw)();
         EXPECT_EQ(context->light.fog_mode, 2);
         EXPECT_EQ(lights->SetLightStateMode(2), 2);
-        EXPECT_EQ(lights->candidates[slot][0] == nullptr, c.lightSet != 0);
+        // The glare lists clear the point lights in any case; the water passes only with stage lighting.
+        EXPECT_EQ(lights->candidates[slot][0] == nullptr, c.lightSet != 0 || !c.water);
         EXPECT_EQ(lights->boundDirSet[slot], c.lightSet != 0 ? 1 : 3);
         EXPECT_EQ(dirSlotsTouched(), c.lightSet != 0);
         // The next pass on the thread finds the directional light bound.
