@@ -22,6 +22,7 @@
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/vosk_physics/actor_shape.h"
+#include "src/vosk_physics/physics_world.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/kctd_writer.h"
@@ -434,6 +435,43 @@ TEST_F(ReactiveEntity, LeavingTheMeasuredWorldStartsTheFadeUnlessExempt) {
     g_ReactiveWorldBounds.valid = 1;
     CFileRObjLayout layout("data/reactive_obj/none.bin", 2, 0, 0);
     EXPECT_EQ(g_ReactiveWorldBounds.valid, 0) << "a new layout has the box measured again";
+}
+
+// A physics step over a collision world with nothing in it (between stages) keeps the box the last step
+// measured: the objects lying inside it stay, those outside it still fade.
+TEST_F(ReactiveEntity, AStepOverAnEmptyWorldKeepsTheLastMeasuredBox) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    g_ReactiveWorldBounds = ReactiveWorldBounds{};
+    std::vector<uint8_t> block =
+        zelk_test::write_kctd(zelk_test::kctd_single_leaf({{-5, -5, -5}, {5, 5, 5}, {0, 5, 0}}, {{0, 1, 2}}, {}));
+    const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    ops::PhysicsFrameStep();
+    ASSERT_EQ(g_ReactiveWorldBounds.valid, 1);
+    const ReactiveWorldBounds measured = g_ReactiveWorldBounds;
+    ct::remove(set);
+    ops::PhysicsFrameStep();
+    EXPECT_EQ(g_ReactiveWorldBounds.valid, 1);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(g_ReactiveWorldBounds.bounds.centre[k], measured.bounds.centre[k]) << k;
+        EXPECT_EQ(g_ReactiveWorldBounds.bounds.half[k], measured.bounds.half[k]) << k;
+    }
+    struct Case {
+        float x, lifetime;
+    };
+    for (const Case c : {Case{3, 0}, Case{40, 120}}) {
+        SCOPED_TRACE(c.x);
+        BodyMakingObject* o = Make("webat");
+        o->CreateRenderFromModel(&drawModel.model);
+        ops::ActorShape* actor = GiveBody(o);
+        actor->SetPose(ct::vec4{c.x, 0, 0, 0}, ct::vec4{}, ct::vec4{0, 0, 0, 1}, 0);
+        o->lifetime = 0.0f;
+        o->PostUpdate();
+        EXPECT_FLOAT_EQ(o->lifetime, c.lifetime);
+    }
+    g_ReactiveWorldBounds = ReactiveWorldBounds{};
 }
 
 // ---- Effect strategies.
