@@ -175,9 +175,9 @@ void reactive_object::UpdateTouchPickup() {
 
     if (IsMissionFlagBit30() != 0) {
         char name[17];
+        // The kind's name as its key holds it, the form the item table's weapon-record names are stored in
+        // (the construction's item-object test looks it up the same way).
         ReadNameKey16(param != nullptr ? param->name_key : params.key, name);
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         const uint16_t item = FindItemByName28(name);
         if (item == kItemIdNone || GiveItemWithMessage(item, player->GetId()) == 0) return;
     } else if (ChaseMission()) {

@@ -184,7 +184,7 @@ TEST_F(Proximity, InFreeRoamAFullBagLeavesTheObjectAndSaysSo) {
     for (int32_t& e : row.effect_ids) e = -1;
     object.param = &row;
     zelk_test::ItemTableTexts items(8);
-    items.Item(5, "Potion", "", "potion");
+    items.Item(5, "Potion", "", "POTION");
     // The messages themselves go to the conversation action's balloons (see the item tests); the fighter
     // lookup of this world needs no action manager, so none is made here.
     for (int32_t i = 0; i < 20; ++i) ASSERT_NE(AddInventoryItem(0, i, 7, 0, 0, 1, 4), nullptr);
@@ -270,6 +270,21 @@ TEST_F(TouchPickupUpdate, OutsideFreeRoamAndTheChasesOnlyTheSurvivalTagGameColle
         EXPECT_EQ(token->lifetime == 1.0f, c.collected);
         EXPECT_EQ(ptc->CountLive(33) - before, c.collected ? 1 : 0) << "its collect particles only when collected";
     }
+}
+
+// An item object is one name for both of its look-ups: the kind's name, as its key holds it, is the item
+// table's weapon-record name that marks it an item object when it is made and that the touch in free roam
+// gives the player.
+TEST_F(TouchPickupUpdate, InFreeRoamAnItemObjectIsTheItemItsMakingFound) {
+    MissionAttributeStandIn = 1u << 30;
+    zelk_test::ItemTableTexts items(8);
+    items.Item(6, "Token", "", "TOKEN");
+    row.flags_a |= kKindItem;
+    Place(0.5f);
+    EXPECT_NE(token->state2 & kObj2ItemObject, 0u) << "its name is an item's";
+    token->Update();
+    EXPECT_EQ(token->lifetime, 1.0f) << "collected: it fades out";
+    EXPECT_NE(HasInventoryItem(0, 6), 0);
 }
 
 // During a chase the touched object's popup tells the player the gauge grew, in the string table's text,
