@@ -201,32 +201,41 @@ void CFileRObjLayout::Sweep() {
         }
 }
 
-void CFileRObjLayout::ForgetObject(int32_t record) {
-    if (record < 0 || uint32_t(record) >= recordCount) return;
-    created[size_t(record)] = 0;
+int32_t CFileRObjLayout::FreeSlot() {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
+            if (ids[slot] == -1) return int32_t(slot);
+        if (pass == 0) Sweep();
+    }
+    return -1;
+}
+
+void CFileRObjLayout::ForgetObject(int32_t id) {
+    if (id == -1) return;
     for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
-        if (slotRecord[slot] == record) {
+        if (ids[slot] == id) {
+            const int32_t record = slotRecord[slot];
+            if (record >= 0 && uint32_t(record) < recordCount) created[size_t(record)] = 0;
             ids[slot] = -1;
             slotRecord[slot] = -1;
         }
 }
 
-void CFileRObjLayout::AddObject(int32_t id, int32_t record) {
-    if (id == -1) return;
+bool CFileRObjLayout::AddObject(int32_t id, int32_t record) {
+    if (id == -1) return false;
+    const int32_t slot = FreeSlot();
+    if (slot < 0) return false;
     const bool ofRecord = record >= 0 && uint32_t(record) < recordCount;
     if (ofRecord) {
         // The broken object keeps its slot (its group still reaches it until it is deleted) but gives up
         // the record, so that its going does not free the record its successor now holds.
-        for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
-            if (slotRecord[slot] == record) slotRecord[slot] = -1;
+        for (uint32_t other = 0; other < kRopbIdSlots; ++other)
+            if (slotRecord[other] == record) slotRecord[other] = -1;
         created[size_t(record)] = 1;
     }
-    for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
-        if (ids[slot] == -1) {
-            ids[slot] = id;
-            slotRecord[slot] = ofRecord ? record : -1;
-            return;
-        }
+    ids[size_t(slot)] = id;
+    slotRecord[size_t(slot)] = ofRecord ? record : -1;
+    return true;
 }
 
 void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupKey) {
@@ -240,6 +249,17 @@ void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupK
     if (o == nullptr) return;
     created[record] = 1;
     o->state2 |= kObj2FromRecord;
+    // The object knows its record and group itself: the static collision and the break read them there.
+    o->layout_index = int32_t(record);
+    o->layout_group = groupKey;
+    o->RefreshRestrictFlag();
+    if (hold) o->state |= kRopbStatePinned;
+    // A full table leaves the object in the world without a slot, and then without any link to this
+    // loader or its arrays, which may go before the object does.
+    const int32_t slot = FreeSlot();
+    if (slot < 0) return;
+    ids[size_t(slot)] = int32_t(o->GetId());
+    slotRecord[size_t(slot)] = int32_t(record);
     ReactiveLayoutSlots slots;
     slots.layout = this;
     slots.record = int32_t(record);
@@ -253,9 +273,6 @@ void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupK
         slots.bounds = &runBounds[size_t(record) * 12];
     }
     o->layoutSlots = slots;
-    // The object knows its record and group itself: the static collision and the break read them there.
-    o->layout_index = int32_t(record);
-    o->layout_group = groupKey;
     if (version == kRopbVersion3) {
         // The record's file slots and the run-time copies that the visibility jobs fill.
         void* const visibility[6] = {const_cast<uint8_t*>(slots.fileVisibility), const_cast<uint32_t*>(slots.fileValue),
@@ -263,15 +280,6 @@ void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupK
                                      slots.value,                                slots.bounds};
         o->SetLayoutVisibility(visibility);
     }
-    o->RefreshRestrictFlag();
-    if (hold) o->state |= kRopbStatePinned;
-    // A full table leaves the object in the world without a slot.
-    for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
-        if (ids[slot] == -1) {
-            ids[slot] = int32_t(o->GetId());
-            slotRecord[slot] = int32_t(record);
-            break;
-        }
 }
 
 void CFileRObjLayout::SpawnObjects(int32_t mode, int32_t group) {

@@ -70,13 +70,15 @@ public:
     void SetHold(bool hold);
     // Whether the files of the layout's kinds are ready (a layout without placements is).
     bool ResourcesReady();
-    // An object of the layout went away by itself: its slot and its record's created bit are freed.
-    void ForgetObject(int32_t record);
+    // The object with this entity id went away by itself: its slot and the created bit of the record that
+    // slot holds are freed.
+    void ForgetObject(int32_t id);
     // An object that took over a placement of this layout (a broken object's fragment or broken form):
-    // its id goes into the first free slot, so that removing or hiding its group reaches it. With a record
-    // (-1: none) the record stays created while the object lives and no longer follows the object it came
-    // from. A full table leaves it out.
-    void AddObject(int32_t id, int32_t record);
+    // its id goes into the first free slot (the slots of objects that are gone are freed first when none
+    // is), so that removing or hiding its group reaches it. With a record (-1: none) the record stays
+    // created while the object lives and no longer follows the object it came from. False when the table is
+    // full: the object is left out and must not point at this layout.
+    bool AddObject(int32_t id, int32_t record);
     // When the layout carries bounds: the two per-frame visibility jobs, one over the file's placement list
     // and one over the run-time copies, each writing its list's visibility bytes and values against the
     // current camera. The wait finishes both and forgets their tickets.
@@ -115,6 +117,9 @@ private:
     static bool InRange(int32_t g) { return g >= kRopbLowestGroup && g <= kRopbHighestGroup; }
     reactive_object* ObjectInSlot(uint32_t slot) const;
     void Sweep();
+    // The first free slot of the id table, after freeing the slots of gone objects when none is; -1 when
+    // the table is full.
+    int32_t FreeSlot();
     void FinishVisibilityJobs();
     void CreateRecord(uint32_t record, int32_t mode, int32_t groupKey);
     template <typename Fn>

@@ -101,7 +101,7 @@ void reactive_object::ReleaseAttachments() {
     DeleteEffects();
     // The collision-set instance and the parts go once; the handle is cleared with them.
     RemoveStaticCollision();
-    if (layoutSlots.layout != nullptr) layoutSlots.layout->ForgetObject(layoutSlots.record);
+    if (layoutSlots.layout != nullptr) layoutSlots.layout->ForgetObject(int32_t(GetId()));
     ReleaseBodies();
     ReleaseBreakKinds();
     if (param != nullptr) ReleaseReactiveObjectKind(kind, request_mode, (state & kObjHoldsSounds) != 0 ? 1 : 0);
@@ -212,11 +212,12 @@ void reactive_object::PlayBreakEffects(const float* point) {
     reactive_object* fragment = arms->SpawnReplacement(row->name_key, position, rotation, request_mode);
     if (fragment == nullptr) return;
     if (layoutSlots.layout != nullptr) {
-        // The pieces belong to the group of the placement, not to the placement itself.
-        fragment->layoutSlots.layout = layoutSlots.layout;
+        // The pieces belong to the group of the placement, not to the placement itself; left out of a full
+        // table, they keep no link to the layout.
         fragment->layoutSlots.record = fragment->layout_index = -1;
         fragment->layoutSlots.group = fragment->layout_group = layoutSlots.group;
-        layoutSlots.layout->AddObject(int32_t(fragment->GetId()), -1);
+        if (layoutSlots.layout->AddObject(int32_t(fragment->GetId()), -1))
+            fragment->layoutSlots.layout = layoutSlots.layout;
     }
     fragment->LaunchFragment(velocity);
 }
@@ -254,13 +255,13 @@ reactive_object* reactive_object::SpawnBrokenForms() {
             Fighter* holder = holder_slot != 255 ? GetFighterBySlot(holder_slot) : nullptr;
             if (form->WeaponType() != 0 || holder == nullptr || holder->IsPlayer() != 0) replacement = form;
         }
-        if (layoutSlots.layout != nullptr) {
+        if (layoutSlots.layout != nullptr && layoutSlots.layout->AddObject(int32_t(form->GetId()), layoutSlots.record)) {
             // The form takes over the placement: removing or hiding the group reaches it, and the record
-            // is not made again while it lies there.
+            // is not made again while it lies there. A form left out of a full table keeps no link to the
+            // layout, and the placement stays with this object.
             form->layoutSlots.layout = layoutSlots.layout;
             form->layoutSlots.record = form->layout_index = layoutSlots.record;
             form->layoutSlots.group = form->layout_group = layoutSlots.group;
-            layoutSlots.layout->AddObject(int32_t(form->GetId()), layoutSlots.record);
             layoutSlots.record = layout_index = -1;
         }
         form->state2 |= state2 & kObj2FromRecord;
@@ -268,7 +269,8 @@ reactive_object* reactive_object::SpawnBrokenForms() {
         if (!(form->state & kObjListed)) arms->Enlist(form);
         if ((state & kObjRestricted) != 0) {
             form->RefreshRestrictFlag();
-            if ((form->state & kObjRestricted) != 0) {
+            // The placement's visibility words live in the layout: only a form that joined it shares them.
+            if ((form->state & kObjRestricted) != 0 && form->layoutSlots.layout == layoutSlots.layout) {
                 // The placement's visibility words, not its layout link, which the form already holds.
                 ReactiveLayoutSlots visibility = layoutSlots;
                 visibility.layout = form->layoutSlots.layout;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "src/hud/enemy_gauge.h"
@@ -302,6 +304,110 @@ TEST_F(ReactiveWear, APlacedObjectsPiecesAndFormsStayWithItsLayoutGroup) {
     for (int frame = 0; frame < 4 && arms->GetObjectCount() != 0; ++frame) arms->Update();
     EXPECT_EQ(arms->GetObjectCount(), 0u) << "removing the group takes the pieces and the form";
     EXPECT_EQ(layout.LiveObjectCount(), 0u);
+}
+
+// A layout of one placed vase (with pieces and a broken form), created.
+class PlacedWear : public ReactiveWear {
+protected:
+    std::unique_ptr<CFileRObjLayout> PlaceVase(const std::string& folder) {
+        zelk_test::RopbSpec layoutSpec;
+        layoutSpec.groups = {zelk_test::RopbGroup{4, 1, 0}};
+        zelk_test::RopbPlacement place;
+        place.kind = "revase";
+        place.position = {1, 0, 0};
+        layoutSpec.records = {place};
+        const std::vector<uint8_t> bytes = zelk_test::ropb_build(layoutSpec, false);
+        packs.push_back(zelk_test::write_par({{"layout.bin", std::string(bytes.begin(), bytes.end())}}));
+        EXPECT_NE(MountInMemory(folder, packs.back()), 0u);
+        auto layout = std::make_unique<CFileRObjLayout>((folder + "/layout.bin").c_str(), 2, 0, 0);
+        Pump();
+        EXPECT_TRUE(layout->IsLoaded());
+        layout->SpawnObjects(1, 4);
+        return layout;
+    }
+    void StartVase() {
+        RopSpec spec;
+        ArmsParameter vase = Row("REVASE", 1, 0);
+        vase.fragment_kind = 1;
+        vase.broken_forms[0] = 2;
+        spec.rows = {vase, Row("SHARDS", 1, 0), Row("REVASEB", 1, 0)};
+        Start(spec);
+    }
+    // Every entry of the layout's id table names a live object.
+    void ExpectOnlyLiveEntries(const CFileRObjLayout& layout) {
+        uint32_t entries = 0;
+        for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot) {
+            const int32_t id = layout.ObjectIdAt(slot);
+            if (id == -1) continue;
+            ++entries;
+            EXPECT_NE(registry.FindById(uint32_t(id)), nullptr) << "slot " << slot << " keeps a gone object";
+        }
+        EXPECT_EQ(entries, layout.LiveObjectCount());
+    }
+    std::vector<std::string> packs;
+};
+
+// The broken object and its pieces leave the layout's table as they go; the form that holds the placement
+// stays in it, and the record is made anew once the form goes too.
+TEST_F(PlacedWear, GoneObjectsOfABrokenPlacementLeaveTheLayoutsTable) {
+    StartVase();
+    auto layout = PlaceVase("data/stage_wear_gone");
+    ASSERT_EQ(arms->GetObjectCount(), 1u);
+    reactive_object* vase = arms->GetObject(0);
+    ASSERT_TRUE(vase->ChangeDurability(-10, nullptr, nullptr));
+    const uint32_t brokenId = vase->GetId();
+    for (int frame = 0; frame < 4 && registry.FindById(brokenId) != nullptr; ++frame) arms->Update();
+    ASSERT_EQ(registry.FindById(brokenId), nullptr);
+    ExpectOnlyLiveEntries(*layout);
+    reactive_object* pieces = nullptr;
+    reactive_object* form = nullptr;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+        (arms->GetObject(i)->kind == 1 ? pieces : form) = arms->GetObject(i);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_NE(form, nullptr);
+    arms->DeleteEntity(pieces);
+    ExpectOnlyLiveEntries(*layout);
+    EXPECT_EQ(layout->LiveObjectCount(), 1u) << "the form";
+    EXPECT_TRUE(layout->IsCreated(0));
+    arms->DeleteEntity(form);
+    ExpectOnlyLiveEntries(*layout);
+    EXPECT_FALSE(layout->IsCreated(0));
+    layout->SpawnObjects(1, 4);
+    EXPECT_EQ(layout->LiveObjectCount(), 1u) << "the vase anew";
+}
+
+// The pieces and form of a break join the layout's table once the entries of gone objects are freed; when
+// every entry names a live object they are left out, and then keep no link to the layout, which may go
+// first.
+TEST_F(PlacedWear, APieceOrFormLeftOutOfAFullTableKeepsNoLinkToTheLayout) {
+    StartVase();
+    struct Case {
+        const char* what;
+        bool stale;
+        uint32_t entered;
+    };
+    int n = 0;
+    for (const Case c : {Case{"entries of gone objects", true, 3}, Case{"entries of the live vase", false, 1}}) {
+        SCOPED_TRACE(c.what);
+        auto layout = PlaceVase("data/stage_wear_full" + std::to_string(n++));
+        ASSERT_EQ(arms->GetObjectCount(), 1u);
+        reactive_object* vase = arms->GetObject(0);
+        for (uint32_t i = 1; i < kRopbIdSlots; ++i)
+            ASSERT_TRUE(layout->AddObject(c.stale ? int32_t(0x37F00000u + i) : int32_t(vase->GetId()), -1));
+        ASSERT_TRUE(vase->ChangeDurability(-10, nullptr, nullptr));
+        ASSERT_EQ(arms->GetObjectCount(), 3u);
+        EXPECT_EQ(layout->LiveObjectCount(), c.stale ? 3u : kRopbIdSlots);
+        uint32_t linked = 0;
+        for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+            if (arms->GetObject(i)->layoutSlots.layout == layout.get()) ++linked;
+        EXPECT_EQ(linked, c.entered);
+        layout.reset();
+        for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+            EXPECT_EQ(arms->GetObject(i)->layoutSlots.layout, nullptr);
+        for (uint32_t i = arms->GetObjectCount(); i > 0; --i) arms->DeleteEntity(arms->GetObject(i - 1));
+        for (int frame = 0; frame < 4 && arms->GetObjectCount() != 0; ++frame) arms->Update();
+        ASSERT_EQ(arms->GetObjectCount(), 0u);
+    }
 }
 
 TEST_F(ReactiveWear, TheKindsABreakNeedsAreRequestedOnceAndReleasedAtDeletion) {
