@@ -64,7 +64,7 @@ int32_t AIChip_Pickpocket::Update() {
     }
     body.SetCollisionOn(me, true);
     if (State() == kPickpocketStartled) {
-        body.SetSpeedScale(me, kPickpocketStartleSpeed);
+        body.SetMoveSpeedFactor(me, kPickpocketStartleSpeed);
         if (!body.MotionEnded(me)) return kAIChipRunning;
         SetState(kPickpocketStep);
         BackOff();
@@ -78,7 +78,7 @@ int32_t AIChip_Pickpocket::Update() {
         if (running > 0 && body.CurrentMotion(me) == running) {
             const int32_t startle = body.ActionSetMotion(me, kPickpocketStartleEntry);
             if (startle > 0) body.RequestMotionNow(me, startle);
-            body.SetSpeedScale(me, kPickpocketStartleSpeed);
+            body.SetMoveSpeedFactor(me, kPickpocketStartleSpeed);
             SetState(kPickpocketStartled);
             return kAIChipRunning;
         }
@@ -89,7 +89,7 @@ int32_t AIChip_Pickpocket::Update() {
         CScenarioState::SetFlag(m_flagGroup, m_flagBit, true);
         return kAIChipDone;
     }
-    body.SetSpeedScale(me, kPickpocketSneakSpeed);
+    body.SetMoveSpeedFactor(me, kPickpocketSneakSpeed);
     if (m_run.result >= kAIChipDone) {
         if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChipRunToEntity())) {
             run->Begin(player, kDefaultPathGroupId, 1.0f, 10000.0f, 0);

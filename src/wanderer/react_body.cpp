@@ -98,9 +98,6 @@ bool ReactBody::SecondLayerActive(Human* human) {
 void ReactBody::SetPlayRate(Human* human, float rate) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetPlaySpeed(rate);
 }
-void ReactBody::SetSpeedScale(Human* human, float scale) {
-    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);
-}
 int32_t ReactBody::ActionSetMotion(Human* human, int32_t entry) {
     if (human == nullptr || human->m_motion == nullptr) return -1;
     const int32_t motion = human->m_motion->GetActionSetMotion(entry);

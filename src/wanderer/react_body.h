@@ -50,8 +50,6 @@ public:
     // The human motion's second controller layer is active.
     virtual bool SecondLayerActive(Human* human);
     virtual void SetPlayRate(Human* human, float rate);
-    // The motion's speed scale: how fast its moving cycles (walk, run) play and carry the human.
-    virtual void SetSpeedScale(Human* human, float scale);
     // The motion of an action-set entry; -1 when the set lacks it.
     virtual int32_t ActionSetMotion(Human* human, int32_t entry);
     // Steer-to-point walking: the speed and the point.

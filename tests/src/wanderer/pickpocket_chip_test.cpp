@@ -44,7 +44,7 @@ TEST_F(PickpocketTest, KeepsABumpReactionAndSneaksUpOnTheRunUnseen) {
     ASSERT_NE(chip->m_run.chip, nullptr);
     EXPECT_EQ(chip->m_run.chip->m_kind, AIChip_RunToEntity::kKind);
     EXPECT_EQ(static_cast<AIChip_RunToEntity*>(chip->m_run.chip)->m_target.get(), &player);
-    EXPECT_FLOAT_EQ(body.speedScale, kPickpocketSneakSpeed);
+    EXPECT_FLOAT_EQ(body.moveSpeedFactor, kPickpocketSneakSpeed);
     EXPECT_FLOAT_EQ(body.playRate, 1.0f) << "the speed scale, not the play rate";
     EXPECT_TRUE(body.collisionOn);
 }
@@ -85,7 +85,7 @@ TEST_F(PickpocketTest, CaughtRunningHeStartlesFirstCaughtWalkingHeBacksOffAtOnce
     body.motionEnded = false;
     Step();
     EXPECT_EQ(body.requestedNow, std::vector<int32_t>{3060});
-    EXPECT_FLOAT_EQ(body.speedScale, kPickpocketStartleSpeed);
+    EXPECT_FLOAT_EQ(body.moveSpeedFactor, kPickpocketStartleSpeed);
     EXPECT_FLOAT_EQ(body.playRate, 1.0f);
     Step(3);
     EXPECT_TRUE(body.Motions().empty());  // still startled

@@ -58,7 +58,6 @@ public:
     bool MotionEnded(Human*) override { return motionEnded; }
     bool SecondLayerActive(Human*) override { return secondLayer; }
     void SetPlayRate(Human*, float rate) override { playRate = rate; }
-    void SetSpeedScale(Human*, float scale) override { speedScale = scale; }
     int32_t ActionSetMotion(Human*, int32_t entry) override { return entry == 96 ? 5000 : -1; }
     void SteerTo(Human*, float speed, const EntityVec4& point) override {
         steerSpeeds.push_back(speed);
@@ -161,7 +160,6 @@ public:
     bool motionEnded = false;
     bool secondLayer = false;
     float playRate = 1.0f;
-    float speedScale = 1.0f;
     float moveSpeedFactor = 1.0f;
     std::vector<float> steerSpeeds;
     std::vector<int32_t> keepFull;
