@@ -416,7 +416,6 @@ ActorShape* CreateActorShapeComplex(uint32_t type, const DescView& desc, const v
         if (shape->children == nullptr) r = vqd::kPhysOutOfMemory;
         else shape->child_count = n;
     }
-    vec4 first_local{};
     for (uint32_t i = 0; i < n && r >= 0; ++i) {
         const DescView sub = desc.child(i);
         const vec4 mat = sub.material();
@@ -480,11 +479,14 @@ ActorShape* CreateActorShapeComplex(uint32_t type, const DescView& desc, const v
         }
         if (r < 0) break;
         vqd::set_child_pose(child, lp, lq);
-        if (i == 0) first_local = lp;
         r = shape->complex_body().add_child(child);
     }
     if (r >= 0) {
         shape->SetPose(vec4{0, 0, 0, 0}, vec4{}, sc::identity_q(), 1);
+        // The first sub-shape's local position as the finished body holds it: finishing moved every child by the
+        // centre of mass, so the reference point comes out where the body's origin (its centre of mass) lies.
+        const vqd::cphys_rigid_complex& body = shape->complex_body();
+        const vec4 first_local = body.child_count > 0 && body.children[0] != nullptr ? body.children[0]->local_position : vec4{};
         shape->reference_point = vqd::zero_w(shape->reference_point - first_local);
     }
     return sc::finish(shape, r);

@@ -63,6 +63,24 @@ TEST_F(ShapeTest, EveryKindIsMadeAndListed) {
     EXPECT_EQ(ops::actor_shape_list().count, 6);
 }
 
+// A complex shape's centre output is the body's origin, its centre of mass, in the description's frame: the
+// children sit around it, so the drawn object and its collision stay together.
+TEST_F(ShapeTest, AComplexShapesCentreIsItsCentreOfMass) {
+    const zelk_test::DescMaterial m{};
+    Created c = create(zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f, m), zelk_test::desc_box({1, 0, 0}, {0.2f, 0.2f, 0.2f})}));
+    ASSERT_NE(c.shape, nullptr);
+    ASSERT_EQ(c.shape->Kind(), ops::ShapeKind::Complex);
+    const vqd::cphys_rigid_complex& body = rigid(c.shape)->complex_body();
+    ASSERT_EQ(body.child_count, 2u);
+    // Each child, put back at its place in the description, is the centre output plus its local position.
+    const vec4 sphereAt = c.centre + body.children[0]->local_position;
+    const vec4 boxAt = c.centre + body.children[1]->local_position;
+    EXPECT_NEAR(sphereAt.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(boxAt.x, 1.0f, 1e-4f);
+    EXPECT_GT(c.centre.x, 0.01f) << "the centre of mass lies between the sphere and the box";
+    EXPECT_LT(c.centre.x, 0.99f);
+}
+
 TEST_F(ShapeTest, UnknownKindFallsBackToTheDefaultSphere) {
     Created c = create(zelk_test::desc_with_kind(zelk_test::desc_sphere({0, 0, 0}, 1), 5));
     ASSERT_NE(c.shape, nullptr);
