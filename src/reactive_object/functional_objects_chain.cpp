@@ -222,8 +222,9 @@ void nunchaku_chain::chain_render::DrawBody() {
 }
 
 void HumanArmsSlots::UpdateNunchakuChain(const float ground[4]) {
-    reactive_object* a = m_objects[0];
-    reactive_object* b = m_objects[1];
+    // Looked up as every use of a held object is: a stick deleted meanwhile counts as none.
+    reactive_object* a = GetObjectInHand(0);
+    reactive_object* b = GetObjectInHand(1);
     if (a == nullptr || b == nullptr || m_chain == nullptr) return;
     const geomRigidMesh* ga = a->RenderRecord();
     const geomRigidMesh* gb = b->RenderRecord();

@@ -484,12 +484,9 @@ bool reactive_object::SegmentTouchesBounds(const ct::segment& segment) const {
 
 void HumanArmsSlots::UpdateLaserPointer(const float aim[4]) {
     if (m_laser == nullptr) return;
-    auto resolve = [this](int32_t hand) -> reactive_object* {
-        if (m_heldIds[hand] == -1 || g_pEntityManager == nullptr) return m_objects[hand];
-        return dynamic_cast<reactive_object*>(g_pEntityManager->FindById(uint32_t(m_heldIds[hand])));
-    };
-    reactive_object* in0 = resolve(0);
-    reactive_object* in1 = resolve(1);
+    // Looked up as every use of a held object is: one deleted meanwhile counts as none.
+    reactive_object* in0 = GetObjectInHand(0);
+    reactive_object* in1 = GetObjectInHand(1);
     reactive_object* found = in1 != nullptr ? in1 : in0;
     if (found == nullptr || found->param == nullptr) {
         m_laser->on = 0;

@@ -905,6 +905,12 @@ TEST_F(SpecialObjects, AChainWithoutAStyleModelHasNoGeometryAndIgnoresItsEnds) {
     b->renderFlags |= reactive_object::kRenderHidden;
     hands.UpdateNunchakuChain(ground);
     EXPECT_NE(chain.GetFlags() & kEntityFlagHidden, 0u);
+    // A stick deleted while held counts as none: the chain is left as it is, the gone stick not read.
+    b->renderFlags &= ~reactive_object::kRenderHidden;
+    b.reset();
+    EXPECT_EQ(hands.GetObjectInHand(1), nullptr);
+    hands.UpdateNunchakuChain(ground);
+    EXPECT_NE(chain.GetFlags() & kEntityFlagHidden, 0u);
     hands.m_chain = nullptr;
 }
 
