@@ -1209,7 +1209,7 @@ TEST_F(HeldLaser, TheBeamLeavesFromHandZerosDrawnObjectAndGoesOffWhenNoHeldObjec
     StartLaserKinds();
     PlaceFighter(0, 0, 0, -5);  // the beam is computed only while fighters are managed
     const ArmsParameter& laserRow = *GetReactiveObjectRow(0);
-    enum Held { kNone, kDrawn, kUndrawn, kRowless };
+    enum Held { kNone, kDrawn, kUndrawn, kRowless, kGone };
     struct Case {
         const char* what;
         Held hand0, hand1;
@@ -1223,6 +1223,7 @@ TEST_F(HeldLaser, TheBeamLeavesFromHandZerosDrawnObjectAndGoesOffWhenNoHeldObjec
         {"hand 0 not drawn: hand 1 is the source", kUndrawn, kDrawn, 1, 1},
         {"only hand 0 holds", kDrawn, kNone, 1, 0},
         {"nothing drawn: nothing changes", kUndrawn, kUndrawn, 1, -1},
+        {"hand 1's object deleted while held counts as none", kDrawn, kGone, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1240,6 +1241,8 @@ TEST_F(HeldLaser, TheBeamLeavesFromHandZerosDrawnObjectAndGoesOffWhenNoHeldObjec
             Pose(objects[h].get(), held[h] != kUndrawn);
             ASSERT_TRUE(hands.Take(objects[h].get(), &params, -1, h, 0, 0));
         }
+        for (int32_t h = 0; h < 2; ++h)
+            if (held[h] == kGone) objects[h].reset();
         Owned<reactive_object> pointer = Make<reactive_object>(laserRow);
         hands.CreateLaserPointer(pointer.get(), 4);
         laser_pointer* laser = hands.m_laser;
