@@ -176,15 +176,26 @@ TEST_F(WorldQueries, ASetHitShortensTheSweepForThePrimitives) {
 TEST_F(WorldQueries, GroundCastThroughATurnedInstanceFallsAlongTheWorldDown) {
     const uint32_t set = add_set(floor_block(0, 0));
     ct::set_active(set, 0);
-    // Lifted by 5: the floor lies at y = 5 in the world.
-    const uint32_t inst = ct::add_instance(set, v3(0, 5, 0), ctt::quat_axis_angle(v3(0, 1, 0), 0.0f));
+    // Lifted by 5 and tilted about z: the floor's plane in the world is y = 5 + x tan(a), its normal
+    // (-sin a, cos a, 0). The probe must fall straight down in the world, not along the instance's own down.
+    const float a = 0.5f;
+    const uint32_t inst = ct::add_instance(set, v3(0, 5, 0), ctt::quat_axis_angle(v3(0, 0, 1), a));
+    const float floor_y = 5.0f + std::tan(a);
+    const auto check = [&](const ct::hit_result& r, const char* what) {
+        EXPECT_EQ(r.handle, inst) << what;
+        EXPECT_NEAR(r.point.x, 1.0f, 1e-4f) << what;
+        EXPECT_NEAR(r.point.z, 1.0f, 1e-4f) << what;
+        EXPECT_NEAR(r.point.y, floor_y, 1e-4f) << what;
+        EXPECT_NEAR(r.position.y, floor_y, 1e-4f) << what;
+        EXPECT_NEAR(r.normal.x, -std::sin(a), 1e-4f) << what;
+        EXPECT_NEAR(r.normal.y, std::cos(a), 1e-4f) << what;
+        EXPECT_NEAR(r.distance, 8.0f - floor_y, 1e-4f) << what;
+    };
     ct::hit_result r{};
     ASSERT_EQ(ct::ground_cast(&r, v3(1, 8, 1), ~0u), 1);
-    EXPECT_EQ(r.handle, inst);
-    EXPECT_NEAR(r.point.y, 5.0f, 1e-5f);
-    EXPECT_NEAR(r.distance, 3.0f, 1e-5f);
+    check(r, "world");
     ASSERT_EQ(ct::ground_cast_handle(&r, v3(1, 8, 1), ~0u, inst), 1);
-    EXPECT_NEAR(r.distance, 3.0f, 1e-5f);
+    check(r, "handle");
     EXPECT_EQ(ct::ground_cast_handle(&r, v3(1, 8, 1), ~0u, set), 1);  // the set itself, unmoved
     EXPECT_NEAR(r.distance, 8.0f, 1e-5f);
 }
