@@ -198,6 +198,36 @@ TEST_F(SetWalker, StraightDownSkipsWallsAndCeilingsAndWalksDownThroughLeaves) {
     EXPECT_NEAR(r.distance, 6.0f, 1e-5f);
 }
 
+TEST_F(SetWalker, StraightDownAHitBelowTheLeafsFloorDoesNotHideANearerFloorOfTheLeafBelow) {
+    // Two floors over the whole root; the upper leaves list only triangle 0, the lower leaves only
+    // triangle 1. The probe falls from y = 3 through leaf 2 (upper) into leaf 0 (lower).
+    struct Case {
+        const char* what;
+        float floor0, floor1;
+        float want_y;
+    };
+    const Case cases[] = {
+        // Triangle 0's hit lies below the upper leaf: the lower leaf's nearer floor wins.
+        {"far floor listed above", -3.0f, -1.0f, -1.0f},
+        // Triangle 0's hit lies inside the upper leaf: the walk ends there.
+        {"hit inside the first leaf", 1.0f, 2.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const Vertices v = {{-3.9f, c.floor0, -3.9f}, {-3.9f, c.floor0, 3.9f}, {3.9f, c.floor0, -3.9f},
+                            {-3.9f, c.floor1, -3.9f}, {-3.9f, c.floor1, 3.9f}, {3.9f, c.floor1, -3.9f}};
+        std::array<std::vector<uint32_t>, 8> lists{};
+        for (int k = 0; k < 8; ++k) lists[k] = (k & 2) ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1};
+        ct::set_walker& w = walker_for(eight_leaves(v, {{0, 1, 2}, {3, 4, 5}}, lists));
+        ct::hit_result r{};
+        ASSERT_EQ(w.segment_cast(&r, ctt::seg(v3(-1, 3, -1), v3(-1, -3.5f, -1)), ~0u), 1) << c.what;
+        EXPECT_NEAR(r.point.y, c.want_y, 1e-5f) << c.what;
+        EXPECT_NEAR(r.distance, 3.0f - c.want_y, 1e-5f) << c.what;
+        // The ground probe takes the same downward walk.
+        ASSERT_EQ(fresh().ground_cast(&r, v3(-1, 3, -1), ~0u), 1) << c.what;
+        EXPECT_NEAR(r.point.y, c.want_y, 1e-5f) << c.what;
+    }
+}
+
 TEST_F(SetWalker, SphereOverlapReportsTheNearestFacingPolygonAndPushesOut) {
     walker_for(floor_set());
     ct::hit_result r{};
