@@ -192,10 +192,16 @@ TEST_F(Gather, GatheredListCastsAndTests) {
     ASSERT_EQ(ct::gathered_sphere_sweep(&r, fall, ~0u, b.c), 1);
     EXPECT_NEAR(r.distance, 2.5f, 1e-4f);
     EXPECT_EQ(r.flags, 0xA0000000u);
+    EXPECT_EQ(r.polygon, 0u);
+    EXPECT_EQ(r.attribute, 0xFFFFFFFFu);
+    // Already resting on the floor (a record after the first): a start hit, still without polygon number
+    // or attribute.
     const ct::moving_sphere resting{v3(5, 0.3f, 1, 0.5f), v3(0, -1, 0), v3(5, -0.7f, 1, 1), v3(0, -1, 0)};
     ASSERT_EQ(ct::gathered_sphere_sweep(&r, resting, ~0u, b.c), 1);
     EXPECT_EQ(r.flags, 0xB0000000u);
     EXPECT_EQ(r.distance, 0.0f);
+    EXPECT_EQ(r.polygon, 0u);
+    EXPECT_EQ(r.attribute, 0xFFFFFFFFu);
 
     EXPECT_EQ(ct::gathered_obb_test(ctt::obox(v3(5, 0.05f, 1), v3(0.1f, 0.1f, 0.1f)), ~0u, b.c), 1);
     EXPECT_EQ(ct::gathered_obb_test(ctt::obox(v3(5, 0.5f, 1), v3(0.1f, 0.1f, 0.1f)), ~0u, b.c), 0);
