@@ -14,8 +14,8 @@ inline constexpr int32_t kRefereeListB[3] = {4500, 4502, 4504};
 inline constexpr int32_t kRefereeListC[3] = {4500, 4501, 4503};
 constexpr float kRefereeFirstRoom = 1.5f;
 constexpr float kRefereeRoom = 1.8f;
-// How far the side rays reach: farther walls count as open space.
-constexpr float kRefereeRayLength = 5.0f;
+// The side rays' reach: they are rays, free as far as any wall a stage holds (a wall 5 or 50 away is room).
+constexpr float kRefereeRayLength = 1000.0f;
 constexpr float kRefereeWatchRadius = 10.0f;
 constexpr float kRefereeCollisionSize = 0.2f;
 

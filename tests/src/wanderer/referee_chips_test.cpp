@@ -18,7 +18,7 @@ protected:
         // Walls by side: the first side is +x for a referee facing +z; 0 means open.
         body.lineHit = [this](const EntityVec4& from, const EntityVec4& to, EntityVec4* hit) {
             const float room = to.x > from.x ? firstRoom : (to.x < from.x ? secondRoom : 0.0f);
-            if (room <= 0.0f) return false;
+            if (room <= 0.0f || room > std::fabs(to.x - from.x)) return false;  // beyond the cast's reach
             *hit = EntityVec4{from.x + (to.x > from.x ? room : -room), from.y, from.z, 1};
             return true;
         };
@@ -62,6 +62,7 @@ TEST_F(RefereeTest, TheRoomOnEitherSideChoosesTheSecondReaction) {
     const Case cases[] = {
         {0, 0, 0},       {2.0f, 0, 'B'},   {1.6f, 1.9f, 'A'}, {1.9f, 1.9f, 'A'},
         {1.6f, 0, 0},    {0, 2.0f, 'C'},   {1.5f, 1.9f, 'C'}, {1.9f, 1.8f, 'B'},
+        {6.0f, 0, 'B'},  {0, 40.0f, 'C'},  // walls far off are room too: the side casts are rays
     };
     const uint32_t seed = 4321;
     const uint32_t x1 = RefereeNext(seed), x2 = RefereeNext(x1);
