@@ -16,17 +16,6 @@ namespace statics_compound_detail {
 
 constexpr uint32_t kCompoundStaticsCapacity = 16;
 
-// The crossing parameter of the segment S-E with polygon p (front to back), as the swept tests take it.
-bool swept_crossing(const static_polygon_view& p, const vec4& s, const vec4& e, float* t) {
-    if (p.corners == 4) return segment_crosses_quad(s, e, p.v, t) != 0;
-    if (p.corners == 3) return segment_crosses_triangle(s, e, p.v, t) != 0;
-    const float hs = ct::dot(p.normal, s - p.v[0]);
-    const float he = ct::dot(p.normal, e - p.v[0]);
-    if (!(hs > kPhysTiny) || !(he < 0.0f)) return false;
-    *t = hs / (hs - he);
-    return true;
-}
-
 }  // namespace statics_compound_detail
 }  // namespace
 
@@ -73,7 +62,7 @@ int collide_complex_statics(cphys_contact& work, cphys_rigid_complex* c, const c
             const static_polygon_view v = view_static(gathered[i]);
             const vec4 e = p - v.normal * rs;
             float t = 0.0f;
-            if (!swept_crossing(v, p0, e, &t)) continue;
+            if (!static_path_crossing(v, p0, e, &t)) continue;
             const vec4 q = p0 + (e - p0) * t;
             const vec4 gap = q - e;
             const float g2 = ct::dot(gap, gap);
