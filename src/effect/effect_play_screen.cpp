@@ -310,11 +310,11 @@ void CEffectPlayDrawFarShadow::Stop() {
     CEffectPlayCmn::Stop();
 }
 
-CEffectPlayStgShadowOff::~CEffectPlayStgShadowOff() { g_EffectStageShadowOff = 0; }
+CEffectPlayStgShadowOff::~CEffectPlayStgShadowOff() { StageShadowOffSwitch = 0; }
 
 bool CEffectPlayStgShadowOff::Setup(const uint8_t* block, uint32_t size) {
     if (!CEffectPlayCmn::Setup(block, size)) return false;
-    g_EffectStageShadowOff = 0;
+    StageShadowOffSwitch = 0;
     return true;
 }
 
@@ -323,18 +323,18 @@ bool CEffectPlayStgShadowOff::IsActive(float t) {
     if (!m_entered && inside) m_entered = true;
     if (m_entered && !m_left && !inside) {
         m_left = true;
-        g_EffectStageShadowOff = 0;
+        StageShadowOffSwitch = 0;
     }
     return CEffectPlayCmn::IsActive(t);
 }
 
 int32_t CEffectPlayStgShadowOff::Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) {
-    g_EffectStageShadowOff = m_entered && !m_left ? 1 : 0;
+    StageShadowOffSwitch = m_entered && !m_left ? 1 : 0;
     return 0;
 }
 
 void CEffectPlayStgShadowOff::Stop() {
-    g_EffectStageShadowOff = 0;
+    StageShadowOffSwitch = 0;
     CEffectPlayCmn::Stop();
 }
 

@@ -8,15 +8,16 @@
 
 #include <cstdint>
 
+#include "src/effect/cutscene_switches.h"  // StageShadowOffSwitch, which the shadow pass reads
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_startup_data.h"
 #include "src/effect/screen_effect_params.h"
 
 constexpr uint32_t kGradationParamBytes = 344;
 
-// Program-wide shadow switches the scene reads: far shadows drawn, stage shadows off.
+// Program-wide shadow switch the scene reads: far shadows drawn (stage shadows off is the cut-scene's
+// StageShadowOffSwitch, which the shadow pass reads).
 inline int32_t g_EffectFarShadowSwitch = 0;
-inline int32_t g_EffectStageShadowOff = 0;
 // The screen anchor of the start-up data under the name the screen gradation reads it by: the
 // screen-position element (1028) sets it to the projected position of its matrix less (0.5, 0.5), then the
 // projection's depth and w.

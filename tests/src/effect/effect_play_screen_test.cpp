@@ -232,11 +232,11 @@ TEST(ShadowSwitches, EachSwitchHoldsOnlyForItsWindow) {
     EXPECT_EQ(g_EffectFarShadowSwitch, 0);  // destroyed: off
     Made off(effect_cmn_element(1022, 5.0f, 10.0f, {0}));
     off.Frame(6.0f);
-    EXPECT_EQ(g_EffectStageShadowOff, 1);
+    EXPECT_EQ(StageShadowOffSwitch, 1);
     off.Frame(12.0f);
-    EXPECT_EQ(g_EffectStageShadowOff, 0);
+    EXPECT_EQ(StageShadowOffSwitch, 0);
     off.Frame(7.0f);  // once left, it stays off for good
-    EXPECT_EQ(g_EffectStageShadowOff, 0);
+    EXPECT_EQ(StageShadowOffSwitch, 0);
 }
 
 TEST(Ripple, TheRippleElementOnlyOccupiesItsWindow) {
