@@ -326,6 +326,19 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
         image.shadowParamA = shadowParamA;
         image.shadowParamB = shadowParamB;
     };
+    // The character set (0) of a blend image, with the albedo and the hemisphere, as the lights stand now.
+    const auto takeCurrentCharacter = [this](SLightBlendImage& image) {
+        CopyColour(image.keyColour[0], dirLights[0][0].colour);
+        image.keyIntensity[0] = dirLights[0][0].intensity;
+        CopyColour(image.fillColour[0], dirLights[0][1].colour);
+        image.fillIntensity[0] = dirLights[0][1].intensity;
+        image.shadowDensity[0] = shadowDensity[0];
+        CopyColour(image.ambient[0], ambientColour[0]);
+        image.albedo = albedo[0];
+        CopyColour(image.sky, hemisphere.colour);
+        GroundColour(hemisphere, image.ground);
+        image.hemisphereLevel = hemisphereLevel;
+    };
     for (SLightFileNode* node = dirFiles; node != nullptr; node = node->next) {
         // Records are read by position: the direct, ambient and hemisphere records must all be there.
         if (node->count < 3) continue;
@@ -347,16 +360,7 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
             CopyColour(to.sky, &r[2].red);
             CopyColour(to.ground, &r[2].ambientRed);
             to.hemisphereLevel = int32_t(r[2].ambientMax);
-            CopyColour(from.keyColour[0], dirLights[0][0].colour);
-            from.keyIntensity[0] = dirLights[0][0].intensity;
-            CopyColour(from.fillColour[0], dirLights[0][1].colour);
-            from.fillIntensity[0] = dirLights[0][1].intensity;
-            from.shadowDensity[0] = shadowDensity[0];
-            CopyColour(from.ambient[0], ambientColour[0]);
-            from.albedo = albedo[0];
-            CopyColour(from.sky, hemisphere.colour);
-            GroundColour(hemisphere, from.ground);
-            from.hemisphereLevel = hemisphereLevel;
+            takeCurrentCharacter(from);
             blend.charaPrepared = 1;
         }
         if (stageNo != kLightSwitchUnchanged && int64_t(node->fileNo) == int64_t(stageNo) + kStageFileOffset) {
@@ -380,18 +384,8 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
             takeCurrentStage(from);
             if (blend.charaPrepared == 0) {
                 // Set 0 stays where it is.
-                for (SLightBlendImage* image : {&from, &to}) {
-                    CopyColour(image->keyColour[0], dirLights[0][0].colour);
-                    image->keyIntensity[0] = dirLights[0][0].intensity;
-                    CopyColour(image->fillColour[0], dirLights[0][1].colour);
-                    image->fillIntensity[0] = dirLights[0][1].intensity;
-                    image->shadowDensity[0] = shadowDensity[0];
-                    CopyColour(image->ambient[0], ambientColour[0]);
-                    image->albedo = albedo[0];
-                    CopyColour(image->sky, hemisphere.colour);
-                    GroundColour(hemisphere, image->ground);
-                    image->hemisphereLevel = hemisphereLevel;
-                }
+                takeCurrentCharacter(from);
+                takeCurrentCharacter(to);
             }
             if (blend.curve == 0) blend.length = 0;
             blend.active = 1;
