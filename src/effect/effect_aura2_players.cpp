@@ -137,6 +137,9 @@ EffectAura2EventInterface* EffectAura2EventInterface::Acquire(const void* charac
 void EffectAura2EventInterface::DetachAll() {
     while (EffectAura2* e = First()) {
         e->interfaceLink.unlink();
+        // The element fades on after its player has gone, and the cut-scene may free its character before
+        // that: the fading mask draws the flames alone, never the character's silhouette.
+        e->draw = nullptr;
         for (EffectAura2::Gen* g = e->gens.next_owner(); g != nullptr; g = g->elementLink.next_owner()) g->alive = 0;
     }
 }

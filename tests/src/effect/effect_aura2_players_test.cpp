@@ -134,6 +134,7 @@ TEST_F(AuraPlayersTest, PlayersOnOneCharacterShareItsInterfaceAndTheLastEndDetac
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(EffectAura2Interface::Next(e), nullptr) << "one element per tone";
     EXPECT_NE(dynamic_cast<EffectAura2Event*>(e), nullptr);
+    EXPECT_EQ(e->draw, &character) << "the mask draws the character's silhouette while it plays";
     int caps = 0;
     for (EffectAura2::Cap* c = e->caps.next_owner(); c != nullptr; c = c->elementLink.next_owner()) ++caps;
     EXPECT_EQ(caps, 2);
@@ -150,6 +151,8 @@ TEST_F(AuraPlayersTest, PlayersOnOneCharacterShareItsInterfaceAndTheLastEndDetac
     EXPECT_FALSE(e->interfaceLink.is_linked());
     for (EffectAura2::Cap* c = e->caps.next_owner(); c != nullptr; c = c->elementLink.next_owner())
         EXPECT_EQ(c->alive, 0);
+    // The cut-scene may free its character while the element fades: the element no longer draws it.
+    EXPECT_EQ(e->draw, nullptr);
 }
 
 TEST_F(AuraPlayersTest, UpdateFeedsTheTimelinesBonesAndAFighterTargetHoldsNoInterface) {
