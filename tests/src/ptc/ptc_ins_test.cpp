@@ -304,6 +304,14 @@ TEST(PtcIns, AnAttachedLightIsAFlashThatFollowsTheInstanceAndStageOneHundredTwoK
         EXPECT_FLOAT_EQ(flash->position[0], 5.0f);
         EXPECT_FLOAT_EQ(flash->position[2], 7.0f);
     }
+    // A light time of 0 is a light over at once: no flash that would never fade and so hold the instance.
+    body->lightTime = 0.0f;
+    {
+        Instance i(body.get());
+        i.ins->StartLights();
+        EXPECT_EQ(i.ins->LightLink(0).Get(), nullptr);
+    }
+    body->lightTime = 20.0f;
     // On stage 102 a body not marked for it lights nothing.
     auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
     stage->m_stageId = 102;
