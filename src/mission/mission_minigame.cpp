@@ -328,6 +328,8 @@ void CMissionMacroMini32BoatChase::PhaseHandler(int32_t phase) {
 
 void CMissionMacroMini32BoatChase::RetryLeave() {
     MiniHudHide(m_command, 1);
+    // The retried chase starts over outside any minigame play of the heat-action manager.
+    if (CActionHActManager* hact = GetHActManager()) hact->minigamePlay = 0;
     if (m_command != nullptr) m_command->ApplyStageLights();
     ReleaseAction(kMiniBoatChaseActionId);
     RequestPhase(35);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "src/hact/hact_manager.h"
+
 #include <cstring>
 #include <memory>
 
@@ -360,8 +362,12 @@ TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase
     auto* screen = dynamic_cast<CActionContinue*>(CreateAction(kContinueActionId, nullptr));
     ASSERT_NE(screen, nullptr);
     screen->easyChosen = 1;
+    auto* hact = GetHActManager();
+    if (hact == nullptr) hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    hact->minigamePlay = 1;
     game->RequestPhase(34);
     game->Update();
+    EXPECT_EQ(hact->minigamePlay, 0) << "the heat-action manager leaves its minigame state";
     game->Update();
     EXPECT_EQ(game->m_state, eMissionStarting);
     EXPECT_EQ(save->GetTally(game_data::kTallyContinues), 1) << "the retry is counted";
