@@ -509,6 +509,7 @@ public:
 
 private:
     void CloseViewer();
+    CActionTurnPage* LiveViewer();
 };
 
 

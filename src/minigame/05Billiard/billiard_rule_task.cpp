@@ -43,9 +43,18 @@ void CBilliardTaskRule::CloseViewer() {
     if (viewer != nullptr && g_pActionManager != nullptr && GetActionById(kTurnPageActionId) == viewer) viewer->Kill();
 }
 
+// Something else (a stage change, another screen) may have destroyed the viewer since it was made: it is
+// looked up again before each use, and a viewer gone is let go.
+CActionTurnPage* CBilliardTaskRule::LiveViewer() {
+    if (m_viewer != nullptr && (g_pActionManager == nullptr || GetActionById(kTurnPageActionId) != m_viewer))
+        m_viewer = nullptr;
+    return m_viewer;
+}
+
 bool CBilliardTaskRule::TryClose() {
-    if (m_viewer == nullptr) return true;
-    if (!m_viewer->IsLoaded()) return false;
+    CActionTurnPage* viewer = LiveViewer();
+    if (viewer == nullptr) return true;
+    if (!viewer->IsLoaded()) return false;
     CloseViewer();
     return true;
 }
@@ -72,9 +81,10 @@ void CBilliardTaskRule::Browse() {
         SetStateNow(&CBilliardTaskRule::Close);
         return;
     }
-    if (m_viewer == nullptr) return;
-    if (in->IsPressed(billiard_rule::kPageBack) != 0) m_viewer->TurnBack();
-    else if (in->IsPressed(billiard_rule::kPageForward) != 0) m_viewer->TurnForward();
+    CActionTurnPage* viewer = LiveViewer();
+    if (viewer == nullptr) return;
+    if (in->IsPressed(billiard_rule::kPageBack) != 0) viewer->TurnBack();
+    else if (in->IsPressed(billiard_rule::kPageForward) != 0) viewer->TurnForward();
 }
 
 void CBilliardTaskRule::Close() {

@@ -139,4 +139,26 @@ TEST_F(BilliardRuleBook, TheDestructorClosesAnOpenViewerOnce) {
     EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr);
 }
 
+// A viewer destroyed by something else while the book is open is let go: turning a page or closing the book
+// afterwards touches nothing freed.
+TEST_F(BilliardRuleBook, AViewerDestroyedElsewhereIsLetGoBeforeTheNextPageTurn) {
+    WritePages();
+    CBilliardTaskRule rule;
+    rule.Start(1, 1);
+    rule.Update();
+    CActionTurnPage* viewer = rule.m_viewer;
+    ASSERT_NE(viewer, nullptr);
+    viewer->Kill();
+    manager_->FlushDestroyQueue();
+    ASSERT_EQ(GetActionById(kTurnPageActionId), nullptr);
+    Press(1, 1u << 31);  // page forward
+    files_->WaitAll();
+    files_->Update();
+    rule.Update();
+    EXPECT_EQ(rule.m_viewer, nullptr);
+    Press(1, BilliardCancelMask());
+    for (int i = 0; i < 5 && !rule.IsIdle(); ++i) rule.Update();
+    EXPECT_TRUE(rule.IsIdle()) << "a book whose viewer is gone closes at once";
+}
+
 }  // namespace
