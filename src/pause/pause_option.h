@@ -383,8 +383,8 @@ public:
         if (InputMouse* mouse = g_pInputMouse.load()) {
             mouse->m_optionValues[0] = uint8_t(std::min<int32_t>(block[21], 100));
             mouse->m_optionValues[1] = uint8_t(std::min<int32_t>(block[22], 100));
-            mouse->m_optionSwitch = block[20] == 1 ? 1 : 0;
         }
+        ApplyPadVibrationOption(block[20]);
         if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->SetRepeatParam(block[24]);
         if (g_pSystemData != nullptr) CSystemData::Write(g_pSystemData);
         ++m_blockWrites;

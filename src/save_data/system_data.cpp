@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "platform/os/message_box.h"
@@ -67,6 +68,12 @@ constexpr int32_t kPadKindDevices[4] = {2, 5, 3, 6};
 
 }  // namespace
 
+void ApplyPadVibrationOption(uint8_t value) {
+    const uint8_t on = value == 1 ? 1 : 0;
+    if (InputMouse* mouse = g_pInputMouse.load()) mouse->m_optionSwitch = on;
+    if (InputDeviceStatus* device = g_pInputDeviceStatus) device->m_vibrationEnabled = on;
+}
+
 void CSystemData::SetDefaults() {
     using namespace system_file;
     *this = CSystemData();
@@ -84,7 +91,7 @@ int32_t CSystemData::ApplyOptions() {
     snd_cue::Core().volumes.se = float(m_options[4]) / 100.0f;
     snd_cue::Core().volumes.stream[1] = float(m_options[14]) / 100.0f;
     TakeMouseValues(m_options);
-    if (InputMouse* mouse = g_pInputMouse.load()) mouse->m_optionSwitch = m_options[20] == 1 ? 1 : 0;
+    ApplyPadVibrationOption(m_options[20]);
     SetKeyboardRepeat(m_options[24]);
     return m_options[20] == 1 ? 1 : 0;
 }

@@ -122,6 +122,10 @@ private:
     uint32_t Milestones() const { return (m_milestones & ~0xFFu) | m_clearMarks; }
 };
 
+// Option 20, pad vibration (1 on): the mouse device's switch and the pad vibration flag the input layer
+// tests before it sends a pad any vibration.
+void ApplyPadVibrationOption(uint8_t value);
+
 // The 512 transient bits the title screen fills and the menus test; never saved.
 inline uint32_t g_SystemBits[16] = {};
 inline int32_t TestSystemBit(int32_t n) { return n >= 0 && n < 512 && (g_SystemBits[n / 32] >> (n % 32) & 1u) != 0 ? 1 : 0; }

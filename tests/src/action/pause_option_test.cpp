@@ -129,6 +129,35 @@ TEST_F(PauseOptionPage, LeavingAnUnchangedPageWritesNothingAndAChangedOneWritesO
     EXPECT_EQ(data.m_writes, 1);
 }
 
+// Turning pad vibration off on the gameplay page reaches the input layer when the page is left: the pad is
+// sent no vibration after that.
+TEST_F(PauseOptionPage, PadVibrationOffReachesTheInputLayerWhenThePageIsLeft) {
+    InputDeviceStatus status;
+    struct Restore {
+        InputDeviceStatus* saved = g_pInputDeviceStatus;
+        ~Restore() { g_pInputDeviceStatus = saved; }
+    } restore;
+    g_pInputDeviceStatus = &status;
+    ASSERT_EQ(status.m_vibrationEnabled, 1);
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    ASSERT_EQ(page.m_page, kPageGameplay);
+    int32_t row = -1;
+    for (int32_t i = 0; i < page.m_rowCount; ++i)
+        if (page.m_rows[i] == 12) row = i;  // the vibration row edits byte 20
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(data.m_options[20], 1);
+    // The list scrolls: the cursor's row is the scroll plus the cursor.
+    for (int32_t i = 0; i < 2 * page.m_rowCount && int32_t(page.m_scroll + page.m_cursor) < row; ++i) page.CursorDown();
+    ASSERT_EQ(int32_t(page.m_scroll + page.m_cursor), row);
+    Frame(page, kConfirm);
+    Frame(page, kButtonLeft);
+    Frame(page, kConfirm);
+    EXPECT_EQ(data.m_options[20], 0);
+    Frame(page, kCancel);
+    EXPECT_EQ(status.m_vibrationEnabled, 0);
+}
+
 TEST_F(PauseOptionPage, CancelInTheFirst45FramesOfAMinigamePauseDoesNothing) {
     CPauseOption page(kPageControls, 1);
     page.Open();  // the frames that load the layout count, too

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "platform/os/message_box.h"
@@ -218,11 +219,15 @@ TEST_F(SystemDataTest, OptionsReachTheMouseKeyboardAndPadKind) {
     Put(zelk_test::write_system_file(desc));
     CSystemData data;
     g_pSystemData = &data;
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputDeviceStatus = &status;
     CSystemData::Init(1);
-    // The mouse values win over the file's; the switch and the repeat follow the options.
+    // The mouse values win over the file's; the switch, the pad vibration and the repeat follow the options.
     EXPECT_EQ(data.m_options[21], 31);
     EXPECT_EQ(data.m_options[22], 72);
     EXPECT_EQ(mouse->m_optionSwitch, 0);
+    EXPECT_EQ(status.m_vibrationEnabled, 0) << "a saved vibration off holds from start-up";
     EXPECT_EQ(keyboard->m_swappedDefaults, 1);
     EXPECT_EQ(keyboard->m_automaticGlyph, 0);
     EXPECT_EQ(keyboard->m_forcedGlyph, 3);
@@ -230,6 +235,8 @@ TEST_F(SystemDataTest, OptionsReachTheMouseKeyboardAndPadKind) {
     data.m_options[20] = 1;
     EXPECT_EQ(data.ApplyOptions(), 1);
     EXPECT_EQ(mouse->m_optionSwitch, 1);
+    EXPECT_EQ(status.m_vibrationEnabled, 1);
+    g_pInputDeviceStatus = savedStatus;
 
     struct Case {
         uint8_t option;
