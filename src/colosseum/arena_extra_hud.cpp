@@ -4,6 +4,8 @@
 #include "src/cse/layout.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/hud_timer.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/scene/draw_node.h"
@@ -77,7 +79,17 @@ void CActionColosseumExtra::OnCleared() {
     SetStoryFlagOnce(arena_extra::kClearedFlagBase + level);
 }
 
+void CActionColosseumExtra::ShowResult(bool won) {
+    PauseTimer();
+    if (result == 0) result = won ? 2 : 1;
+}
+
 void CActionColosseumExtra::Update() {
+    if (result == 1 || result == 2) {
+        const bool won = result == 2;
+        result = 3;
+        if (CMission* mission = GetCurrentMission()) mission->Finish(won);
+    }
     const bool paused = g_pActionManager != nullptr && g_pActionManager->m_gameMode == arena_extra::kPauseMode;
     if (timed != 0) StepTimed(paused);
     else StepCounter(paused);

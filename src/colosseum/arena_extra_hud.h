@@ -1,6 +1,6 @@
 // The HUD of the arena's extra challenge battles (action 311): levels 0-3 count the player's defeats of
 // enemies, levels 4-7 run a timer. The level comes from the challenge flags at construction; the battle
-// mission starts it, pauses the timer and reports the clear.
+// mission starts it, reports the clear and asks it for the fight's result, with which it ends the mission.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,9 @@ public:
     void PauseTimer();
     // Stops the timer (its time becomes the last recorded one) and sets the level's cleared flag.
     void OnCleared();
+    // The fight is decided: the time or count stays as it stands, and the next update ends the running
+    // mission with the outcome (once; a later request changes nothing).
+    void ShowResult(bool won);
 
     CActionTimer* timer = nullptr;
     int32_t level = 0;
@@ -45,6 +48,8 @@ public:
     int32_t kills = 0;
     int32_t shownKills = 0;
     float digitPositions[kExtraKillDigits][2] = {};
+    int32_t result = 0;  // 0 not asked, 1 lost, 2 won, 3 the mission was ended
+
 
 private:
     void StepTimed(bool paused);

@@ -406,7 +406,7 @@ void CMissionMacroColosseumExtra::PhaseHandler(int32_t phase) {
             break;
         }
         case 44:
-        case 45: break;  // the extra-fight action ends the mission through Finish
+        case 45: break;  // the extra-fight HUD ends the mission through Finish once it has the result
         case 46:
             if (m_command != nullptr) {
                 m_command->PopMissionStack();
@@ -432,7 +432,7 @@ void CMissionMacroColosseumExtra::Finish(bool success) {
 
 int32_t CMissionMacroColosseumExtra::GetWinNextPhase() {
     if (FirstGroupSet()) return 0;
-    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->PauseTimer();
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult(true);
     resultShown = 1;
     return 44;
 }
@@ -447,7 +447,7 @@ int32_t CMissionMacroColosseumExtra::GetLoseNextPhase() {
         SetPlayerHealth(1);
         return 0;
     }
-    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->PauseTimer();
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult(false);
     resultShown = 1;
     SetPlayerHealth(1);
     return 44;

@@ -8,6 +8,7 @@
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/arena_caption.h"
 #include "src/colosseum/arena_cse_tex.h"
+#include "src/colosseum/arena_extra_hud.h"
 #include "src/colosseum/arena_sound.h"
 #include "src/colosseum/arena_state.h"
 #include "src/file/file_enemy_dispose.h"
@@ -21,6 +22,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
+#include "src/stage/battle_finish.h"
 #include "src/story/tutorial.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -265,6 +267,74 @@ TEST_F(ArenaGame, TheExtraFightLivesAsLongAsItsMission) {
     EXPECT_EQ(g_ArenaGlobals.extraFightActive, 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1459, 1), 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1256, 1), 0);
+}
+
+// The fight that shows the extra fight's result (a won timed challenge, a lost kill count) waits in its
+// result phase until the extra-fight HUD ends the mission with the outcome: a win goes on to the scenario the
+// story names next, a loss returns to the mission that was stacked before the fight.
+TEST_F(ArenaGame, TheExtraFightsResultEndsTheMissionThroughTheExtraFightHud) {
+    struct Case {
+        int32_t challengeFlag;
+        bool won;
+    };
+    for (const Case c : {Case{1259, true}, Case{1041, true}, Case{1255, false}, Case{1038, false}}) {
+        CScenarioState::SetNamedFlag(c.challengeFlag, 1);
+        auto* extra = Make<CMissionMacroColosseumExtra>(414);
+        ASSERT_NE(extra, nullptr);
+        CScenarioManager::Scenario fight;
+        fight.conditions[c.won ? 5 : 6] = true;
+        scenarios->m_groups.clear();
+        scenarios->m_groups.push_back(CScenarioManager::Group{3, 0, {fight}});
+        extra->m_scenarioId = int32_t(3u << 16);
+        CMissionStack::SetScenarioId(uint32_t(extra->m_scenarioId));
+        // The mission before the fight waits on the stack.
+        CMissionStack::SetMissionType(300);
+        ASSERT_TRUE(g_missionStack->Push());
+        CMissionStack::SetMissionType(414);
+        CMission* previousMain = Manager().m_mainMission;
+        Manager().m_mainMission = extra;
+        Manager().m_requestedType = -1;
+        Manager().m_switchState = 0;
+        extra->m_state = eMissionRunning;
+        const size_t selections = scenarios->m_selections.size();
+        extra->RequestAction(kColosseumExtraActionId, kNoActionId);
+        auto* hud = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId));
+        ASSERT_NE(hud, nullptr);
+        status.hp = 80;
+        extra->RequestPhase(21);
+        for (int32_t frame = 0; frame < 1000 && extra->m_phase != 0; ++frame) {
+            extra->Update();
+            if (CActionBase* effect = GetActionById(kFinishBattleActionId)) effect->Update();
+            if (CActionBase* live = GetActionById(kColosseumExtraActionId)) live->Update();
+            if (c.won && scenarios->m_selections.size() > selections) break;
+        }
+        EXPECT_EQ(extra->resultShown, 1) << c.challengeFlag;
+        EXPECT_EQ(hud->result, 3) << c.challengeFlag << ": the HUD ended the mission";
+        if (c.won) {
+            EXPECT_EQ(scenarios->m_selections.size(), selections + 1) << c.challengeFlag << ": the next scenario is chosen";
+            CScenarioState::FlushQueuedFlags();
+            EXPECT_EQ(CScenarioState::TestNamedFlag(834, 1), 1) << c.challengeFlag;
+            EXPECT_EQ(CScenarioState::TestNamedFlag(979 + ChooseExtraChallengeLevel(), 1), 1) << "the challenge is cleared";
+        } else {
+            EXPECT_EQ(extra->m_phase, 0) << c.challengeFlag;
+            EXPECT_EQ(Manager().m_requestedType, 300) << c.challengeFlag << ": back to the stacked mission";
+            EXPECT_EQ(status.hp, 1) << c.challengeFlag;
+        }
+        // One result only: a later update ends nothing again.
+        const size_t after = scenarios->m_selections.size();
+        hud->ShowResult(!c.won);
+        hud->Update();
+        EXPECT_EQ(scenarios->m_selections.size(), after) << c.challengeFlag;
+        Manager().m_mainMission = previousMain;
+        Manager().m_requestedType = -1;
+        Manager().m_switchState = 0;
+        extra->ReleaseAction(kColosseumExtraActionId);
+        if (CActionBase* still = GetActionById(kColosseumExtraActionId)) actions->DestroyAction(still);
+        mission.reset();
+        g_missionStack->Reset();
+        CScenarioState::SetNamedFlag(834, 0);
+        for (int32_t level = 0; level < 8; ++level) CScenarioState::SetNamedFlag(979 + level, 0);
+    }
 }
 
 TEST_F(ArenaGame, AnArenaFightTakesTheArenaStageAndEndsTheTournamentWhenTheDecidingHeatActionPlayed) {
