@@ -158,6 +158,8 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
         case 21:
             CMissionMacroBattle::PhaseHandler(21);
             DestroyActionById(kTougijyoCaptionActionId);
+            // The fight runs: the final's disco-ball lighting of the opening is switched off.
+            if (auto* screens = dynamic_cast<CActionTougijyoCseTex*>(GetActionById(kArenaCseTexActionId))) screens->DisableDiscoBall();
             if (g_ArenaGlobals.arenaHeatFinish != 0) {
                 EndTournament();
                 RequestPhase(0);

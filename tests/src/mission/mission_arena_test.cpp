@@ -11,6 +11,7 @@
 #include "src/colosseum/arena_extra_hud.h"
 #include "src/colosseum/arena_sound.h"
 #include "src/colosseum/arena_state.h"
+#include "src/effect/effect_discoball.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/file/file_texture.h"
 #include "src/hact/hact_manager.h"
@@ -357,6 +358,31 @@ TEST_F(ArenaGame, AnArenaFightTakesTheArenaStageAndEndsTheTournamentWhenTheDecid
     EXPECT_EQ(g_ArenaGlobals.arenaStage, -1);
     EXPECT_EQ(g_ArenaGlobals.arenaHeatFinish, 0);
     EXPECT_EQ(status.hp, 500);
+}
+
+// The final's stage screens light the disco balls for the opening; once the fight runs they are told so and
+// the lighting goes off.
+TEST_F(ArenaGame, TheFinalsDiscoBallsGoOffOnceTheFightRuns) {
+    auto* arena = Make<CMissionMacroColosseum>(403);
+    ASSERT_NE(arena, nullptr);
+    StartArenaRounds(1);
+    AdvanceArenaRound();
+    AdvanceArenaRound();
+    arena->RequestPhase(10);
+    arena->Update();
+    auto* screens = dynamic_cast<CActionTougijyoCseTex*>(GetActionById(kTougijyoCseTexActionId));
+    ASSERT_NE(screens, nullptr);
+    bool lit = false;
+    EXPECT_FLOAT_EQ(DiscoballFactorProduct(&lit), 1.0f);
+    EXPECT_TRUE(lit) << "the final's opening lights the disco balls";
+    arena->RequestPhase(21);
+    arena->Update();
+    DiscoballFactorProduct(&lit);
+    EXPECT_FALSE(lit) << "the running fight switched them off";
+    EXPECT_EQ(arena->m_phase, 21);
+    arena->ReleaseAction(kTougijyoCseTexActionId);
+    for (int32_t id : {kTougijyoCseTexActionId, kTougijyoCaptionActionId})
+        if (CActionBase* action = GetActionById(id)) actions->DestroyAction(action);
 }
 
 // The arena's set-up waits with the battle's for the previous mission; then a sound action left from before
