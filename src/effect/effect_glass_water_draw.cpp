@@ -19,6 +19,7 @@
 #include "engine/model/model_instance.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_glass_water.h"
+#include "src/effect/effect_model_sections.h"
 #include "src/effect/effect_screen_bounds.h"
 #include "src/entity/model_meshes.h"
 #include "src/render_target/render_target.h"
@@ -95,7 +96,8 @@ void DrawSection(const vqd::cgs_model* model, const ModelMeshSection& s, const f
             list[k] = uint16_t(ReadNode(s.nodes + size_t(k) * s.nodeWidth, s.nodeWidth));
             if (list[k] >= count) return;
         }
-        vqd::gs_upload_matrix_palette(palette, list, s.nodeCount, 0);
+        // The palette already holds transposed matrices: upload them as they are.
+        vqd::gs_upload_matrix_palette(palette, list, s.nodeCount, 1);
     } else {
         if (s.node >= count) return;
         vqd::gs_set_world_matrix_transposed(palette[s.node]);
@@ -129,20 +131,32 @@ void DrawMeshes(const vqd::cgs_model* model, const float (*palette)[16], uint32_
     }
 }
 
-// The node matrices of the glass model: from the liquid's node array, else every node at the model matrix.
-std::vector<float> NodePalette(const EffectGlassWaterElem& l) {
-    const vqd::cgs_model* model = l.glassModel;
-    const uint32_t count = model != nullptr && model->node_count > 0 ? model->node_count : 1;
-    std::vector<float> in(size_t(count) * 16), out(size_t(count) * 16);
-    for (uint32_t i = 0; i < count; ++i) {
-        const float* src = l.nodes != nullptr && i < l.nodeCount ? &l.nodes[i][0][0] : &l.model[0][0];
-        std::memcpy(&in[size_t(i) * 16], src, 16 * sizeof(float));
-    }
-    if (model != nullptr)
-        vqd::gs_model_calc_node_matrices(model, reinterpret_cast<float(*)[16]>(out.data()),
+// The node matrices of the glass model: from the liquid's node array when it has one (nodes past its
+// count take the model matrix), else posed from the model matrix through the node hierarchy.
+struct NodePalette {
+    explicit NodePalette(const EffectGlassWaterElem& l) {
+        const vqd::cgs_model* model = l.glassModel;
+        if (model == nullptr) return;
+        if (l.nodes == nullptr) {
+            rows = EffectPoseModelNodes(model, l.model);
+            count = rows != nullptr ? model->node_count : 0;
+            return;
+        }
+        count = model->node_count > 0 ? model->node_count : 1;
+        std::vector<float> in(size_t(count) * 16);
+        own.resize(size_t(count) * 16);
+        for (uint32_t i = 0; i < count; ++i) {
+            const float* src = i < l.nodeCount ? &l.nodes[i][0][0] : &l.model[0][0];
+            std::memcpy(&in[size_t(i) * 16], src, 16 * sizeof(float));
+        }
+        vqd::gs_model_calc_node_matrices(model, reinterpret_cast<float(*)[16]>(own.data()),
                                          reinterpret_cast<const float(*)[16]>(in.data()));
-    return out;
-}
+        rows = reinterpret_cast<const float(*)[16]>(own.data());
+    }
+    std::vector<float> own;
+    const float (*rows)[16] = nullptr;
+    uint32_t count = 0;
+};
 
 void DrawRing(const EffectGlassWaterElem& l) {
     if (l.ring == nullptr || l.ring->vertices == nullptr) return;
@@ -162,9 +176,8 @@ void DrawWithContext(EffectGlassWaterElem& l) {
         effect_draw::SetShadingType(7);
         effect_draw::SetBlendPreset(1);
         vqd::gs_set_depth_mode(0);
-        std::vector<float> palette = NodePalette(l);
-        vqd::gs_model_draw_mesh_range_skinned(l.glassModel, reinterpret_cast<const float(*)[16]>(palette.data()), 0,
-                                              0xFFFF);
+        const NodePalette palette(l);
+        if (palette.rows != nullptr) vqd::gs_model_draw_mesh_range_skinned(l.glassModel, palette.rows, 0, 0xFFFF);
     }
 }
 
@@ -309,9 +322,9 @@ void EffectGlassWaterElem::DrawBackPass(GlassWaterDrawContext& dc) {
     vqd::gs_set_projection_matrix(&P[0][0]);
     const int32_t mode = param.I(22);
     const Shaders back{"ps_glass_water_bf", "vs_glass_water_bf2", "vs_glass_water_bf"};
-    std::vector<float> palette = NodePalette(*this);
-    const uint32_t count = uint32_t(palette.size() / 16);
-    const auto* pal = reinterpret_cast<const float(*)[16]>(palette.data());
+    const NodePalette palette(*this);
+    const auto* pal = palette.rows;
+    const uint32_t count = palette.count;
     if (mode == 0) {
         SetMirror(true);
         effect_draw::SetCullMode(0);
@@ -359,9 +372,8 @@ void EffectGlassWaterElem::DrawCompositePass(GlassWaterDrawContext& dc) {
     effect_draw::SetTexture(3, waterMap != nullptr ? waterMap->GetMapId() : -1);
     SetCompositeConstants(dc);
     const char* pixel = param.I(11) != 0 ? "ps_glass_water_ex" : "ps_glass_water";
-    std::vector<float> palette = NodePalette(*this);
-    DrawMeshes(glassModel, reinterpret_cast<const float(*)[16]>(palette.data()), uint32_t(palette.size() / 16), 0,
-               Shaders{pixel, "vs_glass_water2", "vs_glass_water"});
+    const NodePalette palette(*this);
+    DrawMeshes(glassModel, palette.rows, palette.count, 0, Shaders{pixel, "vs_glass_water2", "vs_glass_water"});
     if (ring != nullptr) {
         float R[4][4];
         Multiply(R, ringMatrix, model);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_play_cmn.h"
@@ -618,6 +620,79 @@ TEST_F(GlassWaterTest, CompositeConstantsMapTheRectangleOntoTheUsedCornerAndCarr
     l->param.SetF(10, 0.8f);
     l->SetCompositeConstants(dc);
     EXPECT_FLOAT_EQ(ctx->vs_registers[229].v[2], 1.0f);
+    delete l;
+}
+
+// A glass of two nodes (the second 0.2 above the root) with a rigid mesh on the second node and then a
+// skinned mesh whose palette names both nodes (drawn last, so its palette stays in the registers), drawn by the manager's pass: each node is posed through the model
+// matrix, and the palette reaches the registers in the layout the shaders read (translation in the fourth
+// column of each row).
+TEST_F(GlassWaterTest, ThePassPosesEveryNodeAndUploadsThePaletteAsComputed) {
+    robj_test::TestModel glass({"root", "cap"});
+    glass.Place(1, 0.0f, 0.2f, 0.0f);
+    glass.model.bounds[0][1] = 0.1f;
+    glass.model.bounds[1][0] = glass.model.bounds[1][1] = glass.model.bounds[1][2] = 0.1f;
+    vqd::cgs_vertex_buffer buffers[2] = {};
+    buffers[0].format = kGlassWaterSkinnedFormat;
+    buffers[1].format = 0x418E0FC03ull;
+    vqd::cgs_vertex_buffer* table[2] = {&buffers[0], &buffers[1]};
+    uint8_t remap[3] = {2, 0, 1};  // a count, then the palette's nodes
+    vqd::cgs_model_mesh meshes[2] = {};
+    meshes[0].vertex_buffer = 1;
+    meshes[0].node = 1;
+    meshes[0].index_count = 6;
+    meshes[1].vertex_buffer = 0;
+    meshes[1].index_count = 6;
+    meshes[1].bone_remap = remap;
+    glass.model.vertex_buffers = table;
+    glass.model.vertex_buffer_count = 2;
+    glass.model.meshes = meshes;
+    glass.model.mesh_count = 2;
+    glass.model.bone_remap = remap;
+    glass.model.bone_remap_count = 3;
+    glass.model.bone_remap_width = 1;
+
+    GlassWaterCreateArgs a;
+    a.SetDefaults();
+    a.model = &glass.model;
+    a.param.SetI(23, 0);  // no ring: the last world matrix set is the rigid mesh's
+    a.world[3][2] = -5.0f;
+    EffectGlassWaterElem* l = CreateGlassWater(a);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->waterMap, nullptr);
+    l->waterMap->Render();
+    ASSERT_NE(l->waterMap->Rendered(), 0);
+    EffectGlassWaterMngr* m = EffectGlassWaterMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+
+    zelk_test::recording_context rec;
+    vqd::render_context* ctx = rec.context();
+    std::memset(&ctx->transform, 0, sizeof ctx->transform);
+    for (int i = 0; i < 4; ++i) ctx->transform.view.m[i][i] = 1.0f;
+    ctx->transform.projection.m[0][0] = ctx->transform.projection.m[1][1] = 1.0f;
+    ctx->transform.projection.m[2][2] = -1.0f;
+    ctx->transform.projection.m[2][3] = -1.0f;
+    ctx->transform.projection.m[3][2] = -0.1f;
+    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+    record = vqd::gs_model_draw_record{};
+    m->RunPass(7);
+
+    EXPECT_EQ(record.draws, 4u) << "both meshes in the back pass and the composite pass";
+    EXPECT_EQ(record.palette_uploads, 2u);
+    ASSERT_EQ(record.last_palette_count, 2u);
+    // Palette entries 0 and 1 are the root at (0, 0, -5) and node 1 at (0, 0.2, -5): three rows each whose
+    // fourth column is the translation.
+    const float (*root)[4] = reinterpret_cast<const float(*)[4]>(&ctx->vs_registers[vqd::kPaletteFirstRegister]);
+    EXPECT_FLOAT_EQ(root[1][3], 0.0f);
+    EXPECT_FLOAT_EQ(root[2][3], -5.0f);
+    const float (*rows)[4] = root + 3;
+    EXPECT_FLOAT_EQ(rows[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(rows[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(rows[1][3], 0.2f);
+    EXPECT_FLOAT_EQ(rows[2][3], -5.0f);
+    // The rigid mesh takes node 1's matrix, not the model matrix.
+    EXPECT_FLOAT_EQ(record.last_world[13], 0.2f);
+    EXPECT_FLOAT_EQ(record.last_world[14], -5.0f);
     delete l;
 }
 
