@@ -8,6 +8,8 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/model_instance.h"
 #include "engine/system/task_thread.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
@@ -16,6 +18,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/cutscene_switches.h"
 #include "src/effect/effect_play_screen.h"
+#include "src/effect/effect_reflection.h"
 #include "src/effect/weather_stage.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_kelth_coli.h"
@@ -122,6 +125,7 @@ CActionStage::~CActionStage() {
     if (g_PlayerAreaCollisionFileWalk == &stage_action_impl::WalkPlayerAreaCollisionFiles)
         g_PlayerAreaCollisionFileWalk = nullptr;
     g_StageShadowGroupList = nullptr;
+    if (g_StageReflectiveFloorWalk == &StageWalkReflectiveFloors) g_StageReflectiveFloorWalk = nullptr;
 }
 
 StageTexturePackContext CActionStage::TexturePackContext() const {
@@ -132,6 +136,44 @@ StageTexturePackContext CActionStage::TexturePackContext() const {
     ctx.loaded = IsLoaded() != 0;
     ctx.missionBit31 = IsMissionFlagBit31() != 0;
     return ctx;
+}
+
+namespace {
+namespace stage_reflective_floor {
+
+// One object of a ground mesh: its sections as indexed draws.
+void DrawObject(const StageChunkPart& part, uint32_t object) {
+    const auto* mesh = static_cast<const CStageMesh*>(part.owner);
+    if (mesh == nullptr || mesh->model == nullptr) return;
+    uint16_t sections[kMeshObjectSections];
+    const uint32_t n = mesh->ObjectSections(object, sections, kMeshObjectSections);
+    for (uint32_t k = 0; k < n; ++k) mesh->DrawSection(&mesh->model->meshes[sections[k]]);
+}
+
+}  // namespace stage_reflective_floor
+}  // namespace
+
+void StageWalkReflectiveFloors(void (*draw)(const StageChunkPart& part)) {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || draw == nullptr || !stage->IsLoaded()) return;
+    // The reflective floors are the ground meshes of every running block that is shown; each is drawn
+    // again at its own world matrix, object by object as the last culling left them visible.
+    stage->VisitStageData([draw](stage::CStageData& block) {
+        if (block.state != stage::kDataRunning || block.render.visible == 0) return;
+        const CStageDataRender::MeshList& list = block.render.lists[CStageDataRender::kGround];
+        for (int32_t i = 0; list.loaders != nullptr && i < list.count; ++i) {
+            CStageMesh* mesh = list.loaders[i] != nullptr ? list.loaders[i]->GetStageMesh() : nullptr;
+            if (mesh == nullptr || mesh->model == nullptr) continue;
+            mesh->WaitCullJob();
+            vqd::gs_set_world_matrix(&mesh->M[0][0]);
+            StageChunkPart part;
+            part.chunkCount = mesh->ObjectCount();
+            part.visibility = mesh->objectVisible;
+            part.drawChunk = &stage_reflective_floor::DrawObject;
+            part.owner = mesh;
+            draw(part);
+        }
+    });
 }
 
 void StageWalkLoadedBlocks(StageBlockVisit visit, uint32_t arg) {
@@ -466,6 +508,7 @@ void CActionStage::CreateDrawNode() {
         if (auto* stage = dynamic_cast<CActionStage*>(s)) stage->DrawWaterLuminanceMap();
     };
     g_StageForEachBlock = &StageWalkLoadedBlocks;
+    g_StageReflectiveFloorWalk = &StageWalkReflectiveFloors;
     MeshInstallStageShadowGroupOps();
     g_StageShadowGroupList = [](int32_t which) -> void* const* {
         auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));

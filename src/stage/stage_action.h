@@ -306,6 +306,10 @@ class CStageDataRender;
 int32_t GetCurrentStageId();
 
 void StageWalkLoadedBlocks(void (*visit)(CStageDataRender* block, uint32_t arg), uint32_t arg);
+// The reflection's walk over the stage's reflective floors (the ground meshes of the running, shown blocks
+// of the loaded stage); the stage action installs it while its draw nodes exist.
+struct StageChunkPart;
+void StageWalkReflectiveFloors(void (*draw)(const StageChunkPart& part));
 
 template <typename F>
 void CActionStage::VisitStageData(F&& f) const {

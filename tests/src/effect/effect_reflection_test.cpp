@@ -7,11 +7,20 @@
 #include <optional>
 #include <vector>
 
+#include "engine/gs/effect_file.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
+#include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/light_manager/light_manager.h"
+#include "src/mesh_stage.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_area.h"
+#include "src/stage/stage_data_block.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
 #include "src/stage/effect_update.h"
 #include "src/stage/stage_config.h"
 #include "src/stage/water_map.h"
@@ -19,6 +28,7 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/reflection_record_writer.h"
+#include "tests/support/stage_mesh_writer.h"
 
 namespace {
 namespace effect_reflection_test {
@@ -287,6 +297,111 @@ TEST_F(ReflectionTest, TheStageHandsItsReflectionRecordOverAndTakesItBack) {
     EXPECT_EQ(EffectReflection::GetInstance(), nullptr);
     takers.reflection(nullptr);
     EXPECT_EQ(CurrentDefaultReflectionParam().F(3), kReflectionParamBuiltIn.F(3)) << "no record: the built-in look";
+}
+
+// The loaded stage with one running block holding a stage mesh of three floor objects, and the stage's
+// floor reflection asked for: the reflection pass redraws the ground meshes of the shown blocks, object by
+// object as their visibility bytes say, and nothing of the block's other mesh lists.
+class StageFloorMesh : public IStageMeshLoader {
+public:
+    explicit StageFloorMesh(CStageMesh* m) : mesh(m) {}
+    CStageMesh* GetStageMesh() const override { return mesh; }
+    CStageMesh* mesh;
+};
+
+TEST_F(ReflectionTest, TheStageFloorPassDrawsTheVisibleObjectsOfTheShownBlocksGroundMeshes) {
+    UseGraphics();
+    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key("s_o1d"), 0, 0);
+    zelk_test::stage_layout layout;
+    for (const char* name : {"tile_a", "tile_b", "tile_c"}) {
+        zelk_test::stage_node n;
+        n.name = name;
+        n.sections = {"s_o1d"};
+        layout.objects.push_back(n);
+    }
+    const std::vector<uint8_t> file =
+        zelk_test::gmd_build_file(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(layout)));
+    const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 0);
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    auto mesh = std::make_unique<CStageMesh>(handle);
+    ReleaseModelHandle(handle);
+    ASSERT_NE(mesh->objectVisible, nullptr);
+    // The first and the last object with sections are visible, every other object is not.
+    std::vector<uint32_t> withSections;
+    for (uint32_t i = 0; i < mesh->ObjectCount(); ++i) {
+        uint16_t sections[8];
+        mesh->objectVisible[i] = 0;
+        if (mesh->ObjectSections(i, sections, 8) != 0) withSections.push_back(i);
+    }
+    ASSERT_GE(withSections.size(), 3u);
+    std::vector<uint32_t> expected;
+    for (uint32_t object : {withSections.front(), withSections.back()}) {
+        mesh->objectVisible[object] = 1;
+        uint16_t sections[8];
+        const uint32_t n = mesh->ObjectSections(object, sections, 8);
+        expected.insert(expected.end(), sections, sections + n);
+    }
+
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stageAction->CreateDrawNode();
+    stage::StageProfileEntry areaEntry;
+    areaEntry.name = "AR12/ar12.txt";
+    auto area = std::make_unique<stage::CStageArea>(&stageAction->streaming, "ST_HAZURO", areaEntry,
+                                                    std::make_unique<stage::CFileStageProfile>(), nullptr, "");
+    stage::StageProfileEntry blockEntry;
+    blockEntry.name = "ar12_base.txt";
+    auto owned = std::make_unique<stage::CStageData>(stageAction, blockEntry, area.get(), 1, 1,
+                                                     std::make_unique<stage::CFileStageProfile>(),
+                                                     "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt");
+    stage::CStageData* block = owned.get();
+    block->state = stage::kDataRunning;
+    area->blocks.push_back(std::move(owned));
+    stageAction->streaming.areas.push_back(std::move(area));
+    stageAction->stageStateFlags |= CActionStage::kStageLoaded;
+    StageFloorMesh loader(mesh.get());
+    IStageMeshLoader* loaders[1] = {&loader};
+
+    RequestStageReflection();
+    EffectReflection* m = EffectReflection::GetInstance();
+    ASSERT_NE(m, nullptr);
+    m->rippleMap->Render();
+    m->secondMap->Render();
+    ASSERT_NE(m->rippleMap->GetMapId(), -1);
+    ASSERT_NE(m->secondMap->GetMapId(), -1);
+    zelk_test::recording_context recording;
+    vqd::render_context* ctx = recording.context();
+    for (int i = 0; i < 4; ++i) ctx->transform.view.m[i][i] = ctx->transform.projection.m[i][i] = 1.0f;
+
+    struct Case {
+        CStageDataRender::ListKind list;
+        int32_t shown;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {CStageDataRender::kGround, 1, true},
+        {CStageDataRender::kGround, 0, false},  // a hidden block
+        {CStageDataRender::kNormal, 1, false},  // not a floor
+        {CStageDataRender::kGround2, 1, false},
+    };
+    for (const Case& c : cases) {
+        for (CStageDataRender::MeshList& l : block->render.lists) l = {};
+        block->render.lists[c.list] = {loaders, 1};
+        block->render.visible = c.shown;
+        vqd::gs_clear_mesh_draws();
+        m->RunPass(kReflectionDrawGroup);
+        std::vector<uint32_t> drawn;
+        const vqd::gs_render_state_block& state = vqd::gs_render_state();
+        for (uint32_t i = 0; i < state.draw_count && i < vqd::kGsMeshDrawLog; ++i) drawn.push_back(state.draws[i].section);
+        EXPECT_EQ(drawn, c.drawn ? expected : std::vector<uint32_t>{}) << c.list << " shown " << c.shown;
+    }
+    for (CStageDataRender::MeshList& l : block->render.lists) l = {};
+    stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
+    DestroyReflection();
+    actions.DestroyAll();
+    EXPECT_EQ(g_StageReflectiveFloorWalk, nullptr) << "the stage takes its walk along";
+    mesh.reset();
 }
 
 TEST(ReflectionFloors, VisibleChunksAreDrawnWhateverTheRuns) {
