@@ -12,6 +12,7 @@
 #include "src/scene/culling.h"
 #include "src/stage/effect_update.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/effect/render_target_pass_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -72,6 +73,23 @@ private:
     float m_x;
 };
 
+GlassDesc Desc(IStagePartMesh* mesh) {
+    GlassDesc d;
+    d.model = mesh;
+    for (int i = 0; i < 4; ++i) d.world[i][i] = 1.0f;
+    return d;
+}
+
+void LookDownMinusZ(vqd::render_context* ctx) {
+    std::memset(&ctx->transform, 0, sizeof ctx->transform);
+    for (int i = 0; i < 4; ++i) ctx->transform.view.m[i][i] = 1.0f;
+    ctx->transform.projection.m[0][0] = ctx->transform.projection.m[1][1] = 1.0f;
+    ctx->transform.projection.m[2][2] = -1.0f;
+    ctx->transform.projection.m[2][3] = -1.0f;
+    ctx->transform.projection.m[3][2] = -0.1f;
+    ctx->transform.view_projection = ctx->transform.projection;
+}
+
 class GlassTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,21 +103,6 @@ protected:
         actions.DestroyAll();
         g_pActionManager = previous;
         g_pCullingFOV = savedVolume;
-    }
-    static GlassDesc Desc(IStagePartMesh* mesh) {
-        GlassDesc d;
-        d.model = mesh;
-        for (int i = 0; i < 4; ++i) d.world[i][i] = 1.0f;
-        return d;
-    }
-    static void LookDownMinusZ(vqd::render_context* ctx) {
-        std::memset(&ctx->transform, 0, sizeof ctx->transform);
-        for (int i = 0; i < 4; ++i) ctx->transform.view.m[i][i] = 1.0f;
-        ctx->transform.projection.m[0][0] = ctx->transform.projection.m[1][1] = 1.0f;
-        ctx->transform.projection.m[2][2] = -1.0f;
-        ctx->transform.projection.m[2][3] = -1.0f;
-        ctx->transform.projection.m[3][2] = -0.1f;
-        ctx->transform.view_projection = ctx->transform.projection;
     }
     CActionManager actions;
     CActionManager* previous = nullptr;
@@ -200,6 +203,48 @@ TEST_F(GlassTest, NoManagerNoGlass) {
     g_pActionManager = &actions;
     EffectGlassMngr::DestroyGlass(nullptr);
     EffectGlassMngr::DrawRefraction();  // nothing without a manager
+}
+
+class GlassPassTest : public RenderTargetPassTest {
+protected:
+    void SetUp() override {
+        RenderTargetPassTest::SetUp();
+        volume.SetPerspective(0x4000, 1.0f, 100.0f, 1.0f);
+        savedVolume = g_pCullingFOV;
+        g_pCullingFOV = &volume;
+    }
+    void TearDown() override {
+        g_pCullingFOV = savedVolume;
+        RenderTargetPassTest::TearDown();
+    }
+    CCullingFOV volume;
+    CCullingFOV* savedVolume = nullptr;
+};
+
+// The refraction copies the target being drawn into target 13, goes back to it and gives the glass shaders
+// that copy in texture slot 1; with no glass in view nothing of it happens.
+TEST_F(GlassPassTest, AVisibleGlassRefractsACopyOfTheCurrentTargetInTarget13) {
+    PaneMesh inView(0.0f), outOfView(50.0f);
+    EffectGlassElem* glass = EffectGlassMngr::CreateGlass(Desc(&outOfView));
+    ASSERT_NE(glass, nullptr);
+    LookDownMinusZ(c_);
+    c_->ps_textures[1] = 0;
+    CRenderTarget::Select(kRenderTargetMain);
+    const uint8_t* start = c_->cursor;
+    EffectGlassMngr::DrawRefraction();
+    EXPECT_TRUE(BindsAndDraws(start).empty());
+    EXPECT_EQ(c_->ps_textures[1], 0u);
+
+    glass->model = &inView;
+    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+    record.draws = 0;
+    start = c_->cursor;
+    EffectGlassMngr::DrawRefraction();
+    EXPECT_EQ(BindsAndDraws(start), (std::vector<std::string>{"rt 13", "3x20", "rt 40"}));
+    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
+    EXPECT_EQ(c_->ps_textures[1], uint32_t(CRenderTarget::GetTextureId(13)));
+    EXPECT_EQ(record.draws, 2u);
+    EffectGlassMngr::DestroyGlass(glass);
 }
 
 }  // namespace effect_glass_test

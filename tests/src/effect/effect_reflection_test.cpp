@@ -25,6 +25,7 @@
 #include "src/stage/stage_config.h"
 #include "src/stage/water_map.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/effect/render_target_pass_fixture.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/reflection_record_writer.h"
@@ -402,6 +403,50 @@ TEST_F(ReflectionTest, TheStageFloorPassDrawsTheVisibleObjectsOfTheShownBlocksGr
     actions.DestroyAll();
     EXPECT_EQ(g_StageReflectiveFloorWalk, nullptr) << "the stage takes its walk along";
     mesh.reset();
+}
+
+class ReflectionPassTest : public RenderTargetPassTest {
+protected:
+    void TearDown() override {
+        DestroyReflection();
+        SetReflectionParamFromData(nullptr, 0);
+        RenderTargetPassTest::TearDown();
+    }
+    std::vector<std::string> Pass(EffectReflection* m) {
+        CRenderTarget::Select(kRenderTargetMain);
+        const uint8_t* start = c_->cursor;
+        m->RunPass(kReflectionDrawGroup);
+        return BindsAndDraws(start);
+    }
+};
+
+// The pass waits for both water maps and for something to draw (the stage's floors, or a pool in view);
+// then it copies the scene into target 14, goes back to the target it found, and binds the depth image,
+// the light-space work target, the copy and both maps for the reflection shaders.
+TEST_F(ReflectionPassTest, TheSceneIsCopiedAndTheSlotsBoundOnceBothMapsAreReadyAndSomethingIsAsked) {
+    RequestStageReflection();
+    EffectReflection* m = EffectReflection::GetInstance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(Pass(m).empty()) << "no map ready";
+    m->rippleMap->Render();
+    EXPECT_TRUE(Pass(m).empty()) << "the second map not ready";
+    m->secondMap->Render();
+    m->requests = kReflectionRequestSurfaces;
+    EXPECT_TRUE(Pass(m).empty()) << "only the pools ask, and none is in view";
+    m->requests = kReflectionRequestStage;
+    EXPECT_EQ(Pass(m), (std::vector<std::string>{"rt 14", "4x24", "rt 40"}));
+    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
+    struct Slot {
+        uint32_t slot;
+        int32_t texture;
+    };
+    const Slot slots[] = {{0, CRenderTarget::GetTextureId(3)},
+                          {1, CRenderTarget::GetTextureId(12)},
+                          {2, m->rippleMap->GetMapId()},
+                          {3, CRenderTarget::GetTextureId(kReflectionCopyTarget)},
+                          {4, m->secondMap->GetMapId()}};
+    for (const Slot& s : slots) EXPECT_EQ(c_->ps_textures[s.slot], uint32_t(s.texture)) << s.slot;
+    EXPECT_NE(CRenderTarget::GetTextureId(3), CRenderTarget::GetTextureId(kReflectionCopyTarget));
 }
 
 TEST(ReflectionFloors, VisibleChunksAreDrawnWhateverTheRuns) {
