@@ -238,9 +238,12 @@ void CCCC::RecomputeFacing(TalkParticipant& p) {
     target->GetPosition(&tp);
     const float t[3] = {tp.x, tp.y, tp.z};
     if (p.turnMode != 6) p.heading = ccc_participants::AngleTo(at, t);
-    p.lookPoint[0] = tp.x;
-    p.lookPoint[1] = tp.y + 0.1f;
-    p.lookPoint[2] = tp.z;
+    // The eyes go to the target's reference point (a person's neck), not to its feet.
+    EntityVec4 ref{};
+    target->GetCentrePoint(&ref);
+    p.lookPoint[0] = ref.x;
+    p.lookPoint[1] = ref.y + 0.1f;
+    p.lookPoint[2] = ref.z;
     p.lookPoint[3] = 0.0f;
 }
 

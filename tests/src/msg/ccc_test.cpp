@@ -1337,12 +1337,22 @@ struct BlendRecord {
     int32_t calls = 0;
 };
 BlendRecord g_participantBlend;
+// The target's skeleton: its neck stands 1.4 above its feet at (2, 0.5, 3).
+const Motion::HumanMotion* g_neckMotion = nullptr;
+bool NeckAboveFeet(Motion::HumanMotion* motion, int32_t, float out[4]) {
+    if (motion != g_neckMotion) return false;
+    out[0] = 2.0f, out[1] = 1.9f, out[2] = 3.0f, out[3] = 1.0f;
+    return true;
+}
 
 TEST_F(ConversationAction, ALookingParticipantAimsBothLookSolversAtItsTargetEveryFrameWithItsBlendKind) {
     Human* looker = AddPerson(0x00000701);
     Human* other = AddPerson(0x00000702);
     looker->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
     other->SetPositionRaw({2.0f, 0.5f, 3.0f, 1.0f});
+    Motion::HumanMotion otherMotion(other, 41);
+    other->m_motion = &otherMotion;
+    g_neckMotion = &otherMotion;
     Motion::HumanMotion motion(looker, 41);
     RecordingLook* looks[2];
     for (int i = 0; i < 2; ++i) {
@@ -1355,6 +1365,7 @@ TEST_F(ConversationAction, ALookingParticipantAimsBothLookSolversAtItsTargetEver
     g_HumanMotionServices.setBlendValue = [](Motion::HumanMotion*, int32_t kind, float value) {
         g_participantBlend = {kind, value, g_participantBlend.calls + 1};
     };
+    g_HumanMotionServices.boneWorldPosition = NeckAboveFeet;
     struct Case {
         uint8_t lookOn;
         int32_t blendKind;
@@ -1375,7 +1386,7 @@ TEST_F(ConversationAction, ALookingParticipantAimsBothLookSolversAtItsTargetEver
             if (c.lookOn == 0) continue;
             EXPECT_EQ(l->keep, 0);  // the solvers drop the target once the talk stops renewing it
             EXPECT_FLOAT_EQ(l->target[0], 2.0f);
-            EXPECT_FLOAT_EQ(l->target[1], 0.6f);  // the target's point raised by 0.1
+            EXPECT_FLOAT_EQ(l->target[1], 2.0f);  // the target's neck raised by 0.1, not its feet
             EXPECT_FLOAT_EQ(l->target[2], 3.0f);
         }
         EXPECT_EQ(g_participantBlend.calls, c.lookOn != 0 ? 3 : 0);
@@ -1389,6 +1400,8 @@ TEST_F(ConversationAction, ALookingParticipantAimsBothLookSolversAtItsTargetEver
     // The talk module the frames gave the looker points at this test's motion: it goes before the motion.
     while (EntityModule* module = looker->RemoveModuleByName(kTalkModuleName)) delete module;
     looker->m_motion = nullptr;
+    other->m_motion = nullptr;
+    g_neckMotion = nullptr;
 }
 
 TEST_F(ConversationAction, AChipTurnStartsATurnChipAndSettlesOnlyOnceTheChipIsOver) {
