@@ -56,7 +56,16 @@ int32_t ChatListOrder(int32_t order[3]) {
 }
 }  // namespace
 
-void CCCC::DestroyAllPopups() { CloseAllPopups(); }
+// The popups go without their ends: a talk shown as a balloon stays marked shown when the talk side is torn
+// down, where closing them one by one would make it available again.
+void CCCC::DestroyAllPopups() {
+    for (PopupSlot& s : popupSlots) {
+        CMsgPopup* p = s.popup;
+        s.popup = nullptr;
+        s.word = 0;
+        delete p;
+    }
+}
 // The talk lists' re-evaluation refreshes the popups; the popups take their fade and distance from the
 // per-frame update and keep nothing the re-evaluation changes, so there is nothing to redo here.
 void CCCC::RefreshPopups() {}
@@ -119,8 +128,9 @@ void CCCC::DrawTalkMarkers() {
         const TalkMarker& m = markers[i];
         Entity* e = FindTalkEntity(m.entityId);
         if (e == nullptr || m.text == nullptr || (e->GetFlags() & kEntityFlagHidden) != 0) continue;
+        // The name hangs over the entity's reference point (a person's neck), lifted higher for people.
         EntityVec4 at;
-        e->GetPosition(&at);
+        e->GetCentrePoint(&at);
         float point[4] = {at.x, at.y, at.z, 1.0f};
         if (uint32_t(m.entityId) <= kMarkerReferencePointIds) point[1] += kMarkerPersonLift;
         point[1] += float(m.heightStep) * 0.01f;

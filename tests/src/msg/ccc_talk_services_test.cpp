@@ -61,6 +61,8 @@
 #include "src/mission/scenario_manager.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/render_context.h"
 
 namespace {
 using msg_test::ConversationAction;
@@ -721,5 +723,65 @@ TEST_F(ConversationAction, ACameraKeyOfModeZeroClearsTheKeysQueuedBeforeIt) {
         conversation->EndTalk();
         cameras->Update();
     }
+}
+}  // namespace
+
+namespace {
+// A person's skeleton in these tests: the neck stands half a metre above the feet.
+const Motion::HumanMotion* g_neckOf = nullptr;
+bool NeckHalfAMetreUp(Motion::HumanMotion* motion, int32_t, float out[4]) {
+    if (motion != g_neckOf) return false;
+    const EntityVec4 at = motion->owner->CurrentPosition();
+    out[0] = at.x, out[1] = at.y + 0.5f, out[2] = at.z, out[3] = 1.0f;
+    return true;
+}
+
+// The name over a person hangs from his reference point (his neck), lifted by 0.7 and by its height step.
+TEST_F(ConversationAction, ATalkMarkerIsDrawnOverThePersonsReferencePoint) {
+    zelk_test::recording_context rc;
+    // A camera that maps the world point (x, y) to the layout pixel (640 + 640 x, 360 - 360 y), half a unit deep.
+    vqd::render_transform_block& t = rc.context()->transform;
+    t.view_projection = {};
+    t.view_projection.m[0][0] = -0.5f;
+    t.view_projection.m[1][1] = -0.5f;
+    t.view_projection.m[3][3] = -0.5f;
+    t.screen_size_2d = {{1280.0f, 720.0f, 0.0f, 0.0f}};
+    t.viewport_origin = {};
+    Human* person = AddPerson(0x00000501);
+    person->SetPositionRaw({0.0f, -1.0f, 0.0f, 1.0f});
+    Motion::HumanMotion motion(person, 41);
+    person->m_motion = &motion;
+    g_neckOf = &motion;
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneWorldPosition = NeckHalfAMetreUp;
+    conversation->markers[0] = CCCC::TalkMarker{0x501, "Kaz", 3.0f, 1.0f, 5};
+    conversation->markerCount = 1;
+    conversation->Draw();
+    EXPECT_STREQ(font.m_lastText, "Kaz");
+    EXPECT_EQ(font.m_lastY, 270) << "neck -0.5, + 0.7 + 0.05: y 0.25";
+    conversation->markerCount = 0;
+    g_HumanMotionServices = saved;
+    person->m_motion = nullptr;
+    g_neckOf = nullptr;
+}
+
+// Tearing the talk side down (here by stopping the area) destroys the balloons without running their ends:
+// the talk a balloon showed stays shown.
+TEST_F(ConversationAction, StoppingTheAreaDestroysABalloonAndItsTalkStaysShown) {
+    AddPerson(0x00000501);
+    zelk_test::MsgImageSpec spec = zelk_test::one_talk_image({{"over here", -1, {}}});
+    spec.messages[0].talks[0].fields[0] = 1;  // kind 1: a balloon
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(spec, bytes);
+    ASSERT_NE(image, nullptr);
+    SMsgTalk* talk = image->Message(0)->Talk(0);
+    EXPECT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 0);
+    ASSERT_EQ(GetMsgTalkField(talk, 17), 1);
+    int32_t open = 0;
+    for (const CCCC::PopupSlot& s : conversation->popupSlots) open += s.popup != nullptr ? 1 : 0;
+    ASSERT_EQ(open, 1);
+    conversation->StopArea();
+    for (const CCCC::PopupSlot& s : conversation->popupSlots) EXPECT_EQ(s.popup, nullptr);
+    EXPECT_EQ(GetMsgTalkField(talk, 17), 1) << "no end ran";
 }
 }  // namespace
