@@ -52,6 +52,12 @@ constexpr uint32_t kPosedFighterKind = 0x36;
 // within its limit and its second look weight follows the look.
 constexpr uint32_t kTalkMotionBits = (1u << 26) | (1u << 27);
 constexpr int32_t kClubManagementActionId = 143;
+// A person's motion-freeze flag and the copy that keeps what it was before the talk set it.
+constexpr uint32_t kMotionFreezeFlag = 1u << 20;
+constexpr uint32_t kMotionFreezeCopy = 1u << 21;
+// A person with this flag keeps its placement word as it is while it takes part.
+constexpr uint32_t kKeepsPlacementWordFlag = 1u << 25;
+constexpr uint32_t kInTalkPlacementBit = 1u << 11;
 uint32_t KindOf(const Entity* entity) { return entity->GetId() >> 24; }
 
 // A placed person goes back to the motion set its placement names (under "ADV/"), or to its kind's ordinary
@@ -162,9 +168,15 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
     if (participantCount >= kTalkParticipantLimit) return nullptr;
     // A person of the talk holds still in its motion; the club's own scenes keep their motions as they are.
-    if (auto* human = dynamic_cast<Human*>(entity);
-        human != nullptr && human->m_motion != nullptr && GetActionById(ccc_participants::kClubManagementActionId) == nullptr)
-        human->m_motion->optionFlags |= ccc_participants::kTalkMotionBits;
+    if (auto* human = dynamic_cast<Human*>(entity)) {
+        using namespace ccc_participants;
+        uint32_t flags = human->GetFlags() & ~kMotionFreezeCopy;
+        if ((flags & kMotionFreezeFlag) != 0) flags |= kMotionFreezeCopy;
+        human->SetFlags(flags | kMotionFreezeFlag);
+        if (human->m_motion != nullptr && GetActionById(kClubManagementActionId) == nullptr)
+            human->m_motion->optionFlags |= kTalkMotionBits;
+        if ((flags & kKeepsPlacementWordFlag) == 0) human->m_placementFlags |= kInTalkPlacementBit;
+    }
     entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
     // A fighter of kind 54 stands in its neutral pose while it takes part.
     auto* fighter = dynamic_cast<Fighter*>(entity);
@@ -204,9 +216,15 @@ void CCCC::RemoveTalkParticipant(int32_t id) {
                 fighter->LeaveTalkState(0);
             // The talk's gesture module leaves with the person.
             DetachTalkModule(entity);
-            if (auto* human = dynamic_cast<Human*>(entity); human != nullptr && human->m_motion != nullptr) {
-                human->m_motion->optionFlags &= ~ccc_participants::kTalkMotionBits;
-                ccc_participants::ReselectPlacedMotionSet(human);
+            if (auto* human = dynamic_cast<Human*>(entity)) {
+                using namespace ccc_participants;
+                if (human->m_motion != nullptr) {
+                    human->m_motion->optionFlags &= ~kTalkMotionBits;
+                    ReselectPlacedMotionSet(human);
+                }
+                // The motion freezes again only if it was frozen before the talk.
+                const uint32_t flags = human->GetFlags();
+                human->SetFlags((flags & ~kMotionFreezeFlag) | ((flags & kMotionFreezeCopy) != 0 ? kMotionFreezeFlag : 0u));
             }
         }
         for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];

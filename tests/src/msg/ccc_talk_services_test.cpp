@@ -785,3 +785,40 @@ TEST_F(ConversationAction, StoppingTheAreaDestroysABalloonAndItsTalkStaysShown) 
     EXPECT_EQ(GetMsgTalkField(talk, 17), 1) << "no end ran";
 }
 }  // namespace
+
+namespace {
+// A person who joins a talk has his motion frozen for it and gets the in-talk placement bit (unless his flag
+// 25 keeps that word as it is); when the talk ends his motion freeze is what it was before.
+TEST_F(ConversationAction, ATalkFreezesAPersonsMotionAndTheEndGivesBackTheFreezeHeHad) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    constexpr uint32_t kFreeze = 1u << 20, kCopy = 1u << 21, kKeepWord = 1u << 25, kInTalkBit = 1u << 11;
+    struct Case {
+        uint32_t flags;
+        bool inTalkBit;
+    };
+    const Case cases[] = {{0, true}, {kFreeze, true}, {kKeepWord, false}, {kCopy, true}};
+    for (const Case& c : cases) {
+        humans.clear();
+        Human* speaker = AddPerson(0x00000501);
+        speaker->SetFlags(speaker->GetFlags() | c.flags);
+        const uint32_t before = speaker->GetFlags();
+        zelk_test::MsgImageSpec spec = Talks(1);
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr);
+        WandererTalkEntry node;
+        node.image = image;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(&node, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.flags;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        ASSERT_NE(conversation->FindTalkParticipant(0x501), nullptr) << c.flags;
+        EXPECT_NE(speaker->GetFlags() & kFreeze, 0u) << c.flags;
+        EXPECT_EQ((speaker->GetFlags() & kCopy) != 0, (c.flags & kFreeze) != 0) << c.flags;
+        EXPECT_EQ((speaker->m_placementFlags & kInTalkBit) != 0, c.inTalkBit) << c.flags;
+        conversation->EndTalk();
+        EXPECT_EQ(speaker->GetFlags() & kFreeze, before & kFreeze) << c.flags;
+    }
+}
+}  // namespace
