@@ -86,6 +86,14 @@ bool ImagePoint(const SMsgHeader* image, int32_t n, float out[4], int32_t* fourt
     std::memcpy(fourth, table + 16 * n + 12, 4);
     return true;
 }
+// A point dropped onto the ground under it.
+struct GroundedPoint {
+    float v[4];
+};
+GroundedPoint GroundPoint(const float point[4]) {
+    const EntityVec4 g = TalkGroundBelow(EntityVec4{point[0], point[1], point[2], 1.0f});
+    return GroundedPoint{{g.x, g.y, g.z, 1.0f}};
+}
 bool InSafetyArea(const EntityVec4& at) {
     auto* ranges = dynamic_cast<CActSeamlessEncountSafetyRangeManager*>(GetActionById(34));
     return ranges != nullptr && ranges->FindRangeContaining(at) != nullptr;
@@ -489,8 +497,13 @@ void CCCC::RunPhase3() {
         uint16_t h;
         std::memcpy(&h, payload + kWandererPayloadHeading, 2);
         const float point[4] = {at[0] + 1.2f * vqd::angle16_sin(h), at[1] + 0.3f, at[2] + 1.2f * vqd::angle16_cos(h), 1.0f};
-        PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 0);
-        if (placement >= 2 && precisePlayer) PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 1);
+        if (placement >= 2) {
+            // Placed through his motion, then onto the ground once more.
+            PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 0);
+            if (precisePlayer) PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 1);
+        } else {
+            PlaceTalkEntity(player, ccc_talk::GroundPoint(point).v, h + 0x8000, 0, 0, 0);
+        }
         participantsPlaced = 1;
         PlaceTalkEntity(speaker, at, h, 0, 0, 0);
         SwitchTalkStalkers(false, speaker);
@@ -518,8 +531,11 @@ void CCCC::RunPhase3() {
             player->SetAngle(heading);
             MoveTalkEntityChecked(player, TalkGroundBelow(EntityVec4{point[0], point[1], point[2], 1.0f}), 0xFFFF);
             PrepareTalkEntity(player);
+        } else if (callbackMode != 1 && placement != 1) {
+            PlaceTalkEntity(player, point, heading, 1, 0, precisePlayer ? 1 : 0);
         } else {
-            PlaceTalkEntity(player, point, heading, 1, 0, callbackMode != 1 && placement != 1 && precisePlayer ? 1 : 0);
+            // Only his position is set: his motion is not placed with it.
+            PlaceTalkEntity(player, ccc_talk::GroundPoint(point).v, heading, 0, 0, 0);
         }
         if ((uint32_t(talkSpeaker) >> 24) == 0) speaker->SetAngle(toPlayer);
         PrepareTalkEntity(speaker);
