@@ -706,57 +706,6 @@ TEST_F(ConversationAction, ThePlayerStepsOntoTheLineToTheSpeakerEvenWhenAlreadyA
     TalkEntityLookupStandIn = saved;
 }
 
-int32_t g_motionPlacements = 0;
-
-// Stepping to the speaker places the player through his motion only in the placement modes that ask for it;
-// otherwise (placement mode 1, or a talk with area callbacks outside the staging areas) only his position is
-// set, on the ground.
-TEST_F(ConversationAction, ThePlayerStepsToTheSpeakerThroughHisMotionOnlyWhenThePlacementModeAsks) {
-    Human* player = AddPerson(0x00000100);
-    Human* speaker = AddPerson(0x00000501);
-    placement_test::g_player = player;
-    auto* saved = TalkEntityLookupStandIn;
-    TalkEntityLookupStandIn = &placement_test::Lookup;
-    Motion::HumanMotion motion(player, 41);
-    player->m_motion = &motion;
-    const HumanMotionServices savedServices = g_HumanMotionServices;
-    g_HumanMotionServices.placeMotion = [](Motion::HumanMotion*, const float*, int32_t) { ++g_motionPlacements; };
-    struct Case {
-        int32_t placement, callbackMode;
-        bool throughMotion;
-    };
-    const Case cases[] = {{0, 0, true}, {2, 0, true}, {3, 0, true}, {1, 0, false}, {0, 1, false}, {1, 1, false}};
-    for (const Case& c : cases) {
-        speaker->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
-        player->SetPositionRaw({3.0f, 0.0f, 0.0f, 1.0f});
-        SMsgTalk talk{};
-        talk.fields[2] = uint8_t(2 << 3 | c.placement << 5);  // approach mode 2
-        conversation->talkRecord = &talk;
-        conversation->talkSpeaker = 0x501;
-        conversation->talkPartner = 0;
-        conversation->callbackMode = c.callbackMode;
-        conversation->talkPhase = 3;
-        g_motionPlacements = 0;
-        conversation->UpdateTalkPhase();
-        ASSERT_EQ(conversation->talkPhase, 4);
-        EXPECT_EQ(g_motionPlacements > 0, c.throughMotion) << c.placement << "/" << c.callbackMode;
-        EntityVec4 at{};
-        player->GetPosition(&at);
-        EXPECT_NEAR(at.x, 1.2f, 1e-4f) << c.placement << "/" << c.callbackMode;
-        EXPECT_FLOAT_EQ(at.y, 0.5f) << "no ground under him: the point stays";
-    }
-    conversation->talkRecord = nullptr;
-    conversation->talkSpeaker = 0;
-    conversation->talkPhase = 0;
-    conversation->callbackMode = 0;
-    conversation->ClearTalkParticipants();
-    g_HumanMotionServices = savedServices;
-    // The talk module the set-up gave the player points at this test's motion: it goes before the motion.
-    while (EntityModule* module = player->RemoveModuleByName(kTalkModuleName)) delete module;
-    player->m_motion = nullptr;
-    TalkEntityLookupStandIn = saved;
-}
-
 TEST_F(ConversationAction, AStagedStreetTalkBringsBothIntoTheNearestStagingAreaOnce) {
     auto* ranges = new CActSeamlessEncountSafetyRangeManager(34, 11, 6, kActionNoParent);
     ASSERT_NE(ranges->CreateRange({10.0f, 0.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f, 0.0f}), nullptr);
@@ -1231,6 +1180,66 @@ struct PlacedRecord {
         record.extent = sizeof data;
     }
 };
+
+int32_t g_motionPlacements = 0;
+
+// The set-up places the player before the speaker through his motion only in the placement modes that ask for
+// it; otherwise only his position is set, on the ground: placement modes 0-1 before a placed speaker, mode 1
+// (or a talk with area callbacks outside the staging areas) stepping to a speaker.
+TEST_F(ConversationAction, ThePlayerIsPlacedBeforeTheSpeakerThroughHisMotionOnlyWhenThePlacementModeAsks) {
+    Human* player = AddPerson(0x00000100);
+    Human* speaker = AddPerson(0x00000501);
+    placement_test::g_player = player;
+    auto* saved = TalkEntityLookupStandIn;
+    TalkEntityLookupStandIn = &placement_test::Lookup;
+    Motion::HumanMotion motion(player, 41);
+    player->m_motion = &motion;
+    const HumanMotionServices savedServices = g_HumanMotionServices;
+    g_HumanMotionServices.placeMotion = [](Motion::HumanMotion*, const float*, int32_t) { ++g_motionPlacements; };
+    // Approach mode 1 stands the player 1.2 in front of the speaker's placement point (the origin, heading 0).
+    PlacedRecord record;
+    speaker->SetPlacementRecord(&record.record);
+    struct Case {
+        int32_t approach, placement, callbackMode;
+        bool throughMotion;
+        float y;  // his height (no ground under him: the point stays)
+    };
+    const Case cases[] = {
+        {1, 0, 0, false, 0.3f}, {1, 1, 0, false, 0.3f}, {1, 2, 0, true, 0.3f}, {1, 3, 0, true, 0.3f},
+        {2, 0, 0, true, 0.5f},  {2, 2, 0, true, 0.5f},  {2, 3, 0, true, 0.5f},  {2, 1, 0, false, 0.5f},
+        {2, 0, 1, false, 0.5f}, {2, 1, 1, false, 0.5f},
+    };
+    for (const Case& c : cases) {
+        speaker->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+        player->SetPositionRaw({0.0f, 0.0f, 5.0f, 1.0f});
+        SMsgTalk talk{};
+        talk.fields[2] = uint8_t(c.approach << 3 | c.placement << 5);
+        conversation->talkRecord = &talk;
+        conversation->talkSpeaker = 0x501;
+        conversation->talkPartner = 0;
+        conversation->callbackMode = c.callbackMode;
+        conversation->talkPhase = 3;
+        g_motionPlacements = 0;
+        conversation->UpdateTalkPhase();
+        ASSERT_EQ(conversation->talkPhase, 4);
+        EXPECT_EQ(g_motionPlacements > 0, c.throughMotion) << c.approach << "/" << c.placement << "/" << c.callbackMode;
+        EntityVec4 at{};
+        player->GetPosition(&at);
+        EXPECT_NEAR(at.z, 1.2f, 1e-4f) << c.approach << "/" << c.placement;  // 1.2 in front of the speaker
+        EXPECT_FLOAT_EQ(at.y, c.y) << c.approach << "/" << c.placement;
+    }
+    speaker->SetPlacementRecord(nullptr);
+    conversation->talkRecord = nullptr;
+    conversation->talkSpeaker = 0;
+    conversation->talkPhase = 0;
+    conversation->callbackMode = 0;
+    conversation->ClearTalkParticipants();
+    g_HumanMotionServices = savedServices;
+    // The talk module the set-up gave the player points at this test's motion: it goes before the motion.
+    while (EntityModule* module = player->RemoveModuleByName(kTalkModuleName)) delete module;
+    player->m_motion = nullptr;
+    TalkEntityLookupStandIn = saved;
+}
 
 TEST_F(ConversationAction, APlacedPersonLeavingATalkGoesBackToItsKindsOrdinaryMotionSet) {
     Human* placed = AddPerson(0x00000601);
