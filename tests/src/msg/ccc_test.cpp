@@ -1120,6 +1120,46 @@ TEST_F(ConversationAction, AFinishedTalkHandsItsCurrentCameraBackOnceWithRequest
     cameras->DestroyNow();
 }
 
+// Through the frames: a finished talk whose camera is the one in use first hands it back (the talk goes on for
+// that frame) and ends on the next; a talk that hands its scene over, or whose camera is not in use, ends at once.
+TEST_F(ConversationAction, AFinishedTalkHandsItsCameraBackForOneFrameBeforeItEnds) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    struct Case {
+        int32_t handOver;
+        bool cameraInUse;
+        int32_t framesToEnd;
+    };
+    for (const Case& c : {Case{0, true, 2}, Case{1, true, 1}, Case{0, false, 1}}) {
+        CMsgPlay* player = StartUid(0x123);
+        player->state = 7;  // finished
+        conversation->talkKind = kTalkKindConversation;
+        conversation->talkPhase = 7;
+        conversation->CreateTalkCamera();
+        CMsgCamera* camera = conversation->GetTalkCamera();
+        ASSERT_NE(camera, nullptr);
+        if (c.cameraInUse) cameras->SwitchNow(conversation->talkCameraId, 0);
+        conversation->talkHandOver = c.handOver;
+        const int32_t requests = manager.m_speedRequestCount;
+        int32_t frames = 0;
+        while (conversation->talkPlayer != nullptr && frames < 5) {
+            Frame();
+            ++frames;
+            if (frames == 1 && conversation->talkPlayer != nullptr) {
+                EXPECT_EQ(camera->holdsRequest, 1) << "handed back, holding request 0";
+                EXPECT_EQ(manager.m_speedRequestCount, requests + 1);
+                EXPECT_EQ(manager.m_speedRequests[requests], 0);
+            }
+        }
+        EXPECT_EQ(frames, c.framesToEnd) << c.handOver << " " << c.cameraInUse;
+        EXPECT_EQ(conversation->talkPhase, 0);
+        conversation->talkHandOver = 0;
+        conversation->RemoveTalkCamera();
+        cameras->Update();
+    }
+    cameras->DestroyNow();
+}
+
 TEST_F(ConversationAction, AStepwiseTalkRunsItsTalkOptionEventsWhenItOpens) {
     AddPerson(0x00000501);
     zelk_test::MsgImageSpec spec = Talks(1);
