@@ -147,6 +147,8 @@ void SetKindActionSet(Fighter* fighter, int32_t row, int32_t column) {
     if (fighter->m_motion != nullptr) fighter->m_motion->SetActionSet(GetHumanKindMotionSet(row, column));
 }
 constexpr int32_t kTalkStance = 240;
+// The action set in which the end of a fight's talk restarts the player's motion out of position mode 1.
+constexpr int32_t kReapplyAtEndActionSet = 2180;
 // The sound system's switch a talk holds off: the player's footsteps, which stay quiet while he is posed.
 void WriteSoundSysSwitch(int32_t value) {
     if (CActionSoundSysManager* sound = GetSoundSysManager()) sound->m_footstepEnable = uint8_t(value != 0 ? 1 : 0);
@@ -906,7 +908,15 @@ void CCCC::EndTalk() {
             // his face is his own again, even when the scene holds. His feet settle on the ground in the fine
             // step, so that the fight does not open with a visible drop.
             player->LeaveTalkState(1);
-            if (player->m_motion != nullptr) player->m_motion->optionFlags |= Motion::kOptionGroundAdjustFine;
+            if (Motion::HumanMotion* motion = player->m_motion) {
+                // In this set his motion leaves position mode 1 and starts again as it stands.
+                if (motion->actionSet == ccc_talk::kReapplyAtEndActionSet) {
+                    motion->SetPositionMode(motion->positionMode & ~1);
+                    motion->RequestMotion(motion->GetMotionId());
+                    motion->ApplyNow();
+                }
+                motion->optionFlags |= Motion::kOptionGroundAdjustFine;
+            }
             if (auto* emotion = FindEntityModule<HumanTalkEmotion>(player, kHumanTalkEmotionName)) emotion->SetHold(false);
         } else if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) {
             player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);

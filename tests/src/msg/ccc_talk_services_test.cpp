@@ -469,6 +469,51 @@ TEST_F(ConversationAction, ATalksEndGivesThePlayerHisStancesSetAndAFightsTalkThe
     player.m_motion = nullptr;
 }
 
+// The end of a fight's talk restarts the player's motion out of position mode 1 when he stands in action set
+// 2180; in any other set, or after an ordinary talk, his motion is left as it is.
+TEST_F(ConversationAction, AFightsTalkEndRestartsThePlayersMotionOutOfPositionModeOneInSet2180) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    player.m_motion = new Motion::HumanMotion(&player, 23);
+    AddPerson(0x00000501);
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(Talks(1), bytes);
+    ASSERT_NE(image, nullptr);
+    CScenarioManager scenarios;
+    CScenarioManager* savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    struct Case {
+        int32_t p35;  // 1: an encounter scenario (kind 1, parameter 28 is 1)
+        int32_t actionSet;
+        int32_t positionMode;  // after the end, from 3
+        bool restarted;
+    };
+    for (const Case& c : {Case{1, 2180, 2, true}, Case{1, 2181, 3, false}, Case{0, 2180, 3, false}}) {
+        CScenarioManager::Group group;
+        group.scenarios.resize(1);
+        group.scenarios[0].kind = 1;
+        group.scenarios[0].ints = {{28, 1}, {35, c.p35}};
+        scenarios.m_groups = {group};
+        scenarios.m_currentScenario = 0;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1);
+        player.m_motion->actionSet = c.actionSet;
+        player.m_motion->SetPositionMode(3);
+        player.m_motion->current.id = 40;
+        player.m_motion->pendingId = 0;
+        player.m_motion->requestFlags = 0;
+        conversation->EndTalk();
+        EXPECT_EQ(player.m_motion->positionMode, c.positionMode) << c.p35 << " " << c.actionSet;
+        EXPECT_EQ(player.m_motion->pendingId == 40 && (player.m_motion->requestFlags & Motion::kRequestCut) != 0, c.restarted)
+            << c.p35 << " " << c.actionSet;
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    g_pScenarioManager = savedScenarios;
+    delete player.m_motion;
+    player.m_motion = nullptr;
+}
+
 // A heat action's wind-down holds the talks back through the conversation action: its follow-up number picks
 // pause hook B (8003, 8004, 31000) or A (any other, not on a seamless exit), and the street encounters wait.
 TEST_F(ConversationAction, AHeatActionsWindDownHoldsTheTalksBackByItsFollowUpNumber) {
