@@ -43,7 +43,7 @@
 namespace {
 namespace ccc_participants {
 constexpr uint32_t kInTalkFlag = 1u << 23;
-constexpr uint16_t kTurnStep = 2560;
+constexpr uint16_t kParticipantTurnStep = 2560;
 // The blend value a participant's look hands to the motion with its blend kind (the kind picks the rate).
 constexpr float kLookBlendValue = 1.0f;
 
@@ -51,7 +51,7 @@ constexpr uint32_t kPosedFighterKind = 0x36;
 // The talk bits of a person's motion while it takes part (the bits talk event 25 sets too): its sway is held
 // within its limit and its second look weight follows the look.
 constexpr uint32_t kTalkMotionBits = (1u << 26) | (1u << 27);
-constexpr int32_t kClubManagementActionId = 143;
+constexpr int32_t kParticipantClubActionId = 143;
 // A person's motion-freeze flag and the copy that keeps what it was before the talk set it.
 constexpr uint32_t kMotionFreezeFlag = 1u << 20;
 constexpr uint32_t kMotionFreezeCopy = 1u << 21;
@@ -173,7 +173,7 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
         uint32_t flags = human->GetFlags() & ~kMotionFreezeCopy;
         if ((flags & kMotionFreezeFlag) != 0) flags |= kMotionFreezeCopy;
         human->SetFlags(flags | kMotionFreezeFlag);
-        if (human->m_motion != nullptr && GetActionById(kClubManagementActionId) == nullptr)
+        if (human->m_motion != nullptr && GetActionById(kParticipantClubActionId) == nullptr)
             human->m_motion->optionFlags |= kTalkMotionBits;
         if ((flags & kKeepsPlacementWordFlag) == 0) human->m_placementFlags |= kInTalkPlacementBit;
     }
@@ -375,7 +375,7 @@ void CCCC::UpdateTalkParticipants() {
                 entity->SetAngle(p.heading);
                 p.settled = 1;
             } else {
-                const uint16_t next = TurnToward(current, uint16_t(p.heading), ccc_participants::kTurnStep);
+                const uint16_t next = TurnToward(current, uint16_t(p.heading), ccc_participants::kParticipantTurnStep);
                 entity->SetAngle(next);
                 if (next == uint16_t(p.heading)) p.settled = 1;
             }
