@@ -9,6 +9,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/fighter_motion.h"
+#include "src/msg/talk_trigger.h"
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
 #include "src/save_data/game_data.h"
@@ -19,6 +20,11 @@
 #include "src/wanderer/random15.h"
 
 namespace {
+namespace player_talk_states {
+// The three states wanderer talks can ask of the player, and that set how far street encounters notice
+// him, are his first three fighter states: neutral, running and attacking.
+bool InFighterState(Fighter* player, int32_t n) { return player != nullptr && n >= 0 && n < 3 && player->GetState() == n; }
+}  // namespace player_talk_states
 namespace player_tables {
 
 constexpr int32_t kIdleMovesets[4][3] = {{235, 240, 238}, {105, 240, 106}, {291, 240, 292}, {314, 240, 316}};
@@ -237,6 +243,8 @@ void Player::OnSetup() {
     takenScale = difficulty == 0 ? 0.8f : (difficulty == 3 ? 1.5f : 1.0f);
     if (IsRainingOnStage()) AttachHumanBodyWet(this);
     if (CScenarioState::TestNamedFlag(847, 1)) PlayTalkEmotion(4, 1, 0, 0);
+    // The conversation's talk trigger asks the player which of its three states he is in.
+    SetPlayerTalkStateQuery(&player_talk_states::InFighterState);
 }
 
 void Player::ReleaseAttachments() {
