@@ -177,9 +177,14 @@ void CMissionCommand::ResetTalk(int32_t full) {
 
 void CMissionCommand::RestartTalk(int32_t rebuilt) {
     if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) {
-        // A restart sets the talk data up again for the new world, told whether the stage changed; a resume
-        // keeps its area (and starts one that was never started or has been stopped).
-        if (rebuilt != 0 || talk->areaActive == 0) talk->StartArea(TestChange(kChangeWorld) ? 1 : 0);
+        // A restart sets the talk data up again for the new world, told whether the mission roams free (its
+        // street encounters start again there); a resume restarts the area that is up (its talks become new,
+        // the people's poses are set again and the database is evaluated afresh), and starts one that was never
+        // started or has been stopped.
+        if (rebuilt != 0 || talk->areaActive == 0)
+            talk->StartArea(IsMissionFlagBit31() != 0 ? 1 : 0);
+        else
+            talk->RestartArea();
         // A started mission's world keeps its placement set live: the entity managers follow it.
         talk->m_placementActive = 1;
     }

@@ -327,29 +327,69 @@ TEST_F(MissionWorldSteps, TheStageStepResetsTheScreenEffectsOfTheOldScene) {
 
 // A restarted talk is told whether the stage changed, and the wanderers' path range follows the stage: short
 // on the rooftop, long elsewhere.
-TEST_F(MissionWorldSteps, ARestartedTalkKnowsWhetherTheStageChangedAndTheWalkersRangeFollowsTheStage) {
+TEST_F(MissionWorldSteps, ARestartedTalkKnowsWhetherTheMissionRoamsFreeAndTheWalkersRangeFollowsTheStage) {
     CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
     if (talk == nullptr) talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
     ASSERT_NE(talk, nullptr);
     auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
     auto* groups = new CActWandererPathGroupManager(kPathGroupManagerActionId, 11, 6, kActionNoParent);
     ASSERT_NE(g_pWalkerGenerator, nullptr);
+    CMission* mission = Manager().GetActiveMission();
+    ASSERT_NE(mission, nullptr);
+    const uint32_t saved = mission->m_desc.attributes;
     struct Case {
+        uint32_t attributes;
         uint32_t changes;
         int32_t stageId;
-        uint32_t areaArgument;
+        uint32_t areaArgument;  // 1 in free roam, whether or not the world changed
         float divisor;
     };
-    const Case cases[] = {{kChangeWorld, kWalkerGeneratorRoofStage, 1, 1.0f}, {0, 3, 0, 30.0f}};
+    const Case cases[] = {
+        {MISSION_ATTR_ADVENTURE, kChangeWorld, kWalkerGeneratorRoofStage, 1, 1.0f},
+        {MISSION_ATTR_ADVENTURE, 0, 3, 1, 30.0f},
+        {MISSION_ATTR_BATTLE, kChangeWorld, 3, 0, 30.0f},
+        {MISSION_ATTR_BATTLE, 0, 3, 0, 30.0f},
+    };
     for (const Case& c : cases) {
+        mission->m_desc.attributes = c.attributes;
         Flag(c.changes);
         stage->m_stageId = c.stageId;
         command->RestartTalk(1);
-        EXPECT_EQ(talk->areaArgument, c.areaArgument) << c.stageId;
+        EXPECT_EQ(talk->areaArgument, c.areaArgument) << c.attributes << " " << c.changes;
         EXPECT_EQ(g_pWalkerGenerator->DepthDivisor(), c.divisor) << c.stageId;
     }
+    mission->m_desc.attributes = saved;
     Flag(0);
     actions->DestroyAction(groups);
+    actions->DestroyAction(stage);
+}
+
+// Resuming the mission's world restarts the area that is up: the talk state is reset and the database is
+// evaluated afresh from the built state; an area that was stopped starts again instead.
+TEST_F(MissionWorldSteps, AResumedTalkRestartsTheAreaThatIsUpAndStartsOneThatWasStopped) {
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    stage->m_stageId = 152;  // a stage without wanderer placement: its area is built at once
+    command->RestartTalk(1);
+    ASSERT_EQ(talk->areaActive, 1u);
+    ASSERT_EQ(talk->state, kCCCCStateBuilt);
+    talk->state = kCCCCStateReady;  // its talks run
+    talk->talkDbDirty = 0;
+    talk->nearTalkPending = 1;
+    talk->promptIndex = 2;
+    command->RestartTalk(0);
+    EXPECT_EQ(talk->state, kCCCCStateBuilt) << "back to the built state, waiting for talks to be enabled";
+    EXPECT_EQ(talk->talkDbDirty, 1u) << "evaluated afresh";
+    EXPECT_EQ(talk->nearTalkPending, 0u);
+    EXPECT_EQ(talk->promptIndex, -1);
+    EXPECT_EQ(talk->areaActive, 1u);
+    // A stopped area starts again.
+    talk->StopArea();
+    command->RestartTalk(0);
+    EXPECT_EQ(talk->areaActive, 1u);
+    EXPECT_TRUE(talk->state == kCCCCStateWaitPlacement || talk->state == kCCCCStateBuilt) << talk->state;
     actions->DestroyAction(stage);
 }
 

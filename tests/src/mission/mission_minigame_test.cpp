@@ -207,11 +207,12 @@ TEST_F(MinigameGame, TheTalkDataStartsAfreshAndClosesOnlyWhenTheSwitchRebuildsTh
         ASSERT_NE(talk, nullptr);
         talk->areaActive = 1;
         talk->state = kCCCCStateReady;
+        talk->talkDbReady = 1;  // a fresh start drops the built database; a restart of the area keeps it
         Manager().m_param->m_changes = c.changes;
         CMissionMacroMiniGame* game = Begin(210);
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(RunUntil(game, 6)) << c.changes;
-        EXPECT_EQ(talk->state != kCCCCStateReady, c.rebuilt) << "started afresh, changes " << c.changes;
+        EXPECT_EQ(talk->talkDbReady == 0, c.rebuilt) << "started afresh, changes " << c.changes;
         talk->state = kCCCCStateReady;
         game->Notify(eMissionStopping);
         ASSERT_TRUE(RunUntil(game, 0, 5));
