@@ -207,13 +207,18 @@ void CCCC::StartArea(uint32_t value) {
 }
 
 void CCCC::RestartArea() {
+    const int32_t building = state;
     ResetTalkState();
     if (talkDb != nullptr && talkDbReady != 0) {
         for (uint32_t i = 0; i < talkDb->entryCount; ++i)
             if (SMsgHeader* image = talkDb->entries[i].image) ClearMsgTalkFlags(image, sizeof(SMsgHeader), 0);
     }
-    // While the file still loads or the database is being built, the build runs on from the file.
-    state = placementFile != nullptr && talkDbReady == 0 ? kCCCCStateWaitPlacement : kCCCCStateBuilt;
+    // While the file still loads the build starts from it; a build under way runs on from the step it has
+    // reached, since its first steps hand placement records on (crowds, encounters) that must go only once.
+    if (placementFile != nullptr && talkDbReady == 0)
+        state = building >= kCCCCStateBuildFirst && building <= kCCCCStateBuildLast ? building : kCCCCStateWaitPlacement;
+    else
+        state = kCCCCStateBuilt;
     if (state == kCCCCStateBuilt) RefreshWandererPoses(*this);
     talkDbDirty = 1;
 }
