@@ -863,6 +863,7 @@ void CMsgPlay::OpenChoice() {
     request.count = n;
     request.timeLimit = float(p->x);
     request.shuffle = p->a;
+    request.cancelMode = p->t;
     request.user = const_cast<SMsgEntry*>(choice);
     request.choiceMessage = choice;
     request.bindToTalk = p->f != 0 ? 1 : 0;

@@ -130,6 +130,54 @@ TEST_F(MsgPlayer, AChoiceOnATextStepOpensAfterTheReaderConfirmsAndItsResultPicks
     EXPECT_EQ(g_MsgChoiceOpenCount.load(), 0);
 }
 
+TEST_F(MsgPlayer, TheChoiceInstructionsValueSetsWhatTheCancelButtonChooses) {
+    struct Case {
+        uint8_t cancelMode;
+        bool ends;
+        int32_t chosen;  // request index the cancel picks
+    };
+    const Case cases[] = {{0, false, -1}, {1, true, 0}, {2, true, 2}};
+    for (const Case& c : cases) {
+        MsgImageSpec spec = zelk_test::one_talk_image({{"", 0, {Script(16, 0, c.cancelMode, 1, 0, 7)}},
+                                                       {"never", -1, {}},
+                                                       {"took A", -1, {Script(3)}},
+                                                       {"took B", -1, {Script(3)}},
+                                                       {"took C", -1, {Script(3)}}});
+        zelk_test::MsgEntrySpec choice;
+        choice.id = 7;
+        choice.kind = 1;
+        choice.talks.resize(3);
+        choice.talks[0].steps = {{"A", -1, {Script(17, 2)}}};
+        choice.talks[1].steps = {{"B", -1, {Script(17, 3)}}};
+        choice.talks[2].steps = {{"C", -1, {Script(17, 4)}}};
+        spec.messages.push_back(choice);
+        CMsgPlay* p = Start(spec);
+        ASSERT_TRUE(RunUntil(p, 6)) << int(c.cancelMode);
+        Frame();
+        ASSERT_NE(conversation->m_choice, nullptr) << int(c.cancelMode);
+        for (int i = 0; i < 4 && conversation->m_choice->m_cursor != 1; ++i) Press(kMsgChoiceDown);  // B: no end
+        ASSERT_EQ(conversation->m_choice->m_cursor, 1) << int(c.cancelMode);
+        // The first cancel puts the cursor on the cancel option; a cancel with the cursor already there ends it.
+        Press(1u << CancelButtonIndex);
+        ASSERT_NE(conversation->m_choice, nullptr) << int(c.cancelMode);
+        EXPECT_EQ(conversation->m_choice->m_cursor, c.ends ? c.chosen : 1) << int(c.cancelMode);
+        Press(1u << CancelButtonIndex);
+        Frame();
+        if (!c.ends) {
+            EXPECT_NE(conversation->m_choice, nullptr) << "cancel does nothing without a cancel mode";
+            EXPECT_EQ(p->nextStep, kMsgNoStep);
+        } else {
+            EXPECT_EQ(conversation->m_choice, nullptr) << int(c.cancelMode);
+            EXPECT_EQ(conversation->choiceResult, c.chosen) << int(c.cancelMode);
+            EXPECT_EQ(p->nextStep, uint8_t(c.chosen + 2)) << "the cancelled-to option's result step";
+            EXPECT_EQ(p->active, 1) << int(c.cancelMode);
+        }
+        conversation->CloseChoice();
+        conversation->EndTalk();
+        Frame();
+    }
+}
+
 TEST_F(MsgPlayer, AChoiceOnAStepWithoutTextOpensAtOnce) {
     MsgImageSpec spec = zelk_test::one_talk_image({{"", 0, {Script(16, 0, 0, 1, 0, 9)}}});
     zelk_test::MsgEntrySpec choice;
