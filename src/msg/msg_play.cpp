@@ -14,6 +14,7 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/sprite.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/hud/money_board.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
@@ -104,6 +105,14 @@ bool TalkCameraMoving(const CCCC* c) {
         if (key.order == 1) end = &key;
     }
     return start != nullptr && end != nullptr && end->elapsed < end->duration;
+}
+
+// Automatic play gives every talk participant's face its emotion while it runs, and takes it back after.
+void SetParticipantEmotions(CCCC* c, bool on) {
+    if (c == nullptr) return;
+    for (int32_t i = 0; i < c->participantCount && i < kTalkParticipantSlots; ++i)
+        if (auto* emotion = FindEntityModule<HumanTalkEmotion>(FindTalkEntity(c->participants[i].entityId), kHumanTalkEmotionName))
+            emotion->SetIdle(!on);
 }
 
 bool AnyParticipantPlaysMotion() {
@@ -606,9 +615,11 @@ int32_t CMsgPlay::Play() {
             if (PadTestButtons(pad, kAutoPlayButton) != 0) {
                 autoShown = autoPlay = 1;
                 ShowPageEndIcon(0);
+                SetParticipantEmotions(c, true);
             }
         } else if (PadTestButtons(pad, 0xFFFFFFFFu) != 0) {
             autoPlay = 0;
+            SetParticipantEmotions(c, false);
         }
     }
     if (pendingChoice != nullptr || pendingEvent != nullptr) {

@@ -8,6 +8,7 @@
 #include "engine/input/input_mouse.h"
 #include "platform/window/control.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/motion/motion_module.h"
@@ -558,5 +559,30 @@ TEST_F(MsgPlayerWaits, AMotionThatNeverEndsHoldsTheStepForNineHundredUnitsOnly) 
     for (; frames < 4000 && p->stepIndex == 0; ++frames) Frame();
     EXPECT_EQ(p->stepIndex, 1);
     EXPECT_NEAR(float(frames) * 0.5f, 900.0f, 2.0f) << "the end timer grows by half a unit a frame here";
+}
+
+class MsgPlayerPeople : public msg_test::PeopleWorld {};
+
+TEST_F(MsgPlayerPeople, TheAutomaticPlayButtonStartsEveryParticipantsEmotionAndAnyPressStopsIt) {
+    Human* people[2] = {AddPerson(0x101), AddPerson(0x102)};
+    HumanTalkEmotion* emotions[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        emotions[i] = EnsureEntityModule<HumanTalkEmotion>(people[i], kHumanTalkEmotionName);
+        ASSERT_NE(emotions[i], nullptr);
+        conversation->AddTalkParticipant(int32_t(people[i]->GetId()));
+    }
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"a rather long line to read", -1, {}}, {"b", -1, {}}}));
+    ASSERT_TRUE(RunUntil(p, 6));
+    manager.m_gameMode = 15;  // the mode became 15 after binding
+    for (HumanTalkEmotion* e : emotions) EXPECT_FALSE(e->IsPlaying()) << "a participant's own emotion rests in a talk";
+    Press(1u << 11);
+    EXPECT_EQ(p->autoPlay, 1);
+    for (HumanTalkEmotion* e : emotions) EXPECT_TRUE(e->IsPlaying()) << "started";
+    Press(kMsgChoiceUp);
+    EXPECT_EQ(p->autoPlay, 0);
+    for (HumanTalkEmotion* e : emotions) EXPECT_FALSE(e->IsPlaying()) << "stopped";
+    manager.m_gameMode = 0;
+    conversation->EndTalk();
+    conversation->ClearTalkParticipants();
 }
 }  // namespace
