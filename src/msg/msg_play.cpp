@@ -776,11 +776,8 @@ int32_t CMsgPlay::RunQueuedEvents() {
         if (e == nullptr) continue;
         SMsgInstr* event = e;
         e = nullptr;
-        if (msg_play::IsDeferredSystemEvent(event)) {
-            if (pendingEvent == nullptr) pendingEvent = event;
-        } else if (CCCC* c = GetMsgConversation()) {
-            c->DispatchTalkEvent(this, event);
-        }
+        // A deferred event waits for the reader only on a step with text, as it does when the step runs it.
+        RunTalkEvent(event);
         ran = 1;
     }
     return ran;

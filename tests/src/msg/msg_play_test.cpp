@@ -179,6 +179,41 @@ TEST_F(MsgPlayer, TheChoiceInstructionsValueSetsWhatTheCancelButtonChooses) {
     }
 }
 
+TEST_F(MsgPlayer, AQueuedDeferredEventWaitsForTheReaderOnlyOnATextStep) {
+    struct Case {
+        const char* name;
+        bool textStep;
+        bool alreadyPending;
+        bool dispatched;      // the conversation action got an event this frame
+        bool queuedIsPending; // the queued event waits for the reader
+    };
+    const Case cases[] = {
+        {"a step without text runs it at once", false, false, true, false},
+        {"a text step holds it for the reader", true, false, false, true},
+        {"one already pending runs, the new one is dropped", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SMsgInstr queued{}, pending{};
+        queued.kind = pending.kind = 3;
+        queued.code = pending.code = 1;
+        queued.z = pending.z = 116;
+        CMsgPlay* p = Start(zelk_test::one_talk_image({{c.textStep ? "read me" : "", c.textStep ? -1 : 0, {}}}));
+        ASSERT_TRUE(RunUntil(p, 6)) << c.name;
+        Frame();
+        if (c.alreadyPending) p->pendingEvent = &pending;
+        p->eventQueue[2] = &queued;
+        const int32_t before = conversation->m_talkEventCount;
+        Frame();  // the conversation action hands the queue over after the player's update
+        EXPECT_EQ(p->eventQueue[2], nullptr) << c.name;
+        EXPECT_EQ(conversation->m_talkEventCount, before + (c.dispatched ? 1 : 0)) << c.name;
+        if (c.dispatched)
+            EXPECT_EQ(conversation->m_talkEvents[before % 16], c.alreadyPending ? &pending : &queued) << c.name;
+        EXPECT_EQ(p->pendingEvent, c.queuedIsPending ? &queued : nullptr) << c.name;
+        conversation->EndTalk();
+        Frame();
+    }
+}
+
 TEST_F(MsgPlayer, AChoiceOnAStepWithoutTextOpensAtOnce) {
     MsgImageSpec spec = zelk_test::one_talk_image({{"", 0, {Script(16, 0, 0, 1, 0, 9)}}});
     zelk_test::MsgEntrySpec choice;

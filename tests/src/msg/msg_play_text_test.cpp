@@ -162,6 +162,9 @@ TEST_F(MsgSettings, HeldBackEventsGoToTheConversationActionOnce) {
     events[1].kind = 3;
     events[1].code = 1;
     events[1].z = 90;  // deferred: waits for the reader
+    SMsgStep step{};
+    step.textLength = 4;  // a step with text for the reader to finish
+    player.currentStep = &step;
     player.eventQueue[0] = &events[0];
     player.eventQueue[3] = &events[1];
     const int32_t before = conversation->m_talkEventCount;
@@ -169,6 +172,7 @@ TEST_F(MsgSettings, HeldBackEventsGoToTheConversationActionOnce) {
     EXPECT_EQ(conversation->m_talkEventCount, before + 1);
     EXPECT_EQ(player.pendingEvent, &events[1]);
     EXPECT_EQ(player.RunQueuedEvents(), 0);
+    player.currentStep = nullptr;
 }
 
 }  // namespace
