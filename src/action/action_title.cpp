@@ -108,7 +108,8 @@ void RequestTitleLoad(int32_t slot) {
 bool IsTitleResumeRequested() { return IsHandOverRecordValid(0) != 0; }
 
 void ConfirmQuit(CActionTitle* /*title*/, int32_t answer) {
-    if (answer == 0) return;
+    // Only a yes quits: a question closed from outside (no answer, -1) leaves the game running.
+    if (answer != 1) return;
     // The shell's quit: the quit-confirmed flag and the quit message for the game loop.
     if (g_PopupShellCalls.quitGame != nullptr) g_PopupShellCalls.quitGame();
 }

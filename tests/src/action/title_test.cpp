@@ -559,6 +559,34 @@ TEST_F(TitleTest, TheModeAndScreenEntriesOpenTheirActionsAndComeBackToTheMenuOnT
     }
 }
 
+// The quit question closed from outside (a lost device closes the top popup) gives no answer: the game goes
+// on at the menu instead of quitting.
+TEST_F(TitleTest, AQuitQuestionClosedFromOutsideDoesNotQuit) {
+    system.m_clearMarks = 1;
+    ASSERT_NE(Make(), nullptr);
+    static int quits = 0;
+    quits = 0;
+    g_PopupShellCalls.quitGame = [] { ++quits; };
+    ToLoopingPrompt();
+    Frame(kStart);
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+    while (title->GetCursor() != 9) Frame(kDown);
+    Frames(3);
+    Frame(Confirm());
+    ASSERT_TRUE(RunUntil(&CActionTitle::WaitQuitPopup, 20));
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(244));
+    ASSERT_NE(popup, nullptr);
+    popup->RequestClose();
+    for (int i = 0; i < 100 && GetActionById(244) != nullptr; ++i) {
+        GetActionById(244)->Update();
+        Frame();
+    }
+    ASSERT_EQ(GetActionById(244), nullptr) << "the closed question is gone";
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 400));
+    EXPECT_EQ(quits, 0);
+    g_PopupShellCalls.quitGame = nullptr;
+}
+
 // A challenge chosen in the ultimate box hands its scenario to the mission framework and records the entry so
 // that the next title reopens on it.
 TEST_F(TitleTest, AChosenChallengeRecordsTheEntryAndFadesOutToTheHandOver) {
