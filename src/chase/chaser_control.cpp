@@ -60,7 +60,8 @@ constexpr int32_t kBlockedMoveResult = 6;
 constexpr float kVaultLookAhead = 2.5f;
 constexpr float kVaultGroundRise = 0.5f;
 constexpr int32_t kVaultHeadingSpread = 4096;
-// The object flags the vault scan reads: vaultable, and low enough to vault even with the opponent near.
+// The object's own flag word (its kind's behaviour flags as rolled when it was made) says whether it can be
+// vaulted, and whether it is a low one that a chaser only flags as an obstacle instead of vaulting.
 constexpr uint32_t kObjVaultable = 0x400;
 constexpr uint32_t kObjLowVault = 0x200;
 
@@ -574,7 +575,7 @@ bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent
     arms->CollectObjectsInSphere(&objects, centre, kVaultLookAhead * 0.5f + 0.25f, 0);
     const ct::vec4 target{opponent->m_position.x, opponent->m_position.y, opponent->m_position.z, 0.0f};
     for (reactive_object* o : objects) {
-        if (o == nullptr || (o->state & kObjVaultable) == 0) continue;
+        if (o == nullptr || (o->variant_bits & kObjVaultable) == 0) continue;
         const geomRigidMesh* mesh = o->RenderRecord();
         if (mesh == nullptr) continue;
         EntityVec4 p;
@@ -592,7 +593,7 @@ bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent
         ct::orbox box{};
         const ct::vec4 surface = o->GetModelBox(&box) ? ClampPointToOrientedBox(from, box) : at;
         const bool sameSide = ct::dot(toOwner, ct::safe_normalize(target - surface)) > 0.5f;
-        const bool nearObject = (o->state & kObjLowVault) != 0 || std::fabs(owner->GetPathDistance()) < 3.0f;
+        const bool nearObject = (o->variant_bits & kObjLowVault) != 0 || std::fabs(owner->GetPathDistance()) < 3.0f;
         const bool neverVault = (behaviour & (1u << 25)) != 0;
         if ((neverVault || (!nearObject && sameSide)) && ObjectAllowsVault(o)) {
             if (neverVault) continue;

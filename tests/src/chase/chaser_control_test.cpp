@@ -27,6 +27,7 @@
 #include "src/msg/msg_popup.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/chase_string_writer.h"
+#include "tests/support/robj_kinds_scope.h"
 
 namespace {
 
@@ -703,7 +704,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
     };
     int32_t slot = 0;
     for (const Case& c : cases) {
-        box->state = (box->state & ~0x600u) | c.boxFlags;
+        box->variant_bits = (box->variant_bits & ~0x600u) | c.boxFlags;
         Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0);
         Chaser* opponent = Place<Chaser>(slot++, kRoleChaser, 0, c.opponentZ);
         f->state = 0;
@@ -732,6 +733,71 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         f->status = nullptr;
     }
     g_ReactiveObjectFactory = nullptr;
+    ctt::empty_collision_world();
+}
+
+// The chaser's move input reads whether a box may be vaulted from the box's own flags, as its kind in the
+// parameter file gave them: a kind flagged vaultable is vaulted, a low one only flagged as an obstacle, and
+// a kind without the flag is run past as if nothing stood there.
+TEST_F(ChaserControlTest, AChaserVaultsABoxWhoseKindIsVaultable) {
+    ctt::empty_collision_world();
+    std::vector<uint8_t> floor = zelk_test::write_kctd(zelk_test::kctd_single_leaf(
+        {{-4, 0, -4}, {-4, 0, 8}, {4, 0, -4}, {4, 0, 8}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    ASSERT_NE(ct::register_set(floor.data(), uint32_t(floor.size())), 0u);
+    struct Case {
+        const char* kind;
+        uint32_t flagsA;
+        uint8_t chance;  // 100: the object takes every flag of its kind
+        uint16_t pressed, held;
+    };
+    const Case cases[] = {
+        {"VAULTBOX", 0x400, 0, kChaseActJump, 0x200},
+        {"LOWBOX", 0x600, 100, kChaseActObstacle, 0},
+        {"PLAINBOX", 0x200, 100, 0, 0},
+    };
+    zelk_test::RopSpec spec;
+    for (const Case& c : cases) {
+        ArmsParameter row = zelk_test::rop_row(c.kind);
+        row.flags_a = c.flagsA;
+        row.chance_percent = c.chance;
+        spec.rows.push_back(row);
+    }
+    zelk_test::ReactiveKindsScope kinds(spec);
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    robj_test::TestModel model(std::vector<std::string>{"root"});
+    model.model.bounds[0][3] = 1.1f;
+    model.model.bounds[1][0] = 1.0f, model.model.bounds[1][1] = 0.4f, model.model.bounds[1][2] = 0.2f;
+    const float q[4] = {0, 0, 0, 1};
+    int32_t slot = 0;
+    for (const Case& c : cases) {
+        uint8_t key[16];
+        MakeUpperNameKey16(c.kind, key);
+        reactive_object* box = arms->SpawnObjectAt(key, EntityVec4{0, 0, 1.25f, 0}, q, 0, 1, 1, nullptr);
+        ASSERT_NE(box, nullptr) << c.kind;
+        box->CreateRenderFromModel(&model.model);
+        box->CreatePalettesFromModel(&model.model);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0);
+        Chaser* opponent = Place<Chaser>(slot++, kRoleChaser, 0, -5);
+        f->state = 0;
+        f->m_angle = 0;
+        f->pathDistance = 8.0f;
+        f->SetChaseTarget(opponent->GetSlotIndex());
+        FighterStatusRecord status{};
+        status.chaseStamina = status.chaseStaminaMax = 5000;  // fresh: not too spent to vault
+        f->status = &status;
+        auto* control = new CChaserControlEnemy(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->navigator->steeringPoint = ct::vec4{0, 0, 10, 0};
+        FighterInputRecord in{};
+        control->GetMoveInput(&in);
+        EXPECT_EQ(in.pressed & (kChaseActJump | kChaseActObstacle), c.pressed) << c.kind;
+        EXPECT_EQ(in.held & 0x200, c.held) << c.kind;
+        EXPECT_EQ(uint32_t(control->GetStateValue()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.kind;
+        box->SetPosition(EntityVec4{-300.0f * float(slot), 0, 0, 0});  // out of the next case's way
+        f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});
+        opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
+        f->status = nullptr;
+    }
     ctt::empty_collision_world();
 }
 
