@@ -575,11 +575,12 @@ void CActionChase::Update() {
     }
     // 4. The free camera's chase flag.
     StepFreeCameraFlag();
-    // 5. The target fighter: the first chase participant once fewer than two enemies are active.
+    // 5. The target fighter: the first chasing fighter other than the player (who chases too and has a gauge
+    // of its own) once fewer than two enemies are active.
     targetSlot = kChaseNoSlot;
     if (m != nullptr && __builtin_popcount(m->activeOpponentMask) < 2)
         for (int32_t s = 0; s < kFighterSlots; ++s)
-            if (Fighter* f = m->IsLive(s) ? m->GetFighter(s) : nullptr; f != nullptr && f->IsChasing()) {
+            if (Fighter* f = m->IsLive(s) ? m->GetFighter(s) : nullptr; f != nullptr && f->IsChasing() && !f->IsPlayer()) {
                 targetSlot = uint8_t(s);
                 break;
             }

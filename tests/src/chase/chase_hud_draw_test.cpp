@@ -100,6 +100,28 @@ TEST_F(ChaseHudDraw, ThePlayersGaugeShowsAtLeastThreeHundredAndTheTargetsNeedsAT
     EXPECT_EQ(gaugeQuads, 4u);
 }
 
+// The second gauge follows the one chaser left in the chase, never the player, who chases as well and
+// keeps the first gauge; with two enemies still active there is no target and no second gauge.
+TEST_F(ChaseHudDraw, TheTargetGaugeShowsTheLastChaserNotThePlayer) {
+    Player* p = Place<Player>(0, kRolePlayer);
+    p->status->chaseStaminaMax = 6000;
+    Chaser* runner = Place<Chaser>(1, kRoleChaser);
+    runner->status->chaseStaminaMax = 2400;
+    p->chaseFlags |= 1u << 31;  // both in chase mode
+    runner->chaseFlags |= 1u << 31;
+    GaugesReady();
+    chase->Update();
+    EXPECT_EQ(chase->targetSlot, 1);
+    DrawPass(22);
+    EXPECT_FLOAT_EQ(chase->gauges[0]->m_maximum, 6000.0f);
+    EXPECT_FLOAT_EQ(chase->gauges[1]->m_maximum, 2400.0f);
+
+    Chaser* second = Place<Chaser>(2, kRoleChaser);
+    second->chaseFlags |= 1u << 31;
+    chase->Update();
+    EXPECT_EQ(chase->targetSlot, kChaseNoSlot);
+}
+
 TEST_F(ChaseHudDraw, TheTimerDigitsFollowTheCountAndBlinkWhileTheFlashRuns) {
     ASSERT_NE(chase->timer, nullptr);
     CSEObj* timer = chase->hud.GetObject(0);
