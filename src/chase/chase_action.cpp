@@ -2,6 +2,7 @@
 // services other code asks of a running chase.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/heap_category.h"
@@ -58,6 +59,8 @@ constexpr const char* kFreeCameraName = "free_camera";
 constexpr int32_t kChaseHodanActionId = 204;
 constexpr uint32_t kChaseSceneFlagScene = 99;
 constexpr float kGapLimitFallback = 50.0f;
+// A gap limit this small would divide the markers and the guide's closeness by next to nothing.
+constexpr float kGapLimitSmallest = 1.1920929e-7f;
 constexpr float kIntroDuration = 240.0f;
 constexpr float kDegreesToAngle = 182.04445f;
 constexpr uint32_t kHudTimer = 1;
@@ -73,7 +76,7 @@ constexpr float kChaserLineCaptionSeconds = 4.0f;
 enum : uint32_t {
     kColMode = 1, kColCamera = 2, kColYaw = 3, kColCameraParameter = 4, kColTitle = 5, kColOption3 = 6,
     kColOption4 = 7, kColLapTarget = 8, kColRing = 9, kColOption6 = 10, kColOption2 = 12,
-    kColOption5 = 15, kColRecordHead = 16, kColRecordTail = 17, kColOption0 = 18, kColOption1 = 19,
+    kColGapLimit = 13, kColOption5 = 15, kColRecordHead = 16, kColRecordTail = 17, kColOption0 = 18, kColOption1 = 19,
 };
 struct OptionColumn {
     uint32_t column;
@@ -99,6 +102,12 @@ bool HasOption(const CFileChaseBase& table, uint32_t column, int32_t row) {
 int32_t ParseInt(const char* text) {
     if (text == nullptr || text[0] == '\0') return 0;
     return int32_t(std::strtol(text, nullptr, 10));
+}
+
+float ParseFloat(const char* text) {
+    if (text == nullptr || text[0] == '\0') return 0.0f;
+    const float value = std::strtof(text, nullptr);
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 CActionFighterManager* Fighters() { return GetFighterManager(); }
@@ -278,10 +287,10 @@ void CActionChase::ApplyRow() {
         if (HasOption(*table, o.column, row)) flags |= o.bit;
     lapTarget = ParseInt(table->GetText(kColLapTarget, row));
     ringSize = ParseInt(table->GetText(kColRing, row));
-    // The gap is a whole number; a written minus sign wraps the table's unsigned reading, and such a gap
-    // counts as not above zero like an empty one.
-    const int32_t gap = int32_t(table->GetColumn13Number(row));
-    gapLimit = gap > 0 ? float(gap) : kGapLimitFallback;
+    // The gap limit may be fractional; one at or below the smallest step above zero (an empty cell too)
+    // stands for 50.
+    const float gap = ParseFloat(table->GetText(kColGapLimit, row));
+    gapLimit = gap > kGapLimitSmallest ? gap : kGapLimitFallback;
     // A pursuit names the protagonist first and the chased one second; any other chase the other way round.
     const int32_t protagonist = GetCurrentProtagonist();
     const char* name = ProtagonistNameTexts[protagonist >= 0 && protagonist < 4 ? protagonist : 0];

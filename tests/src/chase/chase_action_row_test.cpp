@@ -85,12 +85,15 @@ TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
     g_pActionManager = saved;
 }
 
-// The gap limit is the table's whole number; one not above zero gives 50.
-TEST_P(ChaseActionRow, TheGapLimitIsAWholeNumberAndFiftyWhenNotAboveZero) {
+// The gap limit is the table's number, fractions kept; one at or below the smallest float step above zero
+// gives 50.
+TEST_P(ChaseActionRow, TheGapLimitIsTheTablesNumberAndFiftyWhenNotAboveZero) {
     struct Case {
         const char* cell;
         float gapLimit;
-    } const cases[] = {{"80", 80.0f}, {"12.5", 12.0f}, {"0.5", 50.0f}, {"", 50.0f}, {"-5", 50.0f}, {"x", 50.0f}};
+    } const cases[] = {{"80", 80.0f},      {"12.5", 12.5f},    {"0.5", 0.5f},           {"", 50.0f},
+                       {"-5", 50.0f},      {"-0.5", 50.0f},    {"x", 50.0f},            {"0.0000001", 50.0f},
+                       {"0.000001", 0.000001f}, {"4294967295", 4294967295.0f}};
     for (const Case& c : cases) {
         LoadBase({"", "逃げる", "", "", "", "", "", "", "", "", "", "", "", c.cell, "", "", "", "", "", ""});
         auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
