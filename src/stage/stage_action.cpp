@@ -155,7 +155,7 @@ void DrawObject(const StageChunkPart& part, uint32_t object) {
 
 void StageWalkReflectiveFloors(void (*draw)(const StageChunkPart& part)) {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-    if (stage == nullptr || draw == nullptr || !stage->IsLoaded()) return;
+    if (stage == nullptr || draw == nullptr || !stage->IsLoaded() || stage->TestFlag3() != 0) return;
     // The reflective floors are the ground meshes of every running block that is shown; each is drawn
     // again at its own world matrix, object by object as the last culling left them visible.
     stage->VisitStageData([draw](stage::CStageData& block) {

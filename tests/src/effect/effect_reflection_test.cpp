@@ -379,24 +379,28 @@ TEST_F(ReflectionTest, TheStageFloorPassDrawsTheVisibleObjectsOfTheShownBlocksGr
         CStageDataRender::ListKind list;
         int32_t shown;
         bool drawn;
+        uint32_t stageHidden = 0;
     };
     const Case cases[] = {
         {CStageDataRender::kGround, 1, true},
         {CStageDataRender::kGround, 0, false},  // a hidden block
         {CStageDataRender::kNormal, 1, false},  // not a floor
         {CStageDataRender::kGround2, 1, false},
+        {CStageDataRender::kGround, 1, false, 1},  // the whole stage switched off
     };
     for (const Case& c : cases) {
         for (CStageDataRender::MeshList& l : block->render.lists) l = {};
         block->render.lists[c.list] = {loaders, 1};
         block->render.visible = c.shown;
+        stageAction->SetFlag3(c.stageHidden);
         vqd::gs_clear_mesh_draws();
         m->RunPass(kReflectionDrawGroup);
         std::vector<uint32_t> drawn;
         const vqd::gs_render_state_block& state = vqd::gs_render_state();
         for (uint32_t i = 0; i < state.draw_count && i < vqd::kGsMeshDrawLog; ++i) drawn.push_back(state.draws[i].section);
-        EXPECT_EQ(drawn, c.drawn ? expected : std::vector<uint32_t>{}) << c.list << " shown " << c.shown;
+        EXPECT_EQ(drawn, c.drawn ? expected : std::vector<uint32_t>{}) << c.list << " shown " << c.shown << " hidden " << c.stageHidden;
     }
+    stageAction->SetFlag3(0);
     for (CStageDataRender::MeshList& l : block->render.lists) l = {};
     stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
     DestroyReflection();
