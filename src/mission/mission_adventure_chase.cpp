@@ -3,6 +3,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_survival_caption.h"
 #include "src/hud/press_notice.h"
+#include "src/hud/start_caption.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_flags.h"
@@ -49,6 +50,11 @@ void CMissionMacroAdventureChase::TakeOverChaseStage() {
     if (m_requestedPhase != 5) return;  // still waiting for the previous mission to stop
     RequestAction(kChaseActionId, kNoActionId);
     if (IsEscape()) RequestAction(kSurvivalCaptionActionId, kNoActionId);
+    // The chase shows its start caption only once its opening is done, not while the field comes up: the
+    // caption of the mission before it goes now, so that nothing shows or counts as shown before then. A
+    // retry keeps the caption it showed and shows it again.
+    if (m_retrying == 0)
+        if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Reset();
     // A retried chase starts the player afresh instead of carrying the last run's gauge over.
     if (CActionChase* chase = GetChaseAction()) chase->extraMode = m_retrying != 0;
 }
@@ -134,6 +140,7 @@ void CMissionMacroAdventureChase::OnPlayerPlaced() {
 }
 
 void CMissionMacroAdventureChase::OnOpeningDone() {
+    if (m_command != nullptr) m_command->ShowStartCaption();
     // The chasers take their places for the intro; the run begins once the transition has ended.
     sequence.Begin(GetChaseAction());
     endCountdown = kChaseEndCountdown;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "src/action/action_base.h"
 #include "src/action/action_continue.h"
@@ -10,6 +11,7 @@
 #include "src/action/action_visible_manager.h"
 #include "src/action/action_ultimate_result.h"
 #include "src/action/screen_fade.h"
+#include "src/hud/start_caption.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_kinds.h"
@@ -21,6 +23,7 @@
 #include "src/stage/showpub_manager.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/caption_record_writer.h"
 
 namespace {
 
@@ -145,6 +148,59 @@ TEST_F(AdventureKindGame, AChaseStartsOneFrameIntoHandingOverControlOnceTheDistr
         mission.reset();
         scenarios->m_groups.clear();
     }
+}
+
+// A chase's start caption waits for its opening: the take-over clears the caption a mission before it left
+// (a retry keeps its own), and handing over control shows the chase's caption.
+TEST_F(AdventureKindGame, AChaseShowsItsStartCaptionWhenItsOpeningIsDoneFreshOrRetried) {
+    const uint8_t worldReady = g_worldReady;
+    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
+    if (caption == nullptr) caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    BattleCaptionRecord field;  // mode 0: the caption of a mission without the battle attribute
+    field.id = 0;
+    field.text = "chase";
+    BattleCaptionRecord earlier;
+    earlier.id = 7;
+    earlier.text = "earlier";
+    const std::string file = zelk_test::write_caption_records({field, earlier});
+    ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    struct Case {
+        int32_t type;
+        int32_t retrying;
+        int32_t afterTakeOver;  // the caption id shown once the stage is taken over (-1 none)
+    };
+    for (const Case c : {Case{301, 0, -1}, Case{302, 0, -1}, Case{306, 0, -1}, Case{301, 1, 7}}) {
+        UseScenario({});
+        auto* chase = Make<CMissionMacroAdventureChase>(c.type);
+        ASSERT_NE(chase, nullptr);
+        ASSERT_TRUE(caption->ShowById(7, 0));  // still up from the mission before
+        GetMissionVal()->handOver = 1;
+        chase->m_retrying = c.retrying;
+        chase->RequestPhase(4);
+        Frames(1);
+        ASSERT_EQ(chase->m_requestedPhase, 5) << c.type;
+        EXPECT_EQ(caption->GetCaptionId(), c.afterTakeOver) << c.type << " " << c.retrying;
+        // Control is handed over once the chase project's opening has finished.
+        CActionChase* action = GetChaseAction();
+        ASSERT_NE(action, nullptr);
+        action->stateByte |= kChaseStateActive;
+        talk->startDone = 1;
+        g_worldReady = 1;
+        chase->RequestPhase(13);
+        Frames(1);
+        ASSERT_EQ(chase->m_requestedPhase, 14) << c.type;
+        EXPECT_EQ(caption->GetCaptionId(), 0) << c.type << " " << c.retrying;
+        EXPECT_EQ(caption->GetText(), "chase") << c.type << " " << c.retrying;
+        chase->Shutdown();
+        mission.reset();
+        scenarios->m_groups.clear();
+        caption->Reset();
+    }
+    g_worldReady = worldReady;
 }
 
 TEST_F(AdventureKindGame, AbandoningAnExtraChaseMarksTheExtraInterruptedAndEnded) {
