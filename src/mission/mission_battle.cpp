@@ -67,6 +67,8 @@ constexpr int32_t kBattleItemActionId = 73;
 constexpr int32_t kBattleSnowActionId = 51;
 constexpr int32_t kBattleSurvivalManagerActionId = 217;
 constexpr int32_t kBattleFlagSurvival = 772;
+// Set while the ultimate challenge runs.
+constexpr int32_t kBattleFlagUltimate = 5;
 constexpr int32_t kBattleSurvivalResultActionId = 222;
 constexpr int32_t kBattleSuperstarActionId = 197;
 // A heat action of this id as the opening counts as already played.
@@ -109,6 +111,7 @@ bool BattleHasRule(int32_t kind) {
 }
 
 bool IsSurvivalRun() { return CScenarioState::TestNamedFlag(kBattleFlagSurvival, 1) != 0; }
+bool IsUltimateChallenge() { return CScenarioState::TestNamedFlag(kBattleFlagUltimate, 1) != 0; }
 
 // The item action (the fight's item use and its mode).
 CActionItem* BattleItemAction() { return dynamic_cast<CActionItem*>(GetActionById(kItemActionId)); }
@@ -476,11 +479,14 @@ void CMissionMacroBattle::AwaitStageAreas() {
     if (BattleCurrentInt(35) != 1 && g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kBattleLoadBudgetMs;
     if (m_command != nullptr) m_command->SetStageStreamingBudget(kBattlePlayingMeshBudget);
     if (m_battleOpening != 0 && g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, CMissionStack::GetStageId());
+    // The ultimate challenge may change the protagonist: the new one's HUD is asked for with the stage.
+    if (IsUltimateChallenge() && m_command != nullptr) m_command->SelectProtagonistHud(GetMissionParam(this));
     RequestPhase(6);
 }
 
 void CMissionMacroBattle::MusicAndField() {
     if (!IsKindReady() || m_compare == nullptr) return;
+    if (IsUltimateChallenge() && !m_compare->IsProtagonistHudLoaded(GetMissionParam(this))) return;
     if (m_command != nullptr && !m_command->IsStagePreloadReady()) return;
     if (!m_compare->WaitBgmChange(0, m_retrying)) return;
     m_fightBegun = 1;
@@ -998,6 +1004,9 @@ void CMissionMacroBattle::RetryRestart() {
     ReleaseAction(kFinishBattleActionId);
     // In the field the player stays where the fight began; elsewhere the world is rebuilt.
     if (IsInFieldTest()) {
+        // The beaten player is stood up again (no longer dead or out of the fight) before being put back:
+        // nothing rebuilds the fighter of a fight in the field. Its health comes from the restored game data.
+        if (Fighter* player = GetPlayerFighter()) player->Revive();
         if (m_command != nullptr) {
             float position[4];
             CMissionStack::GetSavedPosition(position);

@@ -9,6 +9,7 @@
 #include "src/effect/blood_manager.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_action.h"
+#include "src/cse/cse_resident.h"
 #include "src/entity/wall.h"
 #include "src/wanderer/path_graph.h"
 #include "src/action/action_dispose_manager.h"
@@ -996,6 +997,84 @@ TEST_F(BattleGame, TheFightShowsThePlayLevelsPropSetOfItsStageUntilItEnds) {
     }
     running->m_desc.attributes = attributes;
     ASSERT_TRUE(story.Install());
+}
+
+}  // namespace
+
+namespace {
+
+// A retry in the field stands the beaten player up again where the fight began, with the health of the
+// fight's start; a staged fight rebuilds its player with the world instead.
+TEST_F(BattleGame, ARetryInTheFieldStandsTheBeatenPlayerUpAtTheSavedSpot) {
+    CProtagonistRecord* record = save->GetProtagonistRecord(4);
+    ASSERT_NE(record, nullptr);
+    player.status = record;  // the player's fighter works on the game data's record
+    const float saved[4] = {4.0f, 0.0f, -9.0f, 0.0f};
+    CMissionStack::SetSavedPosition(saved);
+    for (const int32_t inField : {1, 0}) {
+        CScenarioManager::Scenario fight;
+        if (inField != 0) {
+            fight.kind = 1;
+            fight.ints = {{28, 1}, {35, 1}};
+        }
+        UseFight(fight);
+        save->m_image[game_data::kDifficultyAt] = 2;
+        record->maxHealth = 900;
+        record->health = 400;
+        save->TakeSnapshot(1);  // the fight's start
+        record->health = 0;
+        player.stateFlags |= kStateFlagDead | kStateFlagKnockedOut;
+        mission->RequestPhase(34);
+        mission->Update();
+        for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
+        mission->Update();
+        ASSERT_EQ(mission->m_state, eMissionStarting) << inField;
+        EXPECT_EQ(player.IsDead() == 0, inField == 1) << inField;
+        EXPECT_EQ((player.stateFlags & kStateFlagKnockedOut) == 0, inField == 1) << inField;
+        EXPECT_EQ(record->health, 400) << "the health of the fight's start, " << inField;
+        if (inField != 0) EXPECT_EQ(player.m_position.x, 4.0f);
+        player.stateFlags &= ~(kStateFlagDead | kStateFlagKnockedOut);
+        mission->m_retrying = 0;
+        mission->m_state = eMissionRunning;
+    }
+    player.status = &status;
+    CScenarioState::SetNamedFlag(9, 0);
+    CScenarioState::SetNamedFlag(1601, 0);
+}
+
+// In the ultimate challenge the protagonist may change from fight to fight: the stage phase asks for the
+// protagonist's HUD, and the music phase waits for it when the protagonist changed.
+TEST_F(BattleGame, TheUltimateChallengeLoadsTheProtagonistsHudWithTheStageAndWaitsForIt) {
+    CreateAction(kCCCCActionId, nullptr);
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->state = kCCCCStateReady;
+    CreateAction(4, nullptr);  // the motion manager: no archive on its way in
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
+    ASSERT_NE(stage->AreAllAreasReady(), 0);
+    UseFight({});
+    struct Case {
+        int32_t ultimate;  // named flag 5
+        bool protagonistChanges;
+        bool asked;     // phase 5 asks for the protagonist's HUD
+        bool waits;     // phase 6 waits while it is not loaded
+    };
+    for (const Case c : {Case{1, true, true, true}, Case{1, false, true, false}, Case{0, true, false, false}}) {
+        CScenarioState::SetNamedFlag(5, c.ultimate);
+        ReleaseHudIconSet();
+        Manager().m_param->m_changes = c.protagonistChanges ? kChangeProtagonist : 0u;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(5);
+        ASSERT_EQ(mission->m_requestedPhase, 6) << c.ultimate << c.protagonistChanges;
+        EXPECT_EQ(GetHudIconLayout() != nullptr, c.asked) << c.ultimate << c.protagonistChanges;
+        ReleaseHudIconSet();  // not loaded yet
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(6);
+        EXPECT_EQ(mission->m_requestedPhase == -1, c.waits) << c.ultimate << c.protagonistChanges;
+        mission->m_fightBegun = 0;
+    }
+    Manager().m_param->m_changes = 0;
+    CScenarioState::SetNamedFlag(5, 0);
+    ReleaseHudIconSet();
 }
 
 }  // namespace
