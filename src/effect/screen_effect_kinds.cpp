@@ -8,6 +8,7 @@
 #include "engine/gs/ib_upload.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/texture_description.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
@@ -219,6 +220,10 @@ CScreenEffectBlur::CScreenEffectBlur() {
     const float one = 1.0f;
     std::memcpy(&faceMask.value, &one, 4);
     std::memcpy(&subjectiveMask.value, &one, 4);
+    // Until its first draw the blur has seen no camera: it takes the frame's view as the last one, so a
+    // pan-dolly blur drawn at once places the face through it rather than through no view at all.
+    if (const vqd::render_context* rc = vqd::gs_current_render_context())
+        std::memcpy(previousViewProjection, rc->transform.view.m, sizeof previousViewProjection);
 }
 
 CScreenEffectAnimation* CScreenEffectBlur::NewAnimation() { return new CScreenEffectAnimationOf<BlurParams>(); }

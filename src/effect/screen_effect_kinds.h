@@ -100,6 +100,7 @@ public:
 
     float previousEye[3] = {};
     float previousLookAt[3] = {};
+    // Last drawn frame's view-projection; when made, the view the frame holds (the identity without one).
     float previousViewProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float blurVector[4] = {};
     float swing = 0.0f;

@@ -8,6 +8,7 @@
 
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_first_person.h"
@@ -203,6 +204,31 @@ TEST_F(FaceBlur, APanDollyBlurCentresOnTheFaceAndGrowsWithTheCamerasSwing) {
     // swing, handed over negated.
     const float expected[3] = {-0.015f, -0.05415f, -0.1101915f};
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(amounts[i], expected[i], 1e-4) << i;
+    EffectFileManagerSlot() = savedFiles;
+}
+
+// A blur made during a frame takes that frame's view as the last one seen, so its very first pan-dolly draw
+// already places the face through a view: a view shifted half a screen to the right puts the face there.
+TEST_F(FaceBlur, APanDollyBlurDrawnAsSoonAsItIsMadePlacesTheFaceThroughTheFramesView) {
+    FaceMaskFiles files;
+    CEffectFileManager* savedFiles = EffectFileManagerSlot();
+    EffectFileManagerSlot() = &files;
+    EscapeMissionStandIn = 1;
+    BindBody();
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    CCameraStatic* camera = UseCamera(kCameraKindFree);
+    const float eye[3] = {0.0f, 0.0f, 10.0f};
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    Place(camera, eye, at);
+    zelk_test::recording_context rec;
+    const float shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    vqd::gs_set_view_matrix(shifted);
+    manager.EnsureEffect(kScreenEffectBlur);
+    const auto draws = Frame(rec);
+    ASSERT_EQ(draws.size(), 1u);
+    // Half of the view's x on either side of the centre: 0.5 + 0.5 x 0.5.
+    EXPECT_NEAR(rec.context()->ps_registers[208].v[0], 0.75f, 1e-5);
+    EXPECT_NEAR(rec.context()->ps_registers[208].v[1], 0.5f, 1e-5);
     EffectFileManagerSlot() = savedFiles;
 }
 
