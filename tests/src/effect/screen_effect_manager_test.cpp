@@ -19,6 +19,7 @@
 #include "src/action/framework_actions.h"
 #include "src/camera/camera_first_person.h"
 #include "src/file/file_stage_area.h"
+#include "src/hact/hact_manager.h"
 #include "src/stage/stage_area.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
@@ -190,6 +191,39 @@ TEST_F(ScreenEffects, AStopOnAFrozenFrameWaitsForTheNextTickingFrame) {
     const int32_t m = manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f);
     manager.StopRequest(kScreenEffectFade, m);
     EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(m), nullptr);
+}
+
+// With a heat-action manager that is not playing anything, a stop is at once even on a frozen frame; while a
+// heat action plays, a frozen frame only flags the slot, and a ticking one removes it at once.
+TEST_F(ScreenEffects, AStopWithAnIdleHeatActionManagerIsAtOnceEvenOnAFrozenFrame) {
+    auto* hacts = new CActionHActManager(kHActManagerAction, 24, 2, kActionNoParent);
+    ASSERT_EQ(GetHActManager(), hacts);
+    struct Case {
+        int32_t state;
+        int32_t gameSpeed;
+        bool removedAtOnce;
+    };
+    const Case cases[] = {
+        {eHActNotStarted, 0, true},
+        {eHActIdle, 0, true},
+        {eHActPlay, 0, false},
+        {eHActPlay, 1, true},
+    };
+    for (const Case& c : cases) {
+        hacts->m_state = c.state;
+        actions.m_gameSpeed = 1;
+        const int32_t n = manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f);
+        ASSERT_GE(n, 0);
+        actions.m_gameSpeed = c.gameSpeed;
+        manager.StopRequest(kScreenEffectFade, n);
+        const CScreenEffectAnimation* slot = manager.Effect(kScreenEffectFade)->Slot(n);
+        EXPECT_EQ(slot == nullptr, c.removedAtOnce) << c.state << " " << c.gameSpeed;
+        if (slot != nullptr) EXPECT_EQ(slot->stopRequested, 1) << c.state;
+        actions.m_gameSpeed = 1;
+        hacts->m_state = eHActIdle;
+        manager.Update();  // a flagged slot goes on the next ticking frame
+        EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n), nullptr) << c.state;
+    }
 }
 
 TEST_F(ScreenEffects, AtTheFixedHalfRateOnlyBlurAndClipAdvanceOnTheUnpacedFrames) {
