@@ -34,6 +34,7 @@
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/ccr_block_writer.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/stage_area_writer.h"
 #include "tests/support/empty_stage_area_io.h"
 #include "tests/support/graphics_fixture.h"
@@ -267,6 +268,59 @@ TEST_F(ScreenEffects, AResetOfTheSceneKeepsColourAndFocusAnimationsAndAFullReset
     manager.Update();
     EXPECT_EQ(manager.ccApplied, 1);
     EXPECT_EQ(manager.haveStageColorCorrect, 1);
+}
+
+// A colour-correction volume spans the box between its two corners on x and z, whichever corner is the larger,
+// at any height; the first volume holding the player answers with its tag. Only tags 0 and 1 are kept, at
+// most sixteen volumes, and the stage's clearing forgets them.
+TEST_F(ScreenEffects, AColourVolumeAnswersItsTagForAPlayerBetweenItsCorners) {
+    manager.EnsureEffect(kScreenEffectColorCorrect);
+    CScreenEffectColorCorrect* cc = manager.ColorCorrect();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->FindVolume(), -1) << "no player";
+    const float a0[3] = {10, 0, 20}, b0[3] = {6, 5, 12};    // x 6..10, z 12..20
+    const float a1[3] = {-4, 0, -4}, b1[3] = {4, 0, 4};     // the corners the other way round
+    const float a2[3] = {9, 0, 16}, b2[3] = {14, 0, 18};    // overlaps the first
+    const float far0[3] = {100, 0, 100}, far1[3] = {110, 0, 110};
+    cc->AddVolume(a0, b0, 1);
+    cc->AddVolume(a1, b1, 0);
+    cc->AddVolume(a2, b2, 0);
+    cc->AddVolume(far0, far1, 2);  // not a tag the volumes keep
+    EXPECT_EQ(cc->volumeCount, 3);
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    struct Case {
+        float at[3];
+        int32_t tag;
+    };
+    const Case cases[] = {
+        {{8, 100, 16}, 1},     // the middle, far above
+        {{10, 0, 20}, 1},      // a corner
+        {{6, 0, 12}, 1},       // the other corner
+        {{5.9f, 0, 16}, -1},
+        {{8, 0, 20.1f}, -1},
+        {{9.5f, 0, 17}, 1},    // in both: the first added
+        {{12, 0, 17}, 0},
+        {{0, 0, 0}, 0},
+        {{-4.5f, 0, 0}, -1},
+        {{105, 0, 105}, -1},   // the refused tag
+    };
+    for (const Case& c : cases) {
+        player.SetPositionRaw(EntityVec4{c.at[0], c.at[1], c.at[2], 1.0f});
+        EXPECT_EQ(cc->FindVolume(), c.tag) << c.at[0] << " " << c.at[1] << " " << c.at[2];
+    }
+    for (int32_t i = cc->volumeCount; i < CScreenEffectColorCorrect::kVolumes; ++i) cc->AddVolume(a1, b1, 0);
+    cc->AddVolume(far0, far1, 1);  // a seventeenth
+    EXPECT_EQ(cc->volumeCount, CScreenEffectColorCorrect::kVolumes);
+    player.SetPositionRaw(EntityVec4{105, 0, 105, 1.0f});
+    EXPECT_EQ(cc->FindVolume(), -1);
+    player.SetPositionRaw(EntityVec4{8, 0, 16, 1.0f});
+    cc->ClearRegions();
+    EXPECT_EQ(cc->FindVolume(), -1);
+    cc->AddVolume(far0, far1, 1);
+    player.SetPositionRaw(EntityVec4{105, 0, 105, 1.0f});
+    EXPECT_EQ(cc->FindVolume(), 1) << "room again after the clearing";
 }
 
 // ---- the stage's colour-correction blocks
