@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_event.h"
+#include "src/fighter/fighter_records.h"
 #include "src/fighter/fighter.h"
 #include "tests/src/effect/effect_heap_scope.h"
 #include "tests/src/stage/afterimg_fixture.h"
 #include "tests/support/after_image_block_writer.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 namespace effect_after_image_player_test {
@@ -195,6 +200,65 @@ TEST_F(AfterImagePlayerTest, KeepCountZeroDeletesEveryEarlierTrailAndNegativeCou
         EXPECT_EQ(character.draw.m_afterImages->TrailCount(), 1u) << keep;
         EXPECT_EQ(third.trail->state, 1);
         EXPECT_EQ(first.trail->link.Get(), nullptr) << "the earlier trails went";
+    }
+}
+
+// The event's fighter decides before anything starts, as the effect timeline plays the event: a fighter on its
+// way out (state bit 22) takes the event as done and never gets a trail; one not visible this frame leaves the
+// event waiting, and it starts on the first later time at which the fighter is seen.
+TEST_F(AfterImagePlayerTest, TheEventsFighterBlocksOrDelaysTheTrail) {
+    zelk_test::after_image_block b;
+    b.kind = 0;
+    const std::vector<uint8_t> kind = zelk_test::after_image_kind(b);
+    std::vector<uint32_t> words((kind.size() + 3) / 4, 0);
+    std::memcpy(words.data(), kind.data(), kind.size());
+    const std::vector<uint8_t> bytes =
+        zelk_test::write_effect_elements({zelk_test::effect_cmn_element(1032, 0.0f, 10.0f, words)});
+    struct Case {
+        const char* name;
+        bool blocked;
+        bool visible;
+        int32_t state;  // after the first time
+        uint32_t trails;
+    };
+    const Case cases[] = {
+        {"seen", false, true, kEffectEventRunning, 1},
+        {"leaving", true, true, kEffectEventRunning, 0},
+        {"leaving and unseen", true, false, kEffectEventRunning, 0},
+        {"unseen", false, false, kEffectEventArmed, 0},
+    };
+    constexpr int32_t kSlot = 3;
+    for (const Case& c : cases) {
+        AfterImageCharacter target{4};
+        Fighter fighter;
+        zelk_test::TestFighterSlots slots;
+        slots.Place(kSlot, &fighter);
+        fighter.stateFlags = c.blocked ? kStateFlagLeaving : 0u;
+        fighter.m_passFlags = c.visible ? 3 : 4;
+        CEffectPlayBase* play = CreateEffectPlay(bytes.data());
+        auto* element = dynamic_cast<CEffectPlayEffectEventPlayer*>(play);
+        ASSERT_NE(element, nullptr);
+        EffectAttachParams attach;
+        MakeDefaultEffectAttachParams(&attach);
+        attach.bytes[1] = uint8_t(kSlot);
+        element->SetAttachParams(&attach);
+        element->SetHumanDraw(&target.draw);
+        auto frame = [&](float t) {
+            if (play->IsActive(t)) play->Update(t, nullptr, nullptr, 0, nullptr, 1);
+        };
+        auto trails = [&] {
+            return target.draw.m_afterImages != nullptr ? target.draw.m_afterImages->TrailCount() : 0u;
+        };
+        frame(1.0f);
+        EXPECT_EQ(element->Player()->state, c.state) << c.name;
+        EXPECT_EQ(trails(), c.trails) << c.name;
+        fighter.m_passFlags = 3;
+        frame(1.0f);  // the same time again asks nothing
+        EXPECT_EQ(trails(), c.trails) << c.name;
+        frame(2.0f);
+        EXPECT_EQ(element->Player()->state, kEffectEventRunning) << c.name;
+        EXPECT_EQ(trails(), c.blocked ? 0u : 1u) << c.name << ": seen at last";
+        DestroyEffectPlay(play);
     }
 }
 
