@@ -13,6 +13,8 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_aura2_players.h"
 #include "src/fighter/fighter.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/talk_state.h"
 #include "src/stage/effect_update.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
@@ -328,6 +330,44 @@ TEST_F(AuraTest, HeatActionsHoldGameplayContentAtZeroWhileCutSceneContentFadesIn
     EXPECT_EQ(gameplay->level, 0.0f);
     EXPECT_EQ(cap->level, 0.0f);
     EXPECT_FLOAT_EQ(scene->level, 2.0f / 6.0f);
+}
+
+// While a conversation plays, the manager's update fades a fighting aura's gameplay content out: generators by
+// a twelfth and caps by a twenty-fourth an update, down to 0 and no further; cut-scene content keeps fading
+// in, and once the talk is over the gameplay content comes back.
+TEST_F(AuraTest, ATalkFadesGameplayContentOutAndItsEndBringsItBack) {
+    EffectAura2Event* e = Event();
+    ASSERT_NE(e, nullptr);
+    CActEffectUpdateManager* updates = CActEffectUpdateManager::Get();
+    ASSERT_NE(updates, nullptr);
+    updates->Update();  // sets the pending manager up
+    EffectAura2::GenSetup play = GenOn(26, 27);
+    play.gameplay = 1;
+    EffectAura2::Gen* gen = e->AddGen(play);
+    EffectAura2::Gen* nearlyOut = e->AddGen(play);
+    EffectAura2::Gen* scene = e->AddGen(GenOn(26, 27));
+    EffectAura2::CapSetup capSetup;
+    capSetup.gameplay = 1;
+    capSetup.param.boneA = 11, capSetup.param.boneB = 1;
+    EffectAura2::Cap* cap = e->AddCap(capSetup);
+    ASSERT_TRUE(gen && nearlyOut && scene && cap);
+    gen->level = cap->level = 0.5f;
+    nearlyOut->level = 0.05f;
+    CMsgPlay talk;
+    GetTalkState().msgPlay = &talk;
+    updates->PostUpdate();
+    EXPECT_FLOAT_EQ(gen->level, 0.5f - 1.0f / 12.0f);
+    EXPECT_FLOAT_EQ(cap->level, 0.5f - 1.0f / 24.0f);
+    EXPECT_EQ(nearlyOut->level, 0.0f) << "floored at 0";
+    EXPECT_FLOAT_EQ(scene->level, 2.0f / 6.0f) << "cut-scene content ignores the talk";
+    updates->PostUpdate();
+    EXPECT_FLOAT_EQ(gen->level, 0.5f - 2.0f / 12.0f);
+    EXPECT_EQ(nearlyOut->level, 0.0f);
+    GetTalkState().msgPlay = nullptr;
+    updates->PostUpdate();
+    EXPECT_FLOAT_EQ(gen->level, 0.5f - 2.0f / 12.0f + 1.0f / 6.0f);
+    EXPECT_FLOAT_EQ(cap->level, 0.5f - 2.0f / 24.0f + 1.0f / 12.0f);
+    EXPECT_FLOAT_EQ(nearlyOut->level, 1.0f / 6.0f);
 }
 
 TEST_F(AuraTest, DetachedContentFadesOverItsLifetimeAndTheElementEndsWithItsLastContent) {
