@@ -4,12 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/scene/scene_pass.h"
+#include "src/stage/effect_update.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -151,6 +156,77 @@ TEST_F(LaserTest, AtMost87BeamsAreDrawnInOneStripUnderTheIdentityView) {
     const vqd::render_context* ctx = vqd::gs_current_render_context();
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(ctx->transform.view.m[3][0], 3.0f) << "V is set again after the strips";
+}
+
+// The manager as the effect update manager runs it: set up at its first update, aged in the post-update
+// group, drawn in the scene's pass 18.
+class LaserUpdateTest : public LaserTest {
+protected:
+    void TearDown() override {
+        SceneCameras.currentPass = savedPass;
+        LaserTest::TearDown();
+        while (WaterMapRender* m = WaterMapRender::First()) delete m;
+        graphics.reset();
+    }
+    // The draws of one scene pass 18.
+    std::vector<zelk_test::recorded_draw> DrawPass(CActEffectUpdateManager* updates) {
+        zelk_test::recording_context rec;
+        SceneCameras.currentPass = 18;
+        updates->Draw();
+        SceneCameras.currentPass = savedPass;
+        return rec.draws();
+    }
+    int32_t savedPass = SceneCameras.currentPass;
+    std::optional<zelk_test::ScopedGraphics> graphics;  // none: no water map can be made
+};
+
+// Without a water map to be had (no graphics device here) the manager stays pending: the update manager asks
+// it again every frame, and its beams neither age nor draw.
+TEST_F(LaserUpdateTest, WithoutAWaterMapTheManagerStaysPendingAndItsBeamsDoNotAge) {
+    ASSERT_TRUE(EffectTovrekLaserMngr::Fire(Shot()));
+    EffectTovrekLaserMngr* m = EffectTovrekLaserMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    CActEffectUpdateManager* updates = CActEffectUpdateManager::Get();
+    ASSERT_NE(updates, nullptr);
+    const float life = m->beams.next_owner()->life;
+    for (int i = 0; i < 3; ++i) {
+        updates->Update();
+        updates->PostUpdate();
+    }
+    EXPECT_EQ(m->waterMap, nullptr);
+    EXPECT_EQ(updates->FirstPending(), m);
+    EXPECT_EQ(updates->FirstInGroup(1), nullptr);
+    EXPECT_EQ(m->beams.next_owner()->life, life);
+    EXPECT_TRUE(DrawPass(updates).empty());
+}
+
+// With a water map made by the set-up but not yet rendered, the beams age from the first frame, and the pass
+// shows only the cleared target; once the map has been rendered the beams and sparks are drawn into it.
+TEST_F(LaserUpdateTest, ShotsBeforeTheWaterMapIsRenderedAgeButAreNotDrawn) {
+    graphics.emplace();
+    ASSERT_TRUE(EffectTovrekLaserMngr::Fire(Shot()));
+    EffectTovrekLaserMngr* m = EffectTovrekLaserMngr::GetInstance();
+    CActEffectUpdateManager* updates = CActEffectUpdateManager::Get();
+    ASSERT_TRUE(m != nullptr && updates != nullptr);
+    const float life = m->beams.next_owner()->life;
+    updates->Update();  // the set-up takes its water map
+    ASSERT_NE(m->waterMap, nullptr);
+    EXPECT_EQ(m->waterMap->Rendered(), 0);
+    EXPECT_EQ(updates->FirstInGroup(1), m);
+    updates->PostUpdate();
+    EXPECT_FLOAT_EQ(m->beams.next_owner()->life, life - 1.0f);
+    auto draws = DrawPass(updates);
+    ASSERT_EQ(draws.size(), 1u) << "only the composite of the cleared target";
+    EXPECT_EQ(draws[0].count, 4u);
+    {
+        zelk_test::recording_context rec;
+        m->waterMap->Render();
+    }
+    ASSERT_EQ(m->waterMap->Rendered(), 1);
+    draws = DrawPass(updates);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].count, 8u) << "the beam";
+    EXPECT_EQ(draws[1].count, 4u) << "the spark";
 }
 
 }  // namespace effect_laser_test
