@@ -97,6 +97,20 @@ int32_t RowTexture(int32_t row, int32_t column) {
     return files != nullptr ? files->GetResourceId(row, column) : -1;
 }
 
+// Ribbon textures are sampled clamped in u, v and w. A texture shared with other effects may carry another
+// address word (the slash trail leaves wrap in u), and the slot takes the texture's word when it is bound,
+// so the address is set first; a slot that already holds the texture takes the new word too.
+void BindClampedTrackTexture(uint32_t slot, int32_t texture) {
+    vqd::gs_set_texture_address(texture, 0, 0, 0);
+    effect_draw::SetTexture(slot, texture);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr || texture < 0 || slot >= 16) return;
+    const uint16_t word = vqd::gs_texture_sampler_word(texture);
+    if (c->ps_sampler_words[slot] == word) return;
+    c->ps_sampler_words[slot] = word;
+    c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
+}
+
 void SetTrackPrograms(const char* vertexProgram, const char* pixelProgram) {
     if (vertexProgram != nullptr) {
         effect_draw::SetPrograms(vertexProgram, pixelProgram);
@@ -548,11 +562,9 @@ void CTrack::Draw(int32_t passKind) const {
     if (texture == -1) return;
     const int32_t distortion = refraction ? RowTexture(4, setup.columnB) : -1;
     if (refraction && distortion == -1) return;
-    effect_draw::SetTexture(0, texture);
-    vqd::gs_set_texture_address(texture, 0, 0, 0);
+    BindClampedTrackTexture(0, texture);
     if (refraction) {
-        effect_draw::SetTexture(1, distortion);
-        vqd::gs_set_texture_address(distortion, 0, 0, 0);
+        BindClampedTrackTexture(1, distortion);
         CRenderTarget::SetTexture(kTrackSceneCopy, 2);
     }
     const float factor = scaled ? setup.colourFactor : 1.0f;
@@ -590,8 +602,8 @@ void CTrack::Draw(int32_t passKind) const {
         const int32_t rimTexture = RowTexture(firstRow + 1, setup.columnA);
         const int32_t rimDistortion = refraction ? RowTexture(5, setup.columnB) : 0;
         if (rimTexture != -1 && rimDistortion != -1) {
-            effect_draw::SetTexture(0, rimTexture);
-            if (refraction) effect_draw::SetTexture(1, rimDistortion);
+            BindClampedTrackTexture(0, rimTexture);
+            if (refraction) BindClampedTrackTexture(1, rimDistortion);
             rim.CopyOut(g_drawVertices);
             vqd::gs_draw_indexed_strip_up(g_drawVertices, rim.count * 2, TrackIndexList(0), 2 * rim.count,
                                           kTrackVertexBytes);

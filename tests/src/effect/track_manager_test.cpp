@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/packet.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
@@ -339,6 +342,68 @@ TEST_F(TrackManagerTest, ARibbonDrawsOneStripPerVisibleSegmentInItsPassOnly) {
     SceneCameras.currentPass = 0;
     tracks->KillAllTracks();
     GetEffectFileManager()->Release(0, 3);
+}
+
+// Ribbon textures may be shared with effects that leave them wrapping (the slash trail leaves wrap in u): the
+// slot a ribbon samples takes the clamped word, whatever address word the texture had before the draw.
+TEST_F(TrackManagerTest, ARibbonSamplesItsTexturesClampedWhateverAddressTheyHadBefore) {
+    zelk_test::ScopedGraphics graphics;
+    CEffectFileManager* files = GetEffectFileManager();
+    const std::string dds = zelk_test::small_dds(4);
+    const int32_t rows[] = {0, 1, 4, 5};  // main and rim textures, their distortion textures
+    for (int32_t row : rows) {
+        const std::string name = "data/effect/track/tex/trc0" + std::to_string(row) + ".dds";
+        files->StoreData(row, 3, dds.data(), uint32_t(dds.size()), name.c_str(), false);
+        ASSERT_NE(files->GetResourceId(row, 3), -1) << row;
+    }
+    // The word each texture has once clamped in u, v and w.
+    uint16_t clamped[6] = {};
+    for (int32_t row : rows) {
+        vqd::gs_set_texture_address(files->GetResourceId(row, 3), 0, 0, 0);
+        clamped[row] = vqd::gs_texture_sampler_word(files->GetResourceId(row, 3));
+    }
+    TrackParam p = Style(25);
+    p.columnA = p.columnB = 3;
+    const float moved[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 1}};
+    struct Case {
+        const char* name;
+        uint32_t style;
+        int32_t pass;
+        uint32_t slot;
+        int32_t row;  // the texture the slot holds after the draw
+    };
+    const Case cases[] = {
+        {"strip", 0, 18, 0, 0},
+        {"distortion", kTrackStyleRefraction, 19, 1, 4},
+        {"rim", kTrackStyleRim, 18, 0, 1},
+        {"rim distortion", kTrackStyleRim | kTrackStyleRefraction, 19, 1, 5},
+    };
+    for (const Case& c : cases) {
+        tracks->KillAllTracks();
+        p.flags = c.style;
+        const int32_t slot = tracks->CreateTrack(2, kTwo, p, 0, 0);
+        ASSERT_GE(slot, 0) << c.name;
+        tracks->AddPoints(slot, 2, kTwo);
+        tracks->AddPoints(slot, 2, moved);
+        zelk_test::recording_context recording;
+        vqd::render_context* context = vqd::gs_current_render_context();
+        ASSERT_NE(context, nullptr);
+        for (int32_t row : rows) vqd::gs_set_texture_address(files->GetResourceId(row, 3), 1, 1, 1);
+        const uint16_t wrapping = vqd::gs_texture_sampler_word(files->GetResourceId(c.row, 3));
+        ASSERT_NE(wrapping, clamped[c.row]);
+        for (uint32_t unit = 0; unit < 2; ++unit) vqd::gs_set_texture_unit(unit, -1);
+        SceneCameras.currentPass = c.pass;
+        tracks->Draw();
+        EXPECT_EQ(context->ps_textures[c.slot], uint32_t(files->GetResourceId(c.row, 3))) << c.name;
+        EXPECT_EQ(context->ps_sampler_words[c.slot], clamped[c.row]) << c.name;
+        // Drawn again with the texture still in its slot, after another draw left it wrapping.
+        vqd::gs_set_texture_address(files->GetResourceId(c.row, 3), 1, 1, 1);
+        tracks->Draw();
+        EXPECT_EQ(context->ps_sampler_words[c.slot], clamped[c.row]) << c.name << ", still bound";
+    }
+    SceneCameras.currentPass = 0;
+    tracks->KillAllTracks();
+    for (int32_t row : rows) files->Release(row, 3);
 }
 
 TEST(TrackCurves, BothSplinesRunFromTheOldestToTheNewestControlEntryAndKeepALineStraight) {
