@@ -108,6 +108,16 @@ void DeleteTrails() {
     while (EffectSlashTrail* t = TrailHead().next_owner()) delete t;
 }
 
+// The trail's texture is clamped across the blade only: along it the texture scrolls, so v and w keep the
+// texture's own modes.
+void SetSlashAddressU(int32_t texture, int32_t mode) {
+    if (texture < 0) return;
+    const uint16_t before = vqd::gs_texture_sampler_word(texture);
+    vqd::gs_set_texture_address(texture, mode, mode, mode);
+    const uint16_t u = vqd::gs_texture_sampler_word(texture) & 0x38u;  // bits 3-5 carry the u mode
+    vqd::gs_set_texture_sampler_word(texture, uint16_t((before & ~0x38u) | u));
+}
+
 // p . M for a row-vector matrix.
 void SlashTransform(const float (&m)[4][4], const float* p, float* out) {
     for (int c = 0; c < 4; ++c) out[c] = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + p[3] * m[3][c];
@@ -367,11 +377,11 @@ void EffectSlashTrail::Draw() const {
     effect_draw::SetDepthMode(1);
     effect_draw::SetBlendPreset(0);
     effect_draw::SetShadingType(7);
-    vqd::gs_set_texture_address(texture, 0, -1, -1);
+    SetSlashAddressU(texture, 0);
     effect_draw::SetTexture(0, texture);
-    vqd::gs_set_texture_address(texture, 1, -1, -1);
-    CRenderTarget::SetTexture(kSlashSceneCopy, 1);
+    SetSlashAddressU(texture, 1);
     vqd::gs_set_texture_filter(CRenderTarget::GetTextureId(kSlashSceneCopy), 1);
+    CRenderTarget::SetTexture(kSlashSceneCopy, 1);
     vqd::gs_set_world_default();
     if (count < 2) return;
     struct Vertex {
@@ -429,9 +439,8 @@ void EffectSlashGenerator::Generate() {
             texture = files->GetResourceId(r.textureSelector != 0 ? 0 : 2, kTrailTexture);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* trail = new (std::nothrow) EffectSlashTrail();
+    if (trail != nullptr && !trail->Build(*maker, values, texture)) delete trail;
     vqd::heap_pop_category();
-    if (trail == nullptr) return;
-    if (!trail->Build(*maker, values, texture)) delete trail;
 }
 
 // ---- the manager

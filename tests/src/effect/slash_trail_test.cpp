@@ -10,8 +10,18 @@
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/base/library_context.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/render_target/render_target.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/recording_context.h"
@@ -242,6 +252,120 @@ TEST_F(SlashTest, AFiledSlashMakesTheManagerAndIsDrawnAsOneStripUntilItHasBurntA
     EXPECT_TRUE(EffectSlashTrails().empty());
     delete manager;
     EXPECT_EQ(EffectSlashMngr::GetInstance(), nullptr);
+    DestroyEffectFileManager();
+}
+
+// The slashes the filing test swings: four samples about the vertical axis, the tip at radius 1.
+void SwingTrack(EffectSlashTracker& tracker) {
+    for (int k = 0; k < 4; ++k) {
+        const float a = 0.3f * float(k);
+        const float m[4][4] = {{std::cos(a), 0, -std::sin(a), 0}, {0, 1, 0, 0}, {std::sin(a), 0, std::cos(a), 0}, {0, 1, 0, 1}};
+        tracker.right.Push(m, float(k));
+    }
+}
+
+// A trail's texture is clamped across the blade while it is sampled and wraps there again afterwards; along
+// the blade, where it scrolls, it keeps the texture's own mode. The scene copy is sampled filtered.
+TEST_F(SlashTest, ATrailIsSampledClampedAcrossTheBladeOnlyAndTheSceneCopyFiltered) {
+    zelk_test::ScopedGraphics graphics;
+    CreateEffectFileManager();
+    const std::string dds = zelk_test::small_dds(2);
+    GetEffectFileManager()->StoreData(0, 0, dds.data(), uint32_t(dds.size()), "data/effect/track/tex/trc00.dds", false);
+    const int32_t texture = GetEffectFileManager()->GetResourceId(0, 0);
+    ASSERT_NE(texture, -1);
+    // u, v and w wrapping to begin with, as the texture's file may ask.
+    vqd::gs_set_texture_address(texture, 1, 1, 1);
+    const uint16_t wrapping = vqd::gs_texture_sampler_word(texture);
+    vqd::gs_set_texture_address(texture, 0, 0, 0);
+    const uint16_t uBits = 0x38u;  // bits 3-5 of a sampler word carry the u mode
+    const uint16_t clampedInU = uint16_t((wrapping & ~uBits) | (vqd::gs_texture_sampler_word(texture) & uBits));
+    vqd::gs_set_texture_address(texture, 1, 1, 1);
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    const int32_t sceneCopy = CRenderTarget::GetTextureId(11);
+    ASSERT_GE(sceneCopy, 0);
+    vqd::gs_set_texture_filter(sceneCopy, 0);
+
+    EffectSlashTracker tracker;
+    SwingTrack(tracker);
+    EffectSlashCombo combo;
+    const float tip[4] = {0, 0, 1, 1};
+    const float anchor[4] = {0, 1, 0, 1};
+    ASSERT_TRUE(EffectSlashFile(tracker, combo, 1, 1, tip, 1, anchor, nullptr));
+    EffectSlashMngr* manager = EffectSlashMngr::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    manager->Setup();
+    manager->IsActive();
+    ASSERT_NE(EffectSlashTrails().next_owner(), nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        zelk_test::recording_context recording;
+        vqd::gs_set_texture_unit(0, -1);
+        manager->RunPass(kSlashDrawGroup);
+        ASSERT_EQ(recording.draws().size(), 1u);
+        const vqd::render_context* context = vqd::gs_current_render_context();
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->ps_textures[0], uint32_t(texture));
+        EXPECT_EQ(context->ps_sampler_words[0], clampedInU) << "frame " << frame;
+        EXPECT_EQ(vqd::gs_texture_sampler_word(texture), wrapping) << "u wraps again after the bind, v and w kept";
+        EXPECT_EQ(context->ps_textures[1], uint32_t(sceneCopy));
+        EXPECT_EQ(context->ps_sampler_words[1] & 7u, 7u) << "filter kind 1 on the scene copy";
+        vqd::gs_set_texture_filter(sceneCopy, 0);
+        vqd::gs_set_texture_unit(1, -1);
+    }
+    while (manager->IsActive() != 0) {}
+    delete manager;
+    RenderTargetDestroy();
+    DestroyEffectFileManager();
+}
+
+// A trail is built under the effect category whatever category its filer had current: its samples come
+// from the effect heap.
+TEST_F(SlashTest, ATrailIsBuiltOnTheEffectHeap) {
+    zelk_test::ScopedGraphics graphics;
+    CreateEffectFileManager();
+    const std::string dds = zelk_test::small_dds(2);
+    GetEffectFileManager()->StoreData(0, 0, dds.data(), uint32_t(dds.size()), "data/effect/track/tex/trc00.dds", false);
+    EffectSlashTracker tracker;
+    SwingTrack(tracker);
+    EffectSlashCombo combo;
+    const float tip[4] = {0, 0, 1, 1};
+    const float anchor[4] = {0, 1, 0, 1};
+    ASSERT_TRUE(EffectSlashFile(tracker, combo, 1, 1, tip, 1, anchor, nullptr));
+    EffectSlashMngr* manager = EffectSlashMngr::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    manager->Setup();
+
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x40000), 0u);
+    for (int32_t c : {int32_t(vqd::eHEAP_CATEGORY_INSTANCE), int32_t(vqd::eHEAP_CATEGORY_EFFECT)})
+        vqd::heap_create_sub_heap(c, 0, 0x10000, 64, 0);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    auto in = [](const void* block, int32_t category) {
+        const vqd::block_heap& h = vqd::g_game_heap.sub_heaps[category][0];
+        const char* p = static_cast<const char*>(block);
+        return h.first_block != nullptr && p >= reinterpret_cast<const char*>(h.first_block) && p < h.end;
+    };
+    // Plain `new` takes the game heap on its main thread only: this thread is the main one meanwhile (no test
+    // output in between).
+    vqd::library_context* context = vqd::g_library_context;
+    const uint64_t savedMain = context->main_thread_id;
+    context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    manager->IsActive();  // the filed slash becomes a trail
+    EffectSlashTrail* trail = EffectSlashTrails().next_owner();
+    const bool made = trail != nullptr && trail->samples != nullptr;
+    const bool trailOnEffect = made && in(trail, vqd::eHEAP_CATEGORY_EFFECT);
+    const bool samplesOnEffect = made && in(trail->samples, vqd::eHEAP_CATEGORY_EFFECT);
+    const bool categoryBack = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
+    delete trail;
+    context->main_thread_id = savedMain;
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(trailOnEffect);
+    EXPECT_TRUE(samplesOnEffect);
+    EXPECT_TRUE(categoryBack);
+    delete manager;
     DestroyEffectFileManager();
 }
 
