@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/fighter/name_key.h"
@@ -23,14 +24,22 @@ class BodyMeshPart {
 public:
     // meshes[i] lists the vertex formats of mesh i's sections; sections are numbered in that order. Every
     // section belongs to one model object on a node of the given name (its prefixes make the part masks).
+    // textures[i], when given and not empty, names mesh i's first texture in the model's texture table.
     BodyMeshPart(CHumanDraw* draw, const std::vector<std::vector<uint64_t>>& meshes,
-                 const char* partName = "c_body_tester", const char* nodeName = "body_tester")
+                 const char* partName = "c_body_tester", const char* nodeName = "body_tester",
+                 const std::vector<std::string>& textures = {})
         : draw_(draw) {
         mesh_fixture::ModelBuilder b;
         b.spec.name = partName;
         std::vector<uint16_t> all;
-        for (const std::vector<uint64_t>& formats : meshes) {
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            const std::vector<uint64_t>& formats = meshes[i];
             const uint32_t first = b.Material("body_tester_shader", uint32_t(formats.size()));
+            if (i < textures.size() && !textures[i].empty()) {
+                b.spec.materials.back().texture_slots = 1;
+                b.spec.materials.back().textures[0] = uint32_t(b.spec.textures.size());
+                b.spec.textures.push_back(textures[i]);
+            }
             for (uint32_t k = 0; k < formats.size(); ++k) {
                 zelk_test::gmd_mesh& section = b.spec.mesh_list[first + k];
                 section.vertex_buffer = uint32_t(b.spec.vertex_buffers.size());

@@ -3,15 +3,24 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/vb_draw.h"
 #include "src/action/action_manager.h"
 #include "src/effect/body_effect_modules.h"
 #include "src/effect/effect_body_oil.h"
 #include "src/effect/effect_body_surface.h"
 #include "src/effect/effect_body_wet.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_vertex_format.h"
+#include "src/mesh_human.h"
+#include "src/stage/water_map.h"
+#include "tests/src/effect/body_mesh_part.h"
 #include "tests/support/body_effect_writer.h"
 #include "tests/support/body_test_human.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace effect_body_oil_wet_test {
@@ -210,6 +219,103 @@ TEST_F(BodyOilWetTest, ALevelSoaksTheTableBonesAtOnceAndPlayersShareADrawsWetnes
     nobody.element = &element;
     EffectBodyWetEventPlayer c;
     EXPECT_TRUE(c.Begin(nobody)) << "no character and no draw: nothing, and success";
+}
+
+// The oil redraw: a coverage pass and an oil pass over an oiled human's sections, each with its own states.
+class BodyOilDrawTest : public BodyOilWetTest {
+protected:
+    zelk_test::ScopedGraphics graphics;  // the noise map's textures and the part model
+};
+
+// One section drawn: its number, the adapter it went out with, the blend preset it was drawn under.
+struct OilDraw {
+    uint32_t section;
+    const void* adapter;
+    uint32_t blend;
+    bool operator==(const OilDraw& o) const { return section == o.section && adapter == o.adapter && blend == o.blend; }
+};
+
+TEST_F(BodyOilDrawTest, TheCoveragePassDrawsEveryUnmaskedSectionAndTheOilPassOnlyTheSkinnedFormats) {
+    ASSERT_TRUE(AttachHumanBodyOil(&body.human));
+    EffectBodyOilMngr* m = EffectBodyOilMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Setup(), 1);
+    ASSERT_NE(m->noiseMap, nullptr);
+    m->noiseMap->Render();
+    const int32_t map = m->noiseMap->GetMapId();
+    ASSERT_NE(map, -1);
+    EXPECT_EQ(m->oilTexture, 0) << "no oil texture outside the fishing stage";
+    // Mesh 0 (section 0) and mesh 1 (section 1) are on the two formats the oil pass has adapters for, mesh 2
+    // (section 2) on the plain skinned one, mesh 3 (section 3) shows the face.
+    zelk_test::BodyMeshPart part(body.human.GetDraw(), {{kBodyFormatB}, {kBodyFormatC}, {kBodyFormatA}, {kBodyFormatB}},
+                                 "c_body_tester", "body_tester",
+                                 {"c_am_com_body_di", "c_am_com_body_di", "c_am_com_body_di", "c_am_com_face_di"});
+    const vqd::cgs_model* model = part.Model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->texture_count & 0xFFFFu, 4u);
+    struct MaskScope {
+        uint64_t saved = g_HumanPartMask;
+        ~MaskScope() { g_HumanPartMask = saved; }
+    } maskScope;
+    g_HumanPartMask = 0;  // every section of the part is collected
+    const void* adapter[6] = {};
+    for (int32_t e : {0, 1, 2, 4, 5}) adapter[e] = GetVertexFormatAdapter(e);
+
+    // Each group's draws, with the adapter and blend preset each packet was recorded under.
+    auto drawsOf = [&](int32_t group, float (*registers)[4], int32_t* slot1) {
+        std::vector<OilDraw> drawn;
+        zelk_test::recording_context rec;
+        vqd::gs_render_state() = vqd::gs_render_state_block{};
+        vqd::gs_set_texture_unit(1, -1);
+        vqd::gs_set_immediate_execution(0);  // the packets stay in the recording
+        m->RunPass(group);
+        vqd::gs_set_immediate_execution(1);
+        std::vector<std::pair<const void*, uint32_t>> states;
+        uint64_t format = 0, blend = 0;
+        for (const vqd::cpacket* p : rec.packets()) {
+            if (vqd::gs_packet_kind_of(p) != vqd::kPacketDrawIndexedVb) continue;
+            const auto* d = reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p);
+            if (p->state_mask & ((1u << 4) | (1u << 6))) format = d->base.vertex_format;
+            if (p->state_mask & (1u << 1)) blend = d->base.blend_key & 0xF;
+            states.emplace_back(reinterpret_cast<const void*>(uintptr_t(format)), uint32_t(blend));
+        }
+        const vqd::gs_render_state_block& log = vqd::gs_render_state();
+        EXPECT_EQ(states.size(), log.draw_count) << "one indexed draw per section";
+        for (uint32_t i = 0; i < log.draw_count && i < vqd::kGsMeshDrawLog && i < states.size(); ++i)
+            if (log.draws[i].model == model) drawn.push_back({log.draws[i].section, states[i].first, states[i].second});
+        if (registers != nullptr)
+            for (int r = 0; r < 2; ++r) std::memcpy(registers[r], rec.context()->ps_registers[208 + r].v, sizeof(float) * 4);
+        if (slot1 != nullptr) *slot1 = int32_t(rec.context()->ps_textures[1]);
+        vqd::gs_render_state() = vqd::gs_render_state_block{};
+        return drawn;
+    };
+
+    body.human.m_fade = 1.0f;
+    body.human.m_alpha = 1.0f;
+    EXPECT_TRUE(drawsOf(3, nullptr, nullptr).empty()) << "never on oil: not drawn";
+    EXPECT_TRUE(drawsOf(8, nullptr, nullptr).empty());
+    g_floor = kBodyOilMaterial;
+    m->IsActive();
+    ASSERT_EQ(GetHumanBodyOil(&body.human)->oiled, 1);
+
+    float registers[2][4] = {};
+    int32_t slot1 = -1;
+    const std::vector<OilDraw> opaque = drawsOf(3, registers, &slot1);
+    const std::vector<OilDraw> expected = {
+        {0, adapter[1], 3}, {1, adapter[2], 3}, {2, adapter[0], 3},  // coverage: multiply, the face left out
+        {0, adapter[4], 4}, {1, adapter[5], 4},                      // oil: additive, only the two formats
+    };
+    EXPECT_EQ(opaque, expected);
+    const float constants[2][4] = {{0.2f, 0.05f, 0.02f, 0.0f}, {0.2f, 0.05f, 0.03f, 0.0f}};
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(registers[r][k], constants[r][k]) << 208 + r << " lane " << k;
+    EXPECT_EQ(slot1, 0) << "the oil pass binds the oil texture (none: texture 0) at slot 1";
+    EXPECT_EQ(GetHumanBodyOil(&body.human)->maskCount, 4u);
+    EXPECT_TRUE(drawsOf(8, nullptr, nullptr).empty()) << "an opaque human is not drawn with the fading ones";
+
+    body.human.m_alpha = 0.5f;
+    EXPECT_TRUE(drawsOf(3, nullptr, nullptr).empty()) << "a fading human is not drawn with the opaque ones";
+    EXPECT_EQ(drawsOf(8, nullptr, nullptr), expected);
 }
 
 }  // namespace effect_body_oil_wet_test
