@@ -4,10 +4,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/file/file_texture.h"
 #include "src/human_draw.h"
+#include "tests/support/body_test_human.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -130,6 +136,56 @@ TEST_F(BodyShockWaveTest, HandlesClearTheirHolderAndSpawnWithoutAFighterFails) {
     handle.Clear();
     EXPECT_EQ(handle.holder, nullptr);
     EXPECT_TRUE(EffectBodyShockWaveMngr::GetInstance()->elements.empty());
+}
+
+// A blow's ring is placed in the struck fighter's chest space: 60 % of the way from the contact point to a
+// point a quarter unit in front of the chest towards the attacker, facing 80 % of the way from the hit
+// direction to the attacker's direction.
+TEST_F(BodyShockWaveTest, ABlowsRingLiesBetweenTheContactAndTheChestAndFacesMostlyFromTheAttacker) {
+    zelk_test::ScopedGraphics graphics;
+    const std::string dds = zelk_test::small_dds(3);
+    ASSERT_GE(FileCreateTexture(dds.data(), dds.size(), "shockwave00", 3), 0);
+    zelk_test::BodyTestHuman body{72};
+    // The model stands at x = 1; the chest bone is 1.5 up and turned a quarter about y: its x axis points
+    // along world -z and its z axis along world +x, so a world offset (dx, dy, dz) from the chest is
+    // (-dz, dy, dx) in its space.
+    body.model[12] = 1.0f;
+    float* chest = body.matrices[kBodyShockWaveChestBone];
+    const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1.5f, 0, 1};
+    std::memcpy(chest, turned, sizeof turned);
+    Fighter fighter;
+    fighter.m_motion = body.human.m_motion;  // the stand-in motion with the bone table above
+    fighter.GetDraw()->m_boneCount = 72;
+    const float a[3] = {1.0f, 1.7f, -0.3f};  // the contact: (0.3, 0.2, 0) in chest space
+    const float d[3] = {1.0f, 0.0f, 0.0f};   // the hit direction: (0, 0, 1) in chest space
+    const float r = 1.0f / std::sqrt(0.68f);
+    struct Case {
+        const char* name;
+        float p[3];  // the attacker's chest
+        float position[3], direction[3];
+    };
+    const Case cases[] = {
+        // v = (0, 0, 1), Q' = (0.25, 0, 0), v' = (-1, 0, 0).
+        {"attacker in front", {1.0f, 1.5f, -2.0f}, {0.27f, 0.08f, 0.0f}, {-0.8f * r, 0.0f, 0.2f * r}},
+        // P equals the chest C = (1, 1.5, 0): v is left zero, Q is the chest itself and the direction the hit's.
+        {"attacker at the chest", {1.0f, 1.5f, 0.0f}, {0.12f, 0.08f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        // v is a unit vector however far off the attacker is: v = (0, 0, -1), Q' = (-0.25, 0, 0), v' = (1, 0, 0).
+        {"attacker far behind", {1.0f, 1.5f, 40.0f}, {-0.03f, 0.08f, 0.0f}, {0.8f * r, 0.0f, 0.2f * r}},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(fighter.bodyShockWave.Spawn(&fighter, 0, a, d, k.p)) << k.name;
+        EffectBodyShockWave* h = fighter.bodyShockWave.holder;
+        ASSERT_NE(h, nullptr) << k.name;
+        const BodyShockWave* ring = h->active.next_owner();
+        ASSERT_NE(ring, nullptr) << k.name;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(ring->position[i], k.position[i], 1e-5f) << k.name << " position " << i;
+            EXPECT_NEAR(ring->direction[i], k.direction[i], 1e-4f) << k.name << " direction " << i;
+            EXPECT_NEAR(ring->drift[i], 0.15f * k.direction[i], 1e-4f) << k.name << " drift " << i;
+        }
+        fighter.bodyShockWave.Clear();
+    }
+    fighter.m_motion = nullptr;
 }
 
 }  // namespace effect_body_shock_wave_test
