@@ -5,6 +5,7 @@
 #include "src/effect/effect_body_oil.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/fighter/player_fixture.h"
+#include "tests/src/fighter/player_skeleton.h"
 
 namespace {
 namespace player_oil_test {
@@ -19,10 +20,11 @@ protected:
         auto* p = new Hodan(r, fighters.get());
         Register(0, kRolePlayer);
         fighters->playerSlot = 0;
-        p->GetDraw()->m_boneCount = 72;
+        EXPECT_EQ(p->GetDraw()->m_boneCount, 72u) << "the draw took the shared skeleton when it was built";
         p->OnSetup();
         return p;
     }
+    player_test::PlayerSkeleton skeleton;  // in place before the players' draws are built
 };
 
 TEST_F(PlayerOil, APlayerSetUpOnTheFishingStageCarriesOilAndOneElsewhereDoesNot) {

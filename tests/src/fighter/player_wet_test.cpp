@@ -7,6 +7,7 @@
 #include "src/file/file_stage_flag.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/fighter/player_fixture.h"
+#include "tests/src/fighter/player_skeleton.h"
 #include "tests/support/stage_flag_writer.h"
 
 namespace {
@@ -30,7 +31,7 @@ protected:
         EXPECT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
         return stage;
     }
-    // The player built as the fixture builds it, with a skeleton on its draw so that wet skin can be made.
+    // The player built as the fixture builds it; its draw takes the shared skeleton, so that wet skin can be made.
     Hodan* MakeSkinnedPlayer() {
         FighterSpawnRecord r{};
         r.role = kRolePlayer;
@@ -39,10 +40,11 @@ protected:
         auto* p = new Hodan(r, fighters.get());
         Register(0, kRolePlayer);
         fighters->playerSlot = 0;
-        p->GetDraw()->m_boneCount = 72;
+        EXPECT_EQ(p->GetDraw()->m_boneCount, 72u) << "the draw took the shared skeleton when it was built";
         p->OnSetup();
         return p;
     }
+    player_test::PlayerSkeleton skeleton;  // in place before the players' draws are built
 };
 
 TEST_F(PlayerWet, ItRainsOnTheStageOnlyInRainyWeatherUnderTheProfilesRainBit) {
