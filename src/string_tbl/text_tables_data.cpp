@@ -1,7 +1,9 @@
 // The program's text tables with their built-in texts: one definition per table, in file-table order;
-// the composite tables come last. A built-in text that is not known here is the empty text, so a table
-// without one shows nothing until the string table is bound. The binding list and the catalogue of
-// tables are in text_bindings_data.cpp and text_catalogue_data.cpp.
+// the composite tables come last. Every element the string table feeds holds a non-empty built-in text
+// for its role (a format text with the conversions its readers pass arguments for), so the texts read
+// sensibly before the string table is bound and whenever it cannot be used. A copied element starts out
+// with its source's text. The binding list and the catalogue of tables are in text_bindings_data.cpp
+// and text_catalogue_data.cpp.
 #include <cstdint>
 
 #include "src/string_tbl/text_tables.h"
@@ -22,7 +24,7 @@ constexpr char kB_PremiumAdventureGoalText[] = "気ままに行きたい所に�
 constexpr char kB_TownNameTexts_0[] = "街";
 constexpr char kB_TownNameTexts_1[] = "街外";
 constexpr char kB_AvengerBossNameText[] = "復讐者　首領";
-constexpr char kB_StateGlyphNotYetText[] = "";
+constexpr char kB_StateGlyphNotYetText[] = "未";
 constexpr char kB_StateGlyphEndedText[] = "終";
 constexpr char kB_StateGlyphDoneText[] = "済";
 constexpr char kB_StateGlyphCompleteText[] = "完";
@@ -44,21 +46,72 @@ constexpr char kB_BilliardsRaceReachedText[] = "先攻者がゲーム点数に�
 constexpr char kB_BilliardsPlaceCueBallText[] = "手球を配置してください";
 constexpr char kB_ThinkingText[] = "考え中…";
 constexpr char kB_BilliardsChoosePocketText[] = "球を落とすポケットを選択してください。";
+// Texts that other tables' elements copy.
+constexpr char kB_NoUsableItemText[] = "使えるアイテムがありません。";
+constexpr char kB_UseWhichItemText[] = "どのアイテムを使いますか？";
+constexpr char kB_ConfirmUseItemText[] = "このアイテムを使いますか？";
+constexpr char kB_SpecialGamesTitleText[] = "スペシャルゲーム";
+constexpr char kB_PremiumAdventureTitleText[] = "プレミアムアドベンチャー";
+constexpr char kB_ExtraTitleText[] = "エクストラ";
+constexpr char kB_HodanFullNameText[] = "Hodan";
+constexpr char kB_SekimonFullNameText[] = "Sekimon";
+constexpr char kB_TorigaiFullNameText[] = "Torigai";
+constexpr char kB_MinegawaFullNameText[] = "Minegawa";
+constexpr char kB_HodanReadingText[] = "ほだん";
+constexpr char kB_SekimonReadingText[] = "せきもん";
+constexpr char kB_TorigaiReadingText[] = "とりがい";
+constexpr char kB_MinegawaReadingText[] = "みねがわ";
+constexpr char kB_HodanKatakanaText[] = "ホダン";
+constexpr char kB_SekimonKatakanaText[] = "セキモン";
+constexpr char kB_TorigaiKatakanaText[] = "トリガイ";
+constexpr char kB_MinegawaKatakanaText[] = "ミネガワ";
+constexpr char kB_HodanLatinText[] = "Hodan";
+constexpr char kB_SekimonLatinText[] = "Sekimon";
+constexpr char kB_TorigaiLatinText[] = "Torigai";
+constexpr char kB_MinegawaLatinText[] = "Minegawa";
+constexpr char kB_TamselNameText[] = "Tamsel";
+constexpr char kB_TamselFullNameText[] = "Tamsel";
+constexpr char kB_DatePartnerFullNameText1[] = "Date partner full name 1";
+constexpr char kB_DatePartnerFullNameText2[] = "Date partner full name 2";
+constexpr char kB_DatePartnerFullNameText3[] = "Date partner full name 3";
+constexpr char kB_DatePartnerFullNameText4[] = "Date partner full name 4";
+constexpr char kB_DatePartnerFullNameText5[] = "Date partner full name 5";
+constexpr char kB_DatePartnerFullNameText6[] = "Date partner full name 6";
+constexpr char kB_DatePartnerFullNameText7[] = "Date partner full name 7";
+constexpr char kB_DatePartnerGivenNameText1[] = "Date partner given name 1";
+constexpr char kB_DatePartnerGivenNameText2[] = "Date partner given name 2";
+constexpr char kB_DatePartnerGivenNameText3[] = "Date partner given name 3";
+constexpr char kB_DatePartnerGivenNameText4[] = "Date partner given name 4";
+constexpr char kB_DatePartnerGivenNameText5[] = "Date partner given name 5";
+constexpr char kB_DatePartnerGivenNameText6[] = "Date partner given name 6";
+constexpr char kB_DatePartnerGivenNameText7[] = "Date partner given name 7";
+constexpr char kB_KaraokeDuetPartnerText1[] = "Karaoke duet partner 1";
+constexpr char kB_KaraokeDuetPartnerText2[] = "Karaoke duet partner 2";
+constexpr char kB_KaraokeDuetPartnerText3[] = "Karaoke duet partner 3";
+constexpr char kB_PlayerOneText[] = "1P";
+constexpr char kB_PlayerTwoText[] = "2P";
+constexpr char kB_CompletionMinigameTitleText[] = "Completion minigame title";
+constexpr char kB_CompletionClubTitleText[] = "Completion club title";
+constexpr char kB_CompletionLockerTitleText[] = "Completion locker title";
+constexpr char kB_LockerAreaNameText1[] = "Locker area name 1";
+constexpr char kB_LockerAreaNameText2[] = "Locker area name 2";
+constexpr char kB_CompletionMealTitleText[] = "Completion meal title";
+constexpr char kB_CompletionHeatActionTitleText[] = "Completion heat action title";
+constexpr char kB_CompletionWeaponCraftTitleText[] = "Completion weapon craft title";
 }  // namespace
 
 const char* EmptyText = kEmptyBuiltin;
 const char* StringTableReleasedText = kReleasedBuiltin;
-
-const char* YesNoTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* TripleQuestionText = kEmptyBuiltin;
-const char* NoUsableItemText = kEmptyBuiltin;
-const char* UseWhichItemText = kEmptyBuiltin;
-const char* ConfirmUseItemText = kEmptyBuiltin;
-const char* NoPlaceableItemText = kEmptyBuiltin;
-const char* PlaceWhichItemText = kEmptyBuiltin;
-const char* ConfirmPlaceItemText = kEmptyBuiltin;
-const char* TimesCountFormatText = kEmptyBuiltin;
-const char* TimesCountPaddedFormatText = kEmptyBuiltin;
+const char* YesNoTexts[2] = {"はい", "いいえ"};
+const char* TripleQuestionText = "？？？";
+const char* NoUsableItemText = kB_NoUsableItemText;
+const char* UseWhichItemText = kB_UseWhichItemText;
+const char* ConfirmUseItemText = kB_ConfirmUseItemText;
+const char* NoPlaceableItemText = "置けるアイテムがありません。";
+const char* PlaceWhichItemText = "どのアイテムを置きますか？";
+const char* ConfirmPlaceItemText = "このアイテムを置きますか？";
+const char* TimesCountFormatText = "%d回";
+const char* TimesCountPaddedFormatText = "%2d回";
 const char* YenUnitText = kB_YenUnitText;
 const char* TenThousandUnitText = kB_TenThousandUnitText;
 const char* HundredMillionUnitText = kB_HundredMillionUnitText;
@@ -67,450 +120,2485 @@ const char* PointUnitText2 = kB_PointUnitText2;
 const char* PointUnitText3 = kB_PointUnitText3;
 const char* PieceUnitText = kB_PieceUnitText;
 const char* ShotUnitText = kB_ShotUnitText;
-const char* MoneyLabelText = kEmptyBuiltin;
-const char* ChipsLabelText = kEmptyBuiltin;
-const char* TipMoneyLabelText = kEmptyBuiltin;
-const char* HeldPointsLabelText1 = kEmptyBuiltin;
-const char* HeldPointsLabelText2 = kEmptyBuiltin;
-const char* HeldPointsLabelText3 = kEmptyBuiltin;
-const char* HeldBallsLabelText = kEmptyBuiltin;
-const char* ArenaPointsLabelText = kEmptyBuiltin;
-const char* FundsLabelText = kEmptyBuiltin;
-const char* DojoFundsLabelText = kEmptyBuiltin;
-const char* PartnerOrderTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* EmptyValueDashText = kEmptyBuiltin;
-const char* MapScrollHintText = kEmptyBuiltin;
-const char* HomeMenuTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CostumeSettingTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* CostumeSettingHelpTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RecollectionTitleTexts[31] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChapterTitleTexts[25] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ItemGainedFormatText = kEmptyBuiltin;
-const char* ItemLostFormatText = kEmptyBuiltin;
-const char* ItemRepairedFormatText = kEmptyBuiltin;
-const char* AmmoRefilledFormatText = kEmptyBuiltin;
-const char* PlainFormatText = kEmptyBuiltin;
-const char* ExperiencePointsFormatText = kEmptyBuiltin;
-const char* ArenaPointsFormatText = kEmptyBuiltin;
-const char* ItemBoxFullText = kEmptyBuiltin;
-const char* ReturnedToLockerText = kEmptyBuiltin;
-const char* SentToItemBoxText = kEmptyBuiltin;
-const char* InventoryFullLockerText = kEmptyBuiltin;
-const char* ChooseLockerText = kEmptyBuiltin;
-const char* EquipmentFullLockerText = kEmptyBuiltin;
-const char* ArenaRestrictedFormatText = kEmptyBuiltin;
-const char* ArenaEntrantsText = kEmptyBuiltin;
-const char* ArenaEntryChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* TagPartnerSelectText = kEmptyBuiltin;
-const char* PartnerLabelText = kEmptyBuiltin;
-const char* TagPartnerConfirmFormatText = kEmptyBuiltin;
-const char* NoTagPartnerText = kEmptyBuiltin;
-const char* DifficultyLabelText = kEmptyBuiltin;
-const char* ArenaWeaponNameTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ArenaTitleNameTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ArenaTopTitleText = kEmptyBuiltin;
-const char* NicknameLabelText = kEmptyBuiltin;
-const char* TagTeamLabelText = kEmptyBuiltin;
-const char* EarnedTitleLabelText = kEmptyBuiltin;
-const char* HodanFighterProfileTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TorigaiFighterProfileTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* HodanTeamNameTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* TorigaiTeamNameTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ArenaPointKindTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* MoneyAndDepositLabelTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* UltimateSkillModeText = kEmptyBuiltin;
-const char* UltimateSkillUnknownText = kEmptyBuiltin;
-const char* UltimateSkillCategoryTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MissionKindHelpTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* PartNumeralTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MissionScoreLabelTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MessageAutoPlayTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* NoSaveDataText = kEmptyBuiltin;
-const char* NoSystemDataText = kEmptyBuiltin;
-const char* NoClearDataText = kEmptyBuiltin;
-const char* InventoryFullText = kEmptyBuiltin;
+const char* MoneyLabelText = "所持金";
+const char* ChipsLabelText = "チップ";
+const char* TipMoneyLabelText = "チップ代";
+const char* HeldPointsLabelText1 = "所持ポイント";
+const char* HeldPointsLabelText2 = "所持ポイント";
+const char* HeldPointsLabelText3 = "所持ポイント";
+const char* HeldBallsLabelText = "持ち玉";
+const char* ArenaPointsLabelText = "闘技場ポイント";
+const char* FundsLabelText = "資金";
+const char* DojoFundsLabelText = "道場資金";
+const char* PartnerOrderTexts[4] = {"１人目", "２人目", "３人目", "４人目"};
+const char* EmptyValueDashText = "－";
+const char* MapScrollHintText = "マップスクロール";
+const char* HomeMenuTexts[5] = {"Home menu 0", "Home menu 1", "Home menu 2", "Home menu 3", "Home menu 4"};
+const char* CostumeSettingTexts[2] = {"Costume setting 0", "Costume setting 1"};
+const char* CostumeSettingHelpTexts[3] = {"Costume setting help 0", "Costume setting help 1", "Costume setting help 2"};
+const char* RecollectionTitleTexts[31] = {
+    "Recollection title 0",
+    "Recollection title 1",
+    "Recollection title 2",
+    "Recollection title 3",
+    "Recollection title 4",
+    "Recollection title 5",
+    "Recollection title 6",
+    kEmptyBuiltin,
+    "Recollection title 8",
+    "Recollection title 9",
+    "Recollection title 10",
+    "Recollection title 11",
+    kEmptyBuiltin,
+    "Recollection title 13",
+    "Recollection title 14",
+    "Recollection title 15",
+    "Recollection title 16",
+    "Recollection title 17",
+    "Recollection title 18",
+    "Recollection title 19",
+    "Recollection title 20",
+    "Recollection title 21",
+    "Recollection title 22",
+    "Recollection title 23",
+    "Recollection title 24",
+    "Recollection title 25",
+    "Recollection title 26",
+    "Recollection title 27",
+    "Recollection title 28",
+    "Recollection title 29",
+    "Recollection title 30",
+};
+const char* ChapterTitleTexts[25] = {
+    "Chapter title 0",
+    "Chapter title 1",
+    "Chapter title 2",
+    "Chapter title 3",
+    "Chapter title 4",
+    "Chapter title 5",
+    "Chapter title 6",
+    "Chapter title 7",
+    "Chapter title 8",
+    "Chapter title 9",
+    "Chapter title 10",
+    "Chapter title 11",
+    "Chapter title 12",
+    "Chapter title 13",
+    "Chapter title 14",
+    "Chapter title 15",
+    "Chapter title 16",
+    "Chapter title 17",
+    "Chapter title 18",
+    "Chapter title 19",
+    "Chapter title 20",
+    "Chapter title 21",
+    "Chapter title 22",
+    "Chapter title 23",
+    "Chapter title 24",
+};
+const char* ItemGainedFormatText = "%sを手に入れた";
+const char* ItemLostFormatText = "%sを失った";
+const char* ItemRepairedFormatText = "%sを修理した";
+const char* AmmoRefilledFormatText = "%sの弾を補充した";
+const char* PlainFormatText = "%s";
+const char* ExperiencePointsFormatText = "経験値 %d";
+const char* ArenaPointsFormatText = "闘技場ポイント %d";
+const char* ItemBoxFullText = "アイテムボックスがいっぱいです。";
+const char* ReturnedToLockerText = "ロッカーに戻しました。";
+const char* SentToItemBoxText = "アイテムボックスに送りました。";
+const char* InventoryFullLockerText = "持ち物がいっぱいです。";
+const char* ChooseLockerText = "ロッカーを選んでください。";
+const char* EquipmentFullLockerText = "装備品がいっぱいです。";
+const char* ArenaRestrictedFormatText = "%sは使用できません。";
+const char* ArenaEntrantsText = "Arena entrants";
+const char* ArenaEntryChoiceTexts[2] = {"Arena entry choice 0", "Arena entry choice 1"};
+const char* TagPartnerSelectText = "Tag partner select";
+const char* PartnerLabelText = "Partner label";
+const char* TagPartnerConfirmFormatText = "%sと組みますか？";
+const char* NoTagPartnerText = "No tag partner";
+const char* DifficultyLabelText = "難易度";
+const char* ArenaWeaponNameTexts[5] = {
+    "Arena weapon name 0",
+    "Arena weapon name 1",
+    "Arena weapon name 2",
+    "Arena weapon name 3",
+    "Arena weapon name 4",
+};
+const char* ArenaTitleNameTexts[10] = {
+    "Arena title name 0",
+    "Arena title name 1",
+    "Arena title name 2",
+    "Arena title name 3",
+    "Arena title name 4",
+    "Arena title name 5",
+    "Arena title name 6",
+    "Arena title name 7",
+    "Arena title name 8",
+    "Arena title name 9",
+};
+const char* ArenaTopTitleText = "Arena top title";
+const char* NicknameLabelText = "Nickname label";
+const char* TagTeamLabelText = "Tag team label";
+const char* EarnedTitleLabelText = "Earned title label";
+const char* HodanFighterProfileTexts[7] = {
+    "Hodan fighter profile 0",
+    "Hodan fighter profile 1",
+    "Hodan fighter profile 2",
+    "Hodan fighter profile 3",
+    "Hodan fighter profile 4",
+    "Hodan fighter profile 5",
+    "Hodan fighter profile 6",
+};
+const char* TorigaiFighterProfileTexts[7] = {
+    "Torigai fighter profile 0",
+    "Torigai fighter profile 1",
+    "Torigai fighter profile 2",
+    "Torigai fighter profile 3",
+    "Torigai fighter profile 4",
+    "Torigai fighter profile 5",
+    "Torigai fighter profile 6",
+};
+const char* HodanTeamNameTexts[2] = {"Hodan team name 0", "Hodan team name 1"};
+const char* TorigaiTeamNameTexts[2] = {"Torigai team name 0", "Torigai team name 1"};
+const char* ArenaPointKindTexts[2] = {"Arena point kind 0", "Arena point kind 1"};
+const char* MoneyAndDepositLabelTexts[2] = {"Money and deposit label 0", "Money and deposit label 1"};
+const char* UltimateSkillModeText = "Ultimate skill mode";
+const char* UltimateSkillUnknownText = "Ultimate skill unknown";
+const char* UltimateSkillCategoryTexts[6] = {
+    "Ultimate skill category 0",
+    "Ultimate skill category 1",
+    "Ultimate skill category 2",
+    "Ultimate skill category 3",
+    "Ultimate skill category 4",
+    "Ultimate skill category 5",
+};
+const char* MissionKindHelpTexts[6] = {
+    "Mission kind help 0",
+    "Mission kind help 1",
+    "Mission kind help 2",
+    "Mission kind help 3",
+    "Mission kind help 4",
+    kEmptyBuiltin,
+};
+const char* PartNumeralTexts[10] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+const char* MissionScoreLabelTexts[6] = {
+    "Mission score label 0",
+    "Mission score label 1",
+    kEmptyBuiltin,
+    "Mission score label 3",
+    "Mission score label 4",
+    "Mission score label 5",
+};
+const char* MessageAutoPlayTexts[3] = {"Message auto play 0", "Message auto play 1", "Message auto play 2"};
+const char* NoSaveDataText = "セーブデータがありません。";
+const char* NoSystemDataText = "システムデータがありません。";
+const char* NoClearDataText = "クリアデータがありません。";
+const char* InventoryFullText = "持ち物がいっぱいです。";
 const char* PremiumAdventureActiveText = kB_PremiumAdventureActiveText;
 const char* PremiumAdventureGoalText = kB_PremiumAdventureGoalText;
-const char* FirstAdventureModeText = kEmptyBuiltin;
-const char* FirstAdventureGoalText = kEmptyBuiltin;
-const char* SaveDataNumberFormatText = kEmptyBuiltin;
-const char* HitmanTargetNameTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
+const char* FirstAdventureModeText = "First adventure mode";
+const char* FirstAdventureGoalText = "First adventure goal";
+const char* SaveDataNumberFormatText = "セーブデータ%02d";
+const char* HitmanTargetNameTexts[6] = {
+    "Hitman target name 0",
+    "Hitman target name 1",
+    "Hitman target name 2",
+    "Hitman target name 3",
+    "Hitman target name 4",
+    "Hitman target name 5",
+};
 const char* TownNameTexts[2] = {kB_TownNameTexts_0, kB_TownNameTexts_1};
-const char* HitRequestLabelTexts[8] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* HitRequestButtonTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* HitRequestChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* HitRequestEmptyTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
+const char* HitRequestLabelTexts[8] = {
+    "Hit request label 0",
+    "Hit request label 1 %s",
+    "Hit request label 2",
+    "Hit request label 3",
+    "Hit request label 4",
+    "Hit request label 5",
+    "Hit request label 6",
+    "Hit request label 7",
+};
+const char* HitRequestButtonTexts[4] = {
+    "Hit request button 0",
+    "Hit request button 1",
+    "Hit request button 2",
+    "Hit request button 3",
+};
+const char* HitRequestChoiceTexts[2] = {"Hit request choice 0", "Hit request choice 1"};
+const char* HitRequestEmptyTexts[2] = {"Hit request empty 0", "Hit request empty 1"};
 const char* AvengerBossNameText = kB_AvengerBossNameText;
-const char* SurvivalResultTitleText = kEmptyBuiltin;
-const char* BattleResultLabelTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-// The value formats are their conversions alone until the file binds the full texts.
-const char* BattleResultValueFormatTexts[5] = {"%9d", "%1.1f", "%9d", "%2d", "%1.1f"};
-const char* OrderResultLabelTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TournamentRoundFormatTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BoutOutcomeTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* TournamentPrizeFormatTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* EarnedPopularityLabelText = kEmptyBuiltin;
-const char* TournamentTotalLabelText = kEmptyBuiltin;
-const char* TournamentFeeFormatText = kEmptyBuiltin;
-const char* AllStarTournamentTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ChaseFormationTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChaseFormationShortTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChaseButtonHintTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChaseMeterRecoveredText = kEmptyBuiltin;
-const char* OrderRewardLabelTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* OrderTimeBonusTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CompleteBonusTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* TotalPrizeMoneyTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ExtraContentMenuTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ConnectTwoControllersText = kEmptyBuiltin;
-const char* ExtraContentHelpTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ExtraContentAboutText = kEmptyBuiltin;
-const char* MapPlaceLabelTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* CommandCaptionTexts[49] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DojoMenuTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DojoStatusLabelTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* DiscipleRankTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TrainingPeriodTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* PracticeMenuTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TrainingScheduleTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* FighterSkillNameTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* FighterSpecialMoveNameTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* EquipSlotsLeftFormatText = kEmptyBuiltin;
-const char* SkillListTitleTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* DojoFacilityStatusText = kEmptyBuiltin;
-const char* PracticeLevelText = kEmptyBuiltin;
-const char* TotalPrizeLabelText = kEmptyBuiltin;
-const char* CareerRecordLabelText = kEmptyBuiltin;
-const char* TurnsUsedLabelText = kEmptyBuiltin;
-const char* ConqueredMatchLabelText = kEmptyBuiltin;
-const char* TrainedDisciplesLabelText = kEmptyBuiltin;
-const char* ChampionText = kEmptyBuiltin;
-const char* WinLossFormatText = kEmptyBuiltin;
-const char* TurnCountFormatText = kEmptyBuiltin;
-const char* FacilityUpgradeMenuText = kEmptyBuiltin;
-const char* LevelFormatText = kEmptyBuiltin;
-const char* ItemCountFormatText = kEmptyBuiltin;
-const char* DiscipleResultLabelTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DojoTotalsLabelTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TrainingTournamentRoundTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DefenceCountText = kEmptyBuiltin;
-const char* MaxDefenceCountText = kEmptyBuiltin;
-const char* BattleRatingLabelText = kEmptyBuiltin;
-const char* BattleRatingDetailTexts[8] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TitleMatchEntryNoticeTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* FemaleGuestText = kEmptyBuiltin;
-const char* WonStateText = kEmptyBuiltin;
-const char* NotWonStateText = kEmptyBuiltin;
-const char* LevelLabelText = kEmptyBuiltin;
-const char* SpecialGameMenuTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* SpecialGameMenuHelpTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* SpecialGameNoItemText = kEmptyBuiltin;
-const char* VersusGameNameTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* VersusGameHelpTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* SpecialKaraokeSongTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* SpecialKaraokeSongHelpTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* VersusCharacterSelectTitleTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* VersusCharacterSelectHelpTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* VersusTwoControllersText = kEmptyBuiltin;
-const char* NetRankingBoardNameTexts[16] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* NetRankingErrorText = kEmptyBuiltin;
-const char* NetRankingQuitText = kEmptyBuiltin;
-const char* HiddenEntryTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* RankOutsideText = kEmptyBuiltin;
-const char* RankTallyingText = kEmptyBuiltin;
-const char* RankUnregisteredText = kEmptyBuiltin;
-const char* BlogArticleListText = kEmptyBuiltin;
-const char* BlogPreviousArticleText = kEmptyBuiltin;
-const char* BlogNextArticleText = kEmptyBuiltin;
-const char* BlogThemeText = kEmptyBuiltin;
-const char* BlogCloseButtonText = kEmptyBuiltin;
-const char* BlogCloseGlyphText = kEmptyBuiltin;
-const char* BlogCloseText = kEmptyBuiltin;
-const char* BlogTagText = kEmptyBuiltin;
-const char* BlogMailComposeText = kEmptyBuiltin;
-const char* BlogSenderNameText = kEmptyBuiltin;
-const char* NetRankingAgreeButtonTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* NetRankingConfirmText = kEmptyBuiltin;
-const char* NetRankingDelayNoteText = kEmptyBuiltin;
-const char* NetRankingBusyFormatText = kEmptyBuiltin;
-const char* NetRankingSentText = kEmptyBuiltin;
-const char* NetRankingReceivedText = kEmptyBuiltin;
-const char* NetRankingFailedText = kEmptyBuiltin;
-const char* NetRankingEndText = kEmptyBuiltin;
-const char* NoRankingDataText = kEmptyBuiltin;
-const char* NetRankingDecideGlyphText = kEmptyBuiltin;
-const char* NetRankingDecideText = kEmptyBuiltin;
-const char* NetRankingCloseGlyphText = kEmptyBuiltin;
-const char* NetRankingCloseText = kEmptyBuiltin;
-const char* BlankRecordTimeText = kEmptyBuiltin;
-const char* PageDecideGlyphText = kEmptyBuiltin;
-const char* PageBackGlyphText = kEmptyBuiltin;
-const char* NetRankingMenuTitleText = kEmptyBuiltin;
-const char* ResultRecordListTitleText = kEmptyBuiltin;
-const char* ResultRecordLabelTexts[11] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ResultRankLetterTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RewardMessageTexts[4] = {"%d", "%s", "%s", "%s"};
-const char* ClearUnlockMessageTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* PremiumCarryOverNoteText = kEmptyBuiltin;
-const char* DifficultyNameTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* SpecialGamesTitleText = kEmptyBuiltin;
-const char* PremiumAdventureTitleText = kEmptyBuiltin;
-const char* ExtraTitleText = kEmptyBuiltin;
-const char* TitleMenuTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* PremiumStartChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* TitleMenuHelpTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* PremiumStartChoiceHelpTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* DifficultySelectTitleText = kEmptyBuiltin;
-const char* DifficultyHelpTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CounterArtNameText = kEmptyBuiltin;
-const char* CounterArtHelpText = kEmptyBuiltin;
-const char* FighterTournamentNameTexts[13] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* FighterAllStarTournamentTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ArenaRoundTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChaseRankingLabelText = kEmptyBuiltin;
-const char* ScoreUnitTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ListEndText = kEmptyBuiltin;
-const char* ItemDescriptionLabelText = kEmptyBuiltin;
-const char* OkText = kEmptyBuiltin;
-const char* BackText = kEmptyBuiltin;
-const char* DialogYesText = kEmptyBuiltin;
-const char* DialogNoText = kEmptyBuiltin;
-const char* DialogOkText = kEmptyBuiltin;
-const char* DialogCancelText = kEmptyBuiltin;
-const char* QuitGameConfirmText = kEmptyBuiltin;
-const char* SoundDeviceChangedText = kEmptyBuiltin;
-const char* SampleRateChangedText = kEmptyBuiltin;
-const char* SkipEventConfirmText = kEmptyBuiltin;
-const char* OverwriteSaveConfirmText = kEmptyBuiltin;
-const char* DeleteSaveConfirmText = kEmptyBuiltin;
-const char* NoSaveDataDialogText = kEmptyBuiltin;
-const char* SaveSlotsFullText = kEmptyBuiltin;
-const char* RestoreDefaultsConfirmText = kEmptyBuiltin;
-const char* KeepDisplaySettingCountdownText = kEmptyBuiltin;
-const char* KeepSettingConfirmText = kEmptyBuiltin;
-const char* ResetModeBindingsConfirmText = kEmptyBuiltin;
-const char* ResetAllBindingsConfirmText = kEmptyBuiltin;
-const char* PauseTitleText = kEmptyBuiltin;
-const char* QuitToDesktopHelpText = kEmptyBuiltin;
-const char* ReturnToTitleConfirmText = kEmptyBuiltin;
-const char* EnterNameText = kEmptyBuiltin;
-const char* UnappliedChangesText = kEmptyBuiltin;
-const char* ControllerDisconnectedText = kEmptyBuiltin;
-const char* ClearAllBindingsConfirmText = kEmptyBuiltin;
-const char* ContinueText = kEmptyBuiltin;
-const char* PlayerOneDeviceSelectText = kEmptyBuiltin;
-const char* PlayerTwoDeviceSelectText = kEmptyBuiltin;
-const char* ItemNameTexts[1178] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CasinoOpponentNameTexts[13] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* HostessAStageNameText = kEmptyBuiltin;
-const char* HostessBStageNameText = kEmptyBuiltin;
-const char* HostessCStageNameText = kEmptyBuiltin;
-const char* ClubTrainingHostessNameText = kEmptyBuiltin;
-const char* ClubTrainingRivalNameText = kEmptyBuiltin;
-const char* SubstitutionPrefixText = kEmptyBuiltin;
-const char* StrayCatAText = kEmptyBuiltin;
-const char* StrayCatBText = kEmptyBuiltin;
-const char* BabyText = kEmptyBuiltin;
-const char* EquipSlotHandText = kEmptyBuiltin;
-const char* EquipSlotBodyText = kEmptyBuiltin;
-const char* EquipSlotAccessoryText = kEmptyBuiltin;
+const char* SurvivalResultTitleText = "Survival result title";
+const char* BattleResultLabelTexts[6] = {
+    "Battle result label 0",
+    "Battle result label 1",
+    "Battle result label 2",
+    "Battle result label 3",
+    "Battle result label 4",
+    "Battle result label 5",
+};
+const char* BattleResultValueFormatTexts[5] = {
+    "Battle result value 0 %9d",
+    "Battle result value 1 %1.1f",
+    "Battle result value 2 %9d",
+    "Battle result value 3 %2d",
+    "Battle result value 4 %1.1f",
+};
+const char* OrderResultLabelTexts[4] = {
+    "Order result label 0",
+    "Order result label 1",
+    "Order result label 2",
+    "Order result label 3",
+};
+const char* TournamentRoundFormatTexts[3] = {"Tournament round 0 %s", "Tournament round 1 %s", "Tournament round 2 %s"};
+const char* BoutOutcomeTexts[2] = {"Bout outcome 0", "Bout outcome 1"};
+const char* TournamentPrizeFormatTexts[3] = {"Tournament prize 0 %d", "Tournament prize 1 %d", "Tournament prize 2 %d"};
+const char* EarnedPopularityLabelText = "Earned popularity label";
+const char* TournamentTotalLabelText = "Tournament total label";
+const char* TournamentFeeFormatText = "参加費 %d円";
+const char* AllStarTournamentTexts[2] = {"All star tournament 0", "All star tournament 1"};
+const char* ChaseFormationTexts[4] = {"Chaseion 0", "Chaseion 1", "Chaseion 2", "Chaseion 3"};
+const char* ChaseFormationShortTexts[3] = {"Chaseion short 0", "Chaseion short 1", "Chaseion short 2"};
+const char* ChaseButtonHintTexts[5] = {
+    "Chase button hint 0",
+    "Chase button hint 1",
+    "Chase button hint 2",
+    "Chase button hint 3",
+    "Chase button hint 4",
+};
+const char* ChaseMeterRecoveredText = "Chase meter recovered";
+const char* OrderRewardLabelTexts[4] = {
+    "Order reward label 0",
+    "Order reward label 1",
+    "Order reward label 2",
+    "Order reward label 3 %d",
+};
+const char* OrderTimeBonusTexts[3] = {"Order time bonus 0", "Order time bonus 1", "Order time bonus 2 %d"};
+const char* CompleteBonusTexts[2] = {"Complete bonus 0", "Complete bonus 1 %d"};
+const char* TotalPrizeMoneyTexts[2] = {"Total prize money 0", "Total prize money 1 %d"};
+const char* ExtraContentMenuTexts[2] = {"Extra content menu 0", "Extra content menu 1"};
+const char* ConnectTwoControllersText = "Connect two controllers";
+const char* ExtraContentHelpTexts[2] = {"Extra content help 0", "Extra content help 1"};
+const char* ExtraContentAboutText = "Extra content about";
+const char* MapPlaceLabelTexts[2] = {"Map place label 0", "Map place label 1"};
+const char* CommandCaptionTexts[49] = {
+    kEmptyBuiltin,
+    "Command caption 1",
+    "Command caption 2",
+    "Command caption 3",
+    "Command caption 4",
+    "Command caption 5",
+    "Command caption 6",
+    "Command caption 7",
+    "Command caption 8",
+    "Command caption 9",
+    "Command caption 10",
+    "Command caption 11",
+    "Command caption 12",
+    "Command caption 13",
+    "Command caption 14",
+    "Command caption 15",
+    "Command caption 16",
+    "Command caption 17",
+    "Command caption 18",
+    "Command caption 19",
+    "Command caption 20",
+    "Command caption 21",
+    "Command caption 22",
+    "Command caption 23",
+    "Command caption 24",
+    "Command caption 25",
+    "Command caption 26",
+    "Command caption 27",
+    "Command caption 28",
+    "Command caption 29",
+    "Command caption 30",
+    "Command caption 31",
+    "Command caption 32",
+    "Command caption 33",
+    "Command caption 34",
+    "Command caption 35",
+    "Command caption 36",
+    "Command caption 37",
+    "Command caption 38",
+    "Command caption 39",
+    "Command caption 40",
+    "Command caption 41",
+    "Command caption 42",
+    "Command caption 43",
+    "Command caption 44",
+    "Command caption 45",
+    "Command caption 46",
+    "Command caption 47",
+    "Command caption 48",
+};
+const char* DojoMenuTexts[7] = {
+    "Dojo menu 0",
+    "Dojo menu 1",
+    "Dojo menu 2",
+    "Dojo menu 3",
+    "Dojo menu 4",
+    "Dojo menu 5",
+    "Dojo menu 6",
+};
+const char* DojoStatusLabelTexts[2] = {"Dojo status label 0", "Dojo status label 1"};
+const char* DiscipleRankTexts[5] = {
+    "Disciple rank 0",
+    "Disciple rank 1",
+    "Disciple rank 2",
+    "Disciple rank 3",
+    "Disciple rank 4",
+};
+const char* TrainingPeriodTexts[2] = {"Training period 0", "Training period 1 %d"};
+const char* PracticeMenuTexts[9] = {
+    "Practice menu 0",
+    "Practice menu 1",
+    "Practice menu 2",
+    "Practice menu 3",
+    "Practice menu 4",
+    "Practice menu 5",
+    "Practice menu 6",
+    "Practice menu 7",
+    "Practice menu 8",
+};
+const char* TrainingScheduleTexts[9] = {
+    "Training schedule 0",
+    "Training schedule 1",
+    "Training schedule 2",
+    "Training schedule 3",
+    "Training schedule 4",
+    "Training schedule 5",
+    "Training schedule 6",
+    "Training schedule 7",
+    "Training schedule 8",
+};
+const char* FighterSkillNameTexts[10] = {
+    "Fighter skill name 0",
+    "Fighter skill name 1",
+    "Fighter skill name 2",
+    "Fighter skill name 3",
+    "Fighter skill name 4",
+    "Fighter skill name 5",
+    "Fighter skill name 6",
+    "Fighter skill name 7",
+    "Fighter skill name 8",
+    "Fighter skill name 9",
+};
+const char* FighterSpecialMoveNameTexts[10] = {
+    "Fighter special move name 0",
+    "Fighter special move name 1",
+    "Fighter special move name 2",
+    "Fighter special move name 3",
+    "Fighter special move name 4",
+    "Fighter special move name 5",
+    "Fighter special move name 6",
+    "Fighter special move name 7",
+    "Fighter special move name 8",
+    "Fighter special move name 9",
+};
+const char* EquipSlotsLeftFormatText = "残り装備枠 %d";
+const char* SkillListTitleTexts[2] = {"Skill list title 0", "Skill list title 1"};
+const char* DojoFacilityStatusText = "Dojo facility status";
+const char* PracticeLevelText = "Practice level";
+const char* TotalPrizeLabelText = "Total prize label";
+const char* CareerRecordLabelText = "Career record label";
+const char* TurnsUsedLabelText = "Turns used label";
+const char* ConqueredMatchLabelText = "Conquered match label";
+const char* TrainedDisciplesLabelText = "Trained disciples label";
+const char* ChampionText = "チャンピオン";
+const char* WinLossFormatText = "%d勝 %d敗";
+const char* TurnCountFormatText = "%dターン";
+const char* FacilityUpgradeMenuText = "Facility upgrade menu";
+const char* LevelFormatText = "Lv.%d";
+const char* ItemCountFormatText = "×%d";
+const char* DiscipleResultLabelTexts[6] = {
+    "Disciple result label 0",
+    "Disciple result label 1",
+    "Disciple result label 2",
+    "Disciple result label 3",
+    "Disciple result label 4",
+    "Disciple result label 5",
+};
+const char* DojoTotalsLabelTexts[7] = {
+    "Dojo totals label 0",
+    "Dojo totals label 1",
+    "Dojo totals label 2",
+    "Dojo totals label 3",
+    "Dojo totals label 4",
+    "Dojo totals label 5",
+    "Dojo totals label 6",
+};
+const char* TrainingTournamentRoundTexts[3] = {
+    "Training tournament round 0",
+    "Training tournament round 1",
+    "Training tournament round 2",
+};
+const char* DefenceCountText = "Defence count";
+const char* MaxDefenceCountText = "Max defence count";
+const char* BattleRatingLabelText = "Battle rating label";
+const char* BattleRatingDetailTexts[8] = {
+    kEmptyBuiltin,
+    "Battle rating detail 1 %d",
+    "Battle rating detail 2 %d",
+    "Battle rating detail 3 %d",
+    "Battle rating detail 4",
+    "Battle rating detail 5",
+    "Battle rating detail 6",
+    "Battle rating detail 7",
+};
+const char* TitleMatchEntryNoticeTexts[3] = {
+    "Title match entry notice 0",
+    "Title match entry notice 1",
+    "Title match entry notice 2",
+};
+const char* FemaleGuestText = "Female guest";
+const char* WonStateText = "Won state";
+const char* NotWonStateText = "Not won state";
+const char* LevelLabelText = "レベル";
+const char* SpecialGameMenuTexts[2] = {"Special game menu 0", "Special game menu 1"};
+const char* SpecialGameMenuHelpTexts[2] = {"Special game menu help 0", "Special game menu help 1"};
+const char* SpecialGameNoItemText = "Special game no item";
+const char* VersusGameNameTexts[5] = {
+    "Versus game name 0",
+    "Versus game name 1",
+    "Versus game name 2",
+    "Versus game name 3",
+    "Versus game name 4",
+};
+const char* VersusGameHelpTexts[5] = {
+    "Versus game help 0",
+    "Versus game help 1",
+    "Versus game help 2",
+    "Versus game help 3",
+    "Versus game help 4",
+};
+const char* SpecialKaraokeSongTexts[3] = {"Special karaoke song 0", "Special karaoke song 1", "Special karaoke song 2"};
+const char* SpecialKaraokeSongHelpTexts[3] = {
+    "Special karaoke song help 0",
+    "Special karaoke song help 1",
+    "Special karaoke song help 2",
+};
+const char* VersusCharacterSelectTitleTexts[2] = {"Versus character select title 0", "Versus character select title 1"};
+const char* VersusCharacterSelectHelpTexts[2] = {"Versus character select help 0", "Versus character select help 1"};
+const char* VersusTwoControllersText = "Versus two controllers";
+const char* NetRankingBoardNameTexts[16] = {
+    "Net ranking board name 0",
+    "Net ranking board name 1",
+    "Net ranking board name 2",
+    "Net ranking board name 3",
+    "Net ranking board name 4",
+    "Net ranking board name 5",
+    "Net ranking board name 6",
+    "Net ranking board name 7",
+    "Net ranking board name 8",
+    "Net ranking board name 9",
+    "Net ranking board name 10",
+    "Net ranking board name 11",
+    "Net ranking board name 12",
+    "Net ranking board name 13",
+    "Net ranking board name 14",
+    "Net ranking board name 15",
+};
+const char* NetRankingErrorText = "Net ranking error";
+const char* NetRankingQuitText = "Net ranking quit";
+const char* HiddenEntryTexts[2] = {"Hidden entry 0", "Hidden entry 1"};
+const char* RankOutsideText = "Rank outside";
+const char* RankTallyingText = "Rank tallying";
+const char* RankUnregisteredText = "Rank unregistered";
+const char* BlogArticleListText = "Blog article list";
+const char* BlogPreviousArticleText = "Blog previous article";
+const char* BlogNextArticleText = "Blog next article";
+const char* BlogThemeText = "Blog theme";
+const char* BlogCloseButtonText = "Blog close button";
+const char* BlogCloseGlyphText = "Blog close glyph";
+const char* BlogCloseText = "Blog close";
+const char* BlogTagText = "Blog tag";
+const char* BlogMailComposeText = "Blog mail compose";
+const char* BlogSenderNameText = "Blog sender name";
+const char* NetRankingAgreeButtonTexts[2] = {"Net ranking agree button 0", "Net ranking agree button 1"};
+const char* NetRankingConfirmText = "Net ranking confirm";
+const char* NetRankingDelayNoteText = "Net ranking delay note";
+const char* NetRankingBusyFormatText = "Net ranking busy %c %c %c";
+const char* NetRankingSentText = "Net ranking sent";
+const char* NetRankingReceivedText = "Net ranking received";
+const char* NetRankingFailedText = "Net ranking failed";
+const char* NetRankingEndText = "Net ranking end";
+const char* NoRankingDataText = "No ranking data";
+const char* NetRankingDecideGlyphText = "Net ranking decide glyph";
+const char* NetRankingDecideText = "Net ranking decide";
+const char* NetRankingCloseGlyphText = "Net ranking close glyph";
+const char* NetRankingCloseText = "Net ranking close";
+const char* BlankRecordTimeText = "Blank record time";
+const char* PageDecideGlyphText = "Page decide glyph";
+const char* PageBackGlyphText = "Page back glyph";
+const char* NetRankingMenuTitleText = "Net ranking menu title";
+const char* ResultRecordListTitleText = "Result record list title";
+const char* ResultRecordLabelTexts[11] = {
+    "Result record label 0",
+    "Result record label 1",
+    "Result record label 2",
+    "Result record label 3",
+    "Result record label 4",
+    "Result record label 5",
+    "Result record label 6",
+    "Result record label 7",
+    "Result record label 8",
+    "Result record label 9",
+    "Result record label 10",
+};
+const char* ResultRankLetterTexts[10] = {
+    "Result rank letter 0",
+    "Result rank letter 1",
+    "Result rank letter 2",
+    "Result rank letter 3",
+    "Result rank letter 4",
+    "Result rank letter 5",
+    "Result rank letter 6",
+    "Result rank letter 7",
+    "Result rank letter 8",
+    "Result rank letter 9",
+};
+const char* RewardMessageTexts[4] = {
+    "Reward message 0 %d",
+    "Reward message 1 %s",
+    "Reward message 2 %s",
+    "Reward message 3 %s",
+};
+const char* ClearUnlockMessageTexts[2] = {"Clear unlock message 0", "Clear unlock message 1"};
+const char* PremiumCarryOverNoteText = "Premium carry over note";
+const char* DifficultyNameTexts[4] = {"イージー", "ノーマル", "ハード", "エクストリーム"};
+const char* SpecialGamesTitleText = kB_SpecialGamesTitleText;
+const char* PremiumAdventureTitleText = kB_PremiumAdventureTitleText;
+const char* ExtraTitleText = kB_ExtraTitleText;
+const char* TitleMenuTexts[10] = {
+    "ニューゲーム",
+    "ロードゲーム",
+    "クリアデータから始める",
+    kB_PremiumAdventureTitleText,
+    "アルティメットチャレンジ",
+    "ムービーギャラリー",
+    kB_SpecialGamesTitleText,
+    kB_ExtraTitleText,
+    "オプション",
+    "ゲーム終了",
+};
+const char* PremiumStartChoiceTexts[2] = {"新しく始める", "続きから始める"};
+const char* TitleMenuHelpTexts[10] = {
+    "新しくゲームを始めます。",
+    "セーブデータを読み込んで続きから遊びます。",
+    "クリアデータを引き継いで新しくゲームを始めます。",
+    "自由に街を歩き回れるモードで遊びます。",
+    "アルティメットチャレンジに挑戦します。",
+    "ゲーム中のムービーを鑑賞します。",
+    "ミニゲームなどを遊びます。",
+    "おまけのコンテンツを見ます。",
+    "ゲームの各種設定を変更します。",
+    "ゲームを終了してデスクトップに戻ります。",
+};
+const char* PremiumStartChoiceHelpTexts[2] = {"プレミアムアドベンチャーを新しく始めます。", "セーブデータからプレミアムアドベンチャーを始めます。"};
+const char* DifficultySelectTitleText = "難易度選択";
+const char* DifficultyHelpTexts[4] = {"アクションが苦手な方向けの難易度です。", "標準的な難易度です。", "手応えのある難易度です。", "最も厳しい難易度です。"};
+const char* CounterArtNameText = "Counter art name";
+const char* CounterArtHelpText = "Counter art help";
+const char* FighterTournamentNameTexts[13] = {
+    "Fighter tournament name 0",
+    "Fighter tournament name 1",
+    "Fighter tournament name 2",
+    "Fighter tournament name 3",
+    "Fighter tournament name 4",
+    "Fighter tournament name 5",
+    "Fighter tournament name 6",
+    "Fighter tournament name 7",
+    "Fighter tournament name 8",
+    "Fighter tournament name 9",
+    "Fighter tournament name 10",
+    "Fighter tournament name 11",
+    "Fighter tournament name 12",
+};
+const char* FighterAllStarTournamentTexts[2] = {"Fighter all star tournament 0", "Fighter all star tournament 1"};
+const char* ArenaRoundTexts[3] = {"Arena round 0", "Arena round 1", "Arena round 2"};
+const char* ChaseRankingLabelText = "Chase ranking label";
+const char* ScoreUnitTexts[5] = {"Score unit 0", "Score unit 1", "Score unit 2", "Score unit 3", "Score unit 4"};
+const char* ListEndText = "List end";
+const char* ItemDescriptionLabelText = "Item description label";
+const char* OkText = "OK";
+const char* BackText = "戻る";
+const char* DialogYesText = "はい";
+const char* DialogNoText = "いいえ";
+const char* DialogOkText = "OK";
+const char* DialogCancelText = "キャンセル";
+const char* QuitGameConfirmText = "ゲームを終了しますか？";
+const char* SoundDeviceChangedText = "サウンドデバイスが変更されました。";
+const char* SampleRateChangedText = "サンプリングレートが変更されました。";
+const char* SkipEventConfirmText = "イベントをスキップしますか？";
+const char* OverwriteSaveConfirmText = "セーブデータを上書きしますか？";
+const char* DeleteSaveConfirmText = "セーブデータを削除しますか？";
+const char* NoSaveDataDialogText = "セーブデータがありません。";
+const char* SaveSlotsFullText = "セーブスロットがいっぱいです。";
+const char* RestoreDefaultsConfirmText = "初期設定に戻しますか？";
+const char* KeepDisplaySettingCountdownText = "この設定を保持しますか？（残り%i秒）";
+const char* KeepSettingConfirmText = "この設定を保持しますか？";
+const char* ResetModeBindingsConfirmText = "このモードのキー設定を初期化しますか？";
+const char* ResetAllBindingsConfirmText = "全てのキー設定を初期化しますか？";
+const char* PauseTitleText = "ポーズ";
+const char* QuitToDesktopHelpText = "ゲームを終了してデスクトップに戻ります。";
+const char* ReturnToTitleConfirmText = "タイトル画面に戻りますか？";
+const char* EnterNameText = "名前を入力してください";
+const char* UnappliedChangesText = "変更が適用されていません。";
+const char* ControllerDisconnectedText = "コントローラーの接続が切れました。";
+const char* ClearAllBindingsConfirmText = "全てのキー割り当てを解除しますか？";
+const char* ContinueText = "コンティニュー";
+const char* PlayerOneDeviceSelectText = "Player one device select";
+const char* PlayerTwoDeviceSelectText = "Player two device select";
+const char* ItemNameTexts[1178] = {
+    kEmptyBuiltin,
+    "Item name 1",
+    "Item name 2",
+    "Item name 3",
+    "Item name 4",
+    "Item name 5",
+    "Item name 6",
+    "Item name 7",
+    "Item name 8",
+    "Item name 9",
+    "Item name 10",
+    "Item name 11",
+    "Item name 12",
+    "Item name 13",
+    "Item name 14",
+    "Item name 15",
+    "Item name 16",
+    "Item name 17",
+    "Item name 18",
+    "Item name 19",
+    "Item name 20",
+    "Item name 21",
+    "Item name 22",
+    "Item name 23",
+    "Item name 24",
+    "Item name 25",
+    "Item name 26",
+    "Item name 27",
+    "Item name 28",
+    "Item name 29",
+    "Item name 30",
+    "Item name 31",
+    "Item name 32",
+    "Item name 33",
+    "Item name 34",
+    "Item name 35",
+    "Item name 36",
+    "Item name 37",
+    "Item name 38",
+    "Item name 39",
+    "Item name 40",
+    "Item name 41",
+    "Item name 42",
+    "Item name 43",
+    "Item name 44",
+    "Item name 45",
+    "Item name 46",
+    "Item name 47",
+    "Item name 48",
+    "Item name 49",
+    "Item name 50",
+    "Item name 51",
+    "Item name 52",
+    "Item name 53",
+    "Item name 54",
+    "Item name 55",
+    "Item name 56",
+    "Item name 57",
+    "Item name 58",
+    "Item name 59",
+    "Item name 60",
+    "Item name 61",
+    "Item name 62",
+    "Item name 63",
+    "Item name 64",
+    "Item name 65",
+    "Item name 66",
+    "Item name 67",
+    "Item name 68",
+    "Item name 69",
+    "Item name 70",
+    "Item name 71",
+    "Item name 72",
+    "Item name 73",
+    "Item name 74",
+    "Item name 75",
+    "Item name 76",
+    "Item name 77",
+    "Item name 78",
+    "Item name 79",
+    "Item name 80",
+    "Item name 81",
+    "Item name 82",
+    "Item name 83",
+    "Item name 84",
+    "Item name 85",
+    "Item name 86",
+    "Item name 87",
+    "Item name 88",
+    "Item name 89",
+    "Item name 90",
+    "Item name 91",
+    "Item name 92",
+    "Item name 93",
+    "Item name 94",
+    "Item name 95",
+    "Item name 96",
+    "Item name 97",
+    "Item name 98",
+    "Item name 99",
+    "Item name 100",
+    "Item name 101",
+    "Item name 102",
+    "Item name 103",
+    "Item name 104",
+    "Item name 105",
+    "Item name 106",
+    "Item name 107",
+    "Item name 108",
+    "Item name 109",
+    "Item name 110",
+    "Item name 111",
+    "Item name 112",
+    "Item name 113",
+    "Item name 114",
+    "Item name 115",
+    "Item name 116",
+    "Item name 117",
+    "Item name 118",
+    "Item name 119",
+    "Item name 120",
+    "Item name 121",
+    "Item name 122",
+    "Item name 123",
+    "Item name 124",
+    "Item name 125",
+    "Item name 126",
+    "Item name 127",
+    "Item name 128",
+    "Item name 129",
+    "Item name 130",
+    "Item name 131",
+    "Item name 132",
+    "Item name 133",
+    "Item name 134",
+    "Item name 135",
+    "Item name 136",
+    "Item name 137",
+    "Item name 138",
+    "Item name 139",
+    "Item name 140",
+    "Item name 141",
+    "Item name 142",
+    "Item name 143",
+    "Item name 144",
+    "Item name 145",
+    "Item name 146",
+    "Item name 147",
+    "Item name 148",
+    "Item name 149",
+    "Item name 150",
+    "Item name 151",
+    "Item name 152",
+    "Item name 153",
+    "Item name 154",
+    "Item name 155",
+    "Item name 156",
+    "Item name 157",
+    "Item name 158",
+    "Item name 159",
+    "Item name 160",
+    "Item name 161",
+    "Item name 162",
+    "Item name 163",
+    "Item name 164",
+    "Item name 165",
+    "Item name 166",
+    "Item name 167",
+    "Item name 168",
+    "Item name 169",
+    "Item name 170",
+    "Item name 171",
+    "Item name 172",
+    "Item name 173",
+    "Item name 174",
+    "Item name 175",
+    "Item name 176",
+    "Item name 177",
+    "Item name 178",
+    "Item name 179",
+    "Item name 180",
+    "Item name 181",
+    "Item name 182",
+    "Item name 183",
+    "Item name 184",
+    "Item name 185",
+    "Item name 186",
+    "Item name 187",
+    "Item name 188",
+    "Item name 189",
+    "Item name 190",
+    "Item name 191",
+    "Item name 192",
+    "Item name 193",
+    "Item name 194",
+    "Item name 195",
+    "Item name 196",
+    "Item name 197",
+    "Item name 198",
+    "Item name 199",
+    "Item name 200",
+    "Item name 201",
+    "Item name 202",
+    "Item name 203",
+    "Item name 204",
+    "Item name 205",
+    "Item name 206",
+    "Item name 207",
+    "Item name 208",
+    "Item name 209",
+    "Item name 210",
+    "Item name 211",
+    "Item name 212",
+    "Item name 213",
+    "Item name 214",
+    "Item name 215",
+    "Item name 216",
+    "Item name 217",
+    "Item name 218",
+    "Item name 219",
+    "Item name 220",
+    "Item name 221",
+    "Item name 222",
+    "Item name 223",
+    "Item name 224",
+    "Item name 225",
+    "Item name 226",
+    "Item name 227",
+    "Item name 228",
+    "Item name 229",
+    "Item name 230",
+    "Item name 231",
+    "Item name 232",
+    "Item name 233",
+    "Item name 234",
+    "Item name 235",
+    "Item name 236",
+    "Item name 237",
+    "Item name 238",
+    "Item name 239",
+    "Item name 240",
+    "Item name 241",
+    "Item name 242",
+    "Item name 243",
+    "Item name 244",
+    "Item name 245",
+    "Item name 246",
+    "Item name 247",
+    "Item name 248",
+    "Item name 249",
+    "Item name 250",
+    "Item name 251",
+    "Item name 252",
+    "Item name 253",
+    "Item name 254",
+    "Item name 255",
+    "Item name 256",
+    "Item name 257",
+    "Item name 258",
+    "Item name 259",
+    "Item name 260",
+    "Item name 261",
+    "Item name 262",
+    "Item name 263",
+    "Item name 264",
+    "Item name 265",
+    "Item name 266",
+    "Item name 267",
+    "Item name 268",
+    "Item name 269",
+    "Item name 270",
+    "Item name 271",
+    "Item name 272",
+    "Item name 273",
+    "Item name 274",
+    "Item name 275",
+    "Item name 276",
+    "Item name 277",
+    "Item name 278",
+    "Item name 279",
+    "Item name 280",
+    "Item name 281",
+    "Item name 282",
+    "Item name 283",
+    "Item name 284",
+    "Item name 285",
+    "Item name 286",
+    "Item name 287",
+    "Item name 288",
+    "Item name 289",
+    "Item name 290",
+    "Item name 291",
+    "Item name 292",
+    "Item name 293",
+    "Item name 294",
+    "Item name 295",
+    "Item name 296",
+    "Item name 297",
+    "Item name 298",
+    "Item name 299",
+    "Item name 300",
+    "Item name 301",
+    "Item name 302",
+    "Item name 303",
+    "Item name 304",
+    "Item name 305",
+    "Item name 306",
+    "Item name 307",
+    "Item name 308",
+    "Item name 309",
+    "Item name 310",
+    "Item name 311",
+    "Item name 312",
+    "Item name 313",
+    "Item name 314",
+    "Item name 315",
+    "Item name 316",
+    "Item name 317",
+    "Item name 318",
+    "Item name 319",
+    "Item name 320",
+    "Item name 321",
+    "Item name 322",
+    "Item name 323",
+    "Item name 324",
+    "Item name 325",
+    "Item name 326",
+    "Item name 327",
+    "Item name 328",
+    "Item name 329",
+    "Item name 330",
+    "Item name 331",
+    "Item name 332",
+    "Item name 333",
+    "Item name 334",
+    "Item name 335",
+    "Item name 336",
+    "Item name 337",
+    "Item name 338",
+    "Item name 339",
+    "Item name 340",
+    "Item name 341",
+    "Item name 342",
+    "Item name 343",
+    "Item name 344",
+    "Item name 345",
+    "Item name 346",
+    "Item name 347",
+    "Item name 348",
+    "Item name 349",
+    "Item name 350",
+    "Item name 351",
+    "Item name 352",
+    "Item name 353",
+    "Item name 354",
+    "Item name 355",
+    "Item name 356",
+    "Item name 357",
+    "Item name 358",
+    "Item name 359",
+    "Item name 360",
+    "Item name 361",
+    "Item name 362",
+    "Item name 363",
+    "Item name 364",
+    "Item name 365",
+    "Item name 366",
+    "Item name 367",
+    "Item name 368",
+    "Item name 369",
+    "Item name 370",
+    "Item name 371",
+    "Item name 372",
+    "Item name 373",
+    "Item name 374",
+    "Item name 375",
+    "Item name 376",
+    "Item name 377",
+    "Item name 378",
+    "Item name 379",
+    "Item name 380",
+    "Item name 381",
+    "Item name 382",
+    "Item name 383",
+    "Item name 384",
+    "Item name 385",
+    "Item name 386",
+    "Item name 387",
+    "Item name 388",
+    "Item name 389",
+    "Item name 390",
+    "Item name 391",
+    "Item name 392",
+    "Item name 393",
+    "Item name 394",
+    "Item name 395",
+    "Item name 396",
+    "Item name 397",
+    "Item name 398",
+    "Item name 399",
+    "Item name 400",
+    "Item name 401",
+    "Item name 402",
+    "Item name 403",
+    "Item name 404",
+    "Item name 405",
+    "Item name 406",
+    "Item name 407",
+    "Item name 408",
+    "Item name 409",
+    "Item name 410",
+    "Item name 411",
+    "Item name 412",
+    "Item name 413",
+    "Item name 414",
+    "Item name 415",
+    "Item name 416",
+    "Item name 417",
+    "Item name 418",
+    "Item name 419",
+    "Item name 420",
+    "Item name 421",
+    "Item name 422",
+    "Item name 423",
+    "Item name 424",
+    "Item name 425",
+    "Item name 426",
+    "Item name 427",
+    "Item name 428",
+    "Item name 429",
+    "Item name 430",
+    "Item name 431",
+    "Item name 432",
+    "Item name 433",
+    "Item name 434",
+    "Item name 435",
+    "Item name 436",
+    "Item name 437",
+    "Item name 438",
+    "Item name 439",
+    "Item name 440",
+    "Item name 441",
+    "Item name 442",
+    "Item name 443",
+    "Item name 444",
+    "Item name 445",
+    "Item name 446",
+    "Item name 447",
+    "Item name 448",
+    "Item name 449",
+    "Item name 450",
+    "Item name 451",
+    "Item name 452",
+    "Item name 453",
+    "Item name 454",
+    "Item name 455",
+    "Item name 456",
+    "Item name 457",
+    "Item name 458",
+    "Item name 459",
+    "Item name 460",
+    "Item name 461",
+    "Item name 462",
+    "Item name 463",
+    "Item name 464",
+    "Item name 465",
+    "Item name 466",
+    "Item name 467",
+    "Item name 468",
+    "Item name 469",
+    "Item name 470",
+    "Item name 471",
+    "Item name 472",
+    "Item name 473",
+    "Item name 474",
+    "Item name 475",
+    "Item name 476",
+    "Item name 477",
+    "Item name 478",
+    "Item name 479",
+    "Item name 480",
+    "Item name 481",
+    "Item name 482",
+    "Item name 483",
+    "Item name 484",
+    "Item name 485",
+    "Item name 486",
+    "Item name 487",
+    "Item name 488",
+    "Item name 489",
+    "Item name 490",
+    "Item name 491",
+    "Item name 492",
+    "Item name 493",
+    "Item name 494",
+    "Item name 495",
+    "Item name 496",
+    "Item name 497",
+    "Item name 498",
+    "Item name 499",
+    "Item name 500",
+    "Item name 501",
+    "Item name 502",
+    "Item name 503",
+    "Item name 504",
+    "Item name 505",
+    "Item name 506",
+    "Item name 507",
+    "Item name 508",
+    "Item name 509",
+    "Item name 510",
+    "Item name 511",
+    "Item name 512",
+    "Item name 513",
+    "Item name 514",
+    "Item name 515",
+    "Item name 516",
+    "Item name 517",
+    "Item name 518",
+    "Item name 519",
+    "Item name 520",
+    "Item name 521",
+    "Item name 522",
+    "Item name 523",
+    "Item name 524",
+    "Item name 525",
+    "Item name 526",
+    "Item name 527",
+    "Item name 528",
+    "Item name 529",
+    "Item name 530",
+    "Item name 531",
+    "Item name 532",
+    "Item name 533",
+    "Item name 534",
+    "Item name 535",
+    "Item name 536",
+    "Item name 537",
+    "Item name 538",
+    "Item name 539",
+    "Item name 540",
+    "Item name 541",
+    "Item name 542",
+    "Item name 543",
+    "Item name 544",
+    "Item name 545",
+    "Item name 546",
+    "Item name 547",
+    "Item name 548",
+    "Item name 549",
+    "Item name 550",
+    "Item name 551",
+    "Item name 552",
+    "Item name 553",
+    "Item name 554",
+    "Item name 555",
+    "Item name 556",
+    "Item name 557",
+    "Item name 558",
+    "Item name 559",
+    "Item name 560",
+    "Item name 561",
+    "Item name 562",
+    "Item name 563",
+    "Item name 564",
+    "Item name 565",
+    "Item name 566",
+    "Item name 567",
+    "Item name 568",
+    "Item name 569",
+    "Item name 570",
+    "Item name 571",
+    "Item name 572",
+    "Item name 573",
+    "Item name 574",
+    "Item name 575",
+    "Item name 576",
+    "Item name 577",
+    "Item name 578",
+    "Item name 579",
+    "Item name 580",
+    "Item name 581",
+    "Item name 582",
+    "Item name 583",
+    "Item name 584",
+    "Item name 585",
+    "Item name 586",
+    "Item name 587",
+    "Item name 588",
+    "Item name 589",
+    "Item name 590",
+    "Item name 591",
+    "Item name 592",
+    "Item name 593",
+    "Item name 594",
+    "Item name 595",
+    "Item name 596",
+    "Item name 597",
+    "Item name 598",
+    "Item name 599",
+    "Item name 600",
+    "Item name 601",
+    "Item name 602",
+    "Item name 603",
+    "Item name 604",
+    "Item name 605",
+    "Item name 606",
+    "Item name 607",
+    "Item name 608",
+    "Item name 609",
+    "Item name 610",
+    "Item name 611",
+    "Item name 612",
+    "Item name 613",
+    "Item name 614",
+    "Item name 615",
+    "Item name 616",
+    "Item name 617",
+    "Item name 618",
+    "Item name 619",
+    "Item name 620",
+    "Item name 621",
+    "Item name 622",
+    "Item name 623",
+    "Item name 624",
+    "Item name 625",
+    "Item name 626",
+    "Item name 627",
+    "Item name 628",
+    "Item name 629",
+    "Item name 630",
+    "Item name 631",
+    "Item name 632",
+    "Item name 633",
+    "Item name 634",
+    "Item name 635",
+    "Item name 636",
+    "Item name 637",
+    "Item name 638",
+    "Item name 639",
+    "Item name 640",
+    "Item name 641",
+    "Item name 642",
+    "Item name 643",
+    "Item name 644",
+    "Item name 645",
+    "Item name 646",
+    "Item name 647",
+    "Item name 648",
+    "Item name 649",
+    "Item name 650",
+    "Item name 651",
+    "Item name 652",
+    "Item name 653",
+    "Item name 654",
+    "Item name 655",
+    "Item name 656",
+    "Item name 657",
+    "Item name 658",
+    "Item name 659",
+    "Item name 660",
+    "Item name 661",
+    "Item name 662",
+    "Item name 663",
+    "Item name 664",
+    "Item name 665",
+    "Item name 666",
+    "Item name 667",
+    "Item name 668",
+    "Item name 669",
+    "Item name 670",
+    "Item name 671",
+    "Item name 672",
+    "Item name 673",
+    "Item name 674",
+    "Item name 675",
+    "Item name 676",
+    "Item name 677",
+    "Item name 678",
+    "Item name 679",
+    "Item name 680",
+    "Item name 681",
+    "Item name 682",
+    "Item name 683",
+    "Item name 684",
+    "Item name 685",
+    "Item name 686",
+    "Item name 687",
+    "Item name 688",
+    "Item name 689",
+    "Item name 690",
+    "Item name 691",
+    "Item name 692",
+    "Item name 693",
+    "Item name 694",
+    "Item name 695",
+    "Item name 696",
+    "Item name 697",
+    "Item name 698",
+    "Item name 699",
+    "Item name 700",
+    "Item name 701",
+    "Item name 702",
+    "Item name 703",
+    "Item name 704",
+    "Item name 705",
+    "Item name 706",
+    "Item name 707",
+    "Item name 708",
+    "Item name 709",
+    "Item name 710",
+    "Item name 711",
+    "Item name 712",
+    "Item name 713",
+    "Item name 714",
+    "Item name 715",
+    "Item name 716",
+    "Item name 717",
+    "Item name 718",
+    "Item name 719",
+    "Item name 720",
+    "Item name 721",
+    "Item name 722",
+    "Item name 723",
+    "Item name 724",
+    "Item name 725",
+    "Item name 726",
+    "Item name 727",
+    "Item name 728",
+    "Item name 729",
+    "Item name 730",
+    "Item name 731",
+    "Item name 732",
+    "Item name 733",
+    "Item name 734",
+    "Item name 735",
+    "Item name 736",
+    "Item name 737",
+    "Item name 738",
+    "Item name 739",
+    "Item name 740",
+    "Item name 741",
+    "Item name 742",
+    "Item name 743",
+    "Item name 744",
+    "Item name 745",
+    "Item name 746",
+    "Item name 747",
+    "Item name 748",
+    "Item name 749",
+    "Item name 750",
+    "Item name 751",
+    "Item name 752",
+    "Item name 753",
+    "Item name 754",
+    "Item name 755",
+    "Item name 756",
+    "Item name 757",
+    "Item name 758",
+    "Item name 759",
+    "Item name 760",
+    "Item name 761",
+    "Item name 762",
+    "Item name 763",
+    "Item name 764",
+    "Item name 765",
+    "Item name 766",
+    "Item name 767",
+    "Item name 768",
+    "Item name 769",
+    "Item name 770",
+    "Item name 771",
+    "Item name 772",
+    "Item name 773",
+    "Item name 774",
+    "Item name 775",
+    "Item name 776",
+    "Item name 777",
+    "Item name 778",
+    "Item name 779",
+    "Item name 780",
+    "Item name 781",
+    "Item name 782",
+    "Item name 783",
+    "Item name 784",
+    "Item name 785",
+    "Item name 786",
+    "Item name 787",
+    "Item name 788",
+    "Item name 789",
+    "Item name 790",
+    "Item name 791",
+    "Item name 792",
+    "Item name 793",
+    "Item name 794",
+    "Item name 795",
+    "Item name 796",
+    "Item name 797",
+    "Item name 798",
+    "Item name 799",
+    "Item name 800",
+    "Item name 801",
+    "Item name 802",
+    "Item name 803",
+    "Item name 804",
+    "Item name 805",
+    "Item name 806",
+    "Item name 807",
+    "Item name 808",
+    "Item name 809",
+    "Item name 810",
+    "Item name 811",
+    "Item name 812",
+    "Item name 813",
+    "Item name 814",
+    "Item name 815",
+    "Item name 816",
+    "Item name 817",
+    "Item name 818",
+    "Item name 819",
+    "Item name 820",
+    "Item name 821",
+    "Item name 822",
+    "Item name 823",
+    "Item name 824",
+    "Item name 825",
+    "Item name 826",
+    "Item name 827",
+    "Item name 828",
+    "Item name 829",
+    "Item name 830",
+    "Item name 831",
+    "Item name 832",
+    "Item name 833",
+    "Item name 834",
+    "Item name 835",
+    "Item name 836",
+    "Item name 837",
+    "Item name 838",
+    "Item name 839",
+    "Item name 840",
+    "Item name 841",
+    "Item name 842",
+    "Item name 843",
+    "Item name 844",
+    "Item name 845",
+    "Item name 846",
+    "Item name 847",
+    "Item name 848",
+    "Item name 849",
+    "Item name 850",
+    "Item name 851",
+    "Item name 852",
+    "Item name 853",
+    "Item name 854",
+    "Item name 855",
+    "Item name 856",
+    "Item name 857",
+    "Item name 858",
+    "Item name 859",
+    "Item name 860",
+    "Item name 861",
+    "Item name 862",
+    "Item name 863",
+    "Item name 864",
+    "Item name 865",
+    "Item name 866",
+    "Item name 867",
+    "Item name 868",
+    "Item name 869",
+    "Item name 870",
+    "Item name 871",
+    "Item name 872",
+    "Item name 873",
+    "Item name 874",
+    "Item name 875",
+    "Item name 876",
+    "Item name 877",
+    "Item name 878",
+    "Item name 879",
+    "Item name 880",
+    "Item name 881",
+    "Item name 882",
+    "Item name 883",
+    "Item name 884",
+    "Item name 885",
+    "Item name 886",
+    "Item name 887",
+    "Item name 888",
+    "Item name 889",
+    "Item name 890",
+    "Item name 891",
+    "Item name 892",
+    "Item name 893",
+    "Item name 894",
+    "Item name 895",
+    "Item name 896",
+    "Item name 897",
+    "Item name 898",
+    "Item name 899",
+    "Item name 900",
+    "Item name 901",
+    "Item name 902",
+    "Item name 903",
+    "Item name 904",
+    "Item name 905",
+    "Item name 906",
+    "Item name 907",
+    "Item name 908",
+    "Item name 909",
+    "Item name 910",
+    "Item name 911",
+    "Item name 912",
+    "Item name 913",
+    "Item name 914",
+    "Item name 915",
+    "Item name 916",
+    "Item name 917",
+    "Item name 918",
+    "Item name 919",
+    "Item name 920",
+    "Item name 921",
+    "Item name 922",
+    "Item name 923",
+    "Item name 924",
+    "Item name 925",
+    "Item name 926",
+    "Item name 927",
+    "Item name 928",
+    "Item name 929",
+    "Item name 930",
+    "Item name 931",
+    "Item name 932",
+    "Item name 933",
+    "Item name 934",
+    "Item name 935",
+    "Item name 936",
+    "Item name 937",
+    "Item name 938",
+    "Item name 939",
+    "Item name 940",
+    "Item name 941",
+    "Item name 942",
+    "Item name 943",
+    "Item name 944",
+    "Item name 945",
+    "Item name 946",
+    "Item name 947",
+    "Item name 948",
+    "Item name 949",
+    "Item name 950",
+    "Item name 951",
+    "Item name 952",
+    "Item name 953",
+    "Item name 954",
+    "Item name 955",
+    "Item name 956",
+    "Item name 957",
+    "Item name 958",
+    "Item name 959",
+    "Item name 960",
+    "Item name 961",
+    "Item name 962",
+    "Item name 963",
+    "Item name 964",
+    "Item name 965",
+    "Item name 966",
+    "Item name 967",
+    "Item name 968",
+    "Item name 969",
+    "Item name 970",
+    "Item name 971",
+    "Item name 972",
+    "Item name 973",
+    "Item name 974",
+    "Item name 975",
+    "Item name 976",
+    "Item name 977",
+    "Item name 978",
+    "Item name 979",
+    "Item name 980",
+    "Item name 981",
+    "Item name 982",
+    "Item name 983",
+    "Item name 984",
+    "Item name 985",
+    "Item name 986",
+    "Item name 987",
+    "Item name 988",
+    "Item name 989",
+    "Item name 990",
+    "Item name 991",
+    "Item name 992",
+    "Item name 993",
+    "Item name 994",
+    "Item name 995",
+    "Item name 996",
+    "Item name 997",
+    "Item name 998",
+    "Item name 999",
+    "Item name 1000",
+    "Item name 1001",
+    "Item name 1002",
+    "Item name 1003",
+    "Item name 1004",
+    "Item name 1005",
+    "Item name 1006",
+    "Item name 1007",
+    "Item name 1008",
+    "Item name 1009",
+    "Item name 1010",
+    "Item name 1011",
+    "Item name 1012",
+    "Item name 1013",
+    "Item name 1014",
+    "Item name 1015",
+    "Item name 1016",
+    "Item name 1017",
+    "Item name 1018",
+    "Item name 1019",
+    "Item name 1020",
+    "Item name 1021",
+    "Item name 1022",
+    "Item name 1023",
+    "Item name 1024",
+    "Item name 1025",
+    "Item name 1026",
+    "Item name 1027",
+    "Item name 1028",
+    "Item name 1029",
+    "Item name 1030",
+    "Item name 1031",
+    "Item name 1032",
+    "Item name 1033",
+    "Item name 1034",
+    "Item name 1035 %s",
+    "Item name 1036 %s",
+    "Item name 1037 %s",
+    "Item name 1038 %s",
+    "Item name 1039 %s",
+    "Item name 1040 %s",
+    "Item name 1041",
+    "Item name 1042",
+    "Item name 1043",
+    "Item name 1044",
+    "Item name 1045",
+    "Item name 1046",
+    "Item name 1047",
+    "Item name 1048",
+    "Item name 1049",
+    "Item name 1050",
+    "Item name 1051",
+    "Item name 1052",
+    "Item name 1053",
+    "Item name 1054",
+    "Item name 1055",
+    "Item name 1056",
+    "Item name 1057",
+    "Item name 1058",
+    "Item name 1059",
+    "Item name 1060",
+    "Item name 1061",
+    "Item name 1062",
+    "Item name 1063",
+    "Item name 1064",
+    "Item name 1065",
+    "Item name 1066",
+    "Item name 1067",
+    "Item name 1068",
+    "Item name 1069",
+    "Item name 1070",
+    "Item name 1071",
+    "Item name 1072",
+    "Item name 1073",
+    "Item name 1074",
+    "Item name 1075",
+    "Item name 1076",
+    "Item name 1077",
+    "Item name 1078",
+    "Item name 1079",
+    "Item name 1080",
+    "Item name 1081",
+    "Item name 1082",
+    "Item name 1083",
+    "Item name 1084",
+    "Item name 1085",
+    "Item name 1086",
+    "Item name 1087",
+    "Item name 1088",
+    "Item name 1089",
+    "Item name 1090",
+    "Item name 1091",
+    "Item name 1092",
+    "Item name 1093",
+    "Item name 1094",
+    "Item name 1095",
+    "Item name 1096",
+    "Item name 1097",
+    "Item name 1098",
+    "Item name 1099",
+    "Item name 1100",
+    "Item name 1101",
+    "Item name 1102",
+    "Item name 1103",
+    "Item name 1104",
+    "Item name 1105",
+    "Item name 1106",
+    "Item name 1107",
+    "Item name 1108",
+    "Item name 1109",
+    "Item name 1110",
+    "Item name 1111",
+    "Item name 1112",
+    "Item name 1113",
+    "Item name 1114",
+    "Item name 1115",
+    "Item name 1116",
+    "Item name 1117",
+    "Item name 1118",
+    "Item name 1119",
+    "Item name 1120",
+    "Item name 1121",
+    "Item name 1122",
+    "Item name 1123",
+    "Item name 1124",
+    "Item name 1125",
+    "Item name 1126",
+    "Item name 1127",
+    "Item name 1128",
+    "Item name 1129",
+    "Item name 1130",
+    "Item name 1131",
+    "Item name 1132",
+    "Item name 1133",
+    "Item name 1134",
+    "Item name 1135",
+    "Item name 1136",
+    "Item name 1137",
+    "Item name 1138",
+    "Item name 1139",
+    "Item name 1140",
+    "Item name 1141",
+    "Item name 1142",
+    "Item name 1143",
+    "Item name 1144",
+    "Item name 1145",
+    "Item name 1146",
+    "Item name 1147",
+    "Item name 1148",
+    "Item name 1149",
+    "Item name 1150",
+    "Item name 1151",
+    "Item name 1152",
+    "Item name 1153",
+    "Item name 1154",
+    "Item name 1155",
+    "Item name 1156",
+    "Item name 1157",
+    "Item name 1158",
+    "Item name 1159",
+    "Item name 1160",
+    "Item name 1161",
+    "Item name 1162",
+    "Item name 1163",
+    "Item name 1164",
+    "Item name 1165",
+    "Item name 1166",
+    "Item name 1167",
+    "Item name 1168",
+    "Item name 1169",
+    "Item name 1170",
+    "Item name 1171",
+    "Item name 1172",
+    "Item name 1173",
+    "Item name 1174",
+    "Item name 1175",
+    "Item name 1176",
+    "Item name 1177",
+};
+const char* CasinoOpponentNameTexts[13] = {
+    "Casino opponent name 0",
+    "Casino opponent name 1",
+    "Casino opponent name 2",
+    "Casino opponent name 3",
+    "Casino opponent name 4",
+    "Casino opponent name 5",
+    "Casino opponent name 6",
+    "Casino opponent name 7",
+    "Casino opponent name 8",
+    "Casino opponent name 9",
+    "Casino opponent name 10",
+    "Casino opponent name 11",
+    "Casino opponent name 12",
+};
+const char* HostessAStageNameText = "Hostess a stage name";
+const char* HostessBStageNameText = "Hostess b stage name";
+const char* HostessCStageNameText = "Hostess c stage name";
+const char* ClubTrainingHostessNameText = "Club training hostess name";
+const char* ClubTrainingRivalNameText = "Club training rival name";
+const char* SubstitutionPrefixText = "Substitution prefix";
+const char* StrayCatAText = "Stray cat a";
+const char* StrayCatBText = "Stray cat b";
+const char* BabyText = "Baby";
+const char* EquipSlotHandText = "Equip slot hand";
+const char* EquipSlotBodyText = "Equip slot body";
+const char* EquipSlotAccessoryText = "Equip slot accessory";
 const char* StateGlyphNotYetText = kB_StateGlyphNotYetText;
 const char* StateGlyphEndedText = kB_StateGlyphEndedText;
 const char* StateGlyphDoneText = kB_StateGlyphDoneText;
 const char* StateGlyphCompleteText = kB_StateGlyphCompleteText;
 const char* StateGlyphUpArrowText = kB_StateGlyphUpArrowText;
-const char* KaraokeSongTitleTexts[11] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* KaraokeSongRecordFormatTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* KaraokeSongIntroTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* KaraokeRankTitleTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* KaraokeStyleTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* KaraokePitchTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* KaraokeScoreLabelTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiPlayModeTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiNotWonText = kEmptyBuiltin;
-const char* ShogiGradeTexts[32] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiTrialNameTexts[11] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChohanBetKindTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChohanOddEvenTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ChohanContinueChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ChohanYesNoTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* GamblerWinReactionTexts[8] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GamblerTauntTexts[8] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RoundsOfFormatText = kEmptyBuiltin;
-const char* BetPointLabelTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BetStatusLabelText = kEmptyBuiltin;
-const char* BettorsFormatText = kEmptyBuiltin;
-const char* PointsFormatText1 = kEmptyBuiltin;
-const char* CurrentWinPointsLabelText = kEmptyBuiltin;
-const char* ShogiPromoteChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiUndoPromptTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiOpeningTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiOpponentReactionTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiAdviserReactionTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiRuleMenuTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiSetupLabelTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DiceThrowTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiMoveFormatTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShogiOpponentSetupTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ClubBillTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* KoiKoiSakeRuleText = kEmptyBuiltin;
-const char* KoiKoiCountLabelText = kEmptyBuiltin;
-const char* MonthFormatText1 = kEmptyBuiltin;
-const char* MonthFormatText2 = kEmptyBuiltin;
-const char* MonthFormatText3 = kEmptyBuiltin;
-const char* PointsFormatText2 = kEmptyBuiltin;
-const char* PointsFormatText3 = kEmptyBuiltin;
-const char* PointsFormatText4 = kEmptyBuiltin;
-const char* TotalPointsFormatText = kEmptyBuiltin;
-const char* KoiKoiFiveBrightsText = kEmptyBuiltin;
-const char* KoiKoiFourBrightsText = kEmptyBuiltin;
-const char* KoiKoiRainyFourBrightsText = kEmptyBuiltin;
-const char* KoiKoiThreeBrightsText = kEmptyBuiltin;
-const char* KoiKoiFlowerViewingText = kEmptyBuiltin;
-const char* KoiKoiMoonViewingText = kEmptyBuiltin;
-const char* KoiKoiBoarDeerButterflyText = kEmptyBuiltin;
-const char* KoiKoiRedRibbonsText = kEmptyBuiltin;
-const char* KoiKoiBlueRibbonsText = kEmptyBuiltin;
-const char* KoiKoiAnimalsText = kEmptyBuiltin;
-const char* KoiKoiRibbonsText = kEmptyBuiltin;
-const char* KoiKoiChaffText = kEmptyBuiltin;
-const char* KoiKoiFourOfMonthText = kEmptyBuiltin;
-const char* KoiKoiPairsText = kEmptyBuiltin;
-const char* KoiKoiResultText = kEmptyBuiltin;
-const char* KoiKoiRoundsFormatText = kEmptyBuiltin;
-const char* OpponentLabelText = kEmptyBuiltin;
-const char* YouWinText = kEmptyBuiltin;
-const char* YouLoseText = kEmptyBuiltin;
-const char* DrawText = kEmptyBuiltin;
-const char* StakePointsLabelText = kEmptyBuiltin;
-const char* TotalStakeFormatText = kEmptyBuiltin;
-const char* ChangeSettingsText = kEmptyBuiltin;
-const char* ChooseDealerText = kEmptyBuiltin;
-const char* YouAreDealerText = kEmptyBuiltin;
-const char* OpponentIsDealerText = kEmptyBuiltin;
-const char* DealerChangesText = kEmptyBuiltin;
-const char* RateLabelText = kEmptyBuiltin;
-const char* GameStartText = kEmptyBuiltin;
-const char* ChangeSettingsMenuText = kEmptyBuiltin;
-const char* RuleExplanationText = kEmptyBuiltin;
-const char* YakuListText = kEmptyBuiltin;
-const char* KoiKoiDecideGlyphText = kEmptyBuiltin;
-const char* KoiKoiBackGlyphText = kEmptyBuiltin;
-const char* KoiKoiHeldPointsText = kEmptyBuiltin;
-const char* KoiKoiDifficultyText = kEmptyBuiltin;
-const char* DoubleAboveSevenText = kEmptyBuiltin;
-const char* ConfirmSettingsText = kEmptyBuiltin;
-const char* RuleExplanationMenuText = kEmptyBuiltin;
-const char* YakuListMenuText = kEmptyBuiltin;
-const char* KoiKoiCloseText = kEmptyBuiltin;
-const char* KoiKoiText = kEmptyBuiltin;
-const char* NoKoiKoiText = kEmptyBuiltin;
-const char* PlayAgainText = kEmptyBuiltin;
-const char* QuitMatchText = kEmptyBuiltin;
-const char* TooFewPointsText = kEmptyBuiltin;
-const char* MonthNumeralTexts[12] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* KoiKoiDifficultyUnlockTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* GameStartText2 = kEmptyBuiltin;
-const char* RuleExplanationText2 = kEmptyBuiltin;
-const char* NoBaitText = kEmptyBuiltin;
-const char* UseAsBaitConfirmText = kEmptyBuiltin;
-const char* CatchReportFormatText1 = kEmptyBuiltin;
-const char* CatchReportFormatText2 = kEmptyBuiltin;
-const char* CaseContentFormatText = kEmptyBuiltin;
-const char* ContinueGameText = kEmptyBuiltin;
-const char* QuitText = kEmptyBuiltin;
-const char* UnknownFishText = kEmptyBuiltin;
-const char* FishNameTexts[18] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ProtagonistFullNameKeyTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* FishRecordFormatText = kEmptyBuiltin;
-const char* DressUpMenuTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MakeupPartTexts[11] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AccessoryKindTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* HairColorTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ColorVariantTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* EverydayClothesText = kEmptyBuiltin;
-const char* NoneText = kEmptyBuiltin;
-const char* OwnedText = kEmptyBuiltin;
-const char* InitialHairstyleText = kEmptyBuiltin;
-const char* DressUpNoticeTexts[12] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RegularCustomersFormatText = kEmptyBuiltin;
-const char* CustomerReactionTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* HostessNamePromptText = kEmptyBuiltin;
-const char* HostessStyleTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ClubSalesLabelTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GolfRentalText = "レンタル";
-const char* GolfNoValueText = "---";
-const char* GolfPracticeMenuTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GolfSlopeFormatTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MassageCourseLabelText = kEmptyBuiltin;
-const char* MassageCourseTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MassageSatisfactionLabelText = kEmptyBuiltin;
-const char* MassageFinishBonusLabelText = kEmptyBuiltin;
-const char* MassageTotalSatisfactionLabelText = kEmptyBuiltin;
-const char* MassageBestSatisfactionLabelText = kEmptyBuiltin;
-const char* MassageRatingLabelText = kEmptyBuiltin;
-const char* ActivityRatingTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BowlingFrameSelectText = kEmptyBuiltin;
-const char* BowlingSplitMakeText = kEmptyBuiltin;
-const char* BowlingBallStockText = kEmptyBuiltin;
-const char* OichokabuDrawChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* OichokabuNumeralTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* OichokabuCallTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* OichokabuMenuTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* OichokabuActionTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* OichokabuRematchTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* OichokabuGuideTexts[8] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* OichokabuStakeFormatText = kEmptyBuiltin;
-const char* OichokabuResultFormatText = kEmptyBuiltin;
-const char* RouletteBetPromptFormatText = kEmptyBuiltin;
-const char* RouletteEndBetConfirmText = kEmptyBuiltin;
-const char* RouletteOddsRemainFormatText = kEmptyBuiltin;
-const char* RouletteOddsBetFormatText = kEmptyBuiltin;
-const char* RouletteOddsMaxFormatText = kEmptyBuiltin;
-const char* NotEnoughChipsText = kEmptyBuiltin;
-const char* RouletteBetSpotLimitText = kEmptyBuiltin;
-const char* RouletteTotalsFormatText = kEmptyBuiltin;
-const char* ContinueQuestionText = kEmptyBuiltin;
-const char* BetChipsLabelText = kEmptyBuiltin;
-const char* HeldChipsLabelText = kEmptyBuiltin;
-const char* CasinoHelpMenuTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BlackjackInsurancePromptText = kEmptyBuiltin;
-const char* BetCaptionText = kEmptyBuiltin;
-const char* RebetCaptionText = kEmptyBuiltin;
-const char* BlackjackActionTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BlackjackDeckRuleTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BlackjackRateTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* BlackjackChallengeChoiceTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CasinoDuelChoiceTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BlackjackContinueChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* BlackjackTotalsLabelTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* UnknownChickText = kEmptyBuiltin;
-const char* ChickNameTexts[23] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShootingLevelLabelText = kEmptyBuiltin;
-const char* ShootingScoreLabelText = kEmptyBuiltin;
-const char* ShootingTimeRemainLabelText = kEmptyBuiltin;
-const char* ShootingResultLabelText = kEmptyBuiltin;
-const char* ShootingRankingLabelText = kEmptyBuiltin;
-const char* OrdinalSuffixFormatTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* LevelCaptionText = kEmptyBuiltin;
-const char* PokerActionHelpTexts[7] = {nullptr, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* PokerContinueChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* PokerLimitTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* PokerHelpMenuTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* PokerLimitPromptText = kEmptyBuiltin;
-const char* BaccaratContinueChoiceTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* BaccaratOutcomeTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BaccaratOutcomeCaptionTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BilliardsBonusPoseText = kEmptyBuiltin;
-const char* MahjongScoreUnitTexts[16] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongMenuTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongRuleLabelTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongCallTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongAbortiveTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongRoundNameTexts[16] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongLimitHandTexts[12] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongYakumanMultipleTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MahjongYakuNameTexts[57] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
+const char* KaraokeSongTitleTexts[11] = {
+    "Karaoke song title 0",
+    "Karaoke song title 1",
+    "Karaoke song title 2",
+    "Karaoke song title 3",
+    "Karaoke song title 4",
+    "Karaoke song title 5",
+    "Karaoke song title 6",
+    "Karaoke song title 7",
+    "Karaoke song title 8",
+    "Karaoke song title 9",
+    "Karaoke song title 10",
+};
+const char* KaraokeSongRecordFormatTexts[2] = {"Karaoke song record 0 %d %d %d", "Karaoke song record 1"};
+const char* KaraokeSongIntroTexts[6] = {
+    "Karaoke song intro 0",
+    "Karaoke song intro 1",
+    "Karaoke song intro 2",
+    "Karaoke song intro 3",
+    "Karaoke song intro 4",
+    "Karaoke song intro 5",
+};
+const char* KaraokeRankTitleTexts[6] = {
+    "Karaoke rank title 0",
+    "Karaoke rank title 1",
+    "Karaoke rank title 2",
+    "Karaoke rank title 3",
+    "Karaoke rank title 4",
+    "Karaoke rank title 5",
+};
+const char* KaraokeStyleTexts[2] = {"Karaoke style 0", "Karaoke style 1"};
+const char* KaraokePitchTexts[2] = {"Karaoke pitch 0", "Karaoke pitch 1"};
+const char* KaraokeScoreLabelTexts[7] = {
+    "Karaoke score label 0",
+    "Karaoke score label 1",
+    "Karaoke score label 2",
+    "Karaoke score label 3",
+    "Karaoke score label 4",
+    "Karaoke score label 5",
+    "Karaoke score label 6",
+};
+const char* ShogiPlayModeTexts[2] = {"Shogi play mode 0", "Shogi play mode 1"};
+const char* ShogiNotWonText = "Shogi not won";
+const char* ShogiGradeTexts[32] = {
+    "Shogi grade 0",
+    "Shogi grade 1",
+    "Shogi grade 2",
+    "Shogi grade 3",
+    "Shogi grade 4",
+    "Shogi grade 5",
+    "Shogi grade 6",
+    "Shogi grade 7",
+    "Shogi grade 8",
+    "Shogi grade 9",
+    "Shogi grade 10",
+    "Shogi grade 11",
+    "Shogi grade 12",
+    "Shogi grade 13",
+    "Shogi grade 14",
+    "Shogi grade 15",
+    "Shogi grade 16",
+    "Shogi grade 17",
+    "Shogi grade 18",
+    "Shogi grade 19",
+    "Shogi grade 20",
+    "Shogi grade 21",
+    "Shogi grade 22",
+    "Shogi grade 23",
+    "Shogi grade 24",
+    "Shogi grade 25",
+    "Shogi grade 26",
+    "Shogi grade 27",
+    "Shogi grade 28",
+    "Shogi grade 29",
+    "Shogi grade 30",
+    "Shogi grade 31",
+};
+const char* ShogiTrialNameTexts[11] = {
+    "Shogi trial name 0",
+    "Shogi trial name 1",
+    "Shogi trial name 2",
+    "Shogi trial name 3",
+    "Shogi trial name 4",
+    "Shogi trial name 5",
+    "Shogi trial name 6",
+    "Shogi trial name 7",
+    "Shogi trial name 8",
+    "Shogi trial name 9",
+    "Shogi trial name 10",
+};
+const char* ChohanBetKindTexts[4] = {
+    "Chohan bet kind 0",
+    "Chohan bet kind 1",
+    "Chohan bet kind 2",
+    "Chohan bet kind 3",
+};
+const char* ChohanOddEvenTexts[2] = {"丁", "半"};
+const char* ChohanContinueChoiceTexts[2] = {"Chohan continue choice 0", "Chohan continue choice 1"};
+const char* ChohanYesNoTexts[2] = {"はい", "いいえ"};
+const char* GamblerWinReactionTexts[8] = {
+    "Gambler win reaction 0",
+    "Gambler win reaction 1",
+    "Gambler win reaction 2",
+    "Gambler win reaction 3",
+    "Gambler win reaction 4",
+    "Gambler win reaction 5",
+    "Gambler win reaction 6",
+    "Gambler win reaction 7",
+};
+const char* GamblerTauntTexts[8] = {
+    "Gambler taunt 0",
+    "Gambler taunt 1",
+    "Gambler taunt 2",
+    "Gambler taunt 3",
+    "Gambler taunt 4",
+    "Gambler taunt 5",
+    "Gambler taunt 6",
+    "Gambler taunt 7",
+};
+const char* RoundsOfFormatText = "%d回戦";
+const char* BetPointLabelTexts[3] = {"Bet point label 0", "Bet point label 1", "Bet point label 2"};
+const char* BetStatusLabelText = "Bet status label";
+const char* BettorsFormatText = "%d人 %5d";
+const char* PointsFormatText1 = "%dP";
+const char* CurrentWinPointsLabelText = "Current win points label";
+const char* ShogiPromoteChoiceTexts[2] = {"Shogi promote choice 0", "Shogi promote choice 1"};
+const char* ShogiUndoPromptTexts[5] = {
+    "Shogi undo prompt 0",
+    "Shogi undo prompt 1",
+    "Shogi undo prompt 2",
+    "Shogi undo prompt 3",
+    "Shogi undo prompt 4",
+};
+const char* ShogiOpeningTexts[7] = {
+    "Shogi opening 0",
+    "Shogi opening 1",
+    "Shogi opening 2",
+    "Shogi opening 3",
+    "Shogi opening 4",
+    "Shogi opening 5",
+    "Shogi opening 6 %d",
+};
+const char* ShogiOpponentReactionTexts[6] = {
+    "Shogi opponent reaction 0",
+    "Shogi opponent reaction 1",
+    "Shogi opponent reaction 2",
+    "Shogi opponent reaction 3",
+    "Shogi opponent reaction 4",
+    "Shogi opponent reaction 5",
+};
+const char* ShogiAdviserReactionTexts[6] = {
+    "Shogi adviser reaction 0",
+    "Shogi adviser reaction 1",
+    "Shogi adviser reaction 2",
+    "Shogi adviser reaction 3",
+    "Shogi adviser reaction 4",
+    "Shogi adviser reaction 5",
+};
+const char* ShogiRuleMenuTexts[4] = {
+    "Shogi rule menu 0",
+    "Shogi rule menu 1",
+    "Shogi rule menu 2",
+    "Shogi rule menu 3",
+};
+const char* ShogiSetupLabelTexts[3] = {"Shogi setup label 0", "Shogi setup label 1", "Shogi setup label 2"};
+const char* DiceThrowTexts[5] = {"Dice throw 0", "Dice throw 1", "Dice throw 2", "Dice throw 3", "Dice throw 4"};
+const char* ShogiMoveFormatTexts[5] = {
+    "Shogi move 0 %s",
+    "Shogi move 1 %s %s",
+    "Shogi move 2 %3d",
+    "Shogi move 3",
+    "Shogi move 4 %d",
+};
+const char* ShogiOpponentSetupTexts[4] = {
+    "Shogi opponent setup 0",
+    "Shogi opponent setup 1",
+    "Shogi opponent setup 2",
+    "Shogi opponent setup 3",
+};
+const char* ClubBillTexts[6] = {
+    "Club bill 0",
+    "Club bill 1",
+    "Club bill 2",
+    "Club bill 3",
+    "Club bill 4",
+    "Club bill 5",
+};
+const char* KoiKoiSakeRuleText = "Koi koi sake rule";
+const char* KoiKoiCountLabelText = "Koi koi count label";
+const char* MonthFormatText1 = "%d月";
+const char* MonthFormatText2 = "%d月";
+const char* MonthFormatText3 = "%s";
+const char* PointsFormatText2 = "%2dP";
+const char* PointsFormatText3 = "%dP";
+const char* PointsFormatText4 = "%dP";
+const char* TotalPointsFormatText = "合計 %dP";
+const char* KoiKoiFiveBrightsText = "Koi koi five brights";
+const char* KoiKoiFourBrightsText = "Koi koi four brights";
+const char* KoiKoiRainyFourBrightsText = "Koi koi rainy four brights";
+const char* KoiKoiThreeBrightsText = "Koi koi three brights";
+const char* KoiKoiFlowerViewingText = "Koi koi flower viewing";
+const char* KoiKoiMoonViewingText = "Koi koi moon viewing";
+const char* KoiKoiBoarDeerButterflyText = "Koi koi boar deer butterfly";
+const char* KoiKoiRedRibbonsText = "Koi koi red ribbons";
+const char* KoiKoiBlueRibbonsText = "Koi koi blue ribbons";
+const char* KoiKoiAnimalsText = "Koi koi animals";
+const char* KoiKoiRibbonsText = "Koi koi ribbons";
+const char* KoiKoiChaffText = "Koi koi chaff";
+const char* KoiKoiFourOfMonthText = "Koi koi four of month";
+const char* KoiKoiPairsText = "Koi koi pairs";
+const char* KoiKoiResultText = "Koi koi result";
+const char* KoiKoiRoundsFormatText = "%d回戦";
+const char* OpponentLabelText = "Opponent label";
+const char* YouWinText = "あなたの勝ち";
+const char* YouLoseText = "あなたの負け";
+const char* DrawText = "引き分け";
+const char* StakePointsLabelText = "Stake points label";
+const char* TotalStakeFormatText = "%d %d %d";
+const char* ChangeSettingsText = "Change settings";
+const char* ChooseDealerText = "Choose dealer";
+const char* YouAreDealerText = "You are dealer";
+const char* OpponentIsDealerText = "Opponent is dealer";
+const char* DealerChangesText = "Dealer changes";
+const char* RateLabelText = "Rate label";
+const char* GameStartText = "Game start";
+const char* ChangeSettingsMenuText = "Change settings menu";
+const char* RuleExplanationText = "Rule explanation";
+const char* YakuListText = "Yaku list";
+const char* KoiKoiDecideGlyphText = "Koi koi decide glyph";
+const char* KoiKoiBackGlyphText = "Koi koi back glyph";
+const char* KoiKoiHeldPointsText = "Koi koi held points";
+const char* KoiKoiDifficultyText = "Koi koi difficulty";
+const char* DoubleAboveSevenText = "Double above seven";
+const char* ConfirmSettingsText = "Confirm settings";
+const char* RuleExplanationMenuText = "Rule explanation menu";
+const char* YakuListMenuText = "Yaku list menu";
+const char* KoiKoiCloseText = "Koi koi close";
+const char* KoiKoiText = "こいこい";
+const char* NoKoiKoiText = "勝負";
+const char* PlayAgainText = "もう一度遊ぶ";
+const char* QuitMatchText = "Quit match";
+const char* TooFewPointsText = "Too few points";
+const char* MonthNumeralTexts[12] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+const char* KoiKoiDifficultyUnlockTexts[2] = {"Koi koi difficulty unlock 0", "Koi koi difficulty unlock 1"};
+const char* GameStartText2 = "Game start 2";
+const char* RuleExplanationText2 = "Rule explanation 2";
+const char* NoBaitText = "No bait";
+const char* UseAsBaitConfirmText = "Use as bait confirm";
+const char* CatchReportFormatText1 = "%sを釣った！ %dcm";
+const char* CatchReportFormatText2 = "%sを釣った！ %dcm";
+const char* CaseContentFormatText = "中身：%s";
+const char* ContinueGameText = "続ける";
+const char* QuitText = "やめる";
+const char* UnknownFishText = "？？？";
+const char* FishNameTexts[18] = {
+    "Fish name 0",
+    "Fish name 1",
+    "Fish name 2",
+    "Fish name 3",
+    "Fish name 4",
+    "Fish name 5",
+    "Fish name 6",
+    "Fish name 7",
+    "Fish name 8",
+    "Fish name 9",
+    "Fish name 10",
+    "Fish name 11",
+    "Fish name 12",
+    "Fish name 13",
+    "Fish name 14",
+    "Fish name 15",
+    "Fish name 16",
+    "Fish name 17",
+};
+const char* ProtagonistFullNameKeyTexts[4] = {
+    "Protagonist full name key 0",
+    "Protagonist full name key 1",
+    "Protagonist full name key 2",
+    "Protagonist full name key 3",
+};
+const char* FishRecordFormatText = "%s %dcm %s";
+const char* DressUpMenuTexts[4] = {"Dress up menu 0", "Dress up menu 1", "Dress up menu 2", "Dress up menu 3"};
+const char* MakeupPartTexts[11] = {
+    "Makeup part 0",
+    "Makeup part 1",
+    "Makeup part 2",
+    "Makeup part 3",
+    "Makeup part 4",
+    "Makeup part 5",
+    "Makeup part 6",
+    "Makeup part 7",
+    "Makeup part 8",
+    "Makeup part 9",
+    "Makeup part 10",
+};
+const char* AccessoryKindTexts[6] = {
+    "Accessory kind 0",
+    "Accessory kind 1",
+    "Accessory kind 2",
+    "Accessory kind 3",
+    "Accessory kind 4",
+    "Accessory kind 5",
+};
+const char* HairColorTexts[3] = {"Hair color 0", "Hair color 1", "Hair color 2"};
+const char* ColorVariantTexts[5] = {
+    "Color variant 0",
+    "Color variant 1",
+    "Color variant 2",
+    "Color variant 3",
+    "Color variant 4",
+};
+const char* EverydayClothesText = "Everyday clothes";
+const char* NoneText = "なし";
+const char* OwnedText = "所持";
+const char* InitialHairstyleText = "Initial hairstyle";
+const char* DressUpNoticeTexts[12] = {
+    "Dress up notice 0",
+    "Dress up notice 1",
+    "Dress up notice 2",
+    "Dress up notice 3",
+    "Dress up notice 4",
+    "Dress up notice 5",
+    "Dress up notice 6",
+    "Dress up notice 7",
+    "Dress up notice 8",
+    "Dress up notice 9",
+    "Dress up notice 10",
+    "Dress up notice 11",
+};
+const char* RegularCustomersFormatText = "常連客 %d人";
+const char* CustomerReactionTexts[3] = {"Customer reaction 0", "Customer reaction 1", "Customer reaction 2"};
+const char* HostessNamePromptText = "Hostess name prompt";
+const char* HostessStyleTexts[4] = {"Hostess style 0", "Hostess style 1", "Hostess style 2", "Hostess style 3"};
+const char* ClubSalesLabelTexts[7] = {
+    "Club sales label 0",
+    "Club sales label 1",
+    "Club sales label 2",
+    "Club sales label 3",
+    "Club sales label 4",
+    "Club sales label 5",
+    "Club sales label 6",
+};
+const char* GolfRentalText = "Golf rental";
+const char* GolfNoValueText = "Golf no value";
+const char* GolfPracticeMenuTexts[7] = {
+    "Golf practice menu 0",
+    "Golf practice menu 1",
+    "Golf practice menu 2",
+    "Golf practice menu 3",
+    "Golf practice menu 4",
+    "Golf practice menu 5",
+    "Golf practice menu 6 %s",
+};
+const char* GolfSlopeFormatTexts[9] = {
+    "Golf slope 0 %d",
+    "Golf slope 1 %d",
+    "Golf slope 2 %d",
+    "Golf slope 3 %d",
+    "Golf slope 4 %d",
+    "Golf slope 5 %d",
+    "Golf slope 6",
+    "Golf slope 7",
+    "Golf slope 8 %.1f",
+};
+const char* MassageCourseLabelText = "Massage course label";
+const char* MassageCourseTexts[4] = {"Massage course 0", "Massage course 1", "Massage course 2", "Massage course 3"};
+const char* MassageSatisfactionLabelText = "Massage satisfaction label";
+const char* MassageFinishBonusLabelText = "Massage finish bonus label";
+const char* MassageTotalSatisfactionLabelText = "Massage total satisfaction label";
+const char* MassageBestSatisfactionLabelText = "Massage best satisfaction label";
+const char* MassageRatingLabelText = "Massage rating label";
+const char* ActivityRatingTexts[4] = {
+    "Activity rating 0",
+    "Activity rating 1",
+    "Activity rating 2",
+    "Activity rating 3",
+};
+const char* BowlingFrameSelectText = "Bowling frame select";
+const char* BowlingSplitMakeText = "Bowling split make";
+const char* BowlingBallStockText = "Bowling ball stock";
+const char* OichokabuDrawChoiceTexts[2] = {"Oichokabu draw choice 0", "Oichokabu draw choice 1"};
+const char* OichokabuNumeralTexts[10] = {"ブタ", "ピン", "ニゾウ", "サンタ", "ヨツヤ", "ゴケ", "ロッポウ", "ナキ", "オイチョ", "カブ"};
+const char* OichokabuCallTexts[3] = {"Oichokabu call 0", "Oichokabu call 1", "Oichokabu call 2"};
+const char* OichokabuMenuTexts[2] = {"Oichokabu menu 0", "Oichokabu menu 1"};
+const char* OichokabuActionTexts[2] = {"Oichokabu action 0", "Oichokabu action 1"};
+const char* OichokabuRematchTexts[2] = {"Oichokabu rematch 0", "Oichokabu rematch 1"};
+const char* OichokabuGuideTexts[8] = {
+    "Oichokabu guide 0",
+    "Oichokabu guide 1",
+    "Oichokabu guide 2",
+    "Oichokabu guide 3",
+    "Oichokabu guide 4",
+    "Oichokabu guide 5",
+    "Oichokabu guide 6",
+    "Oichokabu guide 7",
+};
+const char* OichokabuStakeFormatText = "賭け金 %d";
+const char* OichokabuResultFormatText = "%d点";
+const char* RouletteBetPromptFormatText = "ベットしてください（%d）";
+const char* RouletteEndBetConfirmText = "Roulette end bet confirm";
+const char* RouletteOddsRemainFormatText = "Roulette odds remain %d %s";
+const char* RouletteOddsBetFormatText = "Roulette odds bet %d %s";
+const char* RouletteOddsMaxFormatText = "Roulette odds max %d";
+const char* NotEnoughChipsText = "チップが足りません。";
+const char* RouletteBetSpotLimitText = "Roulette bet spot limit";
+const char* RouletteTotalsFormatText = "Roulette totals %s %s";
+const char* ContinueQuestionText = "続けますか？";
+const char* BetChipsLabelText = "ベット";
+const char* HeldChipsLabelText = "所持チップ";
+const char* CasinoHelpMenuTexts[4] = {
+    "Casino help menu 0",
+    "Casino help menu 1",
+    "Casino help menu 2",
+    "Casino help menu 3",
+};
+const char* BlackjackInsurancePromptText = "Blackjack insurance prompt";
+const char* BetCaptionText = "Bet caption";
+const char* RebetCaptionText = "Rebet caption";
+const char* BlackjackActionTexts[5] = {"ヒット", "スタンド", "ダブルダウン", "スプリット", "サレンダー"};
+const char* BlackjackDeckRuleTexts[4] = {
+    "Blackjack deck rule 0",
+    "Blackjack deck rule 1",
+    "Blackjack deck rule 2",
+    "Blackjack deck rule 3",
+};
+const char* BlackjackRateTexts[2] = {"Blackjack rate 0", "Blackjack rate 1"};
+const char* BlackjackChallengeChoiceTexts[3] = {
+    "Blackjack challenge choice 0",
+    "Blackjack challenge choice 1",
+    "Blackjack challenge choice 2",
+};
+const char* CasinoDuelChoiceTexts[3] = {"Casino duel choice 0", "Casino duel choice 1", "Casino duel choice 2"};
+const char* BlackjackContinueChoiceTexts[2] = {"Blackjack continue choice 0", "Blackjack continue choice 1"};
+const char* BlackjackTotalsLabelTexts[4] = {
+    "Blackjack totals label 0",
+    "Blackjack totals label 1",
+    "Blackjack totals label 2",
+    "Blackjack totals label 3",
+};
+const char* UnknownChickText = "Unknown chick";
+const char* ChickNameTexts[23] = {
+    "Chick name 0",
+    "Chick name 1",
+    "Chick name 2",
+    "Chick name 3",
+    "Chick name 4",
+    "Chick name 5",
+    "Chick name 6",
+    "Chick name 7",
+    "Chick name 8",
+    "Chick name 9",
+    "Chick name 10",
+    "Chick name 11",
+    "Chick name 12",
+    "Chick name 13",
+    "Chick name 14",
+    "Chick name 15",
+    "Chick name 16",
+    "Chick name 17",
+    "Chick name 18",
+    "Chick name 19",
+    "Chick name 20",
+    "Chick name 21",
+    "Chick name 22",
+};
+const char* ShootingLevelLabelText = "Shooting level label";
+const char* ShootingScoreLabelText = "Shooting score label";
+const char* ShootingTimeRemainLabelText = "Shooting time remain label";
+const char* ShootingResultLabelText = "Shooting result label";
+const char* ShootingRankingLabelText = "Shooting ranking label";
+const char* OrdinalSuffixFormatTexts[4] = {"%d位", "%d位", "%d位", "%d位"};
+const char* LevelCaptionText = "Level caption";
+const char* PokerActionHelpTexts[7] = {
+    nullptr,
+    "Poker action help 1",
+    "Poker action help 2",
+    "Poker action help 3",
+    "Poker action help 4",
+    "Poker action help 5",
+    "Poker action help 6",
+};
+const char* PokerContinueChoiceTexts[2] = {"Poker continue choice 0", "Poker continue choice 1"};
+const char* PokerLimitTexts[2] = {"Poker limit 0", "Poker limit 1"};
+const char* PokerHelpMenuTexts[3] = {"Poker help menu 0", "Poker help menu 1", "Poker help menu 2"};
+const char* PokerLimitPromptText = "Poker limit prompt";
+const char* BaccaratContinueChoiceTexts[2] = {"Baccarat continue choice 0", "Baccarat continue choice 1"};
+const char* BaccaratOutcomeTexts[3] = {"Baccarat outcome 0", "Baccarat outcome 1", "Baccarat outcome 2"};
+const char* BaccaratOutcomeCaptionTexts[3] = {
+    "Baccarat outcome caption 0",
+    "Baccarat outcome caption 1",
+    "Baccarat outcome caption 2",
+};
+const char* BilliardsBonusPoseText = "Billiards bonus pose";
+const char* MahjongScoreUnitTexts[16] = {
+    "Mahjong score unit 0",
+    "Mahjong score unit 1",
+    "Mahjong score unit 2",
+    "Mahjong score unit 3",
+    "Mahjong score unit 4",
+    "Mahjong score unit 5",
+    "Mahjong score unit 6",
+    "Mahjong score unit 7",
+    "Mahjong score unit 8",
+    "Mahjong score unit 9 %2d",
+    "Mahjong score unit 10 %2d",
+    "Mahjong score unit 11 %2d",
+    "Mahjong score unit 12",
+    "Mahjong score unit 13",
+    "Mahjong score unit 14",
+    "Mahjong score unit 15",
+};
+const char* MahjongMenuTexts[6] = {
+    "Mahjong menu 0",
+    "Mahjong menu 1",
+    "Mahjong menu 2",
+    "Mahjong menu 3",
+    "Mahjong menu 4",
+    "Mahjong menu 5",
+};
+const char* MahjongRuleLabelTexts[4] = {
+    "Mahjong rule label 0",
+    "Mahjong rule label 1",
+    "Mahjong rule label 2",
+    "Mahjong rule label 3",
+};
+const char* MahjongCallTexts[7] = {kEmptyBuiltin, "チー", "ポン", "カン", "リーチ", "ロン", "ツモ"};
+const char* MahjongAbortiveTexts[10] = {
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+    "Mahjong abortive 2",
+    "Mahjong abortive 3",
+    "Mahjong abortive 4",
+    "Mahjong abortive 5",
+    "Mahjong abortive 6",
+    "Mahjong abortive 7",
+    "Mahjong abortive 8",
+    "Mahjong abortive 9",
+};
+const char* MahjongRoundNameTexts[16] = {
+    "Mahjong round name 0",
+    "Mahjong round name 1",
+    "Mahjong round name 2",
+    "Mahjong round name 3",
+    "Mahjong round name 4",
+    "Mahjong round name 5",
+    "Mahjong round name 6",
+    "Mahjong round name 7",
+    "Mahjong round name 8",
+    "Mahjong round name 9",
+    "Mahjong round name 10",
+    "Mahjong round name 11",
+    "Mahjong round name 12",
+    "Mahjong round name 13",
+    "Mahjong round name 14",
+    "Mahjong round name 15",
+};
+const char* MahjongLimitHandTexts[12] = {
+    kEmptyBuiltin,
+    "Mahjong limit hand 1",
+    "Mahjong limit hand 2",
+    "Mahjong limit hand 3",
+    "Mahjong limit hand 4",
+    "Mahjong limit hand 5",
+    "Mahjong limit hand 6",
+    "Mahjong limit hand 7",
+    "Mahjong limit hand 8",
+    "Mahjong limit hand 9",
+    "Mahjong limit hand 10",
+    "Mahjong limit hand 11",
+};
+const char* MahjongYakumanMultipleTexts[7] = {
+    "Mahjong yakuman multiple 0",
+    "Mahjong yakuman multiple 1",
+    "Mahjong yakuman multiple 2",
+    "Mahjong yakuman multiple 3",
+    "Mahjong yakuman multiple 4",
+    "Mahjong yakuman multiple 5",
+    "Mahjong yakuman multiple 6",
+};
+const char* MahjongYakuNameTexts[57] = {
+    "Mahjong yaku name 0",
+    "Mahjong yaku name 1",
+    "Mahjong yaku name 2",
+    "Mahjong yaku name 3",
+    "Mahjong yaku name 4",
+    "Mahjong yaku name 5",
+    "Mahjong yaku name 6",
+    "Mahjong yaku name 7",
+    "Mahjong yaku name 8",
+    "Mahjong yaku name 9",
+    "Mahjong yaku name 10",
+    "Mahjong yaku name 11",
+    "Mahjong yaku name 12",
+    "Mahjong yaku name 13",
+    "Mahjong yaku name 14",
+    "Mahjong yaku name 15",
+    "Mahjong yaku name 16",
+    "Mahjong yaku name 17",
+    "Mahjong yaku name 18",
+    "Mahjong yaku name 19",
+    "Mahjong yaku name 20",
+    "Mahjong yaku name 21",
+    "Mahjong yaku name 22",
+    "Mahjong yaku name 23",
+    "Mahjong yaku name 24",
+    "Mahjong yaku name 25",
+    "Mahjong yaku name 26",
+    "Mahjong yaku name 27",
+    "Mahjong yaku name 28",
+    "Mahjong yaku name 29",
+    "Mahjong yaku name 30",
+    "Mahjong yaku name 31",
+    "Mahjong yaku name 32",
+    "Mahjong yaku name 33",
+    "Mahjong yaku name 34",
+    "Mahjong yaku name 35",
+    "Mahjong yaku name 36",
+    "Mahjong yaku name 37",
+    "Mahjong yaku name 38",
+    "Mahjong yaku name 39",
+    "Mahjong yaku name 40",
+    "Mahjong yaku name 41",
+    "Mahjong yaku name 42",
+    "Mahjong yaku name 43",
+    "Mahjong yaku name 44",
+    "Mahjong yaku name 45",
+    "Mahjong yaku name 46",
+    "Mahjong yaku name 47",
+    "Mahjong yaku name 48",
+    "Mahjong yaku name 49",
+    "Mahjong yaku name 50",
+    "Mahjong yaku name 51",
+    "Mahjong yaku name 52",
+    "Mahjong yaku name 53",
+    "Mahjong yaku name 54",
+    "Mahjong yaku name 55",
+    "Mahjong yaku name 56",
+};
 const char* BilliardsRerackText = kB_BilliardsRerackText;
 const char* BilliardsBothFoulText = kB_BilliardsBothFoulText;
 const char* BilliardsFirstPlayerFormatText = kB_BilliardsFirstPlayerFormatText;
@@ -522,381 +2610,851 @@ const char* BilliardsRaceReachedText = kB_BilliardsRaceReachedText;
 const char* BilliardsPlaceCueBallText = kB_BilliardsPlaceCueBallText;
 const char* ThinkingText = kB_ThinkingText;
 const char* BilliardsChoosePocketText = kB_BilliardsChoosePocketText;
-const char* PlayerOneLabelKeyText = kEmptyBuiltin;
-const char* PlayerTwoLabelKeyText = kEmptyBuiltin;
-const char* BilliardsAimHintText1 = kEmptyBuiltin;
-const char* BilliardsPowerHintText = kEmptyBuiltin;
-const char* BilliardsCameraHintText = kEmptyBuiltin;
-const char* BilliardsAimHintText2 = kEmptyBuiltin;
-const char* BilliardsHelpHintText = kEmptyBuiltin;
-const char* BilliardsResultFormatText1 = kEmptyBuiltin;
-const char* BilliardsResultFormatText2 = kEmptyBuiltin;
-const char* BilliardsResultFormatText3 = kEmptyBuiltin;
-const char* BallsLeftFormatText = kEmptyBuiltin;
-const char* SignHitPrizeText = kEmptyBuiltin;
-const char* PointsAbbrevText = kEmptyBuiltin;
-const char* BaccaratOutcomeKeyTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BaccaratTallyLabelTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CardNamePromptText = kEmptyBuiltin;
-const char* DartsRewardText = kEmptyBuiltin;
+const char* PlayerOneLabelKeyText = "Player one label key";
+const char* PlayerTwoLabelKeyText = "Player two label key";
+const char* BilliardsAimHintText1 = "Billiards aim hint 1";
+const char* BilliardsPowerHintText = "Billiards power hint";
+const char* BilliardsCameraHintText = "Billiards camera hint";
+const char* BilliardsAimHintText2 = "Billiards aim hint 2";
+const char* BilliardsHelpHintText = "Billiards help hint";
+const char* BilliardsResultFormatText1 = "Billiards result 1 %5s %5s %5s %5s %5s";
+const char* BilliardsResultFormatText2 = "Billiards result 2 %s %-10s %s %s %10s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s";
+const char* BilliardsResultFormatText3 = "Billiards result 3 %s %-10s %s %s %10s %s %-5s %s %s %5s";
+const char* BallsLeftFormatText = "残り %s";
+const char* SignHitPrizeText = "Sign hit prize";
+const char* PointsAbbrevText = "Points abbrev";
+const char* BaccaratOutcomeKeyTexts[4] = {
+    "Baccarat outcome key 0",
+    "Baccarat outcome key 1",
+    "Baccarat outcome key 2",
+    "Baccarat outcome key 3",
+};
+const char* BaccaratTallyLabelTexts[6] = {
+    "Baccarat tally label 0",
+    "Baccarat tally label 1",
+    "Baccarat tally label 2",
+    "Baccarat tally label 3",
+    "Baccarat tally label 4",
+    "Baccarat tally label 5",
+};
+const char* CardNamePromptText = "Card name prompt";
+const char* DartsRewardText = "Darts reward";
 const char* HodanNameText = kB_HodanNameText;
 const char* SekimonNameText = kB_SekimonNameText;
 const char* TorigaiNameText = kB_TorigaiNameText;
 const char* MinegawaNameText = kB_MinegawaNameText;
-const char* HodanFullNameText = kEmptyBuiltin;
-const char* SekimonFullNameText = kEmptyBuiltin;
-const char* TorigaiFullNameText = kEmptyBuiltin;
-const char* MinegawaFullNameText = kEmptyBuiltin;
-const char* HodanReadingText = kEmptyBuiltin;
-const char* SekimonReadingText = kEmptyBuiltin;
-const char* TorigaiReadingText = kEmptyBuiltin;
-const char* MinegawaReadingText = kEmptyBuiltin;
-const char* HodanKatakanaText = kEmptyBuiltin;
-const char* SekimonKatakanaText = kEmptyBuiltin;
-const char* TorigaiKatakanaText = kEmptyBuiltin;
-const char* MinegawaKatakanaText = kEmptyBuiltin;
-const char* HodanLatinText = kEmptyBuiltin;
-const char* SekimonLatinText = kEmptyBuiltin;
-const char* TorigaiLatinText = kEmptyBuiltin;
-const char* MinegawaLatinText = kEmptyBuiltin;
-const char* TamselNameText = kEmptyBuiltin;
-const char* TamselFullNameText = kEmptyBuiltin;
-const char* TovrinNameText = kEmptyBuiltin;
-const char* TovrinFullNameText = kEmptyBuiltin;
-const char* DatePartnerFullNameText1 = kEmptyBuiltin;
-const char* DatePartnerFullNameText2 = kEmptyBuiltin;
-const char* DatePartnerFullNameText3 = kEmptyBuiltin;
-const char* DatePartnerFullNameText4 = kEmptyBuiltin;
-const char* DatePartnerFullNameText5 = kEmptyBuiltin;
-const char* DatePartnerFullNameText6 = kEmptyBuiltin;
-const char* DatePartnerFullNameText7 = kEmptyBuiltin;
-const char* ClubRivalHostessNameText = kEmptyBuiltin;
-const char* MinigameRivalSurnameText = kEmptyBuiltin;
-const char* DatePartnerGivenNameText1 = kEmptyBuiltin;
-const char* DatePartnerGivenNameText2 = kEmptyBuiltin;
-const char* DatePartnerGivenNameText3 = kEmptyBuiltin;
-const char* DatePartnerGivenNameText4 = kEmptyBuiltin;
-const char* DatePartnerGivenNameText5 = kEmptyBuiltin;
-const char* DatePartnerGivenNameText6 = kEmptyBuiltin;
-const char* DatePartnerGivenNameText7 = kEmptyBuiltin;
-const char* TrainedHostessNameText1 = kEmptyBuiltin;
-const char* TrainedHostessNameText2 = kEmptyBuiltin;
-const char* TrainedHostessNameText3 = kEmptyBuiltin;
-const char* KaraokeDuetPartnerText1 = kEmptyBuiltin;
-const char* KaraokeDuetPartnerText2 = kEmptyBuiltin;
-const char* KaraokeDuetPartnerText3 = kEmptyBuiltin;
-const char* PlayerOneText = kEmptyBuiltin;
-const char* PlayerTwoText = kEmptyBuiltin;
-const char* StoryRivalNameText1 = kEmptyBuiltin;
-const char* StoryRivalNameText2 = kEmptyBuiltin;
-const char* StoryRivalNameText3 = kEmptyBuiltin;
-const char* HostessStageNameTagTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GuestNameTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* CameoNameTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ForeignGuestNameTexts[18] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* PetNameTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RichLookingManText = kEmptyBuiltin;
-const char* KaraokePerformerTexts[28] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GamblerNicknameTexts1[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ChohanPlayerNameTexts[17] = {kB_HodanNameText, kB_SekimonNameText, kB_TorigaiNameText, kB_MinegawaNameText, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GamblerNicknameTexts2[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ClubHostessPhoneticNameTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GolfPlayerNameTexts[13] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DoublesTeamNameTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* BowlingPlayerNameTexts[19] = {kB_HodanNameText, kB_SekimonNameText, kB_TorigaiNameText, kB_MinegawaNameText, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GamblingCpuNameTexts1[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GamblingCpuNameTexts2[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GamblingCpuNameTexts3[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RivalFighterNameTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DartsOpponentNameText1 = kEmptyBuiltin;
-const char* DartsOpponentNameText2 = kEmptyBuiltin;
-const char* DartsOpponentNameText3 = kEmptyBuiltin;
-const char* DartsOpponentNameText4 = kEmptyBuiltin;
-const char* DartsOpponentNameText5 = kEmptyBuiltin;
-const char* DartsOpponentNameText6 = kEmptyBuiltin;
-const char* DartsOpponentNameText7 = kEmptyBuiltin;
-const char* ContinueMenuTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* QuitToTitleDialogTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AbortDialogTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AbortYesNoTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ReallyConfirmText = kEmptyBuiltin;
-const char* ReallyAbortConfirmText = kEmptyBuiltin;
-const char* ReallyRetryConfirmText = kEmptyBuiltin;
-const char* AbortCountsAsLossText = kEmptyBuiltin;
-const char* CannotAbortNowText = kEmptyBuiltin;
-const char* PauseMenuTexts[12] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityUpHintText = kEmptyBuiltin;
-const char* ChallengeUnderwayTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CannotChangeEquipmentText = kEmptyBuiltin;
-const char* ExperienceLabelTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityCategoryTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityTierFilterTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityLearnPromptTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityColorTagTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityListHeaderTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityListHelpTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* AbilityUnknownTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* PauseYesNoTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ItemActionConfirmTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ItemActionFailTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ItemUseRefusalTexts[9] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RequestKindTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* BountyLabelText = kEmptyBuiltin;
-const char* CompletionLabelText1 = kEmptyBuiltin;
-const char* EquipmentLockedText = kEmptyBuiltin;
-const char* BareHandsText = kEmptyBuiltin;
-const char* DamageTypeTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* SpeedRankTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* NoMailText = kEmptyBuiltin;
-const char* NoUnreadMailText = kEmptyBuiltin;
-const char* InboxTitleText = kEmptyBuiltin;
-const char* ReceivedMailText = kEmptyBuiltin;
-const char* MailCountFormatText = kEmptyBuiltin;
-const char* ChooseMailText = kEmptyBuiltin;
-const char* MailSenderFormatText = kEmptyBuiltin;
-const char* SortOrderTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* MailSortKeyTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* PhoneMailTitleText = kEmptyBuiltin;
-const char* MapCategoryTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MapSightNameTexts[12] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MapFacilityTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MapButtonHintTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* NoMapText = kEmptyBuiltin;
-const char* MapLegendGlyphText = kEmptyBuiltin;
-const char* ItemMoveGuideTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ItemCategoryTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ProtagonistInventoryTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* EquipmentLabelText = kEmptyBuiltin;
-const char* CompletionLabelText2 = kEmptyBuiltin;
-const char* CompletionCategoryTexts[8] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CompletionCountFormatText = kEmptyBuiltin;
-const char* CompletionCountColorFormatText = kEmptyBuiltin;
-const char* UnknownEntryText = kEmptyBuiltin;
-const char* NoEntryDashText = kEmptyBuiltin;
-const char* ProfileFieldTexts[12] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* WinStateTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* AchievedText = kEmptyBuiltin;
-const char* CompletionMinigameTitleText = kEmptyBuiltin;
-const char* CompletionMinigameNameTexts[25] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TenFrameScoreLabelText = kEmptyBuiltin;
-const char* TotalPointsLabelText = kEmptyBuiltin;
-const char* TotalChipsLabelText = kEmptyBuiltin;
-const char* TotalWinsLabelText = kEmptyBuiltin;
-const char* NotTriedText = kEmptyBuiltin;
-const char* NotTriedNumberedText = kEmptyBuiltin;
-const char* CompletionRowTexts[8] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CompletionClubTitleText = kEmptyBuiltin;
-const char* CompletionLockerTitleText = kEmptyBuiltin;
-const char* LockerAreaNameText1 = kEmptyBuiltin;
-const char* LockerAreaNameText2 = kEmptyBuiltin;
-const char* CompletionMealTitleText = kEmptyBuiltin;
-const char* CompletionHeatActionTitleText = kEmptyBuiltin;
-const char* CompletionWeaponCraftTitleText = kEmptyBuiltin;
-const char* CraftListHeaderTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CompletionArenaTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CompletionPageTitleTexts[18] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ControlOptionNameTexts[16] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AxisDirectionTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* MinimapOrientationTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* AbsentPresentTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* FontChoiceTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ControlOptionHelpTexts[16] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DisplayLabelText = kEmptyBuiltin;
-const char* GraphicsCategoryText = kEmptyBuiltin;
-const char* GraphicsCategoryHelpText = kEmptyBuiltin;
-const char* ControlsCategoryText = kEmptyBuiltin;
-const char* ControlsCategoryHelpText = kEmptyBuiltin;
-const char* GameplayCategoryText = kEmptyBuiltin;
-const char* GameplayCategoryHelpText = kEmptyBuiltin;
-const char* AudioCategoryText = kEmptyBuiltin;
-const char* AudioCategoryHelpText = kEmptyBuiltin;
-const char* QuitGameText = kEmptyBuiltin;
-const char* QuitGameHelpText = kEmptyBuiltin;
-const char* MasterVolumeText = kEmptyBuiltin;
-const char* MasterVolumeHelpText = kEmptyBuiltin;
-const char* BgmVolumeText = kEmptyBuiltin;
-const char* BgmVolumeHelpText = kEmptyBuiltin;
-const char* EffectsVolumeText = kEmptyBuiltin;
-const char* EffectsVolumeHelpText = kEmptyBuiltin;
-const char* VoiceVolumeText = kEmptyBuiltin;
-const char* VoiceVolumeHelpText = kEmptyBuiltin;
-const char* CutsceneVolumeText = kEmptyBuiltin;
-const char* CutsceneVolumeHelpText = kEmptyBuiltin;
-const char* SpeakerTypeText = kEmptyBuiltin;
-const char* SpeakerTypeHelpText = kEmptyBuiltin;
-const char* SpeakerTypeChoiceTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* OutputDeviceText = kEmptyBuiltin;
-const char* OutputDeviceHelpText = kEmptyBuiltin;
-const char* DisplayModeText = kEmptyBuiltin;
-const char* DisplayModeHelpText = kEmptyBuiltin;
-const char* ResolutionText = kEmptyBuiltin;
-const char* ResolutionHelpText = kEmptyBuiltin;
-const char* RefreshRateText = kEmptyBuiltin;
-const char* RefreshRateHelpText = kEmptyBuiltin;
-const char* VsyncText = kEmptyBuiltin;
-const char* VsyncHelpText = kEmptyBuiltin;
-const char* FpsLimitText = kEmptyBuiltin;
-const char* FpsLimitHelpText = kEmptyBuiltin;
-const char* FovText = kEmptyBuiltin;
-const char* FovHelpText = kEmptyBuiltin;
-const char* DofText = kEmptyBuiltin;
-const char* DofHelpText = kEmptyBuiltin;
-const char* AdvancedGraphicsText = kEmptyBuiltin;
-const char* AdvancedGraphicsHelpText = kEmptyBuiltin;
-const char* InputTypeText = kEmptyBuiltin;
-const char* InputTypeHelpText = kEmptyBuiltin;
-const char* InputDeviceText = kEmptyBuiltin;
-const char* InputDeviceHelpText = kEmptyBuiltin;
-const char* GamepadText = kEmptyBuiltin;
-const char* KeyboardMouseText = kEmptyBuiltin;
-const char* FullscreenText = kEmptyBuiltin;
-const char* WindowedText = kEmptyBuiltin;
-const char* BorderlessText = kEmptyBuiltin;
-const char* LetterboxArtworkText = kEmptyBuiltin;
-const char* LetterboxArtworkHelpText = kEmptyBuiltin;
-const char* TextureQualityText = kEmptyBuiltin;
-const char* TextureQualityHelpText = kEmptyBuiltin;
-const char* TextureFilteringText = kEmptyBuiltin;
-const char* TextureFilteringHelpText = kEmptyBuiltin;
-const char* ShadowQualityText = kEmptyBuiltin;
-const char* ShadowQualityHelpText = kEmptyBuiltin;
-const char* GeometryQualityText = kEmptyBuiltin;
-const char* GeometryQualityHelpText = kEmptyBuiltin;
-const char* AntiAliasingText = kEmptyBuiltin;
-const char* AntiAliasingHelpText = kEmptyBuiltin;
-const char* RenderScaleText = kEmptyBuiltin;
-const char* RenderScaleHelpText = kEmptyBuiltin;
-const char* ContrastSharpeningText = kEmptyBuiltin;
-const char* ContrastSharpeningHelpText = kEmptyBuiltin;
-const char* SharpnessText = kEmptyBuiltin;
-const char* SharpnessHelpText = kEmptyBuiltin;
-const char* SsaoText = kEmptyBuiltin;
-const char* SsaoHelpText = kEmptyBuiltin;
-const char* QualityLowText = kEmptyBuiltin;
-const char* QualityMediumText = kEmptyBuiltin;
-const char* QualityHighText = kEmptyBuiltin;
-const char* AnisotropyLevelTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* AntiAliasingOffText = kEmptyBuiltin;
-const char* FxaaText = kEmptyBuiltin;
-const char* CmaaText = kEmptyBuiltin;
-const char* SharpeningOffText = kEmptyBuiltin;
-const char* UpsampleSharpenText = kEmptyBuiltin;
-const char* SharpenOnlyText = kEmptyBuiltin;
-const char* GameModeText = kEmptyBuiltin;
-const char* DeviceText = kEmptyBuiltin;
-const char* PadIconText = kEmptyBuiltin;
-const char* PadIconChoiceTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* CursorKindTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* OnOffTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* ResolutionFormatText = kEmptyBuiltin;
-const char* RefreshRateFormatText = kEmptyBuiltin;
-const char* LoadText = kEmptyBuiltin;
-const char* LoadHelpText = kEmptyBuiltin;
-const char* ReturnToTitleText = kEmptyBuiltin;
-const char* ReturnToTitleHelpText = kEmptyBuiltin;
-const char* ReturnToDesktopText = kEmptyBuiltin;
-const char* ReturnToDesktopHelpText = kEmptyBuiltin;
-const char* JapaneseButtonLayoutText = kEmptyBuiltin;
-const char* JapaneseButtonLayoutHelpText = kEmptyBuiltin;
-const char* LodDistanceText = kEmptyBuiltin;
-const char* LodDistanceHelpText = kEmptyBuiltin;
-const char* CrowdDensityText = kEmptyBuiltin;
-const char* CrowdDensityHelpText = kEmptyBuiltin;
-const char* DistanceNearText = kEmptyBuiltin;
-const char* DistanceMiddleText = kEmptyBuiltin;
-const char* DistanceFarText = kEmptyBuiltin;
-const char* DistanceMaxText = kEmptyBuiltin;
-const char* DensityNormalText = kEmptyBuiltin;
-const char* DensityHighText = kEmptyBuiltin;
-const char* OptionCategoryTexts[5] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* GraphicsPresetText = kEmptyBuiltin;
-const char* GraphicsPresetHelpText = kEmptyBuiltin;
-const char* CustomPresetText = kEmptyBuiltin;
-const char* DirectInputText = kEmptyBuiltin;
-const char* BindingContextAdventureText = kEmptyBuiltin;
-const char* BindingContextBattleText = kEmptyBuiltin;
-const char* BindingContextUiText = kEmptyBuiltin;
-const char* BindingContextDebugMenuText = kEmptyBuiltin;
-const char* BindingContextCurrentSectionText = kEmptyBuiltin;
-const char* BindingContextClubText = kEmptyBuiltin;
-const char* BindingContextMassageText = kEmptyBuiltin;
-const char* BindingContextBilliardsText = kEmptyBuiltin;
-const char* BindingContextKaraokeText = kEmptyBuiltin;
-const char* BindingContextBowlingText = kEmptyBuiltin;
-const char* BindingContextTintiroText = kEmptyBuiltin;
-const char* BindingContextChohanText = kEmptyBuiltin;
-const char* BindingContextKoiKoiText = kEmptyBuiltin;
-const char* BindingContextRouletteText = kEmptyBuiltin;
-const char* BindingContextPokerText = kEmptyBuiltin;
-const char* BindingContextBlackjackText = kEmptyBuiltin;
-const char* BindingContextCraneGameText = kEmptyBuiltin;
-const char* BindingContextQuizText = kEmptyBuiltin;
-const char* BindingContextShogiText = kEmptyBuiltin;
-const char* BindingContextMahjongText = kEmptyBuiltin;
-const char* BindingContextBattingText = kEmptyBuiltin;
-const char* BindingContextGolfText = kEmptyBuiltin;
-const char* BindingContextOichokabuText = kEmptyBuiltin;
-const char* BindingContextFishingText = kEmptyBuiltin;
-const char* BindingContextDartsText = kEmptyBuiltin;
-const char* BindingContextShootingText = kEmptyBuiltin;
-const char* BindingContextPachinkoText = kEmptyBuiltin;
-const char* BindingContextChaseText = kEmptyBuiltin;
-const char* BindingContextTableTennisText = kEmptyBuiltin;
-const char* BindingContextBaccaratText = kEmptyBuiltin;
-const char* BindingContextBoatChaseText = kEmptyBuiltin;
-const char* PressAnyButtonText = kEmptyBuiltin;
-const char* BindingContextSurvivalTagText = kEmptyBuiltin;
-const char* PlayTimeLabelText = kEmptyBuiltin;
-const char* CreateSaveInNewSlotText = kEmptyBuiltin;
-const char* SaveGameText = kEmptyBuiltin;
-const char* ManualSaveText = kEmptyBuiltin;
-const char* SaveText = kEmptyBuiltin;
-const char* CreateNewSaveText = kEmptyBuiltin;
-const char* LoadGameTitleText = kEmptyBuiltin;
-const char* LoadCaptionText = kEmptyBuiltin;
-const char* DeleteText = kEmptyBuiltin;
-const char* PressKeyToBindText = kEmptyBuiltin;
-const char* ShopPriceLabelTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* FreeText = kEmptyBuiltin;
-const char* HeldCountLabelText = kEmptyBuiltin;
-const char* DiscardRefusalTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* AlreadyOwnedText = kEmptyBuiltin;
-const char* DiscardResultFormatTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* WeaponStatLabelTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* WeaponServiceTexts[6] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* RecipeShopTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* HodanMealReactionTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* SekimonMealReactionTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* TorigaiMealReactionTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MinegawaMealReactionTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* MealDislikeReactionTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ShopItemFlagTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
-const char* SelectedWeaponStatsText = kEmptyBuiltin;
-const char* SelectedArmorStatsText = kEmptyBuiltin;
-const char* CurrentEquipmentText = kEmptyBuiltin;
-const char* WeaponLabelText = kEmptyBuiltin;
-const char* ArmorLabelText = kEmptyBuiltin;
-const char* AttackPowerLabelText = kEmptyBuiltin;
-const char* BladePressureLabelText = kEmptyBuiltin;
-const char* BladeSpeedLabelText = kEmptyBuiltin;
-const char* DefencePowerLabelText = kEmptyBuiltin;
-const char* HeldCountLabelText2 = kEmptyBuiltin;
-const char* HeldToolsLabelText = kEmptyBuiltin;
-const char* StockFormatText1 = kEmptyBuiltin;
-const char* StockFormatText2 = kEmptyBuiltin;
-const char* StockFormatText3 = kEmptyBuiltin;
-const char* StockFormatText4 = kEmptyBuiltin;
-const char* PointsFormatText5 = kEmptyBuiltin;
-const char* ItemUsePromptTextsA[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ItemUsePromptTextsB[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ItemUsePromptTextsC[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
+const char* HodanFullNameText = kB_HodanFullNameText;
+const char* SekimonFullNameText = kB_SekimonFullNameText;
+const char* TorigaiFullNameText = kB_TorigaiFullNameText;
+const char* MinegawaFullNameText = kB_MinegawaFullNameText;
+const char* HodanReadingText = kB_HodanReadingText;
+const char* SekimonReadingText = kB_SekimonReadingText;
+const char* TorigaiReadingText = kB_TorigaiReadingText;
+const char* MinegawaReadingText = kB_MinegawaReadingText;
+const char* HodanKatakanaText = kB_HodanKatakanaText;
+const char* SekimonKatakanaText = kB_SekimonKatakanaText;
+const char* TorigaiKatakanaText = kB_TorigaiKatakanaText;
+const char* MinegawaKatakanaText = kB_MinegawaKatakanaText;
+const char* HodanLatinText = kB_HodanLatinText;
+const char* SekimonLatinText = kB_SekimonLatinText;
+const char* TorigaiLatinText = kB_TorigaiLatinText;
+const char* MinegawaLatinText = kB_MinegawaLatinText;
+const char* TamselNameText = kB_TamselNameText;
+const char* TamselFullNameText = kB_TamselFullNameText;
+const char* TovrinNameText = "Tovrin";
+const char* TovrinFullNameText = "Tovrin";
+const char* DatePartnerFullNameText1 = kB_DatePartnerFullNameText1;
+const char* DatePartnerFullNameText2 = kB_DatePartnerFullNameText2;
+const char* DatePartnerFullNameText3 = kB_DatePartnerFullNameText3;
+const char* DatePartnerFullNameText4 = kB_DatePartnerFullNameText4;
+const char* DatePartnerFullNameText5 = kB_DatePartnerFullNameText5;
+const char* DatePartnerFullNameText6 = kB_DatePartnerFullNameText6;
+const char* DatePartnerFullNameText7 = kB_DatePartnerFullNameText7;
+const char* ClubRivalHostessNameText = "Club rival hostess name";
+const char* MinigameRivalSurnameText = "Minigame rival surname";
+const char* DatePartnerGivenNameText1 = kB_DatePartnerGivenNameText1;
+const char* DatePartnerGivenNameText2 = kB_DatePartnerGivenNameText2;
+const char* DatePartnerGivenNameText3 = kB_DatePartnerGivenNameText3;
+const char* DatePartnerGivenNameText4 = kB_DatePartnerGivenNameText4;
+const char* DatePartnerGivenNameText5 = kB_DatePartnerGivenNameText5;
+const char* DatePartnerGivenNameText6 = kB_DatePartnerGivenNameText6;
+const char* DatePartnerGivenNameText7 = kB_DatePartnerGivenNameText7;
+const char* TrainedHostessNameText1 = "Trained hostess name 1";
+const char* TrainedHostessNameText2 = "Trained hostess name 2";
+const char* TrainedHostessNameText3 = "Trained hostess name 3";
+const char* KaraokeDuetPartnerText1 = kB_KaraokeDuetPartnerText1;
+const char* KaraokeDuetPartnerText2 = kB_KaraokeDuetPartnerText2;
+const char* KaraokeDuetPartnerText3 = kB_KaraokeDuetPartnerText3;
+const char* PlayerOneText = kB_PlayerOneText;
+const char* PlayerTwoText = kB_PlayerTwoText;
+const char* StoryRivalNameText1 = "Story rival name 1";
+const char* StoryRivalNameText2 = "Story rival name 2";
+const char* StoryRivalNameText3 = "Story rival name 3";
+const char* HostessStageNameTagTexts[3] = {
+    "Hostess stage name tag 0",
+    "Hostess stage name tag 1",
+    "Hostess stage name tag 2",
+};
+const char* GuestNameTexts[2] = {"Guest name 0", "Guest name 1"};
+const char* CameoNameTexts[5] = {"Cameo name 0", "Cameo name 1", "Cameo name 2", "Cameo name 3", "Cameo name 4"};
+const char* ForeignGuestNameTexts[18] = {
+    "Foreign guest name 0",
+    "Foreign guest name 1",
+    "Foreign guest name 2",
+    "Foreign guest name 3",
+    "Foreign guest name 4",
+    "Foreign guest name 5",
+    "Foreign guest name 6",
+    "Foreign guest name 7",
+    "Foreign guest name 8",
+    "Foreign guest name 9",
+    "Foreign guest name 10",
+    "Foreign guest name 11",
+    "Foreign guest name 12",
+    "Foreign guest name 13",
+    "Foreign guest name 14",
+    "Foreign guest name 15",
+    "Foreign guest name 16",
+    "Foreign guest name 17",
+};
+const char* PetNameTexts[3] = {"Pet name 0", "Pet name 1", "Pet name 2"};
+const char* RichLookingManText = "Rich looking man";
+const char* KaraokePerformerTexts[28] = {
+    kB_TamselFullNameText,
+    kB_DatePartnerFullNameText1,
+    kB_DatePartnerFullNameText2,
+    kB_DatePartnerFullNameText3,
+    kB_DatePartnerFullNameText4,
+    kB_DatePartnerFullNameText5,
+    kB_DatePartnerFullNameText6,
+    kB_DatePartnerFullNameText7,
+    kB_KaraokeDuetPartnerText1,
+    kB_KaraokeDuetPartnerText2,
+    kB_KaraokeDuetPartnerText3,
+    "Karaoke performer 11",
+    "Karaoke performer 12",
+    "Karaoke performer 13",
+    kB_TamselFullNameText,
+    kB_HodanFullNameText,
+    kB_SekimonFullNameText,
+    kB_MinegawaFullNameText,
+    "Karaoke performer 18",
+    "Karaoke performer 19",
+    "Karaoke performer 20",
+    "Karaoke performer 21",
+    "Karaoke performer 22",
+    "Karaoke performer 23",
+    "Karaoke performer 24",
+    "Karaoke performer 25",
+    "Karaoke performer 26",
+    "Karaoke performer 27",
+};
+const char* GamblerNicknameTexts1[9] = {
+    "Gambler nickname 1 0",
+    "Gambler nickname 1 1",
+    "Gambler nickname 1 2",
+    "Gambler nickname 1 3",
+    "Gambler nickname 1 4",
+    "Gambler nickname 1 5",
+    "Gambler nickname 1 6",
+    "Gambler nickname 1 7",
+    "Gambler nickname 1 8",
+};
+const char* ChohanPlayerNameTexts[17] = {
+    kB_HodanNameText,
+    kB_SekimonNameText,
+    kB_TorigaiNameText,
+    kB_MinegawaNameText,
+    "Chohan player name 4",
+    "Chohan player name 5",
+    "Chohan player name 6",
+    "Chohan player name 7",
+    "Chohan player name 8",
+    "Chohan player name 9",
+    "Chohan player name 10",
+    "Chohan player name 11",
+    "Chohan player name 12",
+    "Chohan player name 13",
+    "Chohan player name 14",
+    "Chohan player name 15",
+    "Chohan player name 16",
+};
+const char* GamblerNicknameTexts2[4] = {
+    "Gambler nickname 2 0",
+    "Gambler nickname 2 1",
+    "Gambler nickname 2 2",
+    "Gambler nickname 2 3",
+};
+const char* ClubHostessPhoneticNameTexts[5] = {
+    "Club hostess phonetic name 0",
+    "Club hostess phonetic name 1",
+    "Club hostess phonetic name 2",
+    "Club hostess phonetic name 3",
+    "Club hostess phonetic name 4",
+};
+const char* GolfPlayerNameTexts[13] = {
+    kB_HodanFullNameText,
+    "Golf player name 1",
+    "Golf player name 2",
+    "Golf player name 3",
+    "Golf player name 4",
+    "Golf player name 5",
+    "Golf player name 6",
+    "Golf player name 7",
+    "Golf player name 8",
+    "Golf player name 9",
+    "Golf player name 10",
+    kB_PlayerOneText,
+    kB_PlayerTwoText,
+};
+const char* DoublesTeamNameTexts[9] = {
+    kB_HodanFullNameText,
+    "Doubles team name 1",
+    "Doubles team name 2",
+    "Doubles team name 3",
+    "Doubles team name 4",
+    "Doubles team name 5",
+    "Doubles team name 6",
+    "Doubles team name 7",
+    "Doubles team name 8",
+};
+const char* BowlingPlayerNameTexts[19] = {
+    kB_HodanNameText,
+    kB_SekimonNameText,
+    kB_TorigaiNameText,
+    kB_MinegawaNameText,
+    kB_PlayerOneText,
+    kB_PlayerTwoText,
+    kB_TamselNameText,
+    "Bowling player name 7",
+    "Bowling player name 8",
+    kB_DatePartnerGivenNameText1,
+    kB_DatePartnerGivenNameText2,
+    kB_DatePartnerGivenNameText3,
+    kB_DatePartnerGivenNameText4,
+    kB_DatePartnerGivenNameText5,
+    kB_DatePartnerGivenNameText6,
+    kB_DatePartnerGivenNameText7,
+    kB_KaraokeDuetPartnerText1,
+    kB_KaraokeDuetPartnerText2,
+    kB_KaraokeDuetPartnerText3,
+};
+const char* GamblingCpuNameTexts1[3] = {"Gambling cpu name 1 0", "Gambling cpu name 1 1", "Gambling cpu name 1 2"};
+const char* GamblingCpuNameTexts2[3] = {"Gambling cpu name 2 0", "Gambling cpu name 2 1", "Gambling cpu name 2 2"};
+const char* GamblingCpuNameTexts3[3] = {"Gambling cpu name 3 0", "Gambling cpu name 3 1", "Gambling cpu name 3 2"};
+const char* RivalFighterNameTexts[5] = {
+    "Rival fighter name 0",
+    "Rival fighter name 1",
+    "Rival fighter name 2",
+    "Rival fighter name 3",
+    "Rival fighter name 4",
+};
+const char* DartsOpponentNameText1 = "Darts opponent name 1";
+const char* DartsOpponentNameText2 = "Darts opponent name 2";
+const char* DartsOpponentNameText3 = "Darts opponent name 3";
+const char* DartsOpponentNameText4 = "Darts opponent name 4";
+const char* DartsOpponentNameText5 = "Darts opponent name 5";
+const char* DartsOpponentNameText6 = "Darts opponent name 6";
+const char* DartsOpponentNameText7 = "Darts opponent name 7";
+const char* ContinueMenuTexts[3] = {"コンティニュー", "ロード", "タイトルに戻る"};
+const char* QuitToTitleDialogTexts[3] = {"Quit to title dialog 0", "Quit to title dialog 1", "Quit to title dialog 2"};
+const char* AbortDialogTexts[3] = {"Abort dialog 0", "Abort dialog 1", "Abort dialog 2"};
+const char* AbortYesNoTexts[2] = {"はい", "いいえ"};
+const char* ReallyConfirmText = "本当によろしいですか？";
+const char* ReallyAbortConfirmText = "本当に中断しますか？";
+const char* ReallyRetryConfirmText = "本当にやり直しますか？";
+const char* AbortCountsAsLossText = "中断すると負けになります。";
+const char* CannotAbortNowText = "今は中断できません。";
+const char* PauseMenuTexts[12] = {
+    "Pause menu 0",
+    "Pause menu 1",
+    "Pause menu 2",
+    "Pause menu 3",
+    "Pause menu 4",
+    "Pause menu 5",
+    "Pause menu 6",
+    "Pause menu 7",
+    "Pause menu 8",
+    "Pause menu 9",
+    "Pause menu 10",
+    "Pause menu 11",
+};
+const char* AbilityUpHintText = "Ability up hint";
+const char* ChallengeUnderwayTexts[4] = {
+    "Challenge underway 0",
+    "Challenge underway 1",
+    "Challenge underway 2",
+    "Challenge underway 3",
+};
+const char* CannotChangeEquipmentText = "今は装備を変更できません。";
+const char* ExperienceLabelTexts[3] = {"Experience label 0", "Experience label 1", "Experience label 2"};
+const char* AbilityCategoryTexts[4] = {
+    "Ability category 0",
+    "Ability category 1",
+    "Ability category 2",
+    "Ability category 3",
+};
+const char* AbilityTierFilterTexts[9] = {
+    "Ability tier filter 0",
+    "Ability tier filter 1",
+    "Ability tier filter 2",
+    "Ability tier filter 3",
+    "Ability tier filter 4",
+    "Ability tier filter 5",
+    "Ability tier filter 6",
+    "Ability tier filter 7",
+    "Ability tier filter 8",
+};
+const char* AbilityLearnPromptTexts[2] = {"Ability learn prompt 0", "Ability learn prompt 1"};
+const char* AbilityColorTagTexts[2] = {"Ability color tag 0", "Ability color tag 1"};
+const char* AbilityListHeaderTexts[3] = {"Ability list header 0", "Ability list header 1", "Ability list header 2"};
+const char* AbilityListHelpTexts[2] = {"Ability list help 0", "Ability list help 1"};
+const char* AbilityUnknownTexts[2] = {"Ability unknown 0", "Ability unknown 1"};
+const char* PauseYesNoTexts[2] = {"はい", "いいえ"};
+const char* ItemActionConfirmTexts[9] = {
+    "Item action confirm 0",
+    "Item action confirm 1",
+    "Item action confirm 2",
+    "Item action confirm 3",
+    "Item action confirm 4",
+    "Item action confirm 5",
+    "Item action confirm 6",
+    "Item action confirm 7",
+    "Item action confirm 8",
+};
+const char* ItemActionFailTexts[9] = {
+    "Item action fail 0",
+    "Item action fail 1",
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+    "Item action fail 5",
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+};
+const char* ItemUseRefusalTexts[9] = {
+    kEmptyBuiltin,
+    "Item use refusal 1",
+    "Item use refusal 2",
+    "Item use refusal 3",
+    "Item use refusal 4",
+    "Item use refusal 5",
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+};
+const char* RequestKindTexts[2] = {"Request kind 0", "Request kind 1"};
+const char* BountyLabelText = "Bounty label";
+const char* CompletionLabelText1 = "Completion label 1";
+const char* EquipmentLockedText = "Equipment locked";
+const char* BareHandsText = "素手";
+const char* DamageTypeTexts[4] = {"Damage type 0", "Damage type 1", "Damage type 2", "Damage type 3"};
+const char* SpeedRankTexts[4] = {"Speed rank 0", "Speed rank 1", "Speed rank 2", "Speed rank 3"};
+const char* NoMailText = "メールはありません。";
+const char* NoUnreadMailText = "未読のメールはありません。";
+const char* InboxTitleText = "受信ボックス";
+const char* ReceivedMailText = "受信メール";
+const char* MailCountFormatText = "%03d/%03d";
+const char* ChooseMailText = "メールを選んでください";
+const char* MailSenderFormatText = "%s %s";
+const char* SortOrderTexts[2] = {"Sort order 0", "Sort order 1"};
+const char* MailSortKeyTexts[3] = {"Mail sort key 0", "Mail sort key 1", "Mail sort key 2"};
+const char* PhoneMailTitleText = "Phone mail title";
+const char* MapCategoryTexts[6] = {
+    "Map category 0",
+    "Map category 1",
+    "Map category 2",
+    "Map category 3",
+    "Map category 4",
+    "Map category 5",
+};
+const char* MapSightNameTexts[12] = {
+    "Map sight name 0",
+    "Map sight name 1",
+    "Map sight name 2",
+    "Map sight name 3",
+    "Map sight name 4",
+    "Map sight name 5",
+    "Map sight name 6",
+    "Map sight name 7",
+    "Map sight name 8",
+    "Map sight name 9",
+    "Map sight name 10",
+    "Map sight name 11",
+};
+const char* MapFacilityTexts[4] = {"Map facility 0", "Map facility 1", "Map facility 2", "Map facility 3"};
+const char* MapButtonHintTexts[3] = {"Map button hint 0", "Map button hint 1", "Map button hint 2"};
+const char* NoMapText = "マップがありません。";
+const char* MapLegendGlyphText = "Map legend glyph";
+const char* ItemMoveGuideTexts[2] = {"Item move guide 0", "Item move guide 1"};
+const char* ItemCategoryTexts[5] = {
+    "Item category 0",
+    "Item category 1",
+    "Item category 2",
+    "Item category 3",
+    "Item category 4",
+};
+const char* ProtagonistInventoryTexts[4] = {
+    "Protagonist inventory 0",
+    "Protagonist inventory 1",
+    "Protagonist inventory 2",
+    "Protagonist inventory 3",
+};
+const char* EquipmentLabelText = "装備";
+const char* CompletionLabelText2 = "Completion label 2";
+const char* CompletionCategoryTexts[8] = {
+    "Completion category 0",
+    "Completion category 1",
+    "Completion category 2",
+    "Completion category 3",
+    "Completion category 4",
+    "Completion category 5",
+    "Completion category 6",
+    "Completion category 7",
+};
+const char* CompletionCountFormatText = "%03d/%03d";
+const char* CompletionCountColorFormatText = "%03d/%03d";
+const char* UnknownEntryText = "？？？";
+const char* NoEntryDashText = "－－－";
+const char* ProfileFieldTexts[12] = {
+    "Profile field 0",
+    "Profile field 1",
+    "Profile field 2",
+    "Profile field 3",
+    "Profile field 4",
+    "Profile field 5",
+    "Profile field 6",
+    "Profile field 7 %d",
+    "Profile field 8",
+    "Profile field 9 %d",
+    "Profile field 10",
+    "Profile field 11",
+};
+const char* WinStateTexts[2] = {"Win state 0", "Win state 1"};
+const char* AchievedText = "達成";
+const char* CompletionMinigameTitleText = kB_CompletionMinigameTitleText;
+const char* CompletionMinigameNameTexts[25] = {
+    "Completion minigame name 0",
+    "Completion minigame name 1",
+    "Completion minigame name 2",
+    "Completion minigame name 3",
+    "Completion minigame name 4",
+    "Completion minigame name 5",
+    "Completion minigame name 6",
+    "Completion minigame name 7",
+    "Completion minigame name 8",
+    "Completion minigame name 9",
+    "Completion minigame name 10",
+    "Completion minigame name 11",
+    "Completion minigame name 12",
+    "Completion minigame name 13",
+    "Completion minigame name 14",
+    "Completion minigame name 15",
+    "Completion minigame name 16",
+    "Completion minigame name 17",
+    "Completion minigame name 18",
+    "Completion minigame name 19",
+    "Completion minigame name 20",
+    "Completion minigame name 21",
+    "Completion minigame name 22",
+    "Completion minigame name 23",
+    "Completion minigame name 24",
+};
+const char* TenFrameScoreLabelText = "Ten frame score label";
+const char* TotalPointsLabelText = "Total points label";
+const char* TotalChipsLabelText = "Total chips label";
+const char* TotalWinsLabelText = "Total wins label";
+const char* NotTriedText = "未挑戦";
+const char* NotTriedNumberedText = "未挑戦";
+const char* CompletionRowTexts[8] = {
+    "Completion row 0",
+    "Completion row 1",
+    "Completion row 2",
+    "Completion row 3",
+    "Completion row 4",
+    "Completion row 5",
+    "Completion row 6",
+    "Completion row 7 %d",
+};
+const char* CompletionClubTitleText = kB_CompletionClubTitleText;
+const char* CompletionLockerTitleText = kB_CompletionLockerTitleText;
+const char* LockerAreaNameText1 = kB_LockerAreaNameText1;
+const char* LockerAreaNameText2 = kB_LockerAreaNameText2;
+const char* CompletionMealTitleText = kB_CompletionMealTitleText;
+const char* CompletionHeatActionTitleText = kB_CompletionHeatActionTitleText;
+const char* CompletionWeaponCraftTitleText = kB_CompletionWeaponCraftTitleText;
+const char* CraftListHeaderTexts[3] = {kB_CompletionWeaponCraftTitleText, "Craft list header 1", "Craft list header 2"};
+const char* CompletionArenaTexts[3] = {"Completion arena 0", "Completion arena 1", "Completion arena 2"};
+const char* CompletionPageTitleTexts[18] = {
+    kB_CompletionLockerTitleText,
+    kB_CompletionMealTitleText,
+    kB_CompletionWeaponCraftTitleText,
+    "Completion page title 3",
+    "Completion page title 4",
+    kB_CompletionMinigameTitleText,
+    kB_CompletionClubTitleText,
+    "Completion page title 7",
+    "Completion page title 8",
+    "Completion page title 9",
+    "Completion page title 10",
+    "Completion page title 11",
+    "Completion page title 12",
+    "Completion page title 13",
+    "Completion page title 14",
+    "Completion page title 15",
+    "Completion page title 16",
+    kB_CompletionHeatActionTitleText,
+};
+const char* ControlOptionNameTexts[16] = {
+    "Control option name 0",
+    "Control option name 1",
+    "Control option name 2",
+    "Control option name 3",
+    "Control option name 4",
+    "Control option name 5",
+    "Control option name 6",
+    "Control option name 7",
+    "Control option name 8",
+    "Control option name 9",
+    "Control option name 10",
+    "Control option name 11",
+    "Control option name 12",
+    "Control option name 13",
+    "Control option name 14",
+    "Control option name 15",
+};
+const char* AxisDirectionTexts[2] = {"ノーマル", "リバース"};
+const char* MinimapOrientationTexts[2] = {"Minimap orientation 0", "Minimap orientation 1"};
+const char* AbsentPresentTexts[2] = {"なし", "あり"};
+const char* FontChoiceTexts[3] = {"Font choice 0", "Font choice 1", "Font choice 2"};
+const char* ControlOptionHelpTexts[16] = {
+    "Control option help 0",
+    "Control option help 1",
+    "Control option help 2",
+    "Control option help 3",
+    "Control option help 4",
+    "Control option help 5",
+    "Control option help 6",
+    "Control option help 7",
+    "Control option help 8",
+    "Control option help 9",
+    "Control option help 10",
+    "Control option help 11",
+    "Control option help 12",
+    "Control option help 13",
+    "Control option help 14",
+    "Control option help 15",
+};
+const char* DisplayLabelText = "表示";
+const char* GraphicsCategoryText = "グラフィック";
+const char* GraphicsCategoryHelpText = "グラフィックの設定を変更します。";
+const char* ControlsCategoryText = "操作";
+const char* ControlsCategoryHelpText = "操作の設定を変更します。";
+const char* GameplayCategoryText = "ゲーム";
+const char* GameplayCategoryHelpText = "ゲームの設定を変更します。";
+const char* AudioCategoryText = "サウンド";
+const char* AudioCategoryHelpText = "サウンドの設定を変更します。";
+const char* QuitGameText = "ゲーム終了";
+const char* QuitGameHelpText = "ゲームを終了します。";
+const char* MasterVolumeText = "マスター音量";
+const char* MasterVolumeHelpText = "全体の音量を調整します。";
+const char* BgmVolumeText = "BGM音量";
+const char* BgmVolumeHelpText = "BGMの音量を調整します。";
+const char* EffectsVolumeText = "効果音音量";
+const char* EffectsVolumeHelpText = "効果音の音量を調整します。";
+const char* VoiceVolumeText = "ボイス音量";
+const char* VoiceVolumeHelpText = "ボイスの音量を調整します。";
+const char* CutsceneVolumeText = "ムービー音量";
+const char* CutsceneVolumeHelpText = "ムービーの音量を調整します。";
+const char* SpeakerTypeText = "スピーカー設定";
+const char* SpeakerTypeHelpText = "スピーカーの種類を選びます。";
+const char* SpeakerTypeChoiceTexts[3] = {"ステレオ", "5.1ch", "7.1ch"};
+const char* OutputDeviceText = "出力デバイス";
+const char* OutputDeviceHelpText = "音声の出力先を選びます。";
+const char* DisplayModeText = "画面モード";
+const char* DisplayModeHelpText = "画面の表示モードを選びます。";
+const char* ResolutionText = "解像度";
+const char* ResolutionHelpText = "画面の解像度を選びます。";
+const char* RefreshRateText = "リフレッシュレート";
+const char* RefreshRateHelpText = "画面のリフレッシュレートを選びます。";
+const char* VsyncText = "垂直同期";
+const char* VsyncHelpText = "垂直同期の有無を選びます。";
+const char* FpsLimitText = "フレームレート上限";
+const char* FpsLimitHelpText = "フレームレートの上限を選びます。";
+const char* FovText = "視野角";
+const char* FovHelpText = "カメラの視野角を調整します。";
+const char* DofText = "被写界深度";
+const char* DofHelpText = "被写界深度の有無を選びます。";
+const char* AdvancedGraphicsText = "詳細設定";
+const char* AdvancedGraphicsHelpText = "グラフィックの詳細を設定します。";
+const char* InputTypeText = "入力タイプ";
+const char* InputTypeHelpText = "操作に使う機器の種類を選びます。";
+const char* InputDeviceText = "入力デバイス";
+const char* InputDeviceHelpText = "操作に使う機器を選びます。";
+const char* GamepadText = "ゲームパッド";
+const char* KeyboardMouseText = "キーボード＆マウス";
+const char* FullscreenText = "フルスクリーン";
+const char* WindowedText = "ウィンドウ";
+const char* BorderlessText = "ボーダーレス";
+const char* LetterboxArtworkText = "Letterbox artwork";
+const char* LetterboxArtworkHelpText = "Letterbox artwork help";
+const char* TextureQualityText = "テクスチャ品質";
+const char* TextureQualityHelpText = "テクスチャの品質を選びます。";
+const char* TextureFilteringText = "テクスチャフィルタリング";
+const char* TextureFilteringHelpText = "テクスチャフィルタリングの品質を選びます。";
+const char* ShadowQualityText = "影の品質";
+const char* ShadowQualityHelpText = "影の品質を選びます。";
+const char* GeometryQualityText = "ジオメトリ品質";
+const char* GeometryQualityHelpText = "モデルの品質を選びます。";
+const char* AntiAliasingText = "アンチエイリアス";
+const char* AntiAliasingHelpText = "アンチエイリアスの方式を選びます。";
+const char* RenderScaleText = "レンダリングスケール";
+const char* RenderScaleHelpText = "描画解像度の倍率を選びます。";
+const char* ContrastSharpeningText = "Contrast sharpening";
+const char* ContrastSharpeningHelpText = "Contrast sharpening help";
+const char* SharpnessText = "シャープネス";
+const char* SharpnessHelpText = "シャープネスの強さを調整します。";
+const char* SsaoText = "Ssao";
+const char* SsaoHelpText = "Ssao help";
+const char* QualityLowText = "低";
+const char* QualityMediumText = "中";
+const char* QualityHighText = "高";
+const char* AnisotropyLevelTexts[5] = {"オフ", "2x", "4x", "8x", "16x"};
+const char* AntiAliasingOffText = "オフ";
+const char* FxaaText = "Fxaa";
+const char* CmaaText = "Cmaa";
+const char* SharpeningOffText = "オフ";
+const char* UpsampleSharpenText = "Upsample sharpen";
+const char* SharpenOnlyText = "Sharpen only";
+const char* GameModeText = "ゲームモード";
+const char* DeviceText = "デバイス";
+const char* PadIconText = "Pad icon";
+const char* PadIconChoiceTexts[4] = {
+    "Pad icon choice 0",
+    "Pad icon choice 1",
+    "Pad icon choice 2",
+    "Pad icon choice 3",
+};
+const char* CursorKindTexts[2] = {"Cursor kind 0", "Cursor kind 1"};
+const char* OnOffTexts[2] = {"オン", "オフ"};
+const char* ResolutionFormatText = "%d×%d";
+const char* RefreshRateFormatText = "%.2fHz";
+const char* LoadText = "ロード";
+const char* LoadHelpText = "セーブデータを読み込みます。";
+const char* ReturnToTitleText = "タイトルに戻る";
+const char* ReturnToTitleHelpText = "タイトル画面に戻ります。";
+const char* ReturnToDesktopText = "デスクトップに戻る";
+const char* ReturnToDesktopHelpText = "ゲームを終了してデスクトップに戻ります。";
+const char* JapaneseButtonLayoutText = "Japanese button layout";
+const char* JapaneseButtonLayoutHelpText = "Japanese button layout help";
+const char* LodDistanceText = "Lod distance";
+const char* LodDistanceHelpText = "Lod distance help";
+const char* CrowdDensityText = "Crowd density";
+const char* CrowdDensityHelpText = "Crowd density help";
+const char* DistanceNearText = "近";
+const char* DistanceMiddleText = "中";
+const char* DistanceFarText = "遠";
+const char* DistanceMaxText = "最大";
+const char* DensityNormalText = "標準";
+const char* DensityHighText = "高";
+const char* OptionCategoryTexts[5] = {
+    "Option category 0",
+    "Option category 1",
+    "Option category 2",
+    "Option category 3",
+    "Option category 4",
+};
+const char* GraphicsPresetText = "グラフィックプリセット";
+const char* GraphicsPresetHelpText = "グラフィック設定をまとめて選びます。";
+const char* CustomPresetText = "カスタム";
+const char* DirectInputText = "Direct input";
+const char* BindingContextAdventureText = "Binding context adventure";
+const char* BindingContextBattleText = "Binding context battle";
+const char* BindingContextUiText = "Binding context ui";
+const char* BindingContextDebugMenuText = "Binding context debug menu";
+const char* BindingContextCurrentSectionText = "Binding context current section";
+const char* BindingContextClubText = "Binding context club";
+const char* BindingContextMassageText = "Binding context massage";
+const char* BindingContextBilliardsText = "Binding context billiards";
+const char* BindingContextKaraokeText = "Binding context karaoke";
+const char* BindingContextBowlingText = "Binding context bowling";
+const char* BindingContextTintiroText = "Binding context tintiro";
+const char* BindingContextChohanText = "Binding context chohan";
+const char* BindingContextKoiKoiText = "Binding context koi koi";
+const char* BindingContextRouletteText = "Binding context roulette";
+const char* BindingContextPokerText = "Binding context poker";
+const char* BindingContextBlackjackText = "Binding context blackjack";
+const char* BindingContextCraneGameText = "Binding context crane game";
+const char* BindingContextQuizText = "Binding context quiz";
+const char* BindingContextShogiText = "Binding context shogi";
+const char* BindingContextMahjongText = "Binding context mahjong";
+const char* BindingContextBattingText = "Binding context batting";
+const char* BindingContextGolfText = "Binding context golf";
+const char* BindingContextOichokabuText = "Binding context oichokabu";
+const char* BindingContextFishingText = "Binding context fishing";
+const char* BindingContextDartsText = "Binding context darts";
+const char* BindingContextShootingText = "Binding context shooting";
+const char* BindingContextPachinkoText = "Binding context pachinko";
+const char* BindingContextChaseText = "Binding context chase";
+const char* BindingContextTableTennisText = "Binding context table tennis";
+const char* BindingContextBaccaratText = "Binding context baccarat";
+const char* BindingContextBoatChaseText = "Binding context boat chase";
+const char* PressAnyButtonText = "いずれかのボタンを押してください";
+const char* BindingContextSurvivalTagText = "Binding context survival tag";
+const char* PlayTimeLabelText = "プレイ時間";
+const char* CreateSaveInNewSlotText = "新しいスロットにセーブを作成";
+const char* SaveGameText = "ゲームをセーブする";
+const char* ManualSaveText = "手動";
+const char* SaveText = "セーブ";
+const char* CreateNewSaveText = "新しいセーブを作成";
+const char* LoadGameTitleText = "ＬＯＡＤ ＧＡＭＥ";
+const char* LoadCaptionText = "ロード";
+const char* DeleteText = "削除";
+const char* PressKeyToBindText = "割り当てるキーを押してください";
+const char* ShopPriceLabelTexts[2] = {"Shop price label 0", "Shop price label 1"};
+const char* FreeText = "無料";
+const char* HeldCountLabelText = "Held count label";
+const char* DiscardRefusalTexts[2] = {"Discard refusal 0", "Discard refusal 1"};
+const char* AlreadyOwnedText = "既に持っています。";
+const char* DiscardResultFormatTexts[2] = {"%sを捨てました。", "%sを送りました。"};
+const char* WeaponStatLabelTexts[6] = {
+    "Weapon stat label 0",
+    "Weapon stat label 1",
+    "Weapon stat label 2",
+    "Weapon stat label 3",
+    "Weapon stat label 4",
+    "Weapon stat label 5",
+};
+const char* WeaponServiceTexts[6] = {
+    "Weapon service 0",
+    "Weapon service 1",
+    "Weapon service 2",
+    "Weapon service 3",
+    "Weapon service 4 %s",
+    "Weapon service 5",
+};
+const char* RecipeShopTexts[4] = {"Recipe shop 0", "Recipe shop 1", "Recipe shop 2", "Recipe shop 3"};
+const char* HodanMealReactionTexts[10] = {
+    "Hodan meal reaction 0",
+    "Hodan meal reaction 1",
+    "Hodan meal reaction 2",
+    "Hodan meal reaction 3",
+    "Hodan meal reaction 4",
+    "Hodan meal reaction 5",
+    "Hodan meal reaction 6",
+    "Hodan meal reaction 7",
+    "Hodan meal reaction 8",
+    "Hodan meal reaction 9",
+};
+const char* SekimonMealReactionTexts[10] = {
+    "Sekimon meal reaction 0",
+    "Sekimon meal reaction 1",
+    "Sekimon meal reaction 2",
+    "Sekimon meal reaction 3",
+    "Sekimon meal reaction 4",
+    "Sekimon meal reaction 5",
+    "Sekimon meal reaction 6",
+    "Sekimon meal reaction 7",
+    "Sekimon meal reaction 8",
+    "Sekimon meal reaction 9",
+};
+const char* TorigaiMealReactionTexts[10] = {
+    "Torigai meal reaction 0",
+    "Torigai meal reaction 1",
+    "Torigai meal reaction 2",
+    "Torigai meal reaction 3",
+    "Torigai meal reaction 4",
+    "Torigai meal reaction 5",
+    "Torigai meal reaction 6",
+    "Torigai meal reaction 7",
+    "Torigai meal reaction 8",
+    "Torigai meal reaction 9",
+};
+const char* MinegawaMealReactionTexts[10] = {
+    "Minegawa meal reaction 0",
+    "Minegawa meal reaction 1",
+    "Minegawa meal reaction 2",
+    "Minegawa meal reaction 3",
+    "Minegawa meal reaction 4",
+    "Minegawa meal reaction 5",
+    "Minegawa meal reaction 6",
+    "Minegawa meal reaction 7",
+    "Minegawa meal reaction 8",
+    "Minegawa meal reaction 9",
+};
+const char* MealDislikeReactionTexts[4] = {
+    "Meal dislike reaction 0",
+    "Meal dislike reaction 1",
+    "Meal dislike reaction 2",
+    "Meal dislike reaction 3",
+};
+const char* ShopItemFlagTexts[2] = {"Shop item flag 0", "Shop item flag 1"};
+const char* SelectedWeaponStatsText = "Selected weapon stats";
+const char* SelectedArmorStatsText = "Selected armor stats";
+const char* CurrentEquipmentText = "現在の装備";
+const char* WeaponLabelText = "武器";
+const char* ArmorLabelText = "防具";
+const char* AttackPowerLabelText = "攻撃力";
+const char* BladePressureLabelText = "Blade pressure label";
+const char* BladeSpeedLabelText = "Blade speed label";
+const char* DefencePowerLabelText = "防御力";
+const char* HeldCountLabelText2 = "Held count label 2";
+const char* HeldToolsLabelText = "Held tools label";
+const char* StockFormatText1 = "%2d/%2d %s";
+const char* StockFormatText2 = "%2d/%2d";
+const char* StockFormatText3 = "%2d %s";
+const char* StockFormatText4 = "%2d";
+const char* PointsFormatText5 = "%2dP";
+const char* ItemUsePromptTextsA[3] = {kB_NoUsableItemText, kB_UseWhichItemText, kB_ConfirmUseItemText};
+const char* ItemUsePromptTextsB[3] = {kB_NoUsableItemText, kB_UseWhichItemText, kB_ConfirmUseItemText};
+const char* ItemUsePromptTextsC[3] = {kB_NoUsableItemText, kB_UseWhichItemText, kB_ConfirmUseItemText};
 const char* SpareEmptyText = kEmptyBuiltin;
 const char* ResultBlankTexts[2] = {kEmptyBuiltin, kEmptyBuiltin};
 const char* ProtagonistNameTexts[4] = {kB_HodanNameText, kB_SekimonNameText, kB_TorigaiNameText, kB_MinegawaNameText};
-const char* ProtagonistFullNameTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ProtagonistReadingTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ProtagonistKatakanaTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* ProtagonistLatinNameTexts[4] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DatePartnerFullNameTexts[7] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* LockerCompletionTexts[3] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
-const char* DatePartnerSlotTexts[10] = {kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin, kEmptyBuiltin};
+const char* ProtagonistFullNameTexts[4] = {
+    kB_HodanFullNameText,
+    kB_SekimonFullNameText,
+    kB_TorigaiFullNameText,
+    kB_MinegawaFullNameText,
+};
+const char* ProtagonistReadingTexts[4] = {
+    kB_HodanReadingText,
+    kB_SekimonReadingText,
+    kB_TorigaiReadingText,
+    kB_MinegawaReadingText,
+};
+const char* ProtagonistKatakanaTexts[4] = {
+    kB_HodanKatakanaText,
+    kB_SekimonKatakanaText,
+    kB_TorigaiKatakanaText,
+    kB_MinegawaKatakanaText,
+};
+const char* ProtagonistLatinNameTexts[4] = {
+    kB_HodanLatinText,
+    kB_SekimonLatinText,
+    kB_TorigaiLatinText,
+    kB_MinegawaLatinText,
+};
+const char* DatePartnerFullNameTexts[7] = {
+    kB_DatePartnerFullNameText1,
+    kB_DatePartnerFullNameText2,
+    kB_DatePartnerFullNameText3,
+    kB_DatePartnerFullNameText4,
+    kB_DatePartnerFullNameText5,
+    kB_DatePartnerFullNameText6,
+    kB_DatePartnerFullNameText7,
+};
+const char* LockerCompletionTexts[3] = {kB_CompletionLockerTitleText, kB_LockerAreaNameText1, kB_LockerAreaNameText2};
+const char* DatePartnerSlotTexts[10] = {
+    kB_DatePartnerFullNameText1,
+    kB_DatePartnerFullNameText2,
+    kB_DatePartnerFullNameText3,
+    kB_DatePartnerFullNameText4,
+    kB_DatePartnerFullNameText5,
+    kB_DatePartnerFullNameText6,
+    kB_DatePartnerFullNameText7,
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+    kEmptyBuiltin,
+};

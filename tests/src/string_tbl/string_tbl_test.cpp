@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/string_tbl/string_tbl_binding.h"
@@ -267,6 +268,202 @@ TEST_F(StringTable, LoaderGoneBeforeItsReadBindsNothing) {
     auto missing = LoadMissing<CFileStringTbl>(2u, 1u);
     EXPECT_EQ(missing->result, 0);
     EXPECT_TRUE(AllBuiltIn());
+}
+
+// Where an element of the binding list lives: its table's name and its element number.
+struct ElementName {
+    const char* table;
+    uint32_t index;
+};
+ElementName NameOf(const char** element) {
+    for (const TextTableInfo& t : TextTableCatalogue())
+        if (element >= t.elements && element < t.elements + t.count) return {t.name, uint32_t(element - t.elements)};
+    return {"?", 0};
+}
+
+// Whether every element the file feeds holds a readable text: not null, not empty, not the release notice.
+void ExpectEveryFedElementReadable(const char* when) {
+    for (const TextDirectBinding& b : TextDirectBindings()) {
+        const ElementName n = NameOf(b.element);
+        ASSERT_NE(*b.element, nullptr) << when << ": " << n.table << "[" << n.index << "]";
+        EXPECT_STRNE(*b.element, "") << when << ": " << n.table << "[" << n.index << "]";
+        EXPECT_NE(*b.element, StringTableReleasedText) << when << ": " << n.table << "[" << n.index << "]";
+    }
+}
+
+TEST_F(StringTable, EveryFedElementHoldsAReadableTextBeforeBinding) {
+    ASSERT_EQ(BoundStringTableImage(), nullptr);
+    ExpectEveryFedElementReadable("before binding");
+    // A copy starts out with its source's text, so it reads the same before binding too.
+    for (const TextCopyBinding& c : TextCopyBindings()) {
+        const ElementName n = NameOf(c.element);
+        EXPECT_EQ(*c.element, *c.source) << n.table << "[" << n.index << "]";
+    }
+    // The elements the binding leaves alone keep the empty text (or none).
+    EXPECT_EQ(ItemNameTexts[0], EmptyText);
+    EXPECT_EQ(BattleRatingDetailTexts[0], EmptyText);
+    EXPECT_EQ(PokerActionHelpTexts[0], nullptr);
+    EXPECT_STREQ(EmptyText, "");
+}
+
+// The conversions readers pass arguments for, element by element (elements `first` to `last` of the table);
+// every other fed element is printed as it stands and holds none.
+TEST_F(StringTable, BuiltInFormatTextsCarryTheConversionsTheirReadersPass) {
+    const struct Row {
+        const char* table;
+        uint32_t first;
+        uint32_t last;
+        const char* conversions;
+    } rows[] = {
+        {"TimesCountFormatText", 0, 0, "%d"},
+        {"TimesCountPaddedFormatText", 0, 0, "%2d"},
+        {"ItemGainedFormatText", 0, 0, "%s"},
+        {"ItemLostFormatText", 0, 0, "%s"},
+        {"ItemRepairedFormatText", 0, 0, "%s"},
+        {"AmmoRefilledFormatText", 0, 0, "%s"},
+        {"PlainFormatText", 0, 0, "%s"},
+        {"ExperiencePointsFormatText", 0, 0, "%d"},
+        {"ArenaPointsFormatText", 0, 0, "%d"},
+        {"ArenaRestrictedFormatText", 0, 0, "%s"},
+        {"TagPartnerConfirmFormatText", 0, 0, "%s"},
+        {"SaveDataNumberFormatText", 0, 0, "%02d"},
+        {"HitRequestLabelTexts", 1, 1, "%s"},
+        {"BattleResultValueFormatTexts", 0, 0, "%9d"},
+        {"BattleResultValueFormatTexts", 1, 1, "%1.1f"},
+        {"BattleResultValueFormatTexts", 2, 2, "%9d"},
+        {"BattleResultValueFormatTexts", 3, 3, "%2d"},
+        {"BattleResultValueFormatTexts", 4, 4, "%1.1f"},
+        {"TournamentRoundFormatTexts", 0, 2, "%s"},
+        {"TournamentPrizeFormatTexts", 0, 2, "%d"},
+        {"TournamentFeeFormatText", 0, 0, "%d"},
+        {"OrderRewardLabelTexts", 3, 3, "%d"},
+        {"OrderTimeBonusTexts", 2, 2, "%d"},
+        {"CompleteBonusTexts", 1, 1, "%d"},
+        {"TotalPrizeMoneyTexts", 1, 1, "%d"},
+        {"TrainingPeriodTexts", 1, 1, "%d"},
+        {"EquipSlotsLeftFormatText", 0, 0, "%d"},
+        {"WinLossFormatText", 0, 0, "%d %d"},
+        {"TurnCountFormatText", 0, 0, "%d"},
+        {"LevelFormatText", 0, 0, "%d"},
+        {"ItemCountFormatText", 0, 0, "%d"},
+        {"BattleRatingDetailTexts", 1, 3, "%d"},
+        {"NetRankingBusyFormatText", 0, 0, "%c %c %c"},
+        {"RewardMessageTexts", 0, 0, "%d"},
+        {"RewardMessageTexts", 1, 3, "%s"},
+        {"KeepDisplaySettingCountdownText", 0, 0, "%i"},
+        {"ItemNameTexts", 1035, 1040, "%s"},
+        {"KaraokeSongRecordFormatTexts", 0, 0, "%d %d %d"},
+        {"RoundsOfFormatText", 0, 0, "%d"},
+        {"BettorsFormatText", 0, 0, "%d %5d"},
+        {"PointsFormatText1", 0, 0, "%d"},
+        {"ShogiOpeningTexts", 6, 6, "%d"},
+        {"ShogiMoveFormatTexts", 0, 0, "%s"},
+        {"ShogiMoveFormatTexts", 1, 1, "%s %s"},
+        {"ShogiMoveFormatTexts", 2, 2, "%3d"},
+        {"ShogiMoveFormatTexts", 4, 4, "%d"},
+        {"MonthFormatText1", 0, 0, "%d"},
+        {"MonthFormatText2", 0, 0, "%d"},
+        {"MonthFormatText3", 0, 0, "%s"},
+        {"PointsFormatText2", 0, 0, "%2d"},
+        {"PointsFormatText3", 0, 0, "%d"},
+        {"PointsFormatText4", 0, 0, "%d"},
+        {"TotalPointsFormatText", 0, 0, "%d"},
+        {"KoiKoiRoundsFormatText", 0, 0, "%d"},
+        {"TotalStakeFormatText", 0, 0, "%d %d %d"},
+        {"CatchReportFormatText1", 0, 0, "%s %d"},
+        {"CatchReportFormatText2", 0, 0, "%s %d"},
+        {"CaseContentFormatText", 0, 0, "%s"},
+        {"FishRecordFormatText", 0, 0, "%s %d %s"},
+        {"RegularCustomersFormatText", 0, 0, "%d"},
+        {"GolfPracticeMenuTexts", 6, 6, "%s"},
+        {"GolfSlopeFormatTexts", 0, 5, "%d"},
+        {"GolfSlopeFormatTexts", 8, 8, "%.1f"},
+        {"OichokabuStakeFormatText", 0, 0, "%d"},
+        {"OichokabuResultFormatText", 0, 0, "%d"},
+        {"RouletteBetPromptFormatText", 0, 0, "%d"},
+        {"RouletteOddsRemainFormatText", 0, 0, "%d %s"},
+        {"RouletteOddsBetFormatText", 0, 0, "%d %s"},
+        {"RouletteOddsMaxFormatText", 0, 0, "%d"},
+        {"RouletteTotalsFormatText", 0, 0, "%s %s"},
+        {"OrdinalSuffixFormatTexts", 0, 3, "%d"},
+        {"MahjongScoreUnitTexts", 9, 11, "%2d"},
+        {"BilliardsFirstPlayerFormatText", 0, 0, "%s"},
+        {"BilliardsTurnFormatText", 0, 0, "%s"},
+        {"BilliardsGroupDecidedFormatText", 0, 0, "%s %s %s %s"},
+        {"BilliardsResultFormatText1", 0, 0, "%5s %5s %5s %5s %5s"},
+        {"BilliardsResultFormatText2", 0, 0,
+         "%s %-10s %s %s %10s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s "
+         "%5s"},
+        {"BilliardsResultFormatText3", 0, 0, "%s %-10s %s %s %10s %s %-5s %s %s %5s"},
+        {"BallsLeftFormatText", 0, 0, "%s"},
+        {"MailCountFormatText", 0, 0, "%03d %03d"},
+        {"MailSenderFormatText", 0, 0, "%s %s"},
+        {"CompletionCountFormatText", 0, 0, "%03d %03d"},
+        {"CompletionCountColorFormatText", 0, 0, "%03d %03d"},
+        {"ProfileFieldTexts", 7, 7, "%d"},
+        {"ProfileFieldTexts", 9, 9, "%d"},
+        {"CompletionRowTexts", 7, 7, "%d"},
+        {"ResolutionFormatText", 0, 0, "%d %d"},
+        {"RefreshRateFormatText", 0, 0, "%.2f"},
+        {"DiscardResultFormatTexts", 0, 1, "%s"},
+        {"WeaponServiceTexts", 4, 4, "%s"},
+        {"StockFormatText1", 0, 0, "%2d %2d %s"},
+        {"StockFormatText2", 0, 0, "%2d %2d"},
+        {"StockFormatText3", 0, 0, "%2d %s"},
+        {"StockFormatText4", 0, 0, "%2d"},
+        {"PointsFormatText5", 0, 0, "%2d"},
+    };
+    std::set<std::pair<std::string, uint32_t>> listed;
+    for (const Row& r : rows)
+        for (uint32_t i = r.first; i <= r.last; ++i) listed.insert({r.table, i});
+    for (const TextDirectBinding& b : TextDirectBindings()) {
+        const ElementName n = NameOf(b.element);
+        const char* expected = "";
+        for (const Row& r : rows)
+            if (std::strcmp(r.table, n.table) == 0 && n.index >= r.first && n.index <= r.last) expected = r.conversions;
+        char found[512];
+        ListTextConversions(*b.element, found, sizeof found);
+        EXPECT_STREQ(found, expected) << n.table << "[" << n.index << "] \"" << *b.element << "\"";
+        // The binding list asks the file for the same conversions.
+        EXPECT_STREQ(b.conversions != nullptr ? b.conversions : "", expected) << n.table << "[" << n.index << "]";
+        listed.erase({n.table, n.index});
+    }
+    EXPECT_TRUE(listed.empty()) << "a listed format element the file does not feed: "
+                                << (listed.empty() ? "" : listed.begin()->first);
+}
+
+// A file that cannot be used binds nothing: the built-in texts stay in force, readable, through the loader's
+// life and after it is gone.
+TEST_F(StringTable, AFileThatCannotBeUsedLeavesTheBuiltInTextsInForce) {
+    const struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"string offset past the end", write_string_table(FullTexts(), {.badStringOffsetTable = 208})},
+        {"file cut short", write_string_table(FullTexts(), {.cutBytes = 5})},
+        {"855 tables", write_string_table(FullTexts(855))},
+        {"shorter than its header", std::string(6, '\0')},
+    };
+    const std::vector<const char*> before = [] {
+        std::vector<const char*> v;
+        for (const TextDirectBinding& b : TextDirectBindings()) v.push_back(*b.element);
+        return v;
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadTexts(c.bytes);
+        EXPECT_EQ(BoundStringTableImage(), nullptr);
+        ExpectEveryFedElementReadable(c.what);
+        for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(*TextDirectBindings()[i].element, before[i]) << i;
+        loader_.reset();
+        ExpectEveryFedElementReadable(c.what);
+    }
+    auto missing = LoadMissing<CFileStringTbl>(2u, 1u);
+    EXPECT_EQ(missing->result, 0);
+    ExpectEveryFedElementReadable("no file");
+    EXPECT_STRNE(TitleMenuTexts[0], "");
+    EXPECT_STRNE(TitleMenuHelpTexts[0], "");
+    EXPECT_EQ(TitleMenuTexts[3], PremiumAdventureTitleText);
 }
 
 TEST(TextConversions, ListsEachConversionAsWritten) {
