@@ -47,9 +47,9 @@ constexpr char kB_BilliardsPlaceCueBallText[] = "手球を配置してくださ�
 constexpr char kB_ThinkingText[] = "考え中…";
 constexpr char kB_BilliardsChoosePocketText[] = "球を落とすポケットを選択してください。";
 // Texts that other tables' elements copy.
-constexpr char kB_NoUsableItemText[] = "使えるアイテムがありません。";
-constexpr char kB_UseWhichItemText[] = "どのアイテムを使いますか？";
-constexpr char kB_ConfirmUseItemText[] = "このアイテムを使いますか？";
+constexpr char kB_NoUsableItemText[] = "使える物は持っていない。";
+constexpr char kB_UseWhichItemText[] = "何を使おうか。";
+constexpr char kB_ConfirmUseItemText[] = "本当に使っていいですか？";
 constexpr char kB_SpecialGamesTitleText[] = "スペシャルゲーム";
 constexpr char kB_PremiumAdventureTitleText[] = "プレミアムアドベンチャー";
 constexpr char kB_ExtraTitleText[] = "エクストラ";
@@ -88,8 +88,8 @@ constexpr char kB_DatePartnerGivenNameText7[] = "Date partner given name 7";
 constexpr char kB_KaraokeDuetPartnerText1[] = "Karaoke duet partner 1";
 constexpr char kB_KaraokeDuetPartnerText2[] = "Karaoke duet partner 2";
 constexpr char kB_KaraokeDuetPartnerText3[] = "Karaoke duet partner 3";
-constexpr char kB_PlayerOneText[] = "1P";
-constexpr char kB_PlayerTwoText[] = "2P";
+constexpr char kB_PlayerOneText[] = "１Ｐ";
+constexpr char kB_PlayerTwoText[] = "２Ｐ";
 constexpr char kB_CompletionMinigameTitleText[] = "Completion minigame title";
 constexpr char kB_CompletionClubTitleText[] = "Completion club title";
 constexpr char kB_CompletionLockerTitleText[] = "Completion locker title";
@@ -107,9 +107,9 @@ const char* TripleQuestionText = "？？？";
 const char* NoUsableItemText = kB_NoUsableItemText;
 const char* UseWhichItemText = kB_UseWhichItemText;
 const char* ConfirmUseItemText = kB_ConfirmUseItemText;
-const char* NoPlaceableItemText = "置けるアイテムがありません。";
-const char* PlaceWhichItemText = "どのアイテムを置きますか？";
-const char* ConfirmPlaceItemText = "このアイテムを置きますか？";
+const char* NoPlaceableItemText = "置けそうな物は持っていない。";
+const char* PlaceWhichItemText = "何を置こうか。";
+const char* ConfirmPlaceItemText = "本当に置いていいですか？";
 const char* TimesCountFormatText = "%d回";
 const char* TimesCountPaddedFormatText = "%2d回";
 const char* YenUnitText = kB_YenUnitText;
@@ -239,7 +239,7 @@ const char* ArenaTitleNameTexts[10] = {
 const char* ArenaTopTitleText = "Arena top title";
 const char* NicknameLabelText = "Nickname label";
 const char* TagTeamLabelText = "Tag team label";
-const char* EarnedTitleLabelText = "Earned title label";
+const char* EarnedTitleLabelText = "獲得タイトル";
 const char* HodanFighterProfileTexts[7] = {
     "Hodan fighter profile 0",
     "Hodan fighter profile 1",
@@ -448,7 +448,7 @@ const char* DiscipleRankTexts[5] = {
     "Disciple rank 3",
     "Disciple rank 4",
 };
-const char* TrainingPeriodTexts[2] = {"Training period 0", "Training period 1 %d"};
+const char* TrainingPeriodTexts[2] = {"Training period 0", "%dターン目"};
 const char* PracticeMenuTexts[9] = {
     "Practice menu 0",
     "Practice menu 1",
@@ -500,16 +500,16 @@ const char* SkillListTitleTexts[2] = {"Skill list title 0", "Skill list title 1"
 const char* DojoFacilityStatusText = "Dojo facility status";
 const char* PracticeLevelText = "Practice level";
 const char* TotalPrizeLabelText = "Total prize label";
-const char* CareerRecordLabelText = "Career record label";
+const char* CareerRecordLabelText = "通算成績";
 const char* TurnsUsedLabelText = "Turns used label";
-const char* ConqueredMatchLabelText = "Conquered match label";
+const char* ConqueredMatchLabelText = "制覇マッチ数";
 const char* TrainedDisciplesLabelText = "Trained disciples label";
-const char* ChampionText = "チャンピオン";
-const char* WinLossFormatText = "%d勝 %d敗";
+const char* ChampionText = "優　勝";
+const char* WinLossFormatText = "%d勝%d敗";
 const char* TurnCountFormatText = "%dターン";
 const char* FacilityUpgradeMenuText = "Facility upgrade menu";
 const char* LevelFormatText = "Lv.%d";
-const char* ItemCountFormatText = "×%d";
+const char* ItemCountFormatText = "%d個";
 const char* DiscipleResultLabelTexts[6] = {
     "Disciple result label 0",
     "Disciple result label 1",
@@ -532,8 +532,8 @@ const char* TrainingTournamentRoundTexts[3] = {
     "Training tournament round 1",
     "Training tournament round 2",
 };
-const char* DefenceCountText = "Defence count";
-const char* MaxDefenceCountText = "Max defence count";
+const char* DefenceCountText = "防衛回数：-";
+const char* MaxDefenceCountText = "最多防衛回数：-";
 const char* BattleRatingLabelText = "Battle rating label";
 const char* BattleRatingDetailTexts[8] = {
     kEmptyBuiltin,
@@ -1944,9 +1944,9 @@ const char* CasinoOpponentNameTexts[13] = {
     "Casino opponent name 11",
     "Casino opponent name 12",
 };
-const char* HostessAStageNameText = "Hostess a stage name";
-const char* HostessBStageNameText = "Hostess b stage name";
-const char* HostessCStageNameText = "Hostess c stage name";
+const char* HostessAStageNameText = "<Name:ホステスA：源氏名>";
+const char* HostessBStageNameText = "<Name:ホステスB：源氏名>";
+const char* HostessCStageNameText = "<Name:ホステスC：源氏名>";
 const char* ClubTrainingHostessNameText = "Club training hostess name";
 const char* ClubTrainingRivalNameText = "Club training rival name";
 const char* SubstitutionPrefixText = "Substitution prefix";
@@ -2051,12 +2051,7 @@ const char* ShogiTrialNameTexts[11] = {
     "Shogi trial name 9",
     "Shogi trial name 10",
 };
-const char* ChohanBetKindTexts[4] = {
-    "Chohan bet kind 0",
-    "Chohan bet kind 1",
-    "Chohan bet kind 2",
-    "Chohan bet kind 3",
-};
+const char* ChohanBetKindTexts[4] = {"丁", "半", "１つの出目予想", "２つの出目予想"};
 const char* ChohanOddEvenTexts[2] = {"丁", "半"};
 const char* ChohanContinueChoiceTexts[2] = {"Chohan continue choice 0", "Chohan continue choice 1"};
 const char* ChohanYesNoTexts[2] = {"はい", "いいえ"};
@@ -2084,7 +2079,7 @@ const char* RoundsOfFormatText = "%d回戦";
 const char* BetPointLabelTexts[3] = {"Bet point label 0", "Bet point label 1", "Bet point label 2"};
 const char* BetStatusLabelText = "Bet status label";
 const char* BettorsFormatText = "%d人 %5d";
-const char* PointsFormatText1 = "%dP";
+const char* PointsFormatText1 = "%d点";
 const char* CurrentWinPointsLabelText = "Current win points label";
 const char* ShogiPromoteChoiceTexts[2] = {"Shogi promote choice 0", "Shogi promote choice 1"};
 const char* ShogiUndoPromptTexts[5] = {
@@ -2126,7 +2121,7 @@ const char* ShogiRuleMenuTexts[4] = {
     "Shogi rule menu 3",
 };
 const char* ShogiSetupLabelTexts[3] = {"Shogi setup label 0", "Shogi setup label 1", "Shogi setup label 2"};
-const char* DiceThrowTexts[5] = {"Dice throw 0", "Dice throw 1", "Dice throw 2", "Dice throw 3", "Dice throw 4"};
+const char* DiceThrowTexts[5] = {"一投目", "二投目", "三投目", "出目なし", "ションベン"};
 const char* ShogiMoveFormatTexts[5] = {
     "Shogi move 0 %s",
     "Shogi move 1 %s %s",
@@ -2148,63 +2143,63 @@ const char* ClubBillTexts[6] = {
     "Club bill 4",
     "Club bill 5",
 };
-const char* KoiKoiSakeRuleText = "Koi koi sake rule";
-const char* KoiKoiCountLabelText = "Koi koi count label";
+const char* KoiKoiSakeRuleText = "月見酒・花見酒";
+const char* KoiKoiCountLabelText = "回数";
 const char* MonthFormatText1 = "%d月";
 const char* MonthFormatText2 = "%d月";
 const char* MonthFormatText3 = "%s";
-const char* PointsFormatText2 = "%2dP";
-const char* PointsFormatText3 = "%dP";
-const char* PointsFormatText4 = "%dP";
-const char* TotalPointsFormatText = "合計 %dP";
-const char* KoiKoiFiveBrightsText = "Koi koi five brights";
-const char* KoiKoiFourBrightsText = "Koi koi four brights";
-const char* KoiKoiRainyFourBrightsText = "Koi koi rainy four brights";
-const char* KoiKoiThreeBrightsText = "Koi koi three brights";
-const char* KoiKoiFlowerViewingText = "Koi koi flower viewing";
-const char* KoiKoiMoonViewingText = "Koi koi moon viewing";
-const char* KoiKoiBoarDeerButterflyText = "Koi koi boar deer butterfly";
-const char* KoiKoiRedRibbonsText = "Koi koi red ribbons";
-const char* KoiKoiBlueRibbonsText = "Koi koi blue ribbons";
-const char* KoiKoiAnimalsText = "Koi koi animals";
-const char* KoiKoiRibbonsText = "Koi koi ribbons";
-const char* KoiKoiChaffText = "Koi koi chaff";
-const char* KoiKoiFourOfMonthText = "Koi koi four of month";
-const char* KoiKoiPairsText = "Koi koi pairs";
-const char* KoiKoiResultText = "Koi koi result";
+const char* PointsFormatText2 = "%2d点";
+const char* PointsFormatText3 = "%d点";
+const char* PointsFormatText4 = "%d点";
+const char* TotalPointsFormatText = "合計 %d 点";
+const char* KoiKoiFiveBrightsText = "五光";
+const char* KoiKoiFourBrightsText = "四光";
+const char* KoiKoiRainyFourBrightsText = "雨四光";
+const char* KoiKoiThreeBrightsText = "三光";
+const char* KoiKoiFlowerViewingText = "花見酒";
+const char* KoiKoiMoonViewingText = "月見酒";
+const char* KoiKoiBoarDeerButterflyText = "猪鹿蝶";
+const char* KoiKoiRedRibbonsText = "赤短";
+const char* KoiKoiBlueRibbonsText = "青短";
+const char* KoiKoiAnimalsText = "タネ";
+const char* KoiKoiRibbonsText = "タン";
+const char* KoiKoiChaffText = "カス";
+const char* KoiKoiFourOfMonthText = "手四";
+const char* KoiKoiPairsText = "食付";
+const char* KoiKoiResultText = "結果";
 const char* KoiKoiRoundsFormatText = "%d回戦";
 const char* OpponentLabelText = "Opponent label";
-const char* YouWinText = "あなたの勝ち";
-const char* YouLoseText = "あなたの負け";
-const char* DrawText = "引き分け";
-const char* StakePointsLabelText = "Stake points label";
+const char* YouWinText = "あなたの勝ちです！";
+const char* YouLoseText = "あなたの負けです。";
+const char* DrawText = "同点です。";
+const char* StakePointsLabelText = "賭け点";
 const char* TotalStakeFormatText = "%d %d %d";
-const char* ChangeSettingsText = "Change settings";
-const char* ChooseDealerText = "Choose dealer";
-const char* YouAreDealerText = "You are dealer";
-const char* OpponentIsDealerText = "Opponent is dealer";
+const char* ChangeSettingsText = "設定の変更";
+const char* ChooseDealerText = "親を決定します。どちらか選択してください。";
+const char* YouAreDealerText = "あなたが親です。";
+const char* OpponentIsDealerText = "相手が親です。";
 const char* DealerChangesText = "Dealer changes";
 const char* RateLabelText = "Rate label";
-const char* GameStartText = "Game start";
+const char* GameStartText = "ゲーム開始";
 const char* ChangeSettingsMenuText = "Change settings menu";
-const char* RuleExplanationText = "Rule explanation";
-const char* YakuListText = "Yaku list";
+const char* RuleExplanationText = "ルール説明";
+const char* YakuListText = "役一覧";
 const char* KoiKoiDecideGlyphText = "Koi koi decide glyph";
 const char* KoiKoiBackGlyphText = "Koi koi back glyph";
-const char* KoiKoiHeldPointsText = "Koi koi held points";
-const char* KoiKoiDifficultyText = "Koi koi difficulty";
-const char* DoubleAboveSevenText = "Double above seven";
-const char* ConfirmSettingsText = "Confirm settings";
-const char* RuleExplanationMenuText = "Rule explanation menu";
-const char* YakuListMenuText = "Yaku list menu";
-const char* KoiKoiCloseText = "Koi koi close";
-const char* KoiKoiText = "こいこい";
-const char* NoKoiKoiText = "勝負";
-const char* PlayAgainText = "もう一度遊ぶ";
-const char* QuitMatchText = "Quit match";
-const char* TooFewPointsText = "Too few points";
-const char* MonthNumeralTexts[12] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
-const char* KoiKoiDifficultyUnlockTexts[2] = {"Koi koi difficulty unlock 0", "Koi koi difficulty unlock 1"};
+const char* KoiKoiHeldPointsText = "持ち点";
+const char* KoiKoiDifficultyText = "難易度";
+const char* DoubleAboveSevenText = "7点以上2倍点";
+const char* ConfirmSettingsText = "設定の確認";
+const char* RuleExplanationMenuText = "ルールの説明";
+const char* YakuListMenuText = "役一覧表示";
+const char* KoiKoiCloseText = "閉じる";
+const char* KoiKoiText = "こいこいする";
+const char* NoKoiKoiText = "こいこいしない";
+const char* PlayAgainText = "もう一度勝負する";
+const char* QuitMatchText = "終了する";
+const char* TooFewPointsText = "持ち点が200点より少ないので勝負できません。";
+const char* MonthNumeralTexts[12] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
+const char* KoiKoiDifficultyUnlockTexts[2] = {"難易度：上級が解放されました。", "難易度：最上級が解放されました。"};
 const char* GameStartText2 = "Game start 2";
 const char* RuleExplanationText2 = "Rule explanation 2";
 const char* NoBaitText = "No bait";
@@ -2303,16 +2298,16 @@ const char* ClubSalesLabelTexts[7] = {
     "Club sales label 5",
     "Club sales label 6",
 };
-const char* GolfRentalText = "Golf rental";
-const char* GolfNoValueText = "Golf no value";
+const char* GolfRentalText = "レンタル";
+const char* GolfNoValueText = "---";
 const char* GolfPracticeMenuTexts[7] = {
-    "Golf practice menu 0",
-    "Golf practice menu 1",
-    "Golf practice menu 2",
-    "Golf practice menu 3",
+    "次のショット",
+    "はじめから練習",
+    "打ち直す",
+    "練習をやめる",
     "Golf practice menu 4",
     "Golf practice menu 5",
-    "Golf practice menu 6 %s",
+    "%sの番です",
 };
 const char* GolfSlopeFormatTexts[9] = {
     "Golf slope 0 %d",
@@ -2368,7 +2363,7 @@ const char* NotEnoughChipsText = "チップが足りません。";
 const char* RouletteBetSpotLimitText = "Roulette bet spot limit";
 const char* RouletteTotalsFormatText = "Roulette totals %s %s";
 const char* ContinueQuestionText = "続けますか？";
-const char* BetChipsLabelText = "ベット";
+const char* BetChipsLabelText = "賭けチップ";
 const char* HeldChipsLabelText = "所持チップ";
 const char* CasinoHelpMenuTexts[4] = {
     "Casino help menu 0",
@@ -2376,30 +2371,16 @@ const char* CasinoHelpMenuTexts[4] = {
     "Casino help menu 2",
     "Casino help menu 3",
 };
-const char* BlackjackInsurancePromptText = "Blackjack insurance prompt";
-const char* BetCaptionText = "Bet caption";
-const char* RebetCaptionText = "Rebet caption";
-const char* BlackjackActionTexts[5] = {"ヒット", "スタンド", "ダブルダウン", "スプリット", "サレンダー"};
-const char* BlackjackDeckRuleTexts[4] = {
-    "Blackjack deck rule 0",
-    "Blackjack deck rule 1",
-    "Blackjack deck rule 2",
-    "Blackjack deck rule 3",
-};
+const char* BlackjackInsurancePromptText = "インシュアランスしますか？";
+const char* BetCaptionText = "BET";
+const char* RebetCaptionText = "REBET";
+const char* BlackjackActionTexts[5] = {"HIT", "STAND", "DOUBLEDOWN", "SPLIT", "SURRENDER"};
+const char* BlackjackDeckRuleTexts[4] = {"通常のルール", "2/3/4のカード無し", "7/8/9のカード無し", "J/Q/Kのカード無し"};
 const char* BlackjackRateTexts[2] = {"Blackjack rate 0", "Blackjack rate 1"};
-const char* BlackjackChallengeChoiceTexts[3] = {
-    "Blackjack challenge choice 0",
-    "Blackjack challenge choice 1",
-    "Blackjack challenge choice 2",
-};
+const char* BlackjackChallengeChoiceTexts[3] = {"チャレンジする", "通常のゲームを続ける", "やめる"};
 const char* CasinoDuelChoiceTexts[3] = {"Casino duel choice 0", "Casino duel choice 1", "Casino duel choice 2"};
-const char* BlackjackContinueChoiceTexts[2] = {"Blackjack continue choice 0", "Blackjack continue choice 1"};
-const char* BlackjackTotalsLabelTexts[4] = {
-    "Blackjack totals label 0",
-    "Blackjack totals label 1",
-    "Blackjack totals label 2",
-    "Blackjack totals label 3",
-};
+const char* BlackjackContinueChoiceTexts[2] = {"ゲームを続ける", "やめる"};
+const char* BlackjackTotalsLabelTexts[4] = {"BET", "配当", "合計", "獲得"};
 const char* UnknownChickText = "Unknown chick";
 const char* ChickNameTexts[23] = {
     "Chick name 0",
@@ -2435,38 +2416,34 @@ const char* OrdinalSuffixFormatTexts[4] = {"%d位", "%d位", "%d位", "%d位"};
 const char* LevelCaptionText = "Level caption";
 const char* PokerActionHelpTexts[7] = {
     nullptr,
-    "Poker action help 1",
-    "Poker action help 2",
-    "Poker action help 3",
-    "Poker action help 4",
-    "Poker action help 5",
-    "Poker action help 6",
+    "チップを出さず次の人に回します",
+    "前の人と同額のチップを出します",
+    "前の人より多いチップを出します",
+    "決まった額のチップを出します",
+    "賭けを止めこの勝負を降ります",
+    "このラウンドを終了します",
 };
-const char* PokerContinueChoiceTexts[2] = {"Poker continue choice 0", "Poker continue choice 1"};
+const char* PokerContinueChoiceTexts[2] = {"ゲームを続ける", "やめる"};
 const char* PokerLimitTexts[2] = {"Poker limit 0", "Poker limit 1"};
-const char* PokerHelpMenuTexts[3] = {"Poker help menu 0", "Poker help menu 1", "Poker help menu 2"};
+const char* PokerHelpMenuTexts[3] = {"基本ルール", "役一覧", "閉じる"};
 const char* PokerLimitPromptText = "Poker limit prompt";
-const char* BaccaratContinueChoiceTexts[2] = {"Baccarat continue choice 0", "Baccarat continue choice 1"};
-const char* BaccaratOutcomeTexts[3] = {"Baccarat outcome 0", "Baccarat outcome 1", "Baccarat outcome 2"};
-const char* BaccaratOutcomeCaptionTexts[3] = {
-    "Baccarat outcome caption 0",
-    "Baccarat outcome caption 1",
-    "Baccarat outcome caption 2",
-};
+const char* BaccaratContinueChoiceTexts[2] = {"ゲームを続ける", "やめる"};
+const char* BaccaratOutcomeTexts[3] = {"引き分け", "バンカー勝利", "プレイヤー勝利"};
+const char* BaccaratOutcomeCaptionTexts[3] = {"TIE", "BANKER", "PLAYER"};
 const char* BilliardsBonusPoseText = "Billiards bonus pose";
 const char* MahjongScoreUnitTexts[16] = {
-    "Mahjong score unit 0",
-    "Mahjong score unit 1",
+    "飜",
+    "符",
     "Mahjong score unit 2",
-    "Mahjong score unit 3",
-    "Mahjong score unit 4",
-    "Mahjong score unit 5",
-    "Mahjong score unit 6",
-    "Mahjong score unit 7",
-    "Mahjong score unit 8",
-    "Mahjong score unit 9 %2d",
-    "Mahjong score unit 10 %2d",
-    "Mahjong score unit 11 %2d",
+    "位",
+    "ドラ",
+    "裏ドラ",
+    "総所持点棒",
+    "<Action:Button_Circle@Mahjong>やめる",
+    "<Action:Button_Square@Mahjong>ウィンドウを消す",
+    "連続%2d回防衛中",
+    "　　%2d回防衛中",
+    "最高防衛回数　%2d回",
     "Mahjong score unit 12",
     "Mahjong score unit 13",
     "Mahjong score unit 14",
@@ -2480,12 +2457,7 @@ const char* MahjongMenuTexts[6] = {
     "Mahjong menu 4",
     "Mahjong menu 5",
 };
-const char* MahjongRuleLabelTexts[4] = {
-    "Mahjong rule label 0",
-    "Mahjong rule label 1",
-    "Mahjong rule label 2",
-    "Mahjong rule label 3",
-};
+const char* MahjongRuleLabelTexts[4] = {"喰いタン", "裏ドラ", "カンドラ", "カン裏ドラ"};
 const char* MahjongCallTexts[7] = {kEmptyBuiltin, "チー", "ポン", "カン", "リーチ", "ロン", "ツモ"};
 const char* MahjongAbortiveTexts[10] = {
     kEmptyBuiltin,
@@ -2500,22 +2472,22 @@ const char* MahjongAbortiveTexts[10] = {
     "Mahjong abortive 9",
 };
 const char* MahjongRoundNameTexts[16] = {
-    "Mahjong round name 0",
-    "Mahjong round name 1",
-    "Mahjong round name 2",
-    "Mahjong round name 3",
-    "Mahjong round name 4",
-    "Mahjong round name 5",
-    "Mahjong round name 6",
-    "Mahjong round name 7",
-    "Mahjong round name 8",
-    "Mahjong round name 9",
-    "Mahjong round name 10",
-    "Mahjong round name 11",
-    "Mahjong round name 12",
-    "Mahjong round name 13",
-    "Mahjong round name 14",
-    "Mahjong round name 15",
+    "東一局",
+    "東二局",
+    "東三局",
+    "東四局",
+    "南一局",
+    "南二局",
+    "南三局",
+    "南四局",
+    "西一局",
+    "西二局",
+    "西三局",
+    "西四局",
+    "北一局",
+    "北二局",
+    "北三局",
+    "北四局",
 };
 const char* MahjongLimitHandTexts[12] = {
     kEmptyBuiltin,
@@ -2623,20 +2595,8 @@ const char* BilliardsResultFormatText3 = "Billiards result 3 %s %-10s %s %s %10s
 const char* BallsLeftFormatText = "残り %s";
 const char* SignHitPrizeText = "Sign hit prize";
 const char* PointsAbbrevText = "Points abbrev";
-const char* BaccaratOutcomeKeyTexts[4] = {
-    "Baccarat outcome key 0",
-    "Baccarat outcome key 1",
-    "Baccarat outcome key 2",
-    "Baccarat outcome key 3",
-};
-const char* BaccaratTallyLabelTexts[6] = {
-    "Baccarat tally label 0",
-    "Baccarat tally label 1",
-    "Baccarat tally label 2",
-    "Baccarat tally label 3",
-    "Baccarat tally label 4",
-    "Baccarat tally label 5",
-};
+const char* BaccaratOutcomeKeyTexts[4] = {"DRAW_GAME", "BANKER_WIN", "PLAYER_WIN", "dummy"};
+const char* BaccaratTallyLabelTexts[6] = {"予想", "結果", "BET", "配当", "合計", "dummy"};
 const char* CardNamePromptText = "Card name prompt";
 const char* DartsRewardText = "Darts reward";
 const char* HodanNameText = kB_HodanNameText;
@@ -2670,7 +2630,7 @@ const char* DatePartnerFullNameText4 = kB_DatePartnerFullNameText4;
 const char* DatePartnerFullNameText5 = kB_DatePartnerFullNameText5;
 const char* DatePartnerFullNameText6 = kB_DatePartnerFullNameText6;
 const char* DatePartnerFullNameText7 = kB_DatePartnerFullNameText7;
-const char* ClubRivalHostessNameText = "Club rival hostess name";
+const char* ClubRivalHostessNameText = "ライバル子";
 const char* MinigameRivalSurnameText = "Minigame rival surname";
 const char* DatePartnerGivenNameText1 = kB_DatePartnerGivenNameText1;
 const char* DatePartnerGivenNameText2 = kB_DatePartnerGivenNameText2;
@@ -2749,17 +2709,7 @@ const char* KaraokePerformerTexts[28] = {
     "Karaoke performer 26",
     "Karaoke performer 27",
 };
-const char* GamblerNicknameTexts1[9] = {
-    "Gambler nickname 1 0",
-    "Gambler nickname 1 1",
-    "Gambler nickname 1 2",
-    "Gambler nickname 1 3",
-    "Gambler nickname 1 4",
-    "Gambler nickname 1 5",
-    "Gambler nickname 1 6",
-    "Gambler nickname 1 7",
-    "Gambler nickname 1 8",
-};
+const char* GamblerNicknameTexts1[9] = {"辰五郎", "松吉", "竹蔵", "梅次", "熊八", "与平", "寅吉", "権太", "留三"};
 const char* ChohanPlayerNameTexts[17] = {
     kB_HodanNameText,
     kB_SekimonNameText,
@@ -3258,13 +3208,7 @@ const char* DistanceFarText = "遠";
 const char* DistanceMaxText = "最大";
 const char* DensityNormalText = "標準";
 const char* DensityHighText = "高";
-const char* OptionCategoryTexts[5] = {
-    "Option category 0",
-    "Option category 1",
-    "Option category 2",
-    "Option category 3",
-    "Option category 4",
-};
+const char* OptionCategoryTexts[5] = {"ロード", "ゲームプレイ", "音声", "グラフィック", "操作方法"};
 const char* GraphicsPresetText = "グラフィックプリセット";
 const char* GraphicsPresetHelpText = "グラフィック設定をまとめて選びます。";
 const char* CustomPresetText = "カスタム";
@@ -3311,7 +3255,7 @@ const char* CreateNewSaveText = "新しいセーブを作成";
 const char* LoadGameTitleText = "ＬＯＡＤ ＧＡＭＥ";
 const char* LoadCaptionText = "ロード";
 const char* DeleteText = "削除";
-const char* PressKeyToBindText = "割り当てるキーを押してください";
+const char* PressKeyToBindText = "このアクションに割り当てたいキーを押してください";
 const char* ShopPriceLabelTexts[2] = {"Shop price label 0", "Shop price label 1"};
 const char* FreeText = "無料";
 const char* HeldCountLabelText = "Held count label";
