@@ -201,13 +201,13 @@ const char* ItemLostFormatText = "%sを失った";
 const char* ItemRepairedFormatText = "%sを修理した";
 const char* AmmoRefilledFormatText = "%sの弾を補充した";
 const char* PlainFormatText = "%s";
-const char* ExperiencePointsFormatText = "経験値 %d";
+const char* ExperiencePointsFormatText = "経験値 %d ";
 const char* ArenaPointsFormatText = "闘技場ポイント %d";
-const char* ItemBoxFullText = "アイテムボックスがいっぱいです。";
-const char* ReturnedToLockerText = "ロッカーに戻しました。";
-const char* SentToItemBoxText = "アイテムボックスに送りました。";
+const char* ItemBoxFullText = "アイテムボックスが一杯で送れませんでした。\n物をコインロッカーに戻します。";
+const char* ReturnedToLockerText = "物をコインロッカーに戻しました。";
+const char* SentToItemBoxText = "アイテムボックスに物を送りました。";
 const char* InventoryFullLockerText = "持ち物がいっぱいです。";
-const char* ChooseLockerText = "ロッカーを選んでください。";
+const char* ChooseLockerText = "開ける場所を選択して下さい。\n<Action:Button_R1@Adventure>で開錠済みのロッカーを確認できます。";
 const char* EquipmentFullLockerText = "装備品がいっぱいです。";
 const char* ArenaRestrictedFormatText = "%sは使用できません。";
 const char* ArenaEntrantsText = "Arena entrants";
@@ -289,7 +289,7 @@ const char* MissionScoreLabelTexts[6] = {
     "Mission score label 4",
     "Mission score label 5",
 };
-const char* MessageAutoPlayTexts[3] = {"Message auto play 0", "Message auto play 1", "Message auto play 2"};
+const char* MessageAutoPlayTexts[3] = {"<Action:Button_R3@UI> 自動再生", "自動再生中", "自動再生解除"};
 const char* NoSaveDataText = "セーブデータがありません。";
 const char* NoSystemDataText = "システムデータがありません。";
 const char* NoClearDataText = "クリアデータがありません。";
@@ -336,13 +336,7 @@ const char* BattleResultLabelTexts[6] = {
     "Battle result label 4",
     "Battle result label 5",
 };
-const char* BattleResultValueFormatTexts[5] = {
-    "Battle result value 0 %9d",
-    "Battle result value 1 %1.1f",
-    "Battle result value 2 %9d",
-    "Battle result value 3 %2d",
-    "Battle result value 4 %1.1f",
-};
+const char* BattleResultValueFormatTexts[5] = {"%9d", "%1.1f", "%9d", "%2d", "%1.1f"};
 const char* OrderResultLabelTexts[4] = {
     "Order result label 0",
     "Order result label 1",
@@ -431,35 +425,11 @@ const char* CommandCaptionTexts[49] = {
     "Command caption 47",
     "Command caption 48",
 };
-const char* DojoMenuTexts[7] = {
-    "Dojo menu 0",
-    "Dojo menu 1",
-    "Dojo menu 2",
-    "Dojo menu 3",
-    "Dojo menu 4",
-    "Dojo menu 5",
-    "Dojo menu 6",
-};
-const char* DojoStatusLabelTexts[2] = {"Dojo status label 0", "Dojo status label 1"};
-const char* DiscipleRankTexts[5] = {
-    "Disciple rank 0",
-    "Disciple rank 1",
-    "Disciple rank 2",
-    "Disciple rank 3",
-    "Disciple rank 4",
-};
+const char* DojoMenuTexts[7] = {"練習メニュー設定", "道場主のコメント", "門下生のコメント", "スキル・必殺技設定", "道場状況確認", "施設強化", "やめる"};
+const char* DojoStatusLabelTexts[2] = {"道場資金", "道場ランク"};
+const char* DiscipleRankTexts[5] = {"一番弟子", "二番弟子", "三番弟子", "四番弟子", "五番弟子"};
 const char* TrainingPeriodTexts[2] = {"Training period 0", "%dターン目"};
-const char* PracticeMenuTexts[9] = {
-    "Practice menu 0",
-    "Practice menu 1",
-    "Practice menu 2",
-    "Practice menu 3",
-    "Practice menu 4",
-    "Practice menu 5",
-    "Practice menu 6",
-    "Practice menu 7",
-    "Practice menu 8",
-};
+const char* PracticeMenuTexts[9] = {"パンチ練習", "キック練習", "グラウンド練習", "筋力トレーニング", "ロードワーク", "ダッシュ", "講義", "調整", "休憩"};
 const char* TrainingScheduleTexts[9] = {
     "Training schedule 0",
     "Training schedule 1",
@@ -472,28 +442,28 @@ const char* TrainingScheduleTexts[9] = {
     "Training schedule 8",
 };
 const char* FighterSkillNameTexts[10] = {
-    "Fighter skill name 0",
-    "Fighter skill name 1",
-    "Fighter skill name 2",
-    "Fighter skill name 3",
-    "Fighter skill name 4",
-    "Fighter skill name 5",
-    "Fighter skill name 6",
-    "Fighter skill name 7",
-    "Fighter skill name 8",
-    "Fighter skill name 9",
+    "男の意地",
+    "ラストスパート",
+    "スタートダッシュ",
+    "気分屋",
+    "雑草魂",
+    "カラ元気",
+    "エンターテイナー",
+    "一人立ち",
+    "きっとChange myself",
+    "信念",
 };
 const char* FighterSpecialMoveNameTexts[10] = {
-    "Fighter special move name 0",
-    "Fighter special move name 1",
-    "Fighter special move name 2",
-    "Fighter special move name 3",
-    "Fighter special move name 4",
-    "Fighter special move name 5",
-    "Fighter special move name 6",
-    "Fighter special move name 7",
-    "Fighter special move name 8",
-    "Fighter special move name 9",
+    "タイガー・スラム",
+    "タイガー・ジャーマンＳＰ",
+    "タイガー・スロウ",
+    "タイガー・ニーラッシュ",
+    "突き破りの極み",
+    "顔面追い討ちの極み",
+    "パワーラリアットの極み",
+    "金網おろしの極み",
+    "剛力の極み",
+    "タイガー・クラッシュ",
 };
 const char* EquipSlotsLeftFormatText = "残り装備枠 %d";
 const char* SkillListTitleTexts[2] = {"Skill list title 0", "Skill list title 1"};
@@ -537,13 +507,13 @@ const char* MaxDefenceCountText = "最多防衛回数：-";
 const char* BattleRatingLabelText = "Battle rating label";
 const char* BattleRatingDetailTexts[8] = {
     kEmptyBuiltin,
-    "Battle rating detail 1 %d",
-    "Battle rating detail 2 %d",
-    "Battle rating detail 3 %d",
-    "Battle rating detail 4",
-    "Battle rating detail 5",
-    "Battle rating detail 6",
-    "Battle rating detail 7",
+    "ヒートアクション×%d",
+    "パーフェクト勝利×%d",
+    "限界状態での勝利×%d",
+    "惨敗",
+    "完全敗北",
+    "名声レベルボーナス",
+    "名声レベルペナルティ",
 };
 const char* TitleMatchEntryNoticeTexts[3] = {
     "Title match entry notice 0",
@@ -2098,14 +2068,7 @@ const char* ShogiOpeningTexts[7] = {
     "Shogi opening 5",
     "Shogi opening 6 %d",
 };
-const char* ShogiOpponentReactionTexts[6] = {
-    "Shogi opponent reaction 0",
-    "Shogi opponent reaction 1",
-    "Shogi opponent reaction 2",
-    "Shogi opponent reaction 3",
-    "Shogi opponent reaction 4",
-    "Shogi opponent reaction 5",
-};
+const char* ShogiOpponentReactionTexts[6] = {"も、もう限界・・・", "ははっ！ しくじったな！", "全部読めていた！", "くっ・・・キビシイ", "このままでは・・・", "う～ん"};
 const char* ShogiAdviserReactionTexts[6] = {
     "Shogi adviser reaction 0",
     "Shogi adviser reaction 1",
@@ -2316,9 +2279,9 @@ const char* GolfSlopeFormatTexts[9] = {
     "Golf slope 3 %d",
     "Golf slope 4 %d",
     "Golf slope 5 %d",
-    "Golf slope 6",
+    "×",
     "Golf slope 7",
-    "Golf slope 8 %.1f",
+    "%.1f",
 };
 const char* MassageCourseLabelText = "Massage course label";
 const char* MassageCourseTexts[4] = {"Massage course 0", "Massage course 1", "Massage course 2", "Massage course 3"};
