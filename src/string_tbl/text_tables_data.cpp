@@ -2370,12 +2370,12 @@ const char* ChickNameTexts[23] = {
     "Chick name 21",
     "Chick name 22",
 };
-const char* ShootingLevelLabelText = "Shooting level label";
-const char* ShootingScoreLabelText = "Shooting score label";
+const char* ShootingLevelLabelText = "Level";
+const char* ShootingScoreLabelText = "SCORE";
 const char* ShootingTimeRemainLabelText = "Shooting time remain label";
-const char* ShootingResultLabelText = "Shooting result label";
+const char* ShootingResultLabelText = "RESULT";
 const char* ShootingRankingLabelText = "Shooting ranking label";
-const char* OrdinalSuffixFormatTexts[4] = {"%d位", "%d位", "%d位", "%d位"};
+const char* OrdinalSuffixFormatTexts[4] = {"%dst", "%dnd", "%drd", "%dth"};
 const char* LevelCaptionText = "Level caption";
 const char* PokerActionHelpTexts[7] = {
     nullptr,

@@ -389,14 +389,15 @@ TEST_F(UltimateBoxScreen, TheSetUpMakesTheLabelsAndAMarkForEveryRankButFiveAndTh
     EXPECT_EQ(box->Mark(1)->GetIndex(), 10) << "never played: the rank-0 mark";
     EXPECT_EQ(box->Mark(10), nullptr);
 
-    // The group list: five names, thirty-five cells and the selected group's name as the heading.
+    // The group list: five names, thirty-five cells, the selected group's name as the heading and its help line.
     box->Select(2, 0);
     const std::vector<std::string> prints = Prints();
-    EXPECT_EQ(font.m_prints, 5 + 35 + 1);
-    ASSERT_FALSE(prints.empty());
-    EXPECT_EQ(prints.back(), "G2");
+    EXPECT_EQ(font.m_prints, 5 + 35 + 1 + 1);
+    ASSERT_GE(prints.size(), 2u);
+    EXPECT_EQ(prints[prints.size() - 2], "G2");
+    EXPECT_EQ(prints.back(), MissionKindHelpTexts[2]);
     // The last cells are group 4's, all locked: the unknown text in grey 215.
-    EXPECT_EQ(font.m_recent[(font.m_prints - 2) % 8].colour & 0xFFFFFFu, 0xD7D7D7u);
+    EXPECT_EQ(font.m_recent[(font.m_prints - 3) % 8].colour & 0xFFFFFFu, 0xD7D7D7u);
     // The selected group's label shows style 0 (selected in the group list), a closed group's style 2.
     const CSENodeRecord* open = box->GroupLabel(2)->FindNode(0x80001);
     const CSENodeRecord* closed = box->GroupLabel(4)->FindNode(0x80001);

@@ -465,7 +465,7 @@ TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
     caption->tag = 1;
     font.m_prints = 0;
     caption->Draw();
-    EXPECT_EQ(RecentPrints(font), (std::vector<std::string>{"Presenter %s", "", "Tag title", "Team %x"}));
+    EXPECT_EQ(RecentPrints(font), (std::vector<std::string>{"Presenter %s", TorigaiTeamNameTexts[1], "Tag title", "Team %x"}));
     caption->tag = 0;
     font.m_prints = 0;
     caption->Draw();

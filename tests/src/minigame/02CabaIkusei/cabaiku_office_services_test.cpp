@@ -310,7 +310,7 @@ TEST_F(CabaikuScriptEvents, TheTraineesNameIsCheckedAndShown) {
 TEST_F(CabaikuScriptEvents, TheRivalsNameComesFromTheStringTable) {
     const char* const bound = ClubRivalHostessNameText;
     RunSystemEvent(74);
-    EXPECT_STREQ(talk->paramTexts[0], "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71") << "unbound: the default";
+    EXPECT_STREQ(talk->paramTexts[0], bound) << "unbound: the built-in text";
     ClubRivalHostessNameText = "Reina";  // as the string table binds it
     EXPECT_STREQ(GetCabaikuFixedName(), "Reina");
     RunSystemEvent(74);
