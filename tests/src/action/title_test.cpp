@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,30 @@ TEST_F(TitleTest, StartIsTakenOnlyFromTheLoopingPromptAndFadesTheMusicOverHalfAS
     EXPECT_EQ(title->GetLayout()->GetPlateCount(), 6);
     EXPECT_EQ(title->GetLayout()->GetButtonGuide(), 1u);
     EXPECT_EQ(title->GetKind(), 37);
+}
+
+// With no string table bound, the menu still reads: every entry's caption and the help line are the built-in
+// texts, none of them blank.
+TEST_F(TitleTest, WithoutTheStringTableTheMenuShowsItsBuiltInCaptionsAndHelp) {
+    system.m_clearMarks = 1;  // all ten entries
+    ASSERT_NE(Make(), nullptr);
+    ToLoopingPrompt();
+    Frame(kStart);
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+    const CTitleCse* layout = title->GetLayout();
+    ASSERT_EQ(layout->GetCaptionCount(), 10);
+    std::set<std::string> captions;
+    for (int32_t i = 0; i < layout->GetCaptionCount(); ++i) {
+        ASSERT_NE(layout->GetCaption(i), nullptr) << i;
+        EXPECT_STRNE(layout->GetCaption(i), "") << i;
+        EXPECT_EQ(layout->GetCaption(i), TitleMenuTexts[title->GetEntry(i)]) << i;
+        captions.insert(layout->GetCaption(i));
+    }
+    EXPECT_EQ(captions.size(), 10u) << "each entry has a caption of its own";
+    EXPECT_EQ(layout->GetCaption(3), PremiumAdventureTitleText);
+    ASSERT_NE(layout->GetHelpText(), nullptr);
+    EXPECT_STRNE(layout->GetHelpText(), "");
+    EXPECT_EQ(layout->GetHelpText(), TitleMenuHelpTexts[title->GetEntry(title->GetCursor())]);
 }
 
 // Cancel from the menu goes back to the press-start prompt with the title music prepared afresh and
