@@ -212,11 +212,11 @@ const char* EquipmentFullLockerText = "装備品がいっぱいです。";
 const char* ArenaRestrictedFormatText = "%sは使用できません。";
 const char* ArenaEntrantsText = "Arena entrants";
 const char* ArenaEntryChoiceTexts[2] = {"Arena entry choice 0", "Arena entry choice 1"};
-const char* TagPartnerSelectText = "Tag partner select";
-const char* PartnerLabelText = "Partner label";
-const char* TagPartnerConfirmFormatText = "%sと組みますか？";
-const char* NoTagPartnerText = "No tag partner";
-const char* DifficultyLabelText = "難易度";
+const char* TagPartnerSelectText = "タッグを組むパートナーを選んでください。";
+const char* PartnerLabelText = "パートナー";
+const char* TagPartnerConfirmFormatText = "%s とタッグを組みますか？";
+const char* NoTagPartnerText = "現在、タッグパートナーが登録されていません。";
+const char* DifficultyLabelText = "難易度:";
 const char* ArenaWeaponNameTexts[5] = {
     "Arena weapon name 0",
     "Arena weapon name 1",
@@ -237,7 +237,7 @@ const char* ArenaTitleNameTexts[10] = {
     "Arena title name 9",
 };
 const char* ArenaTopTitleText = "Arena top title";
-const char* NicknameLabelText = "Nickname label";
+const char* NicknameLabelText = "ニックネーム";
 const char* TagTeamLabelText = "Tag team label";
 const char* EarnedTitleLabelText = "獲得タイトル";
 const char* HodanFighterProfileTexts[7] = {
@@ -428,7 +428,7 @@ const char* CommandCaptionTexts[49] = {
 const char* DojoMenuTexts[7] = {"練習メニュー設定", "道場主のコメント", "門下生のコメント", "スキル・必殺技設定", "道場状況確認", "施設強化", "やめる"};
 const char* DojoStatusLabelTexts[2] = {"道場資金", "道場ランク"};
 const char* DiscipleRankTexts[5] = {"一番弟子", "二番弟子", "三番弟子", "四番弟子", "五番弟子"};
-const char* TrainingPeriodTexts[2] = {"Training period 0", "%dターン目"};
+const char* TrainingPeriodTexts[2] = {"育成期間", "%dターン目"};
 const char* PracticeMenuTexts[9] = {"パンチ練習", "キック練習", "グラウンド練習", "筋力トレーニング", "ロードワーク", "ダッシュ", "講義", "調整", "休憩"};
 const char* TrainingScheduleTexts[9] = {
     "Training schedule 0",
@@ -467,22 +467,22 @@ const char* FighterSpecialMoveNameTexts[10] = {
 };
 const char* EquipSlotsLeftFormatText = "残り装備枠 %d";
 const char* SkillListTitleTexts[2] = {"Skill list title 0", "Skill list title 1"};
-const char* DojoFacilityStatusText = "Dojo facility status";
-const char* PracticeLevelText = "Practice level";
-const char* TotalPrizeLabelText = "Total prize label";
+const char* DojoFacilityStatusText = "道場施設状況";
+const char* PracticeLevelText = "練習レベル";
+const char* TotalPrizeLabelText = "獲得賞金";
 const char* CareerRecordLabelText = "通算成績";
-const char* TurnsUsedLabelText = "Turns used label";
+const char* TurnsUsedLabelText = "消費ターン数";
 const char* ConqueredMatchLabelText = "制覇マッチ数";
-const char* TrainedDisciplesLabelText = "Trained disciples label";
+const char* TrainedDisciplesLabelText = "育成済門下生";
 const char* ChampionText = "優　勝";
 const char* WinLossFormatText = "%d勝%d敗";
 const char* TurnCountFormatText = "%dターン";
-const char* FacilityUpgradeMenuText = "Facility upgrade menu";
+const char* FacilityUpgradeMenuText = "施設強化メニュー";
 const char* LevelFormatText = "Lv.%d";
 const char* ItemCountFormatText = "%d個";
 const char* DiscipleResultLabelTexts[6] = {
-    "Disciple result label 0",
-    "Disciple result label 1",
+    "習得スキル数",
+    "習得必殺技数",
     "Disciple result label 2",
     "Disciple result label 3",
     "Disciple result label 4",
@@ -504,7 +504,7 @@ const char* TrainingTournamentRoundTexts[3] = {
 };
 const char* DefenceCountText = "防衛回数：-";
 const char* MaxDefenceCountText = "最多防衛回数：-";
-const char* BattleRatingLabelText = "Battle rating label";
+const char* BattleRatingLabelText = "戦闘評価";
 const char* BattleRatingDetailTexts[8] = {
     kEmptyBuiltin,
     "ヒートアクション×%d",
@@ -2296,9 +2296,9 @@ const char* ActivityRatingTexts[4] = {
     "Activity rating 2",
     "Activity rating 3",
 };
-const char* BowlingFrameSelectText = "Bowling frame select";
-const char* BowlingSplitMakeText = "Bowling split make";
-const char* BowlingBallStockText = "Bowling ball stock";
+const char* BowlingFrameSelectText = "挑戦するフレームを選んで下さい";
+const char* BowlingSplitMakeText = "スプリットメイク";
+const char* BowlingBallStockText = "BALL STOCK";
 const char* OichokabuDrawChoiceTexts[2] = {"Oichokabu draw choice 0", "Oichokabu draw choice 1"};
 const char* OichokabuNumeralTexts[10] = {"ブタ", "ピン", "ニゾウ", "サンタ", "ヨツヤ", "ゴケ", "ロッポウ", "ナキ", "オイチョ", "カブ"};
 const char* OichokabuCallTexts[3] = {"Oichokabu call 0", "Oichokabu call 1", "Oichokabu call 2"};
