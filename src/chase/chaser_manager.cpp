@@ -238,3 +238,10 @@ uint32_t ChaseProjectPathGroupId(CChaseProjectManager* project) {
             return path->GetGroup()->GetId();
     return 0;
 }
+
+uint32_t ChaseChaserGraphId(uint8_t fighterSlot) {
+    CActionChase* chase = GetChaseAction();
+    CChaseProjectManager* project = chase != nullptr ? chase->GetProjectManager() : nullptr;
+    const uint32_t id = project != nullptr ? project->GetChaserEntityId(fighterSlot) : 0;
+    return id != 0 && ChaseIsPathGroup(id) ? id : 0;
+}

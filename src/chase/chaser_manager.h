@@ -61,3 +61,6 @@ ChaseHumanList* CollectNearbyHumans(ChaseHumanList* owner, const ct::vec4& centr
 class CChaseProjectManager;
 // The entity id of the chase path group of the project's path section, 0 without one.
 uint32_t ChaseProjectPathGroupId(CChaseProjectManager* project);
+// The chase path group the chase project names for the chaser of a fighter slot, 0 when its record names
+// none or the id it names is no chase path group.
+uint32_t ChaseChaserGraphId(uint8_t fighterSlot);

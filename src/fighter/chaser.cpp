@@ -175,6 +175,9 @@ void Chaser::RepositionOnPath(float distance) {
 void Chaser::EnterChaseMode(uint32_t pathId, bool pursuer) {
     // A second entry keeps the running chase (its controller and gauge) as the fighter keeps its path.
     if (IsChasing()) return;
+    // A chaser whose project record names a path group of its own runs on that graph, not the one handed
+    // to every runner.
+    if (const uint32_t own = ChaseChaserGraphId(slot); own != 0) pathId = own;
     Fighter::EnterChaseMode(pathId, pursuer);
     heatDelay = kChaserHeatDelay;
     CActionChase* chase = GetChaseAction();
