@@ -48,6 +48,22 @@ void ChaseRegisterEntity(Entity* entity, const char* name, uint32_t kind, uint32
 namespace {
 namespace chase_graph_impl {
 
+// Whether an entity's number was lent by the pool. A number that a record's id gave is never one, even when
+// bad data puts the id in the pooled range: giving it back would free a number another entity still holds.
+// A node made from a record carries the record's id; a chained edge carries its end-0 node's record id.
+bool IsPooledNodeNumber(const PathNode* node, uint32_t number) {
+    const auto* n = dynamic_cast<const CChasePathNode*>(node);
+    return number >= kChasePooledIdBase && n != nullptr && n->record == nullptr;
+}
+
+bool IsPooledEdgeNumber(const PathEdge* edge, uint32_t number) {
+    const auto* e = dynamic_cast<const CChasePathEdge*>(edge);
+    if (number < kChasePooledIdBase || e == nullptr) return false;
+    if (e->record != nullptr) return true;  // an explicit link
+    const auto* from = dynamic_cast<const CChasePathNode*>(e->GetEndNode(0));
+    return from == nullptr || from->record == nullptr || (from->record->id & 0xFFFFFFu) != number;
+}
+
 constexpr int32_t kChaseIgnoredObjectKind = 9;
 
 void DeleteGraphEntity(Entity* entity) {
@@ -363,12 +379,14 @@ void DestroyChasePathGroup(PathGroup* group, ChaseEntityNumberPool* pool) {
     while (PathLink* l = group->m_edges.First()) {
         auto* edge = static_cast<PathEdge*>(l->owner);
         const uint32_t number = edge->GetId() & 0xFFFFFFu;
-        if (pool != nullptr && number >= kChasePooledIdBase) pool->Give(number - kChasePooledIdBase);
+        if (pool != nullptr && IsPooledEdgeNumber(edge, number)) pool->Give(number - kChasePooledIdBase);
         group->RemoveEdge(edge);
         DeleteGraphEntity(edge);
     }
     while (PathLink* l = group->m_nodes.First()) {
         auto* node = static_cast<PathNode*>(l->owner);
+        const uint32_t number = node->GetId() & 0xFFFFFFu;
+        if (pool != nullptr && IsPooledNodeNumber(node, number)) pool->Give(number - kChasePooledIdBase);
         group->RemoveNode(node);
         DeleteGraphEntity(node);
     }

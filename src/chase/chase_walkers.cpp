@@ -304,12 +304,7 @@ void CFileChaseProjectWalker::Release(ChaseEntityNumberPool* pool) {
                 wanderers->DeleteEntity(walker);
         });
     if (walkerGroup != nullptr) {
-        // The pooled numbers of the copied nodes go back with the group's edges.
-        if (pool != nullptr)
-            for (PathLink* l = walkerGroup->m_nodes.First(); l != nullptr; l = walkerGroup->m_nodes.Next(l)) {
-                const uint32_t number = static_cast<PathNode*>(l->owner)->GetId() & 0xFFFFFFu;
-                if (number >= kChasePooledIdBase) pool->Give(number - kChasePooledIdBase);
-            }
+        // The teardown gives the pooled numbers of the copied nodes and edges back.
         DestroyChasePathGroup(walkerGroup, pool);
         walkerGroup = nullptr;
     }

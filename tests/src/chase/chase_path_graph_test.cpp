@@ -136,6 +136,46 @@ TEST(ChasePathGraph, AutomaticEdgesJoinAreaPointsWithoutAShortRouteOrAPointInThe
     EXPECT_EQ(s.section.GetGroup(), nullptr);
 }
 
+// Record ids in the pooled range are bad data: the nodes and the chained edge they number were never lent by
+// the pool, so the release gives back only the link's and the automatic edges' numbers and leaves the
+// numbers another holder took from the same pool alone.
+TEST(ChasePathGraph, ReleaseGivesBackOnlyTheNumbersThePoolLent) {
+    constexpr uint32_t kLow = kChasePooledIdBase, kHigh = kChasePooledIdBase + 1;
+    ChaseSectionWriter w;
+    w.PathDefinition(1, 1, 0)
+        .PathPoint(kLow, {0, 0, 0, 0.5f})
+        .PathPoint(kHigh, {0, 0, 10, 0.5f})
+        .FreePathPoint(5, {6, 0, 5, 0.5f})
+        .PathLink(7, kPathNodeEntityKind << 24 | kLow, kPathNodeEntityKind << 24 | kHigh, 0, 1, 1);
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    uint16_t held[2] = {};
+    ASSERT_TRUE(pool.Take(&held[0]));  // numbers 0 and 1 belong to another section
+    ASSERT_TRUE(pool.Take(&held[1]));
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    uint32_t pooledEdges = 0;
+    for (PathLink* l = section.GetGroup()->m_edges.First(); l != nullptr; l = section.GetGroup()->m_edges.Next(l)) {
+        const auto* e = static_cast<CChasePathEdge*>(l->owner);
+        pooledEdges += e->record != nullptr || (e->GetId() & 0xFFFFFFu) > kHigh ? 1 : 0;
+    }
+    ASSERT_GE(pooledEdges, 2u);  // the link and at least one automatic edge
+    EXPECT_EQ(pool.InUse(), 2u + pooledEdges);
+    section.Release(&pool);
+    section.header = nullptr;
+    EXPECT_EQ(pool.InUse(), 2u);
+    // The other holder's numbers are still out: the pool lends neither again.
+    for (uint32_t i = 2; i < kChasePoolNumbers; ++i) {
+        uint16_t n = 0;
+        ASSERT_TRUE(pool.Take(&n));
+        ASSERT_NE(n, held[0]);
+        ASSERT_NE(n, held[1]);
+    }
+}
+
 TEST(ChasePathGraph, ACandidateNearTheLineKeepsThePairApart) {
     ChaseSectionWriter w;  // 1 and 3 see each other, but 2 stands within twice its radius of the line
     w.PathDefinition(1, 1, 0)
