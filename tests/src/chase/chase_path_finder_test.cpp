@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_section_objects.h"
 #include "tests/support/chase_section_writer.h"
@@ -36,6 +38,24 @@ public:
     }
     std::vector<std::unique_ptr<CChasePathNode>> nodes;
     std::vector<std::unique_ptr<CChasePathEdge>> edges;
+};
+
+// Invisible walls standing in the collision world while the test holds them (shutter records: centre, half
+// width and yaw; 4.0 high from the centre's height).
+class Walls {
+public:
+    explicit Walls(const zelk_test::ChaseSectionWriter& w) : image(w.Build(true)), shutter("walls.bin") {
+        ct::reset_world(0);
+        EXPECT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+        shutter.header = image.data();
+        shutter.Place(nullptr);
+    }
+    ~Walls() {
+        shutter.Release(nullptr);
+        shutter.header = nullptr;
+    }
+    std::vector<uint8_t> image;
+    CFileChaseProjectShutter shutter;
 };
 
 TEST(ChasePathFinder, AGoalThatIsTheStartIsTheWholeRoute) {
@@ -242,9 +262,8 @@ TEST(ChasePathDistance, OnOneNodeTheSignFollowsTheFirstForwardEdge) {
     }
 }
 
-// A route entirely along the forward successors is negative, one that goes against them somewhere positive;
-// without sight (the empty world gives clear sight, so the route cost stands when sight is refused by a
-// same-position pair on different nodes) the distance is the route cost with its end corrections.
+// A route entirely along the forward successors is negative, one that goes against them somewhere positive.
+// The empty world gives clear sight, so the distance is the straight one with the route's sign.
 TEST(ChasePathDistance, ARouteAlongTheForwardSuccessorsIsNegative) {
     Graph g;
     CChasePathNode* a = g.Node(0, 0);
@@ -265,6 +284,38 @@ TEST(ChasePathDistance, ARouteAlongTheForwardSuccessorsIsNegative) {
     float cost = 0;
     EXPECT_EQ(ChasePathCost(&cost, c, a), 1);
     EXPECT_FLOAT_EQ(cost, 20.0f);
+}
+
+// With a wall between the two positions the distance is the route cost |c| plus the end corrections k: the
+// last edge is cut at the goal's projection and the goal's distance from the edge added, and the same at the
+// start's end. Here both ends project at 0.96 of their 125^0.5 edges, 0.8^0.5 off them. The sign is that of
+// the route: negative only when it runs along the forward successors.
+TEST(ChasePathDistance, BehindAWallTheRouteCostWithItsEndCorrectionsStands) {
+    zelk_test::ChaseSectionWriter w;
+    w.Shutter(1, {0, 0, 5, 0}, 3.0f, 90.0f);  // across the line from s to g
+    Walls walls(w);
+    const float L = std::sqrt(125.0f);
+    const float want = 2.0f * L + 2.0f * (0.96f * L - L + std::sqrt(0.8f));
+    for (bool forward : {false, true}) {
+        Graph g;
+        CChasePathNode* a = g.Node(0, 0);
+        CChasePathNode* round = g.Node(10, 5);
+        CChasePathNode* b = g.Node(0, 10);
+        g.Edge(a, round);
+        g.Edge(round, b);
+        if (forward) {
+            a->AddSuccessor(round);
+            round->AddSuccessor(b);
+        }
+        const float s[4] = {0, 0, 1, 0}, gp[4] = {0, 0, 9, 0};
+        float blockedFrom[4] = {0, 0, 1, 0}, blockedTo[4] = {0, 0, 9, 0};
+        ASSERT_EQ(IsChaseLineBlocked(blockedFrom, blockedTo, kChaseDistanceSightMask, kChaseSightHeight), 1);
+        float d = 0;
+        PathEdge* first = nullptr;
+        ASSERT_EQ(ChasePathDistance(&d, &first, nullptr, a, s, b, gp), 1) << forward;
+        EXPECT_NEAR(d, forward ? -want : want, 1e-4f) << forward;
+        EXPECT_EQ(first, a->FindEdgeTo(round)) << forward;
+    }
 }
 
 TEST(ChasePathDistance, AnUnreachableGoalAnswersOnlyForClearSight) {
@@ -345,6 +396,114 @@ TEST(ChasePathDistance, EachSightTestRaisesThePointsOnce) {
     EXPECT_FLOAT_EQ(sp[1], 0.0f);
     shutter.Release(nullptr);
     shutter.header = nullptr;
+}
+
+// The nearest node in clear sight of a position (lines raised 1.15, mask 0x113) wins over a nearer hidden
+// one; with none in sight the fallback flag gives the nearest, else none. Of equally near nodes the first
+// listed stays.
+TEST(FindNearestChaseNode, AClearNodeWinsOverANearerHiddenOne) {
+    zelk_test::ChaseSectionWriter w;
+    w.Shutter(1, {0, 0, 5, 0}, 3.0f, 90.0f);  // a wall across z = 5 from x -3 to 3
+    Walls walls(w);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, float>> nodes;
+        int32_t fallback;
+        int want;  // index of the node, -1 none
+    };
+    const Case cases[] = {
+        {"clear beats nearer hidden", {{0, 6}, {8, 0}}, 0, 1},
+        {"none in sight, no fallback", {{0, 6}, {1, 9}}, 0, -1},
+        {"none in sight, fallback", {{1, 9}, {0, 6}}, 1, 1},
+        {"equally near clear nodes", {{4, 0}, {-4, 0}, {0, 4}}, 0, 0},
+        {"empty group", {}, 1, -1},
+    };
+    const float p[4] = {0, 0, 0, 0};
+    for (const Case& c : cases) {
+        PathGroup group;
+        Graph g;
+        for (const auto& [x, z] : c.nodes) group.AddNode(g.Node(x, z));
+        CChasePathNode* want = c.want < 0 ? nullptr : g.nodes[size_t(c.want)].get();
+        EXPECT_EQ(FindNearestChaseNode(&group, p, c.fallback), want) << c.what;
+    }
+}
+
+// The corridor tests its centre line and two side lines offset by the half width across the horizontal
+// direction; a direction without a horizontal part offsets them along z. The points are raised in place.
+TEST(IsChaseCorridorBlocked, TheSideLinesCatchWhatTheCentreLineMisses) {
+    struct Case {
+        float wallX;
+        int32_t want;
+    };
+    const Case cases[] = {{0.35f, 1}, {-0.35f, 1}, {0.6f, 0}};
+    for (const Case& c : cases) {
+        zelk_test::ChaseSectionWriter w;
+        w.Shutter(1, {c.wallX, 0, 5, 0}, 0.05f, 90.0f);  // a narrow wall across z = 5
+        Walls walls(w);
+        float a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 10, 0};
+        float ca[4] = {0, 0, 0, 0}, cb[4] = {0, 0, 10, 0};
+        EXPECT_EQ(IsChaseLineBlocked(ca, cb, kChaseLineMask, kChaseSightHeight), 0) << c.wallX;
+        EXPECT_EQ(IsChaseCorridorBlocked(a, b, 0.35f, kChaseLineMask, kChaseSightHeight), c.want) << c.wallX;
+        EXPECT_FLOAT_EQ(a[1], kChaseSightHeight);
+        EXPECT_FLOAT_EQ(b[1], kChaseSightHeight);
+    }
+    // Straight up: a small roof at the height of 2 that only a line offset along z passes through.
+    struct Roof {
+        float x, z;
+        int32_t want;
+    };
+    const Roof roofs[] = {{0, 0.35f, 1}, {0, -0.35f, 1}, {0.35f, 0, 0}};
+    for (const Roof& r : roofs) {
+        ct::reset_world(0);
+        ct::quadrangle q;
+        q.normal = ct::vec4{0, -1, 0, 0};  // facing down, towards the rising lines
+        q.corner[0] = ct::vec4{r.x - 0.05f, 2, r.z - 0.05f, -2};
+        q.corner[1] = ct::vec4{r.x + 0.05f, 2, r.z - 0.05f, 0};
+        q.corner[2] = ct::vec4{r.x + 0.05f, 2, r.z + 0.05f, 0};
+        q.corner[3] = ct::vec4{r.x - 0.05f, 2, r.z + 0.05f, 0};
+        const uint32_t handle = ct::add_quadrangle(q, 0, kChaseShutterMask, kChaseShutterTag);
+        ASSERT_NE(handle, 0xFFFFFFFFu);
+        float a[4] = {0, 0, 0, 0}, b[4] = {0, 3, 0, 0};
+        EXPECT_EQ(IsChaseCorridorBlocked(a, b, 0.35f, kChaseLineMask, kChaseSightHeight), r.want) << r.x << " " << r.z;
+        ct::remove_primitive(handle);
+    }
+}
+
+// A path point's node answers the entity its record links to (none for a link id of 0 or one that names
+// nothing); a free path point's node answers its flag 0x100. A node without a record answers neither.
+TEST_F(ChasePathFinderWalls, NodesAnswerTheirRecordsLinkAndFlag) {
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 1, 0)
+        .PathPoint(1, {0, 0, 0, 1})
+        .PathPoint(2, {0, 0, 10, 1}, 0, 0x08000001u)
+        .PathPoint(3, {0, 0, 20, 1}, 0, 0x08000077u)
+        .FreePathPoint(4, {5, 0, 0, 1}, 0x101)
+        .FreePathPoint(5, {5, 0, 10, 1}, 0x001);
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    auto node = [](uint32_t n) { return dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(0x08000000u | n)); };
+    struct Case {
+        uint32_t record;
+        uint32_t linked;  // record number of the linked node, 0 none
+        uint32_t flag;
+    };
+    const Case cases[] = {{1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0x100}, {5, 0, 0}};
+    for (const Case& c : cases) {
+        CChasePathNode* n = node(c.record);
+        ASSERT_NE(n, nullptr) << c.record;
+        EXPECT_EQ(n->GetLinkedEntity(), c.linked != 0 ? node(c.linked) : nullptr) << c.record;
+        EXPECT_EQ(n->HasLinkFlag100(), c.flag) << c.record;
+    }
+    Graph g;
+    CChasePathNode* bare = g.Node(0, 0);
+    EXPECT_EQ(bare->GetLinkedEntity(), nullptr);
+    EXPECT_EQ(bare->HasLinkFlag100(), 0u);
+    section.Release(&pool);
+    section.header = nullptr;
 }
 
 }  // namespace path_finder_test
