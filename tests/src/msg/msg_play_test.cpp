@@ -206,8 +206,9 @@ TEST_F(MsgPlayer, AQueuedDeferredEventWaitsForTheReaderOnlyOnATextStep) {
         Frame();  // the conversation action hands the queue over after the player's update
         EXPECT_EQ(p->eventQueue[2], nullptr) << c.name;
         EXPECT_EQ(conversation->m_talkEventCount, before + (c.dispatched ? 1 : 0)) << c.name;
-        if (c.dispatched)
+        if (c.dispatched) {
             EXPECT_EQ(conversation->m_talkEvents[before % 16], c.alreadyPending ? &pending : &queued) << c.name;
+        }
         EXPECT_EQ(p->pendingEvent, c.queuedIsPending ? &queued : nullptr) << c.name;
         conversation->EndTalk();
         Frame();
