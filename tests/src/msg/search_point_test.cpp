@@ -7,6 +7,7 @@
 #include "src/mission/mt_random.h"
 #include "src/onigokko/survival_tag.h"
 #include "tests/src/entity/entity_fixture.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/search_point_record_writer.h"
 
 namespace {
@@ -24,8 +25,8 @@ protected:
         g_pMtRandom = savedRandom;
         EntityWorldTest::TearDown();
     }
-    CSearchPoint* Add(int32_t category, float x = 0.0f) {
-        const auto bytes = zelk_test::write_search_point_record(x, 1.0f, 2.0f, 0x100, category);
+    CSearchPoint* Add(int32_t category, float x = 0.0f, float y = 1.0f, float z = 2.0f) {
+        const auto bytes = zelk_test::write_search_point_record(x, y, z, 0x100, category);
         return points->CreateFromPayload(bytes.data(), bytes.size());
     }
     CMtRandom random;
@@ -134,6 +135,130 @@ TEST_F(SearchPointTest, DeletingASearchersCurrentPointLeavesItWithoutOneAndAnoth
     points->DeleteEntity(next);
     EXPECT_EQ(points->CurrentPoint(d), last);
     for (int32_t i = 1; i < kSearcherHistory; ++i) EXPECT_EQ(points->searchers[d].recent[i], nullptr) << i;
+}
+
+// The player stands at the origin; the survival-tag game, when a test starts it, gives its pursuit value.
+class SearchPointPursuitTest : public SearchPointTest {
+protected:
+    void SetUp() override {
+        SearchPointTest::SetUp();
+        player.m_position = EntityVec4{0, 0, 0, 0};
+        slots.SetPlayer(&player);
+    }
+    void TearDown() override {
+        slots.Reset();
+        SearchPointTest::TearDown();
+    }
+    void StartTag(uint32_t pursuit) {
+        tag = new CActionSurvivalTagManager(kSurvivalTagActionId, 20, 2, kActionNoParent);
+        ASSERT_NE(tag->GetManager(), nullptr);
+        tag->GetManager()->clearedInRound = pursuit;
+        ASSERT_EQ(tag->GetManager()->GetClearedOrderTotal(), pursuit);
+    }
+    zelk_test::TestFighterSlots slots;
+    Fighter player;
+    CActionSurvivalTagManager* tag = nullptr;
+};
+
+TEST_F(SearchPointPursuitTest, TheNearestFreePointIsStrictlyTheClosestWithinTheStartingDistance) {
+    // Each row places points (category, x) along the x axis; the player is at the origin and the points sit at
+    // y = z = 0. `want` is the index of the answer among the row's points, -1 for none.
+    struct Pt { int32_t category; float x; };
+    struct Case { const char* what; std::vector<Pt> pts; int hold; int want; };
+    const Case kCases[] = {
+        {"closest wins across categories", {{4, 30}, {1, -5}, {6, 8}}, -1, 1},
+        {"a tie keeps the first in category order", {{3, 7}, {2, -7}, {5, 7}}, -1, 1},
+        {"a tie inside one category keeps the earlier", {{2, 7}, {2, -7}}, -1, 0},
+        {"a point held by another searcher is skipped", {{0, 1}, {0, 2}}, 0, 1},
+        {"points beyond 9999 are never chosen", {{0, 10000}, {3, -12000}}, -1, -1},
+        {"just inside 9999 still counts", {{0, 10000}, {3, 9998}}, -1, 1},
+    };
+    for (const Case& c : kCases) {
+        points->DeleteAllEntities();
+        std::vector<CSearchPoint*> made;
+        for (const Pt& pt : c.pts) made.push_back(Add(pt.category, pt.x, 0.0f, 0.0f));
+        const int32_t me = points->AllocSearcher();
+        int32_t other = -1;
+        if (c.hold >= 0) {
+            other = points->AllocSearcher();
+            made[size_t(c.hold)]->taken = 1;  // as a pick by `other` would leave it
+        }
+        CSearchPoint* got = points->FindNearestSearchPoint(me);
+        EXPECT_EQ(got, c.want < 0 ? nullptr : made[size_t(c.want)]) << c.what;
+        EXPECT_EQ(points->CurrentPoint(me), nullptr) << c.what << ": the search changes nothing";
+        for (CSearchPoint* p : made) p->taken = 0;
+        points->ReleaseSearcher(me);
+        if (other >= 0) points->ReleaseSearcher(other);
+    }
+}
+
+TEST_F(SearchPointPursuitTest, TheNearestSkipsTheSearchersOwnRecentPointsAndNeedsAPlayer) {
+    CSearchPoint* near = Add(0, 1, 0, 0);
+    CSearchPoint* mid = Add(5, 3, 0, 0);
+    const int32_t s = points->AllocSearcher();
+    EXPECT_EQ(points->FindNearestSearchPoint(s), near);
+    points->searchers[s].recent[4] = near;  // held a few points ago
+    EXPECT_EQ(points->FindNearestSearchPoint(s), mid);
+    slots.Reset();
+    EXPECT_EQ(GetPlayerFighter(), nullptr);
+    EXPECT_EQ(points->FindNearestSearchPoint(s), nullptr);
+}
+
+// One point near the player among fifty far ones in category 0, far ones in the other categories: a random
+// candidate is almost never the near point, so every pick by a fresh searcher shows whether it was replaced.
+TEST_F(SearchPointPursuitTest, PursuitDecidesWhetherAPickTurnsToTheNearestPoint) {
+    struct Case { bool tag; uint32_t pursuit; bool alwaysNear; };
+    constexpr Case kCases[] = {
+        {false, 0, false},  // no game: never replaced
+        {true, 0, false},   // pursuit 0: never replaced
+        {true, 18, true},   // 18: every draw mod 18 is below it
+        {true, 40, true},
+    };
+    for (const Case& c : kCases) {
+        points->DeleteAllEntities();
+        if (c.tag) StartTag(c.pursuit);
+        CSearchPoint* near = Add(0, 2, 0, 0);
+        for (int i = 0; i < 50; ++i) Add(0, 500.0f + float(i), 0, 0);
+        for (int32_t cat = 1; cat < 7; ++cat)
+            for (int i = 0; i < 3; ++i) Add(cat, 100.0f * float(cat) + float(i), 0, 0);
+        int nearPicks = 0;
+        constexpr int kRounds = 200;
+        for (int round = 0; round < kRounds; ++round) {
+            const int32_t s = points->AllocSearcher();
+            CSearchPoint* got = points->PickSearchPoint(s);
+            ASSERT_NE(got, nullptr);
+            nearPicks += got == near;
+            EXPECT_EQ(points->CurrentPoint(s), got);
+            EXPECT_EQ(got->taken, 1);
+            points->ReleaseSearcher(s);
+        }
+        if (c.alwaysNear) {
+            EXPECT_EQ(nearPicks, kRounds) << c.pursuit;
+        } else {
+            // A draw lands on it about once in 350 picks (at most twice in these rounds); a replacement on draws of 0 mod 18 would be every 18th.
+        }
+        if (tag != nullptr) {
+            tag->DestroyNow();
+            tag = nullptr;
+        }
+    }
+}
+
+TEST_F(SearchPointPursuitTest, WithFullPursuitThePickKeepsItsCandidateWhenNoPointIsNearEnough) {
+    StartTag(18);
+    // Every point lies beyond the starting distance: the nearest search finds none and the random candidate stays.
+    for (int32_t cat = 0; cat < 7; ++cat) Add(cat, 20000.0f + float(cat), 0, 0);
+    std::set<CSearchPoint*> seen;
+    for (int round = 0; round < 30; ++round) {
+        const int32_t s = points->AllocSearcher();
+        CSearchPoint* got = points->PickSearchPoint(s);
+        ASSERT_NE(got, nullptr);
+        seen.insert(got);
+        points->ReleaseSearcher(s);
+    }
+    EXPECT_GT(seen.size(), 2u);
+    tag->DestroyNow();
+    tag = nullptr;
 }
 
 }  // namespace
