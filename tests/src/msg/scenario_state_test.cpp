@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/save_data/achievements.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "tests/support/scenario_state_writer.h"
@@ -396,6 +400,160 @@ TEST_F(ScenarioStateTest, TheFourthSideStoryUnlocksItsAchievementAndAllOfThemThe
     // The whole of list A and every side story are recorded as completion entries.
     EXPECT_EQ(g_RecordedCompletionUnlocks, (std::vector<int32_t>{1560, 1556}));
     g_RecordedCompletionUnlocks.clear();
+}
+
+// Beside BaseDesc's groups: one group of heat-bonus flags per protagonist (9-12), the completion entries' own
+// flags (13), one trigger group each for named flags 1586, 1422 and 1740 (14-16) and the four period flags
+// (17). Every other named flag points at the idle group 8, which no row sets.
+constexpr int32_t kHeatBonusFlags[4] = {1175, 1160, 1165, 1170};
+constexpr int32_t kEntryFlags[] = {1560, 1564, 1565, 1566, 1567, 1568, 1569, 1570, 795, 1562, 1563, 801, 1561};
+ScenarioStateDesc ReactionDesc() {
+    ScenarioStateDesc d = BaseDesc();
+    d.groups.push_back({"IDLE", {"X"}});
+    for (int p = 0; p < 4; ++p) d.groups.push_back({"HEAT" + std::to_string(p), {"B0", "B1", "B2", "B3", "B4"}});
+    std::vector<std::string> entries;
+    for (int32_t id : kEntryFlags) entries.push_back("E" + std::to_string(id));
+    d.groups.push_back({"ENTRIES", entries});
+    for (const char* g : {"G1586", "G1422", "G1740"}) d.groups.push_back({g, {"A", "B"}});
+    d.groups.push_back({"PERIOD", {"P0", "P1", "P2", "P3"}});
+    const auto keep = d.namedFlags;
+    d.namedFlags.assign(1800, {8, 0});
+    for (int n : {0, 1, 52, 53}) d.namedFlags[size_t(n)] = keep[size_t(n)];
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 5; ++i) d.namedFlags[size_t(kHeatBonusFlags[p] + i)] = {uint16_t(9 + p), uint16_t(i)};
+    for (size_t k = 0; k < std::size(kEntryFlags); ++k) d.namedFlags[size_t(kEntryFlags[k])] = {13, uint16_t(k)};
+    d.namedFlags[1586] = {14, 0};
+    d.namedFlags[1422] = {15, 0};
+    d.namedFlags[1740] = {16, 0};
+    for (int i = 0; i < 4; ++i) d.namedFlags[size_t(15 + i)] = {17, uint16_t(i)};
+    return d;
+}
+
+// A change made through SetFlag runs the reaction of the group or flag it belongs to.
+TEST_F(ScenarioStateTest, SetFlagRunsTheReactionOfTheChangedFlagsGroup) {
+    struct Trigger { uint16_t group, bit; uint32_t value; };
+    struct Case {
+        const char* what;
+        int32_t protagonist;
+        std::vector<int32_t> preset;  // named flags set beforehand, without reactions
+        bool listTenDone, listThreeDone;
+        Trigger trigger;
+        uint32_t heatBits;  // bonus bits of the protagonist's record afterwards
+        std::vector<int32_t> recorded;
+        int32_t period;  // period index afterwards, -1: untouched
+    };
+    const Case kCases[] = {
+        {"protagonist 0: its set bonus flags grant once each", 0, {1175, 1177}, false, false, {9, 4, 1}, 0b10101, {}, -1},
+        {"protagonist 1 uses named flags 1160-1164", 1, {1161}, false, false, {10, 3, 1}, 0b01010, {}, -1},
+        {"protagonist 2 uses named flags 1165-1169", 2, {}, false, false, {11, 0, 1}, 0b00001, {}, -1},
+        {"protagonist 3 uses named flags 1170-1174", 3, {1174}, false, false, {12, 2, 1}, 0b10100, {}, -1},
+        {"another protagonist's bonus group grants nothing", 1, {1175}, false, false, {9, 4, 1}, 0, {}, -1},
+        {"a cleared bonus flag grants nothing", 0, {1175, 1176}, false, false, {9, 1, 0}, 0b00000, {}, -1},
+        {"group of 1586: set entries recorded in list order", 0, {795, 1562, 1564, 1563}, false, false, {14, 1, 1}, 0,
+         {1564, 795, 1562, 1563}, -1},
+        {"group of 1586: the first entry too", 0, {1560, 1570}, false, false, {14, 0, 1}, 0, {1560, 1570}, -1},
+        {"group of 1586 cleared records nothing", 0, {1560, 1586}, false, false, {14, 0, 0}, 0, {}, -1},
+        {"group of 1422 with list 10 complete records 801", 0, {}, true, false, {15, 1, 1}, 0, {801}, -1},
+        {"group of 1422: 801 already set", 0, {801}, true, false, {15, 1, 1}, 0, {}, -1},
+        {"group of 1422: list 10 not complete", 0, {}, false, true, {15, 1, 1}, 0, {}, -1},
+        {"group of 1740 with list 3 complete records 1561", 0, {}, false, true, {16, 0, 1}, 0, {1561}, -1},
+        {"group of 1740: 1561 already set", 0, {1561}, false, true, {16, 0, 1}, 0, {}, -1},
+        {"group of 1740: list 3 not complete", 0, {}, true, false, {16, 0, 1}, 0, {}, -1},
+        {"period flag 17 becomes the only period and the index", 0, {15}, false, false, {17, 2, 1}, 0, {}, 2},
+        {"period flag 18", 0, {16, 17}, false, false, {17, 3, 1}, 0, {}, 3},
+    };
+    CScenarioManager scenarios;
+    CScenarioManager* kept = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    const int32_t keptProtagonist = ProtagonistStandIn;
+    for (const Case& c : kCases) {
+        CScenarioState* s = Load(ReactionDesc());
+        ASSERT_NE(s, nullptr) << c.what;
+        ProtagonistStandIn = c.protagonist;
+        save->ResetGameData();
+        CProtagonistRecord* record = save->GetProtagonistRecord(4);
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->index, c.protagonist) << c.what;
+        const float heat = record->maxHeat;
+        s->hooksEnabled = 0;
+        for (int32_t n : c.preset) CScenarioState::SetNamedFlag(n, 1);
+        s->hooksEnabled = 1;
+        ASSERT_EQ(record->heatBonusBits, 0u) << c.what;
+        uint32_t period = 0xA5A5A5A5;
+        std::memcpy(save->Section(10) + 76, &period, 4);
+        CompletionListDoneStandIn = c.listTenDone;
+        CompletionListDoneByIdStandIn[3] = c.listThreeDone;
+        CompletionListDoneByIdStandIn[2] = !c.listThreeDone;  // another list's answer is never read
+        g_RecordedCompletionUnlocks.clear();
+
+        CScenarioState::SetFlag(c.trigger.group, c.trigger.bit, c.trigger.value);
+
+        EXPECT_EQ(record->heatBonusBits, c.heatBits) << c.what;
+        EXPECT_EQ(record->maxHeat, heat + CProtagonistRecord::kHeatBonus * float(std::popcount(c.heatBits))) << c.what;
+        EXPECT_EQ(g_RecordedCompletionUnlocks, c.recorded) << c.what;
+        for (int32_t id : c.recorded) EXPECT_EQ(CScenarioState::TestNamedFlag(id, 1), 1) << c.what << " " << id;
+        std::memcpy(&period, save->Section(10) + 76, 4);
+        if (c.period < 0) {
+            EXPECT_EQ(period, 0xA5A5A5A5u) << c.what;
+        } else {
+            EXPECT_EQ(period, uint32_t(c.period)) << c.what;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(CScenarioState::TestNamedFlag(15 + i, 1), i == c.period ? 1 : 0) << c.what << " " << i;
+        }
+        // A second time the flag no longer changes: no reaction runs.
+        g_RecordedCompletionUnlocks.clear();
+        CScenarioState::SetFlag(c.trigger.group, c.trigger.bit, c.trigger.value);
+        EXPECT_TRUE(g_RecordedCompletionUnlocks.empty()) << c.what;
+        CScenarioState::Destroy();
+    }
+    // Granted once per bonus: a bonus bit already held adds no heat when its group changes again.
+    Load(ReactionDesc());
+    ProtagonistStandIn = 0;
+    save->ResetGameData();
+    CProtagonistRecord* record = save->GetProtagonistRecord(4);
+    CScenarioState::SetFlag(9, 0, 1);
+    const float once = record->maxHeat;
+    CScenarioState::SetFlag(9, 1, 1);
+    EXPECT_EQ(record->heatBonusBits, 0b11u);
+    EXPECT_EQ(record->maxHeat, once + CProtagonistRecord::kHeatBonus);
+    CompletionListDoneStandIn = false;
+    for (bool& b : CompletionListDoneByIdStandIn) b = false;
+    g_RecordedCompletionUnlocks.clear();
+    ProtagonistStandIn = keptProtagonist;
+    g_pScenarioManager = kept;
+}
+
+// Counters moved through SetCounter and AddCounter unlock achievement 20 when named counter 30 first reaches
+// 10 and achievement 45 when named counter 26 first reaches 20.
+TEST_F(ScenarioStateTest, CountersCrossingTheirMarksUnlockTheirAchievements) {
+    ScenarioStateDesc d = BaseDesc();
+    d.counters.push_back({"C_THIRTY", -100, 100});  // counter 3
+    d.counters.push_back({"C_TWENTY_SIX", -100, 100});  // counter 4
+    d.namedCounters.assign(31, {0, 0});
+    d.namedCounters[30] = {3, 0};
+    d.namedCounters[26] = {4, 0};
+    struct Case { uint32_t counter; int32_t before; bool add; int32_t value; bool hooks; int trophy; };
+    constexpr Case kCases[] = {
+        {3, 9, false, 10, true, 20},   {3, 0, true, 50, true, 20},   {3, 10, false, 15, true, -1},
+        {3, 5, true, 4, true, -1},     {3, 9, false, 10, false, -1}, {4, 19, false, 20, true, 45},
+        {4, -5, true, 30, true, 45},   {4, 20, true, 1, true, -1},   {4, 0, false, 19, true, -1},
+        {0, 0, false, 50, true, -1},  // counter 0 is neither
+    };
+    for (const Case& c : kCases) {
+        CScenarioState* s = Load(d);
+        s->hooksEnabled = 0;
+        CScenarioState::SetCounter(c.counter, c.before);
+        s->hooksEnabled = c.hooks ? 1 : 0;
+        g_UnlockedTrophies = 0;
+        if (c.add) {
+            CScenarioState::AddCounter(c.counter, c.value);
+        } else {
+            CScenarioState::SetCounter(c.counter, c.value);
+        }
+        for (int t : {20, 45})
+            EXPECT_EQ(Unlocked(t), t == c.trophy) << c.counter << ": " << c.before << " -> " << c.value << " #" << t;
+        CScenarioState::Destroy();
+    }
 }
 
 TEST_F(ScenarioStateTest, NamesAreFoundInUtf8AndShiftJis) {
