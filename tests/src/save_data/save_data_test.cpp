@@ -91,6 +91,41 @@ TEST_F(SaveDataTest, ResetGivesEverySectionItsVersionAndTheNewGameValues) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(data->m_image) % 16, 0u);
 }
 
+// A new game gives the cabaret, cabaret-training and golf sections their starting values over whatever the last
+// game left in them.
+TEST_F(SaveDataTest, ResetGivesTheCabaretTrainingAndGolfSectionsTheirStartingValues) {
+    for (int s : {16, 17, 34}) std::memset(data->Section(s), 0x11, kSectionInfo[s].size);
+    data->ResetGameData();
+    struct Value { int section; uint32_t at; uint32_t width; uint32_t value; };
+    std::vector<Value> want = {
+        {34, 8, 4, 99}, {34, 40, 4, 0xFFFFFFFFu}, {17, 1888, 2, 1}, {17, 817, 1, 255},
+    };
+    for (uint32_t i = 0; i < 10; ++i) {
+        const uint32_t e = 8 + 72 * i;
+        want.push_back({16, e, 2, 0x2800});
+        want.push_back({16, e + 40, 2, 0xFF00});
+        want.push_back({16, e + 64, 4, 0x00FF0000});
+    }
+    for (uint32_t g = 0; g < 4; ++g) {
+        for (uint32_t at : {106u, 112u, 114u, 119u, 124u}) want.push_back({17, at + 192 * g, 1, 255});
+        for (uint32_t at : {116u, 121u}) want.push_back({17, at + 192 * g, 2, 0xFFFF});
+    }
+    for (uint32_t at : {946u, 1098u, 1250u, 1402u, 1554u, 1706u, 1858u}) want.push_back({17, at, 1, 255});
+    std::vector<bool> cabaretSet(kSectionInfo[16].size, false);
+    for (int b = 0; b < 4; ++b) cabaretSet[size_t(b)] = true;  // the version word
+    for (const Value& v : want) {
+        uint32_t got = 0;
+        std::memcpy(&got, data->Section(v.section) + v.at, v.width);
+        EXPECT_EQ(got, v.value) << "section " << v.section << " at " << v.at;
+        if (v.section == 16)
+            for (uint32_t b = 0; b < v.width; ++b) cabaretSet[v.at + b] = true;
+    }
+    for (int s : {16, 17, 34}) EXPECT_EQ(Word(*data, kSectionInfo[s].offset), kSectionInfo[s].version) << s;
+    // Every other cabaret byte is zero.
+    for (uint32_t b = 0; b < kSectionInfo[16].size; ++b)
+        if (!cabaretSet[b]) ASSERT_EQ(data->Section(16)[b], 0) << b;
+}
+
 // A new game's fourth hostess carries her built-in name in her record, whatever the last game named her.
 TEST_F(SaveDataTest, ResetWritesTheFourthHostesssBuiltInName) {
     std::strcpy(reinterpret_cast<char*>(data->Section(17) + 712), "A much longer name from the last game");
