@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "platform/store/store.h"
+#include "src/action/action_manager.h"
+#include "src/file/file_item.h"
+#include "src/menu/action_ability.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/action/gallery_scene_list.h"
 #include "src/save_data/system_data.h"
@@ -291,6 +296,80 @@ TEST_F(SaveSlotTest, TimestampsComeFromTheStorage) {
     EXPECT_EQ(data->GetSlotTimestamp(0, 2), -1);
     data->DeleteSlot(1, 2);
     EXPECT_EQ(data->GetSlotTimestamp(1, 2), -1);
+}
+
+// A load takes the weapon models that the loaded record equips, and lets go of one the slot no longer equips.
+TEST_F(SaveSlotTest, ALoadHoldsTheWeaponModelsTheLoadedSlotEquips) {
+    constexpr uint16_t kLiveWeapon = 70, kSavedWeapon = 71;
+    std::vector<const char*> texts(size_t(100) * CFileItem::kTextColumnsStandIn, nullptr);
+    texts[kLiveWeapon * CFileItem::kTextColumnsStandIn + 28] = "wpn_live";
+    texts[kSavedWeapon * CFileItem::kTextColumnsStandIn + 28] = "wpn_saved";
+    CFileItem table{"", 2, 0};
+    CFileItem* savedItems = g_pFileItem;
+    CFileItem::TextsStandIn = texts.data();
+    CFileItem::TextRowsStandIn = 100;
+    g_pFileItem = &table;
+    const auto equip = [](CSaveData& d, uint16_t item) {
+        d.ResetGameData();
+        if (item == 0) return;
+        d.AddInventoryItem(0, 0, item, 0xFFFF, 0xFFFF, 1, 4);
+        d.SetEquipSlot(0, d.GetInventoryEntry(kInventoryBag, 0, 0, 4), 4);
+    };
+    struct Case { uint16_t saved, live; const char* held; };
+    const Case kCases[] = {
+        {kSavedWeapon, 0, "wpn_saved"},
+        {kSavedWeapon, kLiveWeapon, "wpn_saved"},
+        {0, kLiveWeapon, ""},
+    };
+    for (const Case& c : kCases) {
+        equip(*data, c.saved);
+        ASSERT_EQ(data->WriteSlot(0, 8), 0);
+        CSaveData other;
+        equip(other, c.live);
+        ASSERT_STREQ(other.m_weaponModels[0], c.live != 0 ? "wpn_live" : "");
+        ASSERT_EQ(other.LoadSlot(0, 0, 8), 0);
+        EXPECT_STREQ(other.m_weaponModels[0], c.held) << c.saved << " over " << c.live;
+    }
+    g_pFileItem = savedItems;
+    CFileItem::TextsStandIn = nullptr;
+    CFileItem::TextRowsStandIn = 0;
+}
+
+// A level-up notice still handing out its three ability points gives the rest to the protagonist being played
+// when the game is saved, so that the slot holds them.
+TEST_F(SaveSlotTest, ASaveHandsTheLevelUpNoticesRemainingPointsToThePlayedProtagonist) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 2;
+    struct Case { bool notice; int32_t awarded; int32_t added; };
+    constexpr Case kCases[] = {{true, 0, 3}, {true, 2, 1}, {true, 3, 0}, {false, 0, 0}};
+    for (const Case& c : kCases) {
+        data->ResetGameData();
+        for (int p = 0; p < 4; ++p) data->GetProtagonistRecord(p)->abilityPoints = 10;
+        CActionAbility* notice = nullptr;
+        if (c.notice) {
+            notice = new CActionAbility(kAbilityActionId, 11, 2, kActionNoParent);
+            notice->m_pointsAwarded = c.awarded;
+        }
+        ASSERT_EQ(data->WriteSlot(0, 9), 0);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(data->GetProtagonistRecord(p)->abilityPoints, p == 2 ? 10 + c.added : 10) << c.awarded << " " << p;
+        if (notice != nullptr) {
+            EXPECT_EQ(notice->m_pointsAwarded, 3);
+            ASSERT_EQ(data->WriteSlot(0, 9), 0);  // nothing is left to hand out
+            EXPECT_EQ(data->GetProtagonistRecord(2)->abilityPoints, 10 + c.added);
+            notice->DestroyNow();
+        }
+        CSaveData other;
+        other.ResetGameData();
+        ASSERT_EQ(other.LoadSlot(0, 0, 9), 0);
+        EXPECT_EQ(other.GetProtagonistRecord(2)->abilityPoints, 10 + c.added) << "the slot holds the award";
+    }
+    actions.DestroyAll();
+    g_pActionManager = savedActions;
+    ProtagonistStandIn = savedProtagonist;
 }
 
 }  // namespace
