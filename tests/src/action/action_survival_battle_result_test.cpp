@@ -208,6 +208,37 @@ TEST_F(SurvivalResultTest, ConfirmOnTheLastRowEndsItAndPaysAtOnce) {
     EXPECT_EQ(GetActionById(kSurvivalBattleResultActionId), nullptr);
 }
 
+// The panel draws in front of the money board's usual depth, so while the result screen lives the board is
+// drawn at the panel's depth; once the screen has closed and gone, the board is back at its usual priorities.
+TEST_F(SurvivalResultTest, TheMoneyBoardDrawsAtThePanelsDepthWhileTheScreenLives) {
+    auto* board = dynamic_cast<CActionBoard*>(CreateAction(kBoardActionId, nullptr));
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(CActionBoard::Live(), board);
+    const auto at = [&](uint16_t object, uint16_t text) {
+        return board->ObjectPriority() == object && board->TextPriority() == text;
+    };
+    EXPECT_TRUE(at(0xC000, 0x4000));
+    CActionSurvivalBattleResult* r = Open(5000, 10, false);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(at(8192, 4096)) << "raised when the screen is made";
+    Frame(r);
+    for (int i = 0; i < 50 && r->GetState() == CActionSurvivalResult::kRows; ++i) Frame(r, true);
+    ASSERT_EQ(r->GetState(), CActionSurvivalResult::kPayment);
+    EXPECT_TRUE(at(8192, 4096)) << "still raised while the prize is paid";
+    for (int i = 0; i < 10 && GetActionById(kSurvivalBattleResultActionId) != nullptr; ++i) {
+        Frame(r);
+        manager.FlushDestroyQueue();
+    }
+    ASSERT_EQ(GetActionById(kSurvivalBattleResultActionId), nullptr) << "the screen closes by itself";
+    EXPECT_TRUE(at(0xC000, 0x4000)) << "lowered once the screen is gone";
+    // A screen taken down before it ends lowers the board too.
+    r = dynamic_cast<CActionSurvivalBattleResult*>(CreateAction(kSurvivalBattleResultActionId, nullptr));
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(at(8192, 4096));
+    r->DestroyNow();
+    EXPECT_TRUE(at(0xC000, 0x4000));
+}
+
 // Paying the prize while the run goes on (its flag up) clears the battle's won and lost marks, so that
 // the next battle of the run starts from neither; without the run flag the marks stay as they were.
 TEST_F(SurvivalResultTest, ThePaidResultClearsTheBattleMarksWhileTheRunGoesOn) {
