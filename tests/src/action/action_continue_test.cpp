@@ -25,6 +25,8 @@
 #include "src/mission/mission_resume.h"
 #include "tests/support/resume_block_writer.h"
 #include "tests/support/temp_dir.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 
@@ -446,4 +448,74 @@ TEST_F(ContinueTest, AnAcceptedLoadFinishesAsALoadWithTheResumedKind) {
     ps::shutdown();
     ps::control().reset();
 }
+
+// The game-over screen with its music: the stream file exists, so the handle is valid, and the battle music runs
+// on the BGM manager when the screen is made.
+class GameOverMusicTest : public zelk_test::StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/gameover.adx", 0);
+        AddStream("data/snda2/stream/battle.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        StartActions();
+        projects = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_gameover", zelk_test::simple_csb(1, 1, 10)}});
+        bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        g_pActionManager->DestroyAll();
+        projects.reset();
+        StreamTest::TearDown();
+    }
+    // Frames of the file manager, the sound kit and the stream system.
+    void Run(int n) {
+        for (int i = 0; i < n; ++i) {
+            zelk_test::CseProjects::Pump();
+            StreamFrames(1);
+        }
+    }
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    CActionSoundBGMManager* bgm = nullptr;
+};
+
+// The screen is ready only once its music reports playing; then it stops the battle music with a fade of half
+// the frames per second.
+TEST_F(GameOverMusicTest, ReadinessWaitsForTheMusicAndTheBattleMusicFadesOverHalfASecond) {
+    for (const int32_t fps : {60, 30}) {
+        g_pActionManager->m_framesPerSecond = fps;
+        bgm->PlayBattleBgm("battle.adx", 0);
+        Run(2);
+        ASSERT_EQ(bgm->m_started, 1) << fps;
+        // The kit takes a tenth of a second to prepare the stream before it reports playing.
+        plat::sound::control().set_prep_time_us(100000);
+        auto* screen = dynamic_cast<CActionGameOver*>(CreateAction(kGameOverActionId, nullptr));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(snd_stream::IsValidHandle(screen->music)) << fps;
+        zelk_test::CseProjects::Pump();
+        ASSERT_FALSE(snd_stream::IsPlaying(screen->music)) << "prepared, not yet reported playing";
+        EXPECT_FALSE(screen->PrepareReady()) << fps;
+        ASSERT_EQ(screen->layoutReady, 1) << "the layout is built: only the music is awaited";
+        EXPECT_EQ(bgm->m_started, 1) << "the battle music plays on while the music is not playing";
+        bool ready = false;
+        int frames = 0;
+        for (; frames < 120 && !ready; ++frames) {
+            Run(1);
+            const bool playing = snd_stream::IsPlaying(screen->music);
+            ready = screen->PrepareReady();
+            EXPECT_EQ(ready, playing) << fps << " frame " << frames;
+        }
+        ASSERT_TRUE(ready) << fps;
+        EXPECT_GT(frames, 1) << "the preparation took frames";
+        plat::sound::control().set_prep_time_us(0);
+        EXPECT_EQ(bgm->m_started, 0) << fps;
+        EXPECT_EQ(bgm->m_quietCountdown, fps / 2 + 120) << "a fade of fps / 2 frames";
+        EXPECT_TRUE(screen->PrepareReady()) << "ready stays ready";
+        screen->Start();
+        EXPECT_TRUE(screen->IsShowing());
+        screen->DestroyNow();
+        Run(120);  // both streams have faded out and freed their ports
+    }
+}
+
 }  // namespace
