@@ -123,7 +123,9 @@ TEST_F(SaveDataTest, ResetGivesTheCabaretTrainingAndGolfSectionsTheirStartingVal
     for (int s : {16, 17, 34}) EXPECT_EQ(Word(*data, kSectionInfo[s].offset), kSectionInfo[s].version) << s;
     // Every other cabaret byte is zero.
     for (uint32_t b = 0; b < kSectionInfo[16].size; ++b)
-        if (!cabaretSet[b]) ASSERT_EQ(data->Section(16)[b], 0) << b;
+        if (!cabaretSet[b]) {
+            ASSERT_EQ(data->Section(16)[b], 0) << b;
+        }
 }
 
 // A new game's fourth hostess carries her built-in name in her record, whatever the last game named her.
