@@ -464,7 +464,8 @@ void CActBloodManager::KillDropBySerial(int32_t serial) {
     for (BloodSplash* s : splashes) {
         if (s == nullptr) continue;
         for (uint32_t i = 0; i < s->dropCount; ++i) {
-            if (s->drops[i].serial == serial) {
+            // A dead drop keeps its serial; only the live holder gives way, else it would outlive the ring.
+            if (s->drops[i].serial == serial && s->drops[i].alpha > 0.0f) {
                 s->drops[i].alpha = 0.0f;
                 return;
             }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,9 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 #include "src/effect/blood_draw.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/scene_pass.h"
+#include "tests/src/effect/render_target_pass_fixture.h"
 #include "tests/support/blood_param_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
@@ -226,6 +230,23 @@ TEST_F(BloodTest, OnlyFiveHundredTwelveDropsLiveAtOnceTheOldestGivingWay) {
     EXPECT_EQ(blood->dropSerial, 600 % 512);
 }
 
+// One hit of large splashes runs the ring round more than once before any update: a drop that has
+// already given way still holds its serial, and the next turn must find the live holder instead.
+TEST_F(BloodTest, AHitThatRunsTheSerialRingRoundTwiceStillKeepsOnlyTheNewest512Drops) {
+    blood->recordsLoaded = 1;
+    for (BloodParam& r : blood->records) r.dropCount = kBloodSerials;
+    blood->SpawnFromHit({0, 1, 0, 0}, {0, 0, 1, 0});
+    ASSERT_EQ(blood->splashCount, 4) << "ground splashes only, the stage has no collision";
+    uint32_t alive[4] = {};
+    for (int32_t s = 0; s < 4; ++s)
+        for (uint32_t i = 0; i < blood->splashes[s]->dropCount; ++i)
+            alive[s] += blood->splashes[s]->drops[i].alpha > 0.0f ? 1u : 0u;
+    EXPECT_EQ(alive[0] + alive[1] + alive[2], 0u) << alive[0] << " " << alive[1] << " " << alive[2];
+    EXPECT_GT(alive[3], 0u) << "the newest splash's drops landed on the flat floor";
+    blood->PostUpdate();
+    EXPECT_EQ(blood->splashCount, 1) << "the three older splashes are over";
+}
+
 TEST_F(BloodTest, BadRecordsAndSlotsAreHandledSafely) {
     BloodParam huge;
     huge.dropCount = 100000;
@@ -353,6 +374,34 @@ TEST_F(BloodTest, ParameterFilesReplaceTheRecordsOnceAllSixteenHaveArrived) {
     DestroyEffectFileManager();
 }
 
+// The render-target set learns of blood on the screen in the frames that have splashes, once the records
+// have arrived; while they wait, the frame ends before the flag.
+TEST_F(BloodTest, ThePostUpdateFlagsBloodToTheTargetsOnlyWhileSplashesExistAndTheRecordsHaveArrived) {
+    CRenderTarget targets;
+    CRenderTarget* savedTargets = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    CreateEffectFileManager();
+    CEffectFileManager* files = GetEffectFileManager();
+    ASSERT_NE(files, nullptr);
+    BloodParam record;
+    record.fadeDelay = 200;
+    ASSERT_GE(blood->Spawn(record, At(0, 0, 0)), 0);
+    blood->PostUpdate();
+    EXPECT_EQ(targets.m_bloodFlag, 0u) << "the records still wait for their files";
+    const std::vector<uint8_t> file = zelk_test::blood_param_file(zelk_test::blood_param_words{});
+    for (int32_t c = 0; c < kBloodParamRecords; ++c)
+        files->StoreData(kBloodParamRow, c, file.data(), uint32_t(file.size()), "blood", false);
+    blood->PostUpdate();
+    ASSERT_EQ(blood->recordsLoaded, 1);
+    EXPECT_EQ(targets.m_bloodFlag, 1u) << "a splash on the floor";
+    targets.m_bloodFlag = 0;
+    blood->Clear();
+    blood->PostUpdate();
+    EXPECT_EQ(targets.m_bloodFlag, 0u) << "no splash";
+    DestroyEffectFileManager();
+    g_pRenderTarget = savedTargets;
+}
+
 TEST_F(BloodTest, AnyFlagTripleWithItsFirstFlagSetAndTheOthersClearSuppressesBlood) {
     EXPECT_FALSE(IsBloodSuppressed());
     CScenarioState::SetNamedFlag(1143, 1);
@@ -434,6 +483,36 @@ TEST_F(BloodTest, DropsDrawAsDecalQuadsAndAPoolAsOneQuad) {
     }
     blood->Clear();
     DestroyEffectFileManager();
+}
+
+// The blood's draw node in the scene passes with the real render-target table: the scene is copied into
+// target 11 in every frame of pass 11, with or without splashes.
+class BloodDrawPass : public RenderTargetPassTest {};
+
+TEST_F(BloodDrawPass, PassElevenCopiesTheSceneIntoTargetElevenEveryFrameWithOrWithoutSplashes) {
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    actions_.RunPendingFirstFrames();  // its draw node joins the passes
+    BloodParam record;  // texture column 0: a splash with nothing to draw
+    record.fadeDelay = 200;
+    const SceneCameraRecord savedCameras = SceneCameras;
+    InitSceneCameras();
+    const auto frame = [&] {
+        CullDrawNodes();
+        const uint8_t* start = c_->cursor;
+        actions_.m_scenePasses[11]->Render();
+        return BindsAndDraws(start);
+    };
+    const float place[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int32_t f = 0; f < 4; ++f) {
+        if (f == 2) ASSERT_GE(blood->Spawn(record, place), 0);
+        const std::vector<std::string> seen = frame();
+        const auto copy = std::find(seen.begin(), seen.end(), "rt 11");
+        ASSERT_TRUE(copy != seen.end() && copy + 1 != seen.end()) << "frame " << f;
+        EXPECT_EQ(copy[1].substr(0, 2), "3x") << "frame " << f << ": one triangle over the target";
+    }
+    EXPECT_EQ(blood->splashCount, 1);
+    SceneCameras = savedCameras;
 }
 
 }  // namespace blood_manager_test
