@@ -154,11 +154,14 @@ void CActHazeManager::CreateSprites() {
 
 void CActHazeManager::MoveSprites() {
     float a[3] = {};
-    if (weather::StageAction() != nullptr && g_pStageWind != nullptr) {
-        const float* dir = g_pStageWind->GetDirection();
-        const float k = g_pStageWind->GetPower() * weather::ManagerFrameTime();
-        // The wind and the camera's shift as a direction in box units.
-        const float w[3] = {dir[0] * k + m_cameraShift[0], dir[1] * k + m_cameraShift[1], dir[2] * k + m_cameraShift[2]};
+    if (weather::StageAction() != nullptr) {
+        // The wind (none before the stage has made it) and the camera's shift as a direction in box units.
+        float w[3] = {m_cameraShift[0], m_cameraShift[1], m_cameraShift[2]};
+        if (g_pStageWind != nullptr) {
+            const float* dir = g_pStageWind->GetDirection();
+            const float k = g_pStageWind->GetPower() * weather::ManagerFrameTime();
+            for (int i = 0; i < 3; ++i) w[i] += dir[i] * k;
+        }
         weather::MatDir(a, m_inverse, w[0], w[1], w[2]);
     }
     for (uint32_t i = 0; i < m_spriteCount; ++i) {

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
 #include "src/effect/screen_effect_kinds.h"
+#include "src/effect/weather_common.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_wind.h"
 #include "tests/src/effect/weather_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/weather_record_writer.h"
@@ -96,6 +100,43 @@ TEST_F(Haze, ASpriteLeavingTheBoxReappearsOnTheOppositeFaceInvisibleAndFadesIn) 
     EXPECT_EQ(s.intensity, 0.0f);
     // Inside, a quarter unit from the top face: half faded.
     EXPECT_NEAR(haze->m_sprites[1].intensity, 0.4f, 0.02f);
+}
+
+// A stage whose wind is not made yet still lets the camera's shift carry the sprites: as the camera
+// slides, they stay where they are in the world.
+TEST_F(Haze, WithAStageButNoWindTheSpritesStayInTheWorldAsTheCameraSlides) {
+    auto* stage = new CActionStage(kStageActionId, 2, 2, kActionNoParent);
+    ASSERT_EQ(GetActionById(kStageActionId), stage);
+    // The program-wide wind is gone (another stage that made it has let go of it).
+    CStageWind* const wind = g_pStageWind;
+    g_pStageWind = nullptr;
+    std::vector<uint32_t> w = DefaultHazeWords();
+    w[0] = 8;
+    w[7] = WeatherWord(1.0f);  // no turn, unit scale: the sprites move with the box shift itself
+    w[8] = WeatherWord(1.0f);
+    w[15] = 321;
+    CActHazeManager* haze = Start(0, zelk_test::BigEndianWords(w));
+    ASSERT_NE(haze, nullptr);
+    haze->PostUpdate();
+    ASSERT_EQ(haze->m_spriteCount, 8u);
+    float before[8][3];
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float* b = haze->m_sprites[i].box;
+        weather::MatPoint(before[i], haze->m_volume, b[0], b[1], b[2]);
+    }
+    Place(0.3f, 1, 0, 0.3f, 1, 10);
+    haze->PostUpdate();
+    int32_t checked = 0;
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float* b = haze->m_sprites[i].box;
+        if (std::fabs(b[0]) >= 0.999f) continue;  // wrapped to the opposite face
+        float after[3];
+        weather::MatPoint(after, haze->m_volume, b[0], b[1], b[2]);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[k], before[i][k], 1e-4f) << i << " " << k;
+        ++checked;
+    }
+    EXPECT_GT(checked, 4);
+    g_pStageWind = wind;
 }
 
 TEST_F(Haze, TypesAbove100DrawPlainQuadsAndTheNormalTypeGoesThroughTheShimmerTarget) {
