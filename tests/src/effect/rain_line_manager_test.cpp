@@ -233,18 +233,30 @@ TEST_F(RainLines, SortedGroupsKeepTheirDropsRecordTheirDepthAndDrawInTheSortedPa
     EXPECT_GT(own, 0u);
     EXPECT_GT(shared, 0u);
     {
-        zelk_test::recording_context rec;
+        // The node is reached as the frame reaches it: through the scene passes it registered for.
+        const SceneCameraRecord savedCameras = SceneCameras;
         const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -30, 1};
-        vqd::gs_set_view_matrix(view);
-        SceneCameras.currentPass = kStageRainDepthPass;
-        sorted->drawNode->Draw();
-        EXPECT_TRUE(rec.draws().empty());
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        for (int32_t c = 0; c < kSceneCameraCount; ++c) {
+            std::memcpy(SceneCameras.view[c], view, sizeof view);
+            std::memcpy(SceneCameras.projection[c], identity, sizeof identity);
+        }
+        zelk_test::recording_context rec;
+        const auto sortedDraws = [&] {
+            size_t n = 0;
+            for (const auto& d : rec.draws()) n += d.count == 4 * own ? 1 : 0;
+            return n;
+        };
+        manager->m_scenePasses[kStageRainDepthPass]->Render();
+        EXPECT_EQ(sortedDraws(), 0u) << "the depth pass only records the depth";
         EXPECT_FLOAT_EQ(sorted->drawNode->m_cameraDepth[0], -40.0f) << "the box's nearest view depth";
-        SceneCameras.currentPass = 12;
-        sorted->drawNode->Draw();
-        const auto draws = rec.draws();
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0].count, 4 * own);
+        for (int32_t pass : {0, 2, 11, 13}) {
+            manager->m_scenePasses[pass]->Render();
+            EXPECT_EQ(sortedDraws(), 0u) << "pass " << pass << " is not the node's";
+        }
+        manager->m_scenePasses[12]->Render();
+        EXPECT_EQ(sortedDraws(), 1u) << "drawn in the sorted pass";
+        SceneCameras = savedCameras;
     }
     // Deleting the sorted group takes its drops; the plain group's stay in the shared buffer.
     delete sorted;
