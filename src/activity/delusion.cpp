@@ -113,7 +113,7 @@ void CActionDelusion::Begin() {
         if (CPtcInstance* p = ptc->PlayCutin(kDelusionEffectId, kCutinSide, kCutinSide, kCutinDistance, 1)) {
             const float colour[4] = {m_intensity, m_intensity, m_intensity, 1.0f};
             p->SetColour(colour);
-            p->m_factor = m_parameter;
+            p->SetFactor(m_parameter, 1);  // the instance's own fade factor, which its draw multiplies in
             m_effect.reset(p);
         }
     }

@@ -157,6 +157,21 @@ TEST_F(DelusionScene, AMovieThatNeverArrivesEndsTheSceneAsAFailure) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionFailureFlag, 1), 1);
 }
 
+// The scene's parameter fades the cut-in effect: it is the instance's own factor, which its draw uses.
+TEST_F(DelusionScene, TheScenesParameterIsTheEffectsFadeFactor) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {int32_t(kDelusionEffectId)}, 21);
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    CActionDelusion* scene = ctrl->GetScene();
+    ASSERT_NE(scene, nullptr);
+    scene->Start("movie", 0, 1.0f, 0.25f);
+    scene->Begin();
+    CPtcInstance* effect = scene->m_effect.get();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FLOAT_EQ(effect->GetFactor(), 0.25f);
+}
+
 TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentAndTheSharedBlendState) {
     auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
     zelk_test::add_ptc_bodies(*ptc, {int32_t(kDelusionEffectId)}, 21);
