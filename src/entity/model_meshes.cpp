@@ -112,7 +112,9 @@ uint32_t DrawSections(const vqd::cgs_model* model, const float (*palette)[16], u
                     inside = list[k] < paletteCount;
                 }
                 if (!inside) continue;
-                vqd::gs_upload_matrix_palette(palette, list, s.nodeCount, 0);
+                // The palette holds the node matrices as the node builder gives them, already transposed
+                // (the rigid sections below set them as such): uploaded as they are, not transposed again.
+                vqd::gs_upload_matrix_palette(palette, list, s.nodeCount, 1);
             } else {
                 if (s.node >= paletteCount) continue;
                 vqd::gs_set_world_matrix_transposed(palette[s.node]);

@@ -83,6 +83,13 @@ TEST(ModelMeshes, EachMeshDrawsItsRangeBoundByNodeOrPaletteList) {
     EXPECT_EQ(r.last_index_start, 100u);
     EXPECT_EQ(r.last_index_count, 30u);
 
+    // The palette list's matrices reach the registers as the palette holds them, transposed already as the
+    // rigid mesh's world matrix reads them: node 0's row 0 ends in its x translation.
+    m.palette[0][3] = 5.0f;
+    DrawModelMeshes(&m.model, m.palette);
+    EXPECT_EQ(rc.context()->palette_rows[0][3], 5.0f);
+    m.palette[0][3] = 0.0f;
+
     // A strip mesh alone.
     m.model.mesh_count = 1;
     DrawModelMeshes(&m.model, m.palette);

@@ -334,13 +334,15 @@ TEST(Shooting2Title, TheStripedCopyTakesTheLitGunsPose) {
             for (int32_t row = 0; row < 4; ++row)
                 for (int32_t col = 0; col < 4; ++col)
                     EXPECT_FLOAT_EQ(scratch[n][4 * row + col], lit[4 * col + row]) << n << ":" << row << "," << col;
-        // The list section's palette went up from that pose: staged as the first three rows of the lit matrix.
+        // The list section's palette went up from that pose as the node builder gave it: staged as the first
+        // three rows of the transposed lit matrix, each ending in its translation.
         ASSERT_EQ(r.last_palette_count, 2u);
         const vqd::render_context* ctx = rec.context();
         for (int32_t k = 0; k < 2; ++k)
             for (int32_t row = 0; row < 3; ++row)
                 for (int32_t col = 0; col < 4; ++col)
-                    EXPECT_FLOAT_EQ(ctx->palette_rows[3 * k + row][col], lit[4 * row + col]) << k << ":" << row;
+                    EXPECT_FLOAT_EQ(ctx->palette_rows[3 * k + row][col], lit[4 * col + row]) << k << ":" << row;
+        EXPECT_FLOAT_EQ(ctx->palette_rows[1][3], 5.0f) << "the y translation reaches the registers";
         // The lit gun, its striped copy's two sections, then the screen quad.
         EXPECT_EQ(TitleDraws(rec).size(), 5u);
         player->Destroy(1);
