@@ -22,8 +22,12 @@
 namespace {
 namespace player_talk_states {
 // The three states wanderer talks can ask of the player, and that set how far street encounters notice
-// him, are his first three fighter states: neutral, running and attacking.
-bool InFighterState(Fighter* player, int32_t n) { return player != nullptr && n >= 0 && n < 3 && player->GetState() == n; }
+// him, are his ways of moving on foot in the neutral state: walking, running and dashing.
+constexpr int32_t (Fighter::*kMoveQueries[3])() const = {&Fighter::IsNeutralMode4, &Fighter::IsNeutralMode5,
+                                                          &Fighter::IsNeutralMode7};
+bool InMoveState(Fighter* player, int32_t n) {
+    return player != nullptr && n >= 0 && n < 3 && (player->*kMoveQueries[n])() != 0;
+}
 }  // namespace player_talk_states
 namespace player_tables {
 
@@ -244,7 +248,7 @@ void Player::OnSetup() {
     if (IsRainingOnStage()) AttachHumanBodyWet(this);
     if (CScenarioState::TestNamedFlag(847, 1)) PlayTalkEmotion(4, 1, 0, 0);
     // The conversation's talk trigger asks the player which of its three states he is in.
-    SetPlayerTalkStateQuery(&player_talk_states::InFighterState);
+    SetPlayerTalkStateQuery(&player_talk_states::InMoveState);
 }
 
 void Player::ReleaseAttachments() {

@@ -305,7 +305,7 @@ bool TestPlayerState(const CCCC& c, int32_t type, float amount) {
         return player != nullptr && s_playerTalkStateQuery != nullptr && s_playerTalkStateQuery(player, type) &&
                c.playerStateTimes[type] / 60.0f >= amount;
     case 3: return IsFirstPersonView();
-    case 4: return player != nullptr && s_playerDistanceQuery != nullptr && s_playerDistanceQuery(player, amount) <= 19.0f;
+    case 4: return player != nullptr && player->GetHealthPercent() <= kTalkLowHealthPercent;  // the amount is not read
     default: return true;
     }
 }

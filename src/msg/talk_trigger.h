@@ -56,12 +56,12 @@ int32_t CheckIdleTalk(CCCC& c);
 using PlayerTalkStateQuery = bool (*)(Fighter* player, int32_t n);
 inline PlayerTalkStateQuery s_playerTalkStateQuery = nullptr;
 PlayerTalkStateQuery SetPlayerTalkStateQuery(PlayerTalkStateQuery query);
-// The player's distance query of talk condition type 4; without one the condition fails.
-inline float (*s_playerDistanceQuery)(Fighter* player, float amount) = nullptr;
+// Talk condition type 4 holds while the player's health is at most this share of its maximum, in per cent.
+constexpr float kTalkLowHealthPercent = 19.0f;
 // Each state that holds adds the frame time to its accumulator; one that does not starts it again at 0.
 void UpdatePlayerStateTimes(CCCC& c, float frameTime);
 // Talk condition on the player: types 0-2 state n held at least `amount` seconds; 3 the first-person view; 4
-// the distance query at most 19; any other type holds.
+// his health at most 19 per cent; any other type holds.
 bool TestPlayerState(const CCCC& c, int32_t type, float amount);
 // The entity's point (raised by height) lies in front of the current camera and on the screen (64 units of
 // margin with a height); ray kind 1 or 2 also needs a clear line from the eye (mask 4 or 32).

@@ -202,7 +202,7 @@ TEST_F(TalkTriggerWorld, PlayerStateTimesGrowWhileTheStateHoldsAndTalkConditions
         {0, 2.1f, false},  // not yet
         {1, 0.0f, false},  // the state does not hold
         {3, 0.0f, false},  // no first-person view
-        {4, 0.0f, false},  // no distance query
+        {4, 0.0f, false},  // not badly hurt
         {5, 9.0f, true},
         {9, 9.0f, true},
     };
