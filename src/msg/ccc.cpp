@@ -208,6 +208,7 @@ void CCCC::StartArea(uint32_t value) {
 
 void CCCC::RestartArea() {
     const int32_t building = state;
+    const uint32_t argument = areaArgument;
     ResetTalkState();
     if (talkDb != nullptr && talkDbReady != 0) {
         for (uint32_t i = 0; i < talkDb->entryCount; ++i)
@@ -219,6 +220,8 @@ void CCCC::RestartArea() {
         state = building >= kCCCCStateBuildFirst && building <= kCCCCStateBuildLast ? building : kCCCCStateWaitPlacement;
     else
         state = kCCCCStateBuilt;
+    // A build that runs on still ends by restarting the street encounters of a free-roam area.
+    if (state != kCCCCStateBuilt) areaArgument = argument;
     if (state == kCCCCStateBuilt) RefreshWandererPoses(*this);
     talkDbDirty = 1;
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "src/action/action_crowd_manager.h"
+#include "src/action/action_encount_mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mission_command.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
@@ -50,6 +52,38 @@ TEST_F(AreaRestart, AResumeWhileTheDatabaseIsBuiltTakesEachPlacementRecordInOnce
     EXPECT_EQ(crowds->PlacementCrowdCount(), placed) << "the crowd record is placed once";
     EXPECT_EQ(conversation->talkDbReady, 1u);
     conversation->StopArea();
+}
+
+// A free-roam area resumed before its database is built still restarts the street encounters when the build
+// ends, from whichever step it was resumed.
+TEST_F(AreaRestart, AFreeRoamAreaResumedDuringItsBuildStillRestartsTheStreetEncounters) {
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 1u << 31;  // free roam
+    CActionStage* stage = new CActionStage(7, 2, 2, kActionNoParent);
+    stage->m_stageId = 0;
+    zelk_test::PlacementRecordSpec person;
+    person.id = 0x101;
+    char path[260];
+    ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+    dir.write(path, zelk_test::write_pac_placement({person}));
+    auto* encounters = dynamic_cast<CActionEncountMission*>(CreateAction(kEncountMissionActionId, nullptr));
+    ASSERT_NE(encounters, nullptr);
+    CMissionCommand command(nullptr);
+    for (int32_t resumedIn = kCCCCStateWaitPlacement; resumedIn <= kCCCCStateBuildLast; ++resumedIn) {
+        command.RestartTalk(1);
+        ASSERT_EQ(conversation->areaArgument, 1u);
+        for (int i = 0; i < 10 && conversation->state != resumedIn; ++i) Frame();
+        ASSERT_EQ(conversation->state, resumedIn);
+        encounters->state = 3;  // cooling down after an encounter
+        encounters->repickPending = 1;
+        command.RestartTalk(0);
+        for (int i = 0; i < 10 && conversation->state != kCCCCStateBuilt; ++i) Frame();
+        ASSERT_EQ(conversation->state, kCCCCStateBuilt) << resumedIn;
+        EXPECT_EQ(encounters->state, 1) << "resumed in state " << resumedIn;
+        EXPECT_EQ(encounters->repickPending, 0) << "resumed in state " << resumedIn;
+    }
+    conversation->StopArea();
+    MissionAttributeStandIn = savedAttributes;
 }
 
 }  // namespace ccc_restart_area_test
