@@ -136,7 +136,9 @@ void CCCC::DrawTalkMarkers() {
         point[1] += float(m.heightStep) * 0.01f;
         float projected[4] = {};
         vqd::gs_project_to_screen(point, projected);
-        if (projected[2] <= 0.0f || projected[2] >= 1.0f) continue;  // behind the camera or past its far plane
+        // The projection's third value is the view-space z, below 0 in front of the camera; a point behind
+        // it would be mirrored onto the screen.
+        if (!(projected[2] < 0.0f)) continue;
         float screen[4] = {};
         vqd::gs_unit_to_screen(projected, screen);
         if (screen[0] < 0.0f || screen[0] > 1280.0f || screen[1] < 0.0f || screen[1] > 720.0f) continue;

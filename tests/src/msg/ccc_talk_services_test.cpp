@@ -63,6 +63,7 @@
 #include "tests/support/hact_table_fixture.h"
 #include "tests/support/recording_context.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 
 namespace {
 using msg_test::ConversationAction;
@@ -781,19 +782,21 @@ bool NeckHalfAMetreUp(Motion::HumanMotion* motion, int32_t, float out[4]) {
     return true;
 }
 
-// The name over a person hangs from his reference point (his neck), lifted by 0.7 and by its height step.
-TEST_F(ConversationAction, ATalkMarkerIsDrawnOverThePersonsReferencePoint) {
+// The name over a person hangs from his reference point (his neck), lifted by 0.7 and by its height step; it
+// is printed wherever he stands in front of the camera and on the screen, and not for a person behind the
+// camera (whose point the projection mirrors onto the screen) or beside the view.
+TEST_F(ConversationAction, ATalkMarkerIsDrawnOverThePersonsReferencePointWhenHeIsInView) {
     zelk_test::recording_context rc;
-    // A camera that maps the world point (x, y) to the layout pixel (640 + 640 x, 360 - 360 y), half a unit deep.
+    // A camera at (0, 0, 5) looking at the origin, a right angle wide and high.
+    const int32_t rect[4] = {0, 0, 1280, 720};
+    vqd::gs_set_viewport(rect);
+    vqd::gs_set_perspective_radians(1.57079633f, 0.1f, 1000.0f, 1.0f);
+    const float eye[3] = {0, 0, 5}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, target, up);
     vqd::render_transform_block& t = rc.context()->transform;
-    t.view_projection = {};
-    t.view_projection.m[0][0] = -0.5f;
-    t.view_projection.m[1][1] = -0.5f;
-    t.view_projection.m[3][3] = -0.5f;
     t.screen_size_2d = {{1280.0f, 720.0f, 0.0f, 0.0f}};
     t.viewport_origin = {};
     Human* person = AddPerson(0x00000501);
-    person->SetPositionRaw({0.0f, -1.0f, 0.0f, 1.0f});
     Motion::HumanMotion motion(person, 41);
     person->m_motion = &motion;
     g_neckOf = &motion;
@@ -801,9 +804,31 @@ TEST_F(ConversationAction, ATalkMarkerIsDrawnOverThePersonsReferencePoint) {
     g_HumanMotionServices.boneWorldPosition = NeckHalfAMetreUp;
     conversation->markers[0] = CCCC::TalkMarker{0x501, "Kaz", 3.0f, 1.0f, 5};
     conversation->markerCount = 1;
-    conversation->Draw();
-    EXPECT_STREQ(font.m_lastText, "Kaz");
-    EXPECT_EQ(font.m_lastY, 270) << "neck -0.5, + 0.7 + 0.05: y 0.25";
+    struct Case {
+        const char* name;
+        EntityVec4 feet;  // the marker hangs 1.25 above them (neck 0.5, then 0.7 and 0.05)
+        bool drawn;
+        int32_t x, y;
+    } cases[] = {
+        {"five metres in front", {0.0f, -1.0f, 0.0f, 1.0f}, true, 640, 342},  // y 0.25 at 5 m: 360 - 360 x 0.05
+        {"fifty metres in front, to the right", {25.0f, -1.0f, -45.0f, 1.0f}, true, 960, 358},
+        {"five metres behind", {0.0f, -1.0f, 10.0f, 1.0f}, false, 0, 0},
+        {"in front but beside the view", {10.0f, -1.0f, 0.0f, 1.0f}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        person->SetPositionRaw(c.feet);
+        font.m_lastText[0] = 0;
+        const int32_t prints = font.m_prints;
+        conversation->Draw();
+        if (!c.drawn) {
+            EXPECT_EQ(font.m_prints, prints);
+            continue;
+        }
+        EXPECT_STREQ(font.m_lastText, "Kaz");
+        EXPECT_NEAR(font.m_lastX, c.x, 1);
+        EXPECT_NEAR(font.m_lastY, c.y, 1);
+    }
     conversation->markerCount = 0;
     g_HumanMotionServices = saved;
     person->m_motion = nullptr;
