@@ -166,7 +166,9 @@ bool CMsgPopup::SpeakerScreenPoint(float* out, float* depth) const {
     float pixels[4] = {};
     vqd::gs_unit_to_screen(projected, pixels);
     RenderPixelsToLayout(pixels, &out[0], &out[1]);
-    if (depth != nullptr) *depth = projected[2];
+    // The projection's third value is the view-space z, negative in front of the camera: the distance in
+    // front of the camera plane is its negation.
+    if (depth != nullptr) *depth = -projected[2];
     return true;
 }
 
@@ -329,7 +331,7 @@ void CMsgPopup::DrawTail(float wx, float wy, float ww, float wh, float windowAlp
     float point[2] = {};
     float depth = 1.0f;
     if (!SpeakerScreenPoint(point, &depth)) return;
-    if (depth <= 0.0f) return;
+    if (depth <= 0.0f) return;  // behind the camera
     if (point[0] >= wx && point[0] <= wx + ww && point[1] >= wy && point[1] <= wy + wh) return;
     if (point[0] < -2560.0f || point[0] > 3840.0f || point[1] < -1440.0f || point[1] > 2160.0f) return;
     // While the window grows the tail takes the window's alpha; then the popup's own (its fade-out

@@ -96,8 +96,8 @@ protected:
     void ReleaseWindow();
     void SetEmotion(int32_t on);
     void DrawTail(float windowX, float windowY, float width, float height, float windowAlpha, float popupAlpha);
-    // The speaker's head point on the 1280 x 720 layout (false without a speaker entity); depth in view
-    // space, for the tail.
+    // The speaker's head point on the 1280 x 720 layout (false without a speaker entity); depth is its
+    // distance in front of the camera plane (0 or less behind the camera), for the tail.
     bool SpeakerScreenPoint(float* out, float* depth) const;
 };
 

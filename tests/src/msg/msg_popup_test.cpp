@@ -25,6 +25,17 @@
 
 namespace {
 
+// A perspective camera at (0, 0, 5) looking at the origin, a right angle wide and high, on a 1,280 x 720
+// viewport: a point at (4, 0, 0) lies five metres in front, at nine tenths of the width, halfway down.
+void LookAtTheOriginFromFiveMetres(zelk_test::recording_context& rc) {
+    const int32_t rect[4] = {0, 0, 1280, 720};
+    vqd::gs_set_viewport(rect);
+    vqd::gs_set_perspective_radians(1.57079633f, 0.1f, 1000.0f, 1.0f);
+    const float eye[3] = {0, 0, 5}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, target, up);
+    rc.context()->transform.viewport_origin = {};
+}
+
 class MsgPopupTest : public msg_test::MsgWorld {
 protected:
     void SetUp() override {
@@ -234,17 +245,12 @@ TEST_F(MsgPopupTest, ANoticeDrawsItsWindowAtItsRowOnceGrownAndNothingWithoutAnAn
 // fades out together with the window (here the balloon fades because no player is there to hear it).
 TEST_F(MsgPopupTest, ABalloonsTailFadesOutWithItsWindow) {
     zelk_test::recording_context rc;
-    // A camera that maps the unit point (x, y) to the screen pixel (640 + 640 x, 360 + 360 y), in front.
+    LookAtTheOriginFromFiveMetres(rc);
     vqd::render_transform_block& t = rc.context()->transform;
-    t.view_projection = {};
-    t.view_projection.m[0][0] = -1.0f;
-    t.view_projection.m[1][1] = 1.0f;
-    t.view_projection.m[3][3] = -1.0f;
     t.screen_size_2d = {{1280.0f, 720.0f, 0.0f, 0.0f}};
-    t.viewport_origin = {};
     static Entity* s_speaker;
     Entity speaker;
-    speaker.SetPositionRaw(EntityVec4{0.8f, 0.0f, 0.0f, 1.0f});
+    speaker.SetPositionRaw(EntityVec4{4.0f, 0.0f, 0.0f, 1.0f});  // layout (1152, 360)
     s_speaker = &speaker;
     struct Lookup {
         Lookup() { TalkEntityLookupStandIn = [](int32_t id) { return id == 7 ? s_speaker : nullptr; }; }
@@ -260,7 +266,7 @@ TEST_F(MsgPopupTest, ABalloonsTailFadesOutWithItsWindow) {
     ASSERT_NE(p, nullptr);
     auto tailAlpha = [&]() -> int32_t {
         rc.clear();
-        p->Draw();
+        conversation->Draw();
         for (const zelk_test::recorded_draw& d : rc.draws())
             if (d.kind == 4 && d.count == 3 && d.vertices.size() >= 16) return d.vertices[15];
         return -1;
@@ -273,6 +279,63 @@ TEST_F(MsgPopupTest, ABalloonsTailFadesOutWithItsWindow) {
     const int32_t faded = tailAlpha();
     EXPECT_NEAR(faded, 0xD0 / 3, 2);
     EXPECT_NEAR(p->drawnAlpha, 1.0f / 3.0f, 0.01f);
+}
+
+// The tail points at a speaker in front of the camera, however far; it fades as he comes closer than a
+// thousandth of a unit to the camera plane, and a speaker behind the camera (whose point the projection
+// mirrors onto the screen) gets none.
+TEST_F(MsgPopupTest, ABalloonsTailIsDrawnOnlyForASpeakerInFrontOfTheCamera) {
+    zelk_test::recording_context rc;
+    LookAtTheOriginFromFiveMetres(rc);
+    rc.context()->transform.screen_size_2d = {{1280.0f, 720.0f, 0.0f, 0.0f}};
+    static Entity* s_speaker;
+    Entity speaker;
+    s_speaker = &speaker;
+    struct Lookup {
+        Lookup() { TalkEntityLookupStandIn = [](int32_t id) { return id == 7 ? s_speaker : nullptr; }; }
+        ~Lookup() { TalkEntityLookupStandIn = nullptr; }
+    } lookup;
+    struct Case {
+        const char* name;
+        EntityVec4 at;
+        float tipX;     // where the tail points in the layout
+        int32_t alpha;  // the tail's alpha byte (-1: no tail)
+    } cases[] = {
+        {"five metres in front", {4.0f, 0.0f, 0.0f, 1.0f}, 1152.0f, 0xD0},
+        {"fifty metres in front", {40.0f, 0.0f, -45.0f, 1.0f}, 1152.0f, 0xD0},
+        {"half a thousandth in front", {0.0002f, 0.0f, 4.9995f, 1.0f}, 896.0f, 0xD0 / 2},
+        {"five metres behind", {4.0f, 0.0f, 10.0f, 1.0f}, 0.0f, -1},
+        {"just behind", {-0.0002f, 0.0f, 5.0005f, 1.0f}, 0.0f, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        speaker.SetPositionRaw(EntityVec4{4.0f, 0.0f, 0.0f, 1.0f});  // the balloon opens beside him
+        PopupRequest r;
+        r.kind = 0;
+        r.text = "Hello";
+        r.duration = 10.0f;
+        r.speakerId = 7;
+        r.tailFlag = 1;
+        CMsgPopup* p = conversation->OpenPopup(&r, 0);
+        ASSERT_NE(p, nullptr);
+        for (int32_t i = 0; i < 60; ++i) p->Update();  // grown, before the fade
+        speaker.SetPositionRaw(c.at);
+        rc.clear();
+        conversation->Draw();
+        int32_t alpha = -1;
+        for (const zelk_test::recorded_draw& d : rc.draws())
+            if (d.kind == 4 && d.count == 3 && d.vertices.size() >= 16) alpha = d.vertices[15];
+        if (c.alpha < 0) {
+            EXPECT_EQ(p->tailDrawn, 0);
+            EXPECT_EQ(alpha, -1);
+        } else {
+            EXPECT_EQ(p->tailDrawn, 1);
+            EXPECT_NEAR(p->drawnTail[2], c.tipX, 1.0f);
+            EXPECT_NEAR(p->drawnTail[3], 360.0f, 1.0f);
+            EXPECT_NEAR(alpha, c.alpha, 2);
+        }
+        conversation->ClosePopup(p);
+    }
 }
 
 // The speaker's point is taken into the 1,280 x 720 layout whatever the display and the render scale: the
@@ -307,15 +370,11 @@ TEST_F(MsgPopupTest, ABalloonFindsItsSpeakerInTheLayoutOnAnyDisplay) {
     vqd::gs_set_screen_hooks(&hooks);
 
     zelk_test::recording_context rc;
+    LookAtTheOriginFromFiveMetres(rc);
     vqd::render_transform_block& t = rc.context()->transform;
-    t.view_projection = {};
-    t.view_projection.m[0][0] = -1.0f;
-    t.view_projection.m[1][1] = 1.0f;
-    t.view_projection.m[3][3] = -1.0f;
-    t.viewport_origin = {};
     static Entity* s_speaker;
     Entity speaker;
-    speaker.SetPositionRaw(EntityVec4{0.8f, 0.0f, 0.0f, 1.0f});  // layout (1152, 360)
+    speaker.SetPositionRaw(EntityVec4{4.0f, 0.0f, 0.0f, 1.0f});  // layout (1152, 360)
     s_speaker = &speaker;
     struct Lookup {
         Lookup() { TalkEntityLookupStandIn = [](int32_t id) { return id == 7 ? s_speaker : nullptr; }; }
@@ -346,7 +405,7 @@ TEST_F(MsgPopupTest, ABalloonFindsItsSpeakerInTheLayoutOnAnyDisplay) {
         }
         for (int32_t i = 0; i < 60; ++i) p->Update();
         rc.clear();
-        p->Draw();
+        conversation->Draw();
         ASSERT_EQ(p->tailDrawn, 1);
         EXPECT_NEAR(p->drawnTail[2], d.layoutX, 0.01f);
         EXPECT_NEAR(p->drawnTail[3], 360.0f, 0.01f);
