@@ -431,15 +431,15 @@ const char* DiscipleRankTexts[5] = {"一番弟子", "二番弟子", "三番弟�
 const char* TrainingPeriodTexts[2] = {"育成期間", "%dターン目"};
 const char* PracticeMenuTexts[9] = {"パンチ練習", "キック練習", "グラウンド練習", "筋力トレーニング", "ロードワーク", "ダッシュ", "講義", "調整", "休憩"};
 const char* TrainingScheduleTexts[9] = {
-    "Training schedule 0",
-    "Training schedule 1",
-    "Training schedule 2",
-    "Training schedule 3",
-    "Training schedule 4",
-    "Training schedule 5",
-    "Training schedule 6",
-    "Training schedule 7",
-    "Training schedule 8",
+    "スパーリング",
+    "自主練習",
+    "必殺技伝授",
+    "ミーティング",
+    "休憩",
+    "試合枠A(仮)",
+    "試合枠B(仮)",
+    "試合枠C(仮)",
+    "トーナメント挑戦",
 };
 const char* FighterSkillNameTexts[10] = {
     "男の意地",
@@ -466,7 +466,10 @@ const char* FighterSpecialMoveNameTexts[10] = {
     "タイガー・クラッシュ",
 };
 const char* EquipSlotsLeftFormatText = "残り装備枠 %d";
-const char* SkillListTitleTexts[2] = {"Skill list title 0", "Skill list title 1"};
+const char* SkillListTitleTexts[2] = {
+    "スキル一覧",
+    "必殺技一覧",
+};
 const char* DojoFacilityStatusText = "道場施設状況";
 const char* PracticeLevelText = "練習レベル";
 const char* TotalPrizeLabelText = "獲得賞金";
@@ -489,13 +492,13 @@ const char* DiscipleResultLabelTexts[6] = {
     "Disciple result label 5",
 };
 const char* DojoTotalsLabelTexts[7] = {
-    "Dojo totals label 0",
-    "Dojo totals label 1",
-    "Dojo totals label 2",
-    "Dojo totals label 3",
-    "Dojo totals label 4",
-    "Dojo totals label 5",
-    "Dojo totals label 6",
+    "総獲得賞金",
+    "通算戦績",
+    "総消費ターン数",
+    "マッチ制覇率",
+    "のべスキル数",
+    "のべ必殺技数",
+    "道場ランク",
 };
 const char* TrainingTournamentRoundTexts[3] = {
     "Training tournament round 0",
@@ -2280,7 +2283,7 @@ const char* GolfSlopeFormatTexts[9] = {
     "Golf slope 4 %d",
     "Golf slope 5 %d",
     "×",
-    "Golf slope 7",
+    "？？？",
     "%.1f",
 };
 const char* MassageCourseLabelText = "Massage course label";
@@ -3221,8 +3224,11 @@ const char* DeleteText = "削除";
 const char* PressKeyToBindText = "このアクションに割り当てたいキーを押してください";
 const char* ShopPriceLabelTexts[2] = {"Shop price label 0", "Shop price label 1"};
 const char* FreeText = "無料";
-const char* HeldCountLabelText = "Held count label";
-const char* DiscardRefusalTexts[2] = {"Discard refusal 0", "Discard refusal 1"};
+const char* HeldCountLabelText = "所持数";
+const char* DiscardRefusalTexts[2] = {
+    "（これは捨てるには惜しいな……）",
+    "（この武器は捨てるには惜しいな……）",
+};
 const char* AlreadyOwnedText = "既に持っています。";
 const char* DiscardResultFormatTexts[2] = {"%sを捨てました。", "%sを送りました。"};
 const char* WeaponStatLabelTexts[6] = {

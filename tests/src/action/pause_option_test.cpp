@@ -493,7 +493,7 @@ TEST_F(PauseOptionPage, TheRowsAreDrawnAtTheirNodesSqueezedIntoTheirColumns) {
     page.Draw();
     // Brightness's number (slot 7), then the font row's label (slot 8), squeezed into the label column; the
     // font row's value is left blank, so the label is the last text.
-    EXPECT_GE(font.m_prints - before, 2);
+    EXPECT_EQ(font.m_prints - before, 17) << "the nine slots' labels and every value but the font row's";
     EXPECT_STREQ(font.m_recent[(font.m_prints - 2) % 8].text, "100");
     EXPECT_STREQ(font.m_recent[(font.m_prints - 1) % 8].text, std::string(31, 'W').c_str());
     EXPECT_LT(font.m_lastScaleX, 1.0f);

@@ -236,6 +236,7 @@ TEST_F(SearchPointPursuitTest, PursuitDecidesWhetherAPickTurnsToTheNearestPoint)
             EXPECT_EQ(nearPicks, kRounds) << c.pursuit;
         } else {
             // A draw lands on it about once in 350 picks (at most twice in these rounds); a replacement on draws of 0 mod 18 would be every 18th.
+            EXPECT_LE(nearPicks, 4) << "never replaced, pursuit " << c.pursuit;
         }
         if (tag != nullptr) {
             tag->DestroyNow();
