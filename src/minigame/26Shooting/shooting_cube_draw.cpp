@@ -47,9 +47,10 @@ void MGShootingCubeWorld::Draw() {
     CRenderTarget::Copy(CRenderTarget::GetCurrent(), kCubeSceneCopyTarget, 0, 0);
     effect_draw::SetCullMode(2);
     const int32_t scene = CRenderTarget::GetTextureId(kCubeSceneCopyTarget);
-    effect_draw::SetTexture(0, scene);
+    // The slot takes the texture's sampler word when it is bound: filter and clamp first.
     vqd::gs_set_texture_filter(scene, 1);
     vqd::gs_set_texture_address(scene, 0, -1, -1);
+    effect_draw::SetTexture(0, scene);
     const MGShootingResource* res = MGShootingResource::Instance();
     effect_draw::SetTexture(1, res != nullptr ? res->GetWaterMapId() : -1);
     effect_draw::SetShadingType(0);

@@ -8,6 +8,8 @@
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
+#include "src/render_target/render_target.h"
 #include "src/minigame/26Shooting/shooting_cube_form_grid.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
 #include "src/minigame/26Shooting/shooting_piece_mesh.h"
@@ -117,4 +119,31 @@ TEST(ShootingCubeDraw, EveryLiveCubeIsOneDrawWithItsShades) {
     grid.reset();
     w->SetPieceMesh(nullptr);
     ReleasePieceMesh(&mesh);
+}
+
+// The scene copy the cubes refract is sampled filtered and clamped from the first frame: the slot takes the
+// texture's word when it is bound, so whatever word another pass left on it is set right before the bind.
+TEST(ShootingCubeDraw, TheSceneCopyIsBoundFilteredAndClampedWhateverWordItHad) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    {
+        auto w = std::make_unique<MGShootingCubeWorld>();
+        MGShootingPieceMesh* mesh = CreatePieceMesh({0});
+        ASSERT_NE(mesh, nullptr);
+        w->SetPieceMesh(mesh);
+        MakeCube(*w, 1.0f);
+        const int32_t scene = CRenderTarget::GetTextureId(11);
+        ASSERT_GE(scene, 0);
+        vqd::gs_set_texture_filter(scene, 0);
+        vqd::gs_set_texture_address(scene, 1, 1, 1);  // wrapping, as another pass left it
+        const uint16_t left = vqd::gs_texture_sampler_word(scene);
+        zelk_test::recording_context recording;
+        w->Draw();
+        const uint16_t drawn = vqd::gs_texture_sampler_word(scene);
+        EXPECT_NE(drawn, left);
+        EXPECT_EQ(recording.context()->ps_sampler_words[0], drawn);
+        w->SetPieceMesh(nullptr);
+        ReleasePieceMesh(&mesh);
+    }
+    RenderTargetDestroy();
 }
