@@ -302,6 +302,9 @@ ArenaFaceRect GetArenaFaceCell(int32_t id, bool lockCheck, bool forceTagRule) {
 
 void ComputeTrainedFighterStats(int32_t disciple, bool live) {
     FighterTrainingState& training = GetFighterTrainingState();
+    // A disciple met outside the dojo fights as the save data holds him, not as the copy of the last dojo
+    // visit (or of another save loaded since) left him.
+    if (!live) SyncTrainingRecords();
     const TrainingStats* rec = GetTrainingRecord(disciple);
     const TrainingStats empty{};
     const TrainingStats& source = live ? training.live : (rec != nullptr ? *rec : empty);

@@ -2,6 +2,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/colosseum/fighter_training.h"
+#include "src/save_data/farm_save_block.h"
 #include "src/file/file_enemy_dispose.h"
 #include "tests/src/colosseum/arena_fixture.h"
 
@@ -135,11 +136,15 @@ TEST_F(ArenaTest, TrainedFighterStatsFollowTheFactors) {
     FighterTrainingState& t = GetFighterTrainingState();
     const FighterTrainingState saved = t;
     ArenaTrainedBlock = {};
+    // The disciple as the save data holds him; the copy of an earlier dojo visit says otherwise.
+    FarmSaveBlock block = GetFarmSaveBlock();
+    ASSERT_TRUE(block.IsValid());
+    block.SetWord(1, kFdStatA, 60);
+    block.SetWord(1, kFdStatB, 40);
+    block.SetWord(1, kFdStatC, 20);
+    block.SetWord(1, kFdHp, 900);
     t.records[1] = {};
-    t.records[1].a = 60;
-    t.records[1].b = 40;
-    t.records[1].c = 20;
-    t.records[1].hp = 900;
+    t.records[1].a = 99;
     // Not live: k = 5, t = 1.0.
     ComputeTrainedFighterStats(1, false);
     EXPECT_EQ(ArenaOpponentParams[1][3], 38);  // 0.5*60 + 0.2*40
@@ -218,7 +223,8 @@ TEST_F(ArenaTest, EncounterEntriesTakeTheRoundsKindsAndThePartnersCarriedHp) {
     const uint8_t savedPartner = ArenaTagPartner;
     FighterTrainingState& t = GetFighterTrainingState();
     const FighterTrainingState saved = t;
-    t.records[2].hp = 1000;
+    ASSERT_TRUE(GetFarmSaveBlock().IsValid());
+    GetFarmSaveBlock().SetWord(2, kFdHp, 1000);  // the partner's vitality, as the save data holds it
     ArenaTagPartner = 47;
     ArenaPartnerCarriedHp = 500;
     ArenaPartnerRecoverySwitch = 1;
