@@ -767,6 +767,11 @@ TEST_F(ChaserControlTest, AChaserVaultsABoxWhoseKindIsVaultable) {
     robj_test::TestModel model(std::vector<std::string>{"root"});
     model.model.bounds[0][3] = 1.1f;
     model.model.bounds[1][0] = 1.0f, model.model.bounds[1][1] = 0.4f, model.model.bounds[1][2] = 0.2f;
+    // The boxes go before the model they draw with and the kinds they were made from.
+    struct DestroyFirst {
+        CActArmsDispose* arms;
+        ~DestroyFirst() { arms->DestroyNow(); }
+    } destroyFirst{arms};
     const float q[4] = {0, 0, 0, 1};
     int32_t slot = 0;
     for (const Case& c : cases) {
