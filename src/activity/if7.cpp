@@ -338,7 +338,13 @@ void CActionIF7::ReadOpponentRecord() {
     // A down effect restarts effect event 29 and arms its watcher.
     if (m_mode.downEffects != m_downEffectsSeen) {
         m_downEffectsSeen = m_mode.downEffects;
-        if (CActEffectEventPlay* events = Events()) events->Play(kEventWatched, false);
+        if (CActEffectEventPlay* events = Events()) {
+            // Prepared here too when the intro never did; then played again from its start, so that its
+            // elapsed time counts towards the moment the watcher waits for.
+            events->Play(kEventWatched, false);
+            events->Cancel(kEventWatched);
+            events->Trigger(kEventWatched);
+        }
         m_eventState = kWatchArmed;
     }
     // A change of the opponent's display switch fades him out (on) or back in.
@@ -504,9 +510,12 @@ void CActionIF7::LateUpdate() {
         }
     StepTeleport();
     KeepEffectsInView();
-    // The looping event is kept running for as long as the battle has its row.
-    if (CActEffectEventPlay* events = Events(); events != nullptr && !events->IsPlaying(kEventLoop))
+    // The looping event is kept running for as long as the battle has its row: prepared when it is not (yet),
+    // and played again each time a play of it has ended.
+    if (CActEffectEventPlay* events = Events(); events != nullptr && !events->IsPlaying(kEventLoop)) {
         events->Play(kEventLoop, false);
+        events->Trigger(kEventLoop);
+    }
     if ((m_if7Flags & kIF7GaugeDelayRunning) != 0 && m_gaugeDelay > 0) {
         if (--m_gaugeDelay == 0) {
             if (gauges != nullptr) gauges->ShowGauges();
