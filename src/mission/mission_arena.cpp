@@ -102,8 +102,6 @@ void CMissionMacroColosseum::Start() {
     // ---- a new all-star tournament starts with no round outcome handed on
     if (startRound == 0) ClearArenaAllStarOutcome();
     RetainAction(kArenaManagerActionId);
-    // ---- the arena manager holds the announcer's cue sheet for the match
-    if (auto* manager = dynamic_cast<CActionColosseumManager*>(GetActionById(kArenaManagerActionId))) manager->LoadArenaSheet();
     RunArenaKindHooks();  // the arena's per-kind hooks at the match's set-up
 }
 
@@ -150,6 +148,12 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
             if (!ArenaKind13To28(kind)) CreateAction(kColosseumSEActionId, GetActionById(0));
             break;
         }
+        case 4:
+            // The battle's staging makes the arena manager (on the arena stage only); it then holds the
+            // announcer's cue sheet for the match, from the first bout on.
+            CMissionMacroBattle::PhaseHandler(4);
+            if (auto* manager = dynamic_cast<CActionColosseumManager*>(GetActionById(kArenaManagerActionId))) manager->LoadArenaSheet();
+            break;
         case 10: SetUpRound(); break;
         case 17:
             CMissionMacroBattle::PhaseHandler(17);

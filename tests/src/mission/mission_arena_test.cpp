@@ -9,6 +9,7 @@
 #include "src/colosseum/arena_caption.h"
 #include "src/colosseum/arena_cse_tex.h"
 #include "src/colosseum/arena_extra_hud.h"
+#include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_sound.h"
 #include "src/colosseum/arena_state.h"
 #include "src/effect/effect_discoball.h"
@@ -24,6 +25,7 @@
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
 #include "src/stage/battle_finish.h"
+#include "src/stage/stage_action.h"
 #include "src/story/tutorial.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -423,6 +425,37 @@ TEST_F(ArenaGame, TheSetUpGivesEveryFightANewAnnouncerOnceThePreviousMissionHasS
             if (CActionBase* action = GetActionById(id)) actions->DestroyAction(action);
         GetMissionVal()->handOver = 0;
     }
+}
+
+// The first bout's staging makes the arena manager, and the manager takes the announcer's cue sheet then,
+// not only in the later bouts that find it kept from the one before; off the arena stage there is none.
+TEST_F(ArenaGame, TheFirstBoutsStagingGivesTheArenaManagerTheAnnouncersSheet) {
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    ASSERT_EQ(GetActionById(7), stage);
+    struct Case {
+        int32_t stageId;
+        bool manager;
+    };
+    for (const Case c : {Case{102, true}, Case{5, false}}) {
+        stage->m_stageId = c.stageId;
+        auto* arena = Make<CMissionMacroColosseum>(403);
+        ASSERT_NE(arena, nullptr);
+        StartArenaRounds(5);
+        ASSERT_EQ(GetActionById(kColosseumManagerActionId), nullptr) << "no bout before this one";
+        arena->Start();
+        arena->RequestPhase(4);
+        arena->Update();
+        ASSERT_EQ(arena->m_phase, 4);
+        auto* manager = dynamic_cast<CActionColosseumManager*>(GetActionById(kColosseumManagerActionId));
+        ASSERT_EQ(manager != nullptr, c.manager) << c.stageId;
+        if (manager != nullptr) EXPECT_EQ(manager->sheetLoaded, 1) << "the first bout holds the announcer's sheet";
+        arena->Shutdown();
+        mission.reset();
+        actions->FlushDestroyQueue();
+        for (int32_t id : {kColosseumManagerActionId, 197})
+            if (CActionBase* action = GetActionById(id)) actions->DestroyAction(action);
+    }
+    actions->DestroyAction(stage);
 }
 
 TEST_F(ArenaGame, TheRoundsFightersComeFromTheDisposeManagerAndAnEarlierTournamentsLossIsForgotten) {
