@@ -326,7 +326,7 @@ void CActionTougijyoAllStarTournament::Draw() {
 
 CActionTougijyoAllStarResult::CActionTougijyoAllStarResult(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    if (CCCC* c = GetMsgConversation()) c->resultWait = 0;
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->resultWait = 0;
     listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, listener, arena_allstar::kAllStarListenerRow);
     layout = new CCSEObjAll("pjs_dlc_result", 0);
@@ -350,7 +350,7 @@ CActionTougijyoAllStarResult::~CActionTougijyoAllStarResult() {
     delete allStarTable;
     delete allStarTagTable;
     SetArenaTournamentKind(kAllStarKindAfter);
-    if (CCCC* c = GetMsgConversation()) c->resultWait = 1;
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->resultWait = 1;
     EndArenaMatch();
 }
 

@@ -673,16 +673,13 @@ private:
 
 public:
     // ---- the arena screens' words: the talk state's enable word (0 while the arena result is open) and
-    // resume word (set by the star-point and rules screens as they close), and the message player's
-    // menu-closed flag (set by the information screens) and result-wait flag (cleared while the all-star
-    // result is open)
+    // resume word (set by the star-point and rules screens as they close)
     int32_t arenaTalkEnable = 1;
     int32_t resumeWord = 0;
     // The two words a talk sets to hold the fade of a new world (the world fades in only when not both are
     // set), and the flag that tells the talk data to resume its work after a world switch.
     int32_t fadeHold[2] = {};
     int32_t worldResume = 0;
-    int32_t resultWait = 1;
 };
 
 // The conversation action, or null.

@@ -136,6 +136,7 @@ public:
     uint8_t windowStyle = 1;
     float lastTypingPos = -2.0f;
     int32_t releaseFlag = 0;
+    int32_t resultWait = 1;  // cleared while the all-star result screen is open
     int32_t noSkip = 0;
     float skipCooldown = 0.0f;
     SMsgInstr* eventQueue[16] = {};

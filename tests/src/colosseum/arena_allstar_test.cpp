@@ -10,6 +10,7 @@
 #include "src/cse/layout.h"
 #include "src/file/file_tougijyo.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "tests/support/cse_projects.h"
@@ -271,6 +272,31 @@ TEST_F(AllStarResult, ALostFirstRoundGoesStraightToPopularityAndTheMoneyIsAddedO
     manager.DestroyAll();
     EXPECT_EQ(ArenaTournamentKind, kAllStarKindAfter);
     EXPECT_EQ(ArenaModeActive, 0);
+}
+
+// The talk that opened the result screen holds its message player's result-wait flag down from the
+// screen's creation until it closes on confirm, whatever the screen's steps do in between.
+TEST_F(AllStarResult, TheTalksMessagePlayerWaitsWhileTheResultIsOpen) {
+    auto* conversation = dynamic_cast<CCCC*>(CreateAction(37, nullptr));
+    ASSERT_NE(conversation, nullptr);
+    CMsgPlay player;
+    conversation->talkPlayer = &player;
+    ASSERT_EQ(player.resultWait, 1);
+    auto* r = Result();
+    EXPECT_EQ(player.resultWait, 0) << "cleared as the screen opens";
+    for (int32_t frame = 0; frame < 2000 && r->step < 5; ++frame) {
+        r->Update();
+        ASSERT_EQ(player.resultWait, 0) << "step " << r->step;
+    }
+    ASSERT_EQ(r->step, 5);
+    for (int32_t frame = 0; frame < 61 && r->step == 5; ++frame) r->Step(true);
+    ASSERT_NE(r->GetFlags() & kActionFlagKilled, 0u);
+    EXPECT_EQ(player.resultWait, 0) << "still open until it is destroyed";
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(GetActionById(kTougijyoAllStarResultActionId), nullptr);
+    EXPECT_EQ(player.resultWait, 1) << "set again as the screen goes";
+    EXPECT_EQ(player.releaseFlag, 0) << "the menu-closed flag is another one";
+    conversation->talkPlayer = nullptr;
 }
 
 // The prize money goes to the protagonist's money counter once, when the total line shows, and only then.
