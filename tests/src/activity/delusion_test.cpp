@@ -45,6 +45,13 @@ protected:
     CActionDelusionCtrl* Make() {
         return dynamic_cast<CActionDelusionCtrl*>(CreateAction(kDelusionCtrlActionId, nullptr));
     }
+    // The control's scene with a particle manager that holds the scene's cut-in effect.
+    CActionDelusion* MakeWithEffect() {
+        auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {int32_t(kDelusionEffectId)}, 21);
+        CActionDelusionCtrl* ctrl = Make();
+        return ctrl != nullptr ? ctrl->GetScene() : nullptr;
+    }
     // One update of the control with these buttons pressed on pad 0.
     void Frame(CActionDelusionCtrl* ctrl, uint32_t buttons = 0) {
         pads[0].held = pads[0].pressed = buttons;
@@ -159,11 +166,7 @@ TEST_F(DelusionScene, AMovieThatNeverArrivesEndsTheSceneAsAFailure) {
 
 // The scene's parameter fades the cut-in effect: it is the instance's own factor, which its draw uses.
 TEST_F(DelusionScene, TheScenesParameterIsTheEffectsFadeFactor) {
-    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
-    zelk_test::add_ptc_bodies(*ptc, {int32_t(kDelusionEffectId)}, 21);
-    CActionDelusionCtrl* ctrl = Make();
-    ASSERT_NE(ctrl, nullptr);
-    CActionDelusion* scene = ctrl->GetScene();
+    CActionDelusion* scene = MakeWithEffect();
     ASSERT_NE(scene, nullptr);
     scene->Start("movie", 0, 1.0f, 0.25f);
     scene->Begin();
@@ -173,11 +176,7 @@ TEST_F(DelusionScene, TheScenesParameterIsTheEffectsFadeFactor) {
 }
 
 TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentAndTheSharedBlendState) {
-    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
-    zelk_test::add_ptc_bodies(*ptc, {int32_t(kDelusionEffectId)}, 21);
-    CActionDelusionCtrl* ctrl = Make();
-    ASSERT_NE(ctrl, nullptr);
-    CActionDelusion* scene = ctrl->GetScene();
+    CActionDelusion* scene = MakeWithEffect();
     ASSERT_NE(scene, nullptr);
     const auto* movie = dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId));
     ASSERT_NE(movie, nullptr);
@@ -217,7 +216,7 @@ TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentA
     EXPECT_EQ(q.texture, movie->GetMovieTexture());
 
     // Once the particle is gone (the link empties itself) the movie is not drawn.
-    ptc->Kill(effect);
+    GetPtcManager()->Kill(effect);
     EXPECT_EQ(scene->m_effect.get(), nullptr);
     batch.clear();
     scene->Draw();
