@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_texture.h"
@@ -144,7 +145,8 @@ TEST_F(BodyShockWaveTest, HandlesClearTheirHolderAndSpawnWithoutAFighterFails) {
 TEST_F(BodyShockWaveTest, ABlowsRingLiesBetweenTheContactAndTheChestAndFacesMostlyFromTheAttacker) {
     zelk_test::ScopedGraphics graphics;
     const std::string dds = zelk_test::small_dds(3);
-    ASSERT_GE(FileCreateTexture(dds.data(), dds.size(), "shockwave00", 3), 0);
+    const int32_t texture = FileCreateTexture(dds.data(), dds.size(), "shockwave00", 3);
+    ASSERT_GE(texture, 0);
     zelk_test::BodyTestHuman body{72};
     // The model stands at x = 1; the chest bone is 1.5 up and turned a quarter about y: its x axis points
     // along world -z and its z axis along world +x, so a world offset (dx, dy, dz) from the chest is
@@ -186,6 +188,7 @@ TEST_F(BodyShockWaveTest, ABlowsRingLiesBetweenTheContactAndTheChestAndFacesMost
         fighter.bodyShockWave.Clear();
     }
     fighter.m_motion = nullptr;
+    vqd::gs_release_texture(texture);
 }
 
 }  // namespace effect_body_shock_wave_test

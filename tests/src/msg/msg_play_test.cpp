@@ -620,5 +620,6 @@ TEST_F(MsgPlayerPeople, TheAutomaticPlayButtonStartsEveryParticipantsEmotionAndA
     manager.m_gameMode = 0;
     conversation->EndTalk();
     conversation->ClearTalkParticipants();
+    for (Human* h : people) RemoveEntityModule(h, kHumanTalkEmotionName);  // an entity does not own its modules
 }
 }  // namespace
