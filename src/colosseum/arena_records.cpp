@@ -340,7 +340,9 @@ void ComputeTrainedFighterStats(int32_t disciple, bool live) {
     // The training masters of the bout that follows take these as their near, far, defense and sway chances.
     for (int32_t i = 0; i < 4; ++i) GetFighterTrainingRecord().chances[i] = p[i];
     ArenaTrainedBlock.speedFactor = speed;
-    ArenaTrainedBlock.hp = source.hp;
+    // In the dojo's own match the disciple fights with the vitality he has left; met in the arena, with his full
+    // vitality.
+    ArenaTrainedBlock.hp = live ? source.hp : source.maxHp;
 }
 
 bool EvalDiscipleSkillCondition(int32_t n) {

@@ -142,7 +142,8 @@ TEST_F(ArenaTest, TrainedFighterStatsFollowTheFactors) {
     block.SetWord(1, kFdStatA, 60);
     block.SetWord(1, kFdStatB, 40);
     block.SetWord(1, kFdStatC, 20);
-    block.SetWord(1, kFdHp, 900);
+    block.SetWord(1, kFdHpMax, 900);
+    block.SetWord(1, kFdHp, 300);  // run down in the dojo: the arena takes the full vitality
     t.records[1] = {};
     t.records[1].a = 99;
     // Not live: k = 5, t = 1.0.
@@ -224,7 +225,8 @@ TEST_F(ArenaTest, EncounterEntriesTakeTheRoundsKindsAndThePartnersCarriedHp) {
     FighterTrainingState& t = GetFighterTrainingState();
     const FighterTrainingState saved = t;
     ASSERT_TRUE(GetFarmSaveBlock().IsValid());
-    GetFarmSaveBlock().SetWord(2, kFdHp, 1000);  // the partner's vitality, as the save data holds it
+    GetFarmSaveBlock().SetWord(2, kFdHpMax, 1000);  // the partner's full vitality, as the save data holds it
+    GetFarmSaveBlock().SetWord(2, kFdHp, 10);
     ArenaTagPartner = 47;
     ArenaPartnerCarriedHp = 500;
     ArenaPartnerRecoverySwitch = 1;

@@ -380,7 +380,8 @@ TEST_F(FtWeek, NoInjuryRollInTheFinalWeek) {
 TEST_F(FtWeek, SparringPreparesTheDisciplesBattleValues) {
     Block().SetWord(1, kFdStatA, 100);
     Block().SetWord(1, kFdStatB, 50);
-    Block().SetWord(1, kFdHp, 77);
+    Block().SetWord(1, kFdHpMax, 77);
+    Block().SetWord(1, kFdHp, 20);  // what is left of it: the battle values take the full vitality
     ArenaTrainedBlock = ArenaTrainedFighter{};
     Plan({0, 1, 2, 3}, kFarmSpecialSparring);
     CActionFT_ScheduleExecWindow* week = Start(0);
