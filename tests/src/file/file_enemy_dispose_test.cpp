@@ -251,11 +251,12 @@ TEST(EnemyDisposeFile, TrainingBoutsTakeTheDiscipleOfTheirFileName) {
     const FighterTrainingState saved = training;
     const ArenaTrainedFighter savedBlock = ArenaTrainedBlock;
     ArenaTrainedBlock = {};
-    // Each disciple has its own hit points; attack 0 gives the weakest strength factor (0.5), attack 100 the
-    // strongest (1.2).
+    // Each disciple has its own full vitality (what is left of it does not count); attack 0 gives the weakest
+    // strength factor (0.5), attack 100 the strongest (1.2).
     for (int32_t d = 0; d < FighterTrainingState::kDisciples; ++d) {
         training.records[d] = {};
-        training.records[d].hp = uint16_t(100 + 111 * d);
+        training.records[d].maxHp = uint16_t(100 + 111 * d);
+        training.records[d].hp = 1;
         training.records[d].a = d == 4 ? 100 : 0;
     }
     for (const auto& c : cases) {
