@@ -22,6 +22,7 @@
 #include "src/mesh_human.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/render_target/render_target.h"
+#include "src/scene/scene_pass.h"
 #include "src/wanderer/random15.h"
 
 namespace slash_trail {
@@ -106,16 +107,6 @@ EffectList<EffectSlashTrail>& TrailHead() {
 
 void DeleteTrails() {
     while (EffectSlashTrail* t = TrailHead().next_owner()) delete t;
-}
-
-// The trail's texture is clamped across the blade only: along it the texture scrolls, so v and w keep the
-// texture's own modes.
-void SetSlashAddressU(int32_t texture, int32_t mode) {
-    if (texture < 0) return;
-    const uint16_t before = vqd::gs_texture_sampler_word(texture);
-    vqd::gs_set_texture_address(texture, mode, mode, mode);
-    const uint16_t u = vqd::gs_texture_sampler_word(texture) & 0x38u;  // bits 3-5 carry the u mode
-    vqd::gs_set_texture_sampler_word(texture, uint16_t((before & ~0x38u) | u));
 }
 
 // p . M for a row-vector matrix.
@@ -377,9 +368,10 @@ void EffectSlashTrail::Draw() const {
     effect_draw::SetDepthMode(1);
     effect_draw::SetBlendPreset(0);
     effect_draw::SetShadingType(7);
-    SetSlashAddressU(texture, 0);
+    // Clamped across the blade only: along it the texture scrolls, so v and w keep the texture's own modes.
+    SceneSetTextureAddressU(texture, 0);
     effect_draw::SetTexture(0, texture);
-    SetSlashAddressU(texture, 1);
+    SceneSetTextureAddressU(texture, 1);
     vqd::gs_set_texture_filter(CRenderTarget::GetTextureId(kSlashSceneCopy), 1);
     CRenderTarget::SetTexture(kSlashSceneCopy, 1);
     vqd::gs_set_world_default();

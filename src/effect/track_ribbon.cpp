@@ -15,6 +15,7 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/render_target/render_target.h"
+#include "src/scene/scene_pass.h"
 #include "src/shader_set/shader_set.h"
 
 namespace track_ribbon {
@@ -103,12 +104,7 @@ int32_t RowTexture(int32_t row, int32_t column) {
 void BindClampedTrackTexture(uint32_t slot, int32_t texture) {
     vqd::gs_set_texture_address(texture, 0, 0, 0);
     effect_draw::SetTexture(slot, texture);
-    vqd::render_context* c = vqd::gs_current_render_context();
-    if (c == nullptr || texture < 0 || slot >= 16) return;
-    const uint16_t word = vqd::gs_texture_sampler_word(texture);
-    if (c->ps_sampler_words[slot] == word) return;
-    c->ps_sampler_words[slot] = word;
-    c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
+    if (texture >= 0) SceneBindPixelTexture(slot, texture);
 }
 
 void SetTrackPrograms(const char* vertexProgram, const char* pixelProgram) {
