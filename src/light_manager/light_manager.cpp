@@ -315,25 +315,24 @@ int32_t CActLightManager::SwitchLightFiles(int32_t charaNo, int32_t stageNo, int
         if (stageNo != kLightSwitchUnchanged && stageNo == stageFileNo) return 2;
     }
     bool matched = false, stageMatched = false;
-    // The stage set (1) of a blend image as the lights stand now.
-    const auto takeCurrentStage = [this](SLightBlendImage& image) {
-        CopyColour(image.keyColour[1], dirLights[1][0].colour);
-        image.keyIntensity[1] = dirLights[1][0].intensity;
-        CopyColour(image.fillColour[1], dirLights[1][1].colour);
-        image.fillIntensity[1] = dirLights[1][1].intensity;
-        image.shadowDensity[1] = shadowDensity[1];
-        CopyColour(image.ambient[1], ambientColour[1]);
+    // Light set s (0 the characters', 1 the stage's) of a blend image as the lights stand now.
+    const auto takeCurrentSet = [this](SLightBlendImage& image, int32_t s) {
+        CopyColour(image.keyColour[s], dirLights[s][0].colour);
+        image.keyIntensity[s] = dirLights[s][0].intensity;
+        CopyColour(image.fillColour[s], dirLights[s][1].colour);
+        image.fillIntensity[s] = dirLights[s][1].intensity;
+        image.shadowDensity[s] = shadowDensity[s];
+        CopyColour(image.ambient[s], ambientColour[s]);
+    };
+    // The stage set with the shadow parameters.
+    const auto takeCurrentStage = [&takeCurrentSet, this](SLightBlendImage& image) {
+        takeCurrentSet(image, 1);
         image.shadowParamA = shadowParamA;
         image.shadowParamB = shadowParamB;
     };
-    // The character set (0) of a blend image, with the albedo and the hemisphere, as the lights stand now.
-    const auto takeCurrentCharacter = [this](SLightBlendImage& image) {
-        CopyColour(image.keyColour[0], dirLights[0][0].colour);
-        image.keyIntensity[0] = dirLights[0][0].intensity;
-        CopyColour(image.fillColour[0], dirLights[0][1].colour);
-        image.fillIntensity[0] = dirLights[0][1].intensity;
-        image.shadowDensity[0] = shadowDensity[0];
-        CopyColour(image.ambient[0], ambientColour[0]);
+    // The character set with the albedo and the hemisphere.
+    const auto takeCurrentCharacter = [&takeCurrentSet, this](SLightBlendImage& image) {
+        takeCurrentSet(image, 0);
         image.albedo = albedo[0];
         CopyColour(image.sky, hemisphere.colour);
         GroundColour(hemisphere, image.ground);
