@@ -41,19 +41,24 @@ inline bool SceneRunning(const e2e::Snapshot& s, uint32_t gang) { return gang > 
 constexpr int32_t kSnapshotFighterSlots = 8;
 
 // The slot of the standing enemy nearest the player and its square distance (millimetres); slot -1 when
-// none stands.
+// none stands. An enemy holding his guard up is passed over while another stands open: punches on a guard
+// raise no heat, and whether an enemy guards is his own draw from the shared random sequence.
+constexpr int64_t kEnemyStateGuard = 19;
 struct Nearest {
     int32_t slot = -1;
     int64_t distanceSq = 0;
+    bool guarding = false;
 };
 inline Nearest NearestEnemy(const e2e::Snapshot& s) {
     Nearest best;
     for (int32_t slot = 1; slot < kSnapshotFighterSlots; ++slot) {
         const std::string at = "fighter." + std::to_string(slot) + ".";
         if (s.Get(at + "dead", 1) != 0) continue;
+        const bool guarding = s.Get(at + "state") == kEnemyStateGuard;
+        if (best.slot >= 0 && guarding && !best.guarding) continue;
         const int64_t dx = s.Get(at + "x_mm") - s.Get("fighter.0.x_mm"), dz = s.Get(at + "z_mm") - s.Get("fighter.0.z_mm");
         const int64_t d = dx * dx + dz * dz;
-        if (best.slot < 0 || d < best.distanceSq) best = Nearest{slot, d};
+        if (best.slot < 0 || (best.guarding && !guarding) || d < best.distanceSq) best = Nearest{slot, d, guarding};
     }
     return best;
 }
@@ -81,14 +86,24 @@ struct SceneClock {
     }
 };
 
-// In the field: the stick held forward until the waiting leader offers his talk, then the talk button (held
-// two frames, and again while his line stays up), as the street encounter's own run meets him.
+// In the field: the player first stands until a walker has founded a crowd at an interest point and stands
+// there as its leader (the encounter's start ends every gathering, and when the generator's first walkers
+// come out depends on everything else that draws from the shared random sequence, the rain's drops among
+// them), at most kCrowdWaitFrames; then the stick held forward until the waiting leader offers his talk,
+// then the talk button (held two frames, and again while his line stays up), as the street encounter's own
+// run meets him.
+constexpr uint32_t kCrowdWaitFrames = 600;
 struct MeetTheLeader {
     uint32_t fieldFrom = 0, pressedAt = 0;
+    bool waited = false;
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fieldFrom == 0 && e2e::FieldRunning(last)) fieldFrom = last.frame;
         if (fieldFrom == 0) return e2e::PressThroughTheTitle(last);
         e2e::PadRecord r;
+        if (!waited) {
+            waited = last.Get("street.crowdLeaderChips", 0) > 0 || last.frame >= fieldFrom + kCrowdWaitFrames;
+            if (!waited) return r;
+        }
         if (pressedAt != 0) {
             if (last.frame < pressedAt + 2) r.buttons = e2e::kPadA;
             else if (last.Get("talk.kind") != 0 && last.frame >= pressedAt + 30) pressedAt = last.frame, r.buttons = e2e::kPadA;

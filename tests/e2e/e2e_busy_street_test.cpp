@@ -38,13 +38,21 @@ constexpr int64_t kMostGroupSpreadMm = 3000;
 // The placed people's fade: 0.04 a step from full, 25 steps, and a few for the last ones sent.
 constexpr uint32_t kPlacedFadeFrames = 40;
 
+// The run stops a while after the heat action, once a blow of the gang has also landed on the player
+// (whether the gang's first blows come before the gauge fills depends on their own draws).
 struct StopAfterTheHeatAction {
     HeatActionsPlayed played;
     uint32_t overAt = 0;
+    int64_t fightHp = -1;
+    bool struck = false;
     bool operator()(const e2e::Snapshot& s) {
         played.See(s);
+        if (FightRunning(s)) {
+            if (fightHp < 0) fightHp = s.Get("fighter.0.hp");
+            struck = struck || s.Get("fighter.0.hp") < fightHp;
+        }
         if (played.over == 1 && overAt == 0) overAt = s.frame;
-        return overAt != 0 && s.frame >= overAt + kAfterFrames;
+        return overAt != 0 && struck && s.frame >= overAt + kAfterFrames;
     }
 };
 
@@ -164,15 +172,14 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     // The full gauge offers the heat action; it plays and its blow takes its damage from the gang.
     const e2e::Snapshot* play = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("hact.state") == kHActPlay; }, hit->frame);
     ASSERT_NE(play, nullptr) << "the heat action never played; the last frame: " << run.back().frame;
-    // The gang came at him too before it: one of them attacked, and a blow landed on the player.
+    // The gang came at him too: one of them attacked, and a blow landed on the player.
     const auto enemyAttacks = [&](const e2e::Snapshot& s) {
-        if (s.frame >= play->frame) return false;
         for (int i = 1; i <= int(kGang); ++i)
             if (s.Get("fighter." + std::to_string(i) + ".state", -1) == kStateAttack) return true;
         return false;
     };
     ASSERT_NE(e2e::FirstWhere(run, enemyAttacks, fight->frame), nullptr) << "no one of the gang ever attacked";
-    EXPECT_NE(e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.frame < play->frame && FightRunning(s) && s.Get("fighter.0.hp") < fight->Get("fighter.0.hp"); }, fight->frame), nullptr)
+    EXPECT_NE(e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return FightRunning(s) && s.Get("fighter.0.hp") < fight->Get("fighter.0.hp"); }, fight->frame), nullptr)
         << "no blow of the gang landed on the player";
     const e2e::Snapshot* over = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("hact.state") == kHActIdle; }, play->frame);
     ASSERT_NE(over, nullptr) << "the heat action never ended";
