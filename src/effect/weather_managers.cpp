@@ -225,11 +225,12 @@ void CActRain2Manager::CreateDrawNode() { MakeDrawNode(this, kPassMask18); }
 
 void CActRain2Manager::InitDrop(int32_t i) {
     RainStreakDrop& d = m_drops[i];
+    // The top-face point takes the first two generator steps, the velocity the two after them.
+    float z = 0.0f;
+    TopFacePoint(m_volume.v, d.position, &z);
     DropVelocity(d.velocity, m_params.windDirection, m_params.windSpeed, m_params.randomSpeed, m_params.fallA,
                  m_params.fallB);
     d.lengthFactor = m_params.lengthFactor;
-    float z = 0.0f;
-    TopFacePoint(m_volume.v, d.position, &z);
     std::memcpy(d.tail, d.position, sizeof d.tail);
     std::memcpy(d.screen, d.position, sizeof d.screen);
     d.alpha = DepthAlpha(z, float(m_params.nearAlpha), float(m_params.farAlpha));
@@ -490,11 +491,11 @@ void CActRain3Manager::CreateDrawNode() { MakeDrawNode(this, kPassMask18); }
 
 void CActRain3Manager::InitDrop(int32_t i) {
     Rain3Drop& d = m_drops[i];
+    float z = 0.0f;
+    TopFacePoint(m_volume.v, d.position, &z);
     DropVelocity(d.velocity, m_params.windDirection, m_params.windSpeed, m_params.randomSpeed, m_params.fallA,
                  m_params.fallB);
     d.lengthFactor = m_params.lengthFactor;
-    float z = 0.0f;
-    TopFacePoint(m_volume.v, d.position, &z);
     d.alpha = DepthAlpha(z, float(m_params.nearAlpha), float(m_params.farAlpha));
 }
 

@@ -166,6 +166,55 @@ TEST_F(Volume, ChangingTheColourKeepsTheDropsAndChangingTheFallSpeedRebuildsThem
     EXPECT_GE(rain->m_drops[0].velocity[1], -6.0f);
 }
 
+// A rebuilt drop starts on the top face from the first two generator steps and takes its velocity from
+// the two after them, in both camera-volume rains.
+TEST_F(Volume, ARebuiltDropTakesItsTopFacePointBeforeItsVelocity) {
+    constexpr uint32_t kSeed = 4321;
+    uint32_t state = kSeed;
+    float r[4];
+    for (float& v : r) {
+        state = (state * 85u + 127u) & 0x7FFFu;
+        v = float(state) / 32767.0f;
+    }
+    const float fall = r[3] * (-0.01f - -0.02f) + -0.02f;
+    const float sideX = 0.5f * std::sin(2.0f * 3.14159265f * r[2]);
+    const float sideZ = 0.5f * std::cos(2.0f * 3.14159265f * r[2]);
+    auto check = [&](const char* name, const WeatherEyeVolume& volume, const float* position, const float* velocity) {
+        float local[3];
+        weather::MatPoint(local, volume.inverse, position[0], position[1], position[2]);
+        EXPECT_NEAR(local[0], 2.0f * r[0] - 1.0f, 1e-4f) << name;
+        EXPECT_NEAR(local[2], 2.0f * r[1] - 1.0f, 1e-4f) << name;
+        EXPECT_NEAR(velocity[0], sideX, 1e-4f) << name;
+        EXPECT_NEAR(velocity[2], sideZ, 1e-4f) << name;
+        EXPECT_NEAR(velocity[1], fall, 1e-4f) << name;
+    };
+    {
+        auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+        ASSERT_NE(rain, nullptr);
+        std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
+        w[8] = WeatherWord(-0.01f);  // slow: the spread keeps the drop inside the box
+        w[9] = WeatherWord(-0.02f);
+        Queue(rain, w, 0);
+        g_Random15State = kSeed;
+        rain->PostUpdate();
+        check("rain 2", rain->m_volume, rain->m_drops[0].position, rain->m_drops[0].velocity);
+        rain->DestroyNow();
+    }
+    {
+        auto* ptc = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+        ASSERT_NE(ptc, nullptr);
+        auto* rain = Make<CActRain3Manager>(kActionIdRain3Manager);
+        ASSERT_NE(rain, nullptr);
+        std::vector<uint32_t> w = Words(&kRain3Defaults, sizeof kRain3Defaults);
+        w[7] = WeatherWord(-0.01f);
+        w[8] = WeatherWord(-0.02f);
+        Queue(rain, w, 0);
+        g_Random15State = kSeed;
+        rain->PostUpdate();
+        check("rain 3", rain->m_volume, rain->m_drops[0].position, rain->m_drops[0].velocity);
+    }
+}
+
 TEST_F(Volume, VisibleDropsAreDrawnAsFivePointStreaksInBatchesOf175) {
     auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
     ASSERT_NE(rain, nullptr);
