@@ -524,8 +524,8 @@ const char* TitleMatchEntryNoticeTexts[3] = {
     "Title match entry notice 2",
 };
 const char* FemaleGuestText = "Female guest";
-const char* WonStateText = "Won state";
-const char* NotWonStateText = "Not won state";
+const char* WonStateText = "勝利済";
+const char* NotWonStateText = "未勝利";
 const char* LevelLabelText = "レベル";
 const char* SpecialGameMenuTexts[2] = {"Special game menu 0", "Special game menu 1"};
 const char* SpecialGameMenuHelpTexts[2] = {"Special game menu help 0", "Special game menu help 1"};
@@ -690,7 +690,7 @@ const char* FighterTournamentNameTexts[13] = {
 const char* FighterAllStarTournamentTexts[2] = {"Fighter all star tournament 0", "Fighter all star tournament 1"};
 const char* ArenaRoundTexts[3] = {"Arena round 0", "Arena round 1", "Arena round 2"};
 const char* ChaseRankingLabelText = "Chase ranking label";
-const char* ScoreUnitTexts[5] = {"Score unit 0", "Score unit 1", "Score unit 2", "Score unit 3", "Score unit 4"};
+const char* ScoreUnitTexts[5] = {"点", "枚", "回", "Score unit 3", "Score unit 4"};
 const char* ListEndText = "List end";
 const char* ItemDescriptionLabelText = "Item description label";
 const char* OkText = "OK";
@@ -2050,10 +2050,10 @@ const char* GamblerTauntTexts[8] = {
 };
 const char* RoundsOfFormatText = "%d回戦";
 const char* BetPointLabelTexts[3] = {"Bet point label 0", "Bet point label 1", "Bet point label 2"};
-const char* BetStatusLabelText = "Bet status label";
+const char* BetStatusLabelText = "賭け状況";
 const char* BettorsFormatText = "%d人 %5d";
 const char* PointsFormatText1 = "%d点";
-const char* CurrentWinPointsLabelText = "Current win points label";
+const char* CurrentWinPointsLabelText = "現在の勝ち点";
 const char* ShogiPromoteChoiceTexts[2] = {"Shogi promote choice 0", "Shogi promote choice 1"};
 const char* ShogiUndoPromptTexts[5] = {
     "Shogi undo prompt 0",
@@ -2102,12 +2102,12 @@ const char* ShogiOpponentSetupTexts[4] = {
     "Shogi opponent setup 3",
 };
 const char* ClubBillTexts[6] = {
-    "Club bill 0",
-    "Club bill 1",
-    "Club bill 2",
-    "Club bill 3",
-    "Club bill 4",
-    "Club bill 5",
+    "領収書",
+    "セット料金",
+    "指名料金",
+    "飲食料金",
+    "サービス料金",
+    "合計",
 };
 const char* KoiKoiSakeRuleText = "月見酒・花見酒";
 const char* KoiKoiCountLabelText = "回数";
@@ -2175,26 +2175,26 @@ const char* CatchReportFormatText2 = "%sを釣った！ %dcm";
 const char* CaseContentFormatText = "中身：%s";
 const char* ContinueGameText = "続ける";
 const char* QuitText = "やめる";
-const char* UnknownFishText = "？？？";
+const char* UnknownFishText = "？？？？？";
 const char* FishNameTexts[18] = {
-    "Fish name 0",
-    "Fish name 1",
-    "Fish name 2",
-    "Fish name 3",
-    "Fish name 4",
-    "Fish name 5",
-    "Fish name 6",
-    "Fish name 7",
-    "Fish name 8",
-    "Fish name 9",
-    "Fish name 10",
-    "Fish name 11",
-    "Fish name 12",
-    "Fish name 13",
-    "Fish name 14",
-    "Fish name 15",
-    "Fish name 16",
-    "Fish name 17",
+    "シーラカンス",
+    "カジキ",
+    "マグロ",
+    "イカ",
+    "カレイ",
+    "真鯛",
+    "オニカサゴ",
+    "カワハギ",
+    "車エビ",
+    "アナゴ",
+    "ハゼ",
+    "ドラム缶",
+    "アタッシュケース",
+    "傘",
+    "ホオジロザメ",
+    "イトウ",
+    "リュウグウノツカイ",
+    "タカアシガニ",
 };
 const char* ProtagonistFullNameKeyTexts[4] = {
     "Protagonist full name key 0",
@@ -2202,7 +2202,7 @@ const char* ProtagonistFullNameKeyTexts[4] = {
     "Protagonist full name key 2",
     "Protagonist full name key 3",
 };
-const char* FishRecordFormatText = "%s %dcm %s";
+const char* FishRecordFormatText = "%s　%dcm\n釣人　%s";
 const char* DressUpMenuTexts[4] = {"Dress up menu 0", "Dress up menu 1", "Dress up menu 2", "Dress up menu 3"};
 const char* MakeupPartTexts[11] = {
     "Makeup part 0",
@@ -2233,10 +2233,10 @@ const char* ColorVariantTexts[5] = {
     "Color variant 3",
     "Color variant 4",
 };
-const char* EverydayClothesText = "Everyday clothes";
+const char* EverydayClothesText = "普段着";
 const char* NoneText = "なし";
 const char* OwnedText = "所持";
-const char* InitialHairstyleText = "Initial hairstyle";
+const char* InitialHairstyleText = "開始髪型";
 const char* DressUpNoticeTexts[12] = {
     "Dress up notice 0",
     "Dress up notice 1",
@@ -2256,13 +2256,13 @@ const char* CustomerReactionTexts[3] = {"Customer reaction 0", "Customer reactio
 const char* HostessNamePromptText = "Hostess name prompt";
 const char* HostessStyleTexts[4] = {"Hostess style 0", "Hostess style 1", "Hostess style 2", "Hostess style 3"};
 const char* ClubSalesLabelTexts[7] = {
-    "Club sales label 0",
-    "Club sales label 1",
-    "Club sales label 2",
-    "Club sales label 3",
-    "Club sales label 4",
-    "Club sales label 5",
-    "Club sales label 6",
+    "店の総売上",
+    "嬢売り上げ",
+    "指名獲得",
+    "ボーナス",
+    "合計",
+    "資金増",
+    "資金残高",
 };
 const char* GolfRentalText = "レンタル";
 const char* GolfNoValueText = "---";
@@ -2286,13 +2286,18 @@ const char* GolfSlopeFormatTexts[9] = {
     "？？？",
     "%.1f",
 };
-const char* MassageCourseLabelText = "Massage course label";
-const char* MassageCourseTexts[4] = {"Massage course 0", "Massage course 1", "Massage course 2", "Massage course 3"};
-const char* MassageSatisfactionLabelText = "Massage satisfaction label";
-const char* MassageFinishBonusLabelText = "Massage finish bonus label";
-const char* MassageTotalSatisfactionLabelText = "Massage total satisfaction label";
-const char* MassageBestSatisfactionLabelText = "Massage best satisfaction label";
-const char* MassageRatingLabelText = "Massage rating label";
+const char* MassageCourseLabelText = "コース";
+const char* MassageCourseTexts[4] = {
+    "スタンダード・マッサージ",
+    "ハイグレード・マッサージ",
+    "VIP限定・オイルマッサージ",
+    "超VIP限定・世界最高峰",
+};
+const char* MassageSatisfactionLabelText = "満足度";
+const char* MassageFinishBonusLabelText = "フィニッシュボーナス";
+const char* MassageTotalSatisfactionLabelText = "総満足度";
+const char* MassageBestSatisfactionLabelText = "最高満足度";
+const char* MassageRatingLabelText = "評価";
 const char* ActivityRatingTexts[4] = {
     "Activity rating 0",
     "Activity rating 1",
@@ -2302,7 +2307,10 @@ const char* ActivityRatingTexts[4] = {
 const char* BowlingFrameSelectText = "挑戦するフレームを選んで下さい";
 const char* BowlingSplitMakeText = "スプリットメイク";
 const char* BowlingBallStockText = "BALL STOCK";
-const char* OichokabuDrawChoiceTexts[2] = {"Oichokabu draw choice 0", "Oichokabu draw choice 1"};
+const char* OichokabuDrawChoiceTexts[2] = {
+    "いらない",
+    "もう一枚",
+};
 const char* OichokabuNumeralTexts[10] = {"ブタ", "ピン", "ニゾウ", "サンタ", "ヨツヤ", "ゴケ", "ロッポウ", "ナキ", "オイチョ", "カブ"};
 const char* OichokabuCallTexts[3] = {"Oichokabu call 0", "Oichokabu call 1", "Oichokabu call 2"};
 const char* OichokabuMenuTexts[2] = {"Oichokabu menu 0", "Oichokabu menu 1"};
@@ -2321,13 +2329,13 @@ const char* OichokabuGuideTexts[8] = {
 const char* OichokabuStakeFormatText = "賭け金 %d";
 const char* OichokabuResultFormatText = "%d点";
 const char* RouletteBetPromptFormatText = "ベットしてください（%d）";
-const char* RouletteEndBetConfirmText = "Roulette end bet confirm";
-const char* RouletteOddsRemainFormatText = "Roulette odds remain %d %s";
+const char* RouletteEndBetConfirmText = "ベットを終了してもよろしいですか？";
+const char* RouletteOddsRemainFormatText = "このオッズは%d倍です。\n残り%s枚ベットできます。";
 const char* RouletteOddsBetFormatText = "Roulette odds bet %d %s";
-const char* RouletteOddsMaxFormatText = "Roulette odds max %d";
+const char* RouletteOddsMaxFormatText = "このオッズは%d倍です。\nこれ以上ベットできません。";
 const char* NotEnoughChipsText = "チップが足りません。";
-const char* RouletteBetSpotLimitText = "Roulette bet spot limit";
-const char* RouletteTotalsFormatText = "Roulette totals %s %s";
+const char* RouletteBetSpotLimitText = "チップを賭けられる場所は5箇所までです。";
+const char* RouletteTotalsFormatText = "総ベット数： %s枚\n配当チップ： %s枚";
 const char* ContinueQuestionText = "続けますか？";
 const char* BetChipsLabelText = "賭けチップ";
 const char* HeldChipsLabelText = "所持チップ";
@@ -2347,7 +2355,7 @@ const char* BlackjackChallengeChoiceTexts[3] = {"チャレンジする", "通常
 const char* CasinoDuelChoiceTexts[3] = {"Casino duel choice 0", "Casino duel choice 1", "Casino duel choice 2"};
 const char* BlackjackContinueChoiceTexts[2] = {"ゲームを続ける", "やめる"};
 const char* BlackjackTotalsLabelTexts[4] = {"BET", "配当", "合計", "獲得"};
-const char* UnknownChickText = "Unknown chick";
+const char* UnknownChickText = "？？？？？";
 const char* ChickNameTexts[23] = {
     "Chick name 0",
     "Chick name 1",
@@ -2379,7 +2387,7 @@ const char* ShootingTimeRemainLabelText = "Shooting time remain label";
 const char* ShootingResultLabelText = "RESULT";
 const char* ShootingRankingLabelText = "Shooting ranking label";
 const char* OrdinalSuffixFormatTexts[4] = {"%dst", "%dnd", "%drd", "%dth"};
-const char* LevelCaptionText = "Level caption";
+const char* LevelCaptionText = "LEVEL";
 const char* PokerActionHelpTexts[7] = {
     nullptr,
     "チップを出さず次の人に回します",
@@ -2396,7 +2404,7 @@ const char* PokerLimitPromptText = "Poker limit prompt";
 const char* BaccaratContinueChoiceTexts[2] = {"ゲームを続ける", "やめる"};
 const char* BaccaratOutcomeTexts[3] = {"引き分け", "バンカー勝利", "プレイヤー勝利"};
 const char* BaccaratOutcomeCaptionTexts[3] = {"TIE", "BANKER", "PLAYER"};
-const char* BilliardsBonusPoseText = "Billiards bonus pose";
+const char* BilliardsBonusPoseText = "雌豹のポーズ";
 const char* MahjongScoreUnitTexts[16] = {
     "飜",
     "符",
@@ -2548,22 +2556,47 @@ const char* BilliardsRaceReachedText = kB_BilliardsRaceReachedText;
 const char* BilliardsPlaceCueBallText = kB_BilliardsPlaceCueBallText;
 const char* ThinkingText = kB_ThinkingText;
 const char* BilliardsChoosePocketText = kB_BilliardsChoosePocketText;
-const char* PlayerOneLabelKeyText = "Player one label key";
-const char* PlayerTwoLabelKeyText = "Player two label key";
+const char* PlayerOneLabelKeyText = kB_PlayerOneText;
+const char* PlayerTwoLabelKeyText = kB_PlayerTwoText;
 const char* BilliardsAimHintText1 = "Billiards aim hint 1";
 const char* BilliardsPowerHintText = "Billiards power hint";
-const char* BilliardsCameraHintText = "Billiards camera hint";
+const char* BilliardsCameraHintText = "<Action:Button_Triangle@Billard>…カメラ切り替え";
 const char* BilliardsAimHintText2 = "Billiards aim hint 2";
 const char* BilliardsHelpHintText = "Billiards help hint";
-const char* BilliardsResultFormatText1 = "Billiards result 1 %5s %5s %5s %5s %5s";
-const char* BilliardsResultFormatText2 = "Billiards result 2 %s %-10s %s %s %10s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s %s %-5s %s %s %5s";
-const char* BilliardsResultFormatText3 = "Billiards result 3 %s %-10s %s %s %10s %s %-5s %s %s %5s";
+const char* BilliardsResultFormatText1 =
+    "結果\n"
+    "\n"
+    "     ショット成功率      %5s\n"
+    "        ファール         %5s\n"
+    "コンビネーションショット %5s\n"
+    "      キスショット       %5s\n"
+    "    キャノンショット     %5s\n";
+const char* BilliardsResultFormatText2 =
+    "結果\n"
+    "\n"
+    "%s%-10s%s      %s%10s\n"
+    "\n"
+    "%s%-5s%s      ショット成功率      %s%5s\n"
+    "%s%-5s%s         ファール         %s%5s\n"
+    "%s%-5s%s コンビネーションショット %s%5s\n"
+    "%s%-5s%s       キスショット       %s%5s\n"
+    "%s%-5s%s     キャノンショット     %s%5s\n";
+const char* BilliardsResultFormatText3 =
+    "結果\n"
+    "\n"
+    "%s%-10s%s      %s%10s\n"
+    "\n"
+    "\n"
+    "\n"
+    "\n"
+    "\n"
+    "%s%-5s%s      ショット成功率      %s%5s\n";
 const char* BallsLeftFormatText = "残り %s";
 const char* SignHitPrizeText = "Sign hit prize";
-const char* PointsAbbrevText = "Points abbrev";
+const char* PointsAbbrevText = "pts";
 const char* BaccaratOutcomeKeyTexts[4] = {"DRAW_GAME", "BANKER_WIN", "PLAYER_WIN", "dummy"};
 const char* BaccaratTallyLabelTexts[6] = {"予想", "結果", "BET", "配当", "合計", "dummy"};
-const char* CardNamePromptText = "Card name prompt";
+const char* CardNamePromptText = "カードに記録する名前を入力してください";
 const char* DartsRewardText = "Darts reward";
 const char* HodanNameText = kB_HodanNameText;
 const char* SekimonNameText = kB_SekimonNameText;
@@ -2985,11 +3018,11 @@ const char* NotTriedText = "未挑戦";
 const char* NotTriedNumberedText = "未挑戦";
 const char* CompletionRowTexts[8] = {
     "Completion row 0",
-    "Completion row 1",
+    "勝利済",
     "Completion row 2",
-    "Completion row 3",
+    "未勝利",
     "Completion row 4",
-    "Completion row 5",
+    "未取得",
     "Completion row 6",
     "Completion row 7 %d",
 };

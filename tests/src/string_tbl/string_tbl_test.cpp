@@ -466,6 +466,64 @@ TEST_F(StringTable, AFileThatCannotBeUsedLeavesTheBuiltInTextsInForce) {
     EXPECT_EQ(TitleMenuTexts[3], PremiumAdventureTitleText);
 }
 
+// Texts the screens show as they stand until a string table is bound, and keep when the file cannot be used.
+TEST_F(StringTable, QuotedScreenTextsAreTheBuiltInTexts) {
+    const struct Case {
+        const char* const* element;
+        const char* text;
+    } cases[] = {
+        {&ClubBillTexts[0], "領収書"},
+        {&ClubBillTexts[1], "セット料金"},
+        {&ClubBillTexts[2], "指名料金"},
+        {&ClubBillTexts[3], "飲食料金"},
+        {&ClubBillTexts[4], "サービス料金"},
+        {&ClubBillTexts[5], "合計"},
+        {&BilliardsBonusPoseText, "雌豹のポーズ"},
+        {&PlayerOneLabelKeyText, "１Ｐ"},
+        {&PlayerTwoLabelKeyText, "２Ｐ"},
+        {&BilliardsCameraHintText, "<Action:Button_Triangle@Billard>…カメラ切り替え"},
+        {&BilliardsResultFormatText3,
+         "結果\n\n%s%-10s%s      %s%10s\n\n\n\n\n\n%s%-5s%s      ショット成功率      %s%5s\n"},
+        {&ScoreUnitTexts[1], "枚"},
+        {&WonStateText, "勝利済"},
+        {&NotWonStateText, "未勝利"},
+        {&LevelCaptionText, "LEVEL"},
+        {&PointsAbbrevText, "pts"},
+        {&CompletionRowTexts[5], "未取得"},
+        {&FishNameTexts[16], "リュウグウノツカイ"},
+        {&UnknownChickText, "？？？？？"},
+        {&FishRecordFormatText, "%s　%dcm\n釣人　%s"},
+        {&CardNamePromptText, "カードに記録する名前を入力してください"},
+        {&MassageCourseLabelText, "コース"},
+        {&MassageCourseTexts[3], "超VIP限定・世界最高峰"},
+        {&MassageSatisfactionLabelText, "満足度"},
+        {&MassageFinishBonusLabelText, "フィニッシュボーナス"},
+        {&MassageTotalSatisfactionLabelText, "総満足度"},
+        {&MassageBestSatisfactionLabelText, "最高満足度"},
+        {&MassageRatingLabelText, "評価"},
+        {&ClubSalesLabelTexts[6], "資金残高"},
+        {&RouletteEndBetConfirmText, "ベットを終了してもよろしいですか？"},
+        {&RouletteBetSpotLimitText, "チップを賭けられる場所は5箇所までです。"},
+        {&RouletteOddsRemainFormatText, "このオッズは%d倍です。\n残り%s枚ベットできます。"},
+        {&RouletteOddsMaxFormatText, "このオッズは%d倍です。\nこれ以上ベットできません。"},
+        {&RouletteTotalsFormatText, "総ベット数： %s枚\n配当チップ： %s枚"},
+        {&CurrentWinPointsLabelText, "現在の勝ち点"},
+        {&BetStatusLabelText, "賭け状況"},
+        {&OichokabuDrawChoiceTexts[1], "もう一枚"},
+        {&EverydayClothesText, "普段着"},
+        {&InitialHairstyleText, "開始髪型"},
+        {&UnknownFishText, "？？？？？"},
+        {&BilliardsResultFormatText1,
+         "結果\n\n     ショット成功率      %5s\n        ファール         %5s\nコンビネーションショット %5s\n"
+         "      キスショット       %5s\n    キャノンショット     %5s\n"},
+    };
+    ASSERT_EQ(BoundStringTableImage(), nullptr);
+    for (const Case& c : cases) EXPECT_STREQ(*c.element, c.text) << "before binding: " << c.text;
+    LoadTexts(write_string_table(FullTexts(), {.cutBytes = 5}));
+    ASSERT_EQ(BoundStringTableImage(), nullptr);
+    for (const Case& c : cases) EXPECT_STREQ(*c.element, c.text) << "after a failed bind: " << c.text;
+}
+
 TEST(TextConversions, ListsEachConversionAsWritten) {
     const struct {
         const char* text;

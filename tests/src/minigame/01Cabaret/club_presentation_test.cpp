@@ -289,9 +289,9 @@ TEST_F(ClubVisitPresentation, DiscountedSetChargeIsTheHostessChargeLessAThousand
     EXPECT_EQ(rows[0], 8400 - 1000);
     char label[256];
     CabaretReceiptLabel(0, false, label, sizeof label);
-    EXPECT_STREQ(label, ClubBillTexts[1]);
+    EXPECT_STREQ(label, "セット料金");
     CabaretReceiptLabel(4, false, label, sizeof label);
-    EXPECT_STREQ(label, ClubBillTexts[5]);
+    EXPECT_STREQ(label, "合計");
     m->DestroyNow();
     SetHostessStory(0, kStoryCurrent, 0);
 }
