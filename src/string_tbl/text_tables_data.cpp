@@ -1947,7 +1947,10 @@ const char* KaraokeSongTitleTexts[11] = {
     "Karaoke song title 9",
     "Karaoke song title 10",
 };
-const char* KaraokeSongRecordFormatTexts[2] = {"Karaoke song record 0 %d %d %d", "Karaoke song record 1"};
+const char* KaraokeSongRecordFormatTexts[2] = {
+    "歌唱回数:%d回 前回得点:%d 最高得点:%d",
+    "歌唱回数:0回 前回得点:なし 最高得点:なし",
+};
 const char* KaraokeSongIntroTexts[6] = {
     "Karaoke song intro 0",
     "Karaoke song intro 1",
@@ -1968,9 +1971,9 @@ const char* KaraokeStyleTexts[2] = {"Karaoke style 0", "Karaoke style 1"};
 const char* KaraokePitchTexts[2] = {"Karaoke pitch 0", "Karaoke pitch 1"};
 const char* KaraokeScoreLabelTexts[7] = {
     "Karaoke score label 0",
-    "Karaoke score label 1",
-    "Karaoke score label 2",
-    "Karaoke score label 3",
+    "GREAT!",
+    "GOOD",
+    "BAD",
     "Karaoke score label 4",
     "Karaoke score label 5",
     "Karaoke score label 6",

@@ -513,6 +513,8 @@ TEST_F(StringTable, QuotedScreenTextsAreTheBuiltInTexts) {
         {&EverydayClothesText, "普段着"},
         {&InitialHairstyleText, "開始髪型"},
         {&UnknownFishText, "？？？？？"},
+        {&KaraokeSongRecordFormatTexts[0], "歌唱回数:%d回 前回得点:%d 最高得点:%d"},
+        {&KaraokeScoreLabelTexts[1], "GREAT!"},
         {&BilliardsResultFormatText1,
          "結果\n\n     ショット成功率      %5s\n        ファール         %5s\nコンビネーションショット %5s\n"
          "      キスショット       %5s\n    キャノンショット     %5s\n"},
