@@ -203,9 +203,11 @@ void CBilliardTaskLive::Frame() {
         if (std::fabs(m_fovVelocity) < 3.761582e-37f) m_fovVelocity = 0.0f;
         m_fov = std::fabs(d - (m_fov + m_fovVelocity)) < kLiveSnap ? d : m_fov + m_fovVelocity;
         if (d > m_fov) {
-            // Widening happens at once so no followed ball leaves the picture.
+            // Widening happens at once so no followed ball leaves the picture; the velocity takes one more
+            // damping step, as from a zero difference.
             m_fov = d;
-            m_fovVelocity = 0.0f;
+            m_fovVelocity = m_fovVelocity - kLiveDamping * m_fovVelocity;
+            if (std::fabs(m_fovVelocity) < 3.761582e-37f) m_fovVelocity = 0.0f;
         }
     }
     if (m_settings.fixedEye != 0) {

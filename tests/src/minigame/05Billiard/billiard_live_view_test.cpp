@@ -108,6 +108,60 @@ TEST_F(BilliardLiveViewTest, FittedAngleStaysWithinItsBounds) {
     }
 }
 
+// One frame after the first, from rest: the look-at moves by half a stiffness step of its offset, a narrowing
+// view by half a stiffness step of its angle, and a widening view takes the fitted angle at once, keeping a
+// velocity damped from a zero difference.
+TEST_F(BilliardLiveViewTest, OneFrameOfTheSpringsAfterABallMoves) {
+    enum Check { kLookAt, kNarrow, kWiden };
+    struct Case {
+        const char* name;
+        float startX, startZ;  // ball 5 on the first frame (ball 0 stays at the centre)
+        float movedX, movedZ;  // ball 5 on the second frame
+        Check check;
+    };
+    constexpr float k = 0.03125f;
+    const Case cases[] = {
+        {"a target offset", 0.3f, 0.0f, 0.7f, 0.0f, kLookAt},
+        {"balls closing up", -1.2f, -0.6f, 0.2f, 0.1f, kNarrow},
+        {"a ball leaving view", 0.2f, 0.1f, -1.2f, -0.6f, kWiden},
+    };
+    for (const Case& c : cases) {
+        tasks->Remove(live);
+        live = new CBilliardTaskLive;
+        tasks->Add(live);
+        live->Attach(tasks.get());
+        PutOnTable(0, 0.0f, 0.0f);
+        PutOnTable(5, c.startX, c.startZ);
+        BilliardLiveViewSettings settings;
+        settings.followAll = 1;
+        settings.minFieldOfView = 0.01f;
+        live->StartLiveView(settings);
+        live->Update();
+        const BVec4 lookAt = live->m_lookAt;
+        const float fov = live->m_fov;
+        table->GetBall(5).position = {c.movedX, 0.769f, c.movedZ, 0.0f};
+        live->Update();
+        const float d = live->m_fovTarget;
+        switch (c.check) {
+        case kLookAt:
+            EXPECT_NEAR(live->m_lookAt.x, lookAt.x + 0.5f * k * (live->m_lookAtTarget.x - lookAt.x), 1e-6f) << c.name;
+            EXPECT_NEAR(live->m_lookAtVelocity.x, 0.5f * k * (live->m_lookAtTarget.x - lookAt.x), 1e-6f) << c.name;
+            EXPECT_NE(live->m_lookAt.x, live->m_lookAtTarget.x) << c.name;
+            break;
+        case kNarrow:
+            ASSERT_LT(d, fov) << c.name;
+            EXPECT_NEAR(live->m_fov, fov + 0.5f * k * (d - fov), 1e-6f) << c.name;
+            break;
+        case kWiden:
+            ASSERT_GT(d, fov) << c.name;
+            EXPECT_EQ(live->m_fov, d) << c.name;
+            EXPECT_NEAR(live->m_fovVelocity, 0.25f * k * (d - fov), 1e-7f) << c.name;
+            EXPECT_NE(live->m_fovVelocity, 0.0f) << c.name;
+            break;
+        }
+    }
+}
+
 TEST_F(BilliardLiveViewTest, ASecondStartWhileAViewRunsChangesNothingAndStopEndsIt) {
     PutOnTable(0, 0.0f, 0.0f);
     BilliardLiveViewSettings first;
