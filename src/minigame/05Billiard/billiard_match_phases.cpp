@@ -195,6 +195,7 @@ void CBilliardTaskMatch::LagShoot() {
     m_table->CueIndex = int32_t(s);
     ShotRequest request;
     request.shots[0] = &m_lagSlots[s];
+    m_table->SaveBallsBeforeShot();
     m_table->StartShot(request);
     if (m_ballGuide != nullptr) m_ballGuide->Show(int32_t(s), int32_t(s), -1);
     if (s == 0) {

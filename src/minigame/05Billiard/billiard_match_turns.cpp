@@ -820,6 +820,7 @@ void CBilliardTaskMatch::WaitStroke() {
     ShotRequest request;
     request.BreakShot = m_turn.Mode == 1 ? 1 : 0;
     request.shots[0] = &m_table->Shot;
+    m_table->SaveBallsBeforeShot();
     m_table->StartShot(request);
     m_viewModeNow = 3;
     m_inputOpen = 0;
@@ -943,6 +944,9 @@ void CBilliardTaskMatch::WaitShot() {
         if (m_pointShown && !m_pointLeft) screens->m_pointGet.PlayLeave();
     }
     m_pointLeft = true;
+    // The table lets go of the shot: nothing of it (the cue models' placement) stays bound through the
+    // judgement, the screens and the replay.
+    m_table->ResetHandlers();
     if (m_replay != nullptr) m_replay->StopRecording();
     m_lastFacts = CollectShotFacts();
     ++m_shotsPlayed;

@@ -66,6 +66,34 @@ TEST_F(BilliardMatchTurns, ACpuTurnWaitsForTheCpuTaskAndPlaysItsChosenShot) {
     EXPECT_EQ(match->m_rules.playerStats[1].shots, 1u);
 }
 
+// The match keeps a copy of the table as it stood before the stroke (the ball debug view draws it), and once
+// the balls rest the table lets go of the shot before it is judged.
+TEST_F(BilliardMatchTurns, AShotKeepsTheTableAsItStoodAndIsLetGoBeforeItsJudgement) {
+    StartGame(0, 1);
+    int32_t frames = 0;
+    BVec4 before[16];
+    while (!match->IsInState(&CBilliardTaskMatch::WaitShot) && frames++ < 2000) {
+        EXPECT_EQ(table.HasBallsBeforeShot, 0);
+        for (uint32_t b = 0; b < 16; ++b) before[b] = table.GetBall(b).position;
+        Frame(0, 0.0f);
+    }
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitShot));
+    EXPECT_EQ(table.HasBallsBeforeShot, 1);
+    EXPECT_FLOAT_EQ(table.BallsBeforeShot[0].position.x, kHeadString) << "the cue ball where the CPU placed it";
+    for (uint32_t b = 0; b < 16; ++b) {
+        EXPECT_EQ(table.BallsBeforeShot[b].position.x, before[b].x) << b;
+        EXPECT_EQ(table.BallsBeforeShot[b].position.z, before[b].z) << b;
+    }
+    while (!table.IsIdle() && frames++ < 40000) Frame(0, 0.0f);
+    ASSERT_TRUE(table.IsIdle());
+    EXPECT_GT(std::fabs(table.GetBall(0).position.x - kHeadString), 0.01f) << "the cue ball was struck";
+    EXPECT_FLOAT_EQ(table.BallsBeforeShot[0].position.x, kHeadString) << "the copy stays as it was";
+    EXPECT_TRUE(table.GetBinding(kBindDraw10) == &CBilliardTaskTable::PlaceCueModels) << "the shot's cue placement";
+    Frame(0, 0.0f);  // the match judges the shot
+    ASSERT_EQ(match->m_shotsPlayed, 1);
+    EXPECT_FALSE(table.GetBinding(kBindDraw10) == &CBilliardTaskTable::PlaceCueModels);
+}
+
 TEST_F(BilliardMatchTurns, ACpuWithTheBallInHandPlacesItWhereItsPlacementChose) {
     StartGame(0, 1);
     while (!cpu.IsIdle()) Frame(0, 0.0f);
