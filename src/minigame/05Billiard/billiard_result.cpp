@@ -447,10 +447,10 @@ void CBilliardTaskResult::StartWait() {
 
 void CBilliardTaskResult::WaitCelebration() {
     ++m_frames;
-    if (m_frames <= billiard_result::CelebrationFrames()) return;
-    if (!billiard_result::Pressed(0)) return;
-    billiard_result::SetMusicVolume(100, 30);
-    if (m_camera != nullptr) m_camera->Finish();
+    // A press only brings the music back up; the celebration lasts as long as its camera move.
+    if (m_frames > billiard_result::CelebrationFrames() && billiard_result::Pressed(0))
+        billiard_result::SetMusicVolume(100, 30);
+    if (m_camera != nullptr && !m_camera->IsDone()) return;
     SetStateNow(&CBilliardTaskResult::EndCelebration);
 }
 

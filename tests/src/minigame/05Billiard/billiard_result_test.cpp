@@ -221,6 +221,42 @@ TEST_F(BilliardResultFlow, WinScreenAndRewardByOpponentAndOutcome) {
     }
 }
 
+// The celebration lasts as long as its camera move: a press of player 0 after the first 180 frames neither ends
+// it nor cuts the move short, and without any press it ends all the same.
+TEST_F(BilliardResultFlow, TheCelebrationEndsWhenItsCameraMoveIsDone) {
+    auto* camera = new CBilliardTaskCamera(nullptr);
+    ASSERT_TRUE(scene->m_tasks->Add(camera));
+    scene->m_matchSettings.versus = 1;
+    scene->m_matchSettings.isCpu[1] = 0;
+    constexpr uint32_t kMove = 240;
+    for (const bool press : {true, false}) {
+        BilliardResultStart start{};
+        start.outcome.winner = 1;  // no reward to follow
+        result->Start(start);
+        int32_t f = 0;
+        for (; f < 100 && !result->IsInState(&CBilliardTaskResult::StartWait); ++f) {
+            if (result->IsInState(&CBilliardTaskResult::WaitStatistics)) Press();
+            result->Update();
+        }
+        ASSERT_TRUE(result->IsInState(&CBilliardTaskResult::StartWait)) << press;
+        camera->Start(0, kMove, 1, 0);  // the winners' view, held until the wait ends
+        result->m_waitTimer = 0;
+        result->Update();
+        ASSERT_TRUE(result->IsInState(&CBilliardTaskResult::WaitCelebration)) << press;
+        uint32_t frames = 0;
+        while (result->IsInState(&CBilliardTaskResult::WaitCelebration) && frames < 1000) {
+            if (press && result->m_frames > 180) Press();
+            else scene->m_pads[0]->Record(0, 0.0f, 0.0f, 0.0f, 0.0f);
+            camera->Update();
+            result->Update();
+            ++frames;
+        }
+        EXPECT_EQ(frames, kMove) << "pressed: " << press;
+        EXPECT_TRUE(camera->IsDone());
+    }
+    scene->m_tasks->Remove(camera);
+}
+
 TEST(BilliardReward, RowsAndPrizesAlongTheTable) {
     struct Row {
         float level;
