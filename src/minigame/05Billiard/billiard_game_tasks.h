@@ -18,10 +18,13 @@
 
 class CActionTurnPage;
 class CBilliardScene;
+class CBilliardWindowSet;
 
 class Human;
 
 namespace mng_billiard {
+
+class CBilliardTaskSelectWindow;
 
 constexpr int32_t kTaskInputUpdater = 101;
 constexpr int32_t kTaskMain = 10001;
@@ -352,7 +355,8 @@ class CBilliardTaskReward;
 // (idle) flag and the play-again answer (m_continue).
 class CBilliardTaskResult final : public CBilliardTask<CBilliardTaskResult> {
 public:
-    CBilliardTaskResult() : CBilliardTask(kTaskResult, 3) {}
+    // Adds its choice window to the current scene's task list, which owns it.
+    CBilliardTaskResult();
     void Start(const BilliardResultStart& start);
     void DrawResult() {}
 
@@ -393,6 +397,7 @@ public:
     float m_poseOutward[4] = {};
     CBilliardTaskCamera* m_camera = nullptr;
     CBilliardTaskReward* m_reward = nullptr;
+    CBilliardTaskSelectWindow* m_select = nullptr;  // the choice window added at construction; null without a scene
     // Whether player p's figure takes part in the celebration.
     bool IsCelebrated(int32_t p) const;
 
@@ -426,6 +431,8 @@ class CBilliardTaskReward final : public CBilliardTask<CBilliardTaskReward> {
 public:
     explicit CBilliardTaskReward(CBilliardTaskTable* table);
     ~CBilliardTaskReward() override;
+    CBilliardTaskReward(const CBilliardTaskReward&) = delete;
+    CBilliardTaskReward& operator=(const CBilliardTaskReward&) = delete;
     void Start(float level);
     bool IsPresenting() const { return IsInPoseSequence(); }
     bool IsInPoseSequence() const;
@@ -471,6 +478,9 @@ public:
     int32_t m_completed = 0;  // 1 when the task ended after the pose
     int32_t m_talkRequested = 0;
     CBilliardTaskCamera* m_camera = nullptr;
+    // The task's own button-help windows over the current scene's task list (the pose's camera help), made
+    // at construction and deleted with the task; null without a scene.
+    CBilliardWindowSet* m_help = nullptr;
 
 private:
     void End();

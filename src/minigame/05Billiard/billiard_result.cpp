@@ -222,6 +222,14 @@ int32_t BilliardResultWalkwaySide(float x, float z, float dx, float dz) {
     return best;
 }
 
+CBilliardTaskResult::CBilliardTaskResult() : CBilliardTask(kTaskResult, 3) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr || scene->m_tasks == nullptr) return;
+    auto* select = new CBilliardTaskSelectWindow;
+    if (scene->m_tasks->Add(select)) m_select = select;
+    else delete select;
+}
+
 void CBilliardTaskResult::Start(const BilliardResultStart& start) {
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_tasks != nullptr) {
         m_camera = static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera));

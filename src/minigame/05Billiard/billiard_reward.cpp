@@ -98,10 +98,15 @@ void SetBilliardRewardSeen(int32_t opponent) {
 }
 
 CBilliardTaskReward::CBilliardTaskReward(CBilliardTaskTable* table) : CBilliardTask(kTaskReward, 3), m_table(table) {
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_tasks != nullptr)
+        m_help = new CBilliardWindowSet(scene->m_tasks);
     billiard_reward::ClearNamedFlags();
 }
 
-CBilliardTaskReward::~CBilliardTaskReward() { billiard_reward::ClearNamedFlags(); }
+CBilliardTaskReward::~CBilliardTaskReward() {
+    delete m_help;
+    billiard_reward::ClearNamedFlags();
+}
 
 void CBilliardTaskReward::Start(float level) {
     ResetHandlers();
@@ -379,15 +384,12 @@ void CBilliardTaskReward::WaitPose() {
     ShowRewardPlane(0);
     m_countdown = billiard_reward::kPoseHelpFrames;
     m_poseCamera = 0;
-    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
-        scene->m_windowSets[0]->ShowText(GetPlayerInput(0), 0, BilliardsCameraHintText);
+    if (m_help != nullptr) m_help->ShowText(GetPlayerInput(0), 0, BilliardsCameraHintText);
     SetState(&CBilliardTaskReward::PoseRunning);
 }
 
 void CBilliardTaskReward::PoseRunning() {
-    CBilliardScene* scene = GetCurrentBilliardScene();
-    if (m_countdown > 0 && --m_countdown == 0 && scene != nullptr && scene->m_windowSets[0] != nullptr)
-        scene->m_windowSets[0]->CloseText();
+    if (m_countdown > 0 && --m_countdown == 0 && m_help != nullptr) m_help->CloseText();
     CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
     if (hact != nullptr && hact->IsPlaying()) {
         CBilliardInputBase* in = GetPlayerInput(0);
@@ -405,8 +407,7 @@ void CBilliardTaskReward::PoseRunning() {
 
 void CBilliardTaskReward::EndPose() {
     if (m_table != nullptr) m_table->RestoreState();
-    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
-        scene->m_windowSets[0]->CloseText();
+    if (m_help != nullptr) m_help->CloseText();
     ResetAfterShot();
     m_completed = 1;
     End();

@@ -143,6 +143,21 @@ protected:
     bool celebrated = false;
 };
 
+// The main task makes the result task in the running scene: the result brings its choice window into the
+// scene's task list.
+TEST_F(BilliardResultFlow, TheResultTaskAddsItsChoiceWindowToTheScenesTasks) {
+    CBilliardTaskList& tasks = *scene->m_tasks;
+    const uint64_t before = tasks.Count();
+    auto* another = new CBilliardTaskResult;
+    ASSERT_NE(another->m_select, nullptr);
+    EXPECT_EQ(tasks.Count(), before + 1);
+    bool listed = false;
+    for (uint64_t i = 0; i < tasks.Count(); ++i) listed |= tasks.At(i) == another->m_select;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(another->m_select->GetId(), kBilliardSelectWindowId);
+    delete another;
+}
+
 TEST_F(BilliardResultFlow, PracticeAloneShowsTheStatisticsThenGoesStraightToTheClosingTalk) {
     scene->m_matchSettings.versus = 0;
     BilliardResultStart start{};
@@ -443,6 +458,34 @@ TEST_F(BilliardRewardCutIns, ThePosePrizeIsNamedInTheMessageBoxAtTheRewardsTextS
     EXPECT_TRUE(reward->IsInState(&CBilliardTaskReward::WaitPoseText));
     const CBilliardCSEManager::CMsgBG& box = scene->m_screens->m_msgBG;
     EXPECT_EQ(box.m_size, 32);
+}
+
+// The pose's camera help comes up in the reward's own windows, made with the task (its three window tasks join
+// the scene's list) and gone with it; the scene's message channel stays free.
+TEST_F(BilliardRewardCutIns, ThePoseCameraHelpUsesTheRewardsOwnWindows) {
+    CBilliardTaskList& tasks = *scene->m_tasks;
+    const uint64_t withReward = tasks.Count();
+    ASSERT_NE(reward->m_help, nullptr);
+    scene->m_matchSettings.isCpu[1] = 1;
+    scene->m_matchSettings.character[1] = 1;
+    reward->m_idle = 0;
+    reward->SetStateNow(&CBilliardTaskReward::OpponentPose);
+    ASSERT_TRUE(reward->IsInState(&CBilliardTaskReward::WaitPose));
+    heat->m_state = eHActPlay;  // the cut-in runs
+    reward->Update();
+    ASSERT_TRUE(reward->IsInState(&CBilliardTaskReward::PoseRunning));
+    CBilliardTaskMsgWindow* help = reward->m_help->GetWindow(0);
+    ASSERT_NE(help, nullptr);
+    EXPECT_STREQ(help->text, BilliardsCameraHintText);
+    EXPECT_STRNE(scene->m_windowSets[0]->GetWindow(0)->text, BilliardsCameraHintText) << "not the message channel";
+    CBilliardTaskMsgWindow* own = help;
+    bool listed = false;
+    for (uint64_t i = 0; i < tasks.Count(); ++i) listed |= tasks.At(i) == own;
+    EXPECT_TRUE(listed) << "the help window runs in the scene's list";
+    heat->m_state = eHActIdle;
+    tasks.Remove(reward);
+    reward = nullptr;
+    EXPECT_EQ(tasks.Count(), withReward - 4) << "the reward and its three windows are gone";
 }
 
 TEST_F(BilliardRewardCutIns, APoseWithoutAHeatActionEndsTheRewardUncompleted) {

@@ -161,6 +161,20 @@ TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMissi
     EXPECT_TRUE(IsSet(1394));
 }
 
+// The hall's tasks as the main task makes them: the scene's three window sets, the main task and its game
+// tasks, the match's own tasks, the result's choice window and the reward's window set.
+TEST_F(BilliardMain, TheHallHoldsTheWindowsOfTheSceneTheResultAndTheReward) {
+    Start();
+    ASSERT_NE(main->result, nullptr);
+    CBilliardTaskList& tasks = *scene->m_tasks;
+    int32_t choices = 0;
+    for (uint64_t i = 0; i < tasks.Count(); ++i) choices += tasks.At(i)->GetId() == mng_billiard::kBilliardSelectWindowId;
+    EXPECT_EQ(choices, 5) << "three scene sets, the result's and the reward's";
+    EXPECT_EQ(tasks.Count(), 29u);
+    EXPECT_NE(main->result->m_select, nullptr);
+    EXPECT_NE(main->reward->m_help, nullptr);
+}
+
 TEST_F(BilliardMain, NothingButTheMainTaskRunsUntilTheSceneHasLoaded) {
     Flag(103);
     Start();
