@@ -782,6 +782,39 @@ TEST_F(BilliardMatchPhases, EachRackLaysOutAfreshWhileTheEngineSeedStaysTheSame)
     EXPECT_NE(rackAt(101), first) << "another frame gives another rack";
 }
 
+// With the fixed nine-ball rack set, every rack walks the balls 1, 5, 2, 7, 3, 8, 4, 6, 9 into the diamond:
+// racks made on other frames (other shuffles) differ only by the jitter of the walk.
+TEST_F(BilliardMatchPhases, TheFixedNineBallRackIsTheSameEveryTimeApartFromTheJitter) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    Settings().fixedNineBallRack = 1;
+    const BilliardRuleRow& row = BilliardRuleRowFor(0);
+    ASSERT_EQ(row.kind, kGameNineBall);
+    // The walk's slots without jitter: from the foot spot, 0.06 a step, turning by the rack's angles.
+    constexpr uint8_t kOrder[9] = {1, 5, 2, 7, 3, 8, 4, 6, 9};
+    constexpr float kTurns[8] = {150, 0, 60, 0, 120, 0, 60, 120};
+    float slotX[9], slotZ[9];
+    float ox = 0.0f, oz = 0.0f, heading = 180.0f;
+    for (int32_t i = 0; i < 9; ++i) {
+        slotX[i] = 0.655f + ox;
+        slotZ[i] = oz;
+        if (i == 8) break;
+        heading += kTurns[i];
+        ox += 0.06f * std::cos(heading * 3.14159265f / 180.0f);
+        oz -= 0.06f * std::sin(heading * 3.14159265f / 180.0f);
+    }
+    match->Start(0, 0, 0);
+    for (const uint32_t frame : {100u, 101u, 5000u}) {
+        manager.m_frameCounter = frame;
+        match->SetStateNow(&CBilliardTaskMatch::RackState);
+        for (int32_t i = 0; i < 9; ++i) {
+            const BVec4& at = table->GetBall(kOrder[i]).position;
+            // At most eight jittered steps of 0.001 on each axis, and the push of an overlap.
+            EXPECT_NEAR(at.x, slotX[i], 0.012f) << "frame " << frame << " ball " << int(kOrder[i]);
+            EXPECT_NEAR(at.z, slotZ[i], 0.012f) << "frame " << frame << " ball " << int(kOrder[i]);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
