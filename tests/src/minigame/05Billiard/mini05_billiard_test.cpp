@@ -51,15 +51,15 @@ TEST_F(BilliardAction, TheFactoryBuildsTheSceneAndTheMainTaskWithItsGameTasks) {
     CBilliardScene* scene = action->GetScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(GetCurrentBilliardScene(), scene);
-    EXPECT_EQ(scene->m_tasks->Count(), 25u)
-        << "nine window tasks, the main task, its twelve game tasks and the match's replay, screen and ball-guide "
-           "tasks";
+    EXPECT_EQ(scene->m_tasks->Count(), 29u)
+        << "nine window tasks, the main task, its twelve game tasks, the match's replay, screen and ball-guide "
+           "tasks, the result's choice window and the reward's three windows";
     EXPECT_NE(scene->m_tasks->Find(mng_billiard::kTaskReplay), nullptr);
     // Precedence 5 first, in the order added: the main task's constructor adds the input updater before
     // the action adds the main task.
     EXPECT_EQ(scene->m_tasks->At(0)->GetId(), mng_billiard::kTaskInputUpdater);
     EXPECT_EQ(scene->m_tasks->At(1)->GetId(), mng_billiard::kTaskMain);
-    EXPECT_EQ(scene->m_tasks->At(24)->GetId(), mng_billiard::kTaskCamera) << "precedence 1 last";
+    EXPECT_EQ(scene->m_tasks->At(28)->GetId(), mng_billiard::kTaskCamera) << "precedence 1 last";
     EXPECT_EQ(scene->m_tasks->Find(mng_billiard::kTaskMain), action->GetMainTask());
     EXPECT_TRUE(action->IsReady());
     EXPECT_TRUE(action->IsTableIdle());
