@@ -217,11 +217,13 @@ BilliardLagBall CBilliardTaskMatch::LagBallFacts(uint32_t ball) const {
     return f;
 }
 
-// The second lag shot is set up once the first ball has settled: the table plays one shot at a time, and a
-// new shot clears the first ball's cushion and centre-line marks, so they are kept here first.
+// 120 frames after the first lag shot the second is set up. A CPU's shot joins the running one: the table
+// goes on stepping every ball, and neither shot clears the other ball's cushion and centre-line marks. A
+// human's turn takes over the table's per-frame handler for the stroke, which would hold the first ball
+// still in mid-roll, so a human shoots once the first ball has come to rest.
 void CBilliardTaskMatch::LagWaitFirst() {
-    if (!m_table->IsIdle()) return;
-    m_lagBalls[0] = LagBallFacts(0);
+    const bool cpuSecond = m_rules.isCpu[1] != 0 && m_cpu != nullptr;
+    if (!cpuSecond && !m_table->IsIdle()) return;
     SetStateNow(&CBilliardTaskMatch::LagSetUpShot);
 }
 
@@ -235,12 +237,8 @@ void CBilliardTaskMatch::LagJudge() {
         m_ballGuide->Hide(0);
         m_ballGuide->Hide(1);
     }
-    // Ball 0 may have been moved by the second ball: where it lies now and whether it is still on the cloth
-    // count; the marks of its own shot are kept.
-    BilliardLagBall first = LagBallFacts(0);
-    first.cushionContacts = m_lagBalls[0].cushionContacts;
-    first.crossedCentreLine = first.crossedCentreLine || m_lagBalls[0].crossedCentreLine;
-    m_lagBalls[0] = first;
+    // Both balls as they lie now, with the marks of the whole lag.
+    m_lagBalls[0] = LagBallFacts(0);
     m_lagBalls[1] = LagBallFacts(1);
     m_lagBreaker = BilliardLagBreaker(m_lagBalls[0], m_lagBalls[1]);
     if (m_lagBreaker < 0) {

@@ -158,6 +158,54 @@ TEST_F(BilliardMatchTasks, BothLagBallsAreStruckAndRollDownTheTable) {
     EXPECT_GT(match->m_lagBalls[1].cushionContacts, 0) << "and met the foot cushion";
 }
 
+// 120 frames after the first lag shot the second is set up. A CPU strikes at once and both balls roll on
+// together, each keeping its own marks; a human's stroke waits until the first ball rests.
+TEST_F(BilliardMatchTasks, TheSecondLagShotFollows120FramesAfterTheFirst) {
+    struct Case {
+        uint8_t secondIsCpu;
+        CBilliardTaskMatch::Handler setUp;  // the state the second shot's set-up leads to
+        bool firstStillRolling;
+    };
+    const Case cases[] = {
+        {1, &CBilliardTaskMatch::LagWaitSecond, true},
+        {0, &CBilliardTaskMatch::LagWaitAim, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "second player CPU " << int(c.secondIsCpu));
+        Settings().isCpu[0] = 1;
+        Settings().isCpu[1] = c.secondIsCpu;
+        match->Start(0, 1, 0);
+        ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitFirst); }, 20000));
+        const float secondStart = table->GetBall(1).position.x;
+        int32_t frames = 0;
+        while (!match->IsInState(c.setUp) && frames < 20000) {
+            Frame();
+            ++frames;
+        }
+        ASSERT_TRUE(match->IsInState(c.setUp));
+        const CBilliardBall& first = table->GetBall(0);
+        EXPECT_EQ(!first.IsSettled(), c.firstStillRolling);
+        if (!c.firstStillRolling) {
+            EXPECT_GT(frames, 120);
+            continue;
+        }
+        EXPECT_EQ(frames, 121) << "120 frames of waiting, then the set-up";
+        // Both balls are stepped from here on: the second leaves its spot while the first still rolls.
+        const float firstAt = first.position.x;
+        bool together = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                together |= !table->GetBall(0).IsSettled() && table->GetBall(1).position.x != secondStart;
+                return !match->IsInState(&CBilliardTaskMatch::LagWaitSecond);
+            },
+            20000));
+        EXPECT_NE(table->GetBall(0).position.x, firstAt) << "the first ball rolled on";
+        EXPECT_TRUE(together) << "both balls rolled at once";
+        EXPECT_GT(match->m_lagBalls[0].cushionContacts, 0) << "the first ball's cushion mark outlives the second shot";
+        EXPECT_GT(match->m_lagBalls[1].cushionContacts, 0);
+    }
+}
+
 // A recorded shot on the snapshot table: balls 0-9 in play, ball `ball` drops into pocket 2 on frame `drop`.
 void RecordDropShot(CBilliardTaskReplay& replay, CBilliardTaskTable& table, uint32_t ball, uint32_t drop) {
     table.m_state = BilliardTableSnapshot{};
