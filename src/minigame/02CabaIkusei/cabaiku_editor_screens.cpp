@@ -1,6 +1,7 @@
 // The dress-up editor's colour grid, make-up rows and presets.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/input/input_mouse.h"
@@ -508,8 +509,10 @@ void CCabaikuEdit::UpdatePresets() {
         char fallback[64];
         DefaultPresetName(slot, fallback, sizeof fallback);
         const char* current = CabaikuPresetName(slot);
+        // The entry starts from the buffer's text: the current name, or the default one for an unnamed slot.
         std::memset(m_textResult, 0, sizeof m_textResult);
-        OpenTextInputPopup(kNamePrompt, current[0] != '\0' ? current : fallback, m_textResult);
+        std::snprintf(m_textResult, sizeof m_textResult, "%s", current[0] != '\0' ? current : fallback);
+        OpenTextInputPopup(kNamePrompt, "", m_textResult);
         m_flags &= ~kPresetNameRequested;
         m_flags |= kPresetNameRunning;
         return;
