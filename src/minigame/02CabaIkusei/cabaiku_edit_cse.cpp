@@ -307,7 +307,7 @@ void CCabaikuEditCse::ShowCostPanel(int32_t place, const int32_t* cost) {
     CSEObj* panel = Obj(ecse::kCostPanel);
     if (panel == nullptr) return;
     const uint32_t node = place == ecse::kCostAtTop ? 3328u : 3072u;
-    PlaceAt(panel, Obj(ecse::kReferenceNodes), node, 0.0f, place == ecse::kCostAtAccessories ? -32.0f : 0.0f);
+    PlaceAt(panel, Obj(ecse::kReferenceNodes), node, 0.0f, place == ecse::kCostAtAccessories ? 32.0f : 0.0f);
     if (!Shown(panel) || panel->m_animId == ecse::kAnimClose) Open(panel);
 }
 
@@ -628,9 +628,39 @@ void CCabaikuEditCse::PlaceListParts() {
     }
     const int32_t visible = (m_listOpen ? CabaikuListRowOf(*this, m_listCursor) : m_listCursor) - m_first;
     if (visible < 0 || visible >= ecse::kVisibleRows) return;
-    if (m_listOpen && m_category != 1) PlaceAt(Obj(ecse::kItemCursor), Obj(ecse::kItemList), Node(9 + uint32_t(visible)));
-    else if (m_listOpen || m_presetState != 0) PlaceAt(Obj(ecse::kHairCursor), Obj(ecse::kHairList), Node(9 + uint32_t(visible)));
-    else if (m_makeupOpen) PlaceAt(Obj(ecse::kHairCursor), Obj(ecse::kMakeupPanel), Node(10 + uint32_t(visible)));
+    if (m_listOpen && m_category != 1) {
+        PlaceAt(Obj(ecse::kItemCursor), Obj(ecse::kItemList), Node(9 + uint32_t(visible)));
+    } else if (m_listOpen || m_presetState != 0) {
+        PlaceAt(Obj(ecse::kHairCursor), Obj(ecse::kHairList), Node(9 + uint32_t(visible)));
+        // The command row's cursor stands on the preset's row.
+        if (m_presetState >= 2) PlaceAt(Obj(ecse::kPresetCursor), Obj(ecse::kHairList), Node(9 + uint32_t(visible)));
+    } else if (m_makeupOpen) {
+        PlaceAt(Obj(ecse::kHairCursor), Obj(ecse::kMakeupPanel), Node(10 + uint32_t(visible)));
+        PlaceAt(Obj(ecse::kOptionIndicator), Obj(ecse::kMakeupPanel), Node(10 + uint32_t(visible)));
+    }
+}
+
+void CCabaikuEditCse::PlaceMenuParts() {
+    using namespace cabaiku_edit_cse_impl;
+    // Rows slide in and out with their animations: their badges and the menu cursor follow them.
+    if (m_topOpen) {
+        int32_t badge = ecse::kVisibleRows;  // as OpenTopMenu hands them out
+        for (int32_t c = 0; c < 7 && badge < ecse::kNewBadges; ++c)
+            if ((m_badges >> c & 1u) != 0)
+                PlaceAt(m_newBadges[badge++], Obj(ecse::kTopRowObjects[c]), Node(0), 100.0f, 0.0f);
+        if (m_topCursor >= 0 && m_topCursor < 7)
+            PlaceAt(Obj(ecse::kMenuCursor), Obj(ecse::kTopRowObjects[m_topCursor]), Node(0));
+    }
+    if (m_slotsOpen) {
+        for (int32_t r = 0; r < ecse::kVisibleRows + 1; ++r)
+            if ((m_badges >> r & 1u) != 0) PlaceAt(m_newBadges[r], Obj(ecse::kSlotRowObjects[r]), Node(0), 100.0f, 0.0f);
+        if (m_slotCursor >= 0 && m_slotCursor < 9)
+            PlaceAt(Obj(ecse::kMenuCursor), Obj(ecse::kSlotRowObjects[m_slotCursor]), Node(0));
+    }
+    float x = 0.0f, y = 0.0f, alpha = 0.0f;
+    if (m_gridRows > 0 && GridOrigin(&x, &y, &alpha))
+        if (CSEObj* c = Obj(ecse::kColourCursor))
+            c->SetPosition(x + float(m_colourIndex / m_gridRows) * 64.0f, y + float(m_colourIndex % m_gridRows) * 64.0f);
 }
 
 void CCabaikuEditCse::PlaceHostessPanel() {
@@ -653,6 +683,7 @@ void CCabaikuEditCse::PlaceHostessPanel() {
 }
 
 void CCabaikuEditCse::PlaceMovingParts() {
+    PlaceMenuParts();
     PlaceListParts();
     PlaceHostessPanel();
 }

@@ -168,6 +168,7 @@ private:
     void CloseEverything();
     void PlaceMovingParts();
     void PlaceListParts();
+    void PlaceMenuParts();
     void PlaceHostessPanel();
     void ScrollTo(int32_t cursor);
     void DrawItemRows() const;

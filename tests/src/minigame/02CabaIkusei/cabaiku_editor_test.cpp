@@ -18,6 +18,7 @@
 #include "src/app/app_information.h"
 #include "src/app_info.h"
 #include "src/msg/language_index.h"
+#include "src/action/action_common_popup.h"
 #include "src/action/action_fade_length.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
@@ -437,6 +438,43 @@ TEST_F(CabaikuEditor, RecallingAPresetAndAnsweringNoRestoresTheLookAndTheCost) {
     EXPECT_EQ(edit.m_flags & kPresetConfirm, 0u);
 }
 
+TEST_F(CabaikuEditor, RenamingAPresetStartsTheEntryFromItsNameAndKeepsItWhenConfirmed) {
+    uint8_t* preset = GetCabaikuPreset(0);
+    std::memcpy(preset + cabaiku_block::kPresetAppearanceAt, GetCurrentCabaikuGirl().Bytes(), 128);
+    CabaikuSetPresetName(0, "Mai");
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    for (int32_t k = 0; k < 4; ++k) {  // dresses -> make-up -> accessories -> reset -> presets
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopPresets);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, Decide());  // the command row
+    Frames(edit, 60);
+    for (int32_t k = 0; k < 2; ++k) {  // register -> recall -> rename
+        Frame(edit, 1u << 31);
+        Frames(edit, 11);
+    }
+    Frame(edit, Decide());  // "rename?"
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kPresetConfirm, 0u);
+    Frame(edit, Decide());  // yes
+    for (int32_t f = 0; f < 60 && GetActionById(kCommonPopupId) == nullptr; ++f) Frame(edit);
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(edit.m_flags & kPresetNameRunning, 0u);
+    EXPECT_STREQ(popup->m_text[0], "名前を入力してください") << "the prompt is the caption";
+    EXPECT_STREQ(popup->m_entry.text, "Mai") << "the entry starts from the current name";
+    // Confirming without typing hands the entry back as it stands.
+    popup->Answer(1);
+    actions.DestroyAction(popup);
+    Frame(edit);
+    EXPECT_EQ(edit.m_flags & kPresetNameRunning, 0u);
+    EXPECT_STREQ(CabaikuPresetName(0), "Mai");
+}
+
 class CabaikuEditPanels : public cabaiku_test::CabaikuTest {
 protected:
     void SetUp() override {
@@ -493,6 +531,104 @@ TEST_F(CabaikuEditPanels, ListRowsShowTheirNamesAndNewEntriesTheirBadge) {
     ASSERT_NE(cse.NewBadge(2), nullptr);
     EXPECT_FALSE(cse.NewBadge(2)->IsHidden()) << "row 2 (ring B) has the new badge";
     EXPECT_TRUE(cse.NewBadge(1)->IsHidden());
+}
+
+// The editor's layout with row nodes on the hair list (9-15) and the make-up panel (10-16), and reference nodes
+// in fourteen top-level siblings of object 19 (the cost panel's places are siblings 12 and 13).
+zelk_test::CsbProjectSpec MovingPartsLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(72, 3);
+    spec.objects[cabaiku_edit_cse::kHairList] = zelk_test::csb_tree({9, 10, 11, 12, 13, 14, 15, 16});
+    spec.objects[cabaiku_edit_cse::kMakeupPanel] = zelk_test::csb_tree({9, 10, 11, 12, 13, 14, 15, 16, 27, 28, 29});
+    zelk_test::CsbObjectSpec refs;
+    for (int i = 0; i < 14; ++i) {
+        zelk_test::CsbNodeSpec n;
+        n.x = 10.0f * float(i);
+        n.y = 20.0f * float(i);
+        refs.nodes.push_back(n);
+    }
+    refs.anims.push_back({});
+    spec.objects[cabaiku_edit_cse::kReferenceNodes] = refs;
+    return spec;
+}
+
+class CabaikuEditMovingParts : public cabaiku_test::CabaikuTest {
+protected:
+    void SetUp() override {
+        CabaikuTest::SetUp();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+        zelk_test::CseProjects::Pump();
+        cse.Update();
+        ASSERT_TRUE(cse.IsBackgroundReady());
+    }
+    // Where a node of an object stands now.
+    static std::pair<float, float> NodeAt(CSEObj* o, uint32_t node) {
+        float at[2] = {-1.0e9f, -1.0e9f};
+        o->AttachNodePosition(node, at, 1);
+        o->Evaluate();
+        return {at[0], at[1]};
+    }
+    CSEObj* Obj(int32_t n) { return layout.GetObj(n); }
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_edit", MovingPartsLayout()},
+                                     {"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
+    CCSEObjAll layout{"pjs_kyabaikusei_edit", 0};
+    CCabaikuEditCse cse{&layout, nullptr, 0};
+};
+
+TEST_F(CabaikuEditMovingParts, BadgesAndCursorsFollowTheirRowsEveryFrame) {
+    // Each case opens a menu or panel, lets its row slide on as its animation would, and runs a frame.
+    struct Case {
+        const char* what;
+        void (*open)(CCabaikuEditCse&);
+        int32_t row;      // the object that slides
+        uint32_t node;    // the node of it the part is placed at
+        int32_t part;     // the layout object placed, or -1 - n for new badge n
+        float dx;
+    };
+    const Case cases[] = {
+        {"top-menu badge", [](CCabaikuEditCse& c) { c.OpenTopMenu(0, -1, 0b101u); }, 27, CseNodeId(0, 0, 0), -1 - 8,
+         100.0f},
+        {"top-menu cursor", [](CCabaikuEditCse& c) { c.OpenTopMenu(2, -1, 0b101u); }, 27, CseNodeId(0, 0, 0),
+         cabaiku_edit_cse::kMenuCursor, 0.0f},
+        {"slot badge", [](CCabaikuEditCse& c) { c.OpenSlotMenu(0, 0b10u, 0); }, 33, CseNodeId(0, 0, 0), -1 - 1, 100.0f},
+        {"slot cursor", [](CCabaikuEditCse& c) { c.OpenSlotMenu(1, 0b10u, 0); }, 33, CseNodeId(0, 0, 0),
+         cabaiku_edit_cse::kMenuCursor, 0.0f},
+        {"make-up indicator", [](CCabaikuEditCse& c) { c.OpenMakeupPanel(3, false); }, cabaiku_edit_cse::kMakeupPanel,
+         CseNodeId(0, 0, 13), cabaiku_edit_cse::kOptionIndicator, 0.0f},
+        {"preset sub-cursor",
+         [](CCabaikuEditCse& c) {
+             c.OpenPresetPanel();
+             c.MovePresetCursor(2);
+             c.OpenPresetCommands(1);
+         },
+         cabaiku_edit_cse::kHairList, CseNodeId(0, 0, 11), cabaiku_edit_cse::kPresetCursor, 0.0f},
+    };
+    for (const Case& c : cases) {
+        c.open(cse);
+        CSEObj* row = Obj(c.row);
+        CSEObj* part = c.part >= 0 ? Obj(c.part) : cse.NewBadge(-1 - c.part);
+        ASSERT_NE(part, nullptr) << c.what;
+        row->SetPosition(row->m_x + 40.0f, row->m_y + 6.0f);  // the row's opening animation moves it
+        cse.Update();
+        const auto at = NodeAt(row, c.node);
+        EXPECT_FLOAT_EQ(part->m_x, at.first + c.dx) << c.what;
+        EXPECT_FLOAT_EQ(part->m_y, at.second) << c.what;
+    }
+}
+
+TEST_F(CabaikuEditMovingParts, TheCostPanelStandsAtItsPlaceAndLowerForAccessoryLists) {
+    struct Case {
+        int32_t place;
+        float x, y;  // reference sibling 12 stands at (120, 240), sibling 13 at (130, 260)
+    };
+    const int32_t cost = 0;
+    for (const Case c : {Case{cabaiku_edit_cse::kCostAtLists, 120.0f, 240.0f},
+                         Case{cabaiku_edit_cse::kCostAtTop, 130.0f, 260.0f},
+                         Case{cabaiku_edit_cse::kCostAtAccessories, 120.0f, 272.0f}}) {
+        cse.ShowCostPanel(c.place, &cost);
+        CSEObj* panel = Obj(cabaiku_edit_cse::kCostPanel);
+        EXPECT_FLOAT_EQ(panel->m_x, c.x) << c.place;
+        EXPECT_FLOAT_EQ(panel->m_y, c.y) << c.place;
+    }
 }
 
 }  // namespace
