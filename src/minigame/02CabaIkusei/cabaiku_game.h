@@ -93,7 +93,6 @@ public:
     CCabaikuEditCse* m_menu;
     CFileCabaikuTrainingParam* m_param;
     CabaikuLessonEffect m_effects[4][kCabaikuLessons] = {};
-    bool m_openingFadePending = false;
 
 private:
     void RequestNextTalk();
