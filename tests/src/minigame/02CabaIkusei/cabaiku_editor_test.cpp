@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "src/hact/hact_table.h"
 #include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "src/minigame/cabaret_selection.h"
@@ -333,6 +335,136 @@ TEST_F(CabaikuEditorWithHair, AChosenRingIsChargedAndCancelRestoresTheLook) {
     Frame(edit, Decide());
     EXPECT_EQ(edit.m_own.cost, 30);
     EXPECT_TRUE(edit.m_own.purchases.Test(4));
+}
+
+// The office as the editor's owner, with twelve hair colours and twelve eyebrow colours (grids of 4 x 3).
+class CabaikuEditorColours : public CabaikuEditorWithHair {
+protected:
+    void SetUp() override {
+        CabaikuEditorWithHair::SetUp();
+        std::vector<zelk_test::CabaikuDressupRow> rows;
+        for (const char* key : {"HAIR", "EYEBLOW"})
+            for (int32_t i = 0; i < 12; ++i) rows.push_back({key, std::to_string(i * 10), "50", "0", "1", {"1", "2", "3", "4"}});
+        dressup = zelk_test::write_cabaiku_dressup_value(rows);
+        office = std::make_unique<CCabaiku>();
+        Flag(650);  // an unranked hostess starts the office over at the first dress-up
+        Deliver(office->GetDressupValues(), dressup);
+        office->LoadDressupValues();
+        ASSERT_EQ(office->GetMakeupColorCount(10), 12u);
+    }
+    void TearDown() override {
+        office.reset();
+        CabaikuEditorWithHair::TearDown();
+    }
+    // A press of one direction, then its release.
+    void Press(CCabaikuEdit& edit, uint32_t direction) {
+        Frame(edit, direction);
+        Frames(edit, 21);
+    }
+    static constexpr uint32_t kUp = 1u << 28, kLeft = 1u << 30, kRight = 1u << 31;
+    std::string dressup;
+    std::unique_ptr<CCabaiku> office;
+};
+
+TEST_F(CabaikuEditorColours, TheHairGridMovesInItsColumnAndAcrossRowsCancelsAndApplies) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    girl[96] = 1;  // hair style 1 in colour 4: column 1, row 1
+    girl[97] = 4;
+    CCabaikuEdit edit(&camera, nullptr, nullptr, office.get());
+    Open(edit);
+    Frame(edit, kDown);  // to the hair row
+    Frames(edit, 11);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, Decide());  // style 1 opens the grid
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kSubLevel, 0u);
+    struct Move {
+        uint32_t button;
+        int32_t colour;
+    };
+    // Columns hold 3 colours each: up and down wrap inside the column, left and right keep the row.
+    const Move moves[] = {{kDown, 5}, {kDown, 3}, {kUp, 5}, {kRight, 8}, {kRight, 11}, {kRight, 2}, {kLeft, 11}, {kDown, 9}};
+    for (const Move m : moves) {
+        Press(edit, m.button);
+        EXPECT_EQ(int8_t(edit.Appearance()[97]), m.colour) << m.button;
+    }
+    Frame(edit, 1u << CancelButtonIndex);
+    EXPECT_EQ(edit.Appearance()[97], 4) << "cancel restores the saved colour";
+    EXPECT_EQ(edit.m_flags & kSubLevel, 0u);
+    EXPECT_NE(edit.m_flags & kHairGridCancelled, 0u);
+    Frames(edit, 30);
+    EXPECT_EQ(edit.m_flags & kHairGridCancelled, 0u) << "the hair list took the cancelled grid";
+    EXPECT_EQ(edit.m_listCursor, 1);
+    Frame(edit, Decide());  // the grid again
+    Frames(edit, 60);
+    Press(edit, kRight);
+    ASSERT_EQ(edit.Appearance()[97], 7);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_flags & (kSubLevel | kInCategory), 0u) << "the hair is chosen";
+    EXPECT_EQ(edit.m_own.cost, 80) << "a style not owned at start is paid for in a new colour";
+    Frames(edit, 60);
+    EXPECT_EQ(edit.Appearance()[96], 1);
+    EXPECT_EQ(edit.Appearance()[97], 7);
+}
+
+TEST_F(CabaikuEditorColours, MakeupRevertTakesTheOpeningLookBackAndDoneLeaves) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    for (int32_t at = 100; at <= 117; ++at) girl[at] = 0;
+    girl[100] = 1;  // eyebrow option 1 in colour 2
+    girl[101] = 2;
+    girl[116] = 0xFF;  // no gloss while the lip option is not 1
+    std::vector<uint8_t> opening(girl + 100, girl + 118);
+    CCabaikuEdit edit(&camera, nullptr, nullptr, office.get());
+    Open(edit);
+    Frame(edit, kDown);  // hair
+    Frames(edit, 11);
+    Frame(edit, kDown);  // make-up
+    Frames(edit, 11);
+    ASSERT_EQ(edit.m_category, kTopMakeup);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_row, 0);
+    Frame(edit, Decide());  // the eyebrow row
+    Frames(edit, 60);
+    Press(edit, kRight);
+    ASSERT_EQ(edit.Appearance()[100], 2);
+    Frame(edit, Decide());  // its colours
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kSubLevel, 0u);
+    Press(edit, kRight);  // column 0 row 2 -> column 1 row 2
+    ASSERT_EQ(edit.Appearance()[101], 5);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_flags & (kSubLevel | kMakeupRowOpen), 0u) << "the grid and the row close together";
+    Frames(edit, 60);
+    struct Step {
+        const char* what;
+        int32_t row;     // the command row the cursor is brought to
+        int32_t answer;  // 0 yes, 1 no
+        bool reverted, left;
+    };
+    const Step steps[] = {{"revert, no", 9, 1, false, false},
+                          {"revert, yes", 9, 0, true, false},
+                          {"done, yes", 10, 0, true, true}};
+    for (const Step& st : steps) {
+        Frame(edit, 1u << CancelButtonIndex);  // nothing open: to the done row
+        Frames(edit, 21);
+        if (st.row == 9) Press(edit, kUp);
+        ASSERT_EQ(edit.m_row, st.row) << st.what;
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        ASSERT_NE(edit.m_flags & kMakeupConfirm, 0u) << st.what;
+        if (st.answer != 0) Press(edit, kDown);
+        ASSERT_EQ(edit.m_answer, st.answer) << st.what;
+        Frame(edit, Decide());
+        EXPECT_EQ(edit.m_flags & kMakeupConfirm, 0u) << st.what;
+        Frames(edit, 60);
+        EXPECT_EQ(edit.m_flags & kMakeupAccepted, 0u) << st.what;
+        const std::vector<uint8_t> now(edit.Appearance() + 100, edit.Appearance() + 118);
+        if (st.reverted) EXPECT_EQ(now, opening) << st.what;
+        else EXPECT_EQ(edit.Appearance()[101], 5) << st.what;
+        EXPECT_EQ((edit.m_flags & kInCategory) == 0, st.left) << st.what;
+    }
 }
 
 TEST_F(CabaikuEditor, PresetsCopyTheWholeAppearanceAndIgnoreSlotsPastSix) {
