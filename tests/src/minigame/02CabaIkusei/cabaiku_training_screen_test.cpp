@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -21,10 +22,13 @@
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/action/screen_fade.h"
+#include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/par_writer.h"
@@ -171,6 +175,84 @@ TEST_F(CabaikuLessonScreen, AChosenLessonChangesTheHostessThroughItsTableEntry) 
     // Without the conversation action no talk starts and the screen stays open.
     for (int32_t f = 0; f < 200; ++f) Frame(screen);
     EXPECT_EQ(screen.m_flags & kCabTrainFinished, 0u);
+}
+
+// With the conversation action a choice plays three talks, each after the last has ended, and then closes.
+TEST_F(CabaikuLessonScreen, AChoicePlaysThreeTalksAndThenCloses) {
+    struct Case {
+        const char* what;
+        int32_t lesson;
+        uint8_t last;  // the lesson taken last time
+        int32_t talks[3];
+    };
+    const Case cases[] = {
+        {"trivia, outcome A", 1, 255, {6, 25, 7}},
+        {"trivia again, outcome B", 1, 1, {6, 25, 8}},
+        {"free time", 3, 255, {12, 24, 13}},  // never through its entry
+    };
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    alignas(16) static unsigned char running[64];  // stands for the running talk; never read
+    for (const Case& c : cases) {
+        struct Fade {
+            int32_t talk, timer, frames;
+            float target;
+        };
+        std::vector<int32_t> numbers;
+        std::vector<Fade> fades;
+        ScreenFadeSetAlpha(0.0f);
+        CCabaikuTraining screen(nullptr, nullptr, nullptr);
+        Open(screen);
+        for (int32_t k = 0; k < c.lesson; ++k) {
+            Frame(screen, 1u << 29);
+            for (int32_t f = 0; f < 5; ++f) Frame(screen);
+        }
+        ASSERT_EQ(screen.m_cursor, c.lesson) << c.what;
+        uint8_t* hostess = cabaiku_data::Hostess();
+        cabaiku_data::Put16(hostess, cabaiku_data::kMotivationAt, 10000);
+        cabaiku_data::Put16(hostess, cabaiku_data::kLuckAt, 10000);
+        cabaiku_data::State()[cabaiku_data::kLastLessonAt] = c.last;
+        Frame(screen, 1u << ConfirmButtonIndex);
+        ASSERT_NE(screen.m_flags & kCabTrainChosen, 0u) << c.what;
+        const int32_t requests = talk->m_talkRequests;
+        int32_t runFor = 0, endedAt = -1, finishedAt = -1;
+        for (int32_t f = 0; f < 1500 && finishedAt < 0; ++f) {
+            // A request the conversation can take starts its talk at once: it runs from the request's frame.
+            if (screen.m_talkDelay == 1) {
+                talk->talkRecord = reinterpret_cast<SMsgTalk*>(running);
+                runFor = 200;
+            }
+            const int32_t fadeBefore = g_ScreenFade.remaining;
+            Frame(screen);
+            const bool faded = g_ScreenFade.remaining != fadeBefore;
+            const Fade started = {0, screen.m_talkTimer, g_ScreenFade.remaining, g_ScreenFade.target};
+            ScreenFadeUpdate();  // the frame loop steps the fade
+            if (talk->m_talkRequests != requests + int32_t(numbers.size())) {
+                numbers.push_back(talk->m_lastTalk.variant);
+                EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), kCabaikuHostessEntities[0]) << c.what;
+                EXPECT_EQ(uint32_t(talk->m_lastTalk.partner), kCabaikuTalkPartner) << c.what;
+                EXPECT_EQ(talk->m_lastTalk.number, 16) << c.what;
+                EXPECT_EQ(screen.m_talkTimer, 149) << c.what << ": 150, counted down on the request's frame";
+            }
+            if (faded) fades.push_back({int32_t(numbers.size()), started.timer, started.frames, started.target});
+            if (runFor > 0 && --runFor == 0) {
+                talk->talkRecord = nullptr;
+                if (numbers.size() == 3) endedAt = f;
+            }
+            if ((screen.m_flags & kCabTrainFinished) != 0) finishedAt = f;
+        }
+        talk->talkRecord = nullptr;
+        ASSERT_EQ(numbers.size(), 3u) << c.what;
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(numbers[k], c.talks[k]) << c.what << " talk " << k;
+        EXPECT_EQ(finishedAt - endedAt, 31) << c.what << ": the close delay of 30 starts on the frame after the talk";
+        // Between the second and the third talk the screen fades in at 120 and out at 30 of the talk timer.
+        std::vector<std::tuple<int32_t, int32_t, float>> during;
+        for (const Fade& fd : fades)
+            if (fd.talk == 2) during.push_back({fd.timer, fd.frames, fd.target});
+        const std::vector<std::tuple<int32_t, int32_t, float>> want = {{120, 30, 0.0f}, {30, 30, 1.0f}};
+        EXPECT_EQ(during, want) << c.what;
+    }
+    actions.DestroyAll();
 }
 
 // The screen reads every lesson of the table, wherever it lies: a row that holds neither a level nor a lesson
