@@ -476,14 +476,14 @@ bool CCabaiku::StepMenuCursor(int8_t& cursor, int32_t count, int32_t base) {
     const uint32_t repeat = pad != nullptr ? pad->GetRepeat(kPadMenuUp | kPadMenuDown, kRepeatDelay, kRepeatInterval) : 0;
     const int32_t last = base + count - 1;
     int32_t c = cursor;
+    // The stop at an end lasts while a direction is held, through the frames between its repeats too.
+    if (pad == nullptr || (pad->held & (kPadMenuUp | kPadMenuDown)) == 0) m_flags &= ~kCabaikuMenuCursorAtEnd;
     if ((repeat & kPadMenuDown) != 0) {
         if ((m_flags & kCabaikuMenuCursorAtEnd) == 0) ++c;
         if (c >= last) m_flags |= kCabaikuMenuCursorAtEnd;
     } else if ((repeat & kPadMenuUp) != 0) {
         if ((m_flags & kCabaikuMenuCursorAtEnd) == 0) --c;
         if (c <= base) m_flags |= kCabaikuMenuCursorAtEnd;
-    } else {
-        m_flags &= ~kCabaikuMenuCursorAtEnd;
     }
     if (count > 0) {
         if (c > last) c = base;

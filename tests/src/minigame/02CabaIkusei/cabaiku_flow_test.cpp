@@ -20,6 +20,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
 #include "src/msg/ccc.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/bare_conversation.h"
@@ -249,6 +250,54 @@ TEST_F(CabaikuGame, TheArrivalNoticeNamesTheLargestThresholdCrossed) {
     Frames(game, ActionStandardFadeFrames + 2);
     EXPECT_STREQ(manager->GetNoticeText(), "馴染み客が200人を\n越えました！");
     EXPECT_NE(office->GetFlags() & kCabaikuNoticeHandled, 0u);
+}
+
+TEST_F(CabaikuGame, AHeldDirectionStopsAtTheMenusEndAndANewPressWraps) {
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    ASSERT_EQ(office->GetState(), kCabaikuStateMenu);
+    ASSERT_EQ(office->GetMenuChoice(), 0);
+    struct Hold {
+        uint32_t button;
+        int32_t frames, choice;
+    };
+    // Held, the cursor repeats to the last item and stays; a new press wraps; up stops at the first item.
+    const Hold holds[] = {{kPadMenuDown, 120, 3}, {kPadMenuDown, 1, 0}, {kPadMenuDown, 1, 1},
+                          {kPadMenuUp, 120, 0},   {kPadMenuUp, 1, 3}};
+    for (const Hold& h : holds) {
+        for (int32_t f = 0; f < h.frames; ++f) {
+            pads[0].held = h.button;
+            pads[0].pressed = f == 0 ? h.button : 0;
+            g_pInputDeviceManager->PreUpdate();
+            game->Update();
+            g_pInputDeviceManager->PostUpdate();
+        }
+        EXPECT_EQ(office->GetMenuChoice(), h.choice) << h.button << " x" << h.frames;
+        Frames(game, 2);  // let go
+    }
+}
+
+TEST_F(CabaikuGame, FinishingTheEditorEndsTheVisitWhenSlot996IsSet) {
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    manager->Update();
+    ASSERT_TRUE(manager->IsTimeDisplayOn());
+    Frame(game, Decide());  // the dress-up editor
+    for (int32_t f = 0; f < 200 && office->GetEdit() == nullptr; ++f) Frame(game);
+    ASSERT_NE(office->GetEdit(), nullptr);
+    Flag(996);
+    office->GetEdit()->m_flags |= cabaiku_edit::kFinished;  // the edit is done (its own tests run it through)
+    Frame(game);
+    EXPECT_EQ(office->GetEdit(), nullptr);
+    EXPECT_EQ(office->GetPending(), kCabaikuStateWaiting) << "not back to the arrival screen";
+    EXPECT_FALSE(manager->IsTimeDisplayOn()) << "the time panel closes";
+    Frames(game, ActionStandardFadeFrames);
+    EXPECT_EQ(office->GetState(), kCabaikuStateWaiting);
+    EXPECT_EQ(office->GetPending(), kCabaikuNoPending);
 }
 
 TEST_F(CabaikuGame, ClosingTheEditorDropsATalkAskedForMeanwhileAndKeepsTheTalkData) {
