@@ -331,6 +331,56 @@ TEST_F(CabaikuScriptEvents, TheNameEntryOpensOnceIntoTheTraineesNameField) {
     EXPECT_STREQ(popup->m_text[0], "名前を入力してください");
 }
 
+TEST_F(CabaikuScriptEvents, TheTimePanelShowsThePartOfTheDayFromItsFlags) {
+    // Object 1 of the time panel: the day-part marks 1-3 in top-level sibling 0 and 1.
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(8, 3);
+    zelk_test::CsbObjectSpec marks;
+    for (int16_t group = 0; group < 2; ++group) {
+        zelk_test::CsbNodeSpec g;
+        g.kind = kCsbNodeGroup;
+        const int16_t at = int16_t(marks.nodes.size());
+        marks.nodes.push_back(g);
+        for (uint8_t n = 1; n <= 3; ++n) {
+            zelk_test::CsbNodeSpec m;
+            m.parent = at;
+            m.number = n;
+            marks.nodes.push_back(m);
+        }
+    }
+    marks.anims.push_back({});
+    spec.objects[1] = marks;
+    zelk_test::CseProjects projects{{{kCabaikuTimeLayoutName, spec}}};
+    manager->StartTimeDisplay();
+    zelk_test::CseProjects::Pump();
+    manager->Update();
+    ASSERT_TRUE(manager->HasTimeLayout());
+    CSEObj* panel = manager->GetTimeLayout()->GetObj(1);
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        bool f651, f652;
+        int hidden[6];  // nodes 0x10001-0x10003, 0x10101-0x10103
+    };
+    const Case cases[] = {
+        {false, false, {0, 1, 1, 0, 1, 1}},
+        {true, false, {0, 0, 1, 1, 0, 1}},
+        {false, true, {0, 0, 0, 1, 1, 0}},
+        {true, true, {0, 0, 0, 1, 1, 0}},
+    };
+    const uint32_t nodes[6] = {0x10001, 0x10002, 0x10003, 0x10101, 0x10102, 0x10103};
+    for (const Case& c : cases) {
+        Flag(651, c.f651 ? 1 : 0);
+        Flag(652, c.f652 ? 1 : 0);
+        CabaikuUpdateTimePanel();
+        for (int k = 0; k < 6; ++k) {
+            const CSENodeRecord* r = panel->FindNode(nodes[k]);
+            ASSERT_NE(r, nullptr) << std::hex << nodes[k];
+            EXPECT_EQ((r->flags & kCseNodeForcedHidden) != 0, c.hidden[k] != 0)
+                << c.f651 << c.f652 << " node " << std::hex << nodes[k];
+        }
+        EXPECT_TRUE(manager->IsTimeDisplayOn());
+    }
+}
+
 TEST_F(CabaikuScriptEvents, TheScriptsCloseTheTimePanelAndPlayItsClosingNotice) {
     zelk_test::CseProjects projects{{{kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
     manager->StartTimeDisplay();
