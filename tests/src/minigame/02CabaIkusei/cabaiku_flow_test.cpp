@@ -19,6 +19,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/sixaxis_slot.h"
@@ -298,6 +299,27 @@ TEST_F(CabaikuGame, FinishingTheEditorEndsTheVisitWhenSlot996IsSet) {
     Frames(game, ActionStandardFadeFrames);
     EXPECT_EQ(office->GetState(), kCabaikuStateWaiting);
     EXPECT_EQ(office->GetPending(), kCabaikuNoPending);
+}
+
+TEST_F(CabaikuGame, TheGameHoldsItsMotionArchiveAndLetsTheEditorsGoWhenItEnds) {
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(kMotionManagerActionId, nullptr));
+    ASSERT_NE(motions, nullptr);
+    // Whether or not a screen of the office asked for the editor's archive, the game's end lets it go.
+    for (const bool editorLoaded : {true, false}) {
+        if (editorLoaded) motions->RequestArchive(kCabaikuEditorMotionArchive, false, false);
+        CActionMini02CabaIkusei* game = Open();
+        ASSERT_NE(game, nullptr);
+        EXPECT_NE(motions->GetArchiveState(kCabaikuMotionArchive), Motion::kArchiveIdle) << editorLoaded;
+        actions.DestroyAction(game);
+        actions.FlushDestroyQueue();
+        EXPECT_EQ(GetActionById(kMini02CabaIkuseiActionId), nullptr);
+        // Given back: gone, or dropped as soon as its load ends (the files are not there to finish it).
+        for (const int32_t archive : {kCabaikuMotionArchive, kCabaikuEditorMotionArchive}) {
+            const int32_t state = motions->GetArchiveState(archive);
+            EXPECT_TRUE(state == Motion::kArchiveIdle || state == Motion::kArchiveReleasedWhileLoading)
+                << editorLoaded << " archive " << archive << " state " << state;
+        }
+    }
 }
 
 TEST_F(CabaikuGame, ClosingTheEditorDropsATalkAskedForMeanwhileAndKeepsTheTalkData) {
