@@ -183,7 +183,10 @@ void DrawCornerZone(int32_t zone) {
     };
     const BilliardZoneBox box = GetCornerZoneBox(zone);
     const float sx = box.centre.x < 0.0f ? -1.0f : 1.0f, sz = box.centre.z < 0.0f ? -1.0f : 1.0f;
-    const float cx = sx * kBedHalfLength, cz = sz * kBedHalfWidth, y = kBedHeight + kCornerZoneLift;
+    // The immediate draw has no table transform: the corner is placed in the room like every other table draw.
+    const float ox = kBilliardTableOrigin[0], oz = kBilliardTableOrigin[2];
+    const float cx = sx * kBedHalfLength + ox, cz = sz * kBedHalfWidth + oz;
+    const float y = kBedHeight + kCornerZoneLift + kBilliardTableOrigin[1];
     auto* v = static_cast<ZoneVertex*>(vqd::gs_begin_triangles(3, sizeof(ZoneVertex)));
     if (v == nullptr) return;
     v[0] = {cx, y, cz, kCornerZoneColour, 0.0f, 0.0f};

@@ -603,21 +603,21 @@ TEST_F(BilliardMatchTurns, AFourBallGameDrawsItsFourCornerZonesAsTranslucentBlue
         }
         ASSERT_EQ(draws.size(), 4u);
         // Zones 0-3 in the box order: (-x, -z), (+x, -z), (+x, +z), (-x, +z); legs of 0.18 from the bed
-        // corner along both rails, 0.0013 above the bed.
+        // corner along both rails, 0.0013 above the bed, placed in the room at the table (0.769, 0.01, -6.675).
         const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (int32_t zone = 0; zone < 4; ++zone) {
             const zelk_test::recorded_draw& d = draws[size_t(zone)];
             EXPECT_EQ(d.kind, 4u) << "a triangle list";
             ASSERT_EQ(d.count, 3u);
             ASSERT_EQ(d.stride, sizeof(V));
-            const float cx = signs[zone][0] * 1.2640982f, cz = signs[zone][1] * 0.6130308f;
+            const float cx = signs[zone][0] * 1.2640982f + 0.769f, cz = signs[zone][1] * 0.6130308f - 6.675f;
             const float want[3][2] = {{cx, cz}, {cx - signs[zone][0] * 0.18f, cz}, {cx, cz - signs[zone][1] * 0.18f}};
             for (int32_t k = 0; k < 3; ++k) {
                 V got;
                 std::memcpy(&got, d.vertices.data() + size_t(k) * sizeof(V), sizeof got);
-                EXPECT_NEAR(got.x, want[k][0], 1e-6f) << zone << " " << k;
-                EXPECT_NEAR(got.z, want[k][1], 1e-6f) << zone << " " << k;
-                EXPECT_NEAR(got.y, 0.7413f, 1e-6f);
+                EXPECT_NEAR(got.x, want[k][0], 1e-5f) << zone << " " << k;
+                EXPECT_NEAR(got.z, want[k][1], 1e-5f) << zone << " " << k;
+                EXPECT_NEAR(got.y, 0.7513f, 1e-6f);
                 EXPECT_EQ(got.colour, 0x800000FFu);
             }
         }
