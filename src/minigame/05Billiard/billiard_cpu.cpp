@@ -75,6 +75,8 @@ bool CanScratch(float* distance, uint32_t cushionBound, BVec4 start, BVec4 direc
 
 }  // namespace
 
+const CBilliardCpuParameters& DefaultCpuParameters() { return kFallbackCpu; }
+
 BilliardPlannedShot ToPlannedShot(const BilliardCpuShot& shot) {
     BilliardPlannedShot planned;
     planned.yaw = GetYaw(shot.direction) + shot.aimError + shot.extraAimError;

@@ -59,6 +59,9 @@ struct BilliardCpuShot {
 // both aim errors; power and the two stroke values as they stand.
 BilliardPlannedShot ToPlannedShot(const BilliardCpuShot& shot);
 
+// The fixed parameters of an opponent the CPU file has no record for: a plain player who always plays true.
+const CBilliardCpuParameters& DefaultCpuParameters();
+
 // The rules part of a request.
 struct BilliardCpuRules {
     const BilliardRuleRow* row = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "src/minigame/05Billiard/billiard_cpu.h"
 #include "src/minigame/05Billiard/billiard_files.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 
@@ -11,9 +12,6 @@ namespace billiard_settings {
 
 uint8_t* Bytes(BilliardMatchSettings* s) { return reinterpret_cast<uint8_t*>(s); }
 const uint8_t* Bytes(const BilliardMatchSettings* s) { return reinterpret_cast<const uint8_t*>(s); }
-
-// What a CPU number outside the file's records plays with: every field zero.
-constexpr mng_billiard::CBilliardCpuParameters kDefaultCpu = {};
 
 }  // namespace billiard_settings
 }  // namespace
@@ -74,7 +72,8 @@ const mng_billiard::CBilliardCpuParameters* GetCpuParameters(const BilliardMatch
                                                              const CFileBilliardCpu* file) {
     if (file == nullptr || !file->IsLoaded()) return nullptr;
     const mng_billiard::CBilliardCpuParameters* record = file->GetRecord(s->character[p & 1]);
-    return record != nullptr ? record : &billiard_settings::kDefaultCpu;
+    // A number beyond the records, or a file that could not be read, plays with the fixed defaults.
+    return record != nullptr ? record : &mng_billiard::DefaultCpuParameters();
 }
 
 const mng_billiard::CBilliardCpuParameters* GetCpuParameters(const BilliardMatchSettings* s, int32_t p) {

@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_shot_eval.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
+#include "tests/src/minigame/05Billiard/billiard_match_fixture.h"
+#include "tests/support/billiard_cpu_writer.h"
 
 namespace {
 
@@ -444,3 +448,45 @@ TEST_F(BilliardCpuTest, BankPathsAndStrokeDirections) {
 }
 
 }  // namespace
+
+namespace billiard_match_test {
+namespace {
+
+// A CPU opponent the CPU file holds no record for plays with the fixed defaults: it strikes its object balls
+// at full scale and plays true, instead of a record of zeros that never pots.
+TEST_F(BilliardMatchPhases, ACpuWithoutARecordPlaysWithTheFixedDefaults) {
+    struct Case {
+        const char* what;
+        bool readable;  // the file was read with two records
+        uint8_t character;
+    };
+    const Case kCases[] = {
+        {"the file could not be read", false, 1},
+        {"a number beyond the records", true, 5},
+    };
+    std::vector<zelk_test::BilliardCpuRecordDesc> records(2);
+    records[1].floats[0] = 0.25f;
+    std::string image = zelk_test::write_billiard_cpu(records);
+    for (const Case& c : kCases) {
+        if (c.readable) {
+            scene->m_cpuFile->externalBuffer = true;
+            scene->m_cpuFile->buffer = image.data();
+            CFileBase::OnLoadComplete(scene->m_cpuFile, static_cast<uint32_t>(image.size()), 1, 0);
+        }
+        ASSERT_TRUE(scene->m_cpuFile->IsLoaded()) << c.what;
+        Settings().isCpu[0] = 0;
+        Settings().isCpu[1] = 1;
+        Settings().character[1] = c.character;
+        match->Start(0, 0, 1);  // the CPU breaks
+        ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::WaitCpuPlan); }, 2000)) << c.what;
+        ASSERT_NE(cpu->m_params, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(cpu->m_params->powerScale, 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(cpu->m_params->successRate, 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(cpu->m_params->longShotFactor, 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(cpu->m_params->cushionFactors[0], 1.0f) << c.what;
+        match->EndGame();
+    }
+}
+
+}  // namespace
+}  // namespace billiard_match_test

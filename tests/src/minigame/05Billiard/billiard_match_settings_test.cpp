@@ -134,7 +134,8 @@ TEST(BilliardCpuFile, ParametersOutsideTheRecordsAreTheFixedDefaults) {
     s.character[1] = 15;  // beyond the two records: not read past the table
     const mng_billiard::CBilliardCpuParameters* fallback = GetCpuParameters(&s, 1, &cpu.file);
     ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(fallback->successRate, 0.0f);
+    EXPECT_EQ(fallback->successRate, 1.0f) << "plays true";
+    EXPECT_EQ(fallback->powerScale, 1.0f);
     EXPECT_EQ(fallback->nameKey[0], '\0');
     CFileBilliardCpu pending("cpu.bin", 1, 0);
     pending.loaded = false;  // still loading: no answer yet

@@ -61,7 +61,7 @@ TEST_F(BilliardScene, IsTheCurrentSceneWhileItLivesAndClearsTheVisitFlagWhatever
         // An unreadable CPU table answers the fixed defaults, never a record past its end.
         const mng_billiard::CBilliardCpuParameters* cpu = GetCpuParameters(&scene.m_matchSettings, 1);
         ASSERT_NE(cpu, nullptr);
-        EXPECT_EQ(cpu->successRate, 0.0f);
+        EXPECT_EQ(cpu->successRate, 1.0f) << "a plain player who plays true";
         EXPECT_TRUE(IsSet(427)) << "the flag stays while the visit runs";
     }
     EXPECT_EQ(GetCurrentBilliardScene(), nullptr);
