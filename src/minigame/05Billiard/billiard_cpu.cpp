@@ -83,8 +83,8 @@ BilliardPlannedShot ToPlannedShot(const BilliardCpuShot& shot) {
     planned.power = shot.power;
     planned.tipX = shot.stroke[0];
     planned.tipY = shot.stroke[1];
-    if (shot.first > 0 && shot.first < 16) planned.targets[0] = uint8_t(shot.first);
-    if (shot.second > 0 && shot.second < 16) planned.targets[1] = uint8_t(shot.second);
+    if (shot.first >= 0 && shot.first < 16) planned.targets[0] = uint8_t(shot.first);
+    if (shot.second >= 0 && shot.second < 16) planned.targets[1] = uint8_t(shot.second);
     return planned;
 }
 
@@ -399,7 +399,7 @@ BilliardCpuCandidate* CBilliardTaskCpu::NewCandidate(int32_t kind, BVec4 contact
     c->power = power;
     c->first = first;
     c->second = second;
-    c->potted = second != 0 ? second : first;
+    c->potted = second != kNoCpuBall ? second : first;
     c->cue = m_rules.cueBall;
     c->pocket = m_pocket;
     c->rules = m_rules.row;

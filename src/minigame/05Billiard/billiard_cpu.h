@@ -24,6 +24,10 @@ struct BilliardCpuLeg {
     int32_t ball = 0, cueBall = 0;
 };
 
+// A candidate's or shot's second ball when the shot has none: on the carom table ball 0 is a real target (the
+// other cue ball when the shooter plays ball 1), so "none" cannot be 0.
+constexpr int32_t kNoCpuBall = -1;
+
 constexpr int32_t kCandidateDirect = 0, kCandidateCombination = 1, kCandidateCarom = 2, kCandidateKiss = 3,
                   kCandidateContactOnly = 4;
 
@@ -36,7 +40,7 @@ struct BilliardCpuCandidate {
     uint32_t objectCushions = 0;
     float quality = 0.0f;
     float pathLength = 0.0f;
-    int32_t first = 0, second = 0, potted = 0, cue = 0, pocket = 0;
+    int32_t first = 0, second = kNoCpuBall, potted = 0, cue = 0, pocket = 0;
     float power = 0.0f;
     const BilliardRuleRow* rules = nullptr;
     float score = 0.0f;
@@ -52,7 +56,7 @@ struct BilliardCpuShot {
     float stroke[2] = {};
     BilliardCpuLeg legs[4];
     int32_t legCount = 0;
-    int32_t pocket = 0, first = 0, second = 0, potted = 0;
+    int32_t pocket = 0, first = 0, second = kNoCpuBall, potted = 0;
 };
 
 // The table's form of the CPU's stroke: heading the angle of the direction in the table plane, turned by

@@ -490,3 +490,37 @@ TEST_F(BilliardMatchPhases, ACpuWithoutARecordPlaysWithTheFixedDefaults) {
 
 }  // namespace
 }  // namespace billiard_match_test
+
+namespace billiard_match_test {
+namespace {
+
+// On the carom table the shooter of ball 1 aims at ball 0 too: a carom onto it keeps ball 0 as its second and
+// potted ball, and the match hands both balls of the chosen shot on to the table.
+TEST_F(BilliardMatchTurns, ACpuOnCueBallOneKeepsBallZeroAsATargetOfItsCarom) {
+    StartGame(3, 1);
+    // The CPU shoots with ball 1, the player's ball 0 at rest where the serve left it.
+    match->m_rules.isSecond[1] = 1;
+    match->m_rules.isSecond[0] = 0;
+    match->SetStateNow(&CBilliardTaskMatch::RequestCpuShot);
+    int32_t frames = 0;
+    while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan) && frames++ < 1200) Frame(0, 0.0f);
+    ASSERT_EQ(match->m_turn.PlannedShot, &match->m_plan);
+    ASSERT_EQ(cpu.m_rules.cueBall, 1);
+    int32_t ontoZero = 0;
+    for (int32_t i = 0; i < cpu.m_candidateCount; ++i) {
+        const BilliardCpuCandidate& k = *cpu.m_candidates[i];
+        if (k.kind != kCandidateCarom || k.second != 0) continue;
+        ++ontoZero;
+        EXPECT_EQ(k.potted, 0) << "ball 0 is the carom's second ball, not its first " << k.first;
+    }
+    EXPECT_GT(ontoZero, 0) << "the serve layout offers caroms onto ball 0";
+    // The served layout's best shot glances off ball 2 onto ball 0.
+    ASSERT_EQ(cpu.m_shot.first, 2);
+    ASSERT_EQ(cpu.m_shot.second, 0);
+    EXPECT_EQ(cpu.m_shot.potted, 0);
+    EXPECT_EQ(match->m_plan.targets[0], 2);
+    EXPECT_EQ(match->m_plan.targets[1], 0) << "the table follows ball 0 with the shot";
+}
+
+}  // namespace
+}  // namespace billiard_match_test
