@@ -180,3 +180,90 @@ TEST_F(BilliardPadSlots, ThePadOutlivesOrFollowsItsSlotSafely) {
 }
 
 }  // namespace
+
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+
+namespace {
+
+// A hall with live pad slots, a keyboard and a mouse: the frame's mouse movement may join a pad's right stick.
+class BilliardPadMouse : public BilliardHallTest {
+protected:
+    void SetUp() override {
+        BilliardHallTest::SetUp();
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = m_pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        scene = std::make_unique<CBilliardScene>(0);
+    }
+    void TearDown() override {
+        scene.reset();
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        BilliardHallTest::TearDown();
+    }
+    vqd::PadState m_pads[vqd::kPadStateCount] = {};
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+    std::unique_ptr<CBilliardScene> scene;
+};
+
+// The mouse turns the right stick only while the keyboard and mouse are active with the mouse in use; in
+// two-player play only when the deciding slot (the pad's own with two pads, else the first) is driven by them.
+TEST_F(BilliardPadMouse, MouseMovementJoinsTheRightStickOnlyForTheDecidingSlot) {
+    struct Case {
+        const char* what;
+        bool versus;
+        uint8_t twoPads;
+        uint8_t slot;
+        int32_t activeDevice;
+        uint8_t pointerMode;
+        int32_t kind0, kind1;  // the device kinds of player slots 0 and 1
+        bool joins;
+    };
+    const Case kCases[] = {
+        {"one player, keyboard and mouse", false, 0, 0, 1, 1, 0, 0, true},
+        {"one player, the pad is the active device", false, 0, 0, 0, 1, 1, 1, false},
+        {"one player, the mouse not in use", false, 0, 0, 1, 0, 1, 1, false},
+        {"versus, one pad: slot 0 decides for the second pad", true, 0, 8, 1, 1, 1, 0, true},
+        {"versus, one pad: slot 1's kind does not count", true, 0, 8, 1, 1, 0, 1, false},
+        {"versus, two pads: the second pad's own slot decides", true, 1, 8, 1, 1, 0, 1, true},
+        {"versus, two pads: slot 0's kind does not count for the second pad", true, 1, 8, 1, 1, 1, 0, false},
+        {"versus, two pads: the first pad is decided by slot 0", true, 1, 0, 1, 1, 1, 0, true},
+    };
+    for (const Case& c : kCases) {
+        Flag(622, c.versus ? 1 : 0);
+        scene->m_matchSettings.twoPads = c.twoPads;
+        keyboard.SetActiveDevice(c.activeDevice);
+        mouse.m_pointerMode = c.pointerMode;
+        keyboard.m_playerDeviceKind[0] = c.kind0;
+        keyboard.m_playerDeviceKind[1] = c.kind1;
+        mouse.m_moveRight = 5.0f;  // 0.2 of a stick
+        mouse.m_moveDown = 2.5f;   // 0.1
+        m_pads[c.slot].right_x = 0.25f;
+        m_pads[c.slot].right_y = -0.5f;
+        mng_billiard::CBilliardInputPad pad(c.slot);
+        ASSERT_NE(pad.listener, nullptr) << c.what;
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        pad.Update();
+        EXPECT_FLOAT_EQ(pad.GetRightX(), c.joins ? 0.45f : 0.25f) << c.what;
+        EXPECT_FLOAT_EQ(pad.GetRightY(), c.joins ? -0.4f : -0.5f) << c.what;
+        EXPECT_FLOAT_EQ(pad.GetLeftX(), 0.0f) << c.what << ": the left stick is the pad's alone";
+    }
+}
+
+}  // namespace
