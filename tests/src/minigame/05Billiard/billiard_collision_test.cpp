@@ -253,4 +253,102 @@ TEST(BilliardModel, BuildsThePocketAndCaromTables) {
     EXPECT_EQ(cornerJaw->vertexRestitution, 0.4f);
 }
 
+// One sample shape of each build step, its corners taken from the table layout: a mirrored jaw, a turned
+// side jaw, a wall at the wrong angle or a rail pair with its second rectangle flipped the wrong way moves one.
+TEST(BilliardModel, SampleShapesOfEachStepSitWhereTheTableLayoutPutsThem) {
+    const CBilliardModel pocket(0), carom(1);
+    const float c45 = 0.0732f * std::cos(0.7853982f), s45 = 0.0732f * std::sin(0.7853982f);
+    const float c135 = 0.0732f * std::cos(-3.9269908f), s135 = 0.0732f * std::sin(-3.9269908f);
+    struct Case {
+        const char* what;
+        const CShape* shape;
+        float corners[4][3];
+        int32_t edges;
+        uint8_t part;
+        float restitution, vertexRestitution, friction;
+    };
+    const Case kCases[] = {
+        {"pocket bed 1", pocket.bedFaces.items[1],
+         {{-1.2308f, 0.74f, 0.7282f}, {-0.07f, 0.74f, 0.7282f}, {-0.07f, 0.74f, -0.7282f}, {-1.2308f, 0.74f, -0.7282f}},
+         0, kPartBed, 0.4f, 0.4f, 1e-4f},
+        {"pocket cushion 5", pocket.cushions.items[5],
+         {{1.2930982f, 0.74f, -0.5538f}, {1.2930982f, 0.74f, 0.5538f}, {1.2930982f, 0.79f, 0.5538f},
+          {1.2930982f, 0.79f, -0.5538f}},
+         1, kPartCushion, 1.0f, 1.0f, 1e-4f},
+        {"carom cushion 1", carom.cushions.items[1],
+         {{1.4545083f, 0.74f, 0.6420308f}, {-1.4545083f, 0.74f, 0.6420308f}, {-1.4545083f, 0.79f, 0.6420308f},
+          {1.4545083f, 0.79f, 0.6420308f}},
+         1, kPartCushion, 1.0f, 1.0f, 1e-4f},
+        {"pocket 2 wall 1, from angle 0 to pi/4", pocket.pockets[2].shapes.items[3],
+         {{1.284f + 0.0732f, 0.74f, -0.637f}, {1.284f + 0.0732f, 0.79f, -0.637f},
+          {1.284f + c45, 0.79f, -0.637f - s45}, {1.284f + c45, 0.74f, -0.637f - s45}},
+         1, kPartPocketWall, 0.0125f, 0.0125f, 1e-4f},
+        {"pocket 3 wall 0, from angle -5pi/4 to -pi", pocket.pockets[3].shapes.items[2],
+         {{-1.284f + c135, 0.74f, 0.637f - s135}, {-1.284f + c135, 0.79f, 0.637f - s135},
+          {-1.284f - 0.0732f, 0.79f, 0.637f}, {-1.284f - 0.0732f, 0.74f, 0.637f}},
+         1, kPartPocketWall, 0.0125f, 0.0125f, 1e-4f},
+        {"pocket 4 side jaw 0, turned half a turn", pocket.pockets[4].shapes.items[6],
+         {{-0.08f, 0.74f, 0.6420308f}, {-0.08f, 0.79f, 0.6420308f}, {-0.07f, 0.79f, 0.669f}, {-0.07f, 0.74f, 0.669f}},
+         0, kPartPocketJaw, 0.8f, 0.4f, 1e-4f},
+        {"pocket 5 corner jaw 0, mirrored across the long axis", pocket.pockets[5].shapes.items[6],
+         {{1.1908f, 0.74f, 0.6420308f}, {1.1908f, 0.79f, 0.6420308f}, {1.23224f, 0.79f, 0.68876f},
+          {1.23224f, 0.74f, 0.68876f}},
+         1, kPartPocketJaw, 0.8f, 0.4f, 1e-4f},
+        {"pocket 0 corner jaw 1, mirrored across the short axis", pocket.pockets[0].shapes.items[7],
+         {{-1.33576f, 0.74f, -0.58524f}, {-1.33576f, 0.79f, -0.58524f}, {-1.2930982f, 0.79f, -0.5538f},
+          {-1.2930982f, 0.74f, -0.5538f}},
+         1, kPartPocketJaw, 0.8f, 0.4f, 1e-4f},
+        {"pocket 3 corner jaw 0, turned half a turn", pocket.pockets[3].shapes.items[6],
+         {{-1.23224f, 0.74f, 0.68876f}, {-1.23224f, 0.79f, 0.68876f}, {-1.1908f, 0.79f, 0.6420308f},
+          {-1.1908f, 0.74f, 0.6420308f}},
+         1, kPartPocketJaw, 0.8f, 0.4f, 1e-4f},
+        {"rail 1, the first pair's far side", pocket.rails.items[1],
+         {{-1.1908f, 0.79f, 0.6420308f}, {-1.1908f, 0.79f, 0.8f}, {-0.08f, 0.79f, 0.8f}, {-0.08f, 0.79f, 0.6420308f}},
+         1, kPartRailTop, 0.4f, 0.4f, 1e-4f},
+        {"rail 5, the end pair's other end", pocket.rails.items[5],
+         {{1.4545083f, 0.79f, 0.5538f}, {1.4545083f, 0.79f, -0.5538f}, {1.2930982f, 0.79f, -0.5538f},
+          {1.2930982f, 0.79f, 0.5538f}},
+         1, kPartRailTop, 0.4f, 0.4f, 1e-4f},
+        {"rail 9, the first corner quad's last corner", pocket.rails.items[9],
+         {{1.3772f, 0.79f, 0.5538f}, {1.3772f, 0.79f, 0.8f}, {1.4545083f, 0.79f, 0.8f}, {1.4545083f, 0.79f, 0.5538f}},
+         1, kPartRailTop, 0.4f, 0.4f, 1e-4f},
+        {"carom rail 3", carom.rails.items[3],
+         {{1.4545083f, 0.79f, 0.8f}, {1.4545083f, 0.79f, -0.8f}, {1.2930982f, 0.79f, -0.8f}, {1.2930982f, 0.79f, 0.8f}},
+         1, kPartRailTop, 0.4f, 0.4f, 1e-4f},
+        {"trough 3, the left end", pocket.dropShapes.items[8],
+         {{-1.3772f, 0.45f, 0.778f}, {-1.3772f, 0.45f, -0.778f}, {-1.3772f, 0.624f, -0.778f}, {-1.3772f, 0.624f, 0.778f}},
+         0, kPartTrough, 0.0f, 0.0f, 1e-4f},
+        {"trough 5, the rough floor", pocket.dropShapes.items[10],
+         {{-1.3772f, 0.566f, 0.778f}, {1.3772f, 0.566f, 0.778f}, {1.3772f, 0.566f, -0.778f}, {-1.3772f, 0.566f, -0.778f}},
+         0, kPartTrough, 0.0f, 0.0f, 0.05f},
+    };
+    for (const Case& c : kCases) {
+        const auto* q = dynamic_cast<const CQuadrangle*>(c.shape);
+        ASSERT_NE(q, nullptr) << c.what;
+        const BVec4 got[4] = {q->corner0, q->corner1, q->corner2, q->corner3};
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(got[k].x, c.corners[k][0], 1e-5f) << c.what << " corner " << k;
+            EXPECT_NEAR(got[k].y, c.corners[k][1], 1e-5f) << c.what << " corner " << k;
+            EXPECT_NEAR(got[k].z, c.corners[k][2], 1e-5f) << c.what << " corner " << k;
+        }
+        EXPECT_EQ(q->edge0 + q->edge1 + q->edge2 + q->edge3, 4 * c.edges) << c.what;
+        EXPECT_EQ(q->part, c.part) << c.what;
+        EXPECT_FLOAT_EQ(q->restitution, c.restitution) << c.what;
+        EXPECT_FLOAT_EQ(q->vertexRestitution, c.vertexRestitution) << c.what;
+        EXPECT_FLOAT_EQ(q->edgeRestitution, c.vertexRestitution) << c.what;
+        EXPECT_FLOAT_EQ(q->friction, c.friction) << c.what;
+    }
+    // The cue-clearance faces run cushions, then each pocket's four walls, then the side and corner jaws.
+    EXPECT_EQ(pocket.faces.items[6], pocket.pockets[0].shapes.items[2]);
+    EXPECT_EQ(pocket.faces.items[30], pocket.pockets[1].shapes.items[6]);
+    EXPECT_EQ(pocket.faces.items[34], pocket.pockets[2].shapes.items[6]);
+    // The drop shapes: the six cylinders 0.087 under each opening, then the trough.
+    const auto* cylinder = dynamic_cast<const CCylinder*>(pocket.dropShapes.items[4]);
+    ASSERT_NE(cylinder, nullptr);
+    EXPECT_NEAR(cylinder->base.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(cylinder->base.y, 0.653f, 1e-6f);
+    EXPECT_NEAR(cylinder->base.z, 0.708f, 1e-6f);
+    EXPECT_FLOAT_EQ(cylinder->radius.x, 0.07f);
+}
+
 }  // namespace
