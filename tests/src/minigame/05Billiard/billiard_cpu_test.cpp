@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -445,6 +446,137 @@ TEST_F(BilliardCpuTest, BankPathsAndStrokeDirections) {
     const BilliardPathResult r = TestShotPath(*table, end, start, start, "", 0, -1, -1, -1, -1, nullptr, false, true);
     EXPECT_EQ(r.kind, kPathBlocked);
     EXPECT_EQ(r.ball, 4);
+}
+
+// The path test's refusals, each shown by one leg layout that only that rule refuses.
+TEST_F(BilliardCpuTest, ThePathTestRefusesImpossibleEndsJawsCushionEndsAndContactsNearPockets) {
+    auto at = [](float x, float z) { return BVec4{x, 0.769f, z, 0.0f}; };
+    PutOnTable(5, 0.3f, -0.3f);  // off every leg below unless a case aims through it
+    struct Case {
+        const char* what;
+        BVec4 start, end;
+        const char* pattern;
+        bool checkEnd, pocketGame;
+        int32_t kind;
+    };
+    const Case kCases[] = {
+        {"five cushions make no path", at(0.0f, 0.0f), at(0.5f, 0.0f), "RLRLR", false, true, kPathNone},
+        {"an end beyond the reachable bed", at(0.0f, 0.0f), at(1.29f, 0.0f), "", true, false, kPathInvalid},
+        {"the same end unchecked", at(0.0f, 0.0f), at(1.29f, 0.0f), "", false, false, kPathClear},
+        {"a leg grazing a side jaw", at(0.08f, 0.0f), at(0.08f, 0.7f), "", false, true, kPathInvalid},
+        {"a last leg onto a cushion end", at(0.119f, 0.0f), at(0.119f, 0.7f), "", false, true, kPathInvalid},
+        {"the same leg on the carom table", at(0.119f, 0.0f), at(0.119f, 0.7f), "", false, false, kPathClear},
+        {"a bank off the long cushion at the side pocket", at(-0.3f, 0.3f), at(0.3f, 0.3f), "D", false, true,
+         kPathInvalid},
+        {"the same bank along the cushion", at(0.2f, 0.3f), at(0.8f, 0.3f), "D", false, true, kPathClear},
+        {"a bank off the end cushion beside a corner pocket", at(0.9f, 0.5f), at(0.9f, 0.62f), "R", false, true,
+         kPathInvalid},
+        {"the same bank nearer the middle", at(0.9f, 0.1f), at(0.9f, 0.3f), "R", false, true, kPathClear},
+    };
+    for (const Case& c : kCases) {
+        const uint32_t len = uint32_t(std::strlen(c.pattern));
+        const BilliardPathResult r = TestShotPath(*table, c.end, c.start, MirrorByPath(c.start, c.pattern, len),
+                                                  c.pattern, len, -1, 0, -1, -1, nullptr, c.checkEnd, c.pocketGame);
+        EXPECT_EQ(r.kind, c.kind) << c.what;
+    }
+    // A given point on the way is met before any ball; the target ball is passed only on the last leg.
+    PutOnTable(1, 0.5f, 0.0f);
+    const BVec4 point = at(0.25f, 0.0f);
+    BilliardPathResult r = TestShotPath(*table, at(0.5f, 0.0f), at(0.0f, 0.0f), at(0.0f, 0.0f), "", 0, -1, 0, -1, -1,
+                                        &point, false, false);
+    EXPECT_EQ(r.kind, kPathMeetsPoint);
+    EXPECT_EQ(r.ball, 16);
+    r = TestShotPath(*table, at(0.5f, 0.0f), at(0.0f, 0.0f), at(0.0f, 0.0f), "", 0, 1, 0, -1, -1, nullptr, false, false);
+    EXPECT_EQ(r.kind, kPathClear) << "the target ball at the end of the last leg";
+    r = TestShotPath(*table, at(0.5f, 0.0f), at(0.0f, 0.0f), at(0.0f, 0.0f), "", 0, -1, 0, -1, 1, nullptr, false, false);
+    EXPECT_EQ(r.kind, kPathClear) << "a skipped ball";
+    r = TestShotPath(*table, at(0.5f, 0.0f), at(0.0f, 0.0f), at(0.0f, 0.0f), "", 0, -1, 0, -1, -1, nullptr, false, false);
+    EXPECT_EQ(r.kind, kPathBlocked);
+    EXPECT_EQ(r.ball, 1);
+}
+
+// A cut that would send the cue ball on into another pocket is refused, as far as the opponent looks for such
+// runs (its scratch cushion bound); the same cut is offered when it does not look.
+TEST_F(BilliardCpuTest, ACutWhoseCueBallRunsOnIntoAnotherPocketIsRefused) {
+    // Ball 1 sits where the lines to corner pocket 2 and side pocket 4 meet at a right angle; the cue ball
+    // comes in at 45 degrees, so after the contact it rolls straight for pocket 4.
+    const BVec4 toCorner = GetPocketCenter(2), toSide = GetPocketCenter(4);
+    const float px = -0.264f, pz = 0.255f;
+    BVec4 n = toCorner - BVec4{px, 0.769f, pz, 0.0f};
+    n.y = 0.0f;
+    n = n * (1.0f / Length3(n));
+    BVec4 t = toSide - BVec4{px, 0.769f, pz, 0.0f};
+    t.y = 0.0f;
+    t = t * (1.0f / Length3(t));
+    ASSERT_NEAR(Dot3(n, t), 0.0f, 0.01f);
+    const BVec4 in = (n + t) * (1.0f / std::sqrt(2.0f));
+    PutOnTable(1, px, pz);
+    PutOnTable(0, px - 0.058f * n.x - 0.5f * in.x, pz - 0.058f * n.z - 0.5f * in.z);
+    auto directToCorner = [&](uint8_t scratchCushions) {
+        CBilliardCpuParameters p = TrueShooter();
+        p.scratchCushions = scratchCushions;
+        cpu->StartShot(&p, 0, 0, rules, 0, 0);
+        RunUntilIdle(200);
+        int32_t found = 0;
+        for (int32_t i = 0; i < cpu->m_candidateCount; ++i) {
+            const BilliardCpuCandidate& k = *cpu->m_candidates[i];
+            if (k.kind == kCandidateDirect && k.pocket == 2 && k.cueCushions == 0 && k.objectCushions == 0) ++found;
+        }
+        return found;
+    };
+    EXPECT_GT(directToCorner(0), 0) << "not looking for runs into pockets";
+    EXPECT_EQ(directToCorner(1), 0) << "the cue ball would follow into the side pocket";
+}
+
+// A straight line of cue ball, first ball and a second ball before a corner pocket: the blocked shot becomes a
+// combination when the opponent plays them, with the second ball potted.
+TEST_F(BilliardCpuTest, ABlockedShotBecomesACombinationThroughTheBlockingBall) {
+    const BVec4 corner = GetPocketCenter(2);
+    const float len = std::sqrt(corner.x * corner.x + corner.z * corner.z);
+    const float dx = corner.x / len, dz = corner.z / len;
+    struct Case {
+        const char* what;
+        uint32_t blocker;
+        uint8_t useCombinations, moneyBallByOthers;
+        bool combination;
+    };
+    const Case kCases[] = {
+        {"combinations played", 2, 1, 0, true},
+        {"combinations not played", 2, 0, 0, false},
+        {"the nine in the way, not potted by others", 9, 1, 0, false},
+        {"the nine in the way, potted by others", 9, 1, 1, true},
+    };
+    for (const Case& c : kCases) {
+        for (uint32_t i = 0; i < 16; ++i) table->GetBall(i).Reset();
+        PutOnTable(c.blocker, corner.x - 0.4f * dx, corner.z - 0.4f * dz);
+        PutOnTable(1, corner.x - 0.8f * dx, corner.z - 0.8f * dz);
+        PutOnTable(0, corner.x - 1.3f * dx, corner.z - 1.3f * dz);
+        CBilliardCpuParameters p = TrueShooter();
+        p.useCombinations = c.useCombinations;
+        p.moneyBallByOthers = c.moneyBallByOthers;
+        cpu->StartShot(&p, 0, 0, rules, 0, 0);
+        RunUntilIdle(200);
+        ASSERT_TRUE(cpu->IsIdle()) << c.what;
+        const BilliardCpuCandidate* combination = nullptr;
+        int32_t combinations = 0;
+        for (int32_t i = 0; i < cpu->m_candidateCount; ++i) {
+            const BilliardCpuCandidate& k = *cpu->m_candidates[i];
+            if (k.kind != kCandidateCombination) continue;
+            ++combinations;
+            if (k.pocket == 2 && k.cueCushions == 0 && combination == nullptr) combination = &k;
+        }
+        if (!c.combination) {
+            EXPECT_EQ(combinations, 0) << c.what;
+            continue;
+        }
+        ASSERT_NE(combination, nullptr) << c.what;
+        EXPECT_EQ(combination->first, 1) << c.what;
+        EXPECT_EQ(combination->second, int32_t(c.blocker)) << c.what;
+        EXPECT_EQ(combination->potted, int32_t(c.blocker)) << c.what;
+        EXPECT_NEAR(combination->quality, 1.0f, 0.01f) << c.what << ": two nearly straight cuts";
+        EXPECT_EQ(combination->legCount, 2) << c.what;
+        EXPECT_EQ(combination->legs[1].ball, int32_t(c.blocker)) << c.what << ": the second leg is the potted ball's";
+    }
 }
 
 }  // namespace
