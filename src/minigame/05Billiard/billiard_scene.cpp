@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
@@ -129,16 +130,22 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     SetOpponent(opponent, 1);
     m_sounds->CreateCompanionSets();
     for (CBilliardWindowSet*& set : m_windowSets) set = new CBilliardWindowSet(m_tasks);
-    // The hall's camera, looking from the table's own frame; the camera manager owns it once registered.
-    m_camera = new CBilliardCamera;
-    m_camera->SetOrigin(kBilliardTableOrigin);
+    // The hall's camera, looking from the table's own frame; the camera manager owns it once registered, and
+    // the scene keeps what the manager answers for its id.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* camera = new CBilliardCamera;
+    vqd::heap_pop_category();
+    camera->SetNameAndRegister(kBilliardCameraName);
+    m_camera = camera;
     if (g_pActionCameraManager != nullptr) {
-        const uint32_t id = g_pActionCameraManager->AddCamera(m_camera);
+        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
         if (id != kCameraIdFailure) {
             m_cameraId = static_cast<int32_t>(id);
             g_pActionCameraManager->SetCurrentCamera(m_cameraId);
+            m_camera = dynamic_cast<CBilliardCamera*>(g_pActionCameraManager->FindCamera(m_cameraId));
         }
     }
+    if (m_camera != nullptr) m_camera->SetOrigin(kBilliardTableOrigin);
     // The three layout projects, then the screens built on them, and the hall's entities.
     for (int32_t i = 0; i < kBilliardProjectCount; ++i) m_projects[i] = new CBilliardCSEProject(kBilliardProjectNames[i]);
     m_screens = new CBilliardCSEManager(m_projects);
@@ -221,8 +228,9 @@ CBilliardScene::~CBilliardScene() {
     }
     delete m_sounds;
     m_sounds = nullptr;
-    if (m_cameraId >= 0 && g_pActionCameraManager != nullptr) g_pActionCameraManager->RemoveCamera(m_cameraId, 0);
-    else delete m_camera;
+    // A registered camera leaves with the manager's next removal pass; one the manager never took is ours.
+    if (m_cameraId >= 0 && g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(m_cameraId, 0, 0);
+    else DestroyWorldEntity(m_camera);
     m_camera = nullptr;
     m_cameraId = -1;
     delete m_tableManager;

@@ -95,6 +95,7 @@ constexpr uint32_t kBilliardParticleB = 112340007u;
 constexpr int32_t kBilliardMotionArchive = 13;
 // The hall's figures: the model of the protagonist, their body height, and the pose they stand in.
 constexpr const char* kBilliardPlayerModel = "PLAYER_AUTH";
+constexpr const char* kBilliardCameraName = "CBilliardCamera";
 constexpr uint16_t kBilliardFigureHeight = 185;
 constexpr int32_t kBilliardFigurePose = 3228;
 // The cue prop a posing figure holds.

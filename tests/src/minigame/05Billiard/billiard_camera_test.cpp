@@ -127,15 +127,22 @@ namespace {
 TEST_F(BilliardHallTest, TheSceneRegistersItsCameraAsCurrentAndRemovesIt) {
     Flag(103);
     std::unique_ptr<CActionCameraManager> cameras(new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    int32_t id = -1;
     {
         CBilliardScene scene(0);
         ASSERT_NE(scene.m_camera, nullptr);
         ASSERT_GE(scene.m_cameraId, 0);
+        id = scene.m_cameraId;
+        EXPECT_EQ(cameras->FindCamera(id), scene.m_camera) << "the scene keeps the camera registered under its id";
         EXPECT_EQ(cameras->GetCurrentCamera(), scene.m_camera);
+        EXPECT_STREQ(scene.m_camera->GetName(), "CBilliardCamera");
         EXPECT_FLOAT_EQ(scene.m_camera->m_origin[2], -6.675f);
     }
-    for (int32_t id = 0; id < 8; ++id)
-        EXPECT_EQ(dynamic_cast<CBilliardCamera*>(cameras->FindCamera(id)), nullptr) << "removed with the scene";
+    // The scene asks for the removal; the camera manager takes the camera away in its next update.
+    EXPECT_NE(dynamic_cast<CBilliardCamera*>(cameras->FindCamera(id)), nullptr) << "still registered until then";
+    cameras->Update();
+    for (int32_t n = 0; n < 8; ++n)
+        EXPECT_EQ(dynamic_cast<CBilliardCamera*>(cameras->FindCamera(n)), nullptr) << "removed after the scene";
 }
 
 }  // namespace
