@@ -50,6 +50,9 @@ using namespace club_presentation_shared;
 
 namespace {
 
+// The colour scale the hostesses' models are drawn with in every club scene.
+constexpr float kHostessColourScale = 2.0f;
+
 Human* PresActor(const CActCabaretManager& m, int32_t role) {
     const int32_t id = m.param.GetActorEntityId(role);
     return id != 0 && g_pEntityManager != nullptr ? dynamic_cast<Human*>(g_pEntityManager->FindById(uint32_t(id)))
@@ -190,6 +193,7 @@ bool CActCabaretManager::SetUpSceneActors() {
         const bool woman = role == kPresRoleHostess || role == kPresRoleHelp;
         const int32_t heightClass = h->m_humanDraw != nullptr ? h->m_humanDraw->m_heightClass : -1;
         h->SetScale(CabaretActorScale(woman, m.currentScene, heightClass));
+        if (woman && h->m_humanDraw != nullptr) h->m_humanDraw->m_colourScale = kHostessColourScale;
         club_cloth::Retune(h, woman, m.currentScene);
     }
     return true;

@@ -351,6 +351,46 @@ TEST_F(ClubActorsOnStage, TheScenesPoseTunesTheHostesssSkirtAndSpringsAndThePlay
     delete hostess;
 }
 
+TEST_F(ClubActorsOnStage, EverySceneStartDrawsTheHostessAndTheHelpHostessAtTwiceTheirColourScale) {
+    struct Restore {
+        ScreenFadeState fade = g_ScreenFade;
+        ~Restore() { g_ScreenFade = fade; }
+    } restore;
+    Human* women[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        women[i] = new Human(EntityVec4{float(i + 2), 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+        women[i]->CreateRenderPasses();
+        women[i]->SetIdFromValue(0x640012u + uint32_t(i));
+        registry.RegisterId(women[i]);
+        ASSERT_NE(women[i]->m_humanDraw, nullptr);
+    }
+    cabaret->param.currentHostess = 0;
+    cabaret->param.castA[0] = int32_t(0x640012u);
+    cabaret->param.clubRoles[0][3] = int32_t(0x640013u);
+    for (int32_t position = 0; position < 4; ++position)
+        cabaret->param.positionAnchors[0][position] = Anchor(float(position), 0, 0, 0);
+    g_ScreenFade.alpha = 1.0f;
+    g_ScreenFade.target = 1.0f;
+    g_ScreenFade.mode = 0;
+    for (const int32_t scene : {kSceneGreeting, kSceneNormalTalk}) {
+        CabaretSceneSetting& s = cabaret->param.scenes[scene];
+        s.actorCount = 4;
+        for (int32_t role = 0; role < 4; ++role) s.actors[role] = {role, role, 0, kCabaretPropNone};
+        for (Human* h : {actors[0], actors[1], women[0], women[1]}) h->m_humanDraw->m_colourScale = 1.0f;
+        cabaret->nextScene = scene;
+        ASSERT_TRUE(cabaret->StartSceneFaded()) << scene;
+        EXPECT_FLOAT_EQ(women[0]->m_humanDraw->m_colourScale, 2.0f) << "hostess, scene " << scene;
+        EXPECT_FLOAT_EQ(women[1]->m_humanDraw->m_colourScale, 2.0f) << "help hostess, scene " << scene;
+        EXPECT_FLOAT_EQ(actors[0]->m_humanDraw->m_colourScale, 1.0f) << "the player keeps his, scene " << scene;
+        EXPECT_FLOAT_EQ(actors[1]->m_humanDraw->m_colourScale, 1.0f) << "the waiter keeps his, scene " << scene;
+    }
+    actions.DestroyAll();
+    for (Human* h : women) {
+        registry.UnregisterId(h);
+        delete h;
+    }
+}
+
 TEST_F(ClubActorsOnStage, TheHostessWhoSeesThePlayerOutStandsByTheStanceOfHerLeaveTalk) {
     // The game data and the screen fade this test sets go back as they were, however it ends.
     struct Restore {
