@@ -53,6 +53,9 @@ constexpr uint32_t kGazePassMask = 0x440000;
 constexpr int32_t kGazeButtonPrompt = 12;
 constexpr int32_t kGazeTalkCameraFree = 1;
 constexpr float kGazeAngleToRadians = 3.14159265358979f / 32768.0f;
+// The colour correction's first tone group (its flag bit) and the strength both its values take in the test.
+constexpr uint32_t kGazeToneGroup = 0x4;
+constexpr float kGazeToneStrength = 1.3f;
 
 struct GazeReaction {
     uint8_t first, last;
@@ -541,12 +544,14 @@ void CActCabaretHeatEyes::RequestScreenEffects() {
         if (effectRequests[i] >= 0)
             effects->SetCurveAndMask(kGazeEffectKinds[i], effectRequests[i], nullptr,
                                      &focusBlocks[kGazeEffectKinds[i] == 1 ? 0 : 1]);
-    // Kind 0 keeps its current look with flags 4 and two factors of 1.3.
-    alignas(16) uint32_t tone[128] = {};
-    tone[0] = 4;
-    put(tone, 1, 1.3f);
-    put(tone, 2, 1.3f);
-    effectRequests[4] = effects->Request(0, faded, tone, 0.0f, 60.0f);
+    // The colour correction starts from the look it has now and blends only its first tone group, whose
+    // two strengths rise to 1.3; the rest of the grading stays as the club set it.
+    effects->EnsureEffect(kScreenEffectColorCorrect);
+    ColorCorrectParams tone;
+    if (const CScreenEffectBase* current = effects->Effect(kScreenEffectColorCorrect)) current->GetParams(&tone);
+    tone.flags = kGazeToneGroup;
+    tone.tone[0].scA = tone.tone[0].scB = kGazeToneStrength;
+    effectRequests[4] = effects->Request(kScreenEffectColorCorrect, faded, &tone, 0.0f, 60.0f);
 }
 
 void CActCabaretHeatEyes::UpdateFocusBlocks() {

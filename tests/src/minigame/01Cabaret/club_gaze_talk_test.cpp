@@ -192,4 +192,40 @@ TEST_F(ClubGazeTalks, TheFocusBlocksOfTheScreenEffectsFollowTheHeldGaze) {
     ScreenEffectManagerSlot() = nullptr;
 }
 
+// The colour-correction request starts from the grading the club has now: only its first tone group's two
+// strengths change, every other value of that group (and the rest of the record) is the current one.
+TEST_F(ClubGazeTalks, TheColourCorrectionRequestKeepsTheCurrentGradingAndRaisesTheFirstTonesStrengths) {
+    CScreenEffectManager effects;
+    ScreenEffectManagerSlot() = &effects;
+    effects.EnsureEffect(kScreenEffectColorCorrect);
+    ColorCorrectParams club;
+    club.hlsShift = 0.25f;
+    club.tone[0].gamma[0] = 0.8f;
+    club.tone[0].gain[2] = 1.1f;
+    club.tone[0].offset[1] = 0.05f;
+    club.tone[1].scA = 0.4f;
+    effects.Effect(kScreenEffectColorCorrect)->SetParams(&club);
+    CActCabaretManager* m = Visit();
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    ASSERT_EQ(CActCabaretHeatEyes::kGazeEffectKinds[4], kScreenEffectColorCorrect);
+    const CScreenEffectAnimation* a = effects.Effect(kScreenEffectColorCorrect)->Slot(gaze->effectRequests[4]);
+    ASSERT_NE(a, nullptr);
+    ColorCorrectParams asked;
+    a->GetParams(&asked);
+    EXPECT_EQ(asked.flags, 0x4u) << "only the first tone group blends";
+    EXPECT_FLOAT_EQ(asked.tone[0].scA, 1.3f);
+    EXPECT_FLOAT_EQ(asked.tone[0].scB, 1.3f);
+    EXPECT_FLOAT_EQ(asked.tone[0].gamma[0], 0.8f);
+    EXPECT_FLOAT_EQ(asked.tone[0].gamma[1], 1.0f);
+    EXPECT_FLOAT_EQ(asked.tone[0].gain[2], 1.1f);
+    EXPECT_FLOAT_EQ(asked.tone[0].offset[1], 0.05f);
+    EXPECT_FLOAT_EQ(asked.hlsShift, 0.25f);
+    EXPECT_FLOAT_EQ(asked.tone[1].scA, 0.4f);
+    gaze->DestroyNow();
+    m->DestroyNow();
+    ScreenEffectManagerSlot() = nullptr;
+}
+
 }  // namespace
