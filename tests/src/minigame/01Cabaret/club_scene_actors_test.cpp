@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
@@ -18,6 +20,9 @@
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/01Cabaret/club_gaze.h"
+#include "src/minigame/01Cabaret/club_gaze_hits.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/motion/bone_motion.h"
 #include "src/motion/human_motion.h"
@@ -27,6 +32,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/human_motion_fixture.h"
+#include "tests/support/col_data_writer.h"
 
 namespace {
 
@@ -389,6 +395,65 @@ TEST_F(ClubActorsOnStage, EverySceneStartDrawsTheHostessAndTheHelpHostessAtTwice
         registry.UnregisterId(h);
         delete h;
     }
+}
+
+// The gaze test's pick through the hostess on stage: three spheres on one spot of her face, an upper arm
+// (record 0), a hand (1) and a thigh (2). The arm is not gazed at hostess 1 before her second gaze test, arm
+// and hand not while she plays either of the two hot motions that keep her arms before her.
+TEST_F(ClubActorsOnStage, ThePickPassesOverTheArmsOfHostessOneBeforeHerSecondTestAndInTheHotMotions) {
+    struct Restore {
+        CSaveData* data = g_pSaveData;
+        ~Restore() { g_pSaveData = data; }
+    } restore;
+    CSaveData data;
+    data.ResetGameData();
+    g_pSaveData = &data;
+    Human* hostess = new Human(EntityVec4{2, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    hostess->CreateRenderPasses();
+    hostess->SetIdFromValue(0x640012u);
+    registry.RegisterId(hostess);
+    ASSERT_NE(hostess->m_motion, nullptr);
+    cabaret->param.castA[0] = cabaret->param.castA[1] = int32_t(0x640012u);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, cabaret));
+    ASSERT_NE(gaze, nullptr);
+    std::vector<zelk_test::ColDataEntry> spheres(kGazeHitRecords, zelk_test::ColDataEntry{0, 0, 0, 0, 0, 0.0f});
+    spheres[0] = {13, 0, 0, 0, 0, 0.3f};
+    spheres[1] = {16, 0, 0, 0, 0, 0.3f};
+    spheres[2] = {18, 0, 0, 0, 0, 0.3f};
+    const std::string image = zelk_test::write_col_data(spheres);
+    ASSERT_EQ(ParseGazeHitData(reinterpret_cast<const uint8_t*>(image.data()), image.size(), gaze->records),
+              GazeHitParse::kOk);
+    // The gaze camera looks at her face from two units before it.
+    float face[16];
+    ASSERT_TRUE(CabaretBoneWorld(hostess, "face", face));
+    for (int32_t i = 0; i < 3; ++i) {
+        gaze->cameraTarget[i] = face[12 + i];
+        gaze->cameraEye[i] = face[12 + i] + (i == 2 ? -2.0f : 0.0f);
+    }
+    struct Case {
+        int32_t hostess;
+        bool secondTest;  // her record says her second gaze test has been played
+        int32_t motion;   // 0: the motion she plays on stage
+        int32_t gazed;
+    };
+    const Case cases[] = {
+        {0, false, 0, 0},    {1, false, 0, 1},    {1, true, 0, 0},     {0, false, 4331, 2},
+        {0, false, 4329, 2}, {1, true, 4330, 0},  {1, false, 4331, 2}, {1, true, 4327, 0},
+    };
+    for (const Case& c : cases) {
+        cabaret->param.currentHostess = c.hostess;
+        HostessSaveRecord record(GetHostessRecordBytes(c.hostess));
+        if (c.secondTest) record.Set(kHostessGaze56);
+        else record.Clear(kHostessGaze56);
+        hostess->m_motion->pendingId = c.motion;
+        gaze->PickGazedPart();
+        EXPECT_EQ(gaze->core.gazed, c.gazed) << "hostess " << c.hostess << ", motion " << c.motion;
+        EXPECT_EQ(gaze->core.gazedPart, spheres[size_t(c.gazed)].part);
+    }
+    hostess->m_motion->pendingId = 0;
+    actions.DestroyAll();
+    registry.UnregisterId(hostess);
+    delete hostess;
 }
 
 TEST_F(ClubActorsOnStage, TheHostessWhoSeesThePlayerOutStandsByTheStanceOfHerLeaveTalk) {
