@@ -56,6 +56,8 @@ constexpr float kGazeAngleToRadians = 3.14159265358979f / 32768.0f;
 // The colour correction's first tone group (its flag bit) and the strength both its values take in the test.
 constexpr uint32_t kGazeToneGroup = 0x4;
 constexpr float kGazeToneStrength = 1.3f;
+// The listener's claim bits of the left stick's X and Y axes.
+constexpr uint32_t kGazeStickX = 0x1, kGazeStickY = 0x2, kGazeStickAxes = kGazeStickX | kGazeStickY;
 
 struct GazeReaction {
     uint8_t first, last;
@@ -446,7 +448,10 @@ void CActCabaretHeatEyes::StepState() {
         if (pad != nullptr) {
             in.holding = (pad->held & vqd::ePadCircle) != 0;
             in.newPress = PadTestButtons(pad, vqd::ePadCircle) != 0;
-            in.hasX = in.hasY = true;
+            // A listener above this one may have taken a stick axis: only the axes it left are read.
+            const uint32_t axes = pad->reader != nullptr ? pad->reader->axes : kGazeStickAxes;
+            in.hasX = (axes & kGazeStickX) != 0;
+            in.hasY = (axes & kGazeStickY) != 0;
             in.stickX = pad->left_x;
             in.stickY = pad->left_y;
         }

@@ -10,7 +10,10 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/club_gaze.h"
+#include "src/input_device_manager.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "tests/support/col_data_writer.h"
 
@@ -226,6 +229,53 @@ TEST_F(ClubGazeTalks, TheColourCorrectionRequestKeepsTheCurrentGradingAndRaisesT
     gaze->DestroyNow();
     m->DestroyNow();
     ScreenEffectManagerSlot() = nullptr;
+}
+
+// A listener above the gaze test's that takes stick axes for itself each frame.
+class AxisTaker : public CSIXAXISListener {
+public:
+    explicit AxisTaker(uint32_t axes) : take_(axes) {}
+    void SetupMasks() override {
+        if (PadButtonState* state = GetInputState(); state != nullptr && state->claim != nullptr)
+            state->claim->axes &= ~take_;
+    }
+
+private:
+    uint32_t take_;
+};
+
+// The stick turns the view only along the axes that no listener above the test has taken.
+TEST_F(ClubGazeTalks, TheStickTurnsTheViewOnlyAlongTheAxesLeftToTheTest) {
+    g_CabaretGazeIntroRequested = true;  // straight to the gaze
+    CActCabaretManager* m = Visit();
+    ASSERT_NE(m, nullptr);
+    CActCabaretHeatEyes* gaze = StartGaze(m);
+    ASSERT_NE(gaze, nullptr);
+    GazeFrame(gaze, false);
+    ASSERT_EQ(gaze->state, 2);
+    struct Case {
+        uint32_t taken;  // claim bits: 1 the stick's X, 2 its Y
+        bool yaws, pitches;
+    };
+    for (const Case& c : {Case{0x0, true, true}, Case{0x1, false, true}, Case{0x2, true, false}, Case{0x3, false, false}}) {
+        auto* taker = new AxisTaker(c.taken);
+        CActInputDeviceManager::AttachListener(0, taker, 2);
+        pads[0].left_x = 0.5f;
+        pads[0].left_y = 0.5f;
+        GazeFrame(gaze, false);  // the listener takes its place in the slot's order
+        const float yaw = gaze->core.yaw, pitch = gaze->core.pitch;
+        GazeFrame(gaze, false);
+        EXPECT_EQ(gaze->core.yaw != yaw, c.yaws) << "taken " << c.taken;
+        EXPECT_EQ(gaze->core.pitch != pitch, c.pitches) << "taken " << c.taken;
+        pads[0].left_x = pads[0].left_y = 0.0f;
+        CActInputDeviceManager::DetachListener(taker);
+        delete taker;
+        // Back to the start, within the view's limits.
+        gaze->core.yaw = (gaze->core.yawMin + gaze->core.yawMax) * 0.5f;
+        gaze->core.pitch = -10.0f;
+    }
+    gaze->DestroyNow();
+    m->DestroyNow();
 }
 
 }  // namespace
