@@ -3,6 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+
 const int16_t kCabaretStartLoopPairs[15][2] = {
     {86, 87}, {89, 90}, {92, 93}, {95, 96}, {98, 99}, {101, 102}, {124, 125}, {127, 128},
     {130, 131}, {133, 134}, {136, 137}, {139, 140}, {142, 143}, {145, 146}, {29, 30}};
@@ -87,7 +90,10 @@ const char* CabaretMotionName(int32_t index) {
 
 void CabaretMotionTable::Build(IdResolver resolve) {
     Free();
+    // The table is kept in the temporary category for the length of the visit.
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
     entries_ = new (std::nothrow) CabaretMotionEntry[kCabaretMotions];
+    if (pushed) vqd::heap_pop_category();
     if (entries_ == nullptr) return;
     for (int32_t i = 0; i < kCabaretMotions; ++i) {
         CabaretMotionEntry& e = entries_[i];

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
@@ -777,4 +779,22 @@ TEST_F(CabaretVisit, TalkEvent62HandsTheScriptsBytesToTheCabaretCommand) {
     EXPECT_FLOAT_EQ(m->actors[1].lookWeight, 0.94f);
     EXPECT_EQ(m->actors[1].eyeYaw, 10);
     EXPECT_EQ(m->actors[1].eyePitch, -56);
+}
+
+TEST_F(CabaretVisit, TheVisitsMotionTableIsMadeInTheTemporaryHeapCategory) {
+    // The game heap for this visit only: the manager is made and destroyed on it.
+    const uint32_t depth = vqd::g_heap_category_stack.top;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x800000), 0u);
+    CActCabaretManager* m = Visit(0);
+    ASSERT_NE(m, nullptr);
+    const char* table = reinterpret_cast<const char*>(m->presentation.motions.Entry(0));
+    ASSERT_NE(table, nullptr);
+    const vqd::block_heap& temp = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_TEMP][0];
+    const bool inTemp = vqd::heap_contains(table) && table >= reinterpret_cast<const char*>(temp.first_block) &&
+                        table < temp.end;
+    const uint32_t after = vqd::g_heap_category_stack.top;
+    m->DestroyNow();
+    vqd::heap_shutdown();
+    EXPECT_TRUE(inTemp);
+    EXPECT_EQ(after, depth) << "the category is popped again";
 }
