@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+
 namespace {
 
 constexpr size_t kGazeHeaderBytes = 20;
@@ -84,8 +87,11 @@ GazeHitParse ParseGazeHitData(const uint8_t* data, size_t size, GazeHitSphere (&
 
 void BuildGazeNameTables() {
     FreeGazeNameTables();
+    // The tables live only as long as the gaze test: they are kept in the temporary category.
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
     g_gazePartTable = CopyNames(kGazePartNames);
     g_gazeBoneTable = CopyNames(kGazeBoneNames);
+    if (pushed) vqd::heap_pop_category();
 }
 
 void FreeGazeNameTables() {

@@ -13,6 +13,8 @@
 #include "src/input_device_manager.h"
 #include "src/item_inventory.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
+#include "src/minigame/01Cabaret/club_gaze.h"
+#include "src/minigame/01Cabaret/club_gaze_hits.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/minigame/01Cabaret/mini01_cabaret.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
@@ -781,20 +783,29 @@ TEST_F(CabaretVisit, TalkEvent62HandsTheScriptsBytesToTheCabaretCommand) {
     EXPECT_EQ(m->actors[1].eyePitch, -56);
 }
 
-TEST_F(CabaretVisit, TheVisitsMotionTableIsMadeInTheTemporaryHeapCategory) {
-    // The game heap for this visit only: the manager is made and destroyed on it.
+TEST_F(CabaretVisit, TheVisitsMotionTableAndTheGazeTestsNameTablesAreMadeInTheTemporaryHeapCategory) {
+    // The game heap for this visit only: the manager and its gaze test are made and destroyed on it.
     const uint32_t depth = vqd::g_heap_category_stack.top;
     ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x800000), 0u);
+    const vqd::block_heap& temp = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_TEMP][0];
+    const auto inTemp = [&temp](const void* block) {
+        const char* p = static_cast<const char*>(block);
+        return p != nullptr && vqd::heap_contains(p) && p >= reinterpret_cast<const char*>(temp.first_block) &&
+               p < temp.end;
+    };
     CActCabaretManager* m = Visit(0);
     ASSERT_NE(m, nullptr);
-    const char* table = reinterpret_cast<const char*>(m->presentation.motions.Entry(0));
-    ASSERT_NE(table, nullptr);
-    const vqd::block_heap& temp = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_TEMP][0];
-    const bool inTemp = vqd::heap_contains(table) && table >= reinterpret_cast<const char*>(temp.first_block) &&
-                        table < temp.end;
-    const uint32_t after = vqd::g_heap_category_stack.top;
+    const bool table = inTemp(m->presentation.motions.Entry(0));
+    const uint32_t afterManager = vqd::g_heap_category_stack.top;
+    CActionBase* gaze = CreateAction(kCabaretHeatEyesActionId, m);
+    const bool names = inTemp(GazeBodyPartName(0)) && inTemp(GazeBoneName(52));
+    const uint32_t afterGaze = vqd::g_heap_category_stack.top;
+    if (gaze != nullptr) gaze->DestroyNow();
     m->DestroyNow();
     vqd::heap_shutdown();
-    EXPECT_TRUE(inTemp);
-    EXPECT_EQ(after, depth) << "the category is popped again";
+    EXPECT_NE(gaze, nullptr);
+    EXPECT_TRUE(table) << "the motion table";
+    EXPECT_TRUE(names) << "the gaze test's name tables";
+    EXPECT_EQ(afterManager, depth) << "the category is popped again";
+    EXPECT_EQ(afterGaze, depth);
 }
