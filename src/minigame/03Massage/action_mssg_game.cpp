@@ -205,7 +205,9 @@ void CActionMssgGame::UpdateMassage() {
     if (beat) m_pointEff->Fire();
 
     CActionHActManager* hact = MssgHAct();
-    if (hact != nullptr && !hact->IsActive()) {
+    // A request taken by name is only reserved at first and loads on the manager's next frames: the massage
+    // lasts until that heat action has come and gone, not until the first frame the manager is idle.
+    if (hact != nullptr && !hact->IsActiveOrReserved()) {
         m_outcome = kMssgRanToEnd;
         EndMassage();
     } else if (m_standGauge->IsEmpty()) {

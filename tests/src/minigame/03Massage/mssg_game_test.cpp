@@ -30,6 +30,8 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 #include "tests/support/mssg_course_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_mission.h"
@@ -536,6 +538,47 @@ TEST_F(MassageRun, AMassageRunToItsEndIsFinishedByStrokesAndEndsTheMissionAfterT
     EXPECT_TRUE(mission.lastSuccess);
     for (int32_t f = 0; f < 5; ++f) Frame(game);
     EXPECT_EQ(mission.finishes, 1) << "once";
+}
+
+TEST_F(MassageRun, TheMassageLastsWhileItsRequestedHeatActionWaitsAndPlays) {
+    // The standard course's massage heat action, one actor taken from a free slot: a request reserves it and
+    // the manager's next frames load and play it.
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "MGM_22310";
+    entry.kind = 6;
+    entry.archiveNo = 22310;
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    actor.selector = 3;
+    entry.actors.push_back(actor);
+    spec.entries.push_back(entry);
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
+    hact->ApplyStateChange();  // idle
+    hact->m_flags |= kHActFlagEnabled;
+    CActionMssgGame* game = Game();
+    game->RequestStart();
+    Frame(game);
+    Frame(game);  // the start requests the heat action
+    ASSERT_NE(hact->m_flags & kHActFlagReserved, 0u) << "the request is reserved, not yet running";
+    ASSERT_FALSE(hact->IsActive());
+    Frame(game);
+    EXPECT_EQ(game->m_state, 2) << "a reserved heat action keeps the massage going";
+    hact->ApplyStateChange();
+    hact->Update();  // the idle frame takes the reservation and asks for the load
+    hact->ApplyStateChange();
+    ASSERT_TRUE(hact->IsActive());
+    for (int32_t f = 0; f < 5; ++f) Frame(game);
+    EXPECT_EQ(game->m_state, 2) << "the heat action runs: the massage goes on";
+    hact->m_nextState = eHActIdle;  // the heat action has ended
+    hact->ApplyStateChange();
+    hact->ReleasePause();
+    ASSERT_FALSE(hact->IsActiveOrReserved());
+    Frame(game);
+    EXPECT_EQ(game->m_state, 3) << "once it has ended the finish phase follows";
+    EXPECT_EQ(game->m_outcome, kMssgRanToEnd);
+    zelk_test::CseProjects::Pump();  // the archive the load asked for is answered before the manager goes
 }
 
 TEST_F(MassageRun, TheStartAndFinishEffectsCarryTheirOwnLooks) {
