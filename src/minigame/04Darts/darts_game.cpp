@@ -72,7 +72,8 @@ const char* DartsOpponentName(int32_t opponent) {
     const char* name = nullptr;
     if (opponent >= 0 && opponent <= 6)
         name = *kMenuNames[opponent];
-    // Opponents 7-9 take their names from a text group the string table does not bind yet: no name.
+    else if (opponent >= 7 && opponent <= 9)
+        name = DartsHostessNameTexts[opponent - 7];
     else if (opponent >= 10 && opponent <= 12)
         name = GetCabaikuGirlName(uint32_t(opponent - 10));
     else if (opponent == kTwoPlayerOpponent)
