@@ -849,7 +849,7 @@ void GameSequence::Step() {
         if (m_dartFlying != 0 || m_flightTimer <= 59) break;
         if (m_common != nullptr) m_common->HidePopup(8);
         m_award = -1;
-        if (m_dart == 2 || m_gameWon != 0) m_award = DetectAward(*this);
+        if (m_dart == 2) m_award = DetectAward(*this);
         if (m_award >= 0 && m_hactFigure[m_player] != nullptr) {
             m_state = m_award <= 6 ? 39 : 41;
             break;

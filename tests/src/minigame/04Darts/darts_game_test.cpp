@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/minigame/04Darts/darts_cse_01.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/minigame/04Darts/darts_game_fixture.h"
 
 using namespace MGDarts;
@@ -967,6 +968,33 @@ TEST_F(DartsGame, AHostessOpponentPutsHerModelIntoTheHeatActionNameSlot) {
     }
 }
 
+TEST_F(DartsGame, TheOpponentsNamePlateShowsTheNameOfHerTextGroup) {
+    struct Case {
+        const char* what;
+        int32_t storyFlag;  // -1: the menu's game
+        int32_t menuOpponent;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"story game against the default hostess", 463, 0, DartsHostessNameTexts[0]},
+        {"menu game against the second bar opponent", -1, 1, DartsOpponentNameText2},
+    };
+    for (const Case& c : cases) {
+        DartsManager darts;
+        darts.m_gameType = kGameZeroOne;
+        darts.m_solo = 0;
+        darts.m_opponent = c.menuOpponent;
+        delete darts.m_sequence;
+        if (c.storyFlag >= 0) CScenarioState::SetNamedFlag(c.storyFlag, 1);  // the game takes (and clears) it
+        auto* made = new GameSequence(&darts, kNextLeave);
+        darts.m_sequence = made;
+        ASSERT_TRUE(RunUntil(darts, *made, 19)) << c.what << ": " << made->GetState();
+        ASSERT_NE(made->m_screen, nullptr);
+        ASSERT_STRNE(c.name, "");
+        EXPECT_STREQ(made->m_screen->GetPlayerName(1), c.name) << c.what;
+    }
+}
+
 // Before a thrower's start scene the heat-action manager's name slot 0 takes that thrower's own model.
 TEST_F(DartsGame, TheStartSceneNamesTheThrowersModelInTheFirstHeatActionSlot) {
     auto* heat = new CActionHActManager(112, 0, 0, kActionNoParent);
@@ -1255,3 +1283,127 @@ TEST_F(DartsGame, TheResultScreenHoldsTheGamesResultAfterTheGameHasShownIt) {
         EXPECT_EQ(held()->winner, want.winner) << c.what;
     }
 }
+
+namespace {
+
+// Awards are a feat of a whole turn: a game won by the first or second dart leaves the darts not thrown as
+// empty records, and those two darts alone never make an award.
+TEST_F(DartsGame, AwardsAreLookedForOnlyAfterTheThirdDartOfATurn) {
+    struct Case {
+        const char* what;
+        int32_t dart, won;
+        int32_t award;
+    };
+    const Case cases[] = {
+        {"a win on the second dart", 1, 1, -1},
+        {"a win on the first dart", 0, 1, -1},
+        {"the third dart of a turn", 2, 0, kAwardLowTon},
+        {"a win on the third dart", 2, 1, kAwardLowTon},
+    };
+    for (const Case& c : cases) {
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        game.m_gameType = kGameZeroOne;
+        game.m_player = 0;
+        game.m_inning = 0;
+        game.m_throws[0][0][0] = DartsThrow{};
+        game.m_throws[0][0][0].number = 20;
+        game.m_throws[0][0][0].multiplier = 3;
+        game.m_throws[0][0][1] = DartsThrow{};
+        game.m_throws[0][0][1].number = 17;
+        game.m_throws[0][0][1].multiplier = 3;
+        game.m_dart = c.dart;
+        game.m_gameWon = c.won;
+        game.SetState(33);
+        game.m_dartFlying = 0;
+        game.m_flightTimer = 60;  // the dart has landed and the flight is over
+        game.Step();
+        const int32_t counted = c.award >= 0 ? 1 : 0;
+        EXPECT_EQ(game.m_awardCounts[0][kAwardLowTon], counted) << c.what;
+        EXPECT_EQ(game.m_awardCounts[0][kAwardHighTon], 0) << c.what;
+        if (c.award < 0) {
+            EXPECT_EQ(game.GetState(), 34) << c.what;
+            EXPECT_EQ(game.m_award, -1) << c.what;
+        } else {
+            EXPECT_EQ(game.m_award, c.award) << c.what;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A new sway centre on every dart keeps the player's offset; the stick or the mouse then spans from the centre
+// to the reach on each side, the target stays within the reach of the board centre and the aim eases a tenth
+// of the way a frame.
+TEST_F(DartsGame, TheAimFollowsTheStickOrMouseAroundTheSwayCentreWithinTheReach) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    // The dart taken in hand draws twice from the shared generator; the third draw from 0 gives the centre.
+    uint32_t draw = 0;
+    for (int32_t n = 0; n < 3; ++n) draw = (draw * 85u + 127u) & 0x7FFFu;
+    const int32_t angle = int32_t(draw) * 2;
+    const float centre[2] = {0.08f * vqd::angle16_sin(angle), 0.08f * vqd::angle16_cos(angle)};
+    struct Case {
+        const char* what;
+        bool mouse;
+        float x, y;       // stick axes (y down) or mouse pixels
+        float target[2];  // the point the offset spans to, before it is held within the reach
+    };
+    const Case cases[] = {
+        {"stick at rest", false, 0.0f, 0.0f, {centre[0], centre[1]}},
+        {"stick full right", false, 1.0f, 0.0f, {0.22f, centre[1]}},
+        {"stick full left", false, -1.0f, 0.0f, {-0.22f, centre[1]}},
+        {"stick full up", false, 0.0f, -1.0f, {centre[0], 0.22f}},
+        {"stick half down", false, 0.0f, 0.5f, {centre[0], centre[1] - 0.5f * (centre[1] + 0.22f)}},
+        {"stick to the upper right corner", false, 1.0f, -1.0f, {0.22f, 0.22f}},
+        {"mouse at the right edge", true, 1280.0f, 360.0f, {0.22f, centre[1]}},
+        {"mouse a quarter down", true, 640.0f, 540.0f, {centre[0], centre[1] - 0.5f * (centre[1] + 0.22f)}},
+    };
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.mouse ? kInputDeviceKeyboardMouse : 0);
+        mouse.m_buttons[0] = 0;
+        mouse.m_cursorX = c.mouse ? int32_t(c.x) : 640;
+        mouse.m_cursorY = c.mouse ? int32_t(c.y) : 360;
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        game.m_gameType = kGameCountUp;
+        DartsTestPad pad;
+        game.m_listeners[0] = &pad.listener;
+        game.m_player = 0;
+        game.m_swayCentre[0] = 0.01f;
+        game.m_swayCentre[1] = -0.02f;
+        game.m_aimPoint[0] = 0.05f;
+        game.m_aimPoint[1] = 0.03f;
+        g_Random15State = 0;
+        game.SetState(28);
+        game.Step();
+        ASSERT_EQ(game.GetState(), 29) << c.what;
+        EXPECT_FLOAT_EQ(game.m_swayCentre[0], centre[0]) << c.what;
+        EXPECT_FLOAT_EQ(game.m_swayCentre[1], centre[1]) << c.what;
+        EXPECT_NEAR(game.m_aimPoint[0] - centre[0], 0.04f, 1e-6f) << c.what << ": the offset from the centre stays";
+        EXPECT_NEAR(game.m_aimPoint[1] - centre[1], 0.05f, 1e-6f) << c.what;
+        pad.slot.m_state.left_x = c.mouse ? 0.0f : c.x;
+        pad.slot.m_state.left_y = c.mouse ? 0.0f : c.y;
+        float target[2] = {c.target[0], c.target[1]};
+        const float r = std::sqrt(target[0] * target[0] + target[1] * target[1]);
+        if (r > 0.22f) target[0] *= 0.22f / r, target[1] *= 0.22f / r;
+        const float before[2] = {game.m_aimPoint[0], game.m_aimPoint[1]};
+        game.Step();
+        ASSERT_EQ(game.GetState(), 29) << c.what;
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(game.m_aimPoint[i], before[i] + 0.1f * (target[i] - before[i]), 1e-5f) << c.what << " axis " << i;
+        for (int32_t f = 0; f < 200; ++f) game.Step();
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(game.m_aimPoint[i], target[i], 1e-4f) << c.what << " settles, axis " << i;
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+}  // namespace
