@@ -105,11 +105,13 @@ TEST(DartsAward, RouletteSectorsRunFromTheBottomClockwise) {
 }
 
 TEST(DartsAward, RouletteCentreAndRim) {
+    // Straight down at the landing radius is still on the wheel, in each table's first sector.
+    constexpr int32_t kFirstSectorPrize[kRouletteKinds] = {4, 1, 4};
     for (int32_t kind = 0; kind < kRouletteKinds; ++kind) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(RoulettePrizeAt(kind, 0.0f, kRouletteCentreRadius[kind] * 0.99f, 1), kPrizeNone);
         EXPECT_EQ(RoulettePrizeAt(kind, 0.0f, 0.192f, 3), 3);  // off the wheel: the prize stands
-        EXPECT_NE(RoulettePrizeAt(kind, 0.0f, -kRouletteLandingRadius), -1);
+        EXPECT_EQ(RoulettePrizeAt(kind, 0.0f, -kRouletteLandingRadius, 3), kFirstSectorPrize[kind]);
     }
     EXPECT_EQ(RoulettePrizeAt(99, 0.0f, 0.0f), kPrizeNone);  // an unknown kind reads as kind 0
 }

@@ -293,6 +293,89 @@ TEST_F(DartsRules, CpuCricketAimsAtTheReasonedTarget) {
     EXPECT_LE(std::hypot(x - ax, y - ay), 0.0301f);
 }
 
+// The CPU's reasoned cricket target by variant: a lead large enough to stop scoring makes it close its own
+// numbers, the last inning makes it score where only it has closed, otherwise it plays the first number still
+// open for either player. Targets are aimed as triples, the bull at the centre; the numbers used lie at least
+// two segments apart on the board, so the nearest target tells the aim apart from the CPU's scatter.
+TEST_F(DartsRules, CpuCricketTargetFollowsTheLeadTheLastInningAndWhatIsStillOpen) {
+    enum When { kEarly, kLast };
+    struct Case {
+        const char* what;
+        int32_t variant;  // 0 standard, 1 random, 2 hidden
+        int32_t lead;
+        When when;
+        int32_t own[7], opp[7];
+        int32_t hidden[7];
+        int32_t number;
+    };
+    constexpr int32_t O = 0, C = 3;  // open, closed
+    const Case cases[] = {
+        // Standard: slots 15, 16, 17, 18, 19, 20, bull.
+        {"standard, lead 200: its first open high number", 0, 200, kEarly, {O, O, O, O, O, C, O}, {}, {}, 19},
+        {"standard, lead 200, high numbers closed: the bull", 0, 250, kEarly, {O, O, C, C, C, C, O}, {}, {}, 25},
+        {"standard, lead 200, bull closed too: 16", 0, 250, kEarly, {O, O, C, C, C, C, C}, {}, {}, 16},
+        {"standard, lead 200, only 15 open: 15", 0, 250, kEarly, {O, C, C, C, C, C, C}, {}, {}, 15},
+        {"standard, lead 199 is no lead: 20 is open for the human", 0, 199, kEarly, {O, O, O, O, O, C, O}, {}, {}, 20},
+        {"standard, last inning: where only it has closed", 0, 0, kLast, {O, O, O, C, O, C, O},
+         {O, O, O, O, O, C, O}, {}, 18},
+        {"standard, last inning: the bull before 16", 0, 0, kLast, {O, C, O, O, O, O, C}, {}, {}, 25},
+        {"standard, last inning, nowhere to score: 15", 0, 0, kLast, {}, {}, {}, 15},
+        {"standard, early: the bull before 16", 0, 0, kEarly, {O, O, C, C, C, C, O}, {O, O, C, C, C, C, O}, {}, 25},
+        {"standard, early: 16 when only it is open", 0, 0, kEarly, {C, O, C, C, C, C, C}, {C, O, C, C, C, C, C}, {}, 16},
+        {"standard, early, everything closed: 15", 0, 0, kEarly, {C, C, C, C, C, C, C}, {C, C, C, C, C, C, C}, {}, 15},
+        // Random: slots 0-5 hold 11, 4, 17, 10, 7, 20; slot 6 the bull.
+        {"random, lead 200: the bull while its own is open", 1, 200, kEarly, {}, {}, {}, 25},
+        {"random, lead 200: the first open of slots 5 to 2", 1, 200, kEarly, {O, O, C, O, C, C, C}, {}, {}, 10},
+        {"random, lead 200, own slot 1 closed: slot 0", 1, 200, kEarly, {O, C, C, C, C, C, C}, {}, {}, 11},
+        {"random, lead 200, own slot 1 open: slot 1", 1, 200, kEarly, {O, O, C, C, C, C, C}, {}, {}, 4},
+        {"random, last inning: the bull where only it has closed", 1, 0, kLast, {O, O, O, O, O, O, C}, {}, {}, 25},
+        {"random, last inning: slot 2 where only it has closed", 1, 0, kLast, {O, O, C, O, O, O, O}, {}, {}, 17},
+        {"random, last inning, the human closed slot 1: slot 0", 1, 0, kLast, {}, {O, C, O, O, O, O, O}, {}, 11},
+        {"random, last inning, only it closed slot 1: slot 1", 1, 0, kLast, {O, C, O, O, O, O, O}, {}, {}, 4},
+        {"random, early: slot 1 when only it is open", 1, 0, kEarly, {C, O, C, C, C, C, C}, {C, O, C, C, C, C, C}, {}, 4},
+        {"random, early, everything closed: slot 0", 1, 0, kEarly, {C, C, C, C, C, C, C}, {C, C, C, C, C, C, C}, {}, 11},
+        // Hidden, past the first inning, with the random variant's targets.
+        {"hidden, lead 100: a hidden bull is passed over", 2, 100, kEarly, {}, {}, {0, 0, 0, 0, 0, 0, 1}, 20},
+        {"hidden, lead 100: the revealed bull", 2, 100, kEarly, {}, {}, {}, 25},
+        {"hidden, lead 100: hidden slots are passed over", 2, 150, kEarly, {O, O, O, O, O, O, C}, {},
+         {0, 0, 0, 1, 1, 1, 0}, 17},
+        {"hidden, last inning: the bull where only it has closed", 2, 0, kLast, {O, O, O, O, O, O, C}, {}, {}, 25},
+        {"hidden, last inning: a hidden bull is passed over", 2, 0, kLast, {O, O, O, O, C, O, C}, {},
+         {0, 0, 0, 0, 0, 0, 1}, 7},
+        {"hidden, lead 99: the first revealed slot open for either", 2, 99, kEarly, {O, O, O, O, O, O, C},
+         {O, O, O, O, O, O, C}, {0, 0, 0, 0, 0, 1, 0}, 7},
+    };
+    constexpr int32_t kSpreadTargets[6] = {11, 4, 17, 10, 7, 20};
+    for (const Case& c : cases) {
+        rules.SetupGame(kGameCricket, 0, c.variant, 0, 2);  // opponent 2 always plays the reasoned target
+        rules.m_player = 1;
+        rules.m_inning = c.when == kLast ? rules.m_innings - 1 : 1;
+        rules.m_scores[0] = 300;
+        rules.m_scores[1] = 300 + c.lead;
+        int32_t numbers[7];
+        for (int32_t s = 0; s < 7; ++s) {
+            numbers[s] = s == 6 ? 25 : c.variant == 0 ? 15 + s : kSpreadTargets[s];
+            rules.m_targets[s] = s == 6 ? kCricketBullCode : numbers[s] - 1;
+            rules.m_marks[1][s] = c.own[s];
+            rules.m_marks[0][s] = c.opp[s];
+            rules.m_hidden[s] = c.hidden[s];
+        }
+        g_Random15State = 0;  // the next draw is 127: within the skill
+        float x = 0.0f, y = 0.0f;
+        rules.ChooseCpuThrow(&x, &y);
+        int32_t nearest = -1;
+        float best = 1e9f;
+        for (int32_t n : numbers) {
+            float ax = 0.0f, ay = 0.0f;
+            AimPointOf(n, n == 25 ? 1 : 3, &ax, &ay);
+            const float d = std::hypot(x - ax, y - ay);
+            if (d < best) best = d, nearest = n;
+        }
+        EXPECT_EQ(nearest, c.number) << c.what;
+        EXPECT_LE(best, 0.0201f) << c.what;
+    }
+}
+
 TEST_F(DartsRules, HiddenCricketCpuAimsAtACodeNobodyHitAndFallsBackToTheBull) {
     for (int32_t open : {7, -1}) {
         rules.SetupGame(kGameCricket, 0, 2, 0, 2);

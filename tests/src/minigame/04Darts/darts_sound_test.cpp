@@ -5,6 +5,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_val.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "tests/support/sound_core_fixture.h"
 #include "tests/support/stream_fixture.h"
 
 using namespace MGDarts;
@@ -130,3 +132,40 @@ TEST_F(DartsSoundStream, StoppingMusicThatNeverStartedBringsBackTheVolumeOfTheSt
     EXPECT_EQ(snd_stream::GetVolume(ambience), 100);
     EXPECT_EQ(sound.m_music, -1);
 }
+
+namespace {
+
+// The game's sheets against a started sound core: each speaker's sheet and the effect sheet are read by the
+// core's own steps; a sheet someone else holds is not the game's to give up.
+class DartsVoiceSheets : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        own = MGDartsSound::ProtagonistSheet(GetCurrentProtagonist());
+        ASSERT_GT(own, 0);
+        for (const char* name : {"darts_se", "own_voice", "first_opponent", "caba_bystander"})
+            WriteSheet(name, zelk_test::numbered_cues(2));
+        // The table is kept in sheet order.
+        InstallTable({{uint32_t(kDartsEffectSheet), "darts_se"},
+                      {736u, "first_opponent"},
+                      {uint32_t(own), "own_voice"},
+                      {1450u, "caba_bystander"}});
+    }
+    int32_t own = -1;
+};
+
+TEST_F(DartsVoiceSheets, VoicesAreReadyOnlyOnceEverySheetIsReadAndTheGameGivesUpOnlyItsOwn) {
+    snd_cue::LoadSheet(1450u, nullptr, 1, 0);  // the later hostesses' sheet, held by someone else
+    auto* sound = new MGDartsSound();
+    sound->SetupVoices(0, 0);
+    EXPECT_FALSE(sound->AreVoicesReady()) << "nothing has been read yet";
+    for (int32_t sheet : {kDartsEffectSheet, own, 736}) ASSERT_TRUE(StepUntilReady(uint32_t(sheet))) << sheet;
+    ASSERT_TRUE(StepUntilReady(1450u));
+    EXPECT_TRUE(sound->AreVoicesReady());
+    delete sound;
+    for (int32_t sheet : {kDartsEffectSheet, own, 736})
+        EXPECT_EQ(snd_cue::IsSheetInSlots(uint32_t(sheet)), 0) << sheet << " is given up with the game";
+    EXPECT_NE(snd_cue::IsSheetInSlots(1450u), 0) << "another holder's sheet stays";
+}
+
+}  // namespace
