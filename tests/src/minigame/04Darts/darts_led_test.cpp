@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/library_context.h"
+#include "engine/system/debug_output.h"
 #include "engine/system/par_archive.h"
 #include "src/stage_parts/stage_parts_darts.h"
 #include "src/stage_parts/stage_parts_darts_led.h"
@@ -138,6 +140,32 @@ TEST(DartsLed, CricketBoardTextHidesHiddenTargetsAndShowsClosedOnes) {
     EXPECT_NE(std::string(board.m_currentText).find(std::string(1, GetLedAddress(17)) + "?A@B"), std::string::npos);
 }
 
+TEST(DartsLed, TheSecondViewerSeesItsOwnClosedTargetsAndTheBull) {
+    DartsLedBoard board(false);
+    const int32_t targets[7] = {14, 15, 16, 17, 18, 19, 20};
+    int32_t marks[2][7] = {};
+    marks[1][3] = 3;  // 18 closed by the second player
+    marks[1][6] = 3;  // and the bull
+    const std::string own = std::string(1, GetLedAddress(18)) + "5AEE" + GetLedAddress(18) + ":@@O";
+    const std::string open = std::string(1, GetLedAddress(18)) + "?@@@";
+    struct Case {
+        int32_t viewer;
+        bool closedShown;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        board.ShowCricketBoard(c.viewer, marks, targets, nullptr, 7);
+        const std::string text = board.m_currentText;
+        EXPECT_EQ(text.find(own) != std::string::npos, c.closedShown) << c.viewer << ": " << text;
+        EXPECT_EQ(text.find(open) != std::string::npos, !c.closedShown) << c.viewer;
+        EXPECT_EQ(text.size() >= 11 && text.compare(text.size() - 11, 11, "A@HOLAP@@O)") == 0, c.closedShown)
+            << c.viewer << ": the bull";
+        // Twenty numbers and the bull, two segments for each closed one the viewer sees.
+        char head[8];
+        std::snprintf(head, sizeof head, "(%02d", 21 + (c.closedShown ? 2 : 0));
+        EXPECT_EQ(text.compare(0, 3, head), 0) << c.viewer << ": " << text;
+    }
+}
+
 TEST(DartsLed, PagesOutsideTheListAreRefused) {
     DartsLedBoard board(false);
     for (int32_t index : {0, -1, 268, 100000}) {
@@ -173,6 +201,29 @@ TEST_P(DartsLedLoading, AMissingPackLeavesTheBoardNeverReady) {
     Run(board);
     EXPECT_EQ(board.m_state, DartsLedBoard::kFailed);
     EXPECT_FALSE(board.IsReady());
+}
+
+TEST_P(DartsLedLoading, APageThatFailsKeepsTheBoardLoadingAndIsReportedOnce) {
+    std::vector<std::string> names = DartsLedPageNames();
+    names[2] = "LED_NOT_THE_BUST.txt";  // page 3 is not in the pack
+    folder = zelk_test::write_par({{"darts_led.par", zelk_test::write_darts_led_par(names, {}, GetParam())}});
+    ASSERT_NE(MountInMemory("data/minigame/darts", folder), 0u);
+    const uint32_t savedFlag = vqd::g_library_context->debug_flag;
+    vqd::debug_set_enabled(1);
+    testing::internal::CaptureStderr();
+    DartsLedBoard board;
+    for (int i = 0; i < 20; ++i) {
+        Pump();
+        board.Update();
+    }
+    const std::string out = testing::internal::GetCapturedStderr();
+    vqd::debug_set_enabled(savedFlag);
+    EXPECT_EQ(board.m_state, DartsLedBoard::kLoadingPages);
+    EXPECT_FALSE(board.IsReady());
+    const std::string message = std::string("darts LED page ") + LedPageName(3) + " failed to load";
+    size_t reports = 0;
+    for (size_t at = out.find(message); at != std::string::npos; at = out.find(message, at + 1)) ++reports;
+    EXPECT_EQ(reports, 1u) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, DartsLedLoading, ::testing::Bool());
