@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/minigame/04Darts/darts_cse_01.h"
+#include "src/stage/stage_action.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/minigame/04Darts/darts_game_fixture.h"
 
@@ -1061,12 +1062,17 @@ TEST_F(DartsGame, TheAwardCountMeshFollowsTheCount) {
 }
 
 TEST_F(DartsGame, TheMoviePlayerReleasesTheOldMovieAndRefusesNumbersOutsideItsTable) {
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
     DartsAwardMoviePlayer player;
     ASSERT_NE(player.GetMovie(), nullptr);
     player.Play(3, 1, 0);
     EXPECT_EQ(player.m_active, 1);
     EXPECT_STREQ(DartsAwardMoviePlayer::GetLabel(3), "HAT_TRICK");
+    stage->SetMeshPartVisible(0, 77);  // the machine's screen shows the first movie
     player.Play(5, 0, 2);  // the old one is released first
+    EXPECT_EQ(stage->GetMeshPartValue(0), 0) << "the stage got its own look back with the first movie's release";
+    EXPECT_NE(std::string(player.GetMovie()->GetFileName()).find("darts/WHO"), std::string::npos)
+        << player.GetMovie()->GetFileName();
     EXPECT_EQ(player.m_active, 1);
     EXPECT_EQ(player.m_onStage, 0);
     EXPECT_EQ(player.m_meshPart, 2);
