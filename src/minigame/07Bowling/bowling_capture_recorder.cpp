@@ -256,7 +256,9 @@ void CPinActionRecorder::AttachSection(const CCaptureSection* s) {
 void CPinActionRecorder::AttachPins(uint32_t mask) {
     active.Clear();
     if (pinSet == nullptr || objects == nullptr) return;
-    pinSet->SetStandingMask(mask);
+    // Only the mask changes: the standing pins keep the pose the setter gave them until their tracks move
+    // them, and a pin the capture has no track for stays where it stands.
+    pinSet->standingMask = mask;
     for (int32_t i = 0; i < CBowlingPinSet::kPins; ++i) {
         CBowlingPin* pin = pinSet->pins[i];
         if ((mask >> i & 1u) == 0 || pin == nullptr || pin->index < 0 || pin->index >= CBowlingPinSet::kPins) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -367,6 +368,49 @@ TEST(BowlingLanes, ATwoBallFrameWorksTheDeckWithTheFirstBallsEndMaskThenPlaysThe
     }
     EXPECT_TRUE(sawPhase1);
     EXPECT_EQ(lane->play.idle, 1);
+}
+
+// The second ball's pins stand where the setter left them: preparing its capture makes the standing pins
+// active and hides the fallen ones, but moves none. A standing pin the capture has no track for keeps that pose
+// for the whole ball.
+TEST(BowlingLanes, TheSecondBallsStandingPinsKeepTheSettersPose) {
+    CMtRandom random;
+    CLaneManager lanes;
+    lanes.Create(random);
+    // A first ball long enough for the setter to lift the two pins left standing and set them down again.
+    CaptureDesc first = Strike();
+    first.frameCount = first.ballFrames = 400;
+    first.endMask = 0x011;
+    CaptureDesc second = Throw(20, 5);  // only pin 0 has a track
+    second.startMask = 0x011;
+    std::vector<PackMember> members(14, {"p/a_fst.bin", first});
+    members.push_back({"p/b_sec.bin", second});
+    FeedPack(lanes, members);
+    lanes.UpdateOtherLanes(random);
+    CLane* lane = nullptr;
+    for (int32_t i = 0; i < kLaneCount && lane == nullptr; ++i)
+        if (lanes.GetLane(i)->play.idle == 0) lane = lanes.GetLane(i);
+    ASSERT_NE(lane, nullptr);
+    CBowlingPin* pin4 = lane->pinSet.pins[4];
+    Float4 before{};
+    for (int f = 0; f < 500 && lane->play.phase == 0; ++f) {
+        before = pin4->position;
+        lanes.UpdateOtherLanes(random);
+    }
+    ASSERT_EQ(lane->play.phase, 1);
+    EXPECT_EQ(lane->setter.deckMode, 0) << "the setter has finished with the standing pins";
+    EXPECT_EQ(lane->pinSet.standingMask, 0x011u);
+    EXPECT_EQ(pin4->IsActive(), 1);
+    EXPECT_EQ(lane->pinSet.pins[1]->IsActive(), 0) << "a fallen pin is put away";
+    const Float4 d = pin4->position - before;
+    EXPECT_LT(std::sqrt(Dot3(d, d)), 1e-4f) << "the standing pin is not moved when the second ball is prepared";
+    const Float4 spot = pin4->position - GetLanePosition(lane->laneIndex);
+    for (int k = 0; k < 3 && lane->play.idle == 0; ++k) {
+        lanes.UpdateOtherLanes(random);  // the second ball plays: pin 4 has no track and stays put
+        const Float4 e = pin4->position - GetLanePosition(lane->laneIndex) - spot;
+        EXPECT_LT(std::sqrt(Dot3(e, e)), 1e-4f) << "frame " << k;
+    }
+    EXPECT_GT(std::sqrt(Dot3(pin4->position, pin4->position)), 1.0f) << "not at the world origin";
 }
 
 }  // namespace
