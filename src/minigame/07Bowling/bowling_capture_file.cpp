@@ -10,6 +10,7 @@
 #include "engine/system/debug_output.h"
 #include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/mission/mt_random.h"
+#include "src/util/math_helper.h"
 
 namespace mng_bowling {
 
@@ -136,11 +137,22 @@ std::string MountNameOf(const char* path) {
     return out;
 }
 
+// The captures live as long as the alley: they and their sections are taken from the instance category.
+CCaptureThrowData* NewCaptures(uint32_t n) {
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
+    return new CCaptureThrowData[n];
+}
+
+bool ReadCaptureThrowAsInstance(const uint8_t* data, size_t size, CCaptureThrowData* out) {
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
+    return ReadCaptureThrow(data, size, out);
+}
+
 }  // namespace
 
 CCaptureThrowActionArchive::CCaptureThrowActionArchive(const char* path)
     : CFileArchive(path, vqd::eHEAP_CATEGORY_TEMP, MountNameOf(path).c_str(), kFileLoadAllocFlagged, 0, false, true),
-      captures(new CCaptureThrowData[kCaptures]) {}
+      captures(NewCaptures(kCaptures)) {}
 
 CCaptureThrowActionArchive::~CCaptureThrowActionArchive() { delete[] captures; }
 
@@ -161,7 +173,7 @@ void CCaptureThrowActionArchive::TakeMember(const char* memberPath, const uint8_
     }
     CCaptureThrowData& capture = captures[count++];
     NameCaptureThrow(&capture, memberPath);
-    if (!ReadCaptureThrow(data, size, &capture))
+    if (!ReadCaptureThrowAsInstance(data, size, &capture))
         vqd::debug_printf_raw("bowling: capture \"%s\" refused: its sections do not fit its %u bytes\n", memberPath,
                               uint32_t(size));
 }
@@ -263,7 +275,7 @@ CBowlingCaptureFile::CBowlingCaptureFile(const char* path) : CFileBase(path, vqd
 
 void CBowlingCaptureFile::OnLoaded(uint32_t size, int32_t loadResult, uint32_t) {
     if (loadResult != 1 || buffer == nullptr) return;
-    if (!ReadCaptureThrow(static_cast<const uint8_t*>(buffer), size, &capture))
+    if (!ReadCaptureThrowAsInstance(static_cast<const uint8_t*>(buffer), size, &capture))
         vqd::debug_printf_raw("bowling: capture \"%s\" refused: its sections do not fit its %u bytes\n", path, size);
 }
 

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
+#include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
 #include "src/mission/mt_random.h"
 #include "tests/src/file/file_fixture.h"
@@ -301,5 +307,67 @@ TEST_P(CapturePackOnDisk, ASingleCaptureFileReadsItsThrowOnceLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, CapturePackOnDisk, ::testing::Values(false, true));
+
+// The same loads on the game heap: the captures and everything read into them come from the instance
+// category, whatever category the loader is working under, and each load leaves the category stack as it was.
+class CapturePackOnTheGameHeap : public file_test::Loaders {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        vqd::g_heap_category_stack.top = 1;
+        ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x80000), 0u);
+        // The test itself works under the temporary category, as the loader does; this thread counts as the
+        // game's main thread, whose `new` takes the game heap.
+        ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0), 0u);
+        savedMainThread = vqd::g_library_context->main_thread_id;
+        vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    }
+    void TearDown() override {
+        Loaders::TearDown();
+        vqd::g_library_context->main_thread_id = savedMainThread;
+        while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+        vqd::heap_shutdown();
+    }
+    uint64_t savedMainThread = 0;
+    static bool InInstance(const void* block) {
+        const vqd::block_heap& h = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_INSTANCE][0];
+        return block != nullptr && h.first_block != nullptr && block >= static_cast<const void*>(h.first_block) &&
+               block < static_cast<const void*>(h.end);
+    }
+    static void ExpectInInstance(const CCaptureThrowData& c) {
+        ASSERT_EQ(c.valid, 1);
+        for (const mng_bowling::CCaptureSection* s : {c.ballSection, c.pinSection}) {
+            EXPECT_TRUE(InInstance(s));
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(InInstance(s->tracks));
+            for (uint32_t t = 0; t < s->TrackCount(); ++t) EXPECT_TRUE(InInstance(s->tracks[t].samples)) << t;
+        }
+    }
+};
+
+TEST_F(CapturePackOnTheGameHeap, CapturesAndWhatIsReadIntoThemComeFromTheInstanceCategory) {
+    std::vector<zelk_test::ParMember> members;
+    for (int i = 0; i < 15; ++i)
+        members.push_back({"fst_" + std::to_string(i) + ".bin", write_bowling_capture(simple_bowling_capture(0x3FF, 0x11))});
+    const std::string path = dir.write("capture_throw_action.par", zelk_test::write_par(members, {}));
+    const uint32_t depth = vqd::g_heap_category_stack.top;
+
+    CCaptureThrowActionFileManager files;
+    ASSERT_EQ(files.Load(path.c_str()), 1);
+    EXPECT_TRUE(InInstance(files.archive->captures));
+    EXPECT_EQ(vqd::g_heap_category_stack.top, depth);
+    Pump();
+    ASSERT_TRUE(files.IsReady());
+    ExpectInInstance(files.archive->captures[0]);
+    ExpectInInstance(files.archive->captures[14]);
+    EXPECT_EQ(vqd::g_heap_category_stack.top, depth);
+
+    const std::string one = dir.write("one_fst.bin", write_bowling_capture(simple_bowling_capture(0x3FF, 0x11)));
+    mng_bowling::CBowlingCaptureFile file(one.c_str());
+    Pump();
+    ASSERT_TRUE(file.IsLoaded());
+    ExpectInInstance(file.capture);
+    EXPECT_EQ(vqd::g_heap_category_stack.top, depth);
+}
 
 }  // namespace
