@@ -23,6 +23,9 @@
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/cse/layout.h"
 #include "tests/support/bowling_capture_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/src/file/file_fixture.h"
+#include "src/mission/mt_random.h"
 #include "tests/support/bowling_layouts.h"
 #include "tests/src/minigame/07Bowling/bowling_game_rig.h"
 #include "tests/src/minigame/07Bowling/bowling_test_bowlers.h"
@@ -307,6 +310,44 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
     EXPECT_EQ(m.resources->screen.loaded, 1);
     EXPECT_TRUE(m.resources->screen.HasFailed());
     m.Shutdown();
+    hact->DestroyNow();
+    g_pActionManager = savedActions;
+}
+
+// The pack as the game loads it, through the file manager: a missing pack or one short of fifteen captures
+// ends its load, which lets the scene start, while the pack itself never becomes ready and the neighbour lanes
+// stay idle.
+class BowlingPackOnDisk : public file_test::Loaders {};
+
+TEST_F(BowlingPackOnDisk, AMissingOrShortPackEndsItsLoadAndTheSceneBecomesReady) {
+    std::vector<zelk_test::ParMember> three;
+    for (int i = 0; i < 3; ++i)
+        three.push_back({"fst_" + std::to_string(i) + ".bin",
+                         zelk_test::write_bowling_capture(zelk_test::simple_bowling_capture(1023, 0))});
+    const std::string shortPack = dir.write("short.par", zelk_test::write_par(three, {}));
+    const std::string missing = dir.path() + "/no_such_pack.par";
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(hact, nullptr);
+    for (const std::string& path : {missing, shortPack}) {
+        CBowlingManager m;
+        m.Setup();
+        CCaptureThrowActionFileManager* files = m.resources->Captures();
+        ASSERT_NE(files, nullptr);
+        ASSERT_EQ(files->Load(path.c_str()), 1);
+        m.resources->screen.Setup();
+        EXPECT_FALSE(m.IsSceneReady()) << path << ": the pack's load has not ended yet";
+        Pump();
+        for (int frame = 0; frame < 3 && !m.IsSceneReady(); ++frame) Pump();
+        EXPECT_TRUE(m.IsSceneReady()) << path;
+        EXPECT_FALSE(files->IsReady()) << path;
+        CMtRandom random;
+        m.resources->lanes->UpdateOtherLanes(random);
+        for (int32_t i = 0; i < kLaneCount; ++i) EXPECT_EQ(m.resources->GetLane(i)->play.idle, 1) << path << i;
+        m.Shutdown();
+    }
     hact->DestroyNow();
     g_pActionManager = savedActions;
 }
