@@ -178,6 +178,45 @@ TEST(BowlingCollision, SeparatingContactAppliesAndWritesNothing) {
     EXPECT_FLOAT_EQ(out.relativeVelocity.y, -1.0f);
 }
 
+// Friction after the normal impulse: a contact whose stopping impulse the static friction can hold sticks and
+// takes that impulse times the larger stick factor; one that cannot slides with the larger dynamic friction
+// times the normal impulse. The ball contact takes the given stick or slide impulse as it is. The contact is at
+// the moving body's centre, so its impulse denominators are 1 / mass; the other body is the immovable stage.
+TEST(BowlingCollision, FrictionSticksWhileStaticFrictionHoldsAndSlidesBeyond) {
+    struct Case {
+        int32_t material;
+        float sideways;  // tangential speed at the contact, m/s; the body meets the floor at 1 m/s
+        bool ballContact;
+        float friction;  // expected friction impulse, against the sideways motion
+    };
+    // e = 0.5: jn = 1.5 x mass. Pin on the stage: static 0.25, stick 0.25, dynamic 0.15 (the pin's);
+    // ball on the stage: static 0.25, stick 0.2, dynamic 0.1 (all the stage's).
+    const Case cases[] = {
+        {kBowlingMaterialPin, 0.1f, false, 0.1f * 1.588f * 0.25f},    // needed 0.1588 < 0.25 x 2.382: sticks
+        {kBowlingMaterialPin, 1.0f, false, 0.15f * 1.5f * 1.588f},    // needed 1.588 > 0.5955: slides
+        {kBowlingMaterialBall, 0.1f, false, 0.1f * 5.4f * 0.2f},      // needed 0.54 < 0.25 x 8.1: sticks
+        {kBowlingMaterialBall, 3.0f, false, 0.1f * 1.5f * 5.4f},      // needed 16.2 > 2.025: slides
+        {kBowlingMaterialBall, 0.1f, true, 0.01f},                    // sticks: the stick impulse as given
+        {kBowlingMaterialBall, 3.0f, true, 0.035f},                   // slides: the slide impulse as given
+    };
+    for (const Case& c : cases) {
+        CObject body(c.material), stage(kBowlingMaterialFixed);
+        body.SetVelocity({c.sideways, -1.0f, 0, 0});
+        CObjColInfo out;
+        const Float4 at{0, 0, 0, 0}, up{0, 1, 0, 0};
+        if (c.ballContact) {
+            ResolveBallContact(body, stage, at, up, 0.5f, 0.035f, 0.01f, &out);
+        } else {
+            ResolveContact(body, stage, at, up, 0.5f, &out);
+        }
+        const float mass = c.material == kBowlingMaterialPin ? 1.588f : 5.4f;
+        EXPECT_NEAR(out.normalImpulse.y, 1.5f * mass, 1e-4f) << c.material << " " << c.sideways;
+        EXPECT_NEAR(out.frictionImpulse.x, -c.friction, 1e-5f) << c.material << " " << c.sideways;
+        EXPECT_NEAR(body.velocity.x, c.sideways - c.friction / mass, 1e-5f) << c.material << " " << c.sideways;
+        EXPECT_NEAR(body.velocity.y, 0.5f, 1e-5f);
+    }
+}
+
 TEST(BowlingCollision, APinOnThePitFloorIsDeactivatedInTheSameSubstep) {
     Lane lane;
     lane.pins.SetStandingMask(1);
