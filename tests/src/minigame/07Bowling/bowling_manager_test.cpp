@@ -251,7 +251,35 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
     want.insert(want.begin() + 3, Seq_HeatAction);  // the bowler opens its first turn with its heat action
     want.insert(want.end(), {Seq_GameOver, Seq_ScoreResult, Seq_Exit});
     EXPECT_EQ(entered, want);
-    EXPECT_GT(g.sound.played.size(), 0u);  // the gutter sound at least
+    // The gutter sound (the recorder lets it play on, so later balls may find it still playing).
+    EXPECT_GE(std::count(g.sound.played.begin(), g.sound.played.end(), 9), 1);
+}
+
+// A ball rolled into the gutter is flagged as a gutter ball and plays the gutter sound once; one rolled down
+// the middle of the lane does neither.
+TEST(BowlingManager, AGutterBallIsFlaggedAndPlaysTheGutterSoundOnce) {
+    constexpr int32_t kGutterSound = 9;
+    struct Case {
+        float z;  // across the lane from its middle, m
+        bool gutter;
+    };
+    const Case cases[] = {{0.68f, true}, {0.0f, false}};
+    for (const Case& c : cases) {
+        BowlingGame g;
+        g.Frame();
+        ASSERT_TRUE(g.RunUntil(Seq_Aim));
+        g.Frame();
+        g.Throw(1.0f, c.z);
+        // Each gutter sound ends at once, so that only the stage's own record of it keeps it from starting again.
+        for (int32_t frame = 0; frame < 3000 && g.Seq() != Seq_ThrowResult; ++frame) {
+            g.sound.FinishSe(kGutterSound);
+            g.Frame();
+        }
+        ASSERT_EQ(g.Seq(), Seq_ThrowResult) << c.z;
+        ASSERT_NE(g.M()->currentBall, nullptr);
+        EXPECT_EQ((g.M()->currentBall->flags & kBallFlagGutter) != 0, c.gutter) << c.z;
+        EXPECT_EQ(std::count(g.sound.played.begin(), g.sound.played.end(), kGutterSound), c.gutter ? 1 : 0) << c.z;
+    }
 }
 
 TEST(BowlingManager, ADecidePressCutsTheResultShortButTheFadeOutRunsToItsEnd) {
