@@ -619,6 +619,8 @@ void CChohanGame::StateSettle() {
         streakIndex = StreakCueIndex(reputation.streak);
         cheatState = 0;
         cheatWatch = 0;
+        // The revealed cheat's throw is settled: the next shake is an ordinary one again.
+        cheatResolved = 0;
         RequestDetailFlag(0);
         hintReactionFrames = 0;
         if (!hintShown || specialKind != kSpecialNone) {

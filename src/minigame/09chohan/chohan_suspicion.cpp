@@ -207,7 +207,6 @@ void CChohanGame::StateCheatReveal() {
         shaker->StopTalking();
         protagonist->StopTalking();
         protagonist->SetExpression(kExpressionRest, true);
-        cheatResolved = 0;
         DrawDice();
         cursorMemory = -1;
         ClearBets();

@@ -196,9 +196,15 @@ TEST_F(ChohanHouseInMotion, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGambl
     struct Case { bool rightButton; int32_t wantLookoutMotion; int32_t wantShakerMotion, wantShakerNext; };
     constexpr Case kCases[] = {{true, 1151, 3058, 3060}, {false, -1, 3270, 3269}};
     for (const Case& c : kCases) {
+        // A talk service, so that the gamblerless bet's cut of the reveal's talk can be seen on it.
+        CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(service, nullptr);
         if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         SetMoney(1000);
         ASSERT_TRUE(RunToShakeEntry());
+        // The second double-up of a won 200, whose shake the house cheats in.
+        Game()->doubleUpCount = 2;
+        Game()->amount = 400;
         Game()->ArmCheatWatch(0);
         ASSERT_TRUE(RunShakeTo(90));
         const int32_t k = Game()->promptedButton;
@@ -259,9 +265,34 @@ TEST_F(ChohanHouseInMotion, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGambl
         EXPECT_EQ(Game()->talk.entry, c.rightButton ? 24 : 25);
         if (c.wantLookoutMotion > 0) EXPECT_EQ(Game()->lookout->motion, c.wantLookoutMotion);
         else EXPECT_NE(Game()->lookout->motion, 1151);
-        EXPECT_EQ(Game()->cheatResolved, 0);
         EXPECT_EQ(Game()->totalCho + Game()->totalHan, 0u);
         EXPECT_EQ(Game()->cursorMemory, -1);
+        // The bet after a reveal offers only cho or han: the item button opens nothing there, and the pick
+        // cuts the reveal's talk short.
+        SMsgTalk pages{};
+        pages.stepCount = 1;
+        CMsgPlay play(0x7777);
+        play.talk = &pages;
+        service->talkPlayer = &play;
+        ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200)) << c.rightButton;
+        EXPECT_GE(Game()->timer, 81);
+        Frame(kItemButton);
+        EXPECT_EQ(Game()->itemPhase, 0) << c.rightButton;
+        EXPECT_EQ(Game()->itemMenuOpen, 0) << c.rightButton;
+        EXPECT_EQ(play.releaseFlag, 0) << c.rightButton;
+        Choose(kCho);
+        EXPECT_EQ(Game()->nextState, kStateClose) << c.rightButton;
+        EXPECT_EQ(play.releaseFlag, 1) << "the reveal's talk is cut when a side is picked " << c.rightButton;
+        service->talkPlayer = nullptr;
+        // Once that throw is settled the house's next shake is an ordinary one, not another reveal.
+        ASSERT_TRUE(RunToState(kStateSettle)) << c.rightButton;
+        EXPECT_EQ(Game()->payout, Game()->won ? 800 : 0) << c.rightButton;
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }))
+            << c.rightButton;
+        Choose(0);
+        ASSERT_TRUE(RunToState(kStateShake)) << c.rightButton;
+        ASSERT_TRUE(RunUntil([&] { return Game()->state != kStateShake; }, 400)) << c.rightButton;
+        EXPECT_EQ(Game()->state, kStateBet) << c.rightButton;
         manager.DestroyAll();
         action = nullptr;
     }
