@@ -182,7 +182,7 @@ void CChohanGame::CreateGamblers() {
 bool CChohanGame::PlaceGamblerBets() {
     GamblerOrders& order = GamblerOrder();
     for (int32_t i = 0; i < kGamblerCount; ++i) {
-        if (!TimerPasses(kCallFrames[i] + 1)) continue;  // the timer passes the frame
+        if (!TimerPasses(kCallFrames[i])) continue;
         CMngChohanNPC* g = gamblers[order.betting[i] % kGamblerCount];
         if (g == nullptr) continue;
         GamblerBetView view;
@@ -253,7 +253,7 @@ void CChohanGame::UpdateGamblerComments() {
         }
     }
     for (int32_t i = 0; i < 3; ++i) {
-        if (!TimerPasses(kCommentFrames[i] + 1)) continue;
+        if (!TimerPasses(kCommentFrames[i])) continue;
         CMngChohanNPC* g = gamblers[order.betting[i] % kGamblerCount];
         if (g == nullptr) continue;
         uint32_t column;

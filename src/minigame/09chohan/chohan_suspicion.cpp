@@ -103,11 +103,11 @@ int32_t CChohanGame::RunCheatQuestion(int32_t start, int32_t length, int32_t but
     const CheatButton& want = kCheatButtons[button & 3];
     const float value = float(length) * 0.5f;
     const int32_t half = start + length / 2;
-    if (TimerPasses(start + 1)) {
+    if (TimerPasses(start)) {
         PlayCue(0x960011);
         AddPressRequest(10, value, want.glyph);
     }
-    if (TimerPasses(half + 1)) AddPressRequest(11, value, want.glyph);
+    if (TimerPasses(half)) AddPressRequest(11, value, want.glyph);
     if (timer > half && timer <= start + length) {
         if (ListenerPressed(listener, want.mask) != 0) {
             AddPressRequest(12, 30.0f, want.glyph);
@@ -121,7 +121,7 @@ int32_t CChohanGame::RunCheatQuestion(int32_t start, int32_t length, int32_t but
             return 2;
         }
     }
-    if (TimerPasses(start + length + 1)) return 3;
+    if (TimerPasses(start + length)) return 3;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/chohan_placement.h"
@@ -283,4 +284,28 @@ TEST(ChohanGambler, LaterBettorsJoinTheSmallerPotMoreOftenAndBonusThrowsMakeThem
         }
         EXPECT_NEAR(double(han) / kTries, c.wantHan, 0.05) << c.bonus << " " << c.position << " " << c.countCho;
     }
+}
+
+// The gamblers call their bets on the frames the bet's timer reaches 30, 35, 40, 45, 50, 60 and 65, and three
+// of them comment on the settlement on the frames its timer reaches 10, 30 and 40.
+TEST_F(ChohanVisit, GamblersCallAndCommentOnTheFramesTheTimerReachesTheirMarks) {
+    SetMoney(1000);
+    std::vector<int32_t> calls, comments;
+    int32_t placed = 0, said = 0;
+    auto Watch = [&] {
+        CChohanGame* g = Game();
+        if (g == nullptr) return;
+        // After a frame the previous timer holds the value the state ran at.
+        if (g->gamblerBetsPlaced != placed && g->state == kStateBet) calls.push_back(g->previousTimer);
+        if (g->gamblerComments != said && g->state == kStateSettle) comments.push_back(g->previousTimer);
+        placed = g->gamblerBetsPlaced;
+        said = g->gamblerComments;
+    };
+    ASSERT_TRUE(RunUntil([&] { Watch(); return Game() != nullptr && Game()->state == kStateBet && Game()->choiceWindow->active; }));
+    EXPECT_EQ(calls, (std::vector<int32_t>{30, 35, 40, 45, 50, 60, 65}));
+    Choose(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    ASSERT_TRUE(RunUntil([&] { Watch(); return Game()->state == kStateSettle && Game()->timer > 45; }));
+    EXPECT_EQ(comments, (std::vector<int32_t>{10, 30, 40}));
 }

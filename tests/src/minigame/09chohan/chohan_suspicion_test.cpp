@@ -7,6 +7,7 @@
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/chohan_placement.h"
 #include "src/save_data/game_records.h"
+#include "src/hud/press_notice.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_script.h"
@@ -123,6 +124,33 @@ TEST_F(ChohanHouse, TheCheatQuestionAnswersOnlyInsideItsWindow) {
         manager.DestroyAll();
         action = nullptr;
     }
+}
+
+// The prompt comes with its cue on the frame the shake's timer reaches 60 and the second request on the frame
+// it reaches 82, the first frame of the press window being 83.
+TEST_F(ChohanHouse, TheCheatQuestionPromptsOnTheFramesTheShakeReaches60And82) {
+    auto* press = dynamic_cast<CActionPress*>(CreateAction(kPressActionId, nullptr));
+    ASSERT_NE(press, nullptr);
+    SetMoney(1000);
+    ASSERT_TRUE(RunToShakeEntry());
+    Game()->ArmCheatWatch(0);
+    struct Seen { int32_t kind, timer; };
+    std::vector<Seen> requests;
+    int32_t cueAt = -1;
+    size_t taken = press->PendingRequests().size();
+    ASSERT_TRUE(RunUntil([&] {
+        CChohanGame* g = Game();
+        const auto& r = press->PendingRequests();
+        for (; taken < r.size(); ++taken) requests.push_back({r[taken].kind, g->previousTimer});
+        if (cueAt < 0 && g->state == kStateShake && g->lastCue == 0x960011u) cueAt = g->previousTimer;
+        return g->state == kStateShake && g->timer > 110;
+    }, 300));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, 10);
+    EXPECT_EQ(requests[0].timer, 60);
+    EXPECT_EQ(requests[1].kind, 11);
+    EXPECT_EQ(requests[1].timer, 82);
+    EXPECT_EQ(cueAt, 60);
 }
 
 TEST_F(ChohanHouse, TheLastMomentChangeTurnsTheThrowForAnExposedCheatAndAgainstOneInForce) {
