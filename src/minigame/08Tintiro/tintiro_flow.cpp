@@ -525,6 +525,8 @@ void CTintiroManager::UpdatePlayerThrow() {
         state = 20;
         return;
     }
+    // The player's throw in flight is watched from the rest view, as the seats' throws are.
+    UpdateDiceCamera(kCameraFollow);
     if (!dice.IsFinished()) {
         if (dice.playbackFrame >= 4) dice.ShowDice();
         return;

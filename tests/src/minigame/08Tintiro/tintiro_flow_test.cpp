@@ -854,6 +854,37 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
     for (size_t i = 0; i < impacts.size(); ++i) EXPECT_EQ(impacts[i], want[i % 2]) << i;
 }
 
+// While the player's dice are in flight the camera is held at the rest view every frame, whatever turned or
+// moved it meanwhile, as it is for the seats' throws.
+TEST_F(TintiroVisit, ThePlayersThrowInFlightIsWatchedFromTheRestView) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    struct Unset {
+        ~Unset() { g_pEntityManager = nullptr; }
+    } unset;
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    Open(5000);
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    ASSERT_GE(RunUntil([&] { return m->state == 20; }), 0);
+    ASSERT_NE(m->camera, nullptr);
+    int32_t frames = 0;
+    while (m->state == 20 && frames < 2000) {
+        const float away[3] = {1.0f, 1.0f, 1.0f};
+        m->camera->SetEyeTo(away);
+        m->camera->SetYawSpeed(500);
+        Frame();
+        ++frames;
+        const float* eye = m->camera->GetEye();
+        EXPECT_FLOAT_EQ(eye[0], 0.0f) << frames;
+        EXPECT_FLOAT_EQ(eye[1], 4.9f) << frames;
+        EXPECT_FLOAT_EQ(eye[2], -2.0f) << frames;
+        EXPECT_EQ(m->camera->yawSpeed, 0) << frames;
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_NE(m->state, 20) << "the throw lands";
+}
+
 TEST_F(TintiroVisit, APlayerWhosePointEqualsTheBankersEndsTheRoundWithThePointsItHadBeforeBetting) {
     bool met = false;
     for (uint32_t seed = 1; seed < 600 && !met; ++seed) {
