@@ -217,7 +217,6 @@ void CActionMini25Oichokabu::Update() {
         for (int32_t n : kSeatFrameObjects) StopRunningInPause(mainLayout, n);
     if (GetActionById(kTurnPageActionId) == nullptr || ruleViewer == nullptr) {
         ruleViewer = nullptr;
-        UpdateBannerCountdown();
         if (!UpdateResultBanner()) {
             if (nextStep == kOichokabuNoStep) {
                 if (currentStep >= 0 && currentStep < kOichokabuStepCount) (this->*steps[currentStep])();
@@ -234,6 +233,8 @@ void CActionMini25Oichokabu::Update() {
         if (balloons != nullptr) balloons->Update();
     }
     UpdateViewer();
+    // The banner's countdown runs after the step that started it, also while the rule pictures are open.
+    UpdateBannerCountdown();
     for (COichokabuPlayerBase* seat : seats)
         if (seat != nullptr) seat->UpdateStampTimers();
 }

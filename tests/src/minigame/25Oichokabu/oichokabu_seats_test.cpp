@@ -518,7 +518,7 @@ TEST_F(OichokabuFlow, ACpuDealerWithASpecialHandNeverDrawsAThirdCardAndOtherwise
 
 namespace {
 
-TEST_F(OichokabuFlow, ASettledHumanPlayerSeesItsBanner50FramesLaterAndHearsItsVoice120FramesAfterThat) {
+TEST_F(OichokabuFlow, ASettledHumanPlayerSeesItsBannerOnThe50thUpdateAndHearsItsVoiceAsItLeaves) {
     MountPack();
     struct Case {
         uint32_t seed;
@@ -548,8 +548,10 @@ TEST_F(OichokabuFlow, ASettledHumanPlayerSeesItsBanner50FramesLaterAndHearsItsVo
         ASSERT_GE(settledAt, 0) << c.seed;
         EXPECT_EQ(human->won, c.won ? 1u : 0u) << c.seed;
         EXPECT_EQ(action->bannerWon, c.won ? 1 : 0) << c.seed;
-        EXPECT_EQ(bannerAt - settledAt, 50) << c.seed;
-        EXPECT_EQ(voiceAt - bannerAt, 120) << c.seed;
+        // The countdown of 50 runs after the step that settled the seat, so that update is the first of the 50;
+        // the banner is armed at the end of its update and leaves once its hold has passed 120.
+        EXPECT_EQ(bannerAt - settledAt, 49) << c.seed;
+        EXPECT_EQ(voiceAt - bannerAt, 121) << c.seed;
         manager.DestroyAll();
         action = nullptr;
     }
@@ -904,7 +906,129 @@ protected:
         for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
             if (seen.insert(v->m_handle).second) started.push_back(v->m_cueId);
     }
+    // One frame of the table with only these buttons on pad 0 (the human decides nothing by itself).
+    void QuietFrame(uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        SoundFrame();
+    }
 };
+
+// The human's result banner: the win banner (object 13) with its cue, the special-hand cue for a special hand,
+// or the lose banner (object 14); the human's voice (8 won, 9 lost) comes as the banner leaves. The countdown
+// runs after the step that settled the seat, also while the rule pictures are open; the banner's leave and
+// its voice wait for them to close.
+TEST_F(OichokabuSeatCues, TheHumansResultBannerShowsItsObjectWithItsCueAndLeavesWithItsVoice) {
+    constexpr uint32_t kVoice = kVoiceSheet << 16;
+    struct Case {
+        const char* name;
+        uint32_t won;
+        uint32_t kind;
+        bool viewerOpen;
+        int32_t object;
+        uint32_t cue;
+        uint32_t voice;
+    };
+    const Case kCases[] = {
+        {"won", 1, 5, false, 13, 0x28B0018u, kVoice | 8u},
+        {"won with a special hand", 1, 11, false, 13, 0x28B0019u, kVoice | 8u},
+        {"lost", 0, 5, false, 14, 0x28B001Bu, kVoice | 9u},
+        {"won, the rule pictures open", 1, 5, true, 13, 0x28B0018u, kVoice | 8u},
+    };
+    for (const Case& c : kCases) {
+        ReachBoxChoice(1);
+        CSEObj* banners[2] = {action->mainLayout->GetObj(13), action->mainLayout->GetObj(14)};
+        for (CSEObj* o : banners) {
+            ASSERT_NE(o, nullptr);
+            o->SetHidden(1);
+        }
+        COichokabuPlayerBase* human = action->Seat(0);
+        human->handKind = c.kind;
+        human->SetSettled(c.won);
+        if (c.viewerOpen) {
+            QuietFrame(1u << 3);  // the rules button
+            ASSERT_NE(action->ruleViewer, nullptr) << c.name;
+        }
+        int frame = c.viewerOpen ? 1 : 0, shownAt = -1, voiceAt = -1;
+        size_t shownFrom = 0;
+        for (; frame < 400 && voiceAt < 0; ) {
+            const size_t before = started.size();
+            QuietFrame();
+            ++frame;
+            if (shownAt < 0 && banners[c.object - 13]->IsHidden() == 0) {
+                shownAt = frame;
+                shownFrom = before;
+            }
+            const std::vector<uint32_t> now = StartedSince(before);
+            if (voiceAt < 0 && std::find(now.begin(), now.end(), c.voice) != now.end()) voiceAt = frame;
+        }
+        ASSERT_GT(shownAt, 0) << c.name;
+        EXPECT_EQ(shownAt, 50) << c.name << ": the 50th update after the settlement shows the banner";
+        EXPECT_NE(banners[c.object == 13 ? 1 : 0]->IsHidden(), 0) << c.name << ": only the one banner";
+        const std::vector<uint32_t> atShow(started.begin() + std::ptrdiff_t(shownFrom), started.begin() + std::ptrdiff_t(shownFrom) + 1);
+        EXPECT_EQ(atShow, std::vector<uint32_t>{c.cue}) << c.name;
+        if (c.viewerOpen) {
+            EXPECT_NE(action->ruleViewer, nullptr) << c.name;
+            EXPECT_LT(voiceAt, 0) << c.name << ": the voice waits while the rule pictures are open";
+        } else {
+            EXPECT_EQ(voiceAt - shownAt, 121) << c.name << ": the voice as the banner leaves, after its 120 frames";
+        }
+        action->DestroyNow();
+        action = nullptr;
+        snd_cue::StopAll(1, 1);
+    }
+}
+
+// A dealing human whose special hand beats a player's ordinary hand has the win banner shown at once with
+// the win cue, besides the banner of its own result.
+TEST_F(OichokabuSeatCues, ADealingHumansSpecialHandWinOverAnOrdinaryHandShowsTheWinBannerWithItsCue) {
+    ReachBoxChoice(0);
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    ASSERT_NE(human->dealer, 0u);
+    // Play on to the human's showdown, where it picks the box to face.
+    for (int i = 0; i < 4000 && !(action->transition.Contains(&CActionMini25Oichokabu::Showdown) &&
+                                  human->showdownRunning == 0 && human->settlementTimer == 0);
+         ++i) {
+        Frame();
+    }
+    ASSERT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::Showdown));
+    // The dealer holds one and nine; every box holds a 2 and a 3 with no third card.
+    auto CardOf = [&](int32_t value, std::set<int32_t>& used) -> mngHanafuda::CCard* {
+        for (int32_t i = 0; i < COichokabuCardManager::kPlayedCards; ++i)
+            if (action->cards.cards[i].month == value - 1 && used.insert(i).second) return &action->cards.cards[i];
+        return nullptr;
+    };
+    std::set<int32_t> used;
+    action->table.dealerSlots[0].card = CardOf(1, used);
+    action->table.dealerSlots[1].card = CardOf(9, used);
+    action->table.dealerSlots[2].card = nullptr;
+    for (int32_t b = 0; b < kOichokabuBoxes; ++b) {
+        action->table.boxSlots[b * kOichokabuBoxSlots].card = CardOf(2, used);
+        action->table.boxSlots[b * kOichokabuBoxSlots + 1].card = CardOf(3, used);
+        action->table.boxSlots[b * kOichokabuBoxSlots + 2].card = nullptr;
+    }
+    CSEObj* win = action->mainLayout->GetObj(13);
+    ASSERT_NE(win, nullptr);
+    win->SetHidden(1);
+    const size_t before = started.size();
+    int frames = 0;
+    for (; frames < 300 && action->Seat(1)->settled + action->Seat(2)->settled + action->Seat(3)->settled == 0; ++frames)
+        Frame();
+    ASSERT_LT(frames, 300) << "a box was faced";
+    EXPECT_EQ(human->handKind, uint32_t(kOichokabuDealerOneNine));
+    EXPECT_EQ(win->IsHidden(), 0);
+    const std::vector<uint32_t> cues = StartedSince(before);
+    EXPECT_NE(std::find(cues.begin(), cues.end(), 0x28B0018u), cues.end()) << "the dealer's special-hand win cue";
+    action->DestroyNow();
+    action = nullptr;
+    snd_cue::StopAll(1, 1);
+}
 
 TEST_F(OichokabuSeatCues, ACpuDealerWaitsForItsChallengeVoiceBeforeFacingTheHuman) {
     ReachBoxChoice(1);
