@@ -50,6 +50,9 @@ bool KaraokeSoundPort::IsStreamValid(int32_t stream) {
 bool KaraokeSoundPort::IsStreamStarted(int32_t stream) {
     return stream != kKaraokeNoStream && snd_stream::IsStarted(StreamHandle(stream));
 }
+bool KaraokeSoundPort::IsStreamPlaying(int32_t stream) {
+    return stream != kKaraokeNoStream && snd_stream::IsPlaying(StreamHandle(stream));
+}
 float KaraokeSoundPort::StreamSeconds(int32_t stream) {
     return stream != kKaraokeNoStream ? snd_stream::GetTimeSeconds(StreamHandle(stream)) : 0.0f;
 }

@@ -22,6 +22,8 @@ public:
     virtual void StopStream(int32_t stream, int32_t frames);
     virtual bool IsStreamValid(int32_t stream);
     virtual bool IsStreamStarted(int32_t stream);
+    // The stream's data is buffered and its voice runs: true for a prepared stream once it can start at once.
+    virtual bool IsStreamPlaying(int32_t stream);
     // Playback time in seconds.
     virtual float StreamSeconds(int32_t stream);
     virtual float StreamLengthFrames(int32_t stream);

@@ -226,7 +226,8 @@ void MiniGameKaraoke::FlashBackPlayUpdate() {
         const bool vocalReady = KaraokeSound().IsStreamValid(spotVocal);
         const int32_t archive = SpotArchiveState(hact, KaraokeSpotArchive(flashbackContext, flashbackSong));
         if (fader == nullptr || fader->state != 3) return;
-        if (vocalReady && archive == 0) return;  // the archive is still on its way
+        // The archive still on its way, or the vocal not yet buffered: the replay would start out of step.
+        if (vocalReady && (archive == 0 || !KaraokeSound().IsStreamPlaying(spotVocal))) return;
         if (vocalReady && archive == 1 && SpotRequest(hact, flashbackContext, flashbackSong)) {
             stateStep = 1;
             spotWaitFrames = 0;

@@ -279,7 +279,7 @@ void MiniGameKaraoke::SongLoadEnter() {
     earlyCuePlayed = false;
 }
 
-// Waits for the chart, the artwork, the song's cue sheet, the lyric pictures and the backing stream. A chart,
+// Waits for the chart, the artwork, the song's cue sheet, the lyric pictures and the backing stream to play. A chart,
 // artwork or lyric picture whose load fails, or a backing stream that cannot be prepared, would leave the
 // game waiting for ever or singing without its song: the failure is reported and the visit ends instead. (A
 // chart that loads but holds no valid lines still plays, without notes.)
@@ -307,6 +307,8 @@ void MiniGameKaraoke::SongLoadUpdate() {
         requested = eKaraokeExit;
         return;
     }
+    // The song starts on the next frames: its backing must already have its data in and its voice running.
+    if (!KaraokeSound().IsStreamPlaying(backingStream)) return;
     if (++songLoadFrames <= kVisitLoadHoldFrames) return;
     // The artwork covers the whole screen: its edges must not wrap round.
     if (artwork != nullptr && artwork->texture != -1)

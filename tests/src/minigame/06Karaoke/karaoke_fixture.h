@@ -37,13 +37,14 @@ inline void MakeSingersReady(mng_karaoke::MiniGameKaraoke* game) {
 }
 
 // Cues are recorded; streams are numbered from 1, their time is set by the test, and a stream can be made to
-// fail (it never starts).
+// fail (it never starts) or to stay unbuffered (it never reports playing).
 class FakeKaraokeSound final : public mng_karaoke::KaraokeSoundPort {
 public:
     struct Stream {
         std::string path;
         bool started = false;
         bool fails = false;
+        bool buffered = true;  // false: prepared, its data still on the way (it does not report playing)
         int32_t volume = 0;
         int32_t stopFrames = -1;  // -1 not stopped
         float seconds = 0.0f;
@@ -77,6 +78,9 @@ public:
     }
     bool IsStreamValid(int32_t s) override { return Find(s) != nullptr; }
     bool IsStreamStarted(int32_t s) override { return Find(s) != nullptr && Find(s)->started; }
+    bool IsStreamPlaying(int32_t s) override {
+        return Find(s) != nullptr && Find(s)->buffered && Find(s)->stopFrames == -1;
+    }
     float StreamSeconds(int32_t s) override { return Find(s) != nullptr ? Find(s)->seconds : 0.0f; }
     float StreamLengthFrames(int32_t) override { return 0.0f; }
     int32_t StreamVolume(int32_t s) override { return Find(s) != nullptr ? Find(s)->volume : 0; }

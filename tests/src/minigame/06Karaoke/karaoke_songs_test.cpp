@@ -421,16 +421,18 @@ TEST_F(KaraokeVisit, TheFirstFreeVisitHasOnlyThePlayerAndPassesTheIntroduction) 
 }
 
 TEST_F(KaraokeVisit, SongLoadMakesTheSongsFilesAndAFileThatCannotBeReadEndsTheVisit) {
-    // Context 8, song 3: its chart, its artwork and (in the chart) one lyric picture, each present or not.
+    // Context 8, song 3: its chart, its artwork and (in the chart) one lyric picture, each present or not, and
+    // its backing stream buffered (playing) or not yet.
     struct Case {
         const char* what;
-        bool chart, artwork, picture;
+        bool chart, artwork, picture, backingPlays;
         int32_t requested;
     } cases[] = {
-        {"every file", true, true, true, eKaraokeSinging},
-        {"no chart", false, true, true, eKaraokeExit},
-        {"no artwork", true, false, true, eKaraokeExit},
-        {"no lyric picture", true, true, false, eKaraokeExit},
+        {"every file", true, true, true, true, eKaraokeSinging},
+        {"backing not yet playing", true, true, true, false, eKaraokeSongLoad},
+        {"no chart", false, true, true, true, eKaraokeExit},
+        {"no artwork", true, false, true, true, eKaraokeExit},
+        {"no lyric picture", true, true, false, true, eKaraokeExit},
     };
     for (const Case& c : cases) {
         zelk_test::KaraokeChartSpec spec;
@@ -461,6 +463,7 @@ TEST_F(KaraokeVisit, SongLoadMakesTheSongsFilesAndAFileThatCannotBeReadEndsTheVi
         EXPECT_EQ(sound.streams.back().path, "data/sound/stream/karaoke/ballade_kara.adx");  // the backing last
         EXPECT_EQ(game->backingStream, 2);
         EXPECT_NE(game->marker, nullptr);
+        sound.Find(game->backingStream)->buffered = c.backingPlays;
         game->requested = eKaraokeSongLoad;
         int frames = 0;
         for (; game->requested == eKaraokeSongLoad && frames < 200; ++frames) {
@@ -810,11 +813,23 @@ TEST_F(KaraokeMenus, TheBoardsShowTheRecordsAndLeadOnOnceClosed) {
     EXPECT_EQ(game->ranking->entries[0].song, 4);
     EXPECT_EQ(game->ranking->entries[0].highlight, 1);
     EXPECT_EQ(game->ranking->entries[1].highlight, 0);
-    game->requested = eKaraokeStateCount;
-    game->RankingUpdate();
+    // The state's frames (its update, then the layouts' pass): a number of them, or until the game moves on.
+    auto run = [&](void (MiniGameKaraoke::*update)(), int frames) {
+        game->requested = eKaraokeStateCount;
+        for (int i = 0; i < frames && game->requested == eKaraokeStateCount; ++i) {
+            (game->*update)();
+            zelk_test::CseProjects::Pump();
+            zelk_test::CseProjects::Frames(1);
+        }
+    };
+    KaraokeMenuInput close;
+    close.confirm = true;
+    run(&MiniGameKaraoke::RankingUpdate, 10);
     EXPECT_EQ(game->requested, eKaraokeStateCount);  // the board is still up
-    game->ranking->state = 3;
-    game->RankingUpdate();
+    ASSERT_NE(game->ranking, nullptr);
+    ASSERT_EQ(game->ranking->state, 1);
+    game->ranking->Step(close);
+    run(&MiniGameKaraoke::RankingUpdate, 100);  // it closes as its rows' closing animation ends
     EXPECT_EQ(game->requested, eKaraokeMainMenu);  // after the free visit's first song
     EXPECT_EQ(game->ranking, nullptr);
     // The songs by times sung, from the menu.
@@ -822,8 +837,12 @@ TEST_F(KaraokeMenus, TheBoardsShowTheRecordsAndLeadOnOnceClosed) {
     ASSERT_NE(game->requestRanking, nullptr);
     EXPECT_EQ(game->requestRanking->entries[0].song, 4);
     EXPECT_EQ(game->requestRanking->entries[0].count, 1);
-    game->requestRanking->state = 3;
-    game->RequestRankingUpdate();
+    run(&MiniGameKaraoke::RequestRankingUpdate, 10);
+    ASSERT_NE(game->requestRanking, nullptr);
+    ASSERT_EQ(game->requestRanking->state, 1);
+    EXPECT_TRUE(game->returningToMenu);
+    game->requestRanking->Step(close);
+    run(&MiniGameKaraoke::RequestRankingUpdate, 100);
     EXPECT_EQ(game->requested, eKaraokeMainMenu);
     EXPECT_TRUE(game->returningToMenu);
     EXPECT_EQ(game->requestRanking, nullptr);

@@ -61,8 +61,33 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) At(game->songTime + 1000.0f / 60.0f);
     }
-    // The chance taken in the upper zone and the heat action begun at the spot time.
+    // The heat action of (context, song) in the manager's table with its archive resident: a request for it is
+    // taken.
+    void AcceptHeatAction(int32_t context, int32_t song) {
+        zelk_test::HActCsvSpec table;
+        zelk_test::HActCsvEntry entry;
+        char name[32];
+        ASSERT_TRUE(KaraokeSpotRequestName(context, song, name, sizeof name));
+        entry.name = name;
+        entry.archiveNo = KaraokeSpotArchive(context, song);
+        zelk_test::HActCsvActor actor;
+        actor.AnyKind();
+        actor.selector = 3;  // no fighter needed
+        entry.actors.push_back(actor);
+        table.entries.push_back(entry);
+        tableBytes = zelk_test::write_hact_table(table);
+        ASSERT_TRUE(zelk_test::InstallHActTable(hact, tableBytes));
+        HACT::ResourceManager* resources = hact->GetResources();
+        resources->RequestArchive(entry.archiveNo);
+        HActArchiveSlot* slot = resources->FindSlot(entry.archiveNo);
+        ASSERT_NE(slot, nullptr);
+        slot->loader->loaded = true;  // resident
+        hact->m_state = eHActIdle;
+        hact->m_flags |= kHActFlagEnabled;
+    }
+    // The chance taken in the upper zone and the song's heat action asked for at the spot time and begun.
     void BeginPerformance() {
+        AcceptHeatAction(0, 0);
         game->zone = 2;
         game->songTime = spot - 1100.0f;
         At(spot - 990.0f);
@@ -70,10 +95,10 @@ protected:
         EXPECT_TRUE(game->spotWindow);
         Fade();
         ASSERT_EQ(game->fader->state, 3);
-        At(spot + 5.0f);  // the request is refused here (no table): what the manager would do follows
-        hact->m_state = eHActPlay;
-        game->spotState = 3;
-        game->fader->state = 3;
+        At(spot + 5.0f);
+        ASSERT_TRUE(hact->IsActiveOrReserved());
+        ASSERT_EQ(game->spotState, 3);
+        hact->m_state = eHActPlay;  // its set-up done, as the manager's own steps leave it
         At(spot + 20.0f);
         ASSERT_EQ(game->spotState, 1);
         EXPECT_TRUE(game->spotCompleted);
@@ -83,6 +108,7 @@ protected:
         EXPECT_FLOAT_EQ(hact->m_followedFrame, 16.0f);
     }
     CActionHActManager* hact = nullptr;
+    std::string tableBytes;
     float spot = 0.0f;
 };
 
@@ -114,25 +140,7 @@ TEST_F(KaraokeSpotStep, AHeatActionThatCannotStartGivesTheScreenBackUncounted) {
 // the screen stays white while the manager sets it up, and once it plays the screen fades back and the
 // performance counts.
 TEST_F(KaraokeSpotStep, AnAcceptedHeatActionHoldsTheWhiteScreenUntilItPlaysAndThenCounts) {
-    zelk_test::HActCsvSpec table;
-    zelk_test::HActCsvEntry entry;
-    entry.name = "MGM_20291";
-    entry.archiveNo = KaraokeSpotArchive(0, 0);
-    zelk_test::HActCsvActor actor;
-    actor.AnyKind();
-    actor.selector = 3;  // no fighter needed
-    entry.actors.push_back(actor);
-    table.entries.push_back(entry);
-    std::string bytes = zelk_test::write_hact_table(table);
-    ASSERT_TRUE(zelk_test::InstallHActTable(hact, bytes));
-    HACT::ResourceManager* resources = hact->GetResources();
-    resources->RequestArchive(entry.archiveNo);
-    HActArchiveSlot* slot = resources->FindSlot(entry.archiveNo);
-    ASSERT_NE(slot, nullptr);
-    slot->loader->loaded = true;  // resident
-    hact->m_state = eHActIdle;
-    hact->m_flags |= kHActFlagEnabled;
-
+    AcceptHeatAction(0, 0);
     game->zone = 2;
     game->songTime = spot - 1100.0f;
     At(spot - 990.0f);
@@ -218,6 +226,28 @@ TEST_F(KaraokeSpotStep, OnlyOwnVisitsAndTwoSongsOfTheFirstFreeVisitHaveASpotStep
         At(spot - 990.0f);
         EXPECT_EQ(game->spotState == 3, c.step) << c.context << " " << c.song;
     }
+}
+
+// A replay asks for its heat action only once the performance's vocal has its data in, so the two start
+// together.
+TEST_F(KaraokeSpotStep, AReplayWaitsForItsVocalToPlayBeforeAskingForTheHeatAction) {
+    AcceptHeatAction(0, 0);
+    game->flashbackContext = 0;
+    game->flashbackSong = 0;
+    game->FlashBackPlayEnter();
+    ASSERT_NE(game->spotVocal, -1);
+    sound.Find(game->spotVocal)->buffered = false;
+    Fade();
+    ASSERT_EQ(game->fader->state, 3);
+    for (int i = 0; i < 10; ++i) game->FlashBackPlayUpdate();
+    EXPECT_EQ(game->stateStep, 0);
+    EXPECT_FALSE(hact->IsActiveOrReserved());
+    EXPECT_EQ(game->fader->state, 3) << "the screen stays white while the vocal buffers";
+    sound.Find(game->spotVocal)->buffered = true;
+    game->FlashBackPlayUpdate();
+    EXPECT_EQ(game->stateStep, 1);
+    EXPECT_TRUE(hact->IsActiveOrReserved());
+    game->FlashBackPlayExit();
 }
 
 TEST_F(KaraokeSpotStep, HoldingTheSkipButtonEndsAReplay) {
