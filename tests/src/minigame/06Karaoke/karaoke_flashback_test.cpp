@@ -178,18 +178,30 @@ TEST_F(KaraokeGallery, AChosenPerformanceIsReplayedWithItsSpotVocalAndTheGallery
     game->layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
     ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutWindow));
     game->context = 15;
+    // The gallery's frames (its update, then the layouts' pass) until the list is open or the game moves on.
+    auto run = [&](int32_t listState) {
+        game->requested = eKaraokeStateCount;
+        for (int i = 0; i < 100 && game->requested == eKaraokeStateCount; ++i) {
+            if (game->flashback != nullptr && game->flashback->state == listState) return;
+            game->FlashBackUpdate();
+            zelk_test::CseProjects::Pump();
+            zelk_test::CseProjects::Frames(1);
+        }
+    };
     game->FlashBackEnter();
     ASSERT_NE(game->flashback, nullptr);
     game->flashback->ShowMask(1u << 31 | 1u << 28);  // performances 0 and 3
-    game->flashback->state = 1;
+    run(1);
+    ASSERT_NE(game->flashback, nullptr);
+    ASSERT_EQ(game->flashback->state, 1);
     KaraokeMenuInput in;
     in.down = true;
     game->flashback->Step(in);
     in = {};
     in.confirm = true;
     game->flashback->Step(in);
-    game->flashback->state = 3;
-    game->FlashBackUpdate();
+    run(-1);  // the list closes as its rows' closing animation ends
+    EXPECT_EQ(game->flashback, nullptr);
     EXPECT_EQ(game->requested, eKaraokeFlashBackPlay);
     EXPECT_EQ(game->flashbackContext, 0);
     EXPECT_EQ(game->flashbackSong, 10);
@@ -208,10 +220,17 @@ TEST_F(KaraokeGallery, AChosenPerformanceIsReplayedWithItsSpotVocalAndTheGallery
     game->FlashBackPlayExit();
     // Back in the gallery at the remembered row; cancelling returns to the menu and forgets it.
     game->FlashBackEnter();
+    ASSERT_NE(game->flashback, nullptr);
     EXPECT_EQ(game->flashback->cursor, 1);
-    game->flashback->cancelled = 1;
-    game->flashback->state = 3;
-    game->FlashBackUpdate();
+    game->flashback->ShowMask(1u << 31 | 1u << 28);
+    run(1);
+    ASSERT_NE(game->flashback, nullptr);
+    ASSERT_EQ(game->flashback->state, 1);
+    in = {};
+    in.cancel = true;
+    game->flashback->Step(in);
+    run(-1);
+    EXPECT_EQ(game->flashback, nullptr);
     EXPECT_EQ(game->requested, eKaraokeMainMenu);
     EXPECT_EQ(game->flashbackRow, 0);
     EXPECT_TRUE(game->returningToMenu);

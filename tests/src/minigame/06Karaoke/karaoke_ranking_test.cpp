@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "port/display_info_request.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -180,7 +187,7 @@ TEST_F(KaraokeBoardScreens, ANewRecordSignMarksAPerfectScoreOrANewBestAndNeverFr
     for (const Case& c : cases) {
         KaraokeCSERanking board(slot, c.fromMenu);
         for (int32_t i = 0; i < 10; ++i) board.SetRow(i, 15, 3, 990 - 10 * i, 0);
-        board.SetRow(c.row, 15, 3, c.score, c.fromMenu == 0 ? 1 : 0);
+        board.SetRow(c.row, 15, 3, c.score, 1);  // from the menu too: the menu alone keeps the sign away
         Open(board);
         EXPECT_EQ(board.newRecord != nullptr, c.sign) << c.row << " " << c.score;
         if (board.newRecord != nullptr) {
@@ -203,6 +210,148 @@ TEST_F(KaraokeBoardScreens, StoredRowsOutsideTheContextsAndSongsDrawAsEmptyRows)
     board.Draw();  // no table is indexed by the stored values
     EXPECT_EQ(board.objects[12]->m_animId, 9);  // nothing above
     EXPECT_EQ(board.objects[13]->m_animId, 1);
+}
+
+// A window layout whose nodes the ten best are drawn at stand apart: the track's corners, each row's anchor and
+// the row texts (group g, node n at (200 + 300 g, 100 + 40 n)).
+zelk_test::CsbProjectSpec BoardDrawProject() {
+    zelk_test::CsbProjectSpec project = zelk_test::KaraokeWindowProject();
+    auto replace = [&](int object, const std::vector<std::vector<std::pair<int, std::pair<float, float>>>>& groups) {
+        zelk_test::CsbObjectSpec spec;
+        spec.anims = project.objects[size_t(object)].anims;
+        for (zelk_test::CsbAnimSpec& anim : spec.anims) anim.tracks.clear();  // the nodes stay where they are put
+        for (size_t g = 0; g < groups.size(); ++g) {
+            zelk_test::CsbNodeSpec root;
+            root.kind = kCsbNodeGroup;
+            root.number = static_cast<uint8_t>(g);
+            spec.nodes.push_back(root);
+            const int16_t parent = static_cast<int16_t>(spec.nodes.size() - 1);
+            for (const auto& [number, at] : groups[g]) {
+                zelk_test::CsbNodeSpec node;
+                node.parent = parent;
+                node.number = static_cast<uint8_t>(number);
+                node.x = at.first;
+                node.y = at.second;
+                spec.nodes.push_back(node);
+            }
+        }
+        project.objects[size_t(object)] = spec;
+    };
+    replace(42, {{{2, {1100.0f, 100.0f}}, {3, {1140.0f, 500.0f}}}});
+    for (int i = 0; i < 7; ++i) replace(43 + i, {{{0x11, {40.0f + float(i), 90.0f + 40.0f * float(i)}}}});
+    std::vector<std::vector<std::pair<int, std::pair<float, float>>>> texts(3);
+    for (int g = 0; g < 3; ++g)
+        for (int n = 1; n <= 7; ++n) texts[size_t(g)].push_back({n, {200.0f + 300.0f * float(g), 100.0f + 40.0f * float(n)}});
+    replace(50, texts);
+    return project;
+}
+
+class KaraokeBoardDraw : public zelk_test::KaraokeTest {
+protected:
+    void SetUp() override {
+        KaraokeTest::SetUp();
+        MountData({}, {{"pjs_board_draw", BoardDrawProject()}});
+        pieces = zelk_test::write_par({{"2d_jm_scrollbar_karaoke_t.dds", zelk_test::small_dds(1), 0, -1},
+                                       {"2d_jm_scrollbar_karaoke_c.dds", zelk_test::small_dds(2), 0, -1},
+                                       {"2d_jm_scrollbar_karaoke_b.dds", zelk_test::small_dds(3), 0, -1}});
+        piecesMount = vqd::archive_mount("data/minigame/karaoke", pieces.data(), pieces.size(), 0,
+                                         vqd::kArchiveOnMemory);
+        ASSERT_NE(piecesMount, 0u);
+        graphics = std::make_unique<zelk_test::ScopedGraphics>(false);  // the scroll bar's pieces become textures
+        Brix::record_display_size(1280, 720);  // the layout page as it is
+        window = new CCSEObjAll("pjs_board_draw", 0);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*window));
+        zelk_test::CseProjects::Pump();
+        font.UpdatePages();
+        savedFont = g_pFont;
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = savedFont;
+        delete window;
+        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+        if (piecesMount != 0) vqd::archive_unmount(piecesMount);
+        KaraokeTest::TearDown();
+        graphics.reset();
+        Brix::display_size = savedDisplay;
+        Brix::display_aspect = savedDisplayAspect;
+    }
+    const Brix::display_size_values savedDisplay = Brix::display_size;
+    const float savedDisplayAspect = Brix::display_aspect;
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics;
+    std::string pieces;
+    uint32_t piecesMount = 0;
+    CFont font;  // the built-in face: the face files are not there
+    CFont* savedFont = nullptr;
+    CCSEObjAll* window = nullptr;
+};
+
+// Each shown row prints its name, song and score at its own three text nodes, a score of 1000 or more in the
+// record colour with a white shadow; the highlight sign sits at its row's anchor, and goes when its entry has
+// scrolled out of sight; the scroll bar's three pieces stand in the track at the scrolled position.
+TEST_F(KaraokeBoardDraw, RowsTextsTheHighlightSignAndTheScrollBarFollowTheRowsShown) {
+    struct Case {
+        const char* what;
+        int32_t top, highlighted, perfect;  // entries
+        int32_t signRow;                    // -1: hidden
+    } cases[] = {
+        {"top, sign on the last row", 0, 6, 5, 6},
+        {"scrolled, sign on a shown row", 3, 8, 9, 5},
+        {"scrolled past the sign", 3, 1, 8, -1},
+    };
+    for (const Case& c : cases) {
+        KaraokeCSERanking board(window->GetSlot(), 0);
+        for (int32_t i = 0; i < 10; ++i)
+            board.SetRow(i, 15, 3, i == c.perfect ? 1000 : 900 - 10 * i, i == c.highlighted ? 1 : 0);
+        board.Show();
+        for (int i = 0; i < 50 && board.state == 0; ++i) {
+            board.Step({});
+            zelk_test::CseProjects::Pump();
+        }
+        ASSERT_EQ(board.state, 1) << c.what;
+        KaraokeMenuInput down;
+        down.down = true;
+        for (int i = 0; i < c.top; ++i) board.Step(down);
+        ASSERT_EQ(board.top, c.top) << c.what;
+        board.objects[14]->SetHidden(1);  // no help texts after the rows
+        board.objects[16]->SetHidden(1);
+        const int32_t printsBefore = font.m_prints;
+        zelk_test::recording_context recorder;
+        board.Draw();
+        ASSERT_EQ(font.m_prints - printsBefore, 21) << c.what;  // seven rows of three texts
+
+        // The last eight prints: the song and score of row 4, then rows 5 and 6 whole.
+        for (int32_t k = font.m_prints - 8; k < font.m_prints; ++k) {
+            const int32_t print = k - printsBefore, row = print / 3, text = print % 3;
+            const CFont::PrintRecord& r = font.m_recent[k % 8];
+            EXPECT_EQ(r.x, 200 + 300 * text) << c.what << " row " << row << " text " << text;
+            EXPECT_EQ(r.y, 100 + 40 * (row + 1)) << c.what << " row " << row << " text " << text;
+            EXPECT_EQ(r.colour == 0xFF00FFFFu, c.top + row == c.perfect) << c.what << " row " << row;
+        }
+        EXPECT_EQ(font.m_edgeColour, c.top + 6 == c.perfect ? 0xFFFFFFFFu : 255u) << c.what;
+
+        CSEObj* sign = board.objects[15];
+        EXPECT_EQ(sign->IsHidden() != 0, c.signRow < 0) << c.what;
+        if (c.signRow >= 0) {
+            EXPECT_FLOAT_EQ(sign->m_x, 40.0f + float(c.signRow)) << c.what;
+            EXPECT_FLOAT_EQ(sign->m_y, 90.0f + 40.0f * float(c.signRow)) << c.what;
+        }
+
+        // Track 1100-1140 by 100-500: four positions of 100; the pieces (placed by their centres) 64 wide about
+        // x 1120, the caps 8 + 34 above and below the centre piece.
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(quads.size(), 3u) << c.what;
+        const float at = 150.0f + 100.0f * float(c.top);
+        const float centres[3] = {at - 8.0f - 34.0f, at, at + 8.0f + 34.0f};
+        const float heights[3] = {16.0f, 68.0f, 16.0f};
+        for (int i = 0; i < 3; ++i) {
+            const zelk_test::DrawnQuad& q = quads[size_t(i)];
+            EXPECT_NEAR((q.left() + q.right()) * 0.5f, 1120.0f, 1e-3f) << c.what << " piece " << i;
+            EXPECT_NEAR((q.top() + q.bottom()) * 0.5f, centres[i], 1e-3f) << c.what << " piece " << i;
+            EXPECT_NEAR(q.bottom() - q.top(), heights[i], 1e-3f) << c.what << " piece " << i;
+            EXPECT_NEAR(q.right() - q.left(), 64.0f, 1e-3f) << c.what << " piece " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -358,6 +358,37 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
     EXPECT_EQ(menu->m_karaokePrompt, 1);
 }
 
+// The song step reads the pad through the game's own listener and keeps only the four face buttons: a tap
+// pressed together with a shoulder button still hits its note.
+TEST_F(KaraokePrompt, ASongReadsItsFaceButtonsFromThePad) {
+    MiniGameKaraoke* singing = action->game;
+    zelk_test::KaraokeChartSpec spec;
+    zelk_test::KaraokeLineSpec line;
+    line.notes = {{0, 0.5f, 0.0f, 1}};  // a Circle tap half a second in
+    line.timings = {{24, 0, 1000}};
+    line.endMs = 1000;
+    spec.lines = {line};
+    const std::vector<uint8_t> chart = zelk_test::write_karaoke_chart(spec);
+    ParseKaraokeChart(chart.data(), chart.size(), *singing);
+    singing->PrepareScoring();
+    singing->backingStream = sound.PrepareStream("data/sound/stream/karaoke/song.adx");
+    singing->SingingEnter();
+    ASSERT_NE(singing->listener, nullptr);
+    ASSERT_EQ(singing->lineCount, 1u);
+    g_pInputDeviceManager->PreUpdate();  // the listener takes its place on the pad
+    g_pInputDeviceManager->PostUpdate();
+    sound.Find(singing->backingStream)->seconds = 0.5f;
+    pads[0].held = pads[0].pressed = 0x2u | 0x100u;
+    g_pInputDeviceManager->PreUpdate();
+    singing->SingingUpdate();
+    g_pInputDeviceManager->PostUpdate();
+    pads[0].held = pads[0].pressed = 0;
+    EXPECT_EQ(singing->pressedBits, 0x2u);
+    EXPECT_EQ(singing->heldBits, 0x2u);
+    EXPECT_EQ(singing->lines[0]->notes[0].grade, 4);
+    EXPECT_GT(singing->score, 0.0f);
+}
+
 // The select pause opens its menu whenever the game asks: the main menu asks on the select button only, so
 // its window stays usable, and no other state asks at all.
 TEST_F(KaraokePrompt, TheMainMenuAsksForTheSelectMenuOnlyOnTheSelectButton) {
