@@ -61,15 +61,12 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) At(game->songTime + 1000.0f / 60.0f);
     }
-    // The heat action of (context, song) in the manager's table with its archive resident: a request for it is
-    // taken.
-    void AcceptHeatAction(int32_t context, int32_t song) {
+    // A heat action in the manager's table with its archive resident: a request for it is taken.
+    void AcceptHeatAction(const char* name = "MGM_20291", int32_t archive = 20291) {
         zelk_test::HActCsvSpec table;
         zelk_test::HActCsvEntry entry;
-        char name[32];
-        ASSERT_TRUE(KaraokeSpotRequestName(context, song, name, sizeof name));
         entry.name = name;
-        entry.archiveNo = KaraokeSpotArchive(context, song);
+        entry.archiveNo = archive;
         zelk_test::HActCsvActor actor;
         actor.AnyKind();
         actor.selector = 3;  // no fighter needed
@@ -87,7 +84,7 @@ protected:
     }
     // The chance taken in the upper zone and the song's heat action asked for at the spot time and begun.
     void BeginPerformance() {
-        AcceptHeatAction(0, 0);
+        AcceptHeatAction();  // context 0, song 0
         game->zone = 2;
         game->songTime = spot - 1100.0f;
         At(spot - 990.0f);
@@ -140,7 +137,7 @@ TEST_F(KaraokeSpotStep, AHeatActionThatCannotStartGivesTheScreenBackUncounted) {
 // the screen stays white while the manager sets it up, and once it plays the screen fades back and the
 // performance counts.
 TEST_F(KaraokeSpotStep, AnAcceptedHeatActionHoldsTheWhiteScreenUntilItPlaysAndThenCounts) {
-    AcceptHeatAction(0, 0);
+    AcceptHeatAction();  // context 0, song 0
     game->zone = 2;
     game->songTime = spot - 1100.0f;
     At(spot - 990.0f);
@@ -231,7 +228,7 @@ TEST_F(KaraokeSpotStep, OnlyOwnVisitsAndTwoSongsOfTheFirstFreeVisitHaveASpotStep
 // A replay asks for its heat action only once the performance's vocal has its data in, so the two start
 // together.
 TEST_F(KaraokeSpotStep, AReplayWaitsForItsVocalToPlayBeforeAskingForTheHeatAction) {
-    AcceptHeatAction(0, 0);
+    AcceptHeatAction();  // context 0, song 0
     game->flashbackContext = 0;
     game->flashbackSong = 0;
     game->FlashBackPlayEnter();
