@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/heap.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
@@ -16,6 +17,12 @@ namespace zelk_test {
 inline bool InstallHActTable(HACT::ResourceManager* resources, std::string& bytes) {
     if (resources == nullptr || resources->table == nullptr) return false;
     CFileHActCsv* t = resources->table;
+    // The table's own read is settled first: marked loaded while it is still queued, the file manager
+    // would later complete it on a loader that may be gone by then.
+    t->CancelLoad();
+    t->WaitLoaded();
+    if (!t->externalBuffer && t->buffer != nullptr) vqd::heap_free(t->buffer);
+    t->buffer = nullptr;
     t->externalBuffer = true;
     t->buffer = bytes.data();
     t->size = uint32_t(bytes.size());

@@ -578,7 +578,6 @@ TEST_F(MassageRun, TheMassageLastsWhileItsRequestedHeatActionWaitsAndPlays) {
     Frame(game);
     EXPECT_EQ(game->m_state, 3) << "once it has ended the finish phase follows";
     EXPECT_EQ(game->m_outcome, kMssgRanToEnd);
-    zelk_test::CseProjects::Pump();  // the archive the load asked for is answered before the manager goes
 }
 
 TEST_F(MassageRun, TheStartAndFinishEffectsCarryTheirOwnLooks) {
