@@ -269,6 +269,8 @@ private:
     void UpdateOverlay();
     void CloseOverlay();
     void DrawScreens();
+    void DrawStateScreen();  // the current state's own screen (not while the overlay is open)
+    void DrawTableTexts();   // the captured counts, names, month, scores and option lamps
     void ShowTitleItems();
     void SetUpCamera();
     void FinishMatch();

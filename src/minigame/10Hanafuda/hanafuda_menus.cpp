@@ -274,6 +274,8 @@ void CHanafudaGame::StateRetry() {
 }
 
 void CHanafudaGame::DrawScreens() {
+    // The overlay takes the place of the current state's screen only: the table's counts, names, month,
+    // scores and lamps stay drawn under it.
     if (overlayOpen != 0) {
         if (overlayStage == 1) {
             screen->DrawOverlayMenu(overlayCursor);
@@ -282,8 +284,13 @@ void CHanafudaGame::DrawScreens() {
             screen->DrawPointsHeld();
             DrawBackHint();
         }
-        return;
+    } else {
+        DrawStateScreen();
     }
+    DrawTableTexts();
+}
+
+void CHanafudaGame::DrawStateScreen() {
     switch (state) {
         case kStateTitle:
             screen->DrawTitleMenu();
@@ -314,6 +321,9 @@ void CHanafudaGame::DrawScreens() {
             if (state >= kStateSpecialHand && state <= kStateNoCombination) DrawRoundScreens();
             break;
     }
+}
+
+void CHanafudaGame::DrawTableTexts() {
     if (state >= kStateDeal && state <= kStateMatchResult) table->DrawCapturedCounts();
     const bool atTable = state >= kStateDealerChoice && state <= kStateMatchResult;
     if (state == kStateTitle || state == kStateSettings || atTable) {

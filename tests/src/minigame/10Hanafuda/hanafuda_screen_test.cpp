@@ -463,6 +463,26 @@ TEST_F(HanafudaLaidOutScreens, TheSettingsLabelOfTheCurrentRowIsLitAndTheOthersA
         EXPECT_EQ(PrintsOf(label).at(0).colour, GetUiColor(3)) << "read-only lights every label: " << label;
 }
 
+// The overlay takes the place of the current state's screen only: under it the table's names, month and
+// scores are drawn as before.
+TEST_F(HanafudaLaidOutScreens, TheTablesNamesMonthAndScoresStayDrawnUnderTheOverlay) {
+    for (int32_t f = 0; f < 40 && game->state != kStateTitle; ++f) {
+        zelk_test::CseProjects::Pump();
+        Frame();
+    }
+    ASSERT_NE(game->screen->Item(0, kItemName0), nullptr) << "the layouts are bound";
+    game->state = 14;
+    game->round = 3;
+    Frame(kMenuButton);
+    ASSERT_EQ(game->overlayOpen, 1);
+    ASSERT_EQ(game->overlayStage, 1);
+    font.m_prints = 0;
+    game->Draw(22);
+    EXPECT_EQ(PrintsOf(game->playerName).size(), 1u) << "the player's name plate";
+    EXPECT_EQ(PrintsOf("三月").size(), 1u) << "the round's month";
+    EXPECT_EQ(PrintsOf("0点").size(), 2u) << "both match scores";
+}
+
 TEST_F(HanafudaLaidOutScreens, TheResultsVerdictIsWarmForAWinAndCoolForALossOrATie) {
     struct Case {
         int32_t score0, score1;
