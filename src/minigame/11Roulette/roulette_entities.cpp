@@ -20,8 +20,6 @@ namespace mng_roulette {
 namespace {
 namespace roulette_entities {
 
-constexpr uint16_t kOpaqueParts = 0x11;
-constexpr uint16_t kSortGroups[3] = {0x22, 0x44, 0x08};
 constexpr float kOrigin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 void DrawPartsWith(IStagePartMesh* mesh, uint16_t bits) {
@@ -140,7 +138,8 @@ void CStagePartsRouletteGeometry::DrawOpaque() {
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
-    roulette_entities::DrawPartsWith(mesh, roulette_entities::kOpaqueParts);
+    // Each part with its own material, as the luminance pass draws them.
+    StagePartsDrawMaterialGroups(mesh, kStagePartsOpaqueGroup, 1);
 }
 
 void CStagePartsRouletteGeometry::DrawSort() {
@@ -150,11 +149,9 @@ void CStagePartsRouletteGeometry::DrawSort() {
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
-    int32_t mode = 1;
-    for (uint16_t group : roulette_entities::kSortGroups) {
-        StagePartsSetColorWriteMode(mode++);
-        roulette_entities::DrawPartsWith(mesh, group);
-    }
+    // Translucent, additive and the rest, each group with its blend and colour-write modes and every part
+    // with its own material; the default colour writes come back for whoever draws next.
+    StagePartsDrawMaterialGroups(mesh, kStagePartsSortGroups, 3);
     StagePartsSetColorWriteMode(0);
 }
 

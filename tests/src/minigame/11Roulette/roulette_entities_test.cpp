@@ -69,6 +69,39 @@ TEST(RouletteEntities, APieceDrawsItsMeshInSevenPassesInTheNodesOrder) {
     marker.ReleaseAttachments();
 }
 
+// The state words of one pass's draw through the piece's node of that mask: blend and colour-write modes,
+// materials bound and items drawn, in order.
+std::string StateOfPass(CRouletteEntity& piece, uint32_t mask) {
+    const KeepShadowValues keep;
+    PartsDrawRecorder rec;
+    for (auto* n = piece.Renderers().first(); n != nullptr; n = n->next)
+        if (n->element->GetPassMask() == mask) n->element->DrawBody();
+    std::string out;
+    for (const std::string& e : rec.Events()) {
+        const std::string name = e.substr(0, e.find(':'));
+        if (name == "blend" || name == "colorwrite" || name == "material" || name == "texture" || name == "items")
+            out += (out.empty() ? "" : " ") + e;
+    }
+    return out;
+}
+
+TEST(RouletteEntities, TheLitPassesBindEachPartsMaterialAndEachGroupsBlendState) {
+    PartsWorld world;
+    // Parts: opaque, translucent, additive, the last sorted kind, opaque textured, translucent textured,
+    // additive textured.
+    world.AddMesh(kRouletteCursorMesh, PartsTestMesh::WithMaterials({0x01, 0x02, 0x40, 0x08, 0x10, 0x20, 0x04}));
+    CRouletteEntityCursor cursor;
+    // Whatever an earlier draw left set must not carry over.
+    StagePartsSetBlendMode(1);
+    StagePartsSetColorWriteMode(3);
+    EXPECT_EQ(StateOfPass(cursor, 0x400), "blend:0 colorwrite:0 material:0 items:0 material:4 items:4");
+    EXPECT_EQ(StateOfPass(cursor, 0x1000),
+              "blend:0 colorwrite:1 material:1 items:1 material:5 items:5 "
+              "blend:1 colorwrite:3 material:2 items:2 material:6 items:6 "
+              "blend:1 colorwrite:2 material:3 items:3 colorwrite:0");
+    cursor.ReleaseAttachments();
+}
+
 TEST(RouletteEntities, VisibilityAndEnablingDecideWhichPassesDraw) {
     struct Case {
         int32_t visible, enabled;
