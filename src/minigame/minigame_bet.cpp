@@ -25,7 +25,7 @@ constexpr int32_t kSoundCategory = 18;
 constexpr int32_t kTurnPageActionId = 97;
 constexpr uint16_t kLayoutOrder = 0x4000;
 constexpr uint32_t kLeft = 0x40000000u, kRight = 0x80000000u, kUp = 0x10000000u, kDown = 0x20000000u;
-constexpr int32_t kRepeatDelay = 30, kRepeatInterval = 2;
+constexpr int32_t kRepeatDelay = 30;
 constexpr uint32_t kLockedColour = 0xFF646464u;
 constexpr int32_t kIdleColour = 1000, kConfirmedColour = 1001;
 constexpr int32_t kTextAlign = kFontAlignRight | kFontAlignBottom;  // 36
@@ -176,8 +176,8 @@ void CActionMinigameBet::Edit(const PadButtonState* pad) {
             m_cursor = place;
         }
     }
-    const auto repeat = [pad](uint32_t mask) {
-        return pad != nullptr && pad->GetRepeat(mask, kRepeatDelay, kRepeatInterval) != 0;
+    const auto repeat = [this, pad](uint32_t mask) {
+        return pad != nullptr && pad->GetRepeat(mask, minigame_bet::kRepeatDelay, m_repeatInterval) != 0;
     };
     const bool wheelUp = mouseOn && mouse->WheelUp() != 0.0f;
     const bool wheelDown = mouseOn && mouse->WheelDown() != 0.0f;

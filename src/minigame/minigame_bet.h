@@ -33,6 +33,9 @@ constexpr int32_t kMinigameBetPlaces = 8;
 constexpr int32_t kMinigameBetHighestMaximum = 99999999;
 constexpr int32_t kMinigameBetDefaultMaximum = 98765432;
 
+// Frames between the repeats of a held direction, unless the caller sets its own.
+constexpr int32_t kMinigameBetRepeatInterval = 2;
+
 // Menu cues.
 constexpr uint32_t kMinigameBetCancelCue = 0x10000;
 constexpr uint32_t kMinigameBetCursorCue = 0x10001;
@@ -85,6 +88,8 @@ public:
     int32_t m_options[2] = {};
     int32_t m_closeDelay = 0;
     int32_t m_countdown = 0;
+    // Frames between the repeats of a held direction once it has been held 30 frames.
+    int32_t m_repeatInterval = kMinigameBetRepeatInterval;
 
 private:
     void Edit(const struct PadButtonState* pad);

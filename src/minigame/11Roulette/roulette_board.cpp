@@ -201,6 +201,14 @@ bool NearestCell(InputMouse* mouse, const MouseCell* cells, int32_t count, int32
     return true;
 }
 
+// A held direction in the stake window repeats every 0.05 of a second's worth of frames at 60 per second,
+// counted in whole multiples of the frame rate (3 frames; the pad scales it to the running rate itself).
+int32_t StakeRepeatInterval() {
+    int32_t factor = static_cast<int32_t>(g_FrameRateRatio);
+    if (factor == 0) factor = 1;
+    return static_cast<int32_t>(static_cast<float>(60 / factor) * 0.05f);
+}
+
 }  // namespace roulette_board
 }  // namespace
 
@@ -1041,6 +1049,7 @@ void CRouletteTaskLayout::OpenStake() {
     window->SetLabels(kBetHeldLabel, kBetStakeLabel);
     window->m_minimum = 0;
     window->m_staked = current;
+    window->m_repeatInterval = roulette_board::StakeRepeatInterval();
     window->m_betFlags = kMinigameBetFrameShown | kMinigameBetCommit | kMinigameBetLive | kMinigameBetConfirmCue;
     chipsAtStake = ChipsHeld();
     window->Setup(maximum, kChipCounter, initial);

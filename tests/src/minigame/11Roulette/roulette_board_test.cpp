@@ -843,6 +843,31 @@ TEST_F(RouletteBoardChips, EachStakeStartsAtTheUnitsPlace) {
     EXPECT_EQ(window->m_value, 121) << "up adds a unit";
 }
 
+// Held up in the stake window, the amount climbs once on the press and, after the hold delay, once every
+// third frame.
+TEST_F(RouletteBoardChips, AHeldDirectionInTheStakeWindowRepeatsEveryThirdFrame) {
+    GiveChips(5000 - Chips());
+    PadBoard p;
+    CActionMinigameBet* window = roulette_test::StakeWindowWithLayout();
+    ASSERT_NE(window, nullptr);
+    auto frame = [&p](uint32_t buttons) { p.Frame(buttons); };
+    p.board.cursorRow = 10, p.board.cursorColumn = 10;
+    p.Frame(mng_billiard::BilliardDecideMask());
+    for (int f = 0; f < 5 && !p.board.IsInState(&CRouletteTaskLayout::StakeWait); ++f) p.Frame(0);
+    ASSERT_TRUE(p.board.IsInState(&CRouletteTaskLayout::StakeWait));
+    ASSERT_NE(window->m_betFlags & kMinigameBetOpen, 0u);
+    std::vector<int> steps;
+    for (int held = 1; held <= 45; ++held) {
+        const int32_t before = window->m_value;
+        roulette_test::StakeWindowFrame(*window, kPadMenuUp, frame);
+        if (window->m_value != before) steps.push_back(held);
+    }
+    ASSERT_GE(steps.size(), 3u) << "the press and at least two repeats";
+    EXPECT_EQ(steps[0], 1) << "the press itself";
+    EXPECT_GE(steps[1], 30) << "nothing before the hold delay";
+    for (size_t i = 2; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 3) << "repeat " << i;
+}
+
 // Once the player has confirmed, the window shows the stake for its close delay: the cancel button pressed in
 // those frames does not take it back.
 TEST_F(RouletteBoardChips, ACancelDuringTheCloseDelayKeepsTheConfirmedStake) {
