@@ -119,13 +119,15 @@ void CRouletteTaskRule::PageInput() {
         SetState(&CRouletteTaskRule::ClosePicture);
         return;
     }
+    // The pages turn only once their pictures have arrived.
+    if (!live->IsLoaded()) return;
     if (in->IsPressed(kRulePadLeft) != 0) live->TurnBack();
     else if (in->IsPressed(kRulePadRight) != 0) live->TurnForward();
 }
 
 void CRouletteTaskRule::ClosePicture() {
-    // A page still turning finishes first.
-    if (CActionTurnPage* live = LiveViewer(); live != nullptr && live->TurnDir() != 0) return;
+    // A viewer still loading its pictures, or with a page still turning, finishes that first.
+    if (CActionTurnPage* live = LiveViewer(); live != nullptr && (!live->IsLoaded() || live->TurnDir() != 0)) return;
     DropViewer();
     SetStateNow(&CRouletteTaskRule::ShowMenu);
 }

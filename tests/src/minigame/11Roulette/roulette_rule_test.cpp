@@ -72,7 +72,7 @@ protected:
         Frame();
         scene->taskList->Draw(22);
         // The page viewer is an action of its own, stepped by the action manager after the table.
-        if (files != nullptr) {
+        if (files != nullptr && !filesHeld) {
             files->WaitAll();
             files->Update();
         }
@@ -110,6 +110,8 @@ protected:
     std::unique_ptr<zelk_test::RootedAccess> access;
     vqd::isl_file_access* previousAccess = nullptr;
     CFileManager* files = nullptr;
+    // While set, the files asked for do not arrive.
+    bool filesHeld = false;
     mng_billiard::CBilliardInput pad;
     CRouletteTaskGame* game = nullptr;
     CRouletteTaskLayout* board = nullptr;
@@ -206,6 +208,35 @@ TEST_F(RouletteRules, LeftAndRightTurnThePicturesPagesButNotPastEitherEnd) {
         EXPECT_EQ(viewer->PageIndex(), c.page) << c.what;
         EXPECT_TRUE(board->ruleTask->IsInState(&CRouletteTaskRule::PageInput)) << c.what << ": the picture stays";
     }
+}
+
+// While the pictures are still on their way the pages do not turn, and leaving waits for them: the viewer
+// is not torn down under its loads.
+TEST_F(RouletteRules, APictureStillLoadingNeitherTurnsNorClosesUntilItHasArrived) {
+    OpenAtBetting();
+    ReadPicturesFromFolder();
+    filesHeld = true;
+    Step(kBoardPadRules);
+    ASSERT_TRUE(Choose(2));  // the strategy topic: three pages
+    CRouletteTaskRule* rule = board->ruleTask;
+    for (int f = 0; f < 5 && !rule->IsInState(&CRouletteTaskRule::PageInput); ++f) Step(0);
+    ASSERT_TRUE(rule->IsInState(&CRouletteTaskRule::PageInput));
+    auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_FALSE(viewer->IsLoaded());
+
+    Step(kRulePadRight);
+    EXPECT_EQ(viewer->TurnDir(), 0) << "no turn before the pages have arrived";
+    Step(mng_billiard::BilliardCancelMask());
+    for (int f = 0; f < 10; ++f) Step(0);
+    EXPECT_TRUE(rule->IsInState(&CRouletteTaskRule::ClosePicture));
+    EXPECT_EQ(GetActionById(kTurnPageActionId), viewer) << "the loading viewer stays";
+
+    filesHeld = false;
+    for (int f = 0; f < 30 && !rule->IsInState(&CRouletteTaskRule::WaitMenu); ++f) Step(0);
+    EXPECT_TRUE(rule->IsInState(&CRouletteTaskRule::WaitMenu)) << "closed once loaded, back at the menu";
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr);
+    EXPECT_EQ(rule->viewer, nullptr) << "the task let go of the viewer";
 }
 
 TEST_F(RouletteRules, TheMousesSecondButtonLeavesThePictureForTheMenu) {
