@@ -145,6 +145,42 @@ TEST_F(RouletteMessage, TheTextIsDrawnAsItStandsAndNotUnderAnOverlayWindow) {
     EXPECT_EQ(font.m_prints, before + 1) << "a closed window draws no text";
 }
 
+// The text stands 12 pixels under the talk window's text origin, white, faded with the window's reveal, at
+// priority 20480: hidden while the frame is still opening, whole once it stands.
+TEST_F(RouletteMessage, TheTextStandsUnderTheTalkWindowsTextOriginWithItsRevealAndPriority) {
+    message->Open();
+    message->Show({"abc", 0});
+    Frame();
+    message->Complete();
+    zelk_test::CseProjects::Pump();
+    talk->Update();
+    talk->PostUpdate();
+    struct Case {
+        const char* what;
+        bool steady;
+        int32_t alpha;
+    } cases[] = {{"opening", false, 0}, {"standing", true, 255}};
+    for (const Case& c : cases) {
+        // The layout's steady animation follows the opening one.
+        if (c.steady) talk->layout->GetObj(0)->SetAnim(1, 0);
+        float x = 0.0f, y = 0.0f, width = 0.0f, ratio = -1.0f;
+        talk->GetTextArea(&x, &y, &width, &ratio);
+        ASSERT_NE(y, 0.0f) << c.what << ": the layout places the text";
+        font.m_x = font.m_y = -1;
+        font.m_alpha = -7;
+        font.m_colour = 0;
+        font.m_z = 0.0f;
+        const int32_t before = font.m_prints;
+        tasks.Draw(22);
+        ASSERT_EQ(font.m_prints, before + 1) << c.what;
+        EXPECT_EQ(font.m_x, int32_t(x)) << c.what;
+        EXPECT_EQ(font.m_y, int32_t(y) + 12) << c.what;
+        EXPECT_EQ(font.m_alpha, c.alpha) << c.what;
+        EXPECT_EQ(font.m_colour, 0xFFFFFFFFu) << c.what;
+        EXPECT_FLOAT_EQ(font.m_z, 20480.0f) << c.what;
+    }
+}
+
 TEST_F(RouletteMessage, OpeningAnOpenWindowOrClosingAClosedOneSendsNothing) {
     message->Close();
     EXPECT_EQ(Commands(eMessageClose), 0);
