@@ -396,8 +396,24 @@ TEST_F(RouletteGame, AnItemFromThePresentWindowForcesTheResult) {
     ASSERT_TRUE(game->board->IsInState(&CRouletteTaskLayout::ItemChosen)) << "the present window is open";
     ASSERT_NE(service->shopWindow, nullptr);
     EXPECT_EQ(service->shopWindow->drawOrder, 0x3000) << "the window draws at the table's item-window order";
-    service->m_shopItems[0] = 479;
-    service->m_shopItemCount = 1;
+    // While the window is up the frame loop holds the table (the window puts the game in menu mode): the
+    // board waits for the player's choice.
+    CMsgShopBase* window = service->shopWindow;
+    manager.RunFrame();
+    manager.RunFrame();
+    ASSERT_EQ(service->shopWindow, window) << "the window is still up";
+    EXPECT_TRUE(game->board->IsInState(&CRouletteTaskLayout::ItemChosen)) << "the board waits";
+    EXPECT_EQ(scene->options[kRouletteOptionForcedOutcome], 0);
+    // The window records item 479 as handed over, as its transaction does, and closes.
+    ShopRow* rows = window->AllocateRows(1);
+    ASSERT_NE(rows, nullptr);
+    rows[0].itemId = 479;
+    rows[0].count = 1;
+    rows[0].order = 1;
+    window->rowCount = 1;
+    window->ExecuteTransaction();
+    service->CloseShop();
+    for (int f = 0; f < 3; ++f) manager.RunFrame();
     for (int f = 0; f < 20 && !game->board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
     EXPECT_EQ(scene->options[kRouletteOptionForcedOutcome], 2);
     game->board->EndBettingByPlayer();
