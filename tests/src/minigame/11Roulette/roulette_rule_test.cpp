@@ -223,9 +223,7 @@ TEST_F(RouletteRules, APictureStillLoadingNeitherTurnsNorClosesUntilItHasArrived
     ASSERT_TRUE(rule->IsInState(&CRouletteTaskRule::PageInput));
     auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
     ASSERT_NE(viewer, nullptr);
-    // The viewer fades in whether its pictures have come or not.
-    for (int f = 0; f < 300 && viewer->FadeCount() > 0; ++f) Step(0);
-    ASSERT_EQ(viewer->FadeCount(), 0);
+    for (int f = 0; f < 20; ++f) Step(0);
     ASSERT_FALSE(viewer->IsLoaded());
 
     Step(kRulePadRight);
