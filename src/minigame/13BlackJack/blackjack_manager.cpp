@@ -437,10 +437,12 @@ void CBJManager::ShortcutKeys() {
 }
 
 void CBJManager::OpenOverlay(uint32_t overlay) {
+    // The overlay only takes the place of the pending state: the entry flag a handler has just set is left as
+    // it is, so a state asked for on this very frame still runs its entry work once the overlay hands back.
+    // The overlays know their own first frame from their open flags.
     savedState = nextState != 0 ? uint32_t(nextState) : state;
     talk->HideWindow();
     nextState = int32_t(overlay);
-    firstFrame = 1;
 }
 
 // ---- the states
@@ -880,7 +882,7 @@ void CBJManager::StateLeave() {
 }
 
 void CBJManager::StateRulePages() {
-    if (Entry()) {
+    if (rulesOpen == 0) {
         rulePages->Open();
         rulesOpen = 1;
         return;
@@ -901,7 +903,7 @@ void CBJManager::StateRulePages() {
 }
 
 void CBJManager::StateUseItem() {
-    if (Entry()) {
+    if (itemWindowOpen == 0) {
         OpenItemWindow();
         itemWindowOpen = 1;
         hud->SaveAndDropAll();

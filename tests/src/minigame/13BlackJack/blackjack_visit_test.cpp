@@ -208,8 +208,9 @@ protected:
         for (int i = 0; i < 40 && table()->human->window.closing != 0; ++i) Frame();
         Frame();
     }
-    // The human stakes the amount on the stake window when its seat bets.
-    void StakeWhenAsked(int32_t amount) {
+    // The human stakes the amount on the stake window when its seat bets; with playOut, the frames run on until
+    // the last seat has bet.
+    void StakeWhenAsked(int32_t amount, bool playOut = true) {
         for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
         ASSERT_EQ(table()->humanBetting, 1u);
         ChooseBet();
@@ -223,7 +224,7 @@ protected:
         for (int i = 0; i < 20 && w->m_value < amount; ++i) Tap(kPadMenuUp);
         ASSERT_EQ(w->m_value, amount);
         Frame(1u << ConfirmButtonIndex);
-        for (int i = 0; i < 120 && table()->state == bj::BJ_STATE_BETTING; ++i) Frame();
+        for (int i = 0; i < 120 && playOut && table()->state == bj::BJ_STATE_BETTING; ++i) Frame();
     }
     // The next cards out of the shoe, in order.
     void NextCards(const std::vector<int32_t>& ranks) {
@@ -644,6 +645,56 @@ TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItB
     EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
     EXPECT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
     EXPECT_EQ(table()->charm, uint32_t(bj::kBJCharmNone));
+}
+
+// The rules button pressed on the very frame a state asks for its successor: the rule pages come back to that
+// successor, which still runs its entry work (the deal deals, the settlement pays).
+TEST_F(BlackjackVisit, RulePagesOpenedAsAStateAsksForItsSuccessorLeaveThatSuccessorItsEntryWork) {
+    struct Case {
+        const char* name;
+        uint32_t pending;  // the state asked for on the frame the button is pressed
+    };
+    const Case kCases[] = {{"the last bet ends", bj::BJ_STATE_DEAL}, {"the dealer finishes", bj::BJ_STATE_SETTLE}};
+    for (const Case& c : kCases) {
+        visited.clear();
+        save.SetCounterFor(1, 5000, 4);
+        Enter();
+        if (HasFatalFailure()) return;
+        menuAnswers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuChallenge] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING)) << c.name;
+        // Seats 0, 1, the human, 3, 4 and the dealer, twice: the human stands on 20, the dealer on 17.
+        NextCards({T, T, T, T, T, 7, T, T, K, T, T, T});
+        StakeWhenAsked(300, false);
+        if (HasFatalFailure()) return;
+        // Pressed only on a frame whose handler is bound to ask for the successor: the last seat's bet takes one
+        // frame, and a dealer who has finished with no talk open goes to the settlement.
+        auto asking = [&] {
+            const bj::CBJManager& t = *table();
+            if (c.pending == bj::BJ_STATE_DEAL) return t.state == bj::BJ_STATE_BETTING && t.seats->current == bj::kBJSeatCount - 1;
+            return t.state == bj::BJ_STATE_DEALER_PLAY && t.stepDone != 0 && !t.talk->IsOpen();
+        };
+        bool opened = false;
+        for (int32_t i = 0; i < 3000 && !opened && table()->state != bj::BJ_STATE_ASK_CONTINUE; ++i) {
+            Frame(asking() ? 0x4 : 0);
+            opened = table()->nextState == int32_t(bj::BJ_STATE_RULE_PAGES);
+        }
+        ASSERT_TRUE(opened) << c.name;
+        EXPECT_EQ(table()->savedState, c.pending) << c.name;
+        Frame();
+        ASSERT_EQ(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES)) << c.name;
+        Frame(1u << CancelButtonIndex);
+        ASSERT_EQ(table()->state, c.pending) << c.name;
+        if (c.pending == bj::BJ_STATE_DEAL) {
+            ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD, 300)) << c.name;
+            for (int32_t s = 0; s < bj::kBJSeatCount; ++s)
+                EXPECT_EQ(table()->seats->PlayerAt(s)->hands[0].count, 2u) << c.name << ", seat " << s;
+            EXPECT_EQ(table()->dealer->hand->count, 2u) << c.name;
+        }
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE)) << c.name;
+        EXPECT_EQ(save.GetCounter(1), 5300) << c.name << ": 20 beats 17 and the stake is paid at 1 to 1";
+        manager.DestroyAll();
+    }
 }
 
 TEST_F(BlackjackVisit, TheTablePassSetsTheCasinoSunAndTheLightFromAbove) {
