@@ -57,8 +57,9 @@ void HudDigits(CSEObj* o, uint32_t tens, uint32_t ones, uint32_t value) {
     o->SetNodePattern(tens, float(value / 10));
     o->SetNodePattern(ones, float(value % 10));
 }
-// Brought out of its layout's hidden, held start: unhidden, no longer held (a held title would never reach its
-// end, and the duel waits for it) and no longer running through pauses.
+// Brought out of its layout's hidden start: unhidden and no longer running through pauses. Layout A's objects
+// are stopped at their leaving animation; the title, banner and result objects of the other two layouts stay held
+// at the start of their animation until they are raised, so that none of them plays before its time.
 void HudInitObject(CSEObj* o, bool layoutA) {
     if (o == nullptr) return;
     if (layoutA) {
@@ -66,7 +67,13 @@ void HudInitObject(CSEObj* o, bool layoutA) {
         o->Stop();
     }
     o->SetHidden(0);
-    o->m_flags &= ~(kHudPlayRunPaused | kHudPlayHeld);
+    o->m_flags &= ~kHudPlayRunPaused;
+}
+// Starts a held object's animation 0 and lets its time run.
+void HudRelease(CSEObj* o) {
+    if (o == nullptr) return;
+    o->SetAnim(0, 0);
+    o->m_flags &= ~kHudPlayHeld;
 }
 uint32_t HudAnimEnd(const CSEObj* o) {
     if (o == nullptr || o->m_record == nullptr) return 0;
@@ -188,7 +195,8 @@ void CBJTableHud::ShowCourse(int32_t course, uint32_t bit) {
     courseNode = course >= 0 && course < 4 ? kHudCourseNodes[course] : 0;
 }
 
-void CBJTableHud::StartDuelTitle() { HudAnim(objects[17], 0); }
+// A held title would never reach its end, and the duel waits for it.
+void CBJTableHud::StartDuelTitle() { HudRelease(objects[17]); }
 
 int32_t CBJTableHud::DuelTitleDone() {
     CSEObj* title = objects[17];
@@ -300,7 +308,7 @@ void CBJTableHud::Update() {
                 o[3]->SetHidden(0);
                 for (uint32_t node = 0x30001; node <= 0x30003; ++node) o[3]->SetNodeHidden(node, node != courseNode);
             }
-            HudAnim(o[20], 0);
+            HudRelease(o[20]);
             HudAnim(o[3], 0);
             raiseWord &= ~kHudCourse;
         }

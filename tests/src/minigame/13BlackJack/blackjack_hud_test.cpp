@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -246,6 +247,46 @@ TEST_F(BlackjackHud, TheResultBannerRestartsItsObjectsAndEndsAfterObjectFoursAni
         }
         EXPECT_EQ(n, 10) << "object 4's animation is 10 frames";
     }
+}
+
+// The duel title, the course banner's second part and the result banners wait, held at the start of their
+// animation, until they are raised; raising one sets its time running and leaves the others still.
+TEST_F(BlackjackHud, TheTitleAndBannersStayHeldUntilRaisedAndPlayOnceRaised) {
+    Ready();
+    auto still = [&](int i) {
+        CSEObj* o = hud.objects[i];
+        return (o->m_flags & kCseHeld) != 0 && o->m_time == 0.0f;
+    };
+    zelk_test::CseProjects::Frames(3);
+    for (int i = 17; i <= 30; ++i) {
+        EXPECT_FALSE(hud.objects[i]->IsHidden()) << i;
+        EXPECT_TRUE(still(i)) << i << " played before it was raised";
+    }
+    struct Case {
+        const char* raise;
+        std::vector<int> plays;
+    };
+    const Case kCases[] = {{"the won banner", {21, 24}}, {"the duel title", {17}}, {"the course banner", {20}},
+                           {"the lost banner", {22}}, {"the tied banner", {27}}};
+    std::vector<int> raised;
+    for (const Case& c : kCases) {
+        const std::string r = c.raise;
+        if (r == "the duel title") hud.StartDuelTitle();
+        else if (r == "the course banner") hud.ShowCourse(1, bj::kHudCourse);
+        else hud.ShowResult(r == "the won banner" ? 0 : r == "the lost banner" ? 1 : 2);
+        hud.Update();
+        zelk_test::CseProjects::Frames(3);
+        raised.insert(raised.end(), c.plays.begin(), c.plays.end());
+        for (int i : c.plays) {
+            EXPECT_EQ(hud.objects[i]->m_flags & kCseHeld, 0u) << c.raise << " " << i;
+            EXPECT_GT(hud.objects[i]->m_time, 0.0f) << c.raise << " " << i;
+        }
+        for (int i = 17; i <= 30; ++i) {
+            const bool wasRaised = std::find(raised.begin(), raised.end(), i) != raised.end();
+            EXPECT_TRUE(wasRaised || still(i)) << c.raise << " " << i;
+        }
+    }
+    EXPECT_EQ(hud.DuelTitleDone(), 1) << "the raised title ran to its end";
 }
 
 // ---- layouts that hold more or fewer objects than the table knows
