@@ -40,6 +40,8 @@ extern const BJVec4 kDealerRevealOffset3;
 extern const BJVec4 kDealArcRadius;
 
 constexpr int32_t kBJSeatCount = 5;
+// The action the table's windows (stake window, rule pages) hang under: they go and pause with it.
+constexpr int32_t kBJMinigameParentId = 1;
 constexpr float kBJDealerAngle = 20.0f;
 // Seat i sits at 23 * i - 46 degrees.
 constexpr float BJSeatAngle(int32_t seat) { return 23.0f * float(seat) - 46.0f; }

@@ -6,6 +6,7 @@
 #include "src/action/action_turn_page.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/13BlackJack/blackjack_command_window.h"
+#include "src/minigame/13BlackJack/blackjack_constants.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace mng_blackjack {
@@ -105,7 +106,7 @@ CActionTurnPage* RulePages::Viewer() { return dynamic_cast<CActionTurnPage*>(Get
 
 void RulePages::Open() {
     if (handle == 0 && g_pActionManager != nullptr) {
-        if (CreateAction(kTurnPageActionId, nullptr) != nullptr) handle = 1;
+        if (CreateAction(kTurnPageActionId, GetActionById(kBJMinigameParentId)) != nullptr) handle = 1;
     }
     if (CActionTurnPage* viewer = Viewer()) viewer->Setup(1, 1, 640.0f, 360.0f, 1024.0f, 512.0f, kRulePicturePrefix, 4, 0, 1, 0);
 }

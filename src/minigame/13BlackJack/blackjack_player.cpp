@@ -36,7 +36,7 @@ CPlayer::CPlayer(int32_t protagonistIndex) : protagonist(protagonistIndex) {
 
 int32_t CPlayer::Setup() {
     if (window.CreateWindows() == 0) return 0;
-    if (g_pActionManager != nullptr && BJStakeWindow() == nullptr) CreateAction(kMinigameBetActionId, nullptr);
+    if (g_pActionManager != nullptr && BJStakeWindow() == nullptr) CreateAction(kMinigameBetActionId, GetActionById(kBJMinigameParentId));
     voiceHandle = 0xFFFFFFFFu;
     const int32_t counter = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kBJChipsCounter) : 0;
     chips.SetHeld(counter > 0 ? uint32_t(counter) : 0);

@@ -697,6 +697,26 @@ TEST_F(BlackjackVisit, RulePagesOpenedAsAStateAsksForItsSuccessorLeaveThatSucces
     }
 }
 
+// The stake window and the rule pages hang under the minigame's parent action: they pause with it and go with
+// it when the minigame's mission ends, rather than outliving the table.
+TEST_F(BlackjackVisit, TheStakeWindowAndTheRulePagesHangUnderTheMinigamesParent) {
+    CActionBase* parent = CreateAction(bj::kBJMinigameParentId, nullptr);
+    ASSERT_NE(parent, nullptr);
+    Enter();
+    ASSERT_NE(StakeWindow(), nullptr);
+    EXPECT_EQ(StakeWindow()->GetParent(), parent);
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    Frame(0x4);
+    Frame();
+    ASSERT_EQ(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES));
+    CActionBase* viewer = GetActionById(kTurnPageActionId);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetParent(), parent);
+    parent->DestroyNow();
+    EXPECT_EQ(StakeWindow(), nullptr);
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr);
+}
+
 TEST_F(BlackjackVisit, TheTablePassSetsTheCasinoSunAndTheLightFromAbove) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
     ASSERT_NE(lights, nullptr);
