@@ -96,11 +96,12 @@ uint32_t CPlayerBase::SplitHand(CCard* forHand1, CCard* forHand0) {
     CCard* second = h0.RemoveLastCard();
     CCard* first = h0.RemoveLastCard();
     const float heading = layout != nullptr ? layout->heading : 0.0f;
-    // Each card of the pair slides to its own row at once, keeping how it lies.
+    // Each card of the pair slides to its own row at once, keeping how it lies; only its swing goal is the seat's
+    // heading.
     auto slide = [&](CCard* card, int32_t row, CHand& hand) {
         if (card == nullptr) return;
         card->Prepare(kPhaseTravel, card->kind, card->pitch, card->yaw, card->roll);
-        card->yawGoal = heading;
+        card->swingYawGoal = heading;
         if (layout != nullptr) {
             layout->cardCount[row] = hand.count;
             card->goal = layout->NextSlot(row);

@@ -152,6 +152,78 @@ TEST(BlackjackPlayer, SplittingAcesDealsBothHandsAndEndsTheTurn) {
     EXPECT_TRUE(p.IsTurnOver());
 }
 
+// Where each card of a split is sent: the pair slides straight to the first place of its own row keeping how it
+// lies (only its swing goal turns to the seat), and the new cards are dealt to the next place of their hand.
+TEST(BlackjackPlayer, SplittingSendsThePairToTheFirstPlaceOfEachRowAndDealsTheNewCardsAfterThem) {
+    struct Case {
+        int32_t pair;
+        bool cardForHand0;
+    };
+    for (const Case& c : {Case{8, false}, Case{A, true}}) {
+        zelk_test::BJCards cards;
+        bj::CSeatRing ring;
+        ring.Build();
+        bj::CSeatLayout* layout = ring.Layout(0);
+        const float heading = layout->heading;
+        ASSERT_NE(heading, 0.0f);
+        bj::CPlayerBase p;
+        p.SetSeatLayout(layout);
+        p.SetChipsHeld(500);
+        ASSERT_EQ(p.PlaceBet(100), 1);
+        bj::CCard* first = cards.Rank(c.pair);
+        bj::CCard* second = cards.Rank(c.pair);
+        p.ReceiveCard(first);
+        p.ReceiveCard(second);
+        // As they lie when the split is asked for: face up, a little off the seat's heading.
+        for (bj::CCard* k : {first, second}) {
+            k->pitch = 180.0f;
+            k->yaw = heading + 7.0f;
+            k->roll = 3.0f;
+        }
+        ASSERT_EQ(p.Split(), 1);
+        bj::CCard* forHand1 = cards.Rank(2);
+        bj::CCard* forHand0 = c.cardForHand0 ? cards.Rank(5) : nullptr;
+        ASSERT_EQ(p.SplitHand(forHand1, forHand0), bj::kReqSplit);
+        // Place n of split row r, from a copy of the layout.
+        auto place = [&](int32_t row, uint32_t n) {
+            bj::CSeatLayout l = *layout;
+            l.cardCount[row] = n;
+            return l.NextSlot(row);
+        };
+        struct Sent {
+            const bj::CCard* card;
+            int32_t row;
+            uint32_t slot;
+            bool slid;
+        };
+        std::vector<Sent> sent = {{first, bj::kLayoutSplit0, 0, true}, {second, bj::kLayoutSplit1, 0, true},
+                                  {forHand1, bj::kLayoutSplit1, 1, false}};
+        if (forHand0 != nullptr) sent.push_back({forHand0, bj::kLayoutSplit0, 1, false});
+        for (const Sent& e : sent) {
+            const bj::CCard& k = *e.card;
+            const bj::BJVec4 want = place(e.row, e.slot);
+            EXPECT_EQ(k.goal.x, want.x) << c.pair << " row " << e.row << " place " << e.slot;
+            EXPECT_EQ(k.goal.z, want.z) << c.pair << " row " << e.row << " place " << e.slot;
+            EXPECT_EQ(k.swingYawGoal, heading) << c.pair << " row " << e.row << " place " << e.slot;
+            if (e.slid) {
+                EXPECT_EQ(k.phase, bj::kCardPhaseTravel) << c.pair << " row " << e.row;
+                EXPECT_TRUE(k.IsState(bj::kCardMoving)) << "started at once";
+                EXPECT_EQ(k.pitchGoal, 180.0f);
+                EXPECT_EQ(k.yawGoal, heading + 7.0f) << "it keeps how it lies";
+                EXPECT_EQ(k.rollGoal, 3.0f);
+            } else {
+                EXPECT_EQ(k.phase, bj::kCardPhaseLift) << c.pair << " row " << e.row;
+                EXPECT_EQ(k.kind, 1) << "dealt as to a player";
+                EXPECT_EQ(k.pitchGoal, 180.0f);
+                EXPECT_EQ(k.yawGoal, heading);
+                EXPECT_EQ(k.rollGoal, 0.0f);
+            }
+        }
+        EXPECT_NE(first->goal.x, second->goal.x) << "the rows lie apart";
+        EXPECT_EQ(layout->currentHand, 1);
+    }
+}
+
 TEST(BlackjackPlayer, ADoubledHandTakesOneCardAndAShortDoubleKeepsItsReserve) {
     zelk_test::BJCards cards;
     bj::CPlayerBase p;
