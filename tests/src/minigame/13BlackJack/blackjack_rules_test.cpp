@@ -1,16 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "engine/gs/gs_resources.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/model_instance.h"
+#include "engine/model/matrix_stack.h"
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
 #include "src/minigame/13BlackJack/blackjack_player_base.h"
 #include "src/minigame/13BlackJack/blackjack_seats.h"
 #include "src/minigame/13BlackJack/blackjack_shoe.h"
 #include "src/mission/mt_random.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "tests/src/minigame/13BlackJack/blackjack_cards_fixture.h"
+#include "tests/support/gmd_writer.h"
 
 namespace {
 
@@ -344,6 +355,115 @@ TEST(BlackjackSeats, TheTableMeshIsSkippedWhenTheStageHasNone) {
     ASSERT_EQ(ring.Build(), 1);
     EXPECT_EQ(ring.mesh, nullptr);
     ring.DrawMesh();  // nothing to draw, and no stack touched
+}
+
+// The table mesh of the stage, over a small model of its own.
+class TableMesh final : public IStagePartMesh {
+public:
+    explicit TableMesh(vqd::cgs_model* m) : model(m) {}
+    uint32_t AttributeWord() const override { return 0x11; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float c[4], float h[4]) const override {
+        for (int i = 0; i < 4; ++i) c[i] = h[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return model; }
+    vqd::cgs_model* model;
+};
+
+class BlackjackTableMesh : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        render_test::RenderBackend::SetUp();
+        vqd::gs_set_render_thread_enabled(0);
+        context = vqd::gs_current_render_context();
+        ASSERT_NE(context, nullptr);
+        // One mesh of 30 list indices over one vertex buffer, one material and one node.
+        zelk_test::gmd_spec spec;
+        spec.vertex_buffers.resize(1);
+        spec.vertex_buffers[0].count = 30;
+        for (uint16_t i = 0; i < 30; ++i) spec.indices.push_back(i);
+        zelk_test::gmd_mesh piece;
+        piece.list_count = 30;
+        piece.strip_count = 31;  // longer than the list, so the list is drawn
+        piece.vertex_count = 30;
+        spec.mesh_list.push_back(piece);
+        spec.materials.resize(1);
+        spec.materials[0].mesh_count = 1;
+        spec.nodes.resize(1);
+        spec.colours.push_back({});
+        const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+        model = vqd::cgs_model_create(data.data(), data.size(), "", 0);
+        ASSERT_NE(model, nullptr);
+        g_pActionManager = &manager;
+        lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+        ASSERT_NE(lights, nullptr);
+        vqd::gs_create_matrix_stacks(16);
+    }
+    void TearDown() override {
+        vqd::gs_destroy_matrix_stacks();
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        if (model != nullptr) vqd::cgs_model_release(model);
+        render_test::RenderBackend::TearDown();
+    }
+    // Packets recorded while f runs.
+    template <typename F>
+    uint32_t Packets(F f) {
+        const uint8_t* from = context->cursor;
+        f();
+        uint32_t n = 0;
+        for (const uint8_t* p = from; p < context->cursor; ++n) {
+            const auto* h = reinterpret_cast<const vqd::cpacket*>(p);
+            if (h->next_offset == 0) return n + 1;
+            p += h->next_offset;
+        }
+        return n;
+    }
+    vqd::render_context* context = nullptr;
+    vqd::cgs_model* model = nullptr;
+    CActionManager manager;
+    CActLightManager* lights = nullptr;
+};
+
+// The table mesh is drawn at (0.45, 0, -0.3) turned 40 degrees clockwise about the vertical, under a light from
+// straight above, and the matrix stack is left as it was found.
+TEST_F(BlackjackTableMesh, TheTableMeshIsDrawnAtItsPlaceTurnedAndLitFromAbove) {
+    bj::CSeatRing ring;
+    ASSERT_EQ(ring.Build(), 1);
+    TableMesh mesh(model);
+    ring.mesh = &mesh;
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const uint32_t depth = stack->depth;
+    float before[16];
+    std::memcpy(before, stack->top, sizeof(before));
+    lights->dirLights[0][0].position[1] = 0.5f;
+    EXPECT_GT(Packets([&] { ring.DrawMesh(); }), 0u) << "the mesh was drawn";
+    const float(*w)[4] = context->transform.world.m;
+    EXPECT_NEAR(w[3][0], 0.45f, 1e-6f);
+    EXPECT_NEAR(w[3][1], 0.0f, 1e-6f);
+    EXPECT_NEAR(w[3][2], -0.3f, 1e-6f);
+    // -40 degrees as a 16-bit angle, truncated: -7281 units.
+    const float turn = -7281.0f * 6.2831853f / 65536.0f;
+    EXPECT_NEAR(w[0][0], std::cos(turn), 1e-4f);
+    EXPECT_NEAR(w[2][2], std::cos(turn), 1e-4f);
+    EXPECT_NEAR(w[0][2], -std::sin(turn), 1e-4f);
+    EXPECT_NEAR(w[2][0], std::sin(turn), 1e-4f);
+    EXPECT_NEAR(w[1][1], 1.0f, 1e-5f) << "no turn about the other axes";
+    EXPECT_NEAR(w[0][1], 0.0f, 1e-5f);
+    const float* dir = lights->dirLights[0][0].position;
+    EXPECT_EQ(dir[0], 0.0f);
+    EXPECT_EQ(dir[1], -1.0f);
+    EXPECT_EQ(dir[2], 0.0f);
+    EXPECT_EQ(stack->depth, depth);
+    EXPECT_EQ(std::memcmp(before, stack->top, sizeof(before)), 0) << "popped";
 }
 
 // ---- dealer
