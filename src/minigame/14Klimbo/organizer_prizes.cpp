@@ -489,8 +489,10 @@ void organizer::RecountPrizesLeft() {
 
 void organizer::StepPhysics(float dt) {
     scene.begin_frame();
-    // The engine's 60 Hz frames this frame: two at half rate.
-    const int32_t n = std::max(1, int32_t(std::lround(dt * 60.0f)));
+    // The 60 Hz frames this frame covers: the action manager's game speed (a frame that caught up runs
+    // several), and at least the two of a half-rate frame, whose game speed stays 1.
+    const int32_t speed = g_pActionManager != nullptr ? int32_t(g_pActionManager->m_gameSpeed) : 1;
+    const int32_t n = std::max({1, int32_t(std::lround(dt * 60.0f)), speed});
     physicsSteps = n;
     for (int32_t i = 0; i < n; ++i) {
         claws[0].ApplyToBodies(kPhysicsStep);

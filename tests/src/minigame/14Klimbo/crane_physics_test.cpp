@@ -7,6 +7,7 @@
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/msg/scenario_state.h"
 #include "tests/support/bux_file_writer.h"
+#include "tests/support/recording_context.h"
 
 namespace crane_test {
 namespace {
@@ -60,13 +61,27 @@ TEST_P(CranePhysics, LostBodiesGoAtOnceAndFadingOnesAfterThirtySteps) {
 
 TEST_P(CranePhysics, BothClawsAreDrivenBeforeEverySixtiethOfASecond) {
     ASSERT_TRUE(LoadBooth());
-    org->claws[0].grip = 0.5f;
-    org->claws[1].grip = 0.5f;
-    Frame();
-    const int32_t steps = GetParam() == 30 ? 2 : 1;
-    EXPECT_EQ(org->physicsSteps, steps);
-    EXPECT_NEAR(org->claws[0].Grip(), 0.5f - 0.08f * float(steps), 1e-6f);
-    EXPECT_NEAR(org->claws[1].Grip(), 0.5f - 0.08f * float(steps), 1e-6f);
+    // The frame as the main loop runs it, so that a game speed asked of the action manager takes effect.
+    throughManager = true;
+    zelk_test::recording_context gs;  // the scene passes record their draws here
+    struct Case {
+        uint32_t gameSpeed;  // 60 Hz frames the action manager runs in one frame
+        int32_t steps60, steps30;
+    };
+    constexpr Case kCases[] = {{1, 1, 2}, {2, 2, 2}, {3, 3, 3}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.gameSpeed);
+        manager->PushRequest(c.gameSpeed);
+        org->claws[0].grip = 0.5f;
+        org->claws[1].grip = 0.5f;
+        Frame();
+        ASSERT_EQ(manager->m_gameSpeed, c.gameSpeed);
+        const int32_t steps = GetParam() == 30 ? c.steps30 : c.steps60;
+        EXPECT_EQ(org->physicsSteps, steps);
+        EXPECT_NEAR(org->claws[0].Grip(), 0.5f - 0.08f * float(steps), 1e-6f);
+        EXPECT_NEAR(org->claws[1].Grip(), 0.5f - 0.08f * float(steps), 1e-6f);
+        manager->PushClearRequest();
+    }
 }
 
 TEST_P(CranePhysics, LowViewsAtTheMachineHideShadowsOfUncountedPrizesHighUp) {
