@@ -175,10 +175,14 @@ void organizer::ReadInput() {
     const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
     input.confirmPressed = PadTestButtons(input.pad, confirm) != 0;
     input.cancelPressed = PadTestButtons(input.pad, 1u << (CancelButtonIndex & 31)) != 0;
-    input.confirmHeld = (input.pad->held & confirm) != 0;
+    // Held buttons count only where this listener may read them; the stick values only while their axis
+    // bits (0 and 2 of its claim) are its own, so a screen above that took them leaves the view still.
+    const uint32_t enabled = static_cast<uint32_t>(input.pad->reader != nullptr ? input.pad->reader->buttons : -1);
+    const uint32_t axes = input.pad->reader != nullptr ? input.pad->reader->axes : 0xFFu;
+    input.confirmHeld = (input.pad->held & enabled & confirm) != 0;
     input.payPressed = (input.pad->pressed & vqd::ePadSquare) != 0;
-    input.analog[0] = input.pad->left_x;
-    input.analog[1] = input.pad->left_y;
+    input.analog[0] = (axes & 1u) != 0 ? input.pad->left_x : 0.0f;
+    input.analog[1] = (axes & 4u) != 0 ? input.pad->left_y : 0.0f;
 }
 
 void organizer::OnPostUpdate() {

@@ -220,7 +220,8 @@ void organizer::UpdateTargetAndAudience() {
     if ((flags & kUfoStandAlone) == 0 || listener == nullptr) return;
     const PadButtonState* pad = listener->GetInputState();
     if (pad == nullptr) return;
-    const uint32_t held = pad->held;
+    // Only the buttons this listener may read count as held.
+    const uint32_t held = pad->held & static_cast<uint32_t>(pad->reader != nullptr ? pad->reader->buttons : -1);
     if ((held & (1u << 6)) != 0) {
         audienceKind = 1;
         targetMode = 0;

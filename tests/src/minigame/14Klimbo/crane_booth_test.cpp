@@ -737,19 +737,30 @@ TEST_P(CraneBooth, AGestureRequestDuringAGestureStartsANewOneAndALaughComesOnceP
 
 TEST_P(CraneBooth, TheStandAloneShoulderButtonsCallTheOnlookersAndTheTargetModes) {
     ASSERT_TRUE(LoadBooth());
+    ScreenAbove* above = ScreenAbove::Attach();
     struct Case {
         uint32_t held;
+        uint32_t taken;  // buttons a screen above holds: they do not count as held here
         int32_t kind, mode;
     } const cases[] = {
-        {vqd::ePadL2, 2, 0}, {vqd::ePadL2 | vqd::ePadR2, 3, 0}, {vqd::ePadL1, 1, 0},
-        {vqd::ePadL1 | vqd::ePadR1, 1, 1}, {vqd::ePadL1 | vqd::ePadR2, 1, 2}, {0, 0, 0},
+        {vqd::ePadL2, 0, 2, 0},
+        {vqd::ePadL2 | vqd::ePadR2, 0, 3, 0},
+        {vqd::ePadL1, 0, 1, 0},
+        {vqd::ePadL1 | vqd::ePadR1, 0, 1, 1},
+        {vqd::ePadL1 | vqd::ePadR2, 0, 1, 2},
+        {0, 0, 0, 0},
+        {vqd::ePadL1 | vqd::ePadR1, vqd::ePadL1, 0, 0},
+        {vqd::ePadL1 | vqd::ePadL2 | vqd::ePadR2, vqd::ePadL1, 3, 0},
+        {vqd::ePadL1 | vqd::ePadR1, vqd::ePadR1, 1, 0},
+        {vqd::ePadL2 | vqd::ePadR2, vqd::ePadR2, 2, 0},
     };
     for (const Case& c : cases) {
         org->flags |= kUfoAudienceMade;  // only the choice is looked at here
+        above->takesButtons = c.taken;
         Frame(c.held);
         Frame(c.held);
-        EXPECT_EQ(org->audienceKind, c.kind) << c.held;
-        EXPECT_EQ(org->targetMode, c.mode) << c.held;
+        EXPECT_EQ(org->audienceKind, c.kind) << c.held << " taken " << c.taken;
+        EXPECT_EQ(org->targetMode, c.mode) << c.held << " taken " << c.taken;
     }
 }
 

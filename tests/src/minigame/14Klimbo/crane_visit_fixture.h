@@ -26,6 +26,7 @@
 #include "tests/support/par_writer.h"
 #include "src/action/action_pause.h"
 #include "src/input_device_manager.h"
+#include "src/sixaxis_slot.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/bux/bux_organizer.h"
 #include "src/minigame/14Klimbo/crane_player.h"
@@ -118,6 +119,27 @@ public:
     std::map<uint32_t, std::array<float, 3>> lastAt;
     uint32_t serial = 100;
     int32_t musicStarts = 0;
+};
+
+// A screen above the booth on pad 0 that takes some buttons and stick axes for itself each poll; the slot
+// deletes it with itself.
+class ScreenAbove final : public CSIXAXISListener {
+public:
+    void SetupMasks() override {
+        if (m_slot == nullptr || m_slot->GetKind() != 1) return;
+        if (InputClaimPair* shared = static_cast<CSIXAXISSlot*>(m_slot)->m_state.claim) {
+            shared->buttons &= ~int32_t(takesButtons);
+            shared->axes &= ~takesAxes;
+        }
+    }
+    // Attached above the game's row; it polls from the next frame on.
+    static ScreenAbove* Attach() {
+        auto* s = new ScreenAbove;
+        CActInputDeviceManager::AttachListener(0, s, 0);
+        return s;
+    }
+    uint32_t takesButtons = 0;
+    uint32_t takesAxes = 0;
 };
 
 constexpr int32_t kFlagsUsed[] = {538,  578,  610,  847,  955,  957,  958,  1063, 1064,

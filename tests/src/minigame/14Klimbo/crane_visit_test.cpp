@@ -335,6 +335,64 @@ TEST_P(CraneVisit, AShortTapMovesTheClawATenthOfASecondAndAReleaseAfterThatStops
     EXPECT_EQ(org->cam.GetMode(), 6);
 }
 
+// While a move waits, the stick sways the view by a hundredth of the first stick value (its axis bit 0) and
+// of the second (axis bit 2), each only while no screen above took its axis.
+TEST_P(CraneVisit, TheStickSwaysTheViewOnlyThroughTheAxesTheGameStillHolds) {
+    SetMoney(500);
+    Stock(0, 5);
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    Frame();
+    clawArrives = false;
+    ASSERT_EQ(org->phase, kPhaseFirstMove);
+    ScreenAbove* above = ScreenAbove::Attach();
+    struct Case {
+        uint32_t taken;  // axis bits the screen above holds
+        float sway;
+    };
+    constexpr Case kCases[] = {{0, 0.003f}, {1, 0.001f}, {4, 0.002f}, {5, 0.0f}, {2, 0.003f}};
+    pads[0].left_x = 0.2f;
+    pads[0].left_y = 0.1f;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.taken);
+        above->takesAxes = c.taken;
+        Frame();  // the screen above takes its axes from this poll on
+        org->cam.sway.target = org->cam.sway.current = 0.0f;
+        Frame();
+        ASSERT_EQ(org->phase, kPhaseFirstMove);
+        EXPECT_NEAR(org->cam.sway.target, c.sway, 1e-6f);
+    }
+    pads[0].left_x = pads[0].left_y = 0.0f;
+}
+
+// A confirm press that a screen above takes while the claw moves counts as released: the claw stops once
+// its first tenth of a second has passed.
+TEST_P(CraneVisit, AHeldConfirmThatAScreenAboveTookStopsTheClawAsAReleaseDoes) {
+    SetMoney(500);
+    Stock(0, 5);
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    Frame();
+    clawArrives = false;
+    ScreenAbove* above = ScreenAbove::Attach();
+    Press(Confirm());
+    ASSERT_EQ(org->claws[0].GetState(), ClawState::MoveSideways);
+    for (int32_t i = 0; i < FramesFor(0.05f); ++i) Frame(Confirm());
+    ASSERT_FALSE(org->claws[0].IsArrived());
+    EXPECT_EQ(org->lampOn[0], 1);
+    above->takesButtons = Confirm();
+    int32_t frames = 0;
+    while (!org->claws[0].IsArrived() && frames < FramesFor(1.0f)) {
+        Frame(Confirm());
+        ++frames;
+    }
+    EXPECT_TRUE(org->claws[0].IsArrived());
+    EXPECT_LE(frames, FramesFor(0.1f) + 2);
+    EXPECT_EQ(org->lampOn[0], 0);
+}
+
 TEST_P(CraneVisit, TheSecondMoveRunsAtLeastOneSecondHoweverShortThePress) {
     SetMoney(500);
     Stock(0, 5);
