@@ -10,6 +10,7 @@
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/model_palette.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
@@ -144,6 +145,19 @@ void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* dr
     m->Draw(passMask, 0, 0, palette, 0, m->MaterialCount());
 }
 
+// The same draw writing depth only: the colour write mask (the high four bits of the blend state's first
+// byte) is cleared for it and put back after, so the body's translucent draws that follow sort against it.
+void DrawModelDepthOnly(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* draws) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return DrawModel(m, passMask, world, draws);
+    const uint64_t saved = c->blend_key;
+    c->blend_key &= ~uint64_t{0xF0};
+    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
+    DrawModel(m, passMask, world, draws);
+    c->blend_key = saved;
+    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
+}
+
 int32_t ReceiverBit(uint32_t drawFlags) { return (drawFlags & kDrawReceiver) != 0 ? 1 : 0; }
 
 // Before a lit draw the shadow map's receiver shaders are chosen again when the thread's variant changed;
@@ -252,7 +266,7 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
     case 12:
         if (main) {
             // A fading body writes its depth first, then is drawn at its fade level.
-            if (!opaque) DrawModel(model, 17, world, &meshDraws);
+            if (!opaque) DrawModelDepthOnly(model, 17, world, &meshDraws);
             float& alpha = vqd::gs_render_state().colour[3];
             alpha = std::clamp(body->user_value, 0.0f, 1.0f);
             {

@@ -374,6 +374,7 @@ struct SeenDraw {
     bool applied;
     uint32_t colour[2];
     float y;
+    uint32_t colourWrites = 0xF;  // the colour channels the draw may write (0: depth only)
 };
 
 class DrawSpy final : public CMesh {
@@ -392,6 +393,7 @@ public:
         }
         if (model->parts != nullptr && model->parts[0].attribute != nullptr)
             std::memcpy(d.colour, model->parts[0].attribute->block, sizeof d.colour);
+        if (const vqd::render_context* c = vqd::gs_current_render_context()) d.colourWrites = uint32_t(c->blend_key >> 4) & 0xF;
         seen.push_back(d);
         CMesh::Draw(passMask, depthMode, blendMode, matrices, first, end);
     }
@@ -495,6 +497,43 @@ TEST_P(CraneBoothShadows, EachDrawReceivesShadowsAsItsFlagsSayAndTheWordIsPutBac
             }
         }
         EXPECT_EQ(StageShadowReceive(), 1 - c.receive);
+    }
+}
+
+// In the translucent pass a fading body first writes its depth only (no colour channel), then its three
+// lit layers in colour; an opaque body draws only the lit layers. Colour writes come back after the body.
+TEST_P(CraneBoothDrawing, AFadingBodyWritesItsDepthWithoutColourBeforeItsTranslucentLayers) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::recording_context gs;
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, 1.2f, 0, 0}, bux::quat_identity());
+    ASSERT_NE(body, nullptr);
+    auto* element = static_cast<render_element*>(body->user_data);
+    element->modeSwitchA = element->modeSwitchB = 1;
+    struct Case {
+        float level;
+        std::vector<uint32_t> masks, writes;
+    };
+    const Case cases[] = {{0.5f, {17, 34, 68, 136}, {0x0, 0xF, 0xF, 0xF}}, {1.0f, {34, 68, 136}, {0xF, 0xF, 0xF}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        body->user_value = c.level;
+        SpyOn spy(org->meshes[28]);
+        const int32_t kept = SceneCameras.currentPass;
+        SceneCameras.currentPass = 12;
+        element->Draw();
+        SceneCameras.currentPass = kept;
+        std::vector<uint32_t> masks, writes;
+        for (const SeenDraw& d : spy.seen()) {
+            masks.push_back(d.passMask);
+            writes.push_back(d.colourWrites);
+        }
+        EXPECT_EQ(masks, c.masks);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(uint32_t(vqd::gs_current_render_context()->blend_key >> 4) & 0xF, 0xFu);
     }
 }
 
