@@ -142,6 +142,51 @@ TEST_P(CranePhysics, PrizesInTheChuteBoxJoinTheChuteGroupAndWake) {
     EXPECT_EQ(edge->group, 0x1u);  // the other machine's box only
 }
 
+// While the claw waits at home the machine's chute boxes gather the prizes inside them into the chute
+// group: the drop box only with prize set 1 in its first variant, the prize-out box with any layout.
+TEST_P(CranePhysics, TheDropBoxGathersPrizesOnlyForTheFirstVariantOfPrizeSetOne) {
+    Stock(0, 0);
+    EnterMachine(0);
+    zelk_test::BuxBlueprintSpec spec;
+    spec.kind = 4;
+    spec.name = "stage_prizedrop_l_bux_fixed_aabox_inside_group6_hm128";
+    spec.bounds_min = {-0.125f, 0.0f, -0.125f, 0.0f};
+    spec.bounds_size = {0.25f, 0.25f, 0.25f, 0.0f};
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({spec});
+    ASSERT_EQ(org->blueprints.read_blueprints(41, file.data(), uint32_t(file.size())), 1u);
+    auto* box = static_cast<bux::node*>(org->blueprints.instantiate(2));
+    ASSERT_TRUE(org->blueprints.bind_blueprint(box, 41));
+    box->flags |= bux::kFixed;
+    box->position = bux::vec4{-0.5f, 0.5f, 0.25f, 0.0f};
+    org->scene.add_node(box);
+    struct Case {
+        bool dropBox;  // the box is the drop box (else the prize-out box)
+        int32_t prizeSet, variant;
+        bool gathered;
+    };
+    constexpr Case kCases[] = {
+        {true, 1, 0, true}, {true, 0, 0, false}, {true, 1, 1, false}, {false, 0, 0, true}, {false, 1, 1, true},
+    };
+    clawArrives = true;
+    org->claws[0].ChangeState(ClawState::ReturnHome);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "drop box " << c.dropBox << " set " << c.prizeSet << " variant " << c.variant);
+        org->prizeDropBox[0] = c.dropBox ? box : nullptr;
+        org->prizeOutBox[0] = c.dropBox ? nullptr : box;
+        org->prizeSet[0] = c.prizeSet;
+        org->variant[0] = c.variant;
+        bux::node* inside = Prize(-0.5f, 0.6f, 0.25f, bux::kAsleep);
+        inside->group = inside->mask = 0x1;
+        Frame();
+        ASSERT_EQ(org->phase, kPhaseAtMachine);
+        EXPECT_EQ(inside->group, c.gathered ? 0x80u : 0x1u);
+        EXPECT_EQ(inside->mask, c.gathered ? 0xC0u : 0x1u);
+        // Woken: the frame's step took the wake request.
+        EXPECT_EQ((inside->flags & bux::kAsleep) == 0, c.gathered);
+        org->RemoveBody(inside);
+    }
+}
+
 TEST_P(CranePhysics, RemovalsTakeTheirMachinesPrizesAndFixturesButNotFixedParts) {
     Frame();
     bux::node* p0 = Prize(-0.4f, 1.0f, 0.0f, 0x400000);
