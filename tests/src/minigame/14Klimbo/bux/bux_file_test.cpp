@@ -514,7 +514,11 @@ TEST(BuxLayout, CaptureTruncatesTowardZeroAndHoldsTheRange) {
     };
     for (const Case& c : cases) {
         bux::layout l;
-        const Bytes file = WriteBuxLayout(std::vector<BuxLayoutRecord>(2), -1, {1, 9, 0, 0, 0, 0, 0, 0});
+        // The second record has no body: the placement it was read with must survive the capture.
+        std::vector<BuxLayoutRecord> records(2);
+        records[1].position = {0x28000, 0x10000, -0x8000};
+        records[1].rotation = {0, 0x8000, 0, 0xDDB4};
+        const Bytes file = WriteBuxLayout(records, -1, {1, 9, 0, 0, 0, 0, 0, 0});
         ASSERT_TRUE(l.read(0, file.data(), uint32_t(file.size())));
         bux::node body;
         body.position = bux::vec4{c.x, 0.25f, 0.0f, 0.0f};
@@ -526,8 +530,9 @@ TEST(BuxLayout, CaptureTruncatesTowardZeroAndHoldsTheRange) {
         EXPECT_EQ(r->words[2], 16384) << c.x;
         EXPECT_EQ(r->words[7], 65536) << c.x;
         EXPECT_EQ(l.placement_at(0)->header()[1], 0u);
-        EXPECT_EQ(l.placement_at(0)->record_at(1)->words[1], 0) << "records without a body stay";
-        EXPECT_EQ(l.placement_at(0)->record_at(1)->words[0], -1);
+        const bux::layout::record* kept = l.placement_at(0)->record_at(1);
+        const int32_t written[8] = {-1, 0x28000, 0x10000, -0x8000, 0, 0x8000, 0, 0xDDB4};
+        for (int32_t w = 0; w < 8; ++w) EXPECT_EQ(kept->words[w], written[w]) << "records without a body stay: " << w;
     }
 }
 
