@@ -64,10 +64,16 @@ CBakaraAnimation::~CBakaraAnimation() {
 }
 
 int32_t CBakaraAnimation::UpdateVisibility() {
+    // The box is the model's own: it is placed by the matrix the card is drawn with (row vectors), so that
+    // the card held at the seat and turned with its holder is culled where it is seen.
     float depth = 0.0f;
-    const EntityVec4 centre{bounds.x, bounds.y, bounds.z, 1.0f};
+    const float* m = world;
+    const float c[3] = {bounds.x, bounds.y, bounds.z};
+    float placed[3];
+    for (int j = 0; j < 3; ++j) placed[j] = c[0] * m[j] + c[1] * m[4 + j] + c[2] * m[8 + j] + m[12 + j];
+    const EntityVec4 centre{placed[0], placed[1], placed[2], 1.0f};
     const EntityVec4 half{halfExtents.x, halfExtents.y, halfExtents.z, 0.0f};
-    const float axes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const float axes[4][4] = {{m[0], m[1], m[2], 0}, {m[4], m[5], m[6], 0}, {m[8], m[9], m[10], 0}, {0, 0, 0, 1}};
     visible = IsBoxInViewFrustum(&depth, centre, half, axes) != 0 ? 1 : 0;
     return visible;
 }
@@ -85,6 +91,10 @@ void CBakaraAnimation::CalcMatrices(const float* base) {
     if (m == nullptr || boneCount == 0 || firstMatrices == nullptr) return;
     // Against the base, so that the card sits where its holder puts it rather than at the model's origin.
     vqd::gs_model_calc_node_matrices_pair(m, world, secondMatrices, firstMatrices);
+}
+
+void CBakaraAnimation::SetTimeScale(float factor) {
+    if (motion != nullptr) motion->playSpeed = factor;
 }
 
 float CBakaraAnimation::GetFrame() const { return motion != nullptr ? motion->GetFrame() : 0.0f; }

@@ -27,10 +27,13 @@ public:
     CBakaraAnimation(const CBakaraAnimation&) = delete;
     CBakaraAnimation& operator=(const CBakaraAnimation&) = delete;
 
-    // Whether the enlarged box lies (partly) in the view; kept in `visible`.
+    // Whether the enlarged box, placed by `world`, lies (partly) in the view; kept in `visible`.
     virtual int32_t UpdateVisibility();
     // Puts the motion on a frame, evaluates it at once and computes the node matrices.
     void SetFrame(float frame);
+    // The factor on the frame time by which each motion update advances the card's motion by itself: 0
+    // holds the bend on the frame last set.
+    void SetTimeScale(float factor);
     // The node matrices against a base (world) matrix, row vectors.
     void CalcMatrices(const float* base);
     float GetFrame() const;
@@ -43,7 +46,6 @@ public:
     uint32_t boneCount = 0;
     float (*firstMatrices)[16] = nullptr;  // the motion's output
     float (*secondMatrices)[16] = nullptr;  // the node matrices computed from it
-    float timeScale = 0.0f;
     float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t visible = 1;
 };

@@ -142,7 +142,7 @@ void CSqueezeCard::SetFrame(float frame) {
 }
 
 void CSqueezeCard::SetAnimParam(float value) {
-    if (animation != nullptr) animation->timeScale = value;
+    if (animation != nullptr) animation->SetTimeScale(value);
 }
 
 void CSqueezeCard::CalcMatrices(const float* base) {

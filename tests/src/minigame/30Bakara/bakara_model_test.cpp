@@ -13,6 +13,7 @@
 #include "src/minigame/30Bakara/bakara_animation.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
 #include "src/mesh.h"
+#include "src/motion/motion_manager.h"
 #include "src/scene/culling.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_block_part_mesh.h"
@@ -236,6 +237,44 @@ TEST_F(BakaraHeldCard, HeldCardOutsideTheViewIsNotDrawn) {
         EXPECT_EQ(card.animation->visible, row.drawn ? 1 : 0) << row.x << " " << row.z;
         card.Release();
         card.model = nullptr;
+    }
+    g_pCullingFOV = saved;
+}
+
+// The figure holds the card at its root, turned by its heading: the card's own box is culled where that
+// placement puts it, not where it lies in the model.
+TEST_F(BakaraHeldCard, TheHeldCardIsCulledWhereItsHolderPutsIt) {
+    CCullingFOV volume;
+    CCullingFOV* saved = g_pCullingFOV;
+    g_pCullingFOV = &volume;
+    volume.SetPerspective(0x4000, 0.1f, 1000.0f, 1.0f);
+    struct Row {
+        float root[3];
+        int32_t heading;
+        float box[3];  // the box centre in the model
+        bool drawn;
+    };
+    const Row rows[] = {
+        // Half a turn brings a box behind the model's origin in front of the view.
+        {{0.0f, 0.0f, -2.0f}, 0x8000, {0.0f, 0.0f, 1.0f}, true},
+        // A box in front of the model's origin, held behind the view.
+        {{0.0f, 0.0f, 2.0f}, 0, {0.0f, 0.0f, -1.0f}, false},
+        // A quarter turn lays the model's x axis along the view.
+        {{0.0f, 0.0f, -2.0f}, 0x4000, {3.0f, 0.0f, 0.0f}, true},
+        {{0.0f, 0.0f, -2.0f}, 0x8000, {0.0f, 0.0f, -1.0f}, true},
+    };
+    for (const Row& row : rows) {
+        RecordingMesh model({0x1});
+        for (int k = 0; k < 3; ++k) model.boxCentre[k] = row.box[k];
+        bakara_figure_test::ScriptedFigure figure;
+        ASSERT_TRUE(LoadFigure(figure, &model));
+        figure.cardHidden = 0;
+        for (int k = 0; k < 3; ++k) figure.root[k] = row.root[k];
+        figure.rootHeading = row.heading;
+        figure.Update();
+        figure.DrawSqueezeCard(kSqueezeCardOpaquePass);
+        EXPECT_EQ(!model.drawn.empty(), row.drawn) << row.heading << " " << row.box[0] << " " << row.box[2];
+        figure.ReleaseSqueezeCard();
     }
     g_pCullingFOV = saved;
 }
@@ -469,6 +508,28 @@ TEST_F(BakaraHeldCard, AFrameOf135OrMoreLeavesTheBendWhereItWas) {
     }
     card.SetFrame(7.0f);
     EXPECT_FLOAT_EQ(card.animation->GetFrame(), 7.0f);
+}
+
+// The figure runs the card's motion at time scale 0: the motion updates of the frame leave the bend on the
+// frame the figure set, also once the squeeze has gone past 135 and no frame is set any more.
+TEST_F(BakaraHeldCard, TheMotionUpdatesLeaveTheBendOnTheFiguresFrame) {
+    MotionManager motions(4, 15, 5, 315);  // before the card, whose motion takes its place in the updates
+    std::unique_ptr<CMesh> mesh = MakeCardMesh(false);
+    ASSERT_NE(mesh, nullptr);
+    stage::CStageBlockPartMesh view(mesh.get());
+    bakara_figure_test::ScriptedFigure figure;
+    ASSERT_TRUE(LoadFigure(figure, &view));
+    figure.PlayMotion(0, false);
+    CBakaraAnimation* animation = figure.squeezeCard->animation;
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(animation->motion, nullptr);
+    for (const float frame : {4.0f, 200.0f}) {
+        figure.frame = frame;
+        figure.Update();
+        for (int i = 0; i < 3; ++i) motions.UpdateGroup(0);
+        EXPECT_FLOAT_EQ(animation->GetFrame(), 4.0f) << frame;
+    }
+    figure.ReleaseSqueezeCard();
 }
 
 }  // namespace
