@@ -46,6 +46,14 @@ void FreeOwned(T*& p) {
 
 bool Pressed(const PadButtonState* pad, uint32_t bit) { return pad != nullptr && PadTestButtons(pad, bit) != 0; }
 
+// The rules button is read in the word the UI context reads (the buttons let go this frame) whatever the
+// device mode; the item and scroll buttons switch words with the mode as Pressed does.
+bool RulesPressed(const PadButtonState* pad) {
+    if (pad == nullptr) return false;
+    const uint32_t enabled = pad->reader != nullptr ? uint32_t(pad->reader->buttons) : ~0u;
+    return (pad->released & enabled & kRulesButton) != 0;
+}
+
 }  // namespace
 
 int32_t BaccaratVisits() { return g_pSaveData != nullptr ? g_pSaveData->ReadS32(kBaccaratVisitsAt) : 0; }
@@ -113,7 +121,7 @@ void CBakaraManager::Update() {
     CBakaraResourceMng& r = *resources;
     const PadButtonState* pad = r.listener != nullptr ? r.listener->GetInputState() : nullptr;
     const bool cardsIdle = r.cards == nullptr || r.cards->IsIdle();
-    if (cardsIdle && sequence->CanInterrupt() && Pressed(pad, kRulesButton)) {
+    if (cardsIdle && sequence->CanInterrupt() && RulesPressed(pad)) {
         sequence->Interrupt(kSeqRules);
     } else if (sequence->CanInterrupt() && rigMode == kRigNone && sequence->State() == kSeqPlaceBet) {
         CSpriteCommand prompt;

@@ -93,10 +93,12 @@ protected:
     static CActionMinigameBet* StakeWindow() {
         return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
     }
-    // One frame with these buttons down on pad 0: the table's post-update, then the stake window.
-    void Frame(uint32_t pressed = 0, uint32_t held = 0) {
+    // One frame with these buttons down on pad 0 (and those of released let go in it): the table's
+    // post-update, then the stake window.
+    void Frame(uint32_t pressed = 0, uint32_t held = 0, uint32_t released = 0) {
         pads[0].held = held | pressed;
         pads[0].pressed = pressed;
+        pads[0].released = released;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         zelk_test::CseProjects::Frames(1);
@@ -104,13 +106,15 @@ protected:
         if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
         // A held button stays down into the next frame, so that its frame counter keeps growing.
+        pads[0].released = 0;
         if (held != 0) return;
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
     }
+    // Pressed in one frame, let go in the next.
     void Tap(uint32_t buttons) {
         Frame(buttons);
-        Frame();
+        Frame(0, 0, buttons);
     }
     static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
     static uint32_t Cancel() { return 1u << CancelButtonIndex; }

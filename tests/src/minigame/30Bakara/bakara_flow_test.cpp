@@ -182,7 +182,7 @@ TEST_F(BakaraFlow, RulesDuringTheSecondCardResumeWithoutDealingAgain) {
     // The second cards are still on their way from the shoe: the rules wait until they rest.
     for (int i = 0; i < 400 && !R().cards->IsIdle(); ++i) Frame();
     ASSERT_TRUE(R().cards->IsIdle());
-    Frame(kRulesButton);
+    Tap(kRulesButton);
     ASSERT_EQ(State(), kSeqRules);
     EXPECT_EQ(R().rulesOpen, 1);
     EXPECT_EQ(Seq().Saved().state, kSeqPlayerSecondCard);
@@ -337,18 +337,21 @@ TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
     EXPECT_EQ(State(), kSeqChooseSide);
 }
 
-// The rules button opens the pictures only while no card moves; closing them gives the side choice back.
+// The rules button opens the pictures as it is let go, and only while no card moves; closing them gives the
+// side choice back.
 TEST_F(BakaraFlow, RulesWaitForTheCardsToRest) {
     Start();
     ASSERT_TRUE(RunTo(kSeqChooseSide));
     // A card drawn but not dealt yet keeps the shoe busy until it has been dealt and come to rest.
     CBKCard* card = R().cards->Draw();
     ASSERT_NE(card, nullptr);
-    Frame(kRulesButton);
+    Frame(0, 0, kRulesButton);
     EXPECT_EQ(State(), kSeqChooseSide);
     for (int i = 0; i < 4 && !R().cards->IsIdle(); ++i) Frame();
     ASSERT_TRUE(R().cards->IsIdle());
     Frame(kRulesButton);
+    EXPECT_EQ(State(), kSeqChooseSide) << "the rules button pressed, not yet let go";
+    Frame(0, 0, kRulesButton);
     EXPECT_EQ(State(), kSeqRules);
     EXPECT_EQ(R().talk->continueFlag, 0);
     Frame(Cancel());
