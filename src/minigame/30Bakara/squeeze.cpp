@@ -23,6 +23,8 @@ namespace {
 constexpr int32_t kSqueezeScoreList = 7;
 constexpr int32_t kSqueezePanel = 8;
 constexpr float kSqueezeSpeedEpsilon = 1.1920929e-7f;
+// The axis claim of the right stick's vertical axis.
+constexpr uint32_t kSqueezeRightYAxis = 0x8;
 constexpr BkVec4 kSqueezeLookLift{0.0f, 0.011f, 0.0f, 0.0f};
 constexpr BkVec4 kSqueezeCardAside{0.118f, 0.056f, -0.133f, 0.0f};
 constexpr BkVec4 kSqueezeLookAside{0.069f, 0.0f, 0.0f, 0.0f};
@@ -271,9 +273,10 @@ float CSqueeze::ReadSqueezeInput(CBakaraManager& table, float& pointer) {
     float f = 0.0f;
     CSIXAXISListener* listener = table.resources != nullptr ? table.resources->listener : nullptr;
     if (const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr) {
-        // The right stick's vertical axis bends the card (up is negative). The pad state has no status bit
-        // saying its axes are valid; they are read while the pad is connected, which is when they are.
-        if (pad->connected != 0) f = pad->right_y;
+        // The right stick's vertical axis bends the card (up is negative), read only while the reading
+        // listener holds the axis (bit 3 of its axis claims); a listener above it may have taken it.
+        const uint32_t axes = pad->reader != nullptr ? pad->reader->axes : 0xFFu;
+        if ((axes & kSqueezeRightYAxis) != 0) f = pad->right_y;
     }
     if (const InputMouse* mouse = ActiveMouse()) {
         pointer += mouse->GetMoveY() / 10.0f;

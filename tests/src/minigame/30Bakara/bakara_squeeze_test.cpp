@@ -492,3 +492,32 @@ TEST_F(BakaraSqueeze, MouseMovementBendsTheCardDownToFullSpeed) {
 }
 
 }  // namespace bakara_squeeze_test
+
+namespace bakara_squeeze_test {
+
+// The pad's right stick bends the card only while the table's listener holds that axis; taken by a
+// listener above it, the axis reads as 0 and the bend stays where it was.
+TEST_F(BakaraSqueeze, TheStickBendsTheCardOnlyWhileTheListenerHoldsItsAxis) {
+    squeeze.realInput = true;
+    pointer = 0.0f;
+    Enter();
+    figure->frame = 20.0f;
+    Step();
+    ASSERT_EQ(squeeze.phase, kSqueezing);
+    struct Row {
+        uint32_t axes;  // the listener's axis claims this frame
+        float target;   // the spring's target after it
+    };
+    const Row rows[] = {{0xFFu, 0.5f * 90.0f}, {0xFFu & ~0x8u, 0.0f}, {0x8u, 0.5f * 90.0f}};
+    for (const Row& row : rows) {
+        pads[0].connected = 1;
+        pads[0].right_y = -0.5f;
+        Frame(0, [&] {
+            listener->m_claim.axes = row.axes;
+            squeeze.Update(table, pushedFrom, finished, timer, value, pointer);
+        });
+        EXPECT_NEAR(squeeze.spring.target, row.target, 1e-4f) << std::hex << row.axes;
+    }
+}
+
+}  // namespace bakara_squeeze_test
