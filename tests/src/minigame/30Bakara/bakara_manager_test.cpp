@@ -2,6 +2,7 @@
 // record counters, the draw passes and the action's teardown.
 #include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
 
+#include "src/cse/sprite.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_shop.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -22,6 +23,15 @@ protected:
         ASSERT_TRUE(RunTo(kSeqPlaceBet));
         Frame();
     }
+    // The item prompts submitted to the action-button prompt in one more frame.
+    int32_t ItemPromptsInAFrame() {
+        ClearSubmittedSpriteCommands();
+        Frame();
+        int32_t n = 0;
+        for (const SpriteCommandRecord& c : GetSubmittedSpriteCommands()) n += c.words[3] == 18 ? 1 : 0;
+        ClearSubmittedSpriteCommands();
+        return n;
+    }
     void FillSheet(int32_t n) {
         for (int32_t i = 0; i < n; ++i) M().playerCustomer->sheet.Record(kSideTie, 0);
     }
@@ -35,7 +45,7 @@ TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine)
     // The Player's cards would make 2; the rig brings an eight forward for the second.
     const int32_t ranks[] = {0, 0, 0, 0};
     R().cards->StackNext(ranks, 4);
-    EXPECT_GT(M().itemPromptFrames, 0);
+    EXPECT_EQ(ItemPromptsInAFrame(), 1) << "the item button's prompt, once a frame at the stake";
     Frame(kItemButton);
     ASSERT_EQ(State(), kSeqUseItem);
     ASSERT_NE(talk->shopWindow, nullptr);
@@ -55,9 +65,7 @@ TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine)
     EXPECT_EQ(R().hud->allHidden, 0);
     EXPECT_EQ(R().talk->continueFlag, 1);
     ASSERT_NE(StakeWindow()->m_betFlags & kMinigameBetOpen, 0u);
-    const int32_t promptsBefore = M().itemPromptFrames;
-    Frame();
-    EXPECT_EQ(M().itemPromptFrames, promptsBefore) << "no prompt once a rig is chosen";
+    EXPECT_EQ(ItemPromptsInAFrame(), 0) << "no prompt once a rig is chosen";
     ConfirmStake(1000);
     for (int i = 0; i < 900 && State() < kSeqCheckNaturals; ++i) Frame();
     ASSERT_GE(State(), kSeqCheckNaturals);

@@ -90,6 +90,31 @@ TEST_F(BakaraShoe, TopTwoCardsAreShownAndTheStackLiesBehindTheExit) {
     shoe.SetTable(nullptr, &marks);
 }
 
+// A card starts its deal turned a quarter about the shoe's own vertical axis (the shoe's rotation on the
+// left) and dropped 0.015 below where the shoe held it.
+TEST_F(BakaraShoe, ADealtCardLeavesTheShoeTurnedAboutItsVerticalAxisAndDropped) {
+    CShoe object;
+    object.SetPosition({1.0f, 2.0f, 3.0f, 0.0f});
+    const float h = 0.70710678f;
+    object.SetRotation({h, 0.0f, 0.0f, h});  // a quarter turn about X
+    shoe.SetTable(&object, &marks);
+    shoe.Update();
+    CBKCard* card = shoe.Draw();
+    ASSERT_NE(card, nullptr);
+    const BkVec4 held = card->position;
+    shoe.Update();  // with no marks queued the card is idle again at once, where its deal put it
+    ASSERT_EQ(card->entity.GetShadow(), 1) << "dealt";
+    // (h, 0, 0, h) x (0, h, 0, h): the other order would give z = -0.5.
+    EXPECT_NEAR(card->rotation.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(card->rotation.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(card->rotation.z, 0.5f, 1e-6f);
+    EXPECT_NEAR(card->rotation.w, 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(card->position.x, held.x);
+    EXPECT_FLOAT_EQ(card->position.y, held.y - 0.015f);
+    EXPECT_FLOAT_EQ(card->position.z, held.z);
+    shoe.SetTable(nullptr, &marks);
+}
+
 // Two cards drawn in one frame are dealt one after the other, each with the deal sound.
 TEST_F(BakaraShoe, DealsOneCardAtATimeInDrawOrder) {
     CBakaraSoundManager sound;
