@@ -139,27 +139,33 @@ TEST_F(BakaraHudTest, HandsShowTheirTotalsDigitsAndOnlyTheCardsDealt) {
 
 TEST_F(BakaraHudTest, TheResultPanelShowsRateWinningsAndTotal) {
     hud.ShowObject(6);
+    // coup: the outcome the sheet recorded last (-1: none yet), told in the panel.
     const struct {
-        int32_t side, result, payout;
-        const char *rate, *winnings, *total;
+        int32_t side, result, payout, coup;
+        const char *rate, *winnings, *total, *outcome;
     } cases[] = {
-        {kSideTie, 0, 9000, "8.00", "8,000", "9,000"},
-        {kSideTie, 1, 0, "-1.00", "-1,000", "0"},
-        {kSideBanker, 0, 1950, "0.95", "950", "1,950"},
-        {kSidePlayer, 3, 0, "0.00", "0", "0"},
+        {kSideTie, 0, 9000, kSideTie, "8.00", "8,000", "9,000", "DRAW_GAME"},
+        {kSideTie, 1, 0, kSidePlayer, "-1.00", "-1,000", "0", "PLAYER_WIN"},
+        {kSideBanker, 0, 1950, kSideBanker, "0.95", "950", "1,950", "BANKER_WIN"},
+        {kSidePlayer, 3, 0, -1, "0.00", "0", "0", nullptr},
     };
     for (const auto& c : cases) {
         CCustomerPlayer me;
         me.side = c.side;
         me.stake = 1000;
         me.payout = c.payout;
+        if (c.coup >= 0) {
+            me.sheet.Record(kSideBanker, 0);  // an earlier coup: only the last one is told
+            me.sheet.Record(c.coup, c.result == 1 ? 1 : 0);
+        }
         hud.written.clear();
         CFont font;
         g_pFont = &font;
         hud.DrawResultPanel(c.result, &me);
         g_pFont = nullptr;
-        // What reaches the screen: six labels, the side, the stake, the rate, the winnings and last the total.
-        EXPECT_EQ(font.m_prints, 11) << c.side << " " << c.result;
+        // What reaches the screen: six labels, the side, the coup's outcome once one is recorded, the stake,
+        // the rate, the winnings and last the total.
+        EXPECT_EQ(font.m_prints, c.outcome != nullptr ? 12 : 11) << c.side << " " << c.result;
         EXPECT_STREQ(font.m_lastText, c.total) << c.side << " " << c.result;
         EXPECT_FLOAT_EQ(font.m_z, 12288.0f);
         EXPECT_EQ(Texts(6, 0x6020b), std::vector<std::string>{c.rate}) << c.side << " " << c.result;
@@ -167,6 +173,8 @@ TEST_F(BakaraHudTest, TheResultPanelShowsRateWinningsAndTotal) {
         EXPECT_EQ(Texts(6, 0x60206), std::vector<std::string>{c.total}) << c.side << " " << c.result;
         EXPECT_EQ(Texts(6, 0x60201), std::vector<std::string>{"1,000"});
         EXPECT_EQ(Texts(6, 0x60207).size(), 1u);
+        EXPECT_EQ(Texts(6, 0x60209), c.outcome != nullptr ? std::vector<std::string>{c.outcome} : std::vector<std::string>{})
+            << c.side << " " << c.result;
     }
     // Languages other than index 3 print amounts as plain numbers.
     const int savedLanguage = g_LanguageIndex;
