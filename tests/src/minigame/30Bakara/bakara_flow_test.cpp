@@ -5,6 +5,10 @@
 #include "src/entity/entity_registry.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
+#include "src/minigame/30Bakara/dealer_talk.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "tests/support/bare_conversation.h"
 
 using namespace bakara_test;
 
@@ -577,4 +581,73 @@ TEST_F(BakaraFlow, ClosingTheTableGivesUpTheFiguresMotionArchive) {
     action = nullptr;
     EXPECT_EQ(motions->released, std::vector<int32_t>{Motion::kArchiveAll});
     manager.DestroyAll();
+}
+
+// With a talk host the coup waits on the dealer: the greeting holds state 3 while a line plays, and the
+// second card's squeeze line 33 is closed by the sequence itself while the coup holds state 7.
+TEST_F(BakaraFlow, TheCoupWaitsForTheDealersLines) {
+    Start();
+    CCCC* host = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(host, nullptr);
+    CMsgPlay line(uint32_t(kDealerSpeaker), 3);
+    line.state = 1;
+    // The line is the test's: the host lets go of it before it goes, whatever stops the test.
+    struct LetGoOfLine {
+        CCCC* host;
+        ~LetGoOfLine() { host->talkPlayer = nullptr; }
+    } letGo{host};
+    host->talkPlayer = &line;
+    for (int i = 0; i < 60 && State() != kSeqGreeting; ++i) Frame();
+    ASSERT_EQ(State(), kSeqGreeting);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(State(), kSeqGreeting) << "the greeting is still being spoken";
+    EXPECT_EQ(host->m_lastTalk.variant, 0);
+    host->talkPlayer = nullptr;
+    ASSERT_TRUE(RunTo(kSeqChooseSide, 10));
+
+    const int32_t ranks[] = {1, 2, 3, 4};
+    R().cards->StackNext(ranks, 4);
+    BackSide(kSidePlayer);
+    ASSERT_TRUE(RunTo(kSeqPlaceBet));
+    ConfirmStake(1000);
+    ASSERT_TRUE(RunTo(kSeqPlayerSecondCard, 400));
+    // Another line playing holds the second card without being closed.
+    line.releaseFlag = 0;
+    host->talkPlayer = &line;
+    const int32_t before = R().talk->CurrentLine();
+    ASSERT_NE(before, kSqueezeLine);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(State(), kSeqPlayerSecondCard);
+    EXPECT_EQ(R().talk->CurrentLine(), before);
+    EXPECT_EQ(line.releaseFlag, 0);
+    host->talkPlayer = nullptr;
+    for (int i = 0; i < 400 && R().talk->CurrentLine() != kSqueezeLine; ++i) Frame();
+    ASSERT_EQ(R().talk->CurrentLine(), kSqueezeLine);
+    host->talkPlayer = &line;
+    // Closed once the card has been brought to the squeeze and the table rests.
+    for (int i = 0; i < 300 && line.releaseFlag == 0; ++i) Frame();
+    EXPECT_EQ(State(), kSeqPlayerSecondCard) << "held while line 33 plays";
+    EXPECT_EQ(line.releaseFlag, 1) << "line 33 closed by the sequence";
+    host->talkPlayer = nullptr;
+    for (int i = 0; i < 400 && State() != kSeqSqueeze; ++i) Frame();
+    ASSERT_EQ(State(), kSeqSqueeze);
+
+    // The settlement tells the winning side, then waits for that line before it pays and tells the
+    // protagonist's win or loss.
+    for (int i = 0; i < 1500 && State() != kSeqSettle; ++i) {
+        if (State() == kSeqSqueeze) Tap(Confirm());
+        else Frame();
+    }
+    ASSERT_EQ(State(), kSeqSettle);
+    const int32_t told = R().talk->CurrentLine();
+    EXPECT_TRUE(told >= 27 && told <= 29) << told;
+    host->talkPlayer = &line;
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(State(), kSeqSettle);
+    EXPECT_EQ(R().talk->CurrentLine(), told) << "no win or loss told while the side's line plays";
+    EXPECT_EQ(M().playerCustomer->payout, 0);
+    host->talkPlayer = nullptr;
+    for (int i = 0; i < 300 && R().talk->CurrentLine() == told; ++i) Frame();
+    const int32_t outcome = R().talk->CurrentLine();
+    EXPECT_TRUE(outcome == 30 || outcome == 31) << outcome;
 }
