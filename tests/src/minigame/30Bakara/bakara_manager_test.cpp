@@ -3,6 +3,8 @@
 #include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
 
 #include "src/cse/sprite.h"
+#include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_shop.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -147,6 +149,32 @@ TEST_F(BakaraAtStake, ScreensDrawInPass22UnlessGameMode12OrAWindowIsUp) {
     manager.m_overlayWindow = nullptr;
     // The squeeze card draws in every pass.
     EXPECT_EQ(R().human->squeezeDraws, 4);
+}
+
+// The action's draw node takes passes 3, 4, 10, 12 and 22, and draws the table in the pass being drawn.
+TEST_F(BakaraAtStake, TheDrawNodeDrawsTheTableInEachOfItsPasses) {
+    manager.RunPendingFirstFrames();
+    CVisibleBase* visible = action->VisibleList().next_owner();
+    ASSERT_NE(visible, nullptr);
+    CDrawBase* node = visible->DrawNodes().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), (1u << 3) | (1u << 4) | (1u << 10) | (1u << 12) | (1u << 22));
+    CBakaraHud& hud = *R().hud;
+    const int32_t saved = SceneCameras.currentPass;
+    struct Row {
+        int32_t pass;
+        int32_t chips, panels;  // the chips' and the HUD panel's draws after it
+    };
+    const Row rows[] = {{3, 0, 0}, {10, 1, 0}, {22, 1, 1}, {12, 1, 1}};
+    const int32_t squeezeBefore = R().human->squeezeDraws;
+    for (const Row& row : rows) {
+        SceneCameras.currentPass = row.pass;
+        node->Draw();
+        EXPECT_EQ(R().chips->draws, row.chips) << row.pass;
+        EXPECT_EQ(hud.panelDraws, row.panels) << row.pass;
+    }
+    SceneCameras.currentPass = saved;
+    EXPECT_EQ(R().human->squeezeDraws - squeezeBefore, 4) << "the held card in every pass";
 }
 
 // The chips won over the visit against the goals of flags A and B.
