@@ -651,3 +651,16 @@ TEST_F(BakaraFlow, TheCoupWaitsForTheDealersLines) {
     const int32_t outcome = R().talk->CurrentLine();
     EXPECT_TRUE(outcome == 30 || outcome == 31) << outcome;
 }
+
+// The table's figure sits down at its seat facing the table as the table registers it.
+TEST_F(BakaraFlow, TheFigureSitsAtItsSeatFacingTheTable) {
+    Start();
+    CBakaraHuman* figure = R().human;
+    ASSERT_NE(figure, nullptr);
+    EntityVec4 p;
+    figure->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, -0.031f);
+    EXPECT_FLOAT_EQ(p.y, 0.005f);
+    EXPECT_FLOAT_EQ(p.z, 0.53f);
+    EXPECT_EQ(figure->GetAngle() & 0xFFFF, 0x8000);
+}
