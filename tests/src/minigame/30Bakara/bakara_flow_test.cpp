@@ -5,7 +5,9 @@
 #include "src/entity/entity_registry.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
+#include "src/cloth_human.h"
 #include "src/minigame/30Bakara/dealer_talk.h"
+#include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "tests/support/bare_conversation.h"
@@ -663,4 +665,34 @@ TEST_F(BakaraFlow, TheFigureSitsAtItsSeatFacingTheTable) {
     EXPECT_FLOAT_EQ(p.y, 0.005f);
     EXPECT_FLOAT_EQ(p.z, 0.53f);
     EXPECT_EQ(figure->GetAngle() & 0xFFFF, 0x8000);
+}
+
+// The squeeze motion starts on the figure's own motion: as a change of motion that also settles his
+// clothes, or, kept, on the motion's id alone with the clothes left as they hang.
+TEST_F(BakaraFlow, TheSqueezeMotionStartsWithOrWithoutSettlingTheClothes) {
+    Start();
+    CBakaraHuman* figure = R().human;
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(figure->m_humanDraw, nullptr);
+    Motion::HumanMotion* motion = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(motion, nullptr);
+    CClothHuman cloth;
+    CClothHuman* ownCloth = figure->m_humanDraw->m_cloth;
+    Motion::HumanMotion* ownMotion = figure->m_motion;
+    figure->m_humanDraw->m_cloth = &cloth;
+    figure->m_motion = motion;
+    struct Row {
+        bool keepCloth;
+        uint32_t reset;
+    };
+    for (const Row& row : {Row{false, 1u}, Row{true, 0u}}) {
+        cloth.m_reset = 0;
+        motion->pendingId = 0;
+        figure->PlayMotion(0, row.keepCloth);
+        EXPECT_EQ(motion->pendingId, kFigureSqueezeMotion) << row.keepCloth;
+        EXPECT_EQ(cloth.m_reset, row.reset) << row.keepCloth;
+    }
+    figure->m_motion = ownMotion;
+    figure->m_humanDraw->m_cloth = ownCloth;
+    delete motion;
 }
