@@ -237,6 +237,7 @@ void CPlayerBase::DecidedReaction(int32_t r) {
 void CPlayerBase::AnsweredReaction(int32_t r) {
     r = Clamp3(r);
     const int32_t k = ModelKind() & 1;
+    Expression = r;  // the judgement that follows reacts from this same row
     PlayMotion(kDecidedMotion[r], 0, 0, 0);
     if (r == 0) PlayVoiceFrom({kDecided0[k], kDecided0Count[k]});
     if (r == 1) PlayVoiceFrom({kDecided1[k], kDecided1Count[k]});

@@ -75,6 +75,35 @@ TEST_F(QuelboMulti, AWrongPickGivesTheQuestionToTheOther) {
     EXPECT_EQ(CountViewCounter(app->Players[0]->Record.stats, 0), 1);
 }
 
+// The judgement reacts from the row the confirmed turn played: a three-pick turn is the confident one.
+TEST_F(QuelboMulti, TheJudgementReactsFromTheRowOfTheConfirmedTurn) {
+    struct Case {
+        int32_t right, wrong;  // picks of each kind
+        int32_t motion, other;  // the judgement's motion (either of the two)
+    };
+    constexpr Case kCases[] = {
+        {3, 0, 11, 11},  // all right, three picks: confident row
+        {2, 0, 7, 8},    // all right, two picks: ordinary row
+        {1, 0, 7, 8},
+        {2, 1, 10, 10},  // three picks with a wrong one: the confident wrong motion
+        {1, 1, 6, 6},
+    };
+    for (const Case& c : kCases) {
+        CQuestionSeqTatou seq(0);
+        Start(seq, 5, 5);
+        for (int32_t k = 0; k < c.right; ++k) Press(seq, FirstCandidate(seq, true, k));
+        for (int32_t k = 0; k < c.wrong; ++k) Press(seq, FirstCandidate(seq, false, k));
+        Frame(seq, 0x8u);
+        ASSERT_TRUE(RunUntil(seq, [&] {
+            return seq.Steps.current == &CQuestionSeqTatou::StepCounted ||
+                   seq.Steps.current == &CQuestionSeqTatou::StepAward;
+        })) << c.right << "/" << c.wrong;
+        const int32_t motion = app->Players[0]->MotionId;
+        EXPECT_TRUE(motion == c.motion || motion == c.other) << c.right << "/" << c.wrong << ": " << motion;
+        EXPECT_EQ(app->Players[0]->Expression, c.right + c.wrong >= 3 ? 2 : 1);
+    }
+}
+
 TEST_F(QuelboMulti, PicksCanBeTakenBackButNotPastThreeOrOnAFoundCandidate) {
     app->TwoPlayer = 1;  // the second pad plays the next turn
     CQuestionSeqTatou seq(0);
