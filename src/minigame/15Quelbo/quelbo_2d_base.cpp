@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -78,6 +79,17 @@ void SetLayoutPriority(CCSEObjAll* layout, uint16_t priority) {
 void SetLayoutSortOrder(CCSEObjAll* layout, int32_t order) {
     if (layout == nullptr) return;
     for (int32_t i = 0; i < layout->GetObjCount(); ++i) layout->GetObj(i)->m_order = order;
+}
+
+bool CQuelbo2DBase::HasLayoutObjects(CCSEObjAll* layout, int32_t need, const char* what) {
+    const int32_t have = layout != nullptr ? layout->GetObjCount() : 0;
+    if (have >= need) return true;
+    if (ShortLayoutReported == 0) {
+        ShortLayoutReported = 1;
+        vqd::debug_print("quiz: the layout of %s has %d objects of the %d it needs; the match waits\n", what, have,
+                         need);
+    }
+    return false;
 }
 
 bool PollLayoutReady(CCSEObjAll* layout) {

@@ -40,7 +40,12 @@ public:
     };
 
 protected:
+    // True when the built layout holds at least `need` objects. A shorter one cannot be read: it is reported
+    // once, naming the screen, and the screen stays unready so the match waits as it does for a missing one.
+    bool HasLayoutObjects(CCSEObjAll* layout, int32_t need, const char* what);
+
     uint8_t Ready = 0;
+    uint8_t ShortLayoutReported = 0;
 };
 
 // Shows a play state: the hold released, not hidden.

@@ -280,7 +280,7 @@ bool CResult2D::IsReady() {
     if (Ready != 0) return true;
     if (!PollLayoutReady(Layout)) return false;
     // Objects 0-9 are the board's; a layout without them stays unready rather than be read past its end.
-    if (Layout->GetObjCount() <= kBoardCounterObject) return false;
+    if (!HasLayoutObjects(Layout, kBoardCounterObject + 1, "the result board")) return false;
     Ready = 1;
     SetLayoutPriority(Layout, kBoardPriority);
     for (int32_t i = 0; i < 2; ++i) Columns[i] = new ResultColumn(Layout, i);

@@ -118,7 +118,7 @@ CSEObj* CTennaiVs2D::Obj(int32_t i) const { return Layout != nullptr ? Layout->G
 bool CTennaiVs2D::IsReady() {
     if (Ready != 0) return true;
     if (!PollLayoutReady(Layout)) return false;
-    if (Layout->GetObjCount() <= 10) return false;  // objects 0-10 are the screen's
+    if (!HasLayoutObjects(Layout, 11, "the round score screen")) return false;  // objects 0-10 are the screen's
     Ready = 1;
     SetLayoutPriority(Layout, kTennaiPriority);
     for (int32_t r = 0; r < 3; ++r) {
@@ -205,7 +205,7 @@ bool CQuizTennaiVsRound2D::IsReady() {
     if (Ready != 0) return true;
     const bool versus = Versus->IsReady(), background = Background->IsReady();
     if (!versus || !background || !PollLayoutReady(Layout)) return false;
-    if (Layout->GetObjCount() <= 9) return false;  // objects 0-9 are the screen's
+    if (!HasLayoutObjects(Layout, 10, "the round screen")) return false;  // objects 0-9 are the screen's
     Ready = 1;
     SetLayoutPriority(Layout, kTennaiPriority);
     SetLayoutSortOrder(Layout, 8);

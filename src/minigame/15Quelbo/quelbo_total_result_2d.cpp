@@ -35,7 +35,8 @@ bool CTotalResult2D::IsReady() {
     if (Ready != 0) return true;
     const bool versus = Versus->IsReady(), background = Background->IsReady();
     if (!versus || !background || !PollLayoutReady(Layout)) return false;
-    if (Layout->GetObjCount() < 2) return false;  // the frame and the round mark's template
+    // the frame and the round mark's template
+    if (!HasLayoutObjects(Layout, 2, "the total-result screen")) return false;
     Ready = 1;
     SetLayoutPriority(Layout, 0x9000);
     for (CSEObj*& m : Marks) {

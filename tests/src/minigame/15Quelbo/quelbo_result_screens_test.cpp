@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/system/debug_output.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
@@ -403,4 +404,41 @@ TEST_F(QuelboResultScreens, TheRoundEndMarkPlaysItsEntranceAgainInALaterRound) {
         mark.Hide();
         for (int i = 0; i < 5; ++i) mark.ShownObject->Update();
     }
+}
+
+// A layout short of the objects its screen reads is reported once, naming the screen, and the screen stays
+// unready rather than read past the layout; the root screen waits on its result board the same way.
+TEST_F(QuelboResultScreens, AScreenWhoseLayoutIsShortIsReportedOnceAndStaysUnready) {
+    const int32_t kinds[3] = {7, 9, 0};
+    struct Case {
+        const char* project;
+        int objects;  // one fewer than the screen reads
+        std::function<std::unique_ptr<CQuelbo2DBase>()> make;
+    };
+    const Case cases[] = {
+        {"q2_result", 9, [] { return std::make_unique<CQuelbo2D>(); }},
+        {"q2_tennaivs", 10, [&] { return std::make_unique<CQuizTennaiVsRound2D>(kinds); }},
+        {"q2_tennaivs_round", 9, [&] { return std::make_unique<CQuizTennaiVsRound2D>(kinds); }},
+        {"q2_tennai_total_result", 1, [] { return std::make_unique<CTotalResult2D>(); }},
+    };
+    const uint32_t debugWas = vqd::g_library_context->debug_flag;
+    vqd::debug_set_enabled(1);
+    for (const Case& c : cases) {
+        auto projects = quelbo_test::QuizLayouts();
+        for (auto& [name, spec] : projects)
+            if (name == c.project) spec = quelbo_test::QuizLayout(c.objects);
+        layouts.reset();
+        layouts = std::make_unique<zelk_test::CseProjects>(projects);
+        std::unique_ptr<CQuelbo2DBase> screen = c.make();
+        const uint64_t before = vqd::debug_texts_written();
+        EXPECT_FALSE(Load(*screen)) << c.project;
+        EXPECT_EQ(vqd::debug_texts_written() - before, 1u) << c.project;
+        screen.reset();
+        // With the objects it reads, the same screen comes up.
+        layouts.reset();
+        layouts = std::make_unique<zelk_test::CseProjects>(quelbo_test::QuizLayouts());
+        screen = c.make();
+        EXPECT_TRUE(Load(*screen)) << c.project;
+    }
+    vqd::debug_set_enabled(debugWas);
 }
