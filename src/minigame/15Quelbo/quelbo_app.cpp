@@ -300,6 +300,8 @@ void CQuelboApp::DrawBooths() {
     for (int32_t i = 0; i < 2; ++i) {
         // The booths take no shadow: the contestants standing in them would darken their own booth.
         const StageShadowReceiveScope noShadow(0);
+        // They are drawn in the characters' light state, as the contestants are, and the pass's own comes back.
+        const StageLightTypeScope charaState(true);
         // Each booth is lit like its contestant: the first directional light takes that contestant's direction.
         if (CActLightManager* lights = GetLightManager()) {
             lights->SetDirLightDir(0, 0, kLightDirection[i]);

@@ -72,11 +72,16 @@ public:
         float dir[4] = {}, unused[4];
         if (CActLightManager* lights = GetLightManager()) lights->GetDirLightDir(0, 0, dir, unused);
         lightX[draws % 2] = dir[0];
+        if (CActLightManager* lights = GetLightManager()) {
+            lightMode = lights->SetLightStateMode(0);  // read back, then put as it was
+            lights->SetLightStateMode(lightMode);
+        }
         ++draws;
     }
     void DrawLuminanceQueueTranslucent() override {}
     int32_t draws = 0;
     float lightX[2] = {};  // the first directional light's x as each of the last two booths was drawn
+    int32_t lightMode = -1;  // the light-state mode the last booth was drawn in
 };
 
 BoothMesh g_booth;
@@ -598,8 +603,11 @@ TEST_F(QuelboMatch, TheBoothsWaitForTheStageAndAreDrawnUntilTheFinalResult) {
     EXPECT_EQ(g_boothAskedId, 140);
     EXPECT_EQ(app->BoothMesh, &g_booth);
     const int32_t before = g_booth.draws;
+    const int32_t passMode = lights->SetLightStateMode(1);  // a pass in the stage's light state
     Frame();
     EXPECT_EQ(g_booth.draws - before, 2);  // one booth per contestant in the 3-D pass
+    EXPECT_EQ(g_booth.lightMode, 0);  // drawn in the characters' light state
+    EXPECT_EQ(lights->SetLightStateMode(passMode), 1);  // and the pass's state is back after them
     EXPECT_NEAR(g_booth.lightX[before % 2], -0.876061f, 1e-4f);  // each lit from its contestant's side
     EXPECT_NEAR(g_booth.lightX[(before + 1) % 2], 0.876061f, 1e-4f);
     ASSERT_TRUE(PastTheTitle());
