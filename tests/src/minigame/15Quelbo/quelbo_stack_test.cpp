@@ -138,17 +138,28 @@ TEST_F(QuelboStack, TheOpponentsPartialSelectionIsAlwaysShortOfThePerfectOne) {
     ASSERT_TRUE(Load(seq));
     quelbo_test::BuildQuestion(question, 7, 3);
     seq.SetQuestion(nullptr, &question);
+    // The chance in 100 of a perfect selection, by level.
+    constexpr int32_t kPerfect[5] = {0, 0, 1, 5, 10};
+    int32_t perfectSeen = 0;
     for (int32_t level = 0; level <= 4; ++level)
         for (int i = 0; i < 200; ++i) {
+            // The first draw decides whether this selection is the perfect one.
+            CMtRandom probe = random;
+            const bool perfect = int32_t(probe.Next() % 100u) < kPerfect[level];
             seq.SelectForCpu(level);
             int32_t flags = 0;
             for (uint8_t f : seq.Selected[1]) flags += f;
             EXPECT_EQ(flags, seq.SelCount[1]);
             const int32_t a = seq.AllRightCount(1);
-            if (seq.SelCount[1] != seq.RightCount || a != seq.RightCount) {
-                EXPECT_LT(a, seq.RightCount);
+            if (perfect) {
+                EXPECT_EQ(a, seq.RightCount) << level;
+                EXPECT_EQ(seq.SelCount[1], seq.RightCount) << level;
+                ++perfectSeen;
+            } else {
+                EXPECT_LT(a, seq.RightCount) << level;
             }
         }
+    EXPECT_GT(perfectSeen, 0);
 }
 
 TEST_F(QuelboStack, AQuestionWithoutRightCandidatesGivesTheOpponentNothingToSelect) {
