@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "src/minigame/15Quelbo/quelbo_score.h"
 #include "src/minigame/15Quelbo/quelbo_seq_tatou.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
@@ -179,6 +181,71 @@ TEST_F(QuelboMulti, TheOpponentsTurnEndsDecidedOnFreeCandidatesItWalkedTo) {
         EXPECT_NE(seq.Outcome, 2) << seed;
         app->Players[0]->Record.score = app->Players[1]->Record.score = 0;
     }
+}
+
+// The opponent's plan by its level: whether it knows its first, second and third pick (a draw of 100 at or
+// above base + pick x step), and whether it goes for another pick after each one.
+TEST_F(QuelboMulti, TheOpponentPlansWhatItKnowsByLevelAndGoesOnPickingByWhatIsLeft) {
+    struct Level {
+        int32_t level, difficulty, weak, strong, lead;
+        int32_t base, step;
+    };
+    constexpr Level kLevels[] = {
+        {0, 0, 1, 0, 0, 60, 10}, {1, 4, 0, 0, 0, 50, 10}, {2, 0, 0, 0, 0, 40, 5},
+        {3, 0, 0, 1, 0, 30, 5},  {4, 0, 0, 1, 20, 20, 5},
+    };
+    int32_t plans = 0;
+    std::set<int32_t> chances;  // each chance of going on is met
+    for (const Level& l : kLevels)
+        for (uint32_t seed = 1; seed <= 100; ++seed) {
+            random.Seed(seed * 7919u + uint32_t(l.level));
+            app->WeakGenres = l.weak != 0 ? ~0u : 0u;
+            app->StrongGenres = l.strong != 0 ? ~0u : 0u;
+            app->Players[0]->Record.score = int16_t(l.lead);
+            app->Players[1]->Record.score = 0;
+            ASSERT_EQ(app->GetCpuLevel(0, l.difficulty), l.level);
+            CQuestionSeqTatou seq(1);
+            ASSERT_TRUE(Load(seq));
+            quelbo_test::BuildQuestion(question, 7, 5);  // up to seven right on the board
+            question.Difficulty = l.difficulty;
+            seq.SetQuestion(nullptr, &question);
+            seq.Begin();
+            for (int f = 0; f < 3000 && seq.Decided == 0 && seq.Finished == 0; ++f) {
+                auto& cpu = seq.CpuSteps;
+                const bool runs = cpu.wait == 0 && cpu.pending != 0 && seq.IsCpuTurn();
+                const bool plan = runs && cpu.next == &CQuestionSeqTatou::CpuPlan;
+                const bool pick = runs && cpu.next == &CQuestionSeqTatou::CpuPick && seq.PickCount < 2 &&
+                                  seq.Found[seq.Cursor] == 0 && seq.Picked[seq.Cursor] == 0;
+                CMtRandom probe = random;
+                Frame(seq);
+                if (plan) {
+                    bool all = true;
+                    for (int32_t i = 0; i < 3; ++i) {
+                        const bool knows = int32_t(probe.Next() % 100u) >= l.base + i * l.step;
+                        EXPECT_EQ(seq.CpuKnows[i] != 0, knows) << l.level << " " << seed << " pick " << i;
+                        all = all && knows;
+                    }
+                    EXPECT_EQ(seq.CpuKnowsAll != 0, all);
+                    ++plans;
+                }
+                if (pick && seq.CpuSteps.pending != 0) {
+                    probe.Next();  // the wait before the next move
+                    const int32_t d = int32_t(probe.Next() % 100u);
+                    const int32_t n = seq.RightLeft - seq.PickCount;
+                    int32_t chance = 35;
+                    if (seq.CpuKnows[seq.PickCount] != 0) {
+                        chance = n == 4 ? 30 : (n >= 5 ? 40 : (seq.CpuKnowsAll != 0 ? 70 : 50));
+                    }
+                    if (n <= 0) chance = 0;
+                    const bool more = seq.CpuSteps.next == &CQuestionSeqTatou::CpuChooseTarget;
+                    EXPECT_EQ(more, d < chance) << l.level << " " << seed << " after pick " << seq.PickCount;
+                    chances.insert(chance);
+                }
+            }
+            EXPECT_NE(seq.Decided, 0) << l.level << " " << seed;
+        }
+    EXPECT_EQ(plans, 500);
+    EXPECT_EQ(chances, (std::set<int32_t>{30, 35, 40, 50, 70}));
 }
 
 TEST_F(QuelboMulti, InTheTwoPlayerGameTheSecondPadPlaysItsTurnAndTheTurnPasses) {
