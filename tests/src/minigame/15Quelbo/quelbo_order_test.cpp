@@ -71,11 +71,11 @@ TEST_F(QuelboOrder, TheRightGapCountsTheTableCardsBelowTheNewOneAndCanBeTheLast)
     EXPECT_EQ(seen, (std::set<int32_t>{0, 1}));
 }
 
-TEST_F(QuelboOrder, AWrongOpponentNeverLandsOnTheRightGapAndNeverGivesUpAfterAPlayerTimeout) {
+TEST_F(QuelboOrder, AWrongOpponentNeverLandsOnTheRightGapAndGivesUpByLevelOnlyWhenThePlayerAnswered) {
     CQuestionSeqJunbanInfla seq;
     Set(seq);
-    const int32_t base[5] = {60, 50, 40, 20, 15}, perRound[5] = {10, 10, 10, 5, 5};
-    int32_t wrongSeen = 0;
+    const int32_t base[5] = {60, 50, 40, 20, 15}, perRound[5] = {10, 10, 10, 5, 5}, giveUp[5] = {20, 10, 5, 0, 0};
+    int32_t wrongSeen = 0, giveUpSeen = 0;
     for (int32_t round = 0; round < kJunbanRounds; ++round)
         for (int32_t correct = 0; correct <= round + 1; ++correct)
             for (int32_t timedOut : {0, 1})
@@ -87,7 +87,12 @@ TEST_F(QuelboOrder, AWrongOpponentNeverLandsOnTheRightGapAndNeverGivesUpAfterAPl
                         // The first draw decides whether the opponent is wrong this round.
                         CMtRandom probe = random;
                         const bool wrong = int32_t(probe.Next() % 100u) <= base[level] + perRound[level] * round;
+                        // After an answer from the player, the second draw decides whether it gives up.
+                        const bool givesUp =
+                            timedOut == 0 && int32_t(probe.Next() % 100u) <= giveUp[level];
                         const int32_t choice = seq.CpuChoose(level);
+                        EXPECT_EQ(choice == -1, givesUp) << level << " " << round;
+                        giveUpSeen += givesUp ? 1 : 0;
                         EXPECT_GE(choice, timedOut != 0 ? 0 : -1);
                         EXPECT_LE(choice, round + 1);
                         if (wrong) {
@@ -98,6 +103,7 @@ TEST_F(QuelboOrder, AWrongOpponentNeverLandsOnTheRightGapAndNeverGivesUpAfterAPl
                         }
                     }
     EXPECT_GT(wrongSeen, 100);
+    EXPECT_GT(giveUpSeen, 50);
 }
 
 TEST_F(QuelboOrder, TheCursorSpansEachRoundsGapsAndBothRightInTheFourthRoundTakeOnlyTheBonus) {
