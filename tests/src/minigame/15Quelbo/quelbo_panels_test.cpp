@@ -45,6 +45,30 @@ TEST_F(QuelboPanels, PointsShowTheirDigitsUnderTheSign) {
     EXPECT_EQ(common.PointsShown, 0);
 }
 
+// The sign comes before the digits: animation 29 for points taken away, 31 otherwise. The test layout's points
+// object has no digit animations, so the sign stays playing and each digit's stamp lands on it.
+TEST_F(QuelboPanels, PointsPlayTheSignOfTheirValueBeforeTheDigits) {
+    auto projects = quelbo_test::QuizLayouts();
+    for (auto& [name, spec] : projects) {
+        if (name != CQuizCommon2D::kProject) continue;
+        auto& anims = spec.objects[17].anims;
+        std::erase_if(anims, [](const zelk_test::CsbAnimSpec& a) { return a.id >= 33 && a.id <= 35; });
+    }
+    layouts.reset();
+    layouts = std::make_unique<zelk_test::CseProjects>(projects);
+    CQuizCommon2D common;
+    ASSERT_TRUE(Load(common));
+    CSEObj* o = common.GetObj(17);
+    struct Case {
+        int32_t points;
+        float stamp;  // the sign's animation with the last digit as its frame
+    };
+    for (const Case& c : {Case{-10, 29001.0f}, Case{10, 31001.0f}, Case{-3, 29003.0f}, Case{0, 31000.0f}}) {
+        common.ShowPoints(c.points);
+        EXPECT_EQ(StampOf(o), c.stamp) << c.points;
+    }
+}
+
 TEST_F(QuelboPanels, TheGaugeTimeShowsSecondsAndHundredthsUpTo99) {
     struct Case {
         float frames;
