@@ -457,6 +457,24 @@ TEST_F(QuickPressAssociation, ShortHintListsRepeatTheirOneValueAndLeaveEmptyPlat
     EXPECT_EQ(closest, (std::set<std::string>{Sjis("ヒント0"), Sjis("ヒント1"), Sjis("ヒント2")}));
 }
 
+// The strikes panel comes in with the association question and goes as its hints start.
+TEST_F(QuickPressAssociation, TheStrikesPanelComesInForTheIntroductionAndLeavesAfterIt) {
+    QpSeq seq(1);
+    ASSERT_TRUE(LoadSequence(seq));
+    AssociationQuestion(false);
+    Start(seq, 9);
+    seq.Begin();
+    ASSERT_TRUE(RunUntil(seq, &CQuestionSeqHayaoshi::StepAssocIntro));
+    const CSEObj* panel = seq.Penalty->Screen->Obj(0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(quelbo_test::ShownNow(panel));
+    EXPECT_EQ(quelbo_test::AnimOf(panel), 0);
+    EXPECT_EQ(quelbo_test::QueuedOf(panel), 2);
+    EXPECT_EQ(panel->m_priority, 0xC000);
+    while (seq.Steps.pending != 0 && seq.Steps.next == &CQuestionSeqHayaoshi::StepAssocIntro) Frame(seq);
+    EXPECT_EQ(quelbo_test::AnimOf(panel), 1);
+}
+
 TEST_F(QuickPressAssociation, AWrongChoiceRecordsNoMissAndTheQuestionResumes) {
     app->TwoPlayer = 1;
     QpSeq seq(1);
@@ -539,6 +557,11 @@ TEST_F(QuickPressAssociation, ASecondTypedMissGivesThePointsToTheOtherContestant
     EXPECT_EQ(P(1).Record.score, 10) << "without an answer";
     EXPECT_EQ(P(0).Record.score, -20);
     EXPECT_EQ(sound.Count(QuelboCue(862, 33)), 1u) << "the notice";
+    const CSEObj* notice = seq.Penalty->Screen->Obj(9);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(quelbo_test::ShownNow(notice));
+    EXPECT_EQ(quelbo_test::AnimOf(notice), 8);
+    EXPECT_EQ(notice->m_priority, 0x9000);
 }
 
 TEST_F(QuickPressAssociation, TheRoundsSecondQuestionShowsItsOwnStrikesAndRunsItsHints) {
