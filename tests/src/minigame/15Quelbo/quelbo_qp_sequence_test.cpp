@@ -341,6 +341,47 @@ TEST_F(QuickPressTyped, EachRightCharacterGivesASecondBackUpToTheFiveSeconds) {
     EXPECT_EQ(sound.Count(QuelboCue(858, 11)), 1u) << "the last character's cue";
 }
 
+// Characters the candidate table does not hold are given: the answerer only chooses the others, and an
+// answer given whole, or whose last open character is chosen, stands complete.
+TEST_F(QuickPressTyped, GivenCharactersAreSkippedAndTheAnswerCompletesAfterTheLastChoice) {
+    struct Case {
+        const char* answer;
+        const char* distractor;
+        std::vector<int32_t> asked;  // the positions the answerer chooses, in order
+    };
+    const Case cases[] = {
+        {"漢あ漢", "漢か漢", {1}},
+        {"あ漢", "か漢", {0}},
+        {"漢あい", "漢かき", {1, 2}},
+        {"漢字", "漢字", {}},
+    };
+    for (const Case& c : cases) {
+        app->TwoPlayer = 1;
+        P(0).Record.score = 0;
+        QpSeq seq(0);
+        ASSERT_TRUE(LoadSequence(seq));
+        FillQpQuestion(question, {{c.answer, kQpGroupTyped | 1u}, {c.distractor, kQpGroupTyped}}, 0x80);
+        Start(seq, 4);
+        ASSERT_EQ(seq.TypedAnswer, 1) << c.answer;
+        Begin(seq);
+        Frame(seq, Confirm());
+        ASSERT_EQ(seq.Answerer, 0) << c.answer;
+        std::vector<int32_t> asked;
+        for (int i = 0; i < 3000 && !At(seq, &CQuestionSeqHayaoshi::StepTypeComplete); ++i) {
+            if (seq.Steps.current == &CQuestionSeqHayaoshi::StepTypeChoose && seq.Steps.pending == 0) {
+                asked.push_back(seq.Position);
+                Type(seq, 0, seq.Typing->CorrectSlot[seq.Position]);
+                continue;
+            }
+            Frame(seq);
+        }
+        ASSERT_TRUE(At(seq, &CQuestionSeqHayaoshi::StepTypeComplete)) << c.answer;
+        EXPECT_EQ(asked, c.asked) << c.answer;
+        RunToEnd(seq);
+        EXPECT_EQ(P(0).Record.score, 10) << c.answer;
+    }
+}
+
 TEST_F(QuickPressTyped, TheComputersMemoryKeepsAWrongPickOnlyWhereItHadNone) {
     struct Case {
         const char* what;
