@@ -605,6 +605,39 @@ TEST_F(QuickPressAssociation, ASecondTypedMissGivesThePointsToTheOtherContestant
     EXPECT_EQ(notice->m_priority, 0x9000);
 }
 
+// After a wrong typed character in the association form, the computer is given a new press time drawn over
+// what is left of the question less a second.
+TEST_F(QuickPressAssociation, AComputerThatTypesAWrongCharacterPressesAgainWithinWhatIsLeft) {
+    int32_t checked = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        random.Seed(seed);
+        QpSeq seq(1);
+        ASSERT_TRUE(LoadSequence(seq));
+        AssociationQuestion(true);
+        Start(seq, 9);
+        ASSERT_EQ(seq.TypedAnswer, 1);
+        seq.CpuKnows = 0;  // it picks its characters at random
+        seq.CpuPressAt = seq.TimerTotal - 120;
+        seq.Begin();
+        for (int i = 0; i < 6000 && seq.Finished == 0; ++i) {
+            const bool judged = seq.Steps.pending != 0 && seq.Steps.wait == 0 &&
+                                seq.Steps.next == &CQuestionSeqHayaoshi::StepTypeWrongJudge;
+            const int32_t left = seq.TimerFrames;
+            CMtRandom probe = random;
+            Frame(seq);
+            if (!judged) continue;
+            ASSERT_EQ(seq.Answerer, 1);
+            if (seq.Penalty->IsOut(1)) break;
+            EXPECT_GT(left, 60) << seed;
+            EXPECT_EQ(seq.CpuPressAt, int32_t(probe.Next() % uint32_t(left - 60))) << seed;
+            EXPECT_LT(seq.CpuPressAt, left - 60) << seed;
+            ++checked;
+            break;
+        }
+    }
+    EXPECT_GT(checked, 5);
+}
+
 TEST_F(QuickPressAssociation, TheRoundsSecondQuestionShowsItsOwnStrikesAndRunsItsHints) {
     // One sequence for the round, as the game makes it; each question cleared, set and begun in turn.
     app->TwoPlayer = 1;
