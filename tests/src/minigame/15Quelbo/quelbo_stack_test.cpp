@@ -51,6 +51,40 @@ TEST_F(QuelboStack, SelectingEveryRightCandidateEarnsTheBonusAndTheQuestion) {
     EXPECT_EQ(stats[6], 1);
 }
 
+// One sequence for the round: the second question starts from empty stacks with the gauges at the bottom,
+// and the rows the first one stacked no longer stand above the new cards.
+TEST_F(QuelboStack, TheSecondQuestionOfTheRoundStartsFromEmptyStacks) {
+    CQuestionSeqTatouStack seq;
+    ASSERT_TRUE(Load(seq));
+    quelbo_test::BuildQuestion(question, 5, 5);
+    seq.SetQuestion(nullptr, &question);
+    seq.Begin();
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatouStack::StepSelect; }));
+    const float gaugeY[2] = {seq.Screen->Results[0]->Gauge->m_y, seq.Screen->Results[1]->Gauge->m_y};
+    for (int32_t k = 0; k < kStackCandidates; ++k)
+        if (seq.IsRight(k)) Select(seq, k);
+    Frame(seq, 0x8u);
+    ASSERT_TRUE(RunToEnd(seq));
+    ASSERT_EQ(seq.Revealed[0], 5);
+
+    seq.Clear();
+    quelbo_test::BuildQuestion(question, 2, 8);
+    seq.SetQuestion(nullptr, &question);
+    seq.Begin();
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatouStack::StepSelect; }));
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_FLOAT_EQ(seq.Screen->Results[side]->Gauge->m_y, gaugeY[side]) << side;
+        for (const CTatouStack2DAnswer* card : seq.Screen->Cards[side])
+            if (card != nullptr) EXPECT_EQ(card->Revealed, 0) << side;
+    }
+    for (int32_t k = 0; k < kStackCandidates; ++k)
+        if (seq.IsRight(k)) Select(seq, k);
+    Frame(seq, 0x8u);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.Revealed[0], 2);
+    EXPECT_EQ(seq.Screen->Results[0]->Level, 2);
+}
+
 TEST_F(QuelboStack, AnEmptySelectionWhenTheTimeRunsOutCountsNothing) {
     CQuestionSeqTatouStack seq;
     Start(seq, 6, 4);
