@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "src/string_tbl/file_string_tbl.h"
+#include "src/string_tbl/string_tbl_binding.h"
+#include "src/string_tbl/text_catalogue.h"
 #include "src/string_tbl/text_tables.h"
+#include "tests/support/string_tbl_writer.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -240,6 +246,38 @@ TEST_F(MjRankingBoardTest, TheStreakTextsFollowTheStringTablesFormats) {
         const auto& b = hud.lastRanking;
         EXPECT_STREQ(c.entry == 11 ? b.bestText : b.streakText, c.want) << c.entry;
     }
+}
+
+// A string table whose streak texts would be formatted with other arguments than the one count they get
+// leaves the built-in texts on the board.
+TEST_F(MjRankingBoardTest, ABoundTableWithOtherConversionsInTheStreakTextsKeepsTheBuiltInOnes) {
+    PutPlayerAt(0);
+    std::vector<std::vector<const char*>> saved;
+    for (const TextTableInfo& t : TextTableCatalogue()) saved.emplace_back(t.elements, t.elements + t.count);
+    zelk_test::StringTableTexts tables = zelk_test::full_string_table_texts();
+    tables[462][9] = "%s連続%2d";
+    tables[462][10] = "%d%d";
+    tables[462][11] = "最高%n";
+    const std::string bytes = zelk_test::write_string_table(tables);
+    std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    ASSERT_TRUE(FixUpStringTableImage(image.data(), uint32_t(image.size())));
+    ASSERT_GT(BindStringTable(image.data()), 0u);
+    ASSERT_STREQ(MahjongScoreUnitTexts[0], zelk_test::full_string_table_text(462, 0).c_str()) << "the table is bound";
+    struct Case {
+        int32_t streak;
+        const char* streakText;
+        const char* bestText;
+    };
+    for (const Case& c : {Case{1, "　　 1回防衛中", "最高防衛回数　 1回"}, Case{12, "連続12回防衛中", "最高防衛回数　12回"}}) {
+        Ladder().streak = c.streak;
+        Ladder().bestStreak = c.streak;
+        hud.DrawRanking(0, 4);
+        EXPECT_STREQ(hud.lastRanking.streakText, c.streakText) << c.streak;
+        EXPECT_STREQ(hud.lastRanking.bestText, c.bestText) << c.streak;
+    }
+    ReleaseStringTable();
+    size_t i = 0;
+    for (const TextTableInfo& t : TextTableCatalogue()) std::copy(saved[i].begin(), saved[i].end(), t.elements), ++i;
 }
 }  // namespace
 
