@@ -2427,12 +2427,12 @@ const char* MahjongScoreUnitTexts[16] = {
     "Mahjong score unit 15",
 };
 const char* MahjongMenuTexts[6] = {
-    "Mahjong menu 0",
-    "Mahjong menu 1",
-    "Mahjong menu 2",
-    "Mahjong menu 3",
-    "Mahjong menu 4",
-    "Mahjong menu 5",
+    "ゲームを開始する",
+    "ランキング戦を開始する",
+    "麻雀を終了する",
+    "ルールを変更する",
+    "麻雀の基礎知識",
+    "ランキングをみる",
 };
 const char* MahjongRuleLabelTexts[4] = {"喰いタン", "裏ドラ", "カンドラ", "カン裏ドラ"};
 const char* MahjongCallTexts[7] = {kEmptyBuiltin, "チー", "ポン", "カン", "リーチ", "ロン", "ツモ"};

@@ -14,9 +14,9 @@
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
-constexpr const char* kMmTexts[6] = {"ゲームを開始する", "ランキング戦を開始する", "麻雀を終了する", "ルールを変更する", "麻雀の基礎知識", "ランキングをみる"};
 constexpr uint32_t kMmCueDecide = 0x00010003;
 
 MjMainMenuTask* MmTask(void* p) { return static_cast<MjMainMenuTask*>(p); }
@@ -39,7 +39,8 @@ void MmInit(void* p) {
     m->count = ranking ? 5 : 4;
     for (int32_t i = 0; i < m->count; ++i) {
         m->ids[i] = ids[i];
-        m->texts[i] = kMmTexts[ids[i]];
+        // The string table's menu text of the item, one per item id.
+        m->texts[i] = MahjongMenuTexts[ids[i]] != nullptr ? MahjongMenuTexts[ids[i]] : "";
     }
     m->window = new CSpriteSelectWindow;
     m->window->SetPosition(640.0f, 360.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include "src/file/file_texture.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
 #include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
@@ -538,6 +540,20 @@ TEST_F(MjVisitTest, TheMainMenuIgnoresThePadForHalfASecondThenStartsTheChosenGam
     EXPECT_LE(frames, 32);
     for (int32_t f = 0; f < 62 && main->state == kMjTableWaitingForScreen; ++f) Frame();
     EXPECT_NE(main->state, kMjTableWaitingForScreen) << "the game starts once the choice has blinked";
+}
+
+// The menu's items show the string table's texts for their ids, whatever the table holds.
+TEST_F(MjVisitTest, TheMainMenuItemsShowTheStringTablesTexts) {
+    const std::vector<const char*> builtin(MahjongMenuTexts, MahjongMenuTexts + 6);
+    EXPECT_STREQ(builtin[4], "麻雀の基礎知識");
+    const char* const replaced[6] = {"Start", "Ranked", "Leave", "Rules", "Basics", "Ranking"};
+    std::copy(replaced, replaced + 6, MahjongMenuTexts);
+    LoadTable();
+    auto* menu = static_cast<MjMainMenuTask*>(g_MjVisit.rootTask->child->child);
+    std::copy(builtin.begin(), builtin.end(), MahjongMenuTexts);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->count, 4);
+    for (int32_t i = 0; i < menu->count; ++i) EXPECT_STREQ(menu->texts[i], replaced[menu->ids[i]]) << i;
 }
 
 // The first game ever at the table hands the pause manager the game's pause answer and the story remembers
