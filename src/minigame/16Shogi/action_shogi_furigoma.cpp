@@ -52,6 +52,8 @@ constexpr uint32_t kTossCueHandOver = 0x940008;
 constexpr int32_t kTossPawnMesh = 1, kTossMarkerMesh = 10;
 constexpr int32_t kTossPhase[kTossPawns] = {20, 80, 0, 40, 120};
 constexpr float kTossTop = 0.6f, kTossNudgeFloor = 0.3f;
+// How far above the board the tossed pawns hang.
+constexpr float kTossPawnLift = 20.0f;
 constexpr float kTossMessageX = 640.0f, kTossMessageY = 504.0f, kTossLimitY = 564.0f;
 
 bool TossAtHalfRate() { return g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved(); }
@@ -192,9 +194,10 @@ void CActionShogiFurigoma::DrawPawns() {
     IStagePartMesh* pawn = manager != nullptr ? manager->boardMeshes[kTossPawnMesh] : nullptr;
     if (pawn == nullptr) return;
     for (int32_t i = 0; i < kTossPawns; ++i) {
-        // The pawns stand in a row over the middle of the board, each at its own bounce height.
+        // The pawns hang in a row well above the board (and above the veil that darkens it), each bouncing
+        // along the board's depth so that the hop shows on screen under the camera that looks straight down.
         float world[4][4];
-        TossWorld(world, -(0.3f + 0.1f * float(i)), heights[i], 0.5f, 1.0f, DegreesToAngle16(pawnValues[i] % 181),
+        TossWorld(world, -(0.3f + 0.1f * float(i)), kTossPawnLift, heights[i], 1.0f, DegreesToAngle16(pawnValues[i] % 181),
                   DegreesToAngle16(spin + kTossPhase[i]));
         StagePartsSetWorldMatrix(world);
         pawn->DrawOpaqueQueueTranslucent();

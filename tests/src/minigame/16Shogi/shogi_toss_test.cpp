@@ -229,7 +229,7 @@ TEST_F(ShogiToss, TheRollDrawsFivePawnsAndTheMarkerOverTheBoard) {
     EXPECT_EQ(meshes[10].draws, 1);
 }
 
-// The stopped pawns stand in a row at their bounce heights; each is turned on itself by its landing (180
+// The stopped pawns stand in a row high over the board at their bounce heights; each is turned on itself by its landing (180
 // upside down, exactly, on the engine's angle table) and spun about the vertical by the spin and its phase.
 TEST_F(ShogiToss, TheStoppedPawnsLieInARowTurnedByTheirLanding) {
     zelk_test::recording_context recording;
@@ -241,15 +241,21 @@ TEST_F(ShogiToss, TheStoppedPawnsLieInARowTurnedByTheirLanding) {
     Decide();
     ASSERT_EQ(toss->updateStep, &CActionShogiFurigoma::StepResult);
     meshes[1].worlds.clear();
+    meshes[10].worlds.clear();
     Frame();
     ASSERT_GE(meshes[1].worlds.size(), size_t(kTossPawns));
+    ASSERT_EQ(meshes[10].worlds.size(), 1u);
+    const float veilHeight = meshes[10].worlds[0].m[3][1];
     const vqd::matrix4* pawns = meshes[1].worlds.data() + (meshes[1].worlds.size() - kTossPawns);
     const int32_t phases[kTossPawns] = {20, 80, 0, 40, 120};
     for (int32_t i = 0; i < kTossPawns; ++i) {
         const float(*m)[4] = pawns[i].m;
         EXPECT_FLOAT_EQ(m[3][0], -(0.3f + 0.1f * float(i))) << i;
-        EXPECT_FLOAT_EQ(m[3][1], toss->heights[i]) << i;
-        EXPECT_FLOAT_EQ(m[3][2], 0.5f) << i;
+        // High over the board and over the veil drawn after them; the bounce runs along the board's depth,
+        // across the view of the camera looking straight down.
+        EXPECT_FLOAT_EQ(m[3][1], 20.0f) << i;
+        EXPECT_GT(m[3][1], veilHeight) << i;
+        EXPECT_FLOAT_EQ(m[3][2], toss->heights[i]) << i;
         // The pawn's up: straight up or straight down, whatever the spin.
         const float up = toss->pawnValues[i] == 180 ? -1.0f : 1.0f;
         EXPECT_EQ(m[1][0], 0.0f) << i;
