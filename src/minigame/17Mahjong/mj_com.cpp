@@ -674,7 +674,7 @@ void MjCpuOnTurn(MjPlayer* p, bool playSound) {
         if (riichi) MjSetRiichiDeclared(p);
     }
     ops.SendDiscard(p, c);
-    if (!riichi && playSound) MjPlaySE(kMjCueDiscard);
+    if (!riichi && playSound) MjPlayAtSeat(kMjCueDiscard, p->seat);
 }
 
 void MjCpuOnDiscard(MjPlayer* p, int32_t bits, int32_t tile) {

@@ -270,7 +270,7 @@ void HumanTurnPrompt(MjPlayer* p, int32_t afterDraw) {
         MjMoveCursor(p->seat, 0, ~0u);
     }
     if (RoundOf(p).riichiState < 2 && afterDraw != 0) {
-        MjPlaySE(kMjCueTurn);
+        MjPlayAtSeat(kMjCueTurn, p->seat);
         MjRandomComment(PlT().soundPlayer, p->seat);
     }
 }

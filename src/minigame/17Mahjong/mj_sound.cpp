@@ -193,7 +193,10 @@ void MjReleaseSeatVoices(mng_mahjong::CMjSE* se) {
 
 void MjPlaySE(uint32_t cue) {
     if (cue == 0xFFFFFFFFu || cue == 0) return;
-    if (g_MjTable.soundPlayer != nullptr) g_MjTable.soundPlayer->lastCue = cue;
+    if (g_MjTable.soundPlayer != nullptr) {
+        g_MjTable.soundPlayer->lastCue = cue;
+        g_MjTable.soundPlayer->lastCuePlaced = false;
+    }
     snd_cue::Play(cue, nullptr, 0, kSeCategory);
 }
 
@@ -203,7 +206,11 @@ void MjPlayAtSeat(uint32_t cue, int32_t seat) {
     const MjPlayer* p = seat >= 0 && seat < kMjSeats ? MjSeatPlayer(seat) : nullptr;
     if (p != nullptr && p->tablePosition == 1) at[0] = 0.3f;
     if (p != nullptr && p->tablePosition == 3) at[0] = -0.3f;
-    if (g_MjTable.soundPlayer != nullptr) g_MjTable.soundPlayer->lastCue = cue;
+    if (mng_mahjong::CMjSE* se = g_MjTable.soundPlayer) {
+        se->lastCue = cue;
+        se->lastCuePlaced = true;
+        for (int32_t k = 0; k < 3; ++k) se->lastCueAt[k] = at[k];
+    }
     snd_cue::PlayAtPosition(cue, at, nullptr, 0, kSeCategory);
 }
 

@@ -39,6 +39,9 @@ public:
     int32_t recentNext = 0;
     // What was asked for last: the cue played and the table-talk event with its seat.
     uint32_t lastCue = 0xFFFFFFFFu;
+    // Where the last cue was placed: lastCuePlaced is false for a cue played without a position.
+    bool lastCuePlaced = false;
+    float lastCueAt[3] = {};
     int32_t lastVoice = -1, lastVoiceSeat = -1;
 };
 }  // namespace mng_mahjong

@@ -246,7 +246,7 @@ void SeatDrawUpdate(void* p) {
     if (t->state == 0) {
         if (!Serving(t)) return;
         TkT().activeSeat = uint8_t(t->seat);
-        MjPlaySE(kMjCueDraw);
+        MjPlayAtSeat(kMjCueDraw, t->seat);
         const MjPlayer* player = MjSeatPlayer(t->seat);
         // A computer's tile slides in after its sound, then a short pause; the player's is laid at once, half
         // a tile apart from the row.
@@ -277,7 +277,7 @@ void DiscardUpdate(void* p) {
         t->timer0 = 10 + MjSecondsToFrames(0.2f);
         t->state = 1;
     }
-    if (t->timer0 == MjSecondsToFrames(0.2f)) MjPlaySE(kMjCueDiscard);  // the tile has landed
+    if (t->timer0 == MjSecondsToFrames(0.2f)) MjPlayAtSeat(kMjCueDiscard, t->seat);  // the tile has landed
     if (t->timer0-- > 0) return;
     // The gap the tile left closes.
     MjLayoutSeat(t->seat & 3, 0, 0, 0);
@@ -363,7 +363,7 @@ void OpeningUpdate(void* p) {
         }
         case 1:
             if (t->timer1 < 4 * kOpeningBeat && t->timer1 % kOpeningBeat == 0) {
-                MjPlaySE(kMjCueDraw);
+                MjPlayAtSeat(kMjCueDraw, kMjNoSeat);  // the whole table's tiles rise
                 // Each beat brings up the next four tiles of every row (the fourth beat the rest).
                 const int32_t group = t->timer1 / kOpeningBeat;
                 for (int32_t s = 0; s < kMjSeats; ++s) {
@@ -401,7 +401,7 @@ void DoraRevealUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
-        MjPlaySE(kMjCueDraw);
+        MjPlayAtSeat(kMjCueDraw, kMjNoSeat);  // the dead wall belongs to no seat
         // The indicator of stack `variant` turns a quarter round, face up, where it lies.
         if (t->tile >= 0 && t->tile < kMjTileCount && t->variant >= 0 && t->variant < 5) {
             MjSlotPose up = DeadWallPose(2 * t->variant);
@@ -434,7 +434,7 @@ void StickUpdate(void* p) {
     const int32_t seat = t->seat & 3;
     if (t->variant != 0) {
         LayStick(seat);
-        MjPlaySE(kMjCueStick);
+        MjPlayAtSeat(kMjCueStick, seat);
         // The stick laid with the announcement stays while the riichi stands: a keeper takes it over and
         // removes it when the riichi ends (a computer's riichi has no keeper of its own).
         MjStartStickTask(seat, 0);

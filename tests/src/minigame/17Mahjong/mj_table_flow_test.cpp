@@ -365,23 +365,32 @@ TEST_F(MjFlowTest, AHumanTurnAfterADrawOutsideRiichiPlaysTheTurnSound) {
         ASSERT_TRUE(MjPushTurnPromptFront(0, c.afterDraw));
         MjPumpEvent();
         EXPECT_EQ(se.lastCue == kMjCueTurn, c.sound) << c.afterDraw << " " << c.riichi;
+        // The turn sound is placed at the player's seat, in front of the camera.
+        if (c.sound) {
+            EXPECT_TRUE(se.lastCuePlaced);
+            EXPECT_FLOAT_EQ(se.lastCueAt[0], 0.0f);
+        }
     }
     g_MjTable.soundPlayer = nullptr;
 }
 
-TEST_F(MjFlowTest, AComputerDiscardPlaysTheDiscardSound) {
-    Seat({kMjSeatCpu, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+// The discard sounds from the computer's seat: the one at table position 1 sits right of the player.
+TEST_F(MjFlowTest, AComputerDiscardPlaysTheDiscardSoundAtItsSeat) {
+    Seat({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
     mng_mahjong::CMjSE se;
     g_MjTable.soundPlayer = &se;
     MjTable& t = g_MjTable;
     t.phase = kMjPhaseHand;
     t.step = kMjStepDiscard;
     t.eventRead = t.eventWrite = 0;
-    mj_test::SetHand(0, "159m159s159p1234z");
-    P(0)->riichiAllowed() = 0;
-    ASSERT_TRUE(MjPushTurnPromptFront(0, 1));
+    mj_test::SetHand(1, "159m159s159p1234z");
+    P(1)->riichiAllowed() = 0;
+    ASSERT_EQ(P(1)->tablePosition, 1);
+    ASSERT_TRUE(MjPushTurnPromptFront(1, 1));
     MjPumpEvent();
     EXPECT_EQ(se.lastCue, kMjCueDiscard);
+    EXPECT_TRUE(se.lastCuePlaced);
+    EXPECT_FLOAT_EQ(se.lastCueAt[0], 0.3f);
     g_MjTable.soundPlayer = nullptr;
 }
 

@@ -374,22 +374,38 @@ TEST_F(MjTableTasksTest, TheRoundInfoAndPointsPanelsDrawOnlyWhenThereIsSomething
     }
 }
 
-TEST_F(MjTableTasksTest, DrawsDiscardsAndDoraRevealsPlayTheirTileSounds) {
+// The tile sounds sound from the seat they belong to: right of the player for the seat at table position 1,
+// left for position 3, in the middle for the others and for the dead wall.
+TEST_F(MjTableTasksTest, DrawsDiscardsSticksAndDoraRevealsPlayTheirTileSoundsAtTheirSeat) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
     g_MjTable.soundPlayer = &se;
+    ASSERT_EQ(g_MjTable.players[1]->tablePosition, 1);
+    ASSERT_EQ(g_MjTable.players[3]->tablePosition, 3);
     struct Case {
         void* (*start)();
         uint32_t cue;
+        float x;
     };
     const Case cases[] = {
-        {[]() { return MjStartDrawTask(4, 1); }, kMjCueDraw},
-        {[]() { return MjStartDiscardTask(1, 4); }, kMjCueDiscard},
-        {[]() { return MjStartDoraRevealTask(4, 0); }, kMjCueDraw},
+        {[]() { return MjStartDrawTask(4, 1); }, kMjCueDraw, 0.3f},
+        {[]() { return MjStartDrawTask(5, 3); }, kMjCueDraw, -0.3f},
+        {[]() { return MjStartDrawTask(6, 2); }, kMjCueDraw, 0.0f},
+        {[]() { return MjStartDiscardTask(1, 4); }, kMjCueDiscard, 0.3f},
+        {[]() { return MjStartDiscardTask(3, 5); }, kMjCueDiscard, -0.3f},
+        {[]() { return MjStartStickTask(3, 2); }, kMjCueStick, -0.3f},
+        {[]() { return MjStartDoraRevealTask(4, 0); }, kMjCueDraw, 0.0f},
     };
     for (const Case& c : cases) {
         se.lastCue = 0;
+        se.lastCuePlaced = false;
         ASSERT_NE(c.start(), nullptr);
         RunUntilIdle();
-        EXPECT_EQ(se.lastCue, c.cue);
+        MjTaskRunUpdate();  // the stick takes no ticket: it lays itself on its first update
+        EXPECT_EQ(se.lastCue, c.cue) << c.x;
+        EXPECT_TRUE(se.lastCuePlaced) << c.cue << " " << c.x;
+        EXPECT_FLOAT_EQ(se.lastCueAt[0], c.x) << c.cue;
+        EXPECT_FLOAT_EQ(se.lastCueAt[1], 0.0f);
+        EXPECT_FLOAT_EQ(se.lastCueAt[2], 0.0f);
     }
 }
 
