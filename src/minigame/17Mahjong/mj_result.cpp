@@ -284,8 +284,8 @@ void HandResultUpdate(void* p) {
             // The blink of the tile the result is about: the false ron's tile, or the self-drawn one.
             const int32_t period = MjSecondsToFrames(0.25f);
             if (seated && t.falseWin == 1 && t.lastTile >= 0 && t.lastTile < kMjTileCount)
-                // The greyed copy has just been shown: it blinks from there.
-                r->blinkTasks[1] = MjStartBlinkTask(t.lastTile + kMjHighlightSlotBase, period, kHrEndless, 1, 0);
+                // The greyed copy has just been laid where the tile lay: its blink starts with it hidden.
+                r->blinkTasks[1] = MjStartBlinkTask(t.lastTile + kMjHighlightSlotBase, period, kHrEndless, 0, 0);
             else if (seated && (t.resultKind == 2 || (t.resultKind == 5 && t.falseWin == 2)) && t.seatTiles[winner].hand.count > 0)
                 r->blinkTasks[1] = MjStartBlinkTask(MjListLast(&t.seatTiles[winner].hand), period, kHrEndless, 1, 0);
             bool quick = true;

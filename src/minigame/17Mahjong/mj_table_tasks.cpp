@@ -713,8 +713,13 @@ void* MjStartBlinkTask(int32_t tile, int32_t period, int32_t frames, int32_t vis
         t->state = 0;
         t->child = nullptr;
         t->hand = TkT().handsPlayed;
-        // A tile asked to start hidden is hidden now; the blink starts once it is shown again.
-        if (visibleFirst == 0) MjHideSlot(tile);
+        // A tile asked to start hidden goes at once and its blink starts from there: it comes back a period
+        // later and keeps toggling.
+        if (visibleFirst == 0) {
+            MjHideSlot(tile);
+            t->state = 2;
+            t->shown = period > 0 ? period : 1;
+        }
         (void)flag;
     }
     return t;

@@ -315,6 +315,15 @@ TEST_F(MjHandResultTest, AFalseRonsTileIsShownGreyedAndBlinksUntilTheScreenEnds)
     EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].y, 3.0f);
     EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].r, 0.9f);
     ASSERT_NE(screen->blinkTasks[1], nullptr);
+    // The blink starts with the copy hidden and brings it back a quarter second later.
+    EXPECT_FALSE(MjSlotVisible(copy)) << "the blink starts hidden";
+    int32_t hiddenFor = 0;
+    while (!MjSlotVisible(copy) && hiddenFor < 100) {
+        MjTaskRunUpdate();
+        ++hiddenFor;
+    }
+    // (the frame the screen started it in counts as the first of the period)
+    EXPECT_EQ(hiddenFor + 1, MjSecondsToFrames(0.25f));
     int32_t toggles = 0;
     bool last = MjSlotVisible(copy);
     for (int32_t f = 0; f < 200 && MjOpenHandResultTask() == screen; ++f) {
