@@ -384,10 +384,14 @@ int32_t CShogiSearch::Search(int32_t s, int32_t alpha, int32_t beta, int32_t ply
                               best[ply] <= -kScoreWin;
             if (!take) break;
             if (MoveLoop(s, alpha, beta, ply, depth, m, cut) == kScoreTimeOut) return kScoreTimeOut;
-            // The move is done before the clock is read, so a slice that ends here goes on with the next one.
-            cursor[ply] += 1;
-            if (cut) break;
+            if (cut) {
+                cursor[ply] += 1;
+                break;
+            }
+            // The clock is read before the cursor moves on: a slice that ends here takes the same move up
+            // again, so every level resumes on the move it stood on.
             if (TimeUp()) return kScoreTimeOut;
+            cursor[ply] += 1;
         }
         stage[ply] = 5;
     }

@@ -128,6 +128,38 @@ TEST_F(ShogiSearchTest, StrategySixSearchesOnlyThreeOrderedRepliesAtPlyOne) {
     }
 }
 
+// A slice that runs out right after an ordered move has been searched stops with the cursor still on that
+// move, so the next slice takes it up again at the same place.
+TEST_F(ShogiSearchTest, ATimeOutAfterAnOrderedMoveKeepsTheCursorOnThatMove) {
+    Load(SearchBoard().Start(), 1);
+    search->Configure(1, 3, 0, 0, 0);
+    search->StartThinking(kGote, position);
+    search->position = position;
+    // Clock reads 2.8 ms apart: a reply's batch test passes and the reply still ends near the budget.
+    plat::os::SetTickClockStep(2800);
+    int hits = 0;
+    int32_t v = kScoreTimeOut;
+    for (int slice = 0; slice < 5000 && v == kScoreTimeOut; ++slice) {
+        ShogiClock().sliceAborted = 0;
+        search->sliceStart = ShogiNow();
+        v = search->Search(kSente, -kScoreWindow, kScoreWindow, 1, 3);
+        // Only the slices whose last read was this node's own test after a finished reply (not the batch
+        // test of a reply that had not begun).
+        if (v != kScoreTimeOut || ShogiClock().sliceAborted != 0 || search->stage[1] != 4 || search->stage[2] != 0) continue;
+        ++hits;
+        ASSERT_LT(search->cursor[1], search->count[1]) << slice;
+        const SShogiMove& searched = search->path[1];
+        const SShogiMove& next = search->lists[1][search->cursor[1]];
+        EXPECT_EQ(next.from, searched.from) << slice;
+        EXPECT_EQ(next.to, searched.to) << slice;
+        EXPECT_EQ(next.piece, searched.piece) << slice;
+        EXPECT_EQ(next.promote, searched.promote) << slice;
+    }
+    ShogiClock().sliceAborted = 0;
+    EXPECT_NE(v, kScoreTimeOut) << "the node was searched to its end";
+    EXPECT_GT(hits, 0) << "some slice ran out right after a finished reply";
+}
+
 TEST_F(ShogiSearchTest, ResignationFollowsTheModesFallsAndFloors) {
     struct Case { int32_t mode, score, previous; bool resigns; };
     const Case kCases[] = {
