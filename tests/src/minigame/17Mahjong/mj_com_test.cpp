@@ -94,6 +94,28 @@ TEST_F(MjComTest, AClaimThatDoesNotRaiseTheCompleteGroupsIsPassed) {
     EXPECT_EQ(g_MjTable.claimAnswer[1], kMjAnswerPass);
 }
 
+// A computer building all triplets takes a fourth copy it may kong as a kong; the same tile offered only for
+// pon is taken as a pon.
+TEST_F(MjComTest, AComputerAimingAtAllTripletsDeclaresAKongItIsOffered) {
+    struct Case {
+        int32_t offer;
+        int32_t answer;
+    };
+    for (const Case c : {Case{kMjOfferPon | kMjOfferKan, kMjAnswerKan}, Case{kMjOfferPon, kMjAnswerPon}}) {
+        // Three triplets, a pair and 6-7p: a fourth 5p also makes 5-6-7p, one complete group more.
+        mj_test::SetHand(1, "555p67p222m888s33p");
+        g_MjTable.wallLeft = 10;  // late enough that a hand of three groups calls
+        Cpu()->neverCall() = 0;
+        g_MjTable.discarderSeat = 0;
+        g_MjTable.claimPending = 0x2;
+        g_MjTable.claimOffer[1] = c.offer;
+        const int32_t tile = MjKindToTileId(2, 4) + 3;
+        MjOps(Cpu()).OnClaimPrompt(Cpu(), c.offer, tile);
+        EXPECT_EQ(Cpu()->aimTarget, 7) << "all triplets";
+        EXPECT_EQ(g_MjTable.claimAnswer[1], c.answer) << c.offer;
+    }
+}
+
 TEST_F(MjComTest, AComputerTakesARonItIsOffered) {
     mj_test::SetHand(1, "123m456m789s11p23p");
     g_MjTable.discarderSeat = 0;

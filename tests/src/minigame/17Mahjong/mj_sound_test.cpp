@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -210,4 +211,74 @@ TEST(MjSoundSheets, TheObjectHoldsItsSheetsIsReadyOnlyWhenAllAreInAndLetsEveryOn
     MjTableReset();
 }
 
+}  // namespace
+
+namespace {
+// The ron banner lets the winners of the hand speak a winning line and then perhaps the losers a losing one;
+// the seat that neither won nor paid says nothing.
+TEST_F(MjTableTalkTest, ARonBannerLetsTheWinnersAndThenTheLosersSpeak) {
+    const std::set<int32_t> winning = {0, 14, 20}, losing = {13, 23};
+    int32_t losersSpoke = 0;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        g_Random15State = int32_t(seed);
+        for (int32_t s = 0; s < 4; ++s) MjStopSpeech(se, s);
+        const int32_t delta[4] = {0, 8000, -4000, -4000};
+        std::copy(delta, delta + 4, g_MjTable.pointDelta);
+        ASSERT_NE(MjStartBanner(MjTaskWord(kMjBannerRon), 1), nullptr);
+        for (int32_t f = 0; f < 5 && se->lastVoice != kMjSayRon; ++f) MjTaskRunUpdate();
+        ASSERT_EQ(se->lastVoice, kMjSayRon) << seed;
+        EXPECT_EQ(se->seatSpeech[0], nullptr) << "no points moved for seat 0";
+        ASSERT_NE(se->seatSpeech[1], nullptr) << seed;
+        EXPECT_EQ(winning.count(LineOf(1)), 1u) << LineOf(1);
+        for (int32_t s : {2, 3}) {
+            if (se->seatSpeech[s] == nullptr) continue;
+            ++losersSpoke;
+            EXPECT_EQ(losing.count(LineOf(s)), 1u) << s << " " << LineOf(s);
+            EXPECT_GE(se->seatSpeech[s]->delay, se->seatSpeech[1]->delay + se->seatSpeech[1]->remaining)
+                << "a loser answers after the winner";
+        }
+        for (int32_t f = 0; f < 2000 && MjTicketsBusy(); ++f) MjTaskRunUpdate();
+        se->lastVoice = -1;
+    }
+    EXPECT_GT(losersSpoke, 0) << "now and then a loser answers";
+}
+
+// The first hand of a match opens with greetings: seats with a model say their greeting line, taken as it
+// is, one to three of them; the protagonist's seat says nothing and the comment ring starts empty.
+TEST_F(MjTableTalkTest, TheFirstHandOfAMatchOpensWithGreetingsFromSeatsWithAModel) {
+    std::set<int32_t> counts;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u}) {
+        g_Random15State = int32_t(seed);
+        for (int32_t s = 0; s < 4; ++s) MjStopSpeech(se, s);
+        se->recent[0] = {1, 7};
+        se->recentNext = 1;
+        g_MjTable.handsPlayed = 0;
+        g_MjTable.phase = kMjPhaseHand;
+        main->state = kMjTableLoadSeats;
+        MjTableMainUpdate(main);
+        ASSERT_NE(main->state, kMjTableLoadSeats) << seed;
+        EXPECT_EQ(se->seatSpeech[0], nullptr);
+        int32_t speaking = 0;
+        for (int32_t s = 1; s < 4; ++s) {
+            if (se->seatSpeech[s] == nullptr) continue;
+            ++speaking;
+            EXPECT_EQ(LineOf(s), 11) << s;
+        }
+        counts.insert(speaking);
+        EXPECT_EQ(se->recent[0].seat, 4);
+        EXPECT_EQ(se->recentNext, 0);
+        main->state = kMjTableDelay;
+        main->delay = 1 << 30;
+    }
+    EXPECT_GE(*counts.begin(), 1);
+    EXPECT_LE(*counts.rbegin(), 3);
+    EXPECT_GT(counts.size(), 1u) << "the number of speakers varies";
+    // A later hand greets nobody.
+    for (int32_t s = 0; s < 4; ++s) MjStopSpeech(se, s);
+    g_MjTable.handsPlayed = 1;
+    main->state = kMjTableLoadSeats;
+    MjTableMainUpdate(main);
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(se->seatSpeech[s], nullptr) << s;
+    main->state = kMjTableDelay;
+}
 }  // namespace
