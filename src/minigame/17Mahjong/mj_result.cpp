@@ -17,6 +17,9 @@
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/mission/mission_flags.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/wanderer/random15.h"
 
@@ -638,6 +641,7 @@ void MatchResultUpdate(void* p) {
             }
             return MrWaitThen(m, MjSecondsToFrames(0.5f), kMrEnd);
         case kMrEnd:
+            MjResetTalkEmotions();
             MjTaskKill(p);
             if (MjIsRankingMatch() && g_MjVisit.manual != nullptr) g_MjVisit.manual->OpenRanking(m->windowStart, kMjPadConfirm);
             return;
@@ -661,4 +665,12 @@ constexpr MjTaskOps kMatchResultOps = {MatchResultInit, MatchResultUpdate, Match
 
 void* MjCreateFinalResultTask(void* parent) {
     return parent != nullptr ? MjTaskCreateChild(parent, &kMatchResultOps, sizeof(MjMatchResultTask)) : nullptr;
+}
+
+void MjResetTalkEmotions() {
+    CCCC* talk = GetCCCC();
+    if (talk == nullptr) return;
+    for (int32_t i = 0; i < talk->participantCount && i < kTalkParticipantSlots; ++i)
+        if (Entity* person = FindTalkEntity(talk->participants[i].entityId))
+            if (auto* emotion = FindEntityModule<HumanTalkEmotion>(person, kHumanTalkEmotionName)) emotion->SetEmotion(0);
 }

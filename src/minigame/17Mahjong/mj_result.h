@@ -94,3 +94,6 @@ struct MjMatchResultTask {
 // confirmation and are counted onto the plates; then the match is recorded and, in the ranking mission, the
 // ladder is shown.
 void* MjCreateFinalResultTask(void* parent);
+// Sets the faces of everyone taking part in the current talk back to the neutral emotion (0); nothing
+// without a conversation action.
+void MjResetTalkEmotions();

@@ -14,7 +14,14 @@
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
+#include "src/action/action_manager.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/human.h"
+#include "src/msg/ccc.h"
+#include "src/msg/talk_state.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -136,6 +143,43 @@ TEST_F(MjHandResultTest, TheMatchResultCountsThePlacementAdjustmentsOntoTheSeats
         EXPECT_EQ(g_MjPendingDelta[s], 0) << s;
     }
     EXPECT_EQ(g_MjTable.promptFlags & 0x9u, 0u);
+}
+
+// The end of the match gives the people of the current talk their neutral face back.
+Human* g_mrTalkPerson = nullptr;
+TEST_F(MjHandResultTest, TheEndOfTheMatchSetsTheTalkersFacesBackToNeutral) {
+    CActionManager actions;
+    CActionManager* const savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    Human person;
+    g_mrTalkPerson = &person;
+    const TalkEntityLookup savedLookup = TalkEntityLookupStandIn;
+    TalkEntityLookupStandIn = [](int32_t id) -> Entity* { return id == 0x601 ? g_mrTalkPerson : nullptr; };
+    auto* face = EnsureEntityModule<HumanTalkEmotion>(&person, kHumanTalkEmotionName);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(talk->AddTalkParticipant(0x601), nullptr);
+    face->SetEmotion(3);
+
+    void* main = TableTask();
+    void* screen = MjCreateFinalResultTask(main);
+    ASSERT_NE(screen, nullptr);
+    g_MjTable.tasks[kMjSlotFinalResult] = screen;
+    for (int32_t f = 0; f < 2000 && g_MjTable.tasks[kMjSlotFinalResult] != nullptr; ++f) {
+        MjTaskRunUpdate();
+        if (g_MjTable.tasks[kMjSlotFinalResult] != nullptr) { ASSERT_EQ(face->emotion, 3) << f << ": not before the end"; }
+    }
+    EXPECT_EQ(g_MjTable.tasks[kMjSlotFinalResult], nullptr);
+    EXPECT_EQ(face->emotion, 0);
+
+    talk->RemoveTalkParticipant(0x601);
+    RemoveEntityModule(&person, kHumanTalkEmotionName);
+    TalkEntityLookupStandIn = savedLookup;
+    g_mrTalkPerson = nullptr;
+    talk->DestroyNow();
+    actions.FlushDestroyQueue();
+    g_pActionManager = savedActions;
 }
 
 TEST_F(MjHandResultTest, TheStandingsListTheSeatsInPlaceOrderWithThePlayersRowMarked) {
