@@ -13,6 +13,9 @@
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/wanderer/random15.h"
+#include "src/action/action_manager.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -280,5 +283,54 @@ TEST_F(MjTableTalkTest, TheFirstHandOfAMatchOpensWithGreetingsFromSeatsWithAMode
     MjTableMainUpdate(main);
     for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(se->seatSpeech[s], nullptr) << s;
     main->state = kMjTableDelay;
+}
+}  // namespace
+
+namespace {
+// While a seat speaks, its balloon text (from the table-talk texts) comes in at the seat's screen slot, one
+// frame further each frame; a line without a text shows none.
+TEST_F(MjTableTalkTest, ASpokenLinesBalloonShowsAtTheSeatsScreenSlotFrameByFrame) {
+    CActionManager actions;
+    CActionManager* const savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        zelk_test::ScopedDbTextTables texts({{{2, 40}, "ロン！"}});
+        ASSERT_TRUE(texts.Ready());
+        mng_mahjong::CMj2D hud;
+        g_MjTable.hud = &hud;
+        g_MjTable.players[2]->tablePosition = 1;  // the seat sits at the right of the screen
+        MjVoiceLine lines[kMjVoiceLines] = {};
+        lines[3] = {int32_t((500u << 16) | 7), 40};
+        lines[4] = {int32_t((500u << 16) | 8), 0};
+        se->seatVoices[2] = lines;
+        MjSayPon(se, 2);
+        MjSpeechTask* task = se->seatSpeech[2];
+        ASSERT_NE(task, nullptr);
+        for (int32_t f = 0; f < 100 && task->state != 2; ++f) MjTaskRunUpdate();
+        ASSERT_EQ(task->state, 2);
+        for (int32_t frame = 1; frame <= 3; ++frame) {
+            MjTaskRunUpdate();
+            hud.lastSeatMessage = {};
+            MjTaskRunDraw2D();
+            ASSERT_STREQ(hud.lastSeatMessage.text, "ロン！") << frame;
+            EXPECT_EQ(hud.lastSeatMessage.slot, 1) << "the seat's screen slot, not its number";
+            EXPECT_EQ(task->duration - task->remaining, frame);
+            const float t = float(frame) / 15.0f;
+            EXPECT_FLOAT_EQ(hud.lastSeatMessage.alpha, 255.0f * t * t) << frame;
+        }
+        // A line without a balloon text.
+        MjStopSpeech(se, 2);
+        MjSayKan(se, 2);
+        task = se->seatSpeech[2];
+        ASSERT_NE(task, nullptr);
+        for (int32_t f = 0; f < 100 && task->state != 2; ++f) MjTaskRunUpdate();
+        hud.lastSeatMessage = {};
+        MjTaskRunDraw2D();
+        EXPECT_EQ(hud.lastSeatMessage.text, nullptr);
+        MjStopSpeech(se, 2);
+        se->seatVoices[2] = nullptr;
+        g_MjTable.hud = nullptr;
+    }
+    g_pActionManager = savedActions;
 }
 }  // namespace
