@@ -72,16 +72,9 @@ void PlayBattingParticle(uint32_t id, const MGBattingVec& c, const MGBattingVec&
     ptc->PlayWithMatrix(id, m);
 }
 
-// A camera the manager never took (it has no id) is freed here; the others go with the manager's removal.
-void BattingDropCamera(MGBattingCamBase* camera) {
-    if (camera == nullptr) return;
-    if (camera->camId >= 0 && g_pActionCameraManager != nullptr) {
-        MGReleaseCamera(camera);
-        return;
-    }
-    camera->Release();
-    delete camera;
-}
+// A camera the manager never took (it has no id) is freed here; the others go with the manager's removal,
+// and a manager that has gone already destroyed them with its table.
+void BattingDropCamera(MGBattingCamBase* camera) { MGReleaseCamera(camera); }
 
 // The first target of the class in the swing's hits: the target record the clearing swing shows.
 MGBattingTarget* FirstHitOfClass(const MGBattingHitList& list, int32_t c) {

@@ -1166,6 +1166,30 @@ TEST_F(BattingGameFlow, TheAimCameraStandsThroughTheGameWhileTheEventCamerasCutI
         EXPECT_EQ(dynamic_cast<MGBattingCamBase*>(cameras->CameraAt(i)), nullptr) << "every camera of the game is removed with it";
 }
 
+TEST_F(BattingGameFlow, AGameThatOutlivesTheCameraManagerLeavesItsCamerasToTheManagersTeardown) {
+    cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{"EASY", "BAT", "", "0", "0", "2"}}});
+    Begin();
+    SwingInTime(true);
+    // Run until the aim camera and an event camera (the struck ball's) are both held.
+    int frames = 0;
+    while ((Game().targeting == nullptr || Game().eventCamera == nullptr) && mission.finishes == 0 && frames++ < 40000)
+        Frame();
+    ASSERT_NE(Game().targeting, nullptr);
+    ASSERT_NE(Game().eventCamera, nullptr);
+    ASSERT_GE(Game().targeting->camId, 0);
+    ASSERT_GE(Game().eventCamera->camId, 0);
+    // The manager's teardown destroys every camera in its table; the game, destroyed after it, must not
+    // free them again.
+    cameras->DestroyNow();
+    manager.FlushDestroyQueue();
+    cameras = nullptr;
+    ASSERT_EQ(g_pActionCameraManager, nullptr);
+    action.reset();
+    SUCCEED();
+}
+
 namespace {
 // A pitcher that winds up for ever: the pause before the release lasts as long as a test wants.
 class HoldingPitcher final : public MGBattingPitcher {
