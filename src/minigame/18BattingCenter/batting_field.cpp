@@ -11,6 +11,8 @@
 #include "engine/gs/sprite_list.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
+#include "port/letterbox.h"
+#include "src/cse/layout.h"
 #include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_resource.h"
@@ -27,6 +29,10 @@ constexpr float kFieldCardSize = 512.0f;
 constexpr uint32_t kFieldShineRegister = 208;
 constexpr const char* kFieldShineShader = "ps_mgbat_pinup";
 constexpr uint32_t kFieldFlapLineColour = 0x00FFFFFFu;
+// The board's material groups of the main pass (opaque, under the shadow map) and of the extra pass (the
+// additive and translucent glow groups).
+constexpr uint32_t kFieldMainPassMaterials = 0x11;
+constexpr uint32_t kFieldExtraPassMaterials = 0x100 | 0x1000 | 0x2200 | 0x8800;
 
 struct FieldLineVertex {
     float x, y, z;
@@ -402,7 +408,32 @@ void MGBattingField::Update(float dt) {
 void MGBattingField::Draw() {
     if (boardModel == nullptr) return;
     BattingDrawModel(boardModel, placement, kBattingBoardPasses);
+    ScaleMarkersForDisplay();
     for (auto& t : targets) t->Draw();
+}
+
+void MGBattingField::DrawMain() {
+    if (boardModel == nullptr) return;
+    BattingDrawModel(boardModel, placement, kFieldMainPassMaterials);
+}
+
+void MGBattingField::DrawExtra() {
+    if (boardModel == nullptr) return;
+    BattingDrawModel(boardModel, placement, kFieldExtraPassMaterials);
+}
+
+// The marker layouts are drawn into their own textures at 1280 x 720 whatever the display: undo the
+// display's adaptation of a layout unit.
+void MGBattingField::ScaleMarkersForDisplay() {
+    if (g_Batting.resource == nullptr) return;
+    float unitX = 1.0f, unitY = 1.0f;
+    Brix::adjust_xy(&unitX, &unitY);
+    const float sx = unitX > 0.0f ? 1.0f / unitX : 1.0f, sy = unitY > 0.0f ? 1.0f / unitY : 1.0f;
+    for (CCSEObjAll* marker : g_Batting.resource->markers) {
+        if (marker == nullptr) continue;
+        for (int32_t n = 0; n < marker->GetObjCount(); ++n)
+            if (CSEObj* o = marker->GetObj(n)) o->SetScale(sx, sy);
+    }
 }
 
 // The hit movie's current picture in each display slot that shows hit targets: every record's rectangle

@@ -87,7 +87,12 @@ public:
     MGBattingVec AimAssist(const MGBattingVec& origin, const MGBattingVec& direction, float strength);
 
     void Update(float dt);
+    // The opaque pass: the board, the markers scaled for the display, then every target.
     void Draw();
+    // The main pass (the board's opaque layers under the shadow map) and the extra pass (its glow groups):
+    // the board alone, each with the material groups of its own pass.
+    void DrawMain();
+    void DrawExtra();
     void Draw2D();
 
     // The targets' hit-movie records and the card's flaps.
@@ -124,6 +129,7 @@ private:
     bool CastTargets(MGBattingHitList& list, const MGBattingVec& from, const MGBattingVec& to, HitFn hit);
     void PlaceTarget(std::unique_ptr<MGBattingTarget> target, const MGBattingTargetDesc& desc);
     void DrawCard();
+    void ScaleMarkersForDisplay();
     void DrawHitMovie();
     void StoreBoardTextures();
     void SetShine(vqd::render_context* c, int32_t picture) const;

@@ -40,7 +40,7 @@ void CActionMini18BattingCenter::DrawPass(int32_t scenePass) {
         case 4:
             game.DrawPropSet(4);
             game.DrawBalls(4);
-            game.field.Draw();
+            game.field.DrawMain();
             if (pitcher != nullptr) pitcher->Draw();
             break;
         case 11:
@@ -50,7 +50,7 @@ void CActionMini18BattingCenter::DrawPass(int32_t scenePass) {
             game.DrawPropSet(11);
             break;
         case 13:
-            game.field.Draw();
+            game.field.DrawExtra();
             if (pitcher != nullptr) pitcher->DrawExtra();
             break;
         case 20: game.panels.Draw(); break;
