@@ -8,12 +8,16 @@
 #include "src/camera/camera_base.h"
 #include "src/minigame/18BattingCenter/batting_field.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/minigame/18BattingCenter/batting_rule.h"
 #include "src/minigame/18BattingCenter/batting_sound.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
 
 namespace {
 constexpr float kBattingPi = 3.14159265358979f;
+// The cage's stage mesh of the ball.
+constexpr int32_t kBattingBallMeshSlot = 0;
 float BallFraction() { return static_cast<float>(Random15()) / 32767.0f; }
 }  // namespace
 
@@ -34,6 +38,13 @@ MGBattingBall* MGBattingBallList::Create(const MGBattingBallParams& p) {
     ball->owner = p.owner;
     ball->notifyCount = std::clamp(p.notifyCount, 0, kBallNotifyCapacity);
     for (int32_t i = 0; i < ball->notifyCount; ++i) ball->notify[i] = p.notify[i];
+    // The ball is as large as the cage's ball mesh (its bounding sphere); without the mesh it keeps a
+    // regulation ball's radius.
+    if (g_Batting.resource != nullptr)
+        if (const IStagePartMesh* mesh = g_Batting.resource->StageMesh(kBattingBallMeshSlot)) {
+            const float r = mesh->BoundingRadius();
+            if (std::isfinite(r) && r > 0.0f) ball->radius = r;
+        }
     ball->swirlAmplitude = p.swirlAmplitude;
     ball->swirlAngle = p.swirlAngle;
     if (p.swirlAmplitude > 0.0f) {

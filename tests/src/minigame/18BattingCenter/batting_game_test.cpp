@@ -683,6 +683,33 @@ TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
     manager.DestroyAll();
 }
 
+TEST_F(BattingGameFlow, APitchedBallIsAsLargeAsTheCagesBallMesh) {
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    struct Case {
+        bool withMesh;
+        float radius;  // of the mesh's bounding sphere
+        float expected;
+    };
+    for (const Case& c : {Case{true, 0.05f, 0.05f}, Case{false, 0.0f, 0.037f}}) {
+        parts_test::PartsWorld world;
+        if (c.withMesh) {
+            auto ball = parts_test::PartsTestMesh::WithMaterials({0x01});
+            ball->radius_ = c.radius;
+            world.AddMesh(0, std::move(ball));
+        }
+        Begin();
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().balls.Count(kBallPitched) == 0; ++i) Frame();
+        const MGBattingBall* b = Game().balls.FindFirst(kBallPitched);
+        ASSERT_NE(b, nullptr) << c.withMesh;
+        EXPECT_FLOAT_EQ(b->radius, c.expected) << c.withMesh;
+        action.reset();
+    }
+    manager.DestroyAll();
+}
+
 TEST_F(BattingGameFlow, TheMachineTheGameMakesShowsItsFilmOnTheScreenListTheLoadTookOver) {
     // A screen mesh with a texture list of its own.
     class ListedScreen final : public parts_test::PartsTestMesh {
@@ -766,7 +793,12 @@ TEST_F(BattingGameFlow, ABallAddsItsShadowCasterOnlyWhenItIsSeenLargeEnoughAndNo
     g_pCullingFOV = &fov;
     {
         parts_test::PartsWorld world;
-        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        {
+            // A regulation ball: its size is what the caster test judges.
+            auto ball = parts_test::PartsTestMesh::WithMaterials({0x01});
+            ball->radius_ = 0.037f;
+            world.AddMesh(0, std::move(ball));
+        }
         Begin();
         Game().decideSource = [] { return false; };
         for (int i = 0; i < 2000 && Game().state < 6; ++i) Frame();
