@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/base/fast_math.h"
+
 float BallFlightPath::ClampDrag(float d) {
     assert(d > 0.0f && d < 1.0f);
     if (!(d > 1e-6f)) return 1e-6f;  // also catches NaN
@@ -17,9 +19,9 @@ void BallFlightPath::Aim(BallFlightPath& path, MGBattingVec p0, MGBattingVec p1,
     path.P0 = p0;
     path.P1 = p1;
     path.G = g;
-    const float ln = std::log(d);
+    const float ln = vqd::math_log(d);
     path.k = 1.0f / ln;
-    const float scale = ln / (std::pow(d, t) - 1.0f);
+    const float scale = ln / (vqd::math_pow(d, t) - 1.0f);
     path.V0 = (p1 - p0 - g * (t * t * 0.5f)) * scale;
 }
 
@@ -30,15 +32,15 @@ void BallFlightPath::Launch(BallFlightPath& path, MGBattingVec p0, MGBattingVec 
     path.P0 = p0;
     path.V0 = v0;
     path.G = g;
-    path.k = 1.0f / std::log(d);
+    path.k = 1.0f / vqd::math_log(d);
     path.P1 = path.PositionAt(1.0f);
 }
 
 MGBattingVec BallFlightPath::PositionAt(float t) const {
-    return P0 + V0 * (k * (std::pow(d, t) - 1.0f)) + G * (t * t * 0.5f);
+    return P0 + V0 * (k * (vqd::math_pow(d, t) - 1.0f)) + G * (t * t * 0.5f);
 }
 
-MGBattingVec BallFlightPath::VelocityAt(float t) const { return V0 * std::pow(d, t) + G * t; }
+MGBattingVec BallFlightPath::VelocityAt(float t) const { return V0 * vqd::math_pow(d, t) + G * t; }
 
 float BallFlightPath::TimeToPlane(float t0, MGBattingVec n, float w) const {
     const auto distance = [&](float t) { return Dot3(n, PositionAt(t)) + w; };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/base/fast_math.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/18BattingCenter/batting_field.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -181,4 +182,39 @@ TEST_F(BattingBalls, ASwirlingBallLeavesItsPathByTheSwirlTurnedAboutItsAxis) {
         EXPECT_NEAR(b->position.z - onPath.z, s * std::cos(turn), 1e-4f) << c.t << " " << c.angle;
         list->Remove(b);
     }
+}
+
+TEST_F(BattingBalls, APitchedBallFollowsItsPathWithTheEnginesPowerAndLogarithmBitForBit) {
+    // Replays and records rely on the ball landing on the same bits everywhere: the path's decay d^t and
+    // 1 / ln d are the engine's own functions, not the platform library's.
+    struct Case {
+        float d, duration;
+        MGBattingVec p0, p1, g;
+    };
+    const Case cases[] = {
+        {0.74f, 0.7f, {0, 1, 18.44f, 0}, {0.1f, 0.8f, 0, 0}, {0.3f, -0.6f, 0, 0}},
+        {0.5f, 1.6f, {0, 1, 0, 0}, {3, 5, -20, 0}, {0, -9.8f, 0, 0}},
+        {0.93f, 2.3f, {-1, 0.9f, 0, 0}, {12, 7, -60, 0}, {0, -9.8f, 0, 0}},
+    };
+    int differences = 0;
+    for (const Case& c : cases) {
+        MGBattingBallParams p;
+        BallFlightPath::Aim(p.path, c.p0, c.p1, c.duration, c.g, c.d);
+        MGBattingBall* ball = list->Create(p);
+        ASSERT_NE(ball, nullptr);
+        const float ln = vqd::math_log(c.d);
+        const MGBattingVec v0 = (c.p1 - c.p0 - c.g * (c.duration * c.duration * 0.5f)) * (ln / (vqd::math_pow(c.d, c.duration) - 1.0f));
+        for (int step = 0; step < 12 && ball->t + 1.0f / 30.0f < c.duration; ++step) {
+            list->Update(1.0f);
+            const float t = ball->t;
+            const MGBattingVec expected = c.p0 + v0 * ((1.0f / ln) * (vqd::math_pow(c.d, t) - 1.0f)) + c.g * (t * t * 0.5f);
+            EXPECT_EQ(ball->position.x, expected.x) << c.d << " step " << step;
+            EXPECT_EQ(ball->position.y, expected.y) << c.d << " step " << step;
+            EXPECT_EQ(ball->position.z, expected.z) << c.d << " step " << step;
+            const MGBattingVec platform = c.p0 + v0 * ((1.0f / std::log(c.d)) * (std::pow(c.d, t) - 1.0f)) + c.g * (t * t * 0.5f);
+            if (platform.y != expected.y || platform.z != expected.z) ++differences;
+        }
+        list->Clear();
+    }
+    EXPECT_GT(differences, 0) << "the cases tell the two libraries apart";
 }
