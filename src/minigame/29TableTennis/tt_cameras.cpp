@@ -141,8 +141,12 @@ void TTennisCamHumanParam::PickRandomFraming() { framingSet = Random15() & 1; }
 
 MGBattingVec MGTTennisCamRally::EyeFor(MGBattingVec target) const {
     if (player == nullptr) return {0, 2, 10, 0};
-    const TTennisFrame f = player->SideFrame();
-    const MGBattingVec b = player->GetPosition() + f.axis[0] * (player->row == 1 ? 1.0f : -1.0f);
+    // Beside the player along the root's own x axis, which turns as the player faces the ball.
+    float root[4][4];
+    player->GetRootMatrix(root);
+    const MGBattingVec x{root[0][0], root[0][1], root[0][2], 0.0f};
+    const MGBattingVec at{root[3][0], root[3][1], root[3][2], 1.0f};
+    const MGBattingVec b = at + x * (player->row == 1 ? 1.0f : -1.0f);
     const MGBattingVec d = TTennisCamFlat(b - target);
     MGBattingVec eye = b + d * 2.0f;
     eye.y = player->lean + 2.0f;

@@ -6,6 +6,7 @@
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_cameras.h"
+#include "src/minigame/29TableTennis/tt_court.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_player.h"
 #include "src/wanderer/random15.h"
@@ -247,6 +248,36 @@ TEST(TTennisCameras, TheTwoPlayerCameraAimsAtTheMiddleOfTheBoxAroundBothPlayers)
         ASSERT_NE(camera, nullptr);
         EXPECT_NEAR(camera->m_target[0], c.x, 1e-5f) << c.setA << " " << c.setB;
         EXPECT_NEAR(camera->m_target[1], a.GetFocusPosition().y, 1e-5f);
+        MGReleaseCamera(camera);
+    }
+}
+TEST(TTennisCameras, TheRallyCameraStandsBesideThePlayerAlongTheWayThePlayerFaces) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    struct Case {
+        MGBattingVec facing;
+        int32_t row;
+        MGBattingVec side;  // the player's own x axis for that facing, times the row's sign
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0}, 1, {0, 0, -1, 0}},  // square to the table: the side's own axis
+        {{0.6f, 0, 0.8f, 0}, 1, {0.8f, 0, -0.6f, 0}},  // turned toward the ball
+        {{0.6f, 0, 0.8f, 0}, 0, {-0.8f, 0, 0.6f, 0}},
+    };
+    for (const Case& c : cases) {
+        MGTTennisHumanPlayer p;
+        p.side = 0;
+        p.row = c.row;
+        p.SetPlacement({0.5f, 0.0f, 3.0f, 0}, c.facing);
+        MGTTennisCamRally* camera = StartTTennisCamRally(&p);
+        ASSERT_NE(camera, nullptr);
+        const MGBattingVec beside = MGBattingVec{0.5f, 0.0f, 3.0f, 0} + c.side;
+        const MGBattingVec t = GetTTennisTablePoint(1, 0.5f, 0.5f);
+        MGBattingVec away{beside.x - t.x, 0.0f, beside.z - t.z, 0.0f};
+        away = away * (1.0f / std::sqrt(away.x * away.x + away.z * away.z));
+        EXPECT_NEAR(camera->m_eye[0], beside.x + 2.0f * away.x, 1e-4f) << c.facing.x << " row " << c.row;
+        EXPECT_NEAR(camera->m_eye[2], beside.z + 2.0f * away.z, 1e-4f) << c.facing.x << " row " << c.row;
+        EXPECT_NEAR(camera->m_eye[1], p.lean + 2.0f, 1e-5f);
         MGReleaseCamera(camera);
     }
 }
