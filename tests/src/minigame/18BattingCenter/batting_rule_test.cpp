@@ -8,6 +8,7 @@
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_sound.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/batting_target_fixture.h"
 
 namespace {
 
@@ -82,52 +83,95 @@ TEST_F(BattingRules, BonusAndBillboardOnTheHomerunCourses) {
     EXPECT_EQ(board->hits, 1);
 }
 
-TEST_F(BattingRules, HardCardPaysEachLineOnceAndTheLastCellGetsItsJingle) {
-    Make(2);
-    Bingo()->Start();  // the layouts are data: the test places the card's targets after the set-up
-    for (int32_t i = 0; i < 9; ++i) Add(i);
-    MGBattingTarget* board = Add(-3);
-    for (int32_t i = 0; i < 9; ++i) Bingo()->cells[i] = field->FindByNumber(i), Bingo()->cells[i]->standing = 1;
-    board->standing = 1;
-    Hit(field->FindByNumber(0));
-    Hit(field->FindByNumber(4));
+namespace {
+
+// The Hard course's card as a game start builds it: the rule's set-up lays the course out on the board.
+class BattingCardRules : public batting_test::BattingBoard {
+protected:
+    void SetUp() override {
+        batting_test::BattingBoard::SetUp();
+        g_Batting.score = &score;
+    }
+    void TearDown() override {
+        rule.reset();
+        batting_test::BattingBoard::TearDown();
+    }
+    void StartHard() {
+        rule.reset(MGBattingRule::Create(2));
+        ASSERT_NE(rule, nullptr);
+        rule->Start();
+    }
+    MGBattingRuleBingo* Bingo() { return dynamic_cast<MGBattingRuleBingo*>(rule.get()); }
+    void Hit(int32_t number) {
+        MGBattingTargetHit h;
+        h.multiplier = 1;
+        h.target = number == -3 ? field->FindFirstOfClass(kTargetBillboard) : field->FindByNumber(number);
+        ASSERT_NE(h.target, nullptr) << number;
+        rule->OnTargetHit(h);
+    }
+    std::unique_ptr<MGBattingRule> rule;
+    MGBattingScore score;
+};
+
+}  // namespace
+
+TEST_F(BattingCardRules, HardCardPaysEachLineOnceAndTheLastCellGetsItsJingle) {
+    StartHard();
+    for (int32_t i = 0; i < 9; ++i) {
+        ASSERT_NE(Bingo()->cells[i], nullptr) << i;
+        EXPECT_EQ(Bingo()->cells[i], field->FindByNumber(i)) << "the card's cell " << i << " is the board's target";
+    }
+    EXPECT_EQ(field->CountStanding(kTargetMain), 9u);
+    EXPECT_EQ(field->CountStanding(kTargetBillboard), 1u);
+    Hit(0);
+    Hit(4);
     EXPECT_EQ(score.points, 40);
-    Hit(field->FindByNumber(8));
+    Hit(8);
     EXPECT_EQ(score.points, 60 + 50) << "the diagonal pays once";
-    Hit(board);
+    Hit(-3);
     EXPECT_EQ(score.points, 110) << "a billboard pays nothing";
     EXPECT_EQ(sound->panelJingles, 3);
-    Hit(field->FindByNumber(1));
-    Hit(field->FindByNumber(5));
+    Hit(1);
+    Hit(5);
     EXPECT_EQ(score.points, 150);
-    Hit(field->FindByNumber(2));  // completes row 0 and column 2 at once
+    Hit(2);  // completes row 0 and column 2 at once
     EXPECT_EQ(score.points, 170 + 50 + 50);
     EXPECT_EQ(Bingo()->diagonalDone, 1);
-    for (int32_t i : {3, 6, 7}) Hit(field->FindByNumber(i));
+    for (int32_t i : {3, 6, 7}) Hit(i);
     EXPECT_EQ(sound->lastPanelJingles, 1) << "only the card's last cell";
     EXPECT_EQ(sound->panelJingles, 8);
     EXPECT_FALSE(rule->IsCourseCleared()) << "the hard course never clears";
     EXPECT_FALSE(rule->IsClearingSwing(0));
 }
 
-TEST_F(BattingRules, AfterAFullClearTheNextPitchRevivesTheCardRaisesOneBonusAndReopensTheLines) {
-    Make(2);
-    Bingo()->Start();
-    for (int32_t i = 0; i < 9; ++i) Add(i);
-    Add(-2);
-    Add(-2);
-    for (int32_t i = 0; i < 9; ++i) Bingo()->cells[i] = field->FindByNumber(i);
-    field->ReviveClass(kTargetMain);
+TEST_F(BattingCardRules, ACellWhoseMarkerIsMissingStaysEmptyAndCountsAsDownInItsLines) {
+    resource->markers[4] = nullptr;
+    StartHard();
+    EXPECT_EQ(Bingo()->cells[4], nullptr);
+    EXPECT_EQ(Bingo()->cells[3], field->FindByNumber(3));
+    EXPECT_EQ(Bingo()->CountStandingCells(), 8u);
+    Hit(0);
+    EXPECT_EQ(score.points, 20);
+    Hit(8);
+    EXPECT_EQ(score.points, 40 + 50) << "the diagonal through the empty centre is whole";
+    EXPECT_EQ(Bingo()->diagonalDone, 1);
+    Hit(1);
+    Hit(2);
+    EXPECT_EQ(score.points, 80 + 50 + 50) << "row 0; the column and anti-diagonal through the centre still stand";
+}
+
+TEST_F(BattingCardRules, AfterAFullClearTheNextPitchRevivesTheCardRaisesOneBonusAndReopensTheLines) {
+    StartHard();
     rule->OnNewPitch();
     EXPECT_EQ(field->CountStanding(kTargetBonus), 0u) << "no bonus while main targets stand";
-    for (int32_t i = 0; i < 9; ++i) Hit(field->FindByNumber(i));
+    for (int32_t i = 0; i < 9; ++i) Hit(i);
     const int32_t cleared = score.points;
     EXPECT_EQ(cleared, 9 * 20 + 8 * 50);
     rule->OnNewPitch();
     EXPECT_EQ(field->CountStanding(kTargetMain), 9u);
     EXPECT_EQ(field->CountStanding(kTargetBonus), 1u);
     EXPECT_EQ(Bingo()->rowDone[0], 0);
-    EXPECT_EQ(field->targets[0]->displayResets, 1);
+    EXPECT_EQ(field->FindByNumber(0)->displayResets, 1);
     rule->OnNewPitch();
     EXPECT_EQ(field->CountStanding(kTargetBonus), 0u) << "the bonus stands for one pitch";
 }
