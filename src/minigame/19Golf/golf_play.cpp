@@ -1276,11 +1276,17 @@ void CGolfPlay::ResetShotState() {
     m_lineHintGiven = 0;
     m_powerMode = 1.0f;
     m_aimBlocked = 0;
+    // The aim-blocked cursor starts hidden rather than fading out from the last shot.
+    m_cursorAlpha = 0;
     m_inputTaken = 0;
     m_viewYaw = m_viewPitch = 0;
     m_hudHoldFrames = 0;
     m_viewEntered = 0;
     m_motionFrames = 0;
+    // No launch of this shot has been recorded yet, and no round-result pose is standing.
+    m_replayVel = m_replaySpinAxis = m_replayAimDir = m_replayNormal = GolfVec{};
+    m_replayLoft = m_replayHeading = 0;
+    m_resultScene = 0;
     m_exactImpactFrames = 0;
     m_maxPowerFlag = 0;
 }
@@ -1329,7 +1335,6 @@ void CGolfPlay::SetupPracticeShot() {
 void CGolfPlay::SetupHole() {
     if (m_manager != nullptr) m_manager->DisableSelectPauseMenu();
     ResetShotState();
-    m_cursorAlpha = 0;
     m_windArrowRequested = 0;
     if (m_currentGolfer != nullptr) m_currentGolfer->m_stroke = 1;
     m_windowChoice = 0;

@@ -522,6 +522,49 @@ TEST_F(GolfStroke, TheNearestPinGameEndsAfterItsTenthShot) {
     }
 }
 
+// What the shot before left behind: a shown aim-blocked cursor, a launch snapshot and a result pose.
+void LeaveLastShotBehind(CGolfPlay* play) {
+    play->m_cursorAlpha = 1.3f;
+    play->m_replayVel = {1, 2, 3, 0};
+    play->m_replaySpinAxis = {0, 1, 0, 0};
+    play->m_replayAimDir = {0, 0, 1, 0};
+    play->m_replayNormal = {0, 1, 0, 0};
+    play->m_replayLoft = 12.0f;
+    play->m_replayHeading = 45.0f;
+    play->m_resultScene = 3;
+}
+
+void ExpectNothingOfTheLastShot(const CGolfPlay* play, const char* what) {
+    EXPECT_EQ(play->m_cursorAlpha, 0.0f) << what << ": the aim-blocked cursor starts hidden";
+    for (const GolfVec& v : {play->m_replayVel, play->m_replaySpinAxis, play->m_replayAimDir, play->m_replayNormal})
+        EXPECT_TRUE(v.x == 0 && v.y == 0 && v.z == 0 && v.w == 0) << what;
+    EXPECT_EQ(play->m_replayLoft, 0.0f) << what;
+    EXPECT_EQ(play->m_replayHeading, 0.0f) << what;
+    EXPECT_EQ(play->m_resultScene, 0) << what;
+}
+
+TEST_F(GolfStroke, TheNextNearestPinShotAndTheNextHoleStartWithNothingOfTheShotBefore) {
+    play->m_mode = 1;
+    manager->m_mode = 1;
+    manager->m_hole = 2;
+    Golfer()->m_stroke = 3;
+    LeaveLastShotBehind(play);
+    play->SetUpdateHandler(&CGolfPlay::UpdatePracticeResult);
+    Press(true);
+    play->Update();
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "the fourth shot is set up";
+    ExpectNothingOfTheLastShot(play, "nearest-the-pin shot");
+
+    TearDown();
+    SetUp();
+    manager->m_hole = 3;
+    LeaveLastShotBehind(play);
+    manager->m_updateHandler = &CGolfManager::UpdateNextHole;
+    for (int32_t i = 0; i < 61 && manager->m_updateHandler == &CGolfManager::UpdateNextHole; ++i) manager->Update();
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateWaitStage) << "the hole is set up";
+    ExpectNothingOfTheLastShot(play, "next hole");
+}
+
 // Two golfers of a two-player match on hole 1, their balls at the given distances from the cup.
 class GolfTwoPlayer : public GolfStroke {
 protected:
