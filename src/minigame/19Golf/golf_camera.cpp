@@ -207,6 +207,9 @@ void CGolfCamera::FocusAt(Human* human, float lift, float distance) {
     m_distance = distance;
     m_dir = {0.58f, 0.15f, -0.17f, 0};
     TurnYaw(270.0f);
+    // Placed once more, so that a plain eye asked for before the close-up serves only the turn and the
+    // close-up itself keeps clear of the ground.
+    ApplyEye(0);
 }
 
 void CGolfCamera::FocusHuman(Human* human, int32_t) { FocusAt(human, 1.25f, 2.76f); }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "src/action/action_manager.h"
+#include "src/minigame/19Golf/golf_play.h"
 #include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 
 namespace {
@@ -147,6 +148,29 @@ TEST_F(GolfCameraTest, NearClipFollowsAKind78ObstacleAndGameMode19FreezesTheCame
         }
     }
     g_pActionManager = nullptr;
+}
+
+// The close-up at the end of a hole, run by the hole-over state, after a state that asked for the plain eye
+// (the putt's flight, the partner's turn): a roof between the golfer's head and the eye stops the eye.
+TEST_F(GolfCameraTest, TheHoleOverCloseUpKeepsClearOfTheGroundAfterAPlainEye) {
+    mng_golf::CGolfPlay play(nullptr);
+    ASSERT_NE(play.m_camera, nullptr);
+    ASSERT_NE(play.m_currentGolfer, nullptr);
+    const struct {
+        bool roof;
+        float highestEye;
+    } cases[] = {{false, 2.0f}, {true, 1.7f}};
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        if (c.roof) AddPlane(37, 1.6f);
+        play.m_camera->UsePlainEye();
+        play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateHoleOver);
+        play.Update();
+        EXPECT_NEAR(play.m_camera->m_target.y, 1.25f, 1e-4f);
+        EXPECT_LT(play.m_camera->m_eye.y, c.highestEye) << c.roof;
+        EXPECT_GT(play.m_camera->m_eye.y, c.roof ? 1.25f : 1.8f) << c.roof;
+        EXPECT_EQ(play.m_camera->m_eyeFunc, &CGolfCamera::EyeAvoidGround);
+    }
 }
 
 }  // namespace
