@@ -859,6 +859,7 @@ const TextTableInfo kTextTables[] = {
     {"DatePartnerFullNameTexts", -1, 7, DatePartnerFullNameTexts},
     {"LockerCompletionTexts", -1, 3, LockerCompletionTexts},
     {"DatePartnerSlotTexts", -1, 10, DatePartnerSlotTexts},
+    {"GolfTutorialQuestionText", -1, 1, &GolfTutorialQuestionText},
 };
 }  // namespace
 

@@ -402,6 +402,7 @@ extern const char* GolfRentalText;
 extern const char* GolfNoValueText;
 extern const char* GolfPracticeMenuTexts[7];
 extern const char* GolfSlopeFormatTexts[9];
+extern const char* GolfTutorialQuestionText;
 extern const char* MassageCourseLabelText;
 extern const char* MassageCourseTexts[4];
 extern const char* MassageSatisfactionLabelText;

@@ -2278,6 +2278,7 @@ const char* GolfPracticeMenuTexts[7] = {
     "Golf practice menu 5",
     "%sの番です",
 };
+const char* GolfTutorialQuestionText = "チュートリアルを行いますか？";
 const char* GolfSlopeFormatTexts[9] = {
     "Golf slope 0 %d",
     "Golf slope 1 %d",

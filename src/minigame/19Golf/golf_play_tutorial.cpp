@@ -17,6 +17,7 @@
 #include "src/minigame/19Golf/golf_motion.h"
 #include "src/msg/ccc.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_golf {
 namespace {
@@ -48,10 +49,20 @@ int32_t TutorialMotionLength(const CGolfPlayer* golfer) {
     return motion != nullptr ? int32_t(motion->GetLength()) : 0;
 }
 
-// The question and its answers as the string table gives them when it binds no other text.
-constexpr const char* kTutorialQuestionText = "チュートリアルを行いますか？";
-constexpr const char* kTutorialYesText = "はい";
-constexpr const char* kTutorialNoText = "いいえ";
+// The question and its answers come from the program's text lists; the built-in values stand in where a
+// slot holds no text.
+struct TutorialBoundText {
+    const char* const* slot;
+    const char* builtin;
+};
+const TutorialBoundText kTutorialQuestionText{&GolfTutorialQuestionText, "チュートリアルを行いますか？"};
+const TutorialBoundText kTutorialYesText{&YesNoTexts[0], "はい"};
+const TutorialBoundText kTutorialNoText{&YesNoTexts[1], "いいえ"};
+
+const char* TutorialText(const TutorialBoundText& t) {
+    const char* bound = *t.slot;
+    return bound != nullptr && bound[0] != '\0' ? bound : t.builtin;
+}
 
 }  // namespace
 
@@ -70,9 +81,10 @@ void CGolfPlay::DrawTutorialQuestion() {
         font->m_y = 537;
         font->m_align = 0x12;
         font->m_z = 24576.0f;
-        font->Printf("%s", kTutorialQuestionText);
-        const float h = float(font->GetTextHeight(kTutorialQuestionText));
-        const float w = font->GetTextWidth(kTutorialQuestionText);
+        const char* question = TutorialText(kTutorialQuestionText);
+        font->Printf("%s", question);
+        const float h = float(font->GetTextHeight(question));
+        const float w = font->GetTextWidth(question);
         m_popupWindow->SetPosition(640.0f, 537.0f, 0x6000);
         m_popupWindow->SetSize(w + 80.0f, h + 60.0f);
         m_popupWindow->SetKind(5);
@@ -82,8 +94,8 @@ void CGolfPlay::DrawTutorialQuestion() {
     if (m_selectWindow == nullptr) return;
     m_selectWindow->SetPosition(640.0f, 325.0f);
     m_selectWindow->SetSize(550.0f, 116.0f);
-    m_selectWindow->SetItem(0, 0.0f, -20.0f, 4, kTutorialYesText, -1);
-    m_selectWindow->SetItem(1, 0.0f, 20.0f, 4, kTutorialNoText, -1);
+    m_selectWindow->SetItem(0, 0.0f, -20.0f, 4, TutorialText(kTutorialYesText), -1);
+    m_selectWindow->SetItem(1, 0.0f, 20.0f, 4, TutorialText(kTutorialNoText), -1);
     m_selectWindow->SetItem(2, 0.0f, 60.0f, 4, "", -1);
     m_selectWindow->m_selectedColour = 0xFFFFFFFFu;
     m_selectWindow->m_otherColour = 0xFF888888u;

@@ -21,6 +21,7 @@
 #include "src/msg/ccc.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
@@ -318,6 +319,42 @@ TEST_F(GolfTutorial, TheTutorialShotIsTakenBackUnlessHoledAndTheFlagIsClearedEve
             EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleOver) << c.what;
         }
     }
+}
+
+TEST_F(GolfTutorial, TheOfferShowsTheQuestionAndAnswersOfTheTextListsOrTheirBuiltInsWhereASlotIsEmpty) {
+    const struct {
+        const char* question;
+        const char* yes;
+        const char* no;
+        const char* shownQuestion;
+        const char* shownYes;
+        const char* shownNo;
+    } cases[] = {
+        {"Play the tutorial?", "Yes", "No", "Play the tutorial?", "Yes", "No"},
+        {"", "", "", "チュートリアルを行いますか？", "はい", "いいえ"},
+    };
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    const char* saved[3] = {GolfTutorialQuestionText, YesNoTexts[0], YesNoTexts[1]};
+    for (const auto& c : cases) {
+        GolfTutorialQuestionText = c.question;
+        YesNoTexts[0] = c.yes;
+        YesNoTexts[1] = c.no;
+        font.m_prints = 0;
+        // The offer's draw state, on its second frame.
+        play->SetDrawHandler(&CGolfPlay::DrawTutorialQuestion);
+        play->m_stateFrames = 1;
+        play->Draw();
+        ASSERT_EQ(font.m_prints, 3) << c.question;
+        EXPECT_EQ(std::string(font.m_recent[0].text), std::string(c.shownQuestion).substr(0, 31));
+        EXPECT_STREQ(play->m_selectWindow->m_items[0].text, c.shownYes);
+        EXPECT_STREQ(play->m_selectWindow->m_items[1].text, c.shownNo);
+    }
+    GolfTutorialQuestionText = saved[0];
+    YesNoTexts[0] = saved[1];
+    YesNoTexts[1] = saved[2];
+    g_pFont = savedFont;
 }
 
 TEST_F(GolfTutorial, TheQuestionIsDrawnFromTheSecondFrameOfTheOfferAboveItsTwoAnswers) {
