@@ -11,6 +11,7 @@
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/minigame/19Golf/golf_club.h"
@@ -192,6 +193,60 @@ TEST_F(GolfVisit, ThePass12DrawOfTheFirstFrameRecordsOnlyAClearOfTheFrame) {
     EXPECT_EQ(clear->flags, 7u);
     EXPECT_EQ(clear->colour, 0u);
     EXPECT_TRUE(rec.draws().empty());
+}
+
+TEST_F(GolfVisit, TheGameSetsThePauseScreensUpForItsPlayersAndGivesThemBackAtTheEnd) {
+    struct AttributeScope {
+        uint32_t saved = MissionAttributeStandIn;
+        ~AttributeScope() { MissionAttributeStandIn = saved; }
+    } scope;
+    MissionAttributeStandIn = 1u << 27;  // a minigame mission: the pause screens take the game's settings
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(select, nullptr);
+    const struct {
+        bool pauseSetBefore;  // flag 615: an earlier visit already gave the pause manager its flags
+        bool twoPlayers;      // flag 625
+        uint32_t pauseFlags;
+    } cases[] = {{false, false, 3}, {true, false, 0}, {false, true, 3}};
+    for (const auto& c : cases) {
+        CScenarioState::SetNamedFlag(615, c.pauseSetBefore ? 1 : 0);
+        CScenarioState::SetNamedFlag(625, c.twoPlayers ? 1 : 0);
+        pause->m_pauseFlags = 0;
+        select->m_menuKind = select->m_menuFlag = 1;
+        Start();
+        EXPECT_EQ(pause->m_pauseFlags, c.pauseFlags) << c.pauseSetBefore << c.twoPlayers;
+        EXPECT_EQ(select->m_menuKind, 0) << "the select menu stays shut during the game";
+        EXPECT_EQ(select->m_menuFlag, 0);
+        // The player in turn moved the pause screens to the second pad.
+        pause->SetMode(0, 1);
+        select->SetMode(0, 1);
+        EndGame();
+        EXPECT_EQ(select->m_menuKind, 1) << "the select menu may open again";
+        EXPECT_EQ(select->m_menuFlag, 1);
+        EXPECT_TRUE(Flag(615)) << "the pause manager's flags are given once";
+        EXPECT_EQ(pause->m_mode, 1) << "the screens go back to the first pad";
+        EXPECT_EQ(pause->m_subMode, 0);
+        EXPECT_EQ(select->m_modePair[0], 1);
+        EXPECT_EQ(select->m_modePair[1], 0);
+    }
+}
+
+// The ambience is faded out when the game ends while it still sounds; an ambience that has ended is left.
+TEST_F(GolfVisit, AnEndedGameFadesOutAnAmbienceThatStillSounds) {
+    WithAmbience();
+    Start();
+    Frame();
+    Frame();
+    const uint32_t ambience = action->m_manager->m_ambience;
+    ASSERT_TRUE(snd_stream::IsPlaying(ambience));
+    EndGame();
+    EXPECT_TRUE(snd_stream::IsStopping(ambience));
+    StreamFrames(20);
+    EXPECT_TRUE(snd_stream::IsActive(ambience)) << "a fade of 30 frames";
+    StreamFrames(20);
+    EXPECT_FALSE(snd_stream::IsActive(ambience));
 }
 
 TEST_F(GolfVisit, TheGameHoldsItsSheetsAndTheGolfersVoicesAndGivesBackExactlyThose) {
