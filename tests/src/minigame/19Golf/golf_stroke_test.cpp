@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <functional>
 
 #include "port/button_assignment.h"
@@ -19,6 +20,7 @@
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
+#include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/minigame/19Golf/golf_score.h"
@@ -802,6 +804,116 @@ TEST_F(GolfStroke, AVersusHoleOverWithTheOpponentStillPlayingStepsHerOnceMoreAsH
         play->Update();
         EXPECT_EQ(steps - before, c.stepsInLastFrame) << c.playing;
         if (c.playing != 0) { EXPECT_EQ(play->m_updateHandler, c.next); }
+    }
+}
+
+GolfVec Tee(int32_t hole) {
+    const mng_golf::GolfPoint t = mng_golf::kHoleTee[hole];
+    return {t.x, t.y, t.z, 0};
+}
+
+// The player's hole of the doubles game ends (holed, or given up at par plus nine): the partner tees off the
+// next doubles hole, which skips holes 2, 5 and 8; hole 9 ends the round on the doubles final card.
+TEST_F(GolfStroke, TheDoublesPlayersHoleEndHandsTheNextHoleToThePartnerOrEndsTheRoundAfterHoleNine) {
+    const struct {
+        int32_t hole;
+        bool givenUp;
+        int32_t next;  // 0: the round ends
+    } cases[] = {{1, false, 3}, {4, true, 6}, {7, false, 9}, {9, false, 0}, {9, true, 0}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        manager->m_mode = 8;
+        play->m_mode = 8;
+        manager->m_hole = uint32_t(c.hole);
+        Golfer()->m_hole = uint32_t(c.hole);
+        auto* partner = new mng_golf::CGolfCooperator(mng_golf::kPartnerKindCooperator, &listener, Ball(), 0);
+        partner->m_updateHandler = &mng_golf::CGolfPartner::Idle;
+        play->m_teammate = partner;
+        if (c.givenUp) {
+            Golfer()->m_stroke = mng_golf::kHolePar[c.hole] + 8;
+            Ball()->m_pos = Cup(c.hole) + GolfVec{0, 0, 30, 0};
+            ASSERT_EQ(play->CheckStrokeLimit(0), 1);
+            Press(true);
+            play->Update();
+        } else {
+            Golfer()->m_stroke = mng_golf::kHolePar[c.hole];
+            play->SetUpdateHandler(&CGolfPlay::UpdateHoleOver);
+            Press(true);
+            for (int32_t i = 0; i < 31; ++i) play->Update();
+        }
+        const std::string what = std::to_string(c.hole) + (c.givenUp ? " given up" : " holed");
+        EXPECT_EQ(manager->m_score->GetHoleEntryA(c.hole), c.givenUp ? 9 : 0) << what << ": the player's hole is recorded";
+        if (c.next == 0) {
+            EXPECT_EQ(play->m_updateHandler, &CGolfPlay::HandlerNone) << what;
+            EXPECT_EQ(play->m_drawHandler, &CGolfPlay::HandlerNone) << what;
+            EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard) << what;
+            EXPECT_EQ(manager->m_golfersHeld, 1) << what;
+            EXPECT_EQ(manager->m_hole, 9u) << what;
+            EXPECT_EQ(play->m_rivalHoleStarted, 0) << what;
+            continue;
+        }
+        EXPECT_EQ(manager->m_hole, uint32_t(c.next)) << what;
+        EXPECT_EQ(play->m_rivalHoleStarted, 1) << what;
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateRivalTurn) << what;
+        EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawRivalTurn) << what;
+        EXPECT_EQ(partner->m_hole, uint32_t(c.next)) << what;
+        EXPECT_EQ(partner->m_target.x, Cup(c.next).x) << what;
+        EXPECT_EQ(partner->m_target.z, Cup(c.next).z) << what;
+        EXPECT_EQ(Ball()->m_pos.x, Tee(c.next).x) << what << ": the partner plays from the new hole's tee";
+        EXPECT_EQ(Ball()->m_pos.z, Tee(c.next).z) << what;
+        EXPECT_EQ(partner->m_updateHandler, &mng_golf::CGolfPartner::UpdatePrepareShot) << what;
+    }
+}
+
+// The versus player's hole ends with the opponent idle: on holes 1 and 2 her turn starts on the next hole, on
+// hole 3 the match ends on the versus card.
+TEST_F(GolfStroke, AVersusHoleEndWithTheOpponentIdleStartsHerTurnOrEndsTheMatchAfterHoleThree) {
+    const struct {
+        int32_t hole;
+        bool givenUp;
+        bool ends;
+    } cases[] = {{1, false, false}, {2, true, false}, {3, false, true}, {3, true, true}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        manager->m_mode = 4;
+        play->m_mode = 4;
+        manager->m_hole = uint32_t(c.hole);
+        Golfer()->m_hole = uint32_t(c.hole);
+        play->m_opponent = new mng_golf::CGolfPartner();
+        mng_golf::CGolfPartner* opponent = play->m_opponent;
+        opponent->m_updateHandler = &mng_golf::CGolfPartner::Idle;
+        opponent->m_strokes = mng_golf::kHolePar[c.hole] + 1;
+        if (c.givenUp) {
+            Golfer()->m_stroke = mng_golf::kHolePar[c.hole] + 8;
+            Ball()->m_pos = Cup(c.hole) + GolfVec{0, 0, 30, 0};
+            ASSERT_EQ(play->CheckStrokeLimit(0), 1);
+            Press(true);
+            play->Update();
+        } else {
+            Golfer()->m_stroke = mng_golf::kHolePar[c.hole];
+            play->SetUpdateHandler(&CGolfPlay::UpdateHoleOver);
+            Press(true);
+            for (int32_t i = 0; i < 31; ++i) play->Update();
+        }
+        const std::string what = std::to_string(c.hole) + (c.givenUp ? " given up" : " holed");
+        if (c.ends) {
+            EXPECT_EQ(play->m_updateHandler, &CGolfPlay::HandlerNone) << what;
+            EXPECT_EQ(play->m_drawHandler, &CGolfPlay::HandlerNone) << what;
+            EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard) << what;
+            EXPECT_EQ(manager->m_score->m_drawHandler, &mng_golf::CGolfScore::DrawVersusHole) << what;
+            EXPECT_EQ(manager->m_hole, 3u) << what;
+            EXPECT_EQ(opponent->m_updateHandler, &mng_golf::CGolfPartner::Idle) << what;
+            continue;
+        }
+        EXPECT_EQ(manager->m_hole, uint32_t(c.hole + 1)) << what;
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdatePartnerTurn) << what;
+        EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawPartnerTurn) << what;
+        EXPECT_EQ(opponent->m_updateHandler, &mng_golf::CGolfPartner::UpdatePrepareShot) << what;
+        EXPECT_EQ(opponent->m_hole, uint32_t(c.hole + 1)) << what;
+        EXPECT_EQ(opponent->m_strokes, 0) << what;
+        EXPECT_EQ(opponent->m_ball->m_pos.z, Tee(c.hole + 1).z) << what << ": she tees off the next hole";
     }
 }
 
