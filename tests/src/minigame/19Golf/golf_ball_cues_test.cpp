@@ -371,6 +371,64 @@ TEST_F(GolfHostessLines, ThePartnerAnswersAnEarlyImpactByTheLandingAndTheDoubles
     listener.m_slot = nullptr;
 }
 
+// In the doubles game the hostess partner answers where the player's ball came to rest once the flight has
+// settled: pleased (her last general line) or put out (her line 20), and near the pin after a long shot onto
+// the green, her golf line 5.
+TEST_F(GolfHostessLines, TheDoublesPartnerAnswersWhereThePlayersBallCameToRest) {
+    const mng_golf::GolfPoint cupPoint = mng_golf::kHoleCup[1];
+    const mng_golf::GolfVec cup{cupPoint.x, cupPoint.y, cupPoint.z, 0};
+    const struct {
+        const char* what;
+        int32_t ground;
+        int32_t holed;
+        float fromCup;   // where the ball rests from the cup (along z)
+        float from;      // how far the shot carried (along x)
+        uint32_t cue;
+    } cases[] = {
+        {"holed", 36, 1, 0, 20, (kHostess0TalkSheet << 16) | 18},
+        {"into the rough", 38, 0, 30, 20, (kHostess0TalkSheet << 16) | 20},
+        {"a long shot next to the pin", 36, 0, 1, 80, (kHostess0Sheet << 16) | 5},
+        {"a long shot onto the green", 36, 0, 5, 80, (kHostess0TalkSheet << 16) | 18},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        const auto before = HeardNow();
+        Human partner;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_mode = 8;
+            play.m_teammate = new mng_golf::CGolfCooperator();
+            play.m_partnerKind = 7;
+            play.m_partnerHuman = &partner;
+            play.m_hostessLineDone = 1;  // the address line was spoken
+            CGolfBall* ball = play.m_golfer1->m_ball;
+            play.m_golfer1->m_club = 5;
+            play.m_golfer1->m_stroke = 2;
+            play.m_lie = 37;
+            ball->m_pos = cup + mng_golf::GolfVec{0, 0, c.fromCup, 0};
+            ball->m_groundKind = c.ground;
+            ball->m_holeState = c.holed;
+            ball->m_stateHandler = &CGolfBall::PrepareShot;  // at rest
+            play.m_addressPos = ball->m_pos + mng_golf::GolfVec{c.from / 0.9144f, 0, 0, 0};
+            play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateBallFlight);
+            for (int frame = 0; frame < 120 && play.m_updateHandler == &mng_golf::CGolfPlay::UpdateBallFlight; ++frame)
+                play.Update();
+            ASSERT_NE(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateBallFlight) << c.what;
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t hers = 0;
+            for (const auto& [cue, n] : heard)
+                if ((cue >> 16) == kHostess0Sheet || (cue >> 16) == kHostess0TalkSheet) hers += n;
+            EXPECT_EQ(heard[c.cue], 1) << c.what;
+            EXPECT_EQ(hers, 1) << c.what << ": one line";
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
 TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheLipAndAGivenUpHole) {
     enum Shot { kWhiff, kWater, kLost, kLip, kGiveUp };
     const struct {
