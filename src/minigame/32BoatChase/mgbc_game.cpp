@@ -274,6 +274,7 @@ void CActionMgBcGame::UpdateRace() {
 void CActionMgBcGame::EndRace() {
     if ((m_flags & kBcGameWon) != 0) {
         m_nextState = eBcGameWonWait;
+        m_wonWaitFrames = 0;
         m_hactAccepted = RequestHAct(0);
         return;
     }
@@ -289,12 +290,20 @@ bool CActionMgBcGame::RequestHAct(int32_t index) {
 }
 
 void CActionMgBcGame::UpdateWonWait() {
+    if (IsHActPlaying()) {
+        m_nextState = eBcGameWon;
+        if (m_boats != nullptr) m_boats->EndRace(IsWon());
+        return;
+    }
     // A finishing scene that could not be requested (no heat-action manager, or one that refused it) would
-    // hold the chase here for ever: the win then goes on without it.
+    // hold the chase here for ever: after a short wait the chase ends as won without it, skipping the
+    // finishing state whose boats and fade belong to the scene.
     const bool unplayable = !m_hactAccepted || mgbc_game::HAct() == nullptr;
-    if (!IsHActPlaying() && !unplayable) return;
-    m_nextState = eBcGameWon;
+    if (!unplayable) return;
+    if (++m_wonWaitFrames < kBcUnplayedFinishFrames) return;
     if (m_boats != nullptr) m_boats->EndRace(IsWon());
+    m_nextState = eBcGameExit;
+    ScreenFadeStart(1, 1.0f, -1);
 }
 
 void CActionMgBcGame::UpdateWon() {

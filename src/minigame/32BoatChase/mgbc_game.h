@@ -23,6 +23,8 @@ constexpr int32_t kBcIntroFrames = 120;
 constexpr int32_t kBcAltCourseFlag = 5;
 constexpr uint32_t kBcCueIntro = 0x0672000E;
 constexpr float kBcFinishFadeFrame = 249.0f;
+// Frames a won chase waits in the won state when its finishing scene cannot play, before it exits.
+constexpr int32_t kBcUnplayedFinishFrames = 30;
 constexpr int32_t kBcLostTalk = 0x1AE0042;
 
 enum BcGameState : int32_t {
@@ -138,4 +140,6 @@ private:
     int32_t m_altCourse = 0;
     // The finishing heat action was taken by the heat-action manager; without it the win goes on unplayed.
     bool m_hactAccepted = false;
+    // Frames spent waiting in the won state for a finishing scene that cannot play.
+    int32_t m_wonWaitFrames = 0;
 };

@@ -238,6 +238,53 @@ TEST_F(MgBcFinish, BothBoatsShowWhileTheSceneIsAwaitedAndNoneWhileItPlays) {
     EXPECT_EQ(Drawn(), drawn);
 }
 
+// A win whose finishing scene cannot start waits a short while in the won state, boats still shown, then
+// ends the chase as won without passing through the finishing state.
+struct UnplayedFinish {
+    const char* name;
+    bool managerGone;  // else the manager is there but refuses the request
+};
+
+class MgBcUnplayedFinish : public MgBcFinish, public ::testing::WithParamInterface<UnplayedFinish> {};
+
+TEST_P(MgBcUnplayedFinish, TheWonStateTimesOutIntoTheExitAndTheManagerReportsAWin) {
+    Open();
+    BeginGame();
+    game->BindModels();
+    RunToRace();
+    if (GetParam().managerGone) {
+        hact->DestroyNow();
+        hact = nullptr;
+        ASSERT_EQ(GetActionById(kHActManagerAction), nullptr);
+    } else {
+        hact->m_flags &= ~kHActFlagEnabled;  // it takes no request now
+    }
+    game->GetBoatMan()->GetEnemy()->m_hp = 0;
+    Frame();
+    ASSERT_TRUE(game->IsWon());
+    ASSERT_EQ(game->GetState(), eBcGameWonWait);
+    if (hact != nullptr) EXPECT_FALSE(hact->IsActiveOrReserved()) << "the request was refused";
+
+    for (int i = 1; i < kBcUnplayedFinishFrames; ++i) {
+        Frame();
+        ASSERT_EQ(game->GetState(), eBcGameWonWait) << "frame " << i << " of the wait";
+        game->DrawClipSetup();
+        EXPECT_TRUE(game->GetBoatMan()->GetPlayer()->IsVisible()) << i;
+        EXPECT_TRUE(game->GetBoatMan()->GetEnemy()->IsVisible()) << i;
+    }
+    Frame();
+    EXPECT_EQ(game->GetState(), eBcGameExit);
+    EXPECT_TRUE(game->IsWon());
+    EXPECT_EQ(manager->GetState(), eBcManRunning);
+    Frame();  // the manager sees the exit and reports
+    EXPECT_EQ(manager->GetState(), eBcManDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MgBcUnplayedFinish,
+                         ::testing::Values(UnplayedFinish{"NoHeatActionManager", true},
+                                           UnplayedFinish{"RequestRefused", false}),
+                         [](const ::testing::TestParamInfo<UnplayedFinish>& info) { return info.param.name; });
+
 TEST_F(MgBcFinish, TheIntroBringsBackMusicThatWasPausedWhileLoading) {
     Open();
     const uint32_t music = manager->GetMusic();

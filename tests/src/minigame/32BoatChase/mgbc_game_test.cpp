@@ -157,12 +157,14 @@ TEST_F(MgBcGameFlow, BothBoatsAtZeroInOneFrameIsAWin) {
     Frame();
     EXPECT_TRUE(game->IsWon());
     EXPECT_EQ(game->GetState(), eBcGameWonWait);
-    // No heat-action manager takes the finishing scene: the win goes on without it instead of waiting.
-    Frame();
-    EXPECT_EQ(game->GetState(), eBcGameWon);
+    // No heat-action manager takes the finishing scene: after a short wait the chase ends as won, never
+    // entering the finishing state.
+    for (int i = 1; i < kBcUnplayedFinishFrames; ++i) Frame();
+    EXPECT_EQ(game->GetState(), eBcGameWonWait);
     Frame();
     EXPECT_EQ(game->GetState(), eBcGameExit);
     EXPECT_TRUE(game->IsFinished());
+    EXPECT_TRUE(game->IsWon());
 }
 
 TEST_F(MgBcGameFlow, TheEscapeLosesWithHitPointsLeftAndTheFadeEndsTheChase) {
