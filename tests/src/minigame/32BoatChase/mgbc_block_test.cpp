@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/support/boat_chase_block_writer.h"
+#include "src/ptc/ptc_instance.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/ptc_test_bodies.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace {
 
@@ -420,6 +426,85 @@ TEST_F(MgBcBlocks, TheBrightnessPassDrawsTheWholeObstacleWithoutShadowReceiveThe
     EXPECT_EQ(mesh.receiveWhileDrawn, 0);
     EXPECT_EQ(StageShadowReceive(), 1);
     EXPECT_EQ(log, (std::vector<std::string>{"block:16"})) << "then only its shadow-receiving parts";
+}
+
+// Obstacles hit through the manager's hit test, heard through the sound core with the chase's effect sheet
+// loaded and seen by a particle manager holding the hit's splash.
+class MgBcBlockHitFeedback : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        ctt::empty_collision_world();
+        WriteSheet("other_chase_effects", zelk_test::numbered_cues(16, 0, 0));
+        InstallTable({{kBcCueBlockHit >> 16, "other_chase_effects"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kBcCueBlockHit >> 16, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kBcCueBlockHit >> 16));
+        StartActions();
+        ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {int32_t(kBcBlockHitEffect)});
+    }
+    void TearDown() override {
+        SoundCoreTest::TearDown();
+        ctt::empty_collision_world();
+    }
+    // The hit cues started since the last call.
+    int32_t HitCues() {
+        int32_t n = 0;
+        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) {
+            if (v->m_cueId != kBcCueBlockHit || !seen.insert(v->m_handle).second) continue;
+            ++n;
+        }
+        return n;
+    }
+    CActionPtcMan* ptc = nullptr;
+    std::set<uint32_t> seen;
+};
+
+TEST_F(MgBcBlockHitFeedback, ACountingHitSoundsAndSplashesAtTheContactAndASilentOneDoesNeither) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        float speed;
+        bool again;  // a second hit at once, inside the first one's cooldown
+        int32_t cues;
+        int32_t splashes;
+    };
+    constexpr Case kCases[] = {
+        {"drum", eBcBlockDrum, 1.0f, false, 1, 0},
+        {"buoy", eBcBlockBuoy, 1.0f, false, 1, 0},
+        {"basin", eBcBlockBuoyBasin, 1.0f, false, 1, 1},
+        {"cargo", eBcBlockCargo, 1.4f, false, 1, 1},
+        {"weak sign", eBcBlockLineSignB, 0.28f, false, 0, 0},
+        {"basin twice", eBcBlockBuoyBasin, 1.0f, true, 1, 1},
+    };
+    float x = 6.0f;
+    for (const Case& c : kCases) {
+        x += 10.0f;  // each case's splash at a place of its own
+        CMgBcBlockMan blocks;
+        zelk_test::BoatChaseBlockSpec spec;
+        spec.kind = c.kind;
+        spec.position[0] = x;
+        spec.position[2] = -4.0f;
+        std::string bytes = zelk_test::WriteBoatChaseBlocks({spec});
+        ASSERT_TRUE(blocks.Load(bytes.data(), 1));
+        const int32_t splashesBefore = ptc->CountLive(kBcBlockHitEffect);
+        Frames(2);  // the same cue may play again at a position
+        HitCues();
+        const float point[4] = {x + 0.5f, 0.25f, -4.0f, 1.0f};
+        BcHitReaction r{};
+        blocks.HitTest(&r, blocks.GetBlock(0)->GetBoxHandle(), point, c.speed);
+        if (c.again) blocks.HitTest(&r, blocks.GetBlock(0)->GetBoxHandle(), point, 1.4f);
+        Frames(1);
+        EXPECT_EQ(HitCues(), c.cues) << c.what;
+        EXPECT_EQ(ptc->CountLive(kBcBlockHitEffect) - splashesBefore, c.splashes) << c.what;
+        if (c.splashes == 0) continue;
+        const CPtcInstance* splash = nullptr;
+        for (size_t i = 0; i < ptc->LiveCount(); ++i)
+            if (const CPtcInstance* p = ptc->LiveAt(i); p != nullptr && p->m_matrix[12] == point[0]) splash = p;
+        ASSERT_NE(splash, nullptr) << c.what << ": the splash sits at the contact point";
+        EXPECT_EQ(splash->m_matrix[13], point[1]) << c.what;
+        EXPECT_EQ(splash->m_matrix[14], point[2]) << c.what;
+    }
 }
 
 }  // namespace
