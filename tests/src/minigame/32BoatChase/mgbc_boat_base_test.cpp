@@ -419,3 +419,196 @@ TEST(MgBcBoatDraw, AnInvisibleBoatDrawsNothingAndLayerZeroNeverDraws) {
 }
 
 }  // namespace
+
+#include "src/minigame/32BoatChase/mgbc_boat_enemy.h"
+#include "src/ptc/ptc_instance.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
+#include "tests/support/ptc_test_bodies.h"
+
+namespace {
+namespace boat_base_presentation {
+
+constexpr float kAngleToRadians = 6.2831853f / 65536.0f;
+
+// The pitch angle the boat's pitch matrix turns by (in 16-bit units), checked as a turn about the stern line
+// that lifts the bow.
+float PitchUnits(const CMgBcBoatBase& boat) {
+    const float* m = boat.m_pitchMatrix;
+    // The stern line z = 2.4 of the hull stays where it is.
+    EXPECT_NEAR(2.4f * m[9] + m[13], 0.0f, 1e-5f);
+    EXPECT_NEAR(2.4f * m[10] + m[14], 2.4f, 1e-5f);
+    const float bowY = -2.0f * m[9] + m[13];
+    const float units = std::atan2(std::fabs(m[6]), m[5]) / kAngleToRadians;
+    if (units > 0.5f) EXPECT_GT(bowY, 0.0f) << "a swell lifts the bow (the -z end)";
+    return units;
+}
+
+TEST(MgBcBoatPitch, BeforeTheFirstPassTheSwellIsExactlyTheSpeedRatioInDegrees) {
+    struct Case {
+        float speed, maximum;
+    };
+    constexpr Case kCases[] = {{0.4f, 0.8f}, {-0.8f, 0.8f}, {0.0f, 0.8f}, {0.5f, 0.0f}};
+    for (const Case& c : kCases) {
+        BareBoat boat;
+        boat.m_speed = c.speed;
+        boat.m_maxSpeed = c.maximum;
+        const float ratio = c.maximum != 0.0f ? std::fabs(c.speed) / c.maximum : 0.0f;
+        const int32_t want = int32_t(ratio * kBcDegreesToAngle);
+        // The phase sweeps through a quarter turn (the sine at its height) without yet passing half a turn.
+        for (int i = 0; boat.m_pitchPhase + boat.m_pitchRate <= 0x8000; ++i) {
+            boat.Step();
+            EXPECT_NEAR(PitchUnits(boat), float(want), 0.3f) << c.speed << " frame " << i;
+        }
+        EXPECT_EQ(boat.m_pitchAmplitude, 0.0f);
+        EXPECT_EQ(boat.m_pitchRate, kBcDefaultPitchRate);
+    }
+}
+
+TEST(MgBcBoatPitch, PassingHalfATurnDrawsANewRateAndAmplitudeAndTheAmplitudeSwellsTheAngle) {
+    struct Case {
+        int32_t phaseAfter;  // the phase the step reaches
+        bool redraw;
+    };
+    constexpr Case kCases[] = {{0x8000, false}, {0x8001, true}, {0x8000 + 1455, true}};
+    for (uint32_t seed : {0u, 777u, 0x7FFEu}) {
+        for (const Case& c : kCases) {
+            g_Random15State = seed;
+            BareBoat boat;  // its waves draw from the generator first
+            boat.m_speed = 0.4f;
+            boat.m_maxSpeed = 0.8f;
+            boat.m_pitchPhase = c.phaseAfter - boat.m_pitchRate;
+            const uint32_t before = g_Random15State;
+            const float u = float(Random15()) * kBcRand15Scale;
+            g_Random15State = before;
+            boat.Step();
+            if (!c.redraw) {
+                EXPECT_EQ(boat.m_pitchPhase, 0x8000) << seed;
+                EXPECT_EQ(boat.m_pitchRate, kBcDefaultPitchRate) << seed;
+                EXPECT_EQ(boat.m_pitchAmplitude, 0.0f) << seed;
+                EXPECT_EQ(g_Random15State, before) << "nothing drawn: " << seed;
+                continue;
+            }
+            EXPECT_EQ(boat.m_pitchPhase, c.phaseAfter - 0x8000) << seed;
+            EXPECT_EQ(boat.m_pitchRate, int32_t((u * 4.0f + 7.0f) * 0.5f * kBcDegreesToAngle)) << seed;
+            EXPECT_GE(boat.m_pitchRate, int32_t(3.5f * kBcDegreesToAngle)) << seed;
+            EXPECT_LE(boat.m_pitchRate, int32_t(5.5f * kBcDegreesToAngle)) << seed;
+            EXPECT_FLOAT_EQ(boat.m_pitchAmplitude, u * 3.0f + 1.0f) << seed;
+            // At a quarter turn the sine is 1: the swell is (amplitude + 1) × ratio degrees.
+            boat.m_pitchPhase = 0x4000 - boat.m_pitchRate;
+            boat.Step();
+            EXPECT_NEAR(PitchUnits(boat), float(int32_t((u * 3.0f + 2.0f) * 0.5f * kBcDegreesToAngle)), 0.3f) << seed;
+        }
+    }
+}
+
+// Boats under an action manager with a particle manager holding the wake and hit bodies.
+class MgBcBoatParticles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {int32_t(kBcWakeEffect0), int32_t(kBcWakeEffect1), int32_t(kBcEnemyHitEffect)});
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+    }
+    std::vector<const CPtcInstance*> Live(uint32_t id) const {
+        std::vector<const CPtcInstance*> out;
+        for (size_t i = 0; i < ptc->LiveCount(); ++i)
+            if (const CPtcInstance* p = ptc->LiveAt(i); p != nullptr && p->m_effectId == id) out.push_back(p);
+        return out;
+    }
+    static void ExpectAt(const float* m, const float (&want)[3], const char* what) {
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[12 + k], want[k], 1e-4f) << what << " " << k;
+    }
+    CActionManager actions;
+    CActionPtcMan* ptc = nullptr;
+};
+
+TEST_F(MgBcBoatParticles, TheRaceStartsBothWakesAtTheirSternPointsAndEachStepCarriesThemWithTheSpeed) {
+    BareBoat boat;
+    const float at[4] = {10.0f, 0.5f, -3.0f, 0.0f};
+    boat.SetPose(at, 0x4000);  // heading +x: the boat's right (+x of its frame) is world -z
+    boat.m_speed = 0.4f;
+    boat.StartRace();
+    std::vector<const CPtcInstance*> first = Live(kBcWakeEffect0), second = Live(kBcWakeEffect1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    // (±0.99, 0.47, -0.6) in the boat's frame.
+    ExpectAt(first[0]->m_matrix, {10.0f - 0.6f, 0.97f, -3.0f - 0.99f}, "slot 0");
+    ExpectAt(second[0]->m_matrix, {10.0f - 0.6f, 0.97f, -3.0f + 0.99f}, "slot 1");
+    // Turned half a turn past the heading: the wake's own z runs against the travel.
+    EXPECT_NEAR(first[0]->m_matrix[8], -1.0f, 1e-4f);
+    EXPECT_NEAR(first[0]->GetFactor(), 0.5f, 1e-6f);
+    EXPECT_NEAR(second[0]->GetFactor(), 0.5f, 1e-6f);
+
+    // A faster boat turned to heading 0 and moved on: the next step carries both wakes, the strength capped at 1.
+    boat.m_heading = 0;
+    boat.m_speed = 1.2f;
+    boat.m_bank = 0x1000;  // the wakes take no bank
+    boat.Step();
+    const float* p = boat.m_position;
+    ExpectAt(first[0]->m_matrix, {p[0] + 0.99f, p[1] + 0.47f, p[2] - 0.6f}, "slot 0 after the step");
+    ExpectAt(second[0]->m_matrix, {p[0] - 0.99f, p[1] + 0.47f, p[2] - 0.6f}, "slot 1 after the step");
+    EXPECT_NEAR(first[0]->m_matrix[10], -1.0f, 1e-4f);
+    EXPECT_NEAR(first[0]->m_matrix[5], 1.0f, 1e-4f) << "no roll";
+    EXPECT_EQ(first[0]->GetFactor(), 1.0f);
+
+    boat.StartRace();  // a restart replaces the wakes instead of adding to them
+    EXPECT_EQ(Live(kBcWakeEffect0).size(), 1u);
+    EXPECT_EQ(Live(kBcWakeEffect1).size(), 1u);
+}
+
+TEST_F(MgBcBoatParticles, ARammedBoatHoldsFourHitParticlesAtItsOffsetsAndAFifthSpawnsNone) {
+    bc_rider_test::RiderMotions motions;
+    CMgBcBoatEnemy enemy;
+    const float at[4] = {2.0f, 0.0f, 5.0f, 0.0f};
+    enemy.SetPose(at, 0x4000);
+    constexpr float kOffsets[5][4] = {{0, 0, -2, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {-1, 0, 3, 0}, {0, 0, 1, 0}};
+    for (const auto& offset : kOffsets) enemy.OnRammed(false, offset);
+    std::vector<const CPtcInstance*> hits = Live(kBcEnemyHitEffect);
+    ASSERT_EQ(hits.size(), size_t(kBcHitEffectSlots));
+    // Offsets in the boat's frame at heading +x: x runs to world -z, z to world +x.
+    for (int i = 0; i < kBcHitEffectSlots; ++i) {
+        const float want[3] = {at[0] + kOffsets[i][2], kOffsets[i][1], at[2] - kOffsets[i][0]};
+        bool found = false;
+        for (const CPtcInstance* h : hits)
+            found = found || (std::fabs(h->m_matrix[12] - want[0]) < 1e-4f && std::fabs(h->m_matrix[13] - want[1]) < 1e-4f &&
+                              std::fabs(h->m_matrix[14] - want[2]) < 1e-4f);
+        EXPECT_TRUE(found) << "offset " << i;
+    }
+}
+
+// A boat of the family spawning its own hit particles: the world point it is given back.
+class HitBoat : public CMgBcBoatBase {
+public:
+    using CMgBcBoatBase::SpawnHitEffect;
+};
+
+TEST_F(MgBcBoatParticles, TheSpawnGivesTheOffsetsWorldPointOrThePositionWhenNothingIsSpawned) {
+    HitBoat boat;
+    const float at[4] = {-4.0f, 1.0f, 6.0f, 0.0f};
+    boat.SetPose(at, 0);
+    const float offset[4] = {0.5f, 0.25f, 2.0f, 0.0f};
+    for (int i = 0; i < kBcHitEffectSlots + 1; ++i) {
+        float world[4] = {};
+        boat.SpawnHitEffect(kBcEnemyHitEffect, offset, world);
+        const bool spawned = i < kBcHitEffectSlots;
+        const float want[3] = {spawned ? -3.5f : -4.0f, spawned ? 1.25f : 1.0f, spawned ? 8.0f : 6.0f};
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(world[k], want[k], 1e-5f) << i << " " << k;
+    }
+    EXPECT_EQ(Live(kBcEnemyHitEffect).size(), size_t(kBcHitEffectSlots));
+    actions.DestroyAll();  // no particle manager
+    float world[4] = {};
+    HitBoat alone;
+    alone.SetPose(at, 0);
+    alone.SpawnHitEffect(kBcEnemyHitEffect, offset, world);
+    EXPECT_FLOAT_EQ(world[0], -4.0f);
+    EXPECT_FLOAT_EQ(world[2], 6.0f);
+}
+
+}  // namespace boat_base_presentation
+}  // namespace
+
