@@ -44,6 +44,12 @@
 #include "tests/support/bare_conversation.h"
 #include "tests/support/fishing_tables.h"
 #include "tests/support/item_table_texts.h"
+#include "engine/system/par_archive.h"
+#include "src/msg/msg_shop_file.h"
+#include "src/file/file_manager.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/msg_shop_file_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/scenario_state_writer.h"
@@ -430,25 +436,72 @@ TEST_F(FishingVisit, TheBaitUnderTheListsCursorGivesItsRangeAndKindsFromTheItemT
     SetTalkBusy(false);
 }
 
+// The engine's file system with a file manager stepped by the test, and the shop windows' present file in a
+// pack mounted where the window looks for it.
+class PresentFileOnDisk {
+public:
+    explicit PresentFileOnDisk(const std::vector<uint8_t>& present) {
+        started = vqd::handle_table_init(4096) == 0 && vqd::time_init() == 0 && vqd::file_system_start(128, 0) == 0;
+        files = new CFileManager(64);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        char folder[shop_file::kPathBytes];
+        FormatShopFilePath(folder, sizeof folder, "data/wdr%s/common/shop", 0);
+        pack = zelk_test::write_par({{"present.bin", std::string(present.begin(), present.end())}});
+        mount = vqd::archive_mount(folder, pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
+    }
+    ~PresentFileOnDisk() {
+        files->CancelAll();
+        files->WaitAll();
+        if (mount != 0) vqd::archive_unmount(mount);
+        g_pFileManager = nullptr;
+        delete files;
+        vqd::file_system_stop();
+        vqd::handle_table_release();
+    }
+    // Frames of the file manager until its ring is empty.
+    bool Pump() {
+        return zelk_test::eventually([this] {
+            files->Update();
+            return !files->HasPendingRequests();
+        });
+    }
+    bool started = false;
+    uint32_t mount = 0;
+    std::string pack;
+    CFileManager* files = nullptr;
+};
+
 TEST_F(FishingVisit, BaitWindowSpeaksOfBaitOnceItsFileHasArrived) {
+    zelk_test::ItemListFileSpec spec;
+    spec.present = true;
+    spec.texts = {"a", "b", "c", "d", "the file's nothing to give", "the file's intro", "the file's question"};
+    PresentFileOnDisk disk(zelk_test::write_item_list_file(spec));
+    ASSERT_TRUE(disk.started);
+    ASSERT_NE(disk.mount, 0u);
     CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
     m.SetPhase(13);
     SetTalkBusy(true);
     auto* window = dynamic_cast<CMsgPresent*>(talk->OpenShop(kPresentWindowKind, 0));
     ASSERT_NE(window, nullptr);
+    game->Update();            // the game hooks the window before its file arrives
+    talk->UpdateShopWindow();  // the window asks for its file
+    ASSERT_EQ(window->state, 1);
+    talk->UpdateShopWindow();
+    EXPECT_EQ(window->state, 1) << "waiting for the file";
+    ASSERT_TRUE(disk.Pump());
     game->Update();
-    ASSERT_NE(window->onLoaded, nullptr);
-    // What the window does once its file is read: it calls the callback, then builds its rows from the texts.
-    uint8_t file[64] = {};
-    window->fileData = file;
-    window->fileSize = sizeof file;
-    window->onLoaded();
-    EXPECT_STREQ(window->PresentText(CMsgPresent::kNothingToGive),
-                 "（使えそうなエサを持っていないな……。\n　どこかで調達してから出直そう。）");
+    talk->UpdateShopWindow();
+    // The bag holds no bait: the window goes straight to its closing line, the game's words over the file's.
+    EXPECT_EQ(window->state, 12);
+    EXPECT_STREQ(window->message, "（使えそうなエサを持っていないな……。\n　どこかで調達してから出直そう。）");
     EXPECT_STREQ(window->PresentText(CMsgPresent::kQuestion), "このアイテムをエサとして使用しますか？");
-    window->fileData = nullptr;
+    EXPECT_STREQ(window->PresentText(CMsgPresent::kIntro), "the file's intro") << "the other texts stay the file's";
     talk->CloseShop();
+    SetTalkBusy(false);
+    manager->DestroyAll();  // the talk lets go of the window's file while the file system still runs
 }
 
 TEST(FishingBait, KindListMarksTheNumbersBelowEighteen) {
