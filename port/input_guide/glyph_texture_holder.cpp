@@ -1,5 +1,7 @@
 #include "port/input_guide/glyph_texture_holder.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/format.h"
@@ -157,12 +159,16 @@ bool BGuideTextureHolder::LookupGlyph(GlyphKey key, uint32_t* texture, float* u,
     // Before any atlas exists there is no largest size, and the size stays as asked.
     if (!m_atlases.empty()) {
         const int32_t largest = static_cast<int32_t>(m_atlases.rbegin()->first);
-        const auto present = [this](int32_t s) { return s >= 0 && m_atlases.count(static_cast<uint32_t>(s)) != 0; };
+        const auto present = [this](int64_t s) {
+            return s >= 0 && s <= INT32_MAX && m_atlases.count(static_cast<uint32_t>(s)) != 0;
+        };
         if (*size == -1) *size = largest;
+        // The next size up is formed wide: the largest signed size has none.
+        const int64_t next = int64_t{*size} + 1;
         if (present(*size)) {
-        } else if (present(*size + 1)) {
-            *size += 1;
-        } else if (*size + 1 >= 33 && *size + 1 <= 48 && present(48)) {
+        } else if (present(next)) {
+            *size = static_cast<int32_t>(next);
+        } else if (next >= 33 && next <= 48 && present(48)) {
             *size = 48;
         } else {
             *size = largest;

@@ -87,7 +87,7 @@ TEST_F(GlyphLookup, TheSizeSettlesOnAnAtlasThatExists) {
         int32_t asked, used;
     } cases[] = {{23, 24}, {24, 24}, {25, 26}, {29, 30}, {31, 32}, {32, 32}, {33, 48}, {40, 48}, {47, 48},
                  {48, 48}, {49, 84}, {60, 84}, {83, 84}, {84, 84}, {85, 84}, {200, 84}, {22, 84}, {1, 84},
-                 {0, 84},  {-1, 84}, {-5, 84}};
+                 {0, 84},  {-1, 84}, {-5, 84}, {INT32_MAX - 1, 84}, {INT32_MAX, 84}, {INT32_MIN, 84}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         const Result r = Lookup(1, 'B', c.asked);
@@ -330,6 +330,21 @@ TEST_F(GlyphLookup, TextSignsAndSpriteGlyphsDrawTheAtlasCell) {
     EXPECT_FALSE(unbound.m_glyphShown);
     EXPECT_EQ(unbound.m_texture, 5);
     EXPECT_EQ(unbound.m_width, 28.0f);
+}
+
+// A sprite far larger than any atlas asks for the largest glyph size there is, and is drawn from the largest atlas.
+TEST_F(GlyphLookup, AHugeSpriteDrawsItsGlyphFromTheLargestAtlas) {
+    zelk_test::ScopedBatchList batch;
+    Kb().SetActiveDevice(kInputDeviceGamepad);
+    CSprite sprite;
+    sprite.SetSize(1e30f, 1e30f);
+    ASSERT_EQ(GlyphPixelSize(1e30f), INT32_MAX);
+    sprite.SetGlyph(0);
+    EXPECT_TRUE(sprite.m_glyphShown);
+    EXPECT_EQ(sprite.m_texture, 1084);
+    const Rect b = CellRect("xpad_1INT_fs_84", 2048.0f);
+    EXPECT_FLOAT_EQ(sprite.m_uv[0], b.u);
+    EXPECT_FLOAT_EQ(sprite.m_uv[3], b.v + b.dv);
 }
 
 // ---- the texture requests
