@@ -62,6 +62,8 @@ void TextEntryField::Update(const PadButtonState* pad) {
         return;
     }
     if (state != kEditing) return;
+    // The owner may write the capacity itself: it bounds the 1,024-byte texts only once clamped to them.
+    const int32_t room = std::clamp(capacity, 1, kTextSize) - 1;
 
     uint16_t code = keyboard != nullptr ? keyboard->m_lastCharacter : kCodeNone;
     if (keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse) {
@@ -104,7 +106,7 @@ void TextEntryField::Update(const PadButtonState* pad) {
         PlayCue(kCueCancel);
         break;
     default: {
-        if (length >= capacity - 1 && !replace) break;
+        if (length >= room && !replace) break;
         unsigned char byte = 0;
         if (!ToOneByte(code, &byte) || !std::isprint(byte) || !IsNameChar(static_cast<char>(byte))) break;
         if (replace) {
@@ -113,7 +115,7 @@ void TextEntryField::Update(const PadButtonState* pad) {
             replace = false;
         }
         // A capacity of 1 holds no character at all.
-        if (length >= capacity - 1) break;
+        if (length >= room) break;
         text[length++] = static_cast<char>(byte);
         text[length] = '\0';
         PlayCue(kCueType);
@@ -124,7 +126,7 @@ void TextEntryField::Update(const PadButtonState* pad) {
     if (keyboard != nullptr) keyboard->m_lastCharacter = 0;
     std::memset(shownText, 0, sizeof shownText);
     std::memcpy(shownText, text, strnlen(text, sizeof text - 1));
-    if (state == kEditing && length >= 0 && length < capacity - 1) {
+    if (state == kEditing && length >= 0 && length < room) {
         if (--blink < kBlinkLowest) blink = kBlinkHighest;
         shownText[length] = blink < 0 ? '_' : ' ';
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -46,6 +47,28 @@ TEST_F(TextEntryFieldTest, ACapacityOutsideTheTextsIsClampedToThem) {
     Type(*g, 'x');  // the replace flag is set, yet there is no room
     EXPECT_EQ(g->length, 0);
     EXPECT_STREQ(g->text, "");
+}
+
+// The owner may write the capacity straight into the field: whatever it holds, the texts stay within their
+// 1,024 bytes and terminated.
+TEST_F(TextEntryFieldTest, ACapacityWrittenByTheOwnerIsClampedWhereItBoundsTheText) {
+    const struct {
+        int32_t capacity, length;
+    } cases[] = {{2000, TextEntryField::kTextSize - 1}, {INT32_MAX, TextEntryField::kTextSize - 1},
+                 {TextEntryField::kTextSize, TextEntryField::kTextSize - 1}, {0, 0}, {INT32_MIN, 0}, {5, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        auto f = std::make_unique<TextEntryField>();
+        f->capacity = c.capacity;
+        f->state = TextEntryField::kBegin;
+        f->Update(nullptr);
+        for (int i = 0; i < 1100; ++i) Type(*f, 'x');
+        EXPECT_EQ(f->length, c.length);
+        EXPECT_EQ(std::strlen(f->text), size_t(c.length));
+        EXPECT_EQ(f->text[TextEntryField::kTextSize - 1], '\0');
+        EXPECT_EQ(f->shownText[TextEntryField::kTextSize - 1], '\0');
+        EXPECT_EQ(f->savedText[0], '\0');  // nothing ran over into the saved text
+    }
 }
 
 // While editing with room left the cursor shows 15 frames of "_" and 15 of a space, in turn; a full text
