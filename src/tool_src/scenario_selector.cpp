@@ -76,8 +76,16 @@ bool Frozen() {
     return g_pMissionManager != nullptr && !g_pMissionManager->IsIdle();
 }
 
-bool Pressed(const PadButtonState* pad, uint32_t bits) { return pad != nullptr && (pad->pressed & bits) != 0; }
-bool Held(const PadButtonState* pad, uint32_t bits) { return pad != nullptr && (pad->held & bits) == bits; }
+// Only the buttons that the listeners above left to this one count.
+uint32_t SelectorButtons(const PadButtonState* pad) {
+    return static_cast<uint32_t>(pad->reader != nullptr ? pad->reader->buttons : -1);
+}
+bool Pressed(const PadButtonState* pad, uint32_t bits) {
+    return pad != nullptr && (pad->pressed & SelectorButtons(pad) & bits) != 0;
+}
+bool Held(const PadButtonState* pad, uint32_t bits) {
+    return pad != nullptr && (pad->held & SelectorButtons(pad) & bits) == bits;
+}
 bool Repeat(const PadButtonState* pad, uint32_t bits) { return pad != nullptr && pad->GetRepeat(bits, 30, 2) != 0; }
 bool Button(const PadButtonState* pad, uint32_t bits) { return pad != nullptr && PadTestButtons(pad, bits) != 0; }
 bool Confirm(const PadButtonState* pad) { return Button(pad, 1u << (uint32_t(ConfirmButtonIndex) & 31)); }

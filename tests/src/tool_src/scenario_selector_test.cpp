@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/base/library_context.h"
 #include "engine/input/input_keyboard.h"
@@ -19,6 +21,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/story/mission_select.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
 #include "tests/support/sound_core_fixture.h"
 
@@ -297,6 +300,45 @@ TEST_F(ScenarioSelectorTest, LeftClosesTheMenuFromEitherList) {
     EXPECT_EQ(manager->m_indexSelections.back(), 104);
     ASSERT_FALSE(manager->m_kindSelections.empty());
     EXPECT_EQ(manager->m_kindSelections.back(), 104);
+}
+
+// A listener above the menu's row that takes left, L2, R2 and back for itself each poll.
+class SelectorButtonTaker final : public CSIXAXISListener {
+public:
+    static constexpr uint32_t kTaken = kPadMenuLeft | 1u << 4 | 1u << 5 | 1u << 9;
+    void SetupMasks() override { GetInputState()->claim->buttons &= ~static_cast<int32_t>(kTaken); }
+};
+
+// Buttons that a listener above takes reach the menu neither as left (leaving it) nor as the L2 + R2 + back
+// debug start of a chosen scenario.
+TEST_F(ScenarioSelectorTest, ButtonsTakenByAListenerAboveAreNotReadByTheMenu) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken);
+        SelectorButtonTaker* taker = nullptr;
+        if (taken) {
+            taker = new SelectorButtonTaker();
+            CActInputDeviceManager::AttachListener(0, taker, 0);
+        }
+        Open();
+        Frame(kPadMenuLeft);
+        EXPECT_EQ(selector->state, taken ? CActionSelectorBase::kGroups : CActionSelectorBase::kClosed);
+        Open();
+        Frame(Confirm());
+        ASSERT_EQ(selector->state, CActionSelectorBase::kEntries);
+        Frame(kPadMenuLeft);
+        EXPECT_EQ(selector->state, taken ? CActionSelectorBase::kEntries : CActionSelectorBase::kClosed);
+        Open();
+        CScenarioState::SetNamedFlag(1, 0);
+        CScenarioState::SetNamedFlag(2, 0);
+        Frame(Confirm());
+        Frame(Confirm(), 1u << 4 | 1u << 5 | 1u << 9);  // the first entry, with L2, R2 and back held
+        ASSERT_EQ(selector->state, CActionSelectorBase::kClosed);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1, 1) != 0, !taken);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(2, 1) != 0, !taken);
+        CScenarioState::DiscardQueuedFlags();
+        g_SelectorMemory = SelectorMemory{};
+        delete taker;
+    }
 }
 
 TEST_F(ScenarioSelectorTest, TheTutorialTagFollowsTheListsAlpha) {
