@@ -559,6 +559,8 @@ void CFont::Draw(int32_t mode, const char* text) {
     r.mode = mode;
     r.option = m_option;
     r.align = m_align;
+    r.size = m_size;
+    r.alpha = m_alpha;
     m_prints = static_cast<int32_t>(static_cast<uint32_t>(m_prints) + 1u);
     float widest = 0.0f, lastLine = 0.0f;
     int32_t lines = 1;

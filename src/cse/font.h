@@ -170,6 +170,8 @@ public:
         int32_t mode;
         int32_t option;  // the option word the text was drawn with
         int32_t align;   // the anchor it was placed by
+        int32_t size;
+        int32_t alpha;   // the alpha word (-1: the colour's own)
     };
     char m_lastText[kTextCapacity] = {};
     int32_t m_lastX = 0;

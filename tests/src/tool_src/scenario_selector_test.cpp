@@ -302,6 +302,77 @@ TEST_F(ScenarioSelectorTest, LeftClosesTheMenuFromEitherList) {
     EXPECT_EQ(manager->m_kindSelections.back(), 104);
 }
 
+// Where and how Draw prints each line, in print order: the filter label and the protagonist at the right, the
+// group rows (the cursor row cyan, dim while the entries are chosen), the entry rows, the note of the entry
+// list and the help lines. The font keeps the last eight prints.
+TEST_F(ScenarioSelectorTest, DrawPlacesEachLineWithItsSizeColourAndAlpha) {
+    struct Line {
+        std::string text;
+        int32_t x, y, align, size;
+        uint32_t colour;
+        int32_t alpha;
+    };
+    const auto padded = [](const char* t) {
+        char line[260];
+        std::snprintf(line, sizeof line, "%-10s", t);
+        return std::string(line);
+    };
+    const std::string protagonist = ProtagonistNameTexts[0] != nullptr ? ProtagonistNameTexts[0] : "";
+    const std::vector<Line> help = {
+        {padded("R3 Grue3"), 1024, 592, 9, 16, 0xFFFFFFFFu, -1},
+        {padded(CActionSelectorBase::kTexts[7]), 1024, 576, 9, 16, 0xFFFFFFFFu, -1},
+        {padded(CActionSelectorBase::kTexts[9]), 1024, 544, 9, 16, 0xFFFFFFFFu, -1},
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+    };
+    std::vector<Case> cases = {
+        {"groups, the cursor on the second",
+         {{"[ ALL ]", 1152, 128, 20, 16, 0xFFFFFFFFu, -1},
+          {protagonist, 1152, 160, 20, 32, 0xFF8000FFu, -1},
+          {"CHAPTER1", 128, 128, 9, 24, 0xFFFFFFFFu, 255},
+          {"SIDE", 128, 152, 9, 24, 0xFFFFFF00u, 255},
+          {"(BTL) BTL5", 384, 128, 9, 24, 0x80FF8080u, 128}}},
+        {"entries of the second group",
+         {{protagonist, 1152, 160, 20, 32, 0xFF8000FFu, -1},
+          {"CHAPTER1", 128, 128, 9, 24, 0x80FFFFFFu, 128},
+          {"SIDE", 128, 152, 9, 24, 0x80FFFF00u, 128},
+          {"(BTL) BTL5", 384, 128, 9, 24, 0xFFFFFF00u, 255},
+          {padded(CActionSelectorBase::kTexts[6]), 1024, 528, 9, 16, 0xFFFFFFFFu, -1}}},
+    };
+    for (Case& c : cases) c.lines.insert(c.lines.end(), help.begin(), help.end());
+
+    Open();
+    Frame(kPadMenuDown);
+    ASSERT_EQ(selector->groupCursor, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0]) {
+            Frame(Confirm());
+            ASSERT_EQ(selector->state, CActionSelectorBase::kEntries);
+        }
+        const int32_t before = font.m_prints;
+        selector->Draw();
+        const int32_t printed = font.m_prints - before;
+        ASSERT_GE(printed, int32_t(c.lines.size()));
+        ASSERT_LE(c.lines.size(), 8u);
+        // The last prints of this Draw, against the table's lines.
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            const Line& w = c.lines[k];
+            const CFont::PrintRecord& r = font.m_recent[uint32_t(font.m_prints - int32_t(c.lines.size()) + int32_t(k)) % 8u];
+            SCOPED_TRACE(w.text);
+            EXPECT_EQ(std::string(r.text), w.text.substr(0, sizeof r.text - 1));
+            EXPECT_EQ(r.x, w.x);
+            EXPECT_EQ(r.y, w.y);
+            EXPECT_EQ(r.align, w.align);
+            EXPECT_EQ(r.size, w.size);
+            EXPECT_EQ(r.colour, w.colour);
+            EXPECT_EQ(r.alpha, w.alpha);
+        }
+    }
+}
+
 // A listener above the menu's row that takes left, L2, R2 and back for itself each poll.
 class SelectorButtonTaker final : public CSIXAXISListener {
 public:
