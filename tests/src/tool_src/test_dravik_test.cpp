@@ -311,4 +311,17 @@ TEST_F(TestDravikHuman, TheHumanIsMadeOnceItsMotionsArriveAndKeptOnItsSpot) {
     EXPECT_EQ(LiveHumanList.count, 0u) << "the human went with the action";
 }
 
+// The human comes out of its naming with its render passes: the main, luminance-map and shadow passes stand
+// on the frame it is made, before anything else has touched it.
+TEST_F(TestDravikHuman, TheHumanIsMadeWithItsRenderPasses) {
+    MakeMotionSetResident();
+    if (HasFatalFailure()) return;
+    Frame();
+    Human* human = action->human;
+    ASSERT_NE(human, nullptr);
+    EXPECT_NE(human->Geometries().first(), nullptr) << "the main passes' node";
+    EXPECT_NE(human->m_shadowGeometry, nullptr);
+    for (uint32_t pass = 0; pass < 7; ++pass) EXPECT_NE(human->m_renderNodes[pass], nullptr) << pass;
+}
+
 }  // namespace
