@@ -48,6 +48,14 @@
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
+#include "src/cse/layout.h"
+#include "src/minigame/26Shooting/shooting_sound.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/cse_projects.h"
+#include "src/cse/font.h"
+#include "src/scene/draw_node.h"
+#include <limits>
 
 using namespace MGShooting;
 
@@ -314,6 +322,73 @@ TEST_F(Shooting2GameFlow, TheWorldPassDrawsTheGroundCellPatternOnce) {
     action->Draw();
     EXPECT_EQ(ground.m_patternTexture, texture);
     SceneCameras.currentPass = savedPass;
+    action->DestroyNow();
+    action = nullptr;
+}
+
+
+// A layout whose object 1 holds the two text nodes of the button prompt (numbers 9 and 22 of sibling 0).
+zelk_test::CsbProjectSpec Gallery2PromptLayout() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(3, 3);
+    p.objects[1] = zelk_test::csb_tree({9, 22}, kCsbNodeText);
+    return p;
+}
+
+// The draw node covers the world and overlay passes and sorts after everything else; the overlay prints the
+// button prompt on the layout's prompt object while it is shown.
+TEST_F(Shooting2GameFlow, TheDrawNodeTakesBothPassesLastAndTheOverlayPrintsTheButtonPrompt) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    Jump(3);  // drawn from state 3 on
+    action->CreateDrawNode();
+    int32_t nodes = 0;
+    for (otl::link<CDrawBase>* l = action->DrawList().next_link(); l != nullptr && l->owner() != nullptr;
+         l = l->next_link()) {
+        CDrawBase* n = l->owner();
+        ++nodes;
+        EXPECT_EQ(n->GetPassMask(), 0x40002u);
+        EXPECT_TRUE(n->IsRegistered());
+        EXPECT_EQ(n->GetVisible(), nullptr);
+        for (float depth : n->m_cameraDepth) EXPECT_EQ(depth, -std::numeric_limits<float>::max());
+    }
+    EXPECT_EQ(nodes, 1);
+    zelk_test::CseProjects projects{{{kShooting2LayoutName, Gallery2PromptLayout()}}};
+    auto& res = Game().m_resources;
+    res.m_layout = new CCSEObjAll(kShooting2LayoutName, 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(*res.m_layout, 1));
+    res.m_flags |= 1u;
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    const int32_t savedPass = SceneCameras.currentPass;
+    const char* prompt = "<Action:Button_Cross,Shooting>";
+    font.SetSize(24);
+    const float width = font.GetTextWidth(prompt);
+    const int32_t size = int32_t(std::ceil((width > 75.0f ? 75.0f / width : 1.0f) * 40.0f));
+    const struct {
+        int32_t pass;
+        bool hidden;
+        int32_t prints;
+    } cases[] = {{1, false, 0}, {18, true, 0}, {18, false, 2}};
+    for (const auto& c : cases) {
+        font.m_prints = 0;
+        res.GetLayoutObj(1)->SetHidden(c.hidden ? 1 : 0);
+        SceneCameras.currentPass = c.pass;
+        action->Draw();
+        EXPECT_EQ(font.m_prints, c.prints) << c.pass << c.hidden;
+    }
+    // Both lines in the prompt's size, the second placed at the second text node (22 at 10 x 22, 5 x 22).
+    EXPECT_NE(std::strstr(font.m_recent[0].text, "<Action:Button_Cross"), nullptr) << font.m_recent[0].text;
+    EXPECT_EQ(font.m_size, size);
+    EXPECT_EQ(font.m_recent[0].x, 90);
+    EXPECT_EQ(font.m_recent[0].y, 45);
+    EXPECT_EQ(font.m_recent[1].x, 220);
+    EXPECT_EQ(font.m_recent[1].y, 110);
+    SceneCameras.currentPass = savedPass;
+    g_pFont = savedFont;
+    res.m_flags &= ~1u;
+    delete res.m_layout;
+    res.m_layout = nullptr;
     action->DestroyNow();
     action = nullptr;
 }
@@ -868,6 +943,166 @@ TEST_F(Shooting2LevelFlow, ANullShotCameraRemovesTheOldOneAndSwitchesToNothing) 
     Enter(0, 0);
     Level().Update();
     EXPECT_EQ(Level().m_frustum.m_rows[7][0], 123.0f);
+}
+
+// The clear of a level in the middle of a phase with the clock standing: the camera stays as it is and
+// the burst is spread over 12 to 60 frames; with the clock running it is the approach shot and 60 or more.
+TEST_F(Shooting2LevelFlow, AMidPhaseClearWithTheClockStandingKeepsTheCameraAndClampsTheBurst) {
+    Level().Update();  // set-up
+    constexpr int32_t kNone = -1;
+    const struct {
+        int32_t formation;  // the level whose block is alive at the clear, kNone for no enemies
+        uint32_t level;
+        int32_t running, pause;
+        int32_t kind;
+        int32_t alive;
+        uint32_t burstFrames;  // trunc(b), b = alive x 5/9 clamped to 12..60; kind 2: max(b, 60) + 60
+    } cases[] = {
+        {kNone, 1, 1, 50, 1, 0, 12},  // nothing left: raised to 12
+        {0, 1, 0, 0, 1, 27, 15},      // the clock stopped counts as standing too; 15 within the bounds
+        {19, 1, 1, 50, 1, 216, 60},   // 120 cut to 60
+        {kNone, 1, 1, 0, 2, 0, 120},  // the clock running: kind 2
+        {19, 1, 1, 0, 2, 216, 180},
+        {kNone, 0, 1, 50, 2, 0, 120},  // the first level always clears as kind 2
+    };
+    for (const auto& c : cases) {
+        MGShooting2EnemyCube::DestroyAllEnemies();
+        if (c.formation != kNone) SpawnCore(uint32_t(c.formation));
+        EXPECT_EQ(MGShooting2EnemyCube::CountAliveEnemies(), c.alive) << c.formation;
+        Level().SetShotCamera(MGShooting2CamPlayer::Start(0));
+        CCameraBase* before = Level().m_shotCamera;
+        ASSERT_NE(before, nullptr);
+        Enter(11, c.level);
+        Level().m_clock.m_time = 600;
+        Level().m_clock.m_running = c.running;
+        Level().m_clock.m_pause = c.pause;
+        Level().Update();
+        EXPECT_EQ(Level().m_clearKind, c.kind) << c.formation << " " << c.level << " " << c.running << c.pause;
+        if (c.kind == 1) {
+            EXPECT_EQ(Level().m_shotCamera, before) << c.formation;
+        } else {
+            EXPECT_NE(dynamic_cast<MGShooting2CamPlayer2Enemy*>(Level().m_shotCamera), nullptr) << c.formation;
+        }
+        EXPECT_EQ(Level().m_burstFrames, c.burstFrames) << c.formation << " " << c.kind;
+        EXPECT_EQ(Level().m_state, 13);
+    }
+}
+
+// Counts the level maps among the game's objects.
+int32_t CountLevelMaps(const MGShooting2ObjList& list) {
+    int32_t n = 0;
+    for (MGShooting2Obj* o = list.First(); o != nullptr; o = o->m_link.nextOwner)
+        n += dynamic_cast<MGShooting2LevelMap*>(o) != nullptr ? 1 : 0;
+    return n;
+}
+
+// The closing layout after the run end: it waits five seconds unless the player presses confirm or cancel,
+// then plays its leaving animation; the game core fades out once the controller is done and the controller
+// comes to rest.
+TEST_F(Shooting2LevelFlow, TheClosingLayoutWaitsFiveSecondsOrAPressThenTheRunStops) {
+    zelk_test::CseProjects projects{{{kShooting2LayoutName, zelk_test::simple_csb(3, 3)}}};
+    const struct {
+        uint32_t press;   // bits pressed from frame `at` on; 0: none
+        int32_t at;
+        int32_t frames;   // from the frame that enters the closing to the one that leaves its wait
+    } cases[] = {
+        {0, 0, 301},
+        {1u << ConfirmButtonIndex, 40, 40},
+        {1u << CancelButtonIndex, 1, 1},
+        {1u << 30, 1, 301},  // another button does not cut the wait
+    };
+    for (const auto& c : cases) {
+        MGShooting2Resource& res = Game().m_resources;
+        res.m_layout = new CCSEObjAll(kShooting2LayoutName, 0);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*res.m_layout, 0));
+        res.m_flags |= 1u;
+        CSEObj* closing = res.GetLayoutObj(2);
+        ASSERT_NE(closing, nullptr);
+        closing->SetHidden(1);
+        CSIXAXISSlot slot;
+        auto* pad = new CSIXAXISListener;
+        pad->m_slot = &slot;
+        Game().m_pad = pad;
+        // The run end at rest: the controller frees it with its map and moves on to the closing.
+        Level().m_runEnd = MGShooting2RunEnd::Create();
+        ASSERT_NE(Level().m_runEnd, nullptr);
+        Level().m_runEnd->m_request = 0;
+        ASSERT_NE(MGShooting2LevelMap::Create(3, nullptr), nullptr);
+        Level().m_runEnd->m_levelMap = nullptr;
+        for (MGShooting2Obj* o = Game().m_objects.First(); o != nullptr; o = o->m_link.nextOwner)
+            if (auto* map = dynamic_cast<MGShooting2LevelMap*>(o)) Level().m_runEnd->m_levelMap = map;
+        ASSERT_NE(Level().m_runEnd->m_levelMap, nullptr);
+        Enter(20, 3);
+        action->PostUpdate();
+        EXPECT_EQ(Level().m_runEnd, nullptr);
+        EXPECT_EQ(CountLevelMaps(Game().m_objects), 0);
+        EXPECT_EQ(Level().m_request, 21);
+        int32_t frames = 0;
+        while (Level().m_state != 24 && frames < 400) {
+            slot.m_state.pressed = c.press != 0 && frames + 1 >= c.at ? c.press : 0;
+            action->PostUpdate();
+            ++frames;
+            if (frames == 1) {
+                EXPECT_EQ(Level().m_state == 22 || Level().m_state == 24, true);
+                if (Level().m_state == 22) {
+                    EXPECT_EQ(closing->m_animId, 0);
+                    EXPECT_EQ(closing->m_nextAnim, 1);
+                    EXPECT_FALSE(closing->IsHidden());
+                }
+            }
+            if (Level().m_state == 22) EXPECT_EQ(Game().m_state, 7) << frames;
+        }
+        slot.m_state.pressed = 0;
+        EXPECT_EQ(frames, c.frames) << c.press;
+        EXPECT_EQ(closing->m_animId, 2) << c.press;
+        EXPECT_FALSE(closing->IsHidden());
+        // Past state 23 the core fades out; the controller stops in state 0 and stays there.
+        action->PostUpdate();
+        EXPECT_EQ(Game().m_state, 9);
+        EXPECT_EQ(Level().m_state, 0);
+        for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+        EXPECT_EQ(Level().m_state, 0);
+        EXPECT_EQ(Level().m_request, MGShooting2LevelControl::kNoRequest);
+        pad->m_slot = nullptr;
+        Game().m_pad = nullptr;
+        delete pad;
+        // The next case starts over from the controller's run.
+        Jump(7);
+        res.m_flags &= ~1u;
+        delete res.m_layout;
+        res.m_layout = nullptr;
+    }
+}
+
+TEST_F(Shooting2GameOnASoundCore, TheClosingLayoutPlaysTheClosingCue) {
+    WriteGallerySheets();
+    ASSERT_EQ(snd_cue::LoadSheet(2, nullptr, 0, 0), 1);
+    ASSERT_TRUE(StepUntilReady(2));
+    Make();
+    Jump(7);
+    GiveGun();
+    Game().m_level = MGShooting2LevelControl::Create(nullptr);
+    ASSERT_NE(Game().m_level, nullptr);
+    auto voices = [] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < snd_sys_cue::kVoiceCount; ++i)
+            if (const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(i); v != nullptr && v->m_player != nullptr)
+                n += v->m_cueId == MakeCue(2, 56) ? 1 : 0;
+        return n;
+    };
+    Game().m_level->m_request = 19;  // the run end's set-up, then its wait
+    Game().m_level->m_level = 5;
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_level->m_state, 20);
+    EXPECT_EQ(voices(), 0);
+    delete Game().m_level->m_runEnd;  // no run end left: straight on to the closing
+    Game().m_level->m_runEnd = nullptr;
+    action->PostUpdate();
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_level->m_state, 22);
+    EXPECT_EQ(voices(), 1);
+    action->PostUpdate();
+    EXPECT_EQ(voices(), 1) << "once, not every frame of the wait";
 }
 
 TEST(Shooting2LevelBanner, EnemyTextIsCutToItsBuffer) {
