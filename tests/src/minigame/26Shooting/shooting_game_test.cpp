@@ -33,6 +33,13 @@
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/sound_core_fixture.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/minigame/26Shooting/shooting_resource.h"
+#include "src/scene/draw_node.h"
+#include "tests/support/cse_projects.h"
+#include <cmath>
+#include <limits>
 
 using namespace MGShooting;
 
@@ -66,6 +73,7 @@ protected:
         savedFactory = g_CreateBattingPad;
         g_CreateBattingPad = NoPad;
         savedRunCounted = MGShootingSaveRecord::s_runCounted;
+        MGShootingSaveRecord::s_runCounted = false;  // each test is a fresh start of the program
         for (int32_t n : {585, 617, 957}) CScenarioState::SetNamedFlag(n, 0);
         action = dynamic_cast<CActionMini26Shooting*>(CreateAction(kMini26ShootingActionId, nullptr));
         ASSERT_NE(action, nullptr);
@@ -196,7 +204,78 @@ TEST_F(ShootingGameFlow, LeavingCountsAPlayWhateverTheState) {
     action->DestroyNow();
     action = nullptr;
     EXPECT_EQ(MGShootingSaveRecord::GetPlayCount(), 1);
-    EXPECT_EQ(MGShootingSaveRecord::GetRunCount() <= 1, true);
+    EXPECT_EQ(MGShootingSaveRecord::GetRunCount(), 1);  // counted by the entry
+    // A second entry in the same run of the program counts a play but not another run.
+    action = dynamic_cast<CActionMini26Shooting*>(CreateAction(kMini26ShootingActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(MGShootingSaveRecord::GetRunCount(), 1);
+    action->DestroyNow();
+    action = nullptr;
+    EXPECT_EQ(MGShootingSaveRecord::GetPlayCount(), 2);
+    EXPECT_EQ(MGShootingSaveRecord::GetRunCount(), 1);
+}
+
+
+// A layout whose object 1 holds the two text nodes of the button prompt (numbers 9 and 22 of sibling 0).
+zelk_test::CsbProjectSpec Gallery1PromptLayout() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(3, 3);
+    p.objects[1] = zelk_test::csb_tree({9, 22}, kCsbNodeText);
+    return p;
+}
+
+// The draw node covers the world and overlay passes and sorts after everything else; the overlay prints the
+// button prompt on the layout's prompt object while it is shown.
+TEST_F(ShootingGameFlow, TheDrawNodeTakesBothPassesLastAndTheOverlayPrintsTheButtonPrompt) {
+    zelk_test::ScopedGraphics graphics;
+    action->CreateDrawNode();
+    int32_t nodes = 0;
+    for (otl::link<CDrawBase>* l = action->DrawList().next_link(); l != nullptr && l->owner() != nullptr;
+         l = l->next_link()) {
+        CDrawBase* n = l->owner();
+        ++nodes;
+        EXPECT_EQ(n->GetPassMask(), 0x41000u);
+        EXPECT_TRUE(n->IsRegistered());
+        EXPECT_EQ(n->GetVisible(), nullptr);
+        for (float depth : n->m_cameraDepth) EXPECT_EQ(depth, -std::numeric_limits<float>::max());
+    }
+    EXPECT_EQ(nodes, 1);
+    zelk_test::CseProjects projects{{{kShootingLayoutName, Gallery1PromptLayout()}}};
+    auto& res = Game().m_resources;
+    res.m_layout = new CCSEObjAll(kShootingLayoutName, 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(*res.m_layout, 1));
+    res.m_flags |= 1u;
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    const int32_t savedPass = SceneCameras.currentPass;
+    const char* prompt = "<Action:Button_Cross,Shooting>";
+    font.SetSize(24);
+    const float width = font.GetTextWidth(prompt);
+    const int32_t size = int32_t(std::ceil((width > 75.0f ? 75.0f / width : 1.0f) * 40.0f));
+    const struct {
+        int32_t pass;
+        bool hidden;
+        int32_t prints;
+    } cases[] = {{12, false, 0}, {18, true, 0}, {18, false, 2}};
+    for (const auto& c : cases) {
+        font.m_prints = 0;
+        res.GetLayoutObj(1)->SetHidden(c.hidden ? 1 : 0);
+        SceneCameras.currentPass = c.pass;
+        action->Draw();
+        EXPECT_EQ(font.m_prints, c.prints) << c.pass << c.hidden;
+    }
+    // Both lines in the prompt's size, the second placed at the second text node (22 at 10 x 22, 5 x 22).
+    EXPECT_NE(std::strstr(font.m_recent[0].text, "<Action:Button_Cross"), nullptr) << font.m_recent[0].text;
+    EXPECT_EQ(font.m_size, size);
+    EXPECT_EQ(font.m_recent[0].x, 90);
+    EXPECT_EQ(font.m_recent[0].y, 45);
+    EXPECT_EQ(font.m_recent[1].x, 220);
+    EXPECT_EQ(font.m_recent[1].y, 110);
+    SceneCameras.currentPass = savedPass;
+    g_pFont = savedFont;
+    res.m_flags &= ~1u;
+    delete res.m_layout;
+    res.m_layout = nullptr;
 }
 
 TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
