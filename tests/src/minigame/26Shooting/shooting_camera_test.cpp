@@ -501,3 +501,54 @@ TEST_F(ShootingShotCameraTest, EnemyCameraAimsBetweenTheCoreAndTheEnemies) {
         world.cameras->Update();
     }
 }
+
+// The play camera's frame with a known view: the eye at the origin looking down -z with a 90-degree view,
+// the player at (0, 2, -10). The goals are fixed by the view; the up axis leans toward the plane through
+// the eye goal, the player and a point ahead and to the left only while an enemy core with a cube exists.
+TEST_F(ShootingShotCameraTest, PlayCameraFollowsThePlayerAndBanksTowardAnEnemyCore) {
+    const struct {
+        bool core;
+        float eye[3], target[3], up[3];
+    } cases[] = {
+        // B = (0.05, 0.1 -> 1, -2), T = (0, 0.332954, -10); e' = 0.2 B, t' = -1 + 0.5 (T + 1) on z.
+        {false, {0.01f, 0.2f, -0.4f}, {0.0f, 0.166477f, -5.5f}, {0.0f, 1.0f, 0.0f}},
+        // n = cross(F - B, F - P) with F = (-2, 0, -1): (-7, 16.45, 2.1) / 18.00035.
+        {true, {0.01f, 0.2f, -0.4f}, {0.0f, 0.166477f, -5.5f}, {-0.0077776f, 0.9982774f, 0.0023333f}},
+    };
+    const float still[3] = {};
+    History(still, still, still);
+    MGShootingPlayer player;
+    player.m_frame[3][0] = 0.0f, player.m_frame[3][1] = 2.0f, player.m_frame[3][2] = -10.0f;
+    for (const auto& c : cases) {
+        MGShootingCubeWorld cubes;
+        MGShootingObjList list;
+        if (c.core) {
+            MGShootingCubeFormGrid grid;
+            MGShootingCubeFormDesc desc;
+            ASSERT_EQ(grid.BuildBlock(desc), 1);
+            MGShootingCube* out[MGShootingCubeWorld::kCubes] = {};
+            ASSERT_EQ(grid.CreateCubes(out), 1);
+            MGShootingEnemySpawn spawn;
+            spawn.cube = out[0];
+            spawn.rows[0] = {1, 0, 0, 0}, spawn.rows[1] = {0, 1, 0, 0}, spawn.rows[2] = {0, 0, 1, 0};
+            spawn.position = {30.0f, 6.0f, -40.0f, 1.0f};  // where it is does not matter
+            ASSERT_EQ(SpawnEnemyCore(spawn), 1);
+        }
+        ASSERT_EQ(MGShootingEnemyCore::First() != nullptr, c.core);
+        MGShootingCamGame* play = MGShootingCamGame::Start(nullptr);
+        ASSERT_NE(play, nullptr);
+        const float eye[3] = {0, 0, 0}, target[3] = {0, 0, -1}, up[3] = {0, 1, 0};
+        for (int32_t i = 0; i < 3; ++i) play->m_eye[i] = eye[i], play->m_target[i] = target[i], play->m_up[i] = up[i];
+        play->StoreLookAt();
+        for (int32_t i = 0; i < 16; ++i) play->m_projection[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        world.cameras->Update();
+        ASSERT_EQ(world.cameras->GetCurrentCamera(), play);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(play->m_eye[i], c.eye[i], 1e-5f) << c.core << " eye " << i;
+            EXPECT_NEAR(play->m_target[i], c.target[i], 1e-5f) << c.core << " target " << i;
+            EXPECT_NEAR(play->m_up[i], c.up[i], 1e-6f) << c.core << " up " << i;
+        }
+        RemoveShootingCamera(play);
+        world.cameras->Update();
+    }
+}
