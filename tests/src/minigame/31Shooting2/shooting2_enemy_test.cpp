@@ -10,6 +10,10 @@
 #include "src/minigame/31Shooting2/shooting2_explosion.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/wanderer/random15.h"
+#include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/mission/mt_random.h"
+#include "tests/support/graphics_fixture.h"
+#include <set>
 
 namespace {
 
@@ -136,6 +140,68 @@ TEST_F(Shooting2EnemyTest, AvoidanceLeavesTheWantedDirectionAloneOnceThePlayerIs
     PlacePlayer(c.x + 1.0f, c.y, c.z);
     const ShootingVec4 calmNear = wanted(1), near = wanted(0);
     EXPECT_GT(std::fabs(near.x - calmNear.x) + std::fabs(near.z - calmNear.z), 1e-3f);
+}
+
+// One frame of the core through the list, the block at rest at its spawn pose: behind its front plane the
+// block is drawn along its facing by a twentieth of the gap, at most one unit; over the ground (here water
+// standing above the terrain) it is lifted to stand one unit above it; every corner of the group is pulled
+// a tenth of the way to that goal, less the farther its rest point is from the core cube's (0.1 / (2 o + 1)).
+TEST_F(Shooting2EnemyTest, CoreDrawsTheBlockOnWhenBehindItsPlaneAndKeepsItOneAboveTheGround) {
+    zelk_test::ScopedGraphics graphics;
+    CMtRandom mt;
+    mt.Seed(5);
+    CMtRandom* savedMt = g_pMtRandom;
+    g_pMtRandom = &mt;
+    const float pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 4, -20, 1};
+    constexpr float kNoGround = -1.0e9f;
+    const struct {
+        const char* what;
+        float gap;    // how far the whole block is behind the front plane (negative: it reaches past it)
+        float water;  // the ground's height, kNoGround for no environment
+        float ahead;  // the goal's step along the facing (0, 0, -1)
+        float lift;
+    } cases[] = {
+        {"far behind", 40.0f, kNoGround, 1.0f, 0.0f},
+        {"just behind", 4.0f, kNoGround, 0.2f, 0.0f},
+        {"through the plane", -3.0f, kNoGround, 0.0f, 0.0f},
+        {"low over the water", -3.0f, 10.0f, 0.0f, 7.3908157f},  // lowest corner at 3.6091843: 11 - that
+        {"behind and low", 40.0f, 10.0f, 1.0f, 7.3908157f},
+        {"high above the water", -3.0f, 1.5f, 0.0f, 0.0f},  // 2.1 clear: no lift
+    };
+    std::set<MGShooting2CubeVertex*> group;
+    for (int32_t i = 0; i < made; ++i)
+        for (MGShooting2CubeVertex* v : cubes[i]->corners) group.insert(v);
+    for (const auto& c : cases) {
+        std::unique_ptr<MGShooting2Environment> env;
+        if (c.water != kNoGround) {
+            env = std::make_unique<MGShooting2Environment>();
+            ASSERT_TRUE(env->m_ground.Create());
+            env->m_ground.m_waterLevel = c.water;
+        }
+        cubes[0]->Place(pose);
+        core->m_facing = {0.0f, 0.0f, -1.0f, 0.0f};
+        float zmin = 1.0e9f, ymin = 1.0e9f;
+        ShootingVec4 rc = {};
+        for (MGShooting2CubeVertex* v : group) zmin = std::fmin(zmin, v->position.z), ymin = std::fmin(ymin, v->position.y);
+        for (MGShooting2CubeVertex* v : cubes[0]->corners)
+            rc = {rc.x + v->rest.x / 8.0f, rc.y + v->rest.y / 8.0f, rc.z + v->rest.z / 8.0f, 0.0f};
+        ASSERT_NEAR(ymin, 3.6091843f, 1e-5f);
+        // The plane after this frame's advance, with the player on it (no push).
+        const float d = zmin - c.gap;
+        core->m_plane.w = d + core->m_planeSpeed;
+        PlacePlayer(0.0f, 2.0f, d);
+        list->Update(1.0f, context.drift);
+        ASSERT_EQ(MGShooting2EnemyCube::FirstCore(), core);
+        for (MGShooting2CubeVertex* v : group) {
+            const float o = std::sqrt((v->rest.x - rc.x) * (v->rest.x - rc.x) + (v->rest.y - rc.y) * (v->rest.y - rc.y) +
+                                      (v->rest.z - rc.z) * (v->rest.z - rc.z));
+            const float w = 0.1f / (2.0f * o + 1.0f);
+            EXPECT_NEAR(v->velocity.x, 0.0f, 1e-5f) << c.what;
+            EXPECT_NEAR(v->velocity.y, w * c.lift, 1e-4f) << c.what;
+            EXPECT_NEAR(v->velocity.z, -w * c.ahead, 1e-5f) << c.what;
+        }
+    }
+    g_pMtRandom = savedMt;
 }
 
 TEST_F(Shooting2EnemyTest, AliveBoundsAreWrittenOnlyWhenSomeEnemySpansABox) {
