@@ -89,6 +89,78 @@ TEST(ShootingCubeFormGrid, CornersLieOnTheEnlargedEllipsoidPuffedOut) {
     }
 }
 
+// A 3 x 1 x 3 block started from its middle cell, so that the puff pushes out from the box's centre too:
+// every slot keeps its direction from the centre and ends 1.240701 times the inscribed ellipsoid's reach
+// in that direction plus 0.5 from it, and the box stays centred where it was.
+TEST(ShootingCubeFormGrid, ABlockIsRoundedFromItsBoxCentreOntoTheEnlargedEllipsoid) {
+    auto world = std::make_unique<MGShootingCubeWorld>();
+    auto grid = std::make_unique<MGShootingCubeFormGrid>();
+    MGShootingCubeFormDesc desc;
+    desc.width = 3, desc.height = 1, desc.depth = 3;
+    ASSERT_EQ(grid->BuildBlock(desc), 1);
+    ASSERT_EQ(grid->m_start, grid->CellAt(1, 0, 1));
+    ASSERT_EQ(grid->m_vertexSlotCount, 32u);
+    const float* s = kShootingCellSizes[0];
+    const float c[3] = {1.5f * s[0], 0.5f * s[1], 1.5f * s[2]};
+    const struct {
+        const char* what;
+        uint32_t x, y, z;  // the lattice point
+        float distance;    // from the box's centre once rounded and puffed
+    } cases[] = {
+        {"corner", 0, 0, 0, 2.080495f},     {"edge", 1, 0, 0, 1.786469f},     {"far edge", 3, 1, 1, 2.021666f},
+        {"edge", 0, 1, 2, 2.021666f},       {"face", 1, 0, 1, 1.352477f},     {"far face", 2, 1, 2, 1.352477f},
+    };
+    for (const auto& k : cases) {
+        // The slot of a lattice point is corner i of the cell it is the low corner of (or of its neighbour).
+        const uint32_t cx = k.x < 3 ? k.x : 2, cy = 0, cz = k.z < 3 ? k.z : 2;
+        const uint32_t i = (k.x - cx) | (k.y - cy) << 1 | (k.z - cz) << 2;
+        const auto* slot = grid->CellAt(cx, cy, cz)->corners[i];
+        ASSERT_NE(slot, nullptr) << k.what;
+        const float q[3] = {slot->position.x - c[0], slot->position.y - c[1], slot->position.z - c[2]};
+        const float d[3] = {float(k.x) * s[0] - c[0], float(k.y) * s[1] - c[1], float(k.z) * s[2] - c[2]};
+        const float lq = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        const float ld = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        EXPECT_NEAR(lq, k.distance, 1e-5f) << k.what << " " << k.x << k.y << k.z;
+        for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(q[a] / lq, d[a] / ld, 1e-5f) << k.what << " " << a;
+    }
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (uint32_t n = 0; n < grid->m_vertexSlotCount; ++n) {
+        const float* p = &grid->m_vertexSlots[n].position.x;
+        for (int32_t a = 0; a < 3; ++a) lo[a] = std::fmin(lo[a], p[a]), hi[a] = std::fmax(hi[a], p[a]);
+    }
+    for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR((lo[a] + hi[a]) * 0.5f, c[a], 1e-5f) << a;
+}
+
+// A 3 x 3 x 3 block, started from cell (1, 2, 1): the inner slots are rounded by their share of the way to
+// the box's surface, then every slot is puffed 0.5 away from the start cell's centre.
+TEST(ShootingCubeFormGrid, InnerSlotsOfADeepBlockMoveByTheirShareOfTheWayToTheSurface) {
+    auto world = std::make_unique<MGShootingCubeWorld>();
+    auto grid = std::make_unique<MGShootingCubeFormGrid>();
+    MGShootingCubeFormDesc desc;
+    desc.width = 3, desc.height = 3, desc.depth = 3;
+    ASSERT_EQ(grid->BuildBlock(desc), 1);
+    ASSERT_EQ(grid->m_start, grid->CellAt(1, 2, 1));
+    const struct {
+        uint32_t x, y, z;
+        float want[3];
+    } cases[] = {
+        {1, 1, 1, {1.034429f, 0.096586f, 0.834895f}},  // inner
+        {2, 2, 2, {2.464774f, 0.522029f, 1.989335f}},  // inner, a corner of the start cell
+        {1, 2, 1, {0.954778f, 0.522029f, 0.770608f}},
+        {1, 1, 0, {0.891787f, 0.200562f, -0.600642f}},  // face
+        {0, 1, 0, {-0.121750f, 0.283966f, -0.098265f}},  // edge
+        {3, 3, 3, {3.323566f, 1.044385f, 2.682472f}},    // corner
+    };
+    for (const auto& k : cases) {
+        const uint32_t cx = k.x < 3 ? k.x : 2, cy = k.y < 3 ? k.y : 2, cz = k.z < 3 ? k.z : 2;
+        const uint32_t i = (k.x - cx) | (k.y - cy) << 1 | (k.z - cz) << 2;
+        const auto* slot = grid->CellAt(cx, cy, cz)->corners[i];
+        ASSERT_NE(slot, nullptr);
+        const float* p = &slot->position.x;
+        for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(p[a], k.want[a], 1e-4f) << k.x << k.y << k.z << " " << a;
+    }
+}
+
 TEST(ShootingCubeFormGrid, RefusesDescriptionsBeyondItsArrays) {
     struct Case {
         uint32_t w, h, d;
