@@ -366,17 +366,23 @@ TEST(ShootingEnemy, CoreTargetSwaysBetweenThePlanesStaysInViewAndKeepsAboveTheWa
         int32_t mode;
         float phase;  // after this frame's step
         bool pushed, lifted;
+        float want[3];  // the target in the world, as the steering puts it today
     } cases[] = {
         // The eye 12 above the sea, looking along -z: the sway's ends put the box's bottom on the top plane
         // and its top on the bottom plane, both clear of the water.
-        {"high", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -12, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, -kHalfPi, false, false},
-        {"low", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -12, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, kHalfPi, false, false},
+        {"high", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -12, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, -kHalfPi, false, false,
+         {4.0f, 23.475710f, -8.0f}},
+        {"low", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -12, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, kHalfPi, false, false,
+         {4.0f, 1.119482f, -8.0f}},
         // Turned round, the formation is behind a narrow camera: staying in view pushes the target back
         // inside the right plane; roaming leaves it out there.
-        {"behind", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, -12, 0, 1}, 3.0f, MGShootingEnemyCore::kModeStayInView, 0.0f, true, false},
-        {"behind roaming", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, -12, 0, 1}, 3.0f, MGShootingEnemyCore::kModeRoam, 0.0f, false, false},
+        {"behind", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, -12, 0, 1}, 3.0f, MGShootingEnemyCore::kModeStayInView, 0.0f, true, false,
+         {-2.8f, 12.297596f, 8.4f}},
+        {"behind roaming", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, -12, 0, 1}, 3.0f, MGShootingEnemyCore::kModeRoam, 0.0f, false, false,
+         {-4.0f, 12.297596f, 8.0f}},
         // The eye just above the sea: the low end of the sway would take the formation under, so it is lifted.
-        {"under", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, kHalfPi, false, true},
+        {"under", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1}, 1.5f, MGShootingEnemyCore::kModeRoam, kHalfPi, false, true,
+         {4.0f, 11.900540f, -8.0f}},
     };
     for (const auto& c : cases) {
         Formation f(3, 2, 2);
@@ -399,5 +405,9 @@ TEST(ShootingEnemy, CoreTargetSwaysBetweenThePlanesStaysInViewAndKeepsAboveTheWa
         EXPECT_NEAR(core->m_position.x, t.world[0], 1e-4f) << c.name;
         EXPECT_NEAR(core->m_position.y, t.world[1], 1e-4f) << c.name;
         EXPECT_NEAR(core->m_position.z, t.world[2], 1e-4f) << c.name;
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(t.world[i], c.want[i], 1e-4f) << c.name << " " << i;
+            EXPECT_NEAR((&core->m_position.x)[i], c.want[i], 1e-4f) << c.name << " " << i;
+        }
     }
 }
