@@ -8,6 +8,8 @@
 #include "engine/gs/render_context.h"
 #include "src/minigame/26Shooting/shooting_hud.h"
 #include "src/minigame/26Shooting/shooting_score.h"
+#include "src/minigame/26Shooting/mg_shooting_mask.h"
+#include <algorithm>
 #include "tests/support/recording_context.h"
 
 using namespace MGShooting;
@@ -70,6 +72,91 @@ TEST_F(ShootingHud, AScoreOfZeroShowsScoreColonAndOneDigit) {
     EXPECT_NEAR(Vertex(draws[1], 20).u, 0.69921875f, 1e-6f);  // ":"
     EXPECT_NEAR(Vertex(draws[1], 24).u, 0.01171875f, 1e-6f);  // "0"
     EXPECT_FLOAT_EQ(Vertex(draws[0], 5).x, 7.0f * 20.0f + 128.0f);
+}
+
+// The lowest and highest y of the four vertices of quad q.
+std::pair<float, float> QuadSpanY(const zelk_test::recorded_draw& d, size_t q) {
+    float lo = 1e9f, hi = -1e9f;
+    for (size_t i = 4 * q; i < 4 * q + 4; ++i) lo = std::min(lo, Vertex(d, i).y), hi = std::max(hi, Vertex(d, i).y);
+    return {lo, hi};
+}
+float QuadRight(const zelk_test::recorded_draw& d, size_t q) {
+    float hi = -1e9f;
+    for (size_t i = 4 * q; i < 4 * q + 4; ++i) hi = std::max(hi, Vertex(d, i).x);
+    return hi;
+}
+
+// The bonus line under the score: 12 pixels a glyph, 14.400001 high, 4 below the score's frame, sliding in
+// from the left as its fade rises over 12 frames and back out once its 120 frames are over.
+TEST_F(ShootingHud, TheBonusLineSlidesInUnderTheScoreAndOutAfterItsTime) {
+    ASSERT_EQ(MGShootingShowScore(), 1);
+    MGShootingInfoScore* hud = MGShootingInfoScore::Instance();
+    ASSERT_NE(hud, nullptr);
+    for (int32_t i = 0; i < 30; ++i) Frame();
+    ASSERT_EQ(MGShootingSetBonusText(25, 10), 1);
+    ASSERT_STREQ(hud->m_bonusText, "TIME:25xLEVEL:10 :250");  // 21 glyphs: the frame ends at 21 x 12 + 128
+    const struct {
+        int32_t frames;  // from the bonus being set
+        int32_t draws;
+        float shift;     // of the line to the left
+    } cases[] = {
+        {0, 2, 0.0f},                 // not faded in at all: only the score line
+        {6, 4, -0.5f * 380.0f},       // half-way
+        {12, 4, 0.0f},                // in
+        {120, 4, 0.0f},               // still up on its last frame
+        {135, 4, -0.5f * 380.0f},     // fading out at a third of the speed
+        {150, 2, 0.0f},               // gone
+    };
+    int32_t done = 0;
+    for (const auto& c : cases) {
+        for (; done < c.frames; ++done) Frame();
+        recording.clear();
+        hud->Draw(3);
+        const auto draws = recording.draws();
+        ASSERT_EQ(int32_t(draws.size()), c.draws) << c.frames;
+        if (c.draws == 2) continue;
+        ASSERT_EQ(draws[2].count, 8u) << c.frames;
+        EXPECT_EQ(Vertex(draws[2], 4).colour, 0xFF0000FFu);
+        // Under the score's frame (60 + 24 + 4 = 88), the blue band 14.400001 high, the black one 4 around it.
+        EXPECT_FLOAT_EQ(QuadSpanY(draws[2], 1).first, 88.0f) << c.frames;
+        EXPECT_EQ(QuadSpanY(draws[2], 1).second, 88.0f + 14.400001f) << c.frames;
+        EXPECT_FLOAT_EQ(QuadSpanY(draws[2], 0).first, 84.0f) << c.frames;
+        EXPECT_NEAR(QuadRight(draws[2], 1), 380.0f + c.shift, 1e-3f) << c.frames;
+        EXPECT_NEAR(QuadRight(draws[2], 0), 384.0f + c.shift, 1e-3f) << c.frames;
+        ASSERT_EQ(draws[3].count, 21u * 4u) << c.frames;
+        EXPECT_NEAR(Vertex(draws[3], 0).x, 128.0f + c.shift, 1e-3f) << c.frames;
+        EXPECT_NEAR(Vertex(draws[3], 4).x - Vertex(draws[3], 0).x, 12.0f, 1e-4f) << c.frames;
+        EXPECT_FLOAT_EQ(QuadSpanY(draws[3], 0).first, 88.0f) << c.frames;
+        EXPECT_EQ(QuadSpanY(draws[3], 0).second, 88.0f + 14.400001f) << c.frames;
+    }
+}
+
+// The score line stands under the mask's top bar once that reaches below a tenth of the screen.
+TEST_F(ShootingHud, TheScoreLineMovesDownWithTheMasksTopBar) {
+    ASSERT_EQ(MGShootingShowScore(), 1);
+    MGShootingInfoScore* hud = MGShootingInfoScore::Instance();
+    ASSERT_NE(hud, nullptr);
+    const struct {
+        bool mask;
+        float coverage;  // set after the frames, -1 to keep what they made
+        float top;       // of the score text: the edge x 720 - 12, never above 0.1 x 720 - 12
+    } cases[] = {
+        {false, -1.0f, 60.0f},
+        {true, -1.0f, 144.0f - 12.0f},  // closed: the bar is a fifth of the screen
+        {true, 0.25f, 60.0f},           // 0.05 of the screen: still the tenth
+        {true, 0.75f, 108.0f - 12.0f},
+    };
+    for (const auto& c : cases) {
+        if (c.mask) ASSERT_EQ(MGShootingMask::Show(), 1);
+        for (int32_t i = 0; i < 30; ++i) Frame();
+        if (c.coverage >= 0.0f) MGShootingMask::Instance()->m_coverage = c.coverage;
+        recording.clear();
+        hud->Draw(3);
+        const auto draws = recording.draws();
+        ASSERT_GE(draws.size(), 2u);
+        EXPECT_FLOAT_EQ(Vertex(draws[1], 0).y, c.top) << c.mask << " " << c.coverage;
+        EXPECT_FLOAT_EQ(QuadSpanY(draws[0], 1).first, c.top) << c.mask << " " << c.coverage;
+    }
 }
 
 TEST_F(ShootingHud, AFloatingTextBehindTheCameraIsNotDrawnButAges) {
