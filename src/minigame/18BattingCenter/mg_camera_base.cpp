@@ -1,24 +1,60 @@
 #include "src/minigame/18BattingCenter/mg_camera_base.h"
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/fast_math.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/util/collision_query.h"
 
+namespace {
+namespace mg_camera_base {
+
+// The cameras the manager took, with their ids, until their owners release them.
+struct Registered {
+    const MGBattingCamBase* camera;
+    int32_t id;
+};
+std::vector<Registered>& RegisteredCameras() {
+    static std::vector<Registered> cameras;
+    return cameras;
+}
+
+// The id the camera was registered under, taking it off the record; -1 for a camera never registered.
+int32_t TakeRegisteredId(const MGBattingCamBase* camera) {
+    std::vector<Registered>& cameras = RegisteredCameras();
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        if (cameras[i].camera != camera) continue;
+        const int32_t id = cameras[i].id;
+        cameras.erase(cameras.begin() + static_cast<std::ptrdiff_t>(i));
+        return id;
+    }
+    return -1;
+}
+
+}  // namespace mg_camera_base
+}  // namespace
+
+void MGNoteRegisteredCamera(const MGBattingCamBase* camera, int32_t id) {
+    mg_camera_base::TakeRegisteredId(camera);  // an address a destroyed camera left behind is taken over
+    mg_camera_base::RegisteredCameras().push_back({camera, id});
+}
+
 void MGReleaseCamera(MGBattingCamBase* camera) {
     if (camera == nullptr) return;
-    if (camera->camId < 0) {
+    const int32_t id = mg_camera_base::TakeRegisteredId(camera);
+    if (id < 0) {
         // Never registered: the camera manager does not own it, so it goes here.
         camera->Release();
         delete camera;
         return;
     }
-    // A manager that has gone (or dropped the camera) has already destroyed it.
-    if (g_pActionCameraManager == nullptr || g_pActionCameraManager->FindCamera(camera->camId) != camera) return;
+    // A manager that has gone (or dropped the camera) has already destroyed it: it is not touched.
+    if (g_pActionCameraManager == nullptr || g_pActionCameraManager->FindCamera(id) != camera) return;
     camera->Release();
-    g_pActionCameraManager->RequestRemove(camera->camId, 0, 0);
+    g_pActionCameraManager->RequestRemove(id, 0, 0);
 }
 
 void MGSwitchToCamera(const MGBattingCamBase* camera) {

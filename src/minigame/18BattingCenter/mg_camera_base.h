@@ -30,6 +30,10 @@ constexpr float kMGCameraHistoryRebase = 108000.0f;
 // The action-manager mode in which every minigame camera holds still.
 constexpr uint32_t kMGCameraHoldMode = 19;
 
+// Remembers that the camera manager took the camera under `id`. Its release then decides from this record,
+// not from the camera itself, which a manager that has gone has already destroyed.
+void MGNoteRegisteredCamera(const MGBattingCamBase* camera, int32_t id);
+
 // Makes, names and registers a camera of class T; null when the block could not be had. The camera's id is
 // set only when the manager gives one it can find again.
 template <class T>
@@ -50,8 +54,10 @@ T* MGCreateCamera(const char* entityName = "Class") {
     camera->SetNameAndRegister(entityName);
     if (g_pActionCameraManager != nullptr) {
         const uint32_t id = g_pActionCameraManager->AddCamera(camera);
-        if (id != kCameraIdFailure && g_pActionCameraManager->FindCamera(static_cast<int32_t>(id)) == camera)
+        if (id != kCameraIdFailure && g_pActionCameraManager->FindCamera(static_cast<int32_t>(id)) == camera) {
             camera->camId = static_cast<int32_t>(id);
+            MGNoteRegisteredCamera(camera, camera->camId);
+        }
     }
     return camera;
 }
