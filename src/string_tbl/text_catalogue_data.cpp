@@ -573,7 +573,6 @@ const TextTableInfo kTextTables[] = {
     {"DartsOpponentNameText5", 578, 1, &DartsOpponentNameText5},
     {"DartsOpponentNameText6", 579, 1, &DartsOpponentNameText6},
     {"DartsOpponentNameText7", 580, 1, &DartsOpponentNameText7},
-    {"DartsHostessNameTexts", -1, 3, DartsHostessNameTexts},
     {"ContinueMenuTexts", 581, 3, ContinueMenuTexts},
     {"QuitToTitleDialogTexts", 582, 3, QuitToTitleDialogTexts},
     {"AbortDialogTexts", 583, 3, AbortDialogTexts},

@@ -576,7 +576,6 @@ extern const char* DartsOpponentNameText4;
 extern const char* DartsOpponentNameText5;
 extern const char* DartsOpponentNameText6;
 extern const char* DartsOpponentNameText7;
-extern const char* DartsHostessNameTexts[3];
 extern const char* ContinueMenuTexts[3];
 extern const char* QuitToTitleDialogTexts[3];
 extern const char* AbortDialogTexts[3];

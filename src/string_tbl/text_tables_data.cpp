@@ -2809,7 +2809,6 @@ const char* DartsOpponentNameText4 = "Darts opponent name 4";
 const char* DartsOpponentNameText5 = "Darts opponent name 5";
 const char* DartsOpponentNameText6 = "Darts opponent name 6";
 const char* DartsOpponentNameText7 = "Darts opponent name 7";
-const char* DartsHostessNameTexts[3] = {"Darts hostess name 1", "Darts hostess name 2", "Darts hostess name 3"};
 const char* ContinueMenuTexts[3] = {"コンティニュー", "ロード", "タイトルに戻る"};
 const char* QuitToTitleDialogTexts[3] = {"Quit to title dialog 0", "Quit to title dialog 1", "Quit to title dialog 2"};
 const char* AbortDialogTexts[3] = {"Abort dialog 0", "Abort dialog 1", "Abort dialog 2"};

@@ -63,7 +63,8 @@ constexpr int32_t kHactFigureAltKinds[4] = {22, 23, 24, 25};
 constexpr float kFigureOffsetMale[3] = {-0.066f, -1.579f, 3.61f};
 constexpr float kFigureOffsetFemale[3] = {-0.069f, -1.618f, 3.61f};
 
-// The opponent's name text.
+// The opponent's name text: the menu's seven names, the three hostess name tags for the story's hostesses 7-9,
+// the trained hostesses' names, or the protagonist's.
 const char* DartsOpponentName(int32_t opponent) {
     static const char* const* const kMenuNames[7] = {&DartsOpponentNameText1, &DartsOpponentNameText2,
                                                      &DartsOpponentNameText3, &DartsOpponentNameText4,
@@ -73,7 +74,7 @@ const char* DartsOpponentName(int32_t opponent) {
     if (opponent >= 0 && opponent <= 6)
         name = *kMenuNames[opponent];
     else if (opponent >= 7 && opponent <= 9)
-        name = DartsHostessNameTexts[opponent - 7];
+        name = HostessStageNameTagTexts[opponent - 7];
     else if (opponent >= 10 && opponent <= 12)
         name = GetCabaikuGirlName(uint32_t(opponent - 10));
     else if (opponent == kTwoPlayerOpponent)

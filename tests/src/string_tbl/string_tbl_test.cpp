@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(StringTable, CatalogueHoldsEveryTableAndBindingOnce) {
-    EXPECT_EQ(TextTableCatalogue().size(), 852u);
+    EXPECT_EQ(TextTableCatalogue().size(), 851u);
     std::set<int32_t> fileTables;
     for (const TextTableInfo& t : TextTableCatalogue())
         if (t.fileTable >= 0) fileTables.insert(t.fileTable);

@@ -977,7 +977,7 @@ TEST_F(DartsGame, TheOpponentsNamePlateShowsTheNameOfHerTextGroup) {
         const char* name;
     };
     const Case cases[] = {
-        {"story game against the default hostess", 463, 0, DartsHostessNameTexts[0]},
+        {"story game against the default hostess", 463, 0, HostessStageNameTagTexts[0]},
         {"menu game against the second bar opponent", -1, 1, DartsOpponentNameText2},
     };
     for (const Case& c : cases) {
