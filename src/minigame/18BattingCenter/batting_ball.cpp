@@ -1,4 +1,5 @@
 #include "src/minigame/18BattingCenter/batting_ball.h"
+#include "engine/base/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,7 @@ void MGBattingBallList::StepPath(MGBattingBall& ball, float step) {
 void MGBattingBallList::StepFree(MGBattingBall& ball, float s) {
     const MGBattingVec g{0.0f, -0.010888889f, 0.0f, 0.0f};
     ball.previous = ball.position;
-    MGBattingVec v = (ball.velocity + g * s) * std::pow(0.98f, s);
+    MGBattingVec v = (ball.velocity + g * s) * vqd::math_pow(0.98f, s);
     MGBattingVec next = ball.position + v * s;
     if (Length3(v) > 1.1920929e-7f && g_Batting.field != nullptr) {
         MGBattingHitList hits;

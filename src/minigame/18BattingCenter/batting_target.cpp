@@ -1,4 +1,5 @@
 #include "src/minigame/18BattingCenter/batting_target.h"
+#include "engine/base/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,7 +366,7 @@ bool MGBattingTargetBonus::Update(const MGBattingMatrix& placement, float dt) {
     } else {
         v[0] += 0.015f * dt * -a[1], v[1] += 0.015f * dt * a[0];
     }
-    const float damp = dt == 1.0f ? 0.98f : std::pow(0.98f, dt);
+    const float damp = dt == 1.0f ? 0.98f : vqd::math_pow(0.98f, dt);
     v[0] *= damp;
     v[1] *= damp;
     const MGBattingVec n = Normalised2(a[0] + v[0], a[1] + v[1]);

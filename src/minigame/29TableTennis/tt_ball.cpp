@@ -1,4 +1,5 @@
 #include "src/minigame/29TableTennis/tt_ball.h"
+#include "engine/base/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,7 +142,7 @@ void MGTTennisBallTrajectory::FreeFlightStep(float s) {
         p = p + v * (1.0f / 30.0f);
     } else {
         v.y -= s * 0.32666668f;
-        v = v * std::pow(0.98f, s);
+        v = v * vqd::math_pow(0.98f, s);
         p = p + v * (s / 30.0f);
     }
     MGBattingVec n, q;

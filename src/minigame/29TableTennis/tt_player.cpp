@@ -1,4 +1,5 @@
 #include "src/minigame/29TableTennis/tt_player.h"
+#include "engine/base/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -314,7 +315,7 @@ void MGTTennisHuman::Update(float step) {
     motionFrame += speedCurve->GetSpeed() * step;
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetPlaySpeed(speedCurve->GetSpeed());
     if (timer > 0.0f) timer -= step;
-    lean += (leanTarget - lean) * (1.0f - std::pow(0.85f, step));
+    lean += (leanTarget - lean) * (1.0f - vqd::math_pow(0.85f, step));
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->rootOffset[1] = lean;
 }
 
@@ -852,7 +853,7 @@ bool MGTTennisHumanPlayer::Swing() {
                 SetNextMotion(ReadyMotionByStamina(), 0.0f, nullptr);
             }
         } else {
-            SetPlacement(s + (position - s) * std::pow(0.81f, frameStep), facing);
+            SetPlacement(s + (position - s) * vqd::math_pow(0.81f, frameStep), facing);
         }
         StopGroundEffects();
     }

@@ -1,4 +1,5 @@
 #include "src/minigame/29TableTennis/tt_rules.h"
+#include "engine/base/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,7 @@ void TTennisStamina::SetFromLevel(int32_t level, float strength, float mix) {
     };
     static const Row rows[3] = {{1.0f / 3.0f, 2.0f / 3.0f, 1, 1, 0, 0.5f}, {0.5f, 3, 1.5f, 1.5f, 0, 1}, {0.5f, 6, 2, 2, 0, 1}};
     const Row& row = rows[level >= 0 && level < 3 ? level : 0];
-    maxStamina = row.staminaLow * std::pow(row.staminaHigh / row.staminaLow, strength);
+    maxStamina = row.staminaLow * vqd::math_pow(row.staminaHigh / row.staminaLow, strength);
     chargeTired = row.tiredLow + (row.tiredHigh - row.tiredLow) * mix;
     chargeFresh = row.freshLow + (row.freshHigh - row.freshLow) * mix;
 }
