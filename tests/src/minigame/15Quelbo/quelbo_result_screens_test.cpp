@@ -414,12 +414,17 @@ TEST_F(QuelboResultScreens, AScreenWhoseLayoutIsShortIsReportedOnceAndStaysUnrea
         const char* project;
         int objects;  // one fewer than the screen reads
         std::function<std::unique_ptr<CQuelbo2DBase>()> make;
+        const char* report;  // the report names the screen short of objects, not the one that owns it
     };
     const Case cases[] = {
-        {"q2_result", 9, [] { return std::make_unique<CQuelbo2D>(); }},
-        {"q2_tennaivs", 10, [&] { return std::make_unique<CQuizTennaiVsRound2D>(kinds); }},
-        {"q2_tennaivs_round", 9, [&] { return std::make_unique<CQuizTennaiVsRound2D>(kinds); }},
-        {"q2_tennai_total_result", 1, [] { return std::make_unique<CTotalResult2D>(); }},
+        {"q2_result", 9, [] { return std::make_unique<CQuelbo2D>(); },
+         "quiz: the layout of the result board has 9 objects of the 10 it needs; the match waits\n"},
+        {"q2_tennaivs", 10, [&] { return std::make_unique<CQuizTennaiVsRound2D>(kinds); },
+         "quiz: the layout of the round score screen has 10 objects of the 11 it needs; the match waits\n"},
+        {"q2_tennaivs_round", 9, [&] { return std::make_unique<CQuizTennaiVsRound2D>(kinds); },
+         "quiz: the layout of the round screen has 9 objects of the 10 it needs; the match waits\n"},
+        {"q2_tennai_total_result", 1, [] { return std::make_unique<CTotalResult2D>(); },
+         "quiz: the layout of the total-result screen has 1 objects of the 2 it needs; the match waits\n"},
     };
     const uint32_t debugWas = vqd::g_library_context->debug_flag;
     vqd::debug_set_enabled(1);
@@ -431,8 +436,12 @@ TEST_F(QuelboResultScreens, AScreenWhoseLayoutIsShortIsReportedOnceAndStaysUnrea
         layouts = std::make_unique<zelk_test::CseProjects>(projects);
         std::unique_ptr<CQuelbo2DBase> screen = c.make();
         const uint64_t before = vqd::debug_texts_written();
-        EXPECT_FALSE(Load(*screen)) << c.project;
+        testing::internal::CaptureStderr();
+        const bool loaded = Load(*screen);
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded) << c.project;
         EXPECT_EQ(vqd::debug_texts_written() - before, 1u) << c.project;
+        EXPECT_EQ(report, c.report) << c.project;
         screen.reset();
         // With the objects it reads, the same screen comes up.
         layouts.reset();
