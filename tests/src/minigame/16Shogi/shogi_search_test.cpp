@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os/tick_clock.h"
+#include "src/minigame/16Shogi/action_shogi_shikou.h"
 #include "src/minigame/16Shogi/shogi_kyokumen.h"
 #include "src/minigame/16Shogi/shogi_search.h"
 #include "tests/support/shogi_book_writer.h"
@@ -129,35 +130,48 @@ TEST_F(ShogiSearchTest, StrategySixSearchesOnlyThreeOrderedRepliesAtPlyOne) {
 }
 
 // A slice that runs out right after an ordered move has been searched stops with the cursor still on that
-// move, so the next slice takes it up again at the same place.
+// move, so the next slice takes it up again at the same place. The slices are the CPU player's, one a frame.
 TEST_F(ShogiSearchTest, ATimeOutAfterAnOrderedMoveKeepsTheCursorOnThatMove) {
     Load(SearchBoard().Start(), 1);
-    search->Configure(1, 3, 0, 0, 0);
-    search->StartThinking(kGote, position);
-    search->position = position;
+    CActionShogiShikou cpu;
+    cpu.SetPosition(&position);
+    cpu.colour = kGote;
+    cpu.maxDepth = 3;
+    cpu.thinkDelay = 0.0f;
+    cpu.Configure(nullptr, nullptr);
+    cpu.search->thinkLimit = 1000000;  // the depth, not the wall clock, ends the search
     // Clock reads 2.8 ms apart: a reply's batch test passes and the reply still ends near the budget.
     plat::os::SetTickClockStep(2800);
-    int hits = 0;
-    int32_t v = kScoreTimeOut;
-    for (int slice = 0; slice < 5000 && v == kScoreTimeOut; ++slice) {
-        ShogiClock().sliceAborted = 0;
-        search->sliceStart = ShogiNow();
-        v = search->Search(kSente, -kScoreWindow, kScoreWindow, 1, 3);
-        // Only the slices whose last read was this node's own test after a finished reply (not the batch
-        // test of a reply that had not begun).
-        if (v != kScoreTimeOut || ShogiClock().sliceAborted != 0 || search->stage[1] != 4 || search->stage[2] != 0) continue;
-        ++hits;
-        ASSERT_LT(search->cursor[1], search->count[1]) << slice;
-        const SShogiMove& searched = search->path[1];
-        const SShogiMove& next = search->lists[1][search->cursor[1]];
-        EXPECT_EQ(next.from, searched.from) << slice;
-        EXPECT_EQ(next.to, searched.to) << slice;
-        EXPECT_EQ(next.piece, searched.piece) << slice;
-        EXPECT_EQ(next.promote, searched.promote) << slice;
+    for (int frame = 0; frame < 10 && cpu.updatePhase != &CActionShogiShikou::SearchPhase; ++frame) cpu.Update();
+    ASSERT_EQ(cpu.updatePhase, &CActionShogiShikou::SearchPhase);
+    const CShogiSearch& search = *cpu.search;
+    int slices = 0, hits = 0;
+    while (cpu.updatePhase == &CActionShogiShikou::SearchPhase && slices < 20000) {
+        cpu.Update();
+        ++slices;
+        if (search.IsThinkingDone()) continue;
+        // The nodes still open after the time-out are the levels up to the deepest one with a stage; every
+        // open level past its first ordered move stands on the move it searched last.
+        const int32_t depth = std::min(search.depthSchedule[0], kSearchPlies);
+        int32_t deepest = -1;
+        for (int32_t ply = 0; ply < depth; ++ply)
+            if (search.stage[ply] != 0) deepest = ply;
+        for (int32_t ply = 0; ply <= deepest; ++ply) {
+            if (search.stage[ply] != 4 || search.cursor[ply] == 0) continue;
+            if (ply == deepest) ++hits;
+            ASSERT_LT(search.cursor[ply], search.count[ply]) << slices << " ply " << ply;
+            const SShogiMove& searched = search.path[ply];
+            const SShogiMove& next = search.lists[ply][search.cursor[ply]];
+            EXPECT_EQ(next.from, searched.from) << slices << " ply " << ply;
+            EXPECT_EQ(next.to, searched.to) << slices << " ply " << ply;
+            EXPECT_EQ(next.piece, searched.piece) << slices << " ply " << ply;
+            EXPECT_EQ(next.promote, searched.promote) << slices << " ply " << ply;
+        }
     }
-    ShogiClock().sliceAborted = 0;
-    EXPECT_NE(v, kScoreTimeOut) << "the node was searched to its end";
-    EXPECT_GT(hits, 0) << "some slice ran out right after a finished reply";
+    EXPECT_GT(hits, 0) << "some slice ran out inside the ordered moves of its deepest node";
+    ASSERT_EQ(cpu.updatePhase, &CActionShogiShikou::SlidePhase) << "the search ended and the CPU plays its move";
+    EXPECT_EQ(position.IsPlayableMove(cpu.move), 1);
+    EXPECT_EQ(position.IsLegalMove(kGote, cpu.move), 1);
 }
 
 TEST_F(ShogiSearchTest, ResignationFollowsTheModesFallsAndFloors) {
