@@ -15,6 +15,7 @@
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
+#include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/support/debug_shape_reader.h"
@@ -138,6 +139,25 @@ TEST_F(TestQuellan, DestroyingTheActionTakesItsListenerOutOfItsRow) {
     delete action;
     action = nullptr;
     EXPECT_EQ(slot->RowCount(row), 0) << "no row keeps a listener that is gone";
+}
+
+TEST_F(TestQuellan, TheManagersFirstFrameGivesTheActionADrawNodeOfScenePass10Alone) {
+    zelk_test::recording_context rec;
+    manager.RunFrame();
+    uint32_t passes = 0;
+    for (int32_t pass = 0; pass < kScenePassCount; ++pass) {
+        const PassNodeList& list = manager.m_passLists[pass];
+        for (uint32_t i = 0; i < list.count; ++i)
+            if (list.nodes[i]->GetOwner() == action) passes |= 1u << pass;
+    }
+    EXPECT_EQ(passes, 0x400u);
+    // The frame updated the sweep and drew it once, in that pass: the miss of frame 0.
+    EXPECT_EQ(g_SweepTestScene.frame, 1u);
+    ASSERT_EQ(g_SweepTestScene.hit, 0);
+    EXPECT_EQ(Shapes(rec).size(), 8u + 5u + 1u);
+    rec.clear();
+    manager.RunFrame();
+    EXPECT_EQ(Shapes(rec).size(), 8u + 5u + 1u) << "one draw a frame, by the one node";
 }
 
 }  // namespace
