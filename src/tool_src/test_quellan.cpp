@@ -77,9 +77,23 @@ void CActionTestQuellan::Update() {
     s.frame += 1;
 }
 
+namespace {
+namespace test_quellan_draw {
+
+// The colour of the primitives that follow: the material colour, and the draw colour the debug shapes take.
+void ShapeColour(uint32_t rgb) {
+    vqd::gs_set_color_rgb(rgb);
+    vqd::gs_set_draw_color(0xFF000000u | rgb);
+}
+
+}  // namespace test_quellan_draw
+}  // namespace
+
 void CActionTestQuellan::Draw() {
+    using test_quellan_draw::ShapeColour;
     const SweepTestScene& s = g_SweepTestScene;
-    vqd::gs_set_color_rgb(0xFFFFFF);
+    const uint32_t drawColour = vqd::gs_set_draw_color(0xFFFFFFFFu);
+    ShapeColour(0xFFFFFF);
     Segment(s.p0, s.p1);
     Segment(s.p0, s.p0 + s.n);
     if (s.hit != 0) {
@@ -95,16 +109,16 @@ void CActionTestQuellan::Draw() {
     Segment(s.b, s.c);
     Segment(s.c, s.a);
     Segment(s.a, s.a + cross(s.b - s.a, s.c - s.a));
-    vqd::gs_set_color_rgb(0x00FFFF);
+    ShapeColour(0x00FFFF);
     Sphere(s.p0, 0.025f);
     Sphere(s.p1, 0.025f);
-    vqd::gs_set_color_rgb(0x0000FF);
+    ShapeColour(0x0000FF);
     Sphere(s.a, 0.025f);
-    vqd::gs_set_color_rgb(0x00FF00);
+    ShapeColour(0x00FF00);
     Sphere(s.b, 0.025f);
-    vqd::gs_set_color_rgb(0xFF0000);
+    ShapeColour(0xFF0000);
     Sphere(s.c, 0.025f);
-    vqd::gs_set_color_rgb(0x00FFFF);
+    ShapeColour(0x00FFFF);
     if (s.hit != 0) Sphere(s.point, 0.05f);
 
     // The world's polygons under the swept area, through the same tests.
@@ -127,6 +141,7 @@ void CActionTestQuellan::Draw() {
                                 &world);
     }
     Sphere(world.point, 0.05f);  // at the origin when nothing was hit
+    vqd::gs_set_draw_color(drawColour);
 }
 
 void CActionTestQuellan::CreateDrawNode() { new (std::nothrow) CDrawBase(this, nullptr, kPassMask, 1); }

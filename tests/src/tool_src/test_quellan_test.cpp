@@ -232,10 +232,8 @@ TEST_F(TestQuellan, EachUpdatePrintsItsTimingLine) {
     c->time_us_per_tick = usPerTick;
 }
 
-// Disabled while it fails: the debug shapes record the draw colour (vqd::gs_set_draw_color), which this
-// action never sets, so every shape comes out in the render context's default grey, whereas the action
-// colours them with vqd::gs_set_color_rgb. Enable it once the colours the action sets reach its shapes.
-TEST_F(TestQuellan, DISABLED_TheCornersAndTheContactsAreDrawnInTheirOwnColours) {
+// The debug shapes take the draw colour: the action's colours must reach it, not only the material colour.
+TEST_F(TestQuellan, TheCornersAndTheContactsAreDrawnInTheirOwnColours) {
     // The edge through the triangle: a hit at time 0, so the contact edge and the contact sphere are drawn.
     g_SweepTestScene.p0 = {0.0f, 1.0f, -1.0f, 0.0f};
     g_SweepTestScene.p1 = {0.0f, 1.0f, 2.0f, 0.0f};
