@@ -53,4 +53,20 @@ uint16_t gs_engine_state_word(int32_t index) {
 
 uint16_t gs_engine_composite_state_word() { return gs_draw_state::g_table.compositeWord; }
 
+gs_depth_only_scope::gs_depth_only_scope() {
+    render_context* c = gs_current_render_context();
+    if (c == nullptr) return;
+    m_active = true;
+    m_saved = c->blend_key;
+    c->blend_key &= ~uint64_t{0xF0};  // the colour write mask: the high four bits of the first byte
+    c->dirty |= uint64_t{1} << kDirtyBlend;
+}
+
+gs_depth_only_scope::~gs_depth_only_scope() {
+    render_context* c = gs_current_render_context();
+    if (!m_active || c == nullptr) return;
+    c->blend_key = m_saved;
+    c->dirty |= uint64_t{1} << kDirtyBlend;
+}
+
 }  // namespace vqd

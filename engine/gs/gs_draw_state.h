@@ -16,6 +16,20 @@ void gs_set_draw_texture(int32_t texture);
 // State word 0 (first) or 1 (second); other indices are ignored.
 void gs_set_state_word(uint32_t which, uint16_t word);
 
+// For its life the calling thread's draws write depth alone: the colour write mask of the blend state is
+// cleared, and the state as it stood comes back at its end. Without a render context it changes nothing.
+class gs_depth_only_scope {
+public:
+    gs_depth_only_scope();
+    ~gs_depth_only_scope();
+    gs_depth_only_scope(const gs_depth_only_scope&) = delete;
+    gs_depth_only_scope& operator=(const gs_depth_only_scope&) = delete;
+
+private:
+    uint64_t m_saved = 0;
+    bool m_active = false;
+};
+
 // The glow bit of the render state, raised for the next draw only.
 void gs_raise_glow_bit();
 // The additive state of the render state, kept for every draw until it is set back.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gs/gs_draw_state.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
@@ -148,14 +149,8 @@ void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* dr
 // The same draw writing depth only: the colour write mask (the high four bits of the blend state's first
 // byte) is cleared for it and put back after, so the body's translucent draws that follow sort against it.
 void DrawModelDepthOnly(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* draws) {
-    vqd::render_context* c = vqd::gs_current_render_context();
-    if (c == nullptr) return DrawModel(m, passMask, world, draws);
-    const uint64_t saved = c->blend_key;
-    c->blend_key &= ~uint64_t{0xF0};
-    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
+    const vqd::gs_depth_only_scope depthOnly;
     DrawModel(m, passMask, world, draws);
-    c->blend_key = saved;
-    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
 }
 
 int32_t ReceiverBit(uint32_t drawFlags) { return (drawFlags & kDrawReceiver) != 0 ? 1 : 0; }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/gs/gs_draw_state.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "engine/gs/gs_render.h"
@@ -554,17 +555,10 @@ void MjDrawTileMesh(const MjDrawRecord& r, const TdMat& world) {
         lights->SetDirLightIntensity(kSet, l, intensities[l]);
     }
 }
-// Writes only depth: the colour write mask (the high four bits of the blend state's first byte) is cleared
-// for the draw and put back after it, so the translucent tiles drawn next sort against every tile.
+// Writes only depth, so the translucent tiles drawn next sort against every tile.
 void TdDrawDepth(const MjDrawRecord& r, const TdMat& world) {
-    vqd::render_context* c = vqd::gs_current_render_context();
-    if (c == nullptr) return TdDrawModel(r, world);
-    const uint64_t saved = c->blend_key;
-    c->blend_key &= ~uint64_t{0xF0};
-    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
+    const vqd::gs_depth_only_scope depthOnly;
     TdDrawModel(r, world);
-    c->blend_key = saved;
-    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
 }
 // The last three sub-passes for one record on its own (a trail copy, a tile on the screen): opaque, depth,
 // then translucent under its alpha.
