@@ -541,6 +541,38 @@ filecache_request* new_request(int32_t state) {
     return r;
 }
 
+// Mounted archive preloads keep their blocks until a cancel-all or the stop, so the pool can be used up
+// exactly when those two are needed. Each has one block of its own for that case.
+struct reserved_control_block {
+    filecache_request request;
+    std::atomic<bool> queued;
+};
+reserved_control_block s_reserved_stop{};
+reserved_control_block s_reserved_cancel{};
+
+void free_request(filecache_request* r) {
+    if (r == &s_reserved_stop.request) s_reserved_stop.queued.store(false, std::memory_order_release);
+    else if (r == &s_reserved_cancel.request) s_reserved_cancel.queued.store(false, std::memory_order_release);
+    else block_pool_free(request_pool(), r);
+}
+
+// A stop or cancel-all request: from the pool when it has a block, else the reserved one (waiting for the
+// thread to take an earlier use of it off the queue).
+filecache_request* new_control_request(int32_t state) {
+    if (!cache_on() || request_pool() == nullptr) return nullptr;
+    if (filecache_request* r = new_request(state)) return r;
+    reserved_control_block& b = state == kStop ? s_reserved_stop : s_reserved_cancel;
+    bool idle = false;
+    while (!b.queued.compare_exchange_weak(idle, true, std::memory_order_acq_rel)) {
+        idle = false;
+        yield();
+    }
+    std::memset(&b.request, 0, sizeof b.request);
+    b.request.state = state;
+    b.request.completion = kPending;
+    return &b.request;
+}
+
 // For a path inside a mounted archive: the archive's own file, the member's offset there and its stored
 // size. A path outside any archive stays as it is.
 uint32_t filecache_locate(filecache_request* r) {
@@ -675,12 +707,12 @@ uint32_t preload_main(uint64_t) {
             if (r == nullptr) break;
             std::atomic_ref<uint32_t>(k.cache_counter).fetch_sub(1);
             if (r->state == kStop) {
-                block_pool_free(request_pool(), r);
+                free_request(r);
                 cleanup(current, true);
                 return 0;
             }
             if (r->state == kCancelAll) {
-                block_pool_free(request_pool(), r);
+                free_request(r);
                 cleanup(current, false);
                 current = nullptr;
                 continue;
@@ -736,7 +768,7 @@ uint32_t filecache_preload_archive(const char* path, const char* mount_path, uin
 }
 
 void filecache_cancel_preloads() {
-    if (filecache_request* r = new_request(kCancelAll)) filecache_queue(r);
+    if (filecache_request* r = new_control_request(kCancelAll)) filecache_queue(r);
 }
 
 void filecache_flush() {
@@ -880,7 +912,7 @@ uint32_t filecache_start(uint64_t size) {
 void filecache_stop() {
     library_context& k = ctx();
     if (k.preload_thread != 0) {
-        if (filecache_request* r = new_request(kStop)) filecache_queue(r);
+        if (filecache_request* r = new_control_request(kStop)) filecache_queue(r);
         thread_join(k.preload_thread);
         k.preload_thread = 0;
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,6 +290,75 @@ TEST_F(FileCache, PreloadedArchiveStaysMountedUntilPreloadsAreCancelled) {
     // Left mounted at the stop, it is taken down with the file system.
     ASSERT_EQ(vqd::filecache_preload_archive(par.c_str(), dir.file("again").c_str(), 0), 0u);
     ASSERT_TRUE(zelk_test::eventually([&] { return vqd::vfs_find(nullptr, nullptr, dir.file("again/x.txt").c_str()) == 0; }));
+}
+
+// Queues file preloads until the request pool has no block left.
+size_t use_up_the_request_pool(const std::string& path) {
+    size_t queued = 0;
+    while (vqd::filecache_preload_file(path.c_str(), 0) == 0) ++queued;
+    return queued;
+}
+
+// Runs what() on its own thread and reports whether it ended within the time; a call that never returns ends
+// the program, since no other cleanup can run behind it.
+template <typename What>
+bool returns_within(std::chrono::seconds limit, What what) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([done, what] {
+        what();
+        done->store(true);
+    }).detach();
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done->load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (done->load()) return true;
+    ADD_FAILURE() << "the call did not return";
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// Reader 0 is kept busy on a held read, so the preloads queued behind it keep their request blocks while the
+// test asks for a cancel and for the stop.
+TEST_F(FileCache, StopAndCancelWorkWithTheRequestPoolUsedUp) {
+    const std::string path = dir.write("held.bin", zelk_test::pattern_bytes(kBlock, 2));
+    const std::string par = dir.write("kept.par", zelk_test::write_par({{"k.txt", "k"}}));
+    // An archive kept mounted holds its block the whole time.
+    ASSERT_EQ(vqd::filecache_preload_archive(par.c_str(), nullptr, 0), 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return vqd::vfs_find(nullptr, nullptr, dir.file("kept/k.txt").c_str()) == 0; }));
+
+    const uint32_t busy = vqd::file_open_read(path.c_str());
+    ASSERT_NE(busy, 0u);
+    std::string out(100, '\0');
+    auto hold_reader = [&] {
+        recording->hold(busy);
+        ASSERT_EQ(vqd::file_request_read(busy, out.data(), 100, nullptr, 0, 0), 0u);
+        ASSERT_TRUE(recording->wait_held());
+    };
+    hold_reader();
+    ASSERT_GE(use_up_the_request_pool(path), 500u);
+    vqd::filecache_cancel_preloads();
+    recording->release();
+    vqd::file_request_wait(busy);
+    // The cancel gave every block back, the mounted archive's too.
+    EXPECT_TRUE(zelk_test::eventually([&] { return vqd::vfs_find(nullptr, nullptr, dir.file("kept/k.txt").c_str()) == -1; }));
+    EXPECT_TRUE(zelk_test::eventually([&] { return vqd::filecache_preload_file(path.c_str(), 0) == 0; }));
+
+    ASSERT_EQ(vqd::filecache_preload_archive(par.c_str(), nullptr, 0), 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return vqd::vfs_find(nullptr, nullptr, dir.file("kept/k.txt").c_str()) == 0; }));
+    vqd::file_seek(busy, 0, 0);
+    vqd::filecache_forget(path.c_str());
+    hold_reader();
+    ASSERT_GE(use_up_the_request_pool(path), 500u);
+    std::thread let_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        recording->release();
+    });
+    EXPECT_TRUE(returns_within(std::chrono::seconds(20), [] { vqd::filecache_stop(); }));
+    let_go.join();
+    EXPECT_EQ(vqd::g_library_context->preload_thread, 0u);
+    EXPECT_EQ(vqd::vfs_find(nullptr, nullptr, dir.file("kept/k.txt").c_str()), -1);
+    vqd::file_request_wait(busy);
+    vqd::file_close(busy);
 }
 
 }  // namespace
