@@ -120,7 +120,9 @@ uint32_t find_next(find_search* search) {
     if (result != 0) {
         while (search->archive_position < search->archives.count) {
             const uint32_t archive_handle = search->archives.items[search->archive_position++];
-            const auto* archive = static_cast<const csl_archive*>(handle_lookup(archive_handle, kHandleTypeArchive));
+            // A reference of our own keeps the archive alive while its name is copied, whatever another
+            // thread unmounts meanwhile.
+            csl_archive* archive = archive_acquire(archive_handle);
             if (archive == nullptr) continue;
             e.kind = 2;
             e.size = 0;
@@ -129,6 +131,7 @@ uint32_t find_next(find_search* search) {
             std::memcpy(e.name, archive->name, length);
             e.name[length] = '\0';
             e.name_length = static_cast<uint32_t>(length);
+            archive->release();
             if (acceptable(search)) return 0;
         }
     }
