@@ -200,9 +200,12 @@ int64_t file_read(uint32_t file, void* buffer, uint32_t count) {
         o->buffer = buffer;
         const uint32_t archive = static_cast<uint32_t>(o->system_handle);
         rw_unlock_write(&o->lock);
-        auto* record = static_cast<isl_archive*>(handle_lookup(archive, kHandleTypeArchive));
+        // Held by a reference of our own for the read: an unmount on another thread meanwhile only drops
+        // the mount's reference.
+        csl_archive* record = archive_acquire(archive);
         if (record == nullptr) return -1;
         const int64_t got = record->read_stream(file, count);
+        record->release();
         if (got == -1) return -1;
         rw_lock_write(&o->lock);
         o->position += static_cast<uint64_t>(got);
