@@ -271,36 +271,29 @@ void close_from_read(uint32_t file, uint32_t, uint64_t) {
 }
 
 TEST_F(FileRequest, ACloseInsideTheReadCallbackDoesNotDeadlock) {
-    for (const bool on_disk : {true, false}) {
+    // A file on disk (reader 0) and a member of a mounted archive (reader 1).
+    const std::string par = dir_.write("closing.par", zelk_test::write_par({{"m.bin", pattern_bytes(3000, 8)}}));
+    const uint32_t archive = vqd::archive_load_sync(par.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    const std::string member = dir_.file("closing/m.bin");
+    for (const std::string& path : {path_, member}) {
+        SCOPED_TRACE(path);
         g_inside.closes = 0;
-        uint32_t f;
-        if (on_disk) {
-            f = vqd::file_open_read(path_.c_str());
-        } else {
-            // Open for nothing: the close completes on the calling (callback) thread.
-            vqd::file_object* o = vqd::file_object_alloc("nothing");
-            o->flags |= vqd::kFileOpenRead;
-            o->size = 0;
-            f = o->handle;
-        }
+        g_inside.close_status = 0;
+        g_inside.close_result = 99;
+        g_inside.object_alive_during = false;
+        const uint32_t f = vqd::file_open_read(path.c_str());
         ASSERT_NE(f, 0u);
+        EXPECT_EQ((zelk_test::flags_of(vqd::file_object_get(f)) & vqd::kFileArchiveMember) != 0, path == member);
         char buffer[64];
-        if (!on_disk) {
-            // Drive the read completion directly: the reader is not involved for this object.
-            vqd::file_object* o = vqd::file_object_get(f);
-            o->flags &= ~vqd::kFileOpenRead;
-            o->set_callback(vqd::kFileCmdRead - 1, &close_from_read, 0);
-            o->reset_event();
-            o->complete(vqd::kFileCmdRead - 1, 0x40100);
-        } else {
-            ASSERT_EQ(vqd::file_request_read(f, buffer, 64, &close_from_read, 0, 0), 0u);
-        }
-        ASSERT_TRUE(eventually([] { return g_inside.closes.load() == 1; })) << on_disk;
+        ASSERT_EQ(vqd::file_request_read(f, buffer, 64, &close_from_read, 0, 0), 0u);
+        ASSERT_TRUE(eventually([] { return g_inside.closes.load() == 1; }));
         EXPECT_EQ(g_inside.close_result.load(), 0u);
         EXPECT_EQ(g_inside.close_status.load(), 0x30100u);
         EXPECT_TRUE(g_inside.object_alive_during.load());
-        EXPECT_TRUE(eventually([&] { return vqd::file_object_get(f) == nullptr; })) << on_disk;
+        EXPECT_TRUE(eventually([&] { return vqd::file_object_get(f) == nullptr; }));
     }
+    EXPECT_EQ(vqd::archive_unmount(archive), 0u);
 }
 
 // request_wait cancels a read held in the reader and keeps its callback from running.
