@@ -181,6 +181,53 @@ TEST_F(ArchiveRead, LongPlainMembersArriveInBoundaryPiecesWhateverTheirStart) {
     }
 }
 
+// Bytes that KVLZ shrinks by about a third only, so that a modest member still stores many bytes.
+std::string partly_compressible(size_t n, uint32_t seed) {
+    std::string s;
+    for (uint32_t block = 0; s.size() < n; ++block) {
+        const std::string fresh = zelk_test::pattern_bytes(512, seed * 1000 + block);
+        s += fresh;
+        s += fresh.substr(0, 256);
+    }
+    s.resize(n);
+    return s;
+}
+
+// A compressed member that spans several 64 KB pieces of the archive file: the stored bytes arrive in
+// boundary pieces (the next one read into the other buffer while one decodes), and the decoder is fed each
+// piece as read, chunks cut at the piece edges included.
+TEST_F(ArchiveRead, CompressedMembersAcrossPiecesDecodeFromBoundaryPieces) {
+    struct Case {
+        int64_t offset;  // of the member in the archive file
+        std::string data;
+        int version;
+        size_t pieces;
+    };
+    const Case cases[] = {
+        {2 * 65536 - 2048, partly_compressible(120000, 11), 1, 3},  // a sector before a boundary
+        {2 * 65536 - 2048, partly_compressible(60000, 12), 2, 2},
+        {3 * 65536 - 4096, partly_compressible(100000, 13) + zelk_test::compressible_bytes(200000, 5), 2, 3},
+        {4 * 65536, partly_compressible(180000, 14), 1, 3},         // starting on a boundary
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " version " << c.version);
+        const std::vector<ParMember> one = {{"packed/member.bin", c.data, c.version, c.offset}};
+        ParLayout one_layout;
+        const std::string path = dir.write("pieces.par", zelk_test::write_par(one, {}, &one_layout));
+        const uint64_t stored = one_layout.stored_sizes[0];
+        ASSERT_NE(stored, c.data.size()) << "the member is not stored compressed";
+        const uint32_t h = vqd::archive_load_sync(path.c_str(), 0, nullptr, nullptr);
+        ASSERT_NE(h, 0u);
+        const size_t before = recording->calls().size();
+        EXPECT_TRUE(read_all(dir.file("pieces/packed/member.bin"), static_cast<uint32_t>(c.data.size())) == c.data);
+        const uint64_t from = static_cast<uint64_t>(c.offset);
+        const std::vector<uint32_t> pieces = boundary_pieces(from, from + (stored + 2047) / 2048 * 2048);
+        EXPECT_EQ(pieces.size(), c.pieces) << "stored " << stored;
+        EXPECT_EQ(reads_of(archive_file(h), before), pieces);
+        vqd::archive_unmount(h);
+    }
+}
+
 // Only the archive's own file object cuts at boundaries: the same file opened as a plain file keeps the
 // disk reader's pieces of 64 KB from wherever the read starts.
 TEST_F(ArchiveRead, TheArchiveFileOpenedAsAPlainFileKeepsWholePieces) {
