@@ -134,6 +134,8 @@ int32_t IdentifyDevice(plat::pad::Device* device) {
 }
 
 bool EnumDeviceCallback(const plat::pad::DeviceInstance& instance, void*) {
+    // A full table takes nothing more: the second pass stops at its first device as the first one did.
+    if (s_table.next_free_slot >= vqd::kPadDeviceSlots) return false;
     const int32_t kind = g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->ClassifyDevice(instance) : kPadClassJoystick;
     if (kind == kPadClassGamepad) {
         ++s_table.gamepads_seen;

@@ -110,6 +110,44 @@ TEST_F(Devices, AFailedDeviceCreationLeavesOnlyThatPadOut) {
     EXPECT_EQ(pad::control().live_devices(), 0);
 }
 
+// More pads than the table's 28 joystick slots: both enumeration passes stop at a full table, at start-up
+// and when a device change enumerates again, and every device made is released at teardown.
+TEST_F(Devices, MorePadsThanSlotsFillTheTableAndNoMore) {
+    struct Case {
+        int force_feedback, plain;
+    };
+    const Case kCases[] = {{29, 0}, {28, 2}, {20, 12}, {0, 31}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.force_feedback << " force-feedback pads, " << c.plain << " plain");
+        for (int i = 0; i < c.force_feedback; ++i) pad::control().plug_joystick(Spec(0x1234, 0x0001, true));
+        for (int i = 0; i < c.plain; ++i) pad::control().plug_joystick(Spec(0x1234, 0x0002));
+        Start();
+        const vqd::pad_device_table& t = vqd::pad_devices();
+        const auto expectFull = [&] {
+            EXPECT_EQ(t.next_free_slot, vqd::kPadDeviceSlots);
+            EXPECT_NE(t.joystick, nullptr);
+            EXPECT_EQ(pad::control().live_devices() - (g_pInputMouse.load()->m_device != nullptr ? 1 : 0), 28);
+            EXPECT_EQ(Status().m_connectedDeviceCount, vqd::kPadDeviceSlots - 3);
+            for (int32_t i = vqd::kPadFirstJoystickSlot; i < vqd::kPadDeviceSlots; ++i) {
+                EXPECT_NE(t.slots[i].device, nullptr) << "slot " << i;
+                EXPECT_EQ(t.slots[i].id, 0) << "slot " << i;
+            }
+        };
+        expectFull();
+        // One more pad arrives: the table is built again after a second and is full again.
+        Frame();
+        pad::control().plug_joystick(Spec(0x1234, 0x0003, true));
+        for (int i = 0; i < 70; ++i) Frame();
+        ASSERT_EQ(vqd::g_library_context->input_change_pending, 0u);
+        expectFull();
+        vqd::input_destroy();
+        EXPECT_EQ(pad::control().live_devices(), 0);
+        EXPECT_EQ(pad::control().live_effects(), 0);
+        EXPECT_EQ(pad::control().live_interfaces(), 0);
+        pad::control().reset();
+    }
+}
+
 TEST_F(Devices, AFailedInterfaceDropsThePadStatesButKeepsTheObjects) {
     pad::control().fail_joystick_interface(true);
     EXPECT_LT(vqd::input_create(input_test::kFolders, 10, nullptr, input_test::g_window, 0, 1), 0);
