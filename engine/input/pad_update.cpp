@@ -437,9 +437,15 @@ void pad_update(int32_t step) {
     InputMouse* mouse = g_pInputMouse.load();
     for (int32_t i = twoPlayer ? 1 : 0; i < kPadStateCount; ++i) {
         PadState* s = &states[i];
-        // Two players: only the players' states are read, and state 8 never (its slot 7 serves no one). A
-        // state that is not read keeps its device index: state 8 holds the second player's copy.
+        // Two players: state 8 is left alone (its slot 7 serves no one, and it holds the second player's
+        // copy with that player's device index).
         if (twoPlayer && i == 8) continue;
+        // Every state takes its device slot and has its joystick polled, whether or not a player reads it.
+        s->device_index = twoPlayer && i != kKeyboardPadState ? i - 1 : i;
+        plat::pad::JoyState buffer;
+        std::memset(static_cast<void*>(&buffer), 0, sizeof(buffer));
+        const bool joystickRead = ReadJoystick(s->device_index, &buffer);
+        // Two players: only the players' states are prepared and read.
         int32_t target = 0;
         if (twoPlayer && !capture) {
             if (keyboard != nullptr && keyboard->m_playerPadState[0] == i) target = 0;
@@ -447,10 +453,6 @@ void pad_update(int32_t step) {
             else target = -1;
             if (target < 0) continue;
         }
-        s->device_index = twoPlayer && i != kKeyboardPadState ? i - 1 : i;
-        plat::pad::JoyState buffer;
-        std::memset(static_cast<void*>(&buffer), 0, sizeof(buffer));
-        const bool joystickRead = ReadJoystick(s->device_index, &buffer);
         Prepare(s);
         if (status->CheckFocus() == 0) return;
         ReadState(s, suspended ? nullptr : &buffer, joystickRead);

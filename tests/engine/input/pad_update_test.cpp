@@ -231,6 +231,28 @@ TEST_F(PadUpdate, TwoPlayerStatesComeFromTheirOwnSlots) {
     EXPECT_EQ(Status().m_activePadState, 9);
 }
 
+// Two players: a state that serves neither player still takes its two-player device slot (the one before
+// its own number) and is not read; after a one-player frame every state held its own number.
+TEST_F(PadUpdate, TwoPlayerStatesOfNoPlayerTakeTheirTwoPlayerSlots) {
+    pad::control().plug_gamepad(0);
+    const int first = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
+    const int nobodys = pad::control().plug_joystick(JoySpec(0x1234, 0x0002));
+    Start();
+    Frame();
+    for (int32_t i = 0; i < vqd::kPadStateCount; ++i) ASSERT_EQ(State(i).device_index, i);
+    Kb().m_playerPadState[0] = 5;  // the joystick in slot 4
+    Kb().m_playerPadState[1] = 9;  // the keyboard
+    Status().m_twoPlayerMode = 1;
+    pad::control().set_joystick(first, Joy({0}));
+    pad::control().set_joystick(nobodys, Joy({1}));  // slot 5: state 6, nobody's
+    Frame();
+    for (int32_t i : {1, 2, 3, 4, 6, 7}) EXPECT_EQ(State(i).device_index, i - 1) << "state " << i;
+    EXPECT_EQ(State(5).device_index, 4);
+    EXPECT_EQ(State(9).device_index, 9);
+    EXPECT_EQ(State(0).held & 0xFFFF, vqd::ePadCross);
+    EXPECT_EQ(State(6).held, 0u);  // not read
+}
+
 TEST_F(PadUpdate, AWindowWithoutFocusEndsTheUpdateAndKeepsTheRest) {
     pad::control().plug_gamepad(0);
     const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
