@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "tests/engine/input/input_fixture.h"
 
@@ -281,6 +282,55 @@ TEST_F(PadUpdate, AnUnpluggedActivePadIsReportedLostAfterASecond) {
     EXPECT_EQ(Status().m_lostPadState, 0);
     EXPECT_EQ(Status().m_activePadState, -1);
     EXPECT_EQ(vqd::g_library_context->input_change_pending, 0u);
+}
+
+// With the keyboard as the active pad, a device change counts the keyboards and mice again: fewer than
+// at the last enumeration mark the keyboard lost; either way no pad state is active afterwards.
+TEST_F(PadUpdate, ADeviceChangeWithTheKeyboardActiveCountsKeyboardsAndMice) {
+    namespace pw = plat::window;
+    struct Case {
+        const char* change;
+        bool remove_keyboard, remove_mouse, add_keyboard;
+        uint8_t lost;
+    };
+    const Case kCases[] = {
+        {"keyboard unplugged", true, false, false, 1},
+        {"mouse unplugged", false, true, false, 1},
+        {"another keyboard plugged", false, false, true, 0},
+        {"a pad's notification only", false, false, false, 0},
+    };
+    pw::ClassGuid hid;
+    hid.data1 = pad::kHidClassData1;
+    hid.data2 = 0xF16F;
+    hid.data3 = 0x11CF;
+    const uint8_t tail[8] = {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30};
+    std::memcpy(hid.data4, tail, 8);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.change);
+        const pw::RawDevice keyboard = pw::control().add_raw_device(pw::kRimTypeKeyboard, u"HID#KBD", 0x046D, 1);
+        const pw::RawDevice mouse = pw::control().add_raw_device(pw::kRimTypeMouse, u"HID#MOU", 0x046D, 2);
+        Start();
+        Kb().SetContext(6);
+        pw::control().key_down(pw::kVkTab);
+        Frame();
+        ASSERT_EQ(Status().m_activePadState, 9);
+        pw::control().key_up(pw::kVkTab);
+        Frame();
+        if (c.remove_keyboard) pw::control().remove_raw_device(keyboard);
+        if (c.remove_mouse) pw::control().remove_raw_device(mouse);
+        const pw::RawDevice added =
+            c.add_keyboard ? pw::control().add_raw_device(pw::kRimTypeKeyboard, u"HID#KBD2", 0x046D, 3) : nullptr;
+        ASSERT_EQ(pw::control().device_change(!c.remove_keyboard && !c.remove_mouse, hid, u"HID#X"), 1);
+        for (int i = 0; i < 70 && vqd::g_library_context->input_change_pending != 0; ++i) Frame();
+        ASSERT_EQ(vqd::g_library_context->input_change_pending, 0u);
+        EXPECT_EQ(Status().m_keyboardLost, c.lost);
+        EXPECT_EQ(Status().m_activePadState, -1);
+        EXPECT_EQ(Status().m_activePadLost, 0);
+        vqd::input_destroy();
+        if (!c.remove_keyboard) pw::control().remove_raw_device(keyboard);
+        if (!c.remove_mouse) pw::control().remove_raw_device(mouse);
+        if (added != nullptr) pw::control().remove_raw_device(added);
+    }
 }
 
 TEST_F(PadUpdate, ReadingSuspendedReadsNothing) {
