@@ -105,7 +105,11 @@ void CFileArchiveCSETex::TakeList(const char* memberPath) {
                                             : nullptr;
     const char* text = static_cast<const char*>(bytes);
     const uint32_t size = bytes != nullptr && got > 0 ? static_cast<uint32_t>(got) : 0;
-    // A second list replaces the first.
+    // A second list replaces the first; the textures the first one recorded are given back with it, since
+    // no bank will take them now.
+    for (uint32_t i = 0; texture_handles != nullptr && i < texture_count; ++i) {
+        if (texture_handles[i] != -1) vqd::gs_release_texture(texture_handles[i]);
+    }
     FreeTables();
     texture_count = 0;
     ForEachLine(text, size, [this](const char* line, size_t length) {

@@ -156,6 +156,26 @@ TEST_P(TextureLoaders, TheLayoutListOrdersTheTextures) {
     EXPECT_EQ(bank.binds, 1);
 }
 
+// A second list in the pack replaces the first: the textures the first one had recorded are given back, not
+// left holding references nobody will release.
+TEST_P(TextureLoaders, ASecondLayoutListReleasesTheFirstListsTextures) {
+    LayoutTexArchive a;
+    a.list_member = "0/list.txt";
+    a.list = layout_texture_list({"a.dds"});
+    a.textures = {"1/a.dds", "2/list.txt"};  // walked in this order after the first list
+    const std::string path = Pack("two.par", a);
+    CFileArchiveCSETex cse(path.c_str(), 10, 7, 2, nullptr);
+    Pump();
+    EXPECT_EQ(cse.texture_count, 0u);  // the second list names no texture
+    const auto key = vqd::cgs_texture_path_key((dir.file("two") + "/1/a.dds").c_str());
+    const uint32_t found = vqd::cgs_texture_find(key, 7u << 28);
+    EXPECT_EQ(found, 0u);
+    if (found != 0) {
+        vqd::cgs_texture_release(found);
+        vqd::cgs_texture_release(found);
+    }
+}
+
 TEST_P(TextureLoaders, LayoutNameMatching) {
     struct Case {
         std::vector<std::string> lines;
