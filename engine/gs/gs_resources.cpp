@@ -17,6 +17,7 @@
 #include "engine/gs/state_cache.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/user_draw.h"
+#include "engine/system/debug_output.h"
 #include "platform/gpu/device.h"
 
 namespace vqd {
@@ -61,7 +62,11 @@ void gs_builtin_shaders_create(uint32_t option) { gs_register_builtin_shaders(op
 
 void gs_builtin_shaders_release() { gs_release_builtin_shaders(); }
 
-void gs_shared_geometry_create() { gs_create_debug_geometry(); }
+// Without the shared geometry the debug primitives and the fan, quad and strip draws are refused; start-up
+// goes on, but says so.
+void gs_shared_geometry_create() {
+    if (gs_create_debug_geometry() != 0) debug_print("gs: the shared debug geometry could not be created\n");
+}
 
 void gs_shared_geometry_release() { gs_release_debug_geometry(); }
 

@@ -27,16 +27,20 @@ void set_topology(cgs_device_context* w, uint32_t topology) {
 }
 
 // Binds a shared index buffer of the graphics context when it is not the one bound, or when forced.
-void bind_shared_indices(cgs_device_context* w, uint32_t which) {
+// False when that buffer was never made: the draw must not run on whatever indices are bound instead
+// (after an indexed user-pointer draw, the ring's).
+bool bind_shared_indices(cgs_device_context* w, uint32_t which) {
     auto* b = static_cast<cgs_buffer*>(g_gs_context->shared_index_buffers[which]);
+    if (b == nullptr || b->buffer == nullptr) return false;
     // The state cache's index-buffer record says what is bound, whoever bound it.
     const uint64_t id = reinterpret_cast<uintptr_t>(b);
-    if (b == nullptr || (w->ib_id == id && w->ib_offset == 0 && w->index_buffer_force == 0)) return;
+    if (w->ib_id == id && w->ib_offset == 0 && w->index_buffer_force == 0) return true;
     w->immediate->ia_set_index_buffer(b->buffer, gpu::format(kGsFormatR16Uint), 0);
     w->index_buffer_id = b;
     w->index_buffer_force = 0;
     w->ib_id = id;
     w->ib_offset = 0;
+    return true;
 }
 
 // Unmaps the ring's vertex buffer and lets other mappers in: the fence of the unlock orders the unmap first.
@@ -89,11 +93,11 @@ void draw_quad_chunks(cgs_device_context* w, uint32_t count) {
 }  // namespace
 
 void gs_dc_bind_quad_indices(cgs_device_context* w) {
-    if (usable(w)) bind_shared_indices(w, kQuadIndices);
+    if (usable(w)) (void)bind_shared_indices(w, kQuadIndices);
 }
 
 void gs_dc_bind_fan_indices(cgs_device_context* w) {
-    if (usable(w)) bind_shared_indices(w, kFanIndices);
+    if (usable(w)) (void)bind_shared_indices(w, kFanIndices);
 }
 
 void* gs_dc_begin_topology(cgs_device_context* w, uint32_t topology, uint32_t count, uint32_t stride) {
@@ -124,8 +128,8 @@ void gs_dc_end_fan(cgs_device_context* w) {
     const uint32_t count = w->upload_ring->vertex_count;
     // 3 x count - 6 indices: below 3 vertices there is no triangle, above 258 the fan buffer ends.
     if (!fan_count_ok(count)) return;
+    if (!bind_shared_indices(w, kFanIndices)) return;
     bind_vertices(w, 0);
-    bind_shared_indices(w, kFanIndices);
     w->apply_draw_state();
     w->immediate->draw_indexed(3 * count - 6, 0, 0);
 }
@@ -133,8 +137,8 @@ void gs_dc_end_fan(cgs_device_context* w) {
 void gs_dc_end_quads(cgs_device_context* w) {
     if (!usable(w)) return;
     unmap_vertices(w);
+    if (!bind_shared_indices(w, kQuadIndices)) return;
     bind_vertices(w, 0);
-    bind_shared_indices(w, kQuadIndices);
     w->apply_draw_state();
     draw_quad_chunks(w, w->upload_ring->vertex_count);
 }
@@ -142,8 +146,8 @@ void gs_dc_end_quads(cgs_device_context* w) {
 void gs_dc_end_strip4(cgs_device_context* w) {
     if (!usable(w)) return;
     unmap_vertices(w);
+    if (!bind_shared_indices(w, kStripIndices)) return;
     bind_vertices(w, 0);
-    bind_shared_indices(w, kStripIndices);
     w->apply_draw_state();
     w->immediate->draw_indexed(4, 0, 0);
 }
@@ -195,7 +199,7 @@ void gs_dc_draw_indexed_instanced_up(cgs_device_context* w, const void* instance
 void gs_dc_draw_fan_up(cgs_device_context* w, const void* vertices, uint32_t count, uint32_t stride) {
     if (!usable(w) || !fan_count_ok(count)) return;
     set_topology(w, kGsTopologyTriangleList);
-    bind_shared_indices(w, kFanIndices);
+    if (!bind_shared_indices(w, kFanIndices)) return;
     w->apply_draw_state();
     if (!copy_vertices(w, vertices, count, stride)) return;
     bind_vertices(w, 0);
@@ -205,7 +209,7 @@ void gs_dc_draw_fan_up(cgs_device_context* w, const void* vertices, uint32_t cou
 void gs_dc_draw_quads_up(cgs_device_context* w, const void* vertices, uint32_t count, uint32_t stride) {
     if (!usable(w)) return;
     set_topology(w, kGsTopologyTriangleList);
-    bind_shared_indices(w, kQuadIndices);
+    if (!bind_shared_indices(w, kQuadIndices)) return;
     w->apply_draw_state();
     const auto* p = static_cast<const uint8_t*>(vertices);
     cgs_upload_ring* r = w->upload_ring;
@@ -226,7 +230,7 @@ void gs_dc_draw_quads_up(cgs_device_context* w, const void* vertices, uint32_t c
 void gs_dc_draw_strip4_up(cgs_device_context* w, const void* vertices, uint32_t stride) {
     if (!usable(w)) return;
     set_topology(w, kGsTopologyTriangleStrip);
-    bind_shared_indices(w, kStripIndices);
+    if (!bind_shared_indices(w, kStripIndices)) return;
     w->apply_draw_state();
     if (!copy_vertices(w, vertices, 4, stride)) return;
     bind_vertices(w, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/debug_draw.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/upload_ring.h"
@@ -167,6 +168,51 @@ TEST_F(UserDraws, StripAndTriangleBatches) {
     gs_dc_draw_strip4_up(w_, vertices_.data(), sizeof(vertex));
     EXPECT_EQ(ctx_->counters().draws, 3u);
     EXPECT_EQ(plat::gpu::control().error_count(), 0u);
+}
+
+TEST_F(UserDraws, SharedIndexDrawsAreRefusedWhenTheirIndicesWereNeverMade) {
+    // What a failed creation of the shared geometry leaves: no shared index buffers at all.
+    gs_release_debug_geometry();
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    gs_dc_draw_indexed_up(w_, vertices_.data(), 4, idx, 6, sizeof(vertex));
+    ASSERT_EQ(state().ib.get(), ring_.indices->inner.buffer);
+    const uint64_t before = draws();
+    struct draw_case {
+        const char* name;
+        void (*draw)(cgs_device_context* w, const vertex* v);
+    };
+    const draw_case cases[] = {
+        {"fan", [](cgs_device_context* w, const vertex* v) { gs_dc_draw_fan_up(w, v, 4, sizeof(vertex)); }},
+        {"quads", [](cgs_device_context* w, const vertex* v) { gs_dc_draw_quads_up(w, v, 4, sizeof(vertex)); }},
+        {"strip", [](cgs_device_context* w, const vertex* v) { gs_dc_draw_strip4_up(w, v, sizeof(vertex)); }},
+        {"fan batch",
+         [](cgs_device_context* w, const vertex*) {
+             ASSERT_NE(gs_dc_begin_triangles(w, 4, sizeof(vertex)), nullptr);
+             gs_dc_end_fan(w);
+         }},
+        {"quad batch",
+         [](cgs_device_context* w, const vertex*) {
+             ASSERT_NE(gs_dc_begin_triangles(w, 4, sizeof(vertex)), nullptr);
+             gs_dc_end_quads(w);
+         }},
+        {"strip batch",
+         [](cgs_device_context* w, const vertex*) {
+             ASSERT_NE(gs_dc_begin_strip4(w, sizeof(vertex)), nullptr);
+             gs_dc_end_strip4(w);
+         }},
+    };
+    for (const draw_case& c : cases) {
+        c.draw(w_, vertices_.data());
+        // Drawing on the ring's indices would make other triangles than the ones asked for.
+        EXPECT_EQ(draws(), before) << c.name;
+        EXPECT_EQ(ring_.vertices->lock, 0u) << c.name;
+    }
+    EXPECT_EQ(state().ib.get(), ring_.indices->inner.buffer);
+    // Once the geometry exists the same draws go out.
+    ASSERT_EQ(gs_create_debug_geometry(), 0);
+    gs_dc_draw_fan_up(w_, vertices_.data(), 4, sizeof(vertex));
+    EXPECT_EQ(draws(), before + 1);
+    EXPECT_EQ(state().ib.get(), static_cast<cgs_buffer*>(g_gs_context->shared_index_buffers[1])->buffer);
 }
 
 TEST_F(UserDraws, InstanceDataGoToSlotOne) {
