@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/base/fast_math.h"
+#include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 
@@ -181,6 +183,16 @@ void gs_debug_set_topology(gs_debug_draw_state* s, uint32_t topology) {
     if (s->topology == topology) return;
     s->topology = topology;
     s->ops->set_topology(s->context, topology);
+}
+
+void gs_bind_debug_vertex_buffer(cgs_device_context* w, const void* buffer, uint32_t stride) {
+    // The shared geometry is made as plain buffers (gs_create_debug_geometry).
+    const auto* b = static_cast<const cgs_buffer*>(buffer);
+    plat::gpu::buffer* gb = b != nullptr ? b->buffer : nullptr;
+    const uint32_t offset = 0;
+    w->immediate->ia_set_vertex_buffers(0, 1, &gb, &stride, &offset);
+    w->vb_id[0] = reinterpret_cast<uintptr_t>(buffer);
+    w->vb_offset[0] = 0;
 }
 
 void gs_draw_debug_aaboxes(gs_debug_draw_state* s, const void* r, uint32_t n) { draw_points(s, kAabox, r, n); }

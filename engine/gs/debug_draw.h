@@ -7,6 +7,8 @@
 
 namespace vqd {
 
+struct cgs_device_context;
+
 constexpr uint32_t kDebugLevelSegments[3] = {24, 16, 8};
 constexpr uint32_t kDebugQuadCount = 192;
 constexpr uint32_t kDebugQuadIndices = kDebugQuadCount * 6;  // 1,152
@@ -86,5 +88,10 @@ void gs_draw_debug_spheres(gs_debug_draw_state* state, const void* records, uint
 uint64_t gs_builtin_effect(uint32_t slot);
 // Sets the topology when it differs from the cached one.
 void gs_debug_set_topology(gs_debug_draw_state* state, uint32_t topology);
+
+// Binds a shared sphere or capsule buffer (the graphics context's, null for none) to stream 0 of a
+// device-context wrapper and records it there as that stream's buffer: every wrapper-side drawer of the
+// primitives binds through this, so they all read those buffers as what they are.
+void gs_bind_debug_vertex_buffer(cgs_device_context* wrapper, const void* buffer, uint32_t stride);
 
 }  // namespace vqd

@@ -92,13 +92,7 @@ void set_topology(void* context, uint32_t topology) {
     w->topology = topology;
 }
 void set_vertex_buffer(void* context, const void* buffer, uint32_t stride) {
-    auto* w = wrapper_of(context);
-    const auto* b = static_cast<const cgs_buffer*>(buffer);
-    plat::gpu::buffer* gb = b != nullptr ? b->buffer : nullptr;
-    const uint32_t offset = 0;
-    w->immediate->ia_set_vertex_buffers(0, 1, &gb, &stride, &offset);
-    w->vb_id[0] = reinterpret_cast<uintptr_t>(buffer);
-    w->vb_offset[0] = 0;
+    gs_bind_debug_vertex_buffer(wrapper_of(context), buffer, stride);
 }
 void draw_up(void* context, const void* vertices, uint32_t count, uint32_t stride) {
     send_geometry_flags(*static_cast<shape_target*>(context));

@@ -128,10 +128,7 @@ void set_topology(void* context, uint32_t topology) {
 }
 
 void set_vertex_buffer(void* context, const void* buffer, uint32_t stride) {
-    const auto* v = static_cast<const cgs_vertex_buffer*>(buffer);
-    gpu::buffer* b = v != nullptr ? v->inner.buffer : nullptr;
-    const uint32_t offset = 0;
-    of(context).wrapper->immediate->ia_set_vertex_buffers(0, 1, &b, &stride, &offset);
+    gs_bind_debug_vertex_buffer(of(context).wrapper, buffer, stride);
 }
 
 void draw_up(void* context, const void* vertices, uint32_t count, uint32_t stride) {

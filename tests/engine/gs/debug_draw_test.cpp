@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_resources.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
@@ -239,6 +241,35 @@ TEST_F(DebugDraw, SpheresAndCapsulesDrawTheirLevelBufferInstanced) {
     EXPECT_EQ(rec_.of('v')[0].data, g_gs_context->shared_vertex_buffers[1][0]);
     EXPECT_EQ(rec_.of('v')[0].stride, 16u);
     EXPECT_EQ(rec_.of('e')[0].a, 0x100u + kFxPrimCapsule);
+}
+
+TEST_F(DebugDraw, SpheresAndCapsulesBindTheirLevelBufferOnTheDeviceContext) {
+    // The recorder's calls, except that buffers are bound on the graphics context's wrapper as every
+    // wrapper-side drawer binds them.
+    gs_debug_draw_ops ops = kOps;
+    ops.set_vertex_buffer = [](void*, const void* b, uint32_t stride) {
+        gs_bind_debug_vertex_buffer(g_gs_context->device_context, b, stride);
+    };
+    state_.ops = &ops;
+    cgs_device_context* w = g_gs_context->device_context;
+    const auto& bound = *w->immediate->state().bound;
+    struct level_case {
+        bool sphere;
+        uint32_t level;
+        uint32_t stride;
+    };
+    const level_case cases[] = {{true, 0, 12}, {true, 2, 12}, {false, 1, 16}};
+    std::vector<uint8_t> records(48);
+    for (const level_case& c : cases) {
+        if (c.sphere)
+            gs_draw_debug_spheres(&state_, records.data(), 1, c.level);
+        else
+            gs_draw_debug_capsules(&state_, records.data(), 1, c.level);
+        void* shared = g_gs_context->shared_vertex_buffers[c.sphere ? 0 : 1][c.level];
+        EXPECT_EQ(bound.vb[0].get(), static_cast<cgs_buffer*>(shared)->buffer) << c.level;
+        EXPECT_EQ(bound.vb_stride[0], c.stride) << c.level;
+        EXPECT_EQ(w->vb_id[0], reinterpret_cast<uintptr_t>(shared)) << c.level;
+    }
 }
 
 }  // namespace
