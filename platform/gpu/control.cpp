@@ -36,6 +36,8 @@ struct control_data {
     std::atomic<result> swap_chain_failure{ok};
     std::atomic<result> present_failure{ok};
     std::atomic<int> map_failures{0};
+    std::atomic<int64_t> query_creations_before_failure{-1};  // -1: none planned
+    std::atomic<result> query_creation_failure{ok};
     std::atomic<bool> mode_list_fails{false};
     std::atomic<bool> query_never{false};
     std::atomic<uint32_t> query_latency{0};
@@ -113,6 +115,8 @@ void gpu_control::reset() {
     d.swap_chain_failure = ok;
     d.present_failure = ok;
     d.map_failures = 0;
+    d.query_creations_before_failure = -1;
+    d.query_creation_failure = ok;
     d.mode_list_fails = false;
     d.query_never = false;
     d.query_latency = 0;
@@ -158,6 +162,17 @@ void gpu_control::set_query_latency(uint32_t polls) { data().query_latency = pol
 result gpu_control::device_creation_failure() const { return data().device_failure; }
 result gpu_control::swap_chain_creation_failure() const { return data().swap_chain_failure; }
 result gpu_control::present_failure() const { return data().present_failure; }
+void gpu_control::fail_query_creation_after(uint32_t made, result code) {
+    data().query_creation_failure = code;
+    data().query_creations_before_failure = made;
+}
+result gpu_control::take_query_creation_failure() {
+    int64_t n = data().query_creations_before_failure.load();
+    while (n >= 0)
+        if (data().query_creations_before_failure.compare_exchange_weak(n, n - 1))
+            return n == 0 ? data().query_creation_failure.load() : ok;
+    return ok;
+}
 bool gpu_control::take_map_failure() {
     int n = data().map_failures.load();
     while (n > 0)

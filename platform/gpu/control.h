@@ -60,6 +60,8 @@ public:
     // While on, every present of a swap chain fails with the code and presents nothing.
     void fail_presents(bool on, result code = e_fail);
     void fail_next_map();
+    // The query (or predicate) creation after the next `made` ones fails once with the code.
+    void fail_query_creation_after(uint32_t made, result code = e_fail);
     void set_format_unsupported(format fmt, bool unsupported = true);
     void fail_mode_list(bool on);
     void set_query_never_completes(bool on);
@@ -70,6 +72,8 @@ public:
     result swap_chain_creation_failure() const;
     result present_failure() const;
     bool take_map_failure();
+    // ok, or the code of the creation fail_query_creation_after chose (counting this one).
+    result take_query_creation_failure();
     bool format_unsupported(format fmt) const;
     bool mode_list_fails() const;
     bool query_never_completes() const;

@@ -403,6 +403,7 @@ uint32_t query::data_size() const {
 result device::create_query(const query_desc* desc, query** out) {
     if (!desc || static_cast<uint32_t>(desc->query) > 7 || (desc->misc_flags & ~1u)) return e_invalidarg;
     if (!out) return s_false;
+    if (const result refused = control().take_query_creation_failure(); failed(refused)) return refused;
     *out = new query(this, *desc);
     return ok;
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/device_create.h"
+#include "engine/gs/occlusion_ring.h"
+#include "engine/gs/gs_context.h"
+#include "platform/gpu/control.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -118,6 +121,46 @@ TEST_F(QueryPools, TheFrameSlotIsTheDevicesBackBufferIndex) {
     }
     device->back_buffer_index = saved_index;
     g_gs_context->frame_counter = saved_frame;
+}
+
+TEST_F(QueryPools, ARefusedQueryReleasesTheOnesMadeAndLeavesThePoolAlone) {
+    struct refusal {
+        uint32_t type;
+        uint32_t count;
+        uint32_t refused;  // the query the device refuses, from 0
+    };
+    const refusal cases[] = {
+        {kGsQueryOcclusion, 4, 0}, {kGsQueryOcclusion, 4, 1}, {kGsQueryTimestamp, 4, 3}, {kGsQueryPredicate, 3, 2},
+    };
+    for (const refusal& c : cases) {
+        gs_query_entry sentinel{};
+        gs_query_pool pool{&sentinel, 3, 7, 5};
+        const int64_t live = plat::gpu::control().live_objects();
+        plat::gpu::control().fail_query_creation_after(c.refused, static_cast<int32_t>(0x8007000Eu));
+        EXPECT_EQ(gs_create_query_pool(&pool, c.count, c.type, 0), static_cast<int32_t>(0x8007000Eu)) << c.refused;
+        EXPECT_EQ(plat::gpu::control().live_objects(), live) << c.refused;  // the queries made are gone
+        EXPECT_EQ(pool.entries, &sentinel);
+        EXPECT_EQ(pool.state, 3u);
+        EXPECT_EQ(pool.type, 7u);
+        EXPECT_EQ(pool.count, 5u);
+    }
+    // The refusal was taken once: the next pool is made whole.
+    ASSERT_EQ(gs_create_occlusion_pool(&pool_, 4), 0);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_NE(pool_.entries[i].query, nullptr);
+}
+
+TEST_F(QueryPools, AnOcclusionRingWhosePoolIsRefusedIsNotMade) {
+    const uint32_t rings = g_gs_context->occlusion_ring_count;
+    const int64_t live = plat::gpu::control().live_objects();
+    plat::gpu::control().fail_query_creation_after(kGsOcclusionSlots - 1);
+    EXPECT_EQ(gs_create_occlusion_ring(), nullptr);
+    EXPECT_EQ(g_gs_context->occlusion_ring_count, rings);
+    EXPECT_EQ(plat::gpu::control().live_objects(), live);
+    cgs_occlusion_ring* ring = gs_create_occlusion_ring();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->pool.count, kGsOcclusionSlots);
+    gs_destroy_occlusion_ring(ring);
+    gs_free(ring);
 }
 
 }  // namespace
