@@ -6,6 +6,8 @@
 #include <string>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -173,6 +175,61 @@ void expect_deferred_then_released(T* object, uint32_t (*release)(T*), const cha
     object->reference_count = 2;
     EXPECT_EQ(release(object), 1u) << what;  // deferred
     EXPECT_EQ(uint32_t(object->reference_count), 2u) << what;
+}
+
+std::atomic<bool> g_release_gate_open{true};
+std::atomic<int> g_gated_models_released{0};
+// Queues from other threads; on the release thread it holds the batch until the gate opens.
+uint32_t gated_model_release(void* model) {
+    if (vqd::gs_defer_release(vqd::kGsReleaseModel, model)) return 1;
+    while (!g_release_gate_open.load()) std::this_thread::yield();
+    g_gated_models_released.fetch_add(1);
+    return 0;
+}
+
+TEST_F(DeferredRelease, AKickWaitsWhileSixteenBatchesAreQueued) {
+    using namespace std::chrono_literals;
+    vqd::gs_release_state& r = g_gs_context->release;
+    g_release_gate_open = false;
+    g_gated_models_released = 0;
+    const vqd::gs_model_release_function previous = vqd::gs_set_model_release(gated_model_release);
+    struct PutBack {
+        vqd::gs_model_release_function f;
+        ~PutBack() {
+            g_release_gate_open = true;
+            vqd::gs_set_model_release(f);
+        }
+    } putBack{previous};
+    int models[18] = {};
+    // The thread takes the first batch and is held inside it.
+    EXPECT_EQ(vqd::cgs_model_release(&models[0]), 1u);
+    vqd::gs_deferred_release_kick();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::atomic_ref<uint32_t>(r.under_release).load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_NE(std::atomic_ref<uint32_t>(r.under_release).load(), 0u);
+    // Sixteen more frames queue a batch each: every slot of the batch ring holds one not yet taken.
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_EQ(vqd::cgs_model_release(&models[i]), 1u);
+        vqd::gs_deferred_release_kick();
+    }
+    ASSERT_EQ(r.queued, 16u);
+    std::vector<uint64_t> slots(r.batch_slots, r.batch_slots + r.last_index + 1);
+    // The next frame's kick has nowhere to put its batch: it waits for the thread.
+    EXPECT_EQ(vqd::cgs_model_release(&models[17]), 1u);
+    std::future<void> kick = std::async(std::launch::async, [] { vqd::gs_deferred_release_kick(); });
+    EXPECT_EQ(kick.wait_for(200ms), std::future_status::timeout);
+    vqd::spin_lock(&r.batch_lock);
+    const uint32_t queued = r.queued;
+    const std::vector<uint64_t> after(r.batch_slots, r.batch_slots + r.last_index + 1);
+    vqd::spin_unlock(&r.batch_lock);
+    EXPECT_EQ(queued, 16u);
+    EXPECT_EQ(after, slots);
+    g_release_gate_open = true;
+    ASSERT_EQ(kick.wait_for(5s), std::future_status::ready);
+    vqd::gs_deferred_release_flush();
+    EXPECT_EQ(g_gated_models_released.load(), 18);  // no batch was lost
+    EXPECT_EQ(r.released_position, r.write_position);
 }
 
 TEST_F(DeferredRelease, EveryKindWaitsForTheFrameEndAndIsReleasedByItsOwnOperation) {
