@@ -36,6 +36,8 @@ struct control_data {
     std::atomic<result> swap_chain_failure{ok};
     std::atomic<result> present_failure{ok};
     std::atomic<int> map_failures{0};
+    std::atomic<int64_t> device_failures_left{0};
+    std::atomic<result> next_device_failure{ok};
     std::atomic<int64_t> query_creations_before_failure{-1};  // -1: none planned
     std::atomic<result> query_creation_failure{ok};
     std::atomic<bool> mode_list_fails{false};
@@ -115,6 +117,8 @@ void gpu_control::reset() {
     d.swap_chain_failure = ok;
     d.present_failure = ok;
     d.map_failures = 0;
+    d.device_failures_left = 0;
+    d.next_device_failure = ok;
     d.query_creations_before_failure = -1;
     d.query_creation_failure = ok;
     d.mode_list_fails = false;
@@ -160,6 +164,16 @@ void gpu_control::set_query_never_completes(bool on) { data().query_never = on; 
 void gpu_control::set_query_latency(uint32_t polls) { data().query_latency = polls; }
 
 result gpu_control::device_creation_failure() const { return data().device_failure; }
+void gpu_control::fail_next_device_creations(uint32_t count, result code) {
+    data().next_device_failure = code;
+    data().device_failures_left = count;
+}
+result gpu_control::take_device_creation_failure() {
+    int64_t n = data().device_failures_left.load();
+    while (n > 0)
+        if (data().device_failures_left.compare_exchange_weak(n, n - 1)) return data().next_device_failure.load();
+    return ok;
+}
 result gpu_control::swap_chain_creation_failure() const { return data().swap_chain_failure; }
 result gpu_control::present_failure() const { return data().present_failure; }
 void gpu_control::fail_query_creation_after(uint32_t made, result code) {

@@ -56,6 +56,8 @@ public:
 
     // Failure knobs.
     void fail_device_creation(bool on, result code = e_fail);
+    // The next `count` device creations fail with the code; the ones after succeed again.
+    void fail_next_device_creations(uint32_t count, result code = e_fail);
     void fail_swap_chain_creation(bool on, result code = e_fail);
     // While on, every present of a swap chain fails with the code and presents nothing.
     void fail_presents(bool on, result code = e_fail);
@@ -69,6 +71,8 @@ public:
     void set_query_latency(uint32_t polls);
 
     result device_creation_failure() const;
+    // ok, or the code of a creation fail_next_device_creations refuses (counting this one).
+    result take_device_creation_failure();
     result swap_chain_creation_failure() const;
     result present_failure() const;
     bool take_map_failure();

@@ -79,6 +79,7 @@ result create_device(adapter* on_adapter, driver_type type, uint32_t flags, cons
     }
     const result knob = control().device_creation_failure();
     if (failed(knob)) return knob;
+    if (const result refused = control().take_device_creation_failure(); failed(refused)) return refused;
 
     adapter* a = on_adapter;
     if (a) {

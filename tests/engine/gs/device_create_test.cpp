@@ -146,6 +146,32 @@ TEST_F(DeviceCreate, AFailedCreationReturnsItsCodeAndMakesNothing) {
     EXPECT_EQ(gs_device_resize_buffers(&device_, 800, 600), 1);
 }
 
+TEST_F(DeviceCreate, ARefusedCreationIsTriedAgainWithTheRateScaledThenUnspecified) {
+    struct refusal {
+        uint32_t refused;  // attempts the device refuses, from the first
+        uint32_t scale;    // of the refresh rate the swap chain is made with
+    };
+    const refusal cases[] = {{0, 1}, {1, 1000}, {2, 0}};
+    for (const refusal& c : cases) {
+        gpu::control().fail_next_device_creations(c.refused, gpu::e_outofmemory);
+        ASSERT_GE(gs_device_init(&device_, &record_), 0) << c.refused;
+        const Brix::display_mode& mode = get_display_info().current_mode();
+        ASSERT_NE(mode.refresh_numerator, 0u);
+        const gpu::swap_chain_desc d = chain_desc();
+        EXPECT_EQ(d.buffer_desc.refresh_rate.numerator, mode.refresh_numerator * c.scale) << c.refused;
+        EXPECT_EQ(d.buffer_desc.refresh_rate.denominator, mode.refresh_denominator * c.scale) << c.refused;
+        EXPECT_EQ(gpu::control().take_device_creation_failure(), gpu::ok) << "every refusal was tried through";
+        gs_device_shutdown(&device_);
+        device_ = {};
+    }
+    // Three refusals: the third attempt's code comes back and nothing is made.
+    gpu::control().fail_next_device_creations(3, gpu::e_outofmemory);
+    EXPECT_EQ(gs_device_init(&device_, &record_), gpu::e_outofmemory);
+    EXPECT_EQ(device_.device, nullptr);
+    EXPECT_EQ(device_.chain, nullptr);
+    EXPECT_EQ(gpu::control().take_device_creation_failure(), gpu::ok);
+}
+
 TEST_F(DeviceCreate, LeavingFullScreenByTogglingGivesTheFallbackSize) {
     ASSERT_GE(gs_device_init(&device_, &record_), 0);
     ASSERT_GE(gs_device_set_fullscreen(&device_, true), 0);
