@@ -505,7 +505,9 @@ TEST_F(BloodDrawPass, PassElevenCopiesTheSceneIntoTargetElevenEveryFrameWithOrWi
     };
     const float place[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int32_t f = 0; f < 4; ++f) {
-        if (f == 2) ASSERT_GE(blood->Spawn(record, place), 0);
+        if (f == 2) {
+            ASSERT_GE(blood->Spawn(record, place), 0);
+        }
         const std::vector<std::string> seen = frame();
         const auto copy = std::find(seen.begin(), seen.end(), "rt 11");
         ASSERT_TRUE(copy != seen.end() && copy + 1 != seen.end()) << "frame " << f;

@@ -219,7 +219,9 @@ TEST_F(ScreenEffects, AStopWithAnIdleHeatActionManagerIsAtOnceEvenOnAFrozenFrame
         manager.StopRequest(kScreenEffectFade, n);
         const CScreenEffectAnimation* slot = manager.Effect(kScreenEffectFade)->Slot(n);
         EXPECT_EQ(slot == nullptr, c.removedAtOnce) << c.state << " " << c.gameSpeed;
-        if (slot != nullptr) EXPECT_EQ(slot->stopRequested, 1) << c.state;
+        if (slot != nullptr) {
+            EXPECT_EQ(slot->stopRequested, 1) << c.state;
+        }
         actions.m_gameSpeed = 1;
         hacts->m_state = eHActIdle;
         manager.Update();  // a flagged slot goes on the next ticking frame

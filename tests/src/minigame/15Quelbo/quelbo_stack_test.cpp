@@ -75,7 +75,9 @@ TEST_F(QuelboStack, TheSecondQuestionOfTheRoundStartsFromEmptyStacks) {
     for (int32_t side = 0; side < 2; ++side) {
         EXPECT_FLOAT_EQ(seq.Screen->Results[side]->Gauge->m_y, gaugeY[side]) << side;
         for (const CTatouStack2DAnswer* card : seq.Screen->Cards[side])
-            if (card != nullptr) EXPECT_EQ(card->Revealed, 0) << side;
+            if (card != nullptr) {
+                EXPECT_EQ(card->Revealed, 0) << side;
+            }
     }
     for (int32_t k = 0; k < kStackCandidates; ++k)
         if (seq.IsRight(k)) Select(seq, k);

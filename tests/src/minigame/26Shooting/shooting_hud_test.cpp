@@ -147,7 +147,9 @@ TEST_F(ShootingHud, TheScoreLineMovesDownWithTheMasksTopBar) {
         {true, 0.75f, 108.0f - 12.0f},
     };
     for (const auto& c : cases) {
-        if (c.mask) ASSERT_EQ(MGShootingMask::Show(), 1);
+        if (c.mask) {
+            ASSERT_EQ(MGShootingMask::Show(), 1);
+        }
         for (int32_t i = 0; i < 30; ++i) Frame();
         if (c.coverage >= 0.0f) MGShootingMask::Instance()->m_coverage = c.coverage;
         recording.clear();
