@@ -369,7 +369,9 @@ void CPauseSubstory::Draw() {
     for (int32_t i = 0; i < kRows; ++i) {
         if (m_rows[i] == nullptr || m_top + i >= count) continue;
         m_rows[i]->SetupFontFromNode(PauseNodeId(substory_page::kRowObject, substory_page::kTitleNode), 0);
-        g_pFont->Printf("%s", t->GetEntryTitle(uint32_t(m_top + i), g));
+        // A story listed before any row of the table names a title has none: its row stays empty.
+        const char* title = t->GetEntryTitle(uint32_t(m_top + i), g);
+        g_pFont->Printf("%s", title != nullptr ? title : "");
         m_rows[i]->SetupFontFromNode(PauseNodeId(substory_page::kRowObject, substory_page::kStatusNode), 0);
         g_pFont->Printf("%s", t->GetEntryStatus(uint32_t(m_top + i), g));
     }

@@ -146,6 +146,21 @@ TEST_F(SubstoryLayout, TheRowsShowTheTitlesAndTheRootShowsTheChosenStorysDescrip
     EXPECT_EQ(font.m_lastX, int32_t(zelk_test::PausePageNodeX(4)));
 }
 
+// A story listed before any row of its table names a title has none: its row shows nothing, not a
+// placeholder for the missing text.
+TEST_F(SubstoryLayout, AStoryWithoutATitleShowsAnEmptyRow) {
+    OpenWith(2);
+    entries[0].title = nullptr;
+    page->Draw();
+    bool printed = false, placeholder = false;
+    for (const CFont::PrintRecord& r : font.m_recent) {
+        printed = printed || std::strcmp(r.text, "story 1") == 0;
+        placeholder = placeholder || std::strstr(r.text, "null") != nullptr;
+    }
+    EXPECT_TRUE(printed);
+    EXPECT_FALSE(placeholder);
+}
+
 TEST_F(SubstoryLayout, CancelPlaysTheClosingAnimations) {
     OpenWith(3);
     PauseInput cancel;
