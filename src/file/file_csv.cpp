@@ -1,5 +1,6 @@
 #include "src/file/file_csv.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/mission/scenario_state.h"
@@ -29,10 +30,17 @@ constexpr uint32_t kTypeWord = 48;
 constexpr uint32_t kCountWord = 52;
 constexpr uint32_t kSizeWord = 56;
 constexpr uint32_t kDataWord = 60;
+// Rows that a keyed entry's 16-bit row number can name.
+constexpr uint32_t kBinaryTableKeyedRows = 0x10000;
 
 bool IsText(uint32_t type) { return type == kBinColText || type == kBinColText2 || type == kBinColStageId; }
 bool IsPooled(uint32_t type) { return type == kBinColPooledText || type == kBinColPooledText2; }
 bool IsKeyed(uint32_t type) { return type == kBinColKeyedText || type == kBinColKeyedText2; }
+// Columns that hold data for every row (a string, an index byte, a word or a condition list), as opposed to
+// keyed text, which holds entries only for some rows, and types whose data are not interpreted.
+bool StoresEveryRow(uint32_t type) {
+    return IsText(type) || IsPooled(type) || type == kBinColInt || type == kBinColPair || type == kBinColCondition;
+}
 
 // A prepared column: its descriptor words and its data, which the preparation checked lie in the buffer.
 struct Column {
@@ -122,12 +130,11 @@ bool BinaryTablePrepare(void* table, uint32_t size) {
 
     // Check everything before anything is changed.
     const uint32_t columns = read(base + 4);
-    // Every row of a table takes bytes somewhere in the file; a row count the file cannot back would make
-    // each walk over the rows run for billions of empty rows.
-    if (read(base + 8) > size) return false;
+    const uint32_t rows = read(base + 8);
     const uint64_t firstData = kBinaryTableHeaderBytes + uint64_t{kBinaryTableColumnBytes} * columns;
     if (firstData > size) return false;
     uint64_t position = firstData;
+    bool cellPerRow = false;
     for (uint32_t c = 0; c < columns; ++c) {
         const uint8_t* d = base + kBinaryTableHeaderBytes + uint64_t{kBinaryTableColumnBytes} * c;
         const uint32_t type = read(d + kTypeWord);
@@ -135,8 +142,13 @@ bool BinaryTablePrepare(void* table, uint32_t size) {
         const uint32_t byteSize = read(d + kSizeWord);
         if (position + byteSize > size) return false;
         if ((type == kBinColInt || type == kBinColPair) && uint64_t{count} * 4 > byteSize) return false;
+        cellPerRow = cellPerRow || StoresEveryRow(type);
         position += byteSize;
     }
+    // A row count the file cannot back would make each walk over the rows run for billions of empty rows.
+    // Where a column stores a cell for every row, each row takes bytes in the file; keyed columns store only
+    // the rows that have an entry, and their 16-bit row numbers name no row past kBinaryTableKeyedRows.
+    if (rows > (cellPerRow ? size : std::max(size, kBinaryTableKeyedRows))) return false;
 
     if (swap) {
         for (uint32_t w = 0; w < 12; w += 4) Swap32At(base + w);

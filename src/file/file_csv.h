@@ -52,8 +52,9 @@ static_assert(sizeof(BinaryTableColumn) == kBinaryTableColumnBytes);
 
 // Checks the table against its size, then (unless already in host order) swaps it, and links its columns:
 // true when the table may be read. A table whose magic is neither order, whose row count exceeds the
-// buffer's size in bytes, whose descriptors or columns run past the buffer, or whose integer or pair cells
-// do not fit their column is refused and left unlinked.
+// buffer's size in bytes (65536 rows when only keyed or uninterpreted columns store none per row), whose
+// descriptors or columns run past the buffer, or whose integer or pair cells do not fit their column is
+// refused and left unlinked.
 // Preparing a prepared table again changes nothing.
 bool BinaryTablePrepare(void* table, uint32_t size);
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "src/file/file_plain.h"
 #include "src/mission/scenario_state.h"
+#include "tests/src/file/file_fixture.h"
 #include "tests/support/bin_table_writer.h"
 
 namespace {
@@ -195,7 +197,47 @@ TEST_P(BinaryTable, BrokenCellsReadAsMissing) {
     EXPECT_STREQ(BinaryTableGetCell(b.data(), 1, 0), "next");
 }
 
+// Keyed columns store only the rows that have an entry, so a table of keyed columns alone may have far
+// more rows than bytes; its row count is bounded by what a 16-bit row number can name.
+TEST_P(BinaryTable, SparseKeyedTablesHoldMoreRowsThanBytes) {
+    const bool big = GetParam();
+    auto prepares = [&](const std::vector<BinColumn>& columns, uint32_t rows) {
+        std::string b = write_bin_table(columns, rows, big);
+        return BinaryTablePrepare(b.data(), static_cast<uint32_t>(b.size()));
+    };
+    const std::vector<BinColumn> keyedOnly = {bin_keyed({{3, "a"}, {60000, "b"}}), bin_keyed({{1, "c"}}, 5)};
+    struct Case {
+        std::vector<BinColumn> columns;
+        uint32_t rows;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {keyedOnly, 60001, true},
+        {keyedOnly, 0x10000, true},
+        {keyedOnly, 0x10001, false},      // no row number names it, nor does the file back it
+        {keyedOnly, 0xFFFFFFFFu, false},
+        {{bin_keyed({{0, "k"}}), bin_text({"x"})}, 60001, false},  // the text column stores every row
+        {{bin_keyed({{0, "k"}}), bin_ints({1})}, 60001, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(prepares(c.columns, c.rows), c.prepared) << c.rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrder, BinaryTable, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BigEndian" : "HostOrder"; });
+
+class TableKinds : public file_test::Loaders {};
+
+TEST_F(TableKinds, ALoadedSparseKeyedTableAnswersItsEntries) {
+    const std::string path = dir.write(
+        "sparse.bin", write_bin_table({bin_keyed({{2, "two"}, {40000, "far"}}), bin_keyed({{39999, "near"}}, 5)}, 40001));
+    CFileDictionary dict(path.c_str(), 2, kFileLoadAlloc);
+    Pump();
+    ASSERT_NE(dict.table, nullptr);
+    EXPECT_EQ(BinaryTableRowCount(dict.table), 40001u);
+    EXPECT_STREQ(dict.GetCell(0, 2), "two");
+    EXPECT_STREQ(dict.GetCell(0, 40000), "far");
+    EXPECT_STREQ(dict.GetCell(1, 39999), "near");
+    EXPECT_EQ(dict.GetCell(0, 3), nullptr);
+}
 
 }  // namespace
