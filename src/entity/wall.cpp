@@ -331,7 +331,9 @@ bool CActBattleAreaLimitWall::SetAreaFromFixedWalls() {
     if (manager == nullptr) return false;
     EntityVec4 box[2] = {{kWallFloatMax, kWallFloatMax, kWallFloatMax, 0}, {-kWallFloatMax, -kWallFloatMax, -kWallFloatMax, 0}};
     if (!manager->BoundsOfList1(box)) return false;
-    SetAreaBox(box[0], box[1]);
+    // Walls placed while the collision primitives were all taken have no corners; when none has any, the box
+    // is left as it was rather than built from the empty start values.
+    if (box[0].x <= box[1].x) SetAreaBox(box[0], box[1]);
     return true;
 }
 

@@ -67,6 +67,45 @@ TEST_F(WallTest, PlacedWallsTakeTheirSizeFlagsAndList) {
     EXPECT_TRUE(walls->List(1).empty());
 }
 
+// Takes every free collision primitive, so that walls placed afterwards get no quad.
+void TakeAllPrimitives() {
+    while (ct::add_sphere(ct::vec4{0, -1000, 0, 1}, 0, 0) != ct::kInvalidHandle) {
+    }
+}
+
+// The fixed walls' box covers only the list-1 walls that have a quad; with none, the box stays as it was.
+TEST_F(WallTest, TheFixedWallsBoxSkipsWallsWithoutAQuad) {
+    struct Case {
+        const char* what;
+        bool firstHasQuad;
+        float halfX, centreX;
+    };
+    const Case cases[] = {
+        {"no wall has a quad", false, 3.4028235e38f, 0.0f},
+        {"the second wall has none", true, 1.0f, 4.0f},
+    };
+    uint32_t id = 0x05000001;
+    for (const Case& c : cases) {
+        ct::reset_world(0);
+        battle->ClearWalls();  // the box back to its unbounded start
+        if (!c.firstHasQuad) TakeAllPrimitives();
+        AddRecord(id++, ePlacementCreatePending, WallPayload(4, 0, 0, 200, 300, 100, 0, kWallSelectorList1));
+        walls->Update();
+        TakeAllPrimitives();
+        AddRecord(id++, ePlacementCreatePending, WallPayload(40, 0, 0, 200, 300, 100, 0, kWallSelectorList1));
+        walls->Update();
+        ASSERT_EQ(walls->List(1).count(), 2u) << c.what;
+
+        EXPECT_TRUE(battle->SetAreaFromFixedWalls()) << c.what;
+        const EntityVec4& half = battle->AreaHalfExtents();
+        EXPECT_EQ(half.x, c.halfX) << c.what;
+        EXPECT_GE(half.y, 0.0f) << c.what;
+        EXPECT_EQ(battle->AreaCentre().x, c.centreX) << c.what;
+        EXPECT_FALSE(std::isnan(battle->AreaCentre().w)) << c.what;
+        EXPECT_EQ(walls->DeleteAllEntities(), 2) << c.what;
+    }
+}
+
 uint32_t live_primitives() {
     uint32_t active = 0, inactive = 0;
     ct::primitive_counts(&active, &inactive, nullptr);
