@@ -170,7 +170,8 @@ void CActLightManager::ApplyDirFileAtLoad(const SLightData* r, uint32_t count, i
         SetShadowDensity(0, r[0].shadowDeep);
         SetHemisphereColours(ColourOf(r[2]), AmbientOf(r[2]));
         hemisphereLevel = uint8_t(r[2].ambientMax & 0xFF);
-        if (version > 14 && version <= kLightVersionCurrent) SetShadowParamC(r[2].shadowDeep);
+        // Files that name no version, or one this build does not know, count as newer than 1.14.
+        if (version > 14) SetShadowParamC(r[2].shadowDeep);
         boundDirSet[0] = 3;
         return;
     }

@@ -251,6 +251,49 @@ std::string ScatterFile(int32_t fileNo, uint32_t enable, float targetMie) {
     return zelk_test::light_binary_file(header, r);
 }
 
+// The hemisphere record's SHADOW_DEEP feeds the shadow map's third parameter for every file newer than
+// version 1.14, including files that name no version or one this build does not know.
+TEST_F(LightFilesTest, TheHemisphereShadowParameterComesFromEveryFileAbove114) {
+    const std::vector<SLightData> records = light_manager_test::DirRecords({});
+    auto text = [&](const char* version) {
+        zelk_test::LightTextWriter w;
+        w.line("FILE_LIGHT_KIND\tLIGHT_DIRECT");
+        if (version != nullptr) w.line(std::string("LightVersion\t") + version);
+        w.line("FILE_NO\t3");
+        const char* kinds[3] = {"LIGHT_DIRECT", "LIGHT_AMBIENT", "LIGHT_HEMISPHERE"};
+        for (int i = 0; i < 3; ++i) w.record(records[i], kinds[i]);
+        return w.text();
+    };
+    auto binary = [&](uint32_t version) {
+        zelk_test::LightBinaryHeader h;
+        h.file_no = 3;
+        h.version = version;
+        return zelk_test::light_binary_file(h, records);
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        float want;
+    };
+    const Case cases[] = {
+        {"binary 14", binary(14), -1.0f},
+        {"binary 15", binary(15), 0.4f},
+        {"binary 16", binary(16), 0.4f},
+        {"text 1.16", text("1.16"), 0.4f},
+        {"text without a version line", text(nullptr), 0.4f},
+        {"text of an unknown version", text("1.2"), 0.4f},
+    };
+    for (const Case& c : cases) {
+        lights->shadowParamC = -1.0f;
+        lights->requestedFileNo = 3;
+        LoadDir(c.file);
+        EXPECT_EQ(lights->charaFileNo, 3) << c.what;
+        EXPECT_FLOAT_EQ(lights->shadowParamC, c.want) << c.what;
+        lights->FreeLightFileLists();
+        lights->charaFileNo = 0;
+    }
+}
+
 TEST_F(LightFilesTest, ScatteringFilesAreLimitedAtLoadButNotWhenSwitched) {
     const std::string atLoad = ScatterFile(3, 1, 0.05f), later = ScatterFile(4, 1, 0.05f);
     lights->requestedFileNo = 3;
