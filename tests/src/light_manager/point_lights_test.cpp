@@ -95,6 +95,23 @@ TEST_F(LightManagerTest, ALifetimeOfZeroEndsAtTheSecondStep) {
     EXPECT_EQ(FindOneshot(lights, id), nullptr);
 }
 
+// The game's frame steps one-shot lights: a fade runs a step per frame, and a light whose fade has ended
+// is gone a frame later.
+TEST_F(LightManagerTest, EachFrameStepsTheOneShotLights) {
+    const int32_t id = lights->AddPointLight(Oneshot(10, -0.5f, 9.0f, 1));
+    for (float radius : {9.5f, 9.0f}) {
+        manager->RunFrame();
+        ASSERT_NE(FindOneshot(lights, id), nullptr) << radius;
+        EXPECT_EQ(FindOneshot(lights, id)->desc.point.light.radius, radius);
+    }
+    manager->RunFrame();
+    ASSERT_NE(FindOneshot(lights, id), nullptr);
+    EXPECT_EQ(FindOneshot(lights, id)->dead, 1u);
+    manager->RunFrame();
+    EXPECT_EQ(FindOneshot(lights, id), nullptr);
+    EXPECT_EQ(lights->oneshotCount, 0u);
+}
+
 TEST_F(LightManagerTest, OneShotLightsReachCharacterBindsOnly) {
     lights->AddPointLight(Oneshot(5, 0, 0, 0));
     lights->PostUpdate();
