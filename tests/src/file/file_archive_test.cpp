@@ -14,6 +14,7 @@
 #include "src/action/action_event.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/32BoatChase/mgbc_block_man.h"
 #include "src/minigame/32BoatChase/mgbc_game.h"
 #include "tests/support/boat_chase_course_writer.h"
 #include "src/ptc/ptc_manager.h"
@@ -210,6 +211,34 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
     EXPECT_STREQ(ptc->m_dataDirectory, "data/archive_test/fx/name/");
     EXPECT_STREQ(p.memberDir, "data/archive_test/fx/name/");
     EXPECT_EQ(a.memberDir[0], '\0');  // the caller's path holds upper-case letters: it is not found again
+}
+
+// The boat-chase pack hands over every member whose path ends in the course's "NN.bcd", whatever comes
+// before that ending; other endings stay in the pack.
+TEST_P(ArchiveTest, TheBoatChasePackTakesCourseMembersByTheirEnding) {
+    auto* boat = static_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
+    ASSERT_NE(boat, nullptr);
+    boat->Begin();  // the game's own managers; its own pack is not on disk
+    Pump();
+    ASSERT_NE(boat->GetBlockMan(), nullptr);
+    struct Case {
+        const char* member;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"07.bcd", true},   {"c07.bcd", true},  {"x107.bcd", true},   {"sub/07.bcd", true},
+        {"7.bcd", false},   {"08.bcd", false},  {"07.bcd.old", false}, {"07.bin.bcd", false},
+    };
+    int32_t obstacles = 1, held = boat->GetBlockMan()->GetCount();
+    for (const Case& c : cases) {
+        const std::string name = "bc" + std::to_string(obstacles) + ".par";
+        const std::string pack = Pack(name, {{c.member, zelk_test::WriteBoatChaseCourse({{}}, obstacles)}});
+        CFileArchiveMgBc loader(7, pack.c_str(), 4, dir.file(name + "_m").c_str(), kFileLoadAlloc);
+        Pump();
+        if (c.taken) held = obstacles;
+        EXPECT_EQ(boat->GetBlockMan()->GetCount(), held) << c.member;
+        ++obstacles;
+    }
 }
 
 TEST_P(ArchiveTest, HooksWithoutReceiversSkipTheirMembers) {
