@@ -64,8 +64,47 @@ TEST(Translator, TheBaseHandlesNothing) {
     EXPECT_FALSE(base.Push(1, nullptr));
     EXPECT_FALSE(base.Append(1, nullptr));
     EXPECT_FALSE(base.IsBusy());
-    Entity e;
-    EXPECT_EQ(e.TranslatorCommand(1, nullptr), 0);
+}
+
+// An entity without a translator, or with the base one, answers 0 to each of the three controller calls;
+// a human's translator takes them.
+TEST(Translator, TheControllerCallsAnswerByTheTranslator) {
+    using Call = int32_t (Entity::*)(int32_t, const void*);
+    const struct {
+        const char* what;
+        Call call;
+    } calls[] = {
+        {"command", &Entity::TranslatorCommand},
+        {"after", &Entity::TranslatorCommandAfter},
+        {"queued", &Entity::TranslatorCommandQueued},
+    };
+    AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+    for (const auto& c : calls) {
+        Entity none;
+        ASSERT_EQ(none.GetTranslator(), nullptr);
+        EXPECT_EQ((none.*c.call)(2, nullptr), 0) << c.what;
+        Entity base;
+        base.SetTranslator(new translator);
+        EXPECT_EQ((base.*c.call)(2, nullptr), 0) << c.what;
+        Human human;
+        human.SetTranslator(new WandererTranslator(&human));
+        EXPECT_EQ((human.*c.call)(0, nullptr), 1) << c.what;
+    }
+}
+
+// A translator that runs no chain is only freed: no chip is touched and the chips' current owner stays.
+TEST(Translator, DeletingAnIdleTranslatorOnlyFreesIt) {
+    AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+    const uint32_t free = AIChipPool::FreeCount();
+    Human other;
+    AIChipRunner::SetCurrentOwner(&other);
+    Human human;
+    human.SetTranslator(new WandererTranslator(&human));
+    human.DeleteController();
+    EXPECT_EQ(human.GetTranslator(), nullptr);
+    EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &other);
+    EXPECT_EQ(AIChipPool::FreeCount(), free);
+    AIChipRunner::SetCurrentOwner(nullptr);
 }
 
 // The entity owns its translator: a replaced one is deleted, setting the same one again keeps it, and the
