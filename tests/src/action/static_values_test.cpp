@@ -52,4 +52,21 @@ TEST(StaticValues, ExitCleanUpLetsGoOfTheLiveHumans) {
     EXPECT_EQ(b.m_prevLive, nullptr);
 }
 
+// Unlinking the water-map anchor joins the member behind it to the node before it (none when the anchor
+// is the head) and leaves the anchor with no neighbours.
+TEST(StaticValues, UnlinkingTheWaterMapAnchorJoinsItsNeighbours) {
+    for (bool behindANode : {true, false}) {
+        otl::link<WaterMapRender> before, member, last;
+        if (behindANode) WaterMapRenderChain.insert_after(before);
+        member.insert_after(WaterMapRenderChain);
+        last.insert_after(member);
+        UnlinkWaterMapRenderChain();
+        EXPECT_FALSE(WaterMapRenderChain.is_linked()) << behindANode;
+        EXPECT_EQ(WaterMapRenderChain.next_owner(), nullptr) << behindANode;
+        EXPECT_EQ(member.prev_link(), behindANode ? &before : nullptr) << behindANode;
+        EXPECT_EQ(before.next_link(), behindANode ? &member : nullptr) << behindANode;
+        EXPECT_EQ(member.next_link(), &last) << "the members stay joined";
+    }
+}
+
 }  // namespace
