@@ -102,7 +102,10 @@ int32_t CBakaraManager::Initialize() {
         desc.light.position[2] = 0.6f;
         desc.enabled = 1;
         desc.mask = 2;
-        lightId = lights->AddBankLight(desc);
+        // The table light takes a bank id of its own: an id the stage's bank already uses would take that
+        // light's table entry, and removing the table light would then leave the stage light dark.
+        desc.id = uint32_t(lights->FirstFreeLightId());
+        lightId = lights->bankTable[desc.id] == nullptr ? lights->AddBankLight(desc) : -1;
     }
     if (sequence != nullptr) sequence->Restart();
     if (g_pSaveData != nullptr) {

@@ -59,6 +59,34 @@ TEST_F(BakaraLighting, TableLightLivesFromSetUpToReleaseAndTheSetsFollowEveryFra
     EXPECT_EQ(lights->bankTable[id], nullptr);
 }
 
+// The stage's bank lights keep their table entries through a visit to the table: the table light takes a
+// free id, and leaving the table removes only it.
+TEST_F(BakaraLighting, TheTableLightLeavesTheStagesBankLightsInPlace) {
+    SLightPointDesc stage = {};
+    stage.light.kind = 1;
+    stage.light.radius = 3.0f;
+    stage.enabled = 1;
+    stage.mask = 2;
+    for (uint32_t id : {0u, 1u}) {
+        stage.id = id;
+        ASSERT_EQ(lights->AddBankLight(stage), int32_t(id));
+    }
+    const SLightPoint* stageLight0 = lights->bankTable[0];
+    mng_bakara::CBakaraManager table;
+    ASSERT_EQ(table.Initialize(), 1);
+    EXPECT_EQ(table.lightId, 2);
+    EXPECT_EQ(lights->bankTable[0], stageLight0);
+    ASSERT_NE(lights->bankTable[2], nullptr);
+    EXPECT_FLOAT_EQ(lights->bankTable[2]->desc.light.radius, 0.25f);
+    table.Release();
+    EXPECT_EQ(lights->bankTable[0], stageLight0);
+    EXPECT_NE(lights->bankTable[1], nullptr);
+    EXPECT_EQ(lights->bankTable[2], nullptr);
+    int listed = 0;
+    for (const SLightPoint* l = lights->bankLights.next_owner(); l != nullptr; l = l->node.next_owner()) ++listed;
+    EXPECT_EQ(listed, 2);
+}
+
 namespace {
 
 // A chip mesh of one part; it counts its draws.
