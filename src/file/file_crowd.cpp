@@ -114,7 +114,8 @@ void CFileCrowdASync::RegisterMembers(const char* memberPath) {
 
 bool ParseCrowdRecord(const uint8_t* payload, size_t size, CrowdRecord* out) {
     if (payload == nullptr || out == nullptr || size < kCrowdRecordBytes) {
-        vqd::debug_print("crowd record: %zu bytes, a record needs %u\n", payload == nullptr ? size_t(0) : size,
+        vqd::debug_print("crowd record: %llu bytes, a record needs %u\n",
+                         static_cast<unsigned long long>(payload == nullptr ? size_t(0) : size),
                          unsigned(kCrowdRecordBytes));
         return false;
     }

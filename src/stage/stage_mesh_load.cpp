@@ -51,7 +51,8 @@ void SetMeshTextureFolder(const char* path) {
     const bool slash = n > 0 && path[n - 1] == '/';
     // The whole path and its '/' must fit: a cut folder would name another place.
     if (n + (slash ? 0 : 1) >= capacity) {
-        vqd::debug_printf_utf8("stage: a mesh texture folder of %zu characters does not fit, left empty\n", n);
+        vqd::debug_printf_utf8("stage: a mesh texture folder of %llu characters does not fit, left empty\n",
+                               static_cast<unsigned long long>(n));
         return;
     }
     std::memcpy(folder, path, n);

@@ -91,8 +91,8 @@ public:
     bool SetCourseTable(const void* buffer, size_t size) {
         if (buffer == nullptr) return false;
         if (!MssgReadCourseTable(buffer, size, m_courseTable)) {
-            vqd::debug_print("massage: the course member holds %zu bytes, %u needed; the courses stay as they are\n",
-                             size, kMssgMemberBytes);
+            vqd::debug_print("massage: the course member holds %llu bytes, %u needed; the courses stay as they are\n",
+                             static_cast<unsigned long long>(size), kMssgMemberBytes);
             return false;
         }
         ++m_tableTakes;
