@@ -11,12 +11,26 @@
 #include "engine/gs/gs_immediate.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
+#include "src/action/action_home_window.h"
 #include "src/action/action_pause.h"
+#include "src/action/action_revelation.h"
+#include "src/action/action_shop.h"
+#include "src/action/action_title.h"
+#include "src/activity/if7.h"
+#include "src/colosseum/arena_info.h"
+#include "src/colosseum/colosseum_select.h"
+#include "src/colosseum/fighter_training_main.h"
 #include "src/cse/sprite_manager.h"
+#include "src/file/load_game.h"
 #include "src/file/loading.h"
+#include "src/menu/item_exchange.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/msg_picture.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/talk_result.h"
 #include "src/scene/render_target_table.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/recording_context.h"
@@ -345,6 +359,134 @@ TEST_F(LetterboxDecision, ADisplayOfTheTargetAspectNeverNeedsBars) {
     make<CActionPauseRoot>(104)->Open();
     set_letterbox_request();
     EXPECT_FALSE(letterbox_needed());
+}
+
+// The decision under a running mission: its attribute bits veto the bars (31, 30) or keep them from being
+// marked active (27), its type asks for the minigame pause screen, and the talk results and the screens
+// that are shown in 16:9 ask for them.
+class LetterboxUnderAMission : public LetterboxDecision {
+protected:
+    void SetUp() override {
+        LetterboxDecision::SetUp();
+        saved_ = g_pMissionManager;
+        missions_ = std::make_unique<CMissionManager>();
+        g_pMissionManager = missions_.get();
+        missions_->m_mainMission = new CMission();
+    }
+    void TearDown() override {
+        g_pMissionManager = saved_;
+        missions_.reset();
+        ClearTalkResultFlagA();
+        ClearTalkResultFlagB();
+        clear_letterbox_request();
+        LetterboxDecision::TearDown();
+    }
+
+public:
+    void Mission(int32_t type, uint32_t attributes) {
+        missions_->m_mainMission->m_desc.type = type;
+        missions_->m_mainMission->m_desc.attributes = attributes;
+    }
+    // An action of the id made through the action type table; whether it is of the class T.
+    template <typename T>
+    bool MakeA(int32_t id) {
+        return dynamic_cast<T*>(CreateAction(id, nullptr)) != nullptr;
+    }
+
+private:
+    CMissionManager* saved_ = nullptr;
+    std::unique_ptr<CMissionManager> missions_;
+};
+
+constexpr uint32_t kBit27 = 1u << 27, kBit30 = 1u << 30, kBit31 = 1u << 31;
+
+TEST_F(LetterboxUnderAMission, TheMissionTalkAndScreensDecide) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        uint32_t attributes;
+        std::function<bool(LetterboxUnderAMission*)> arrange;  // false: the arrangement failed
+        bool want;
+        uint8_t active;
+        float ramp;
+    };
+    const auto none = [](LetterboxUnderAMission*) { return true; };
+    const Case cases[] = {
+        {"a mission with none of the bits", 100, 0, none, true, 1, 0.0f},
+        {"the adventure bit vetoes", 100, kBit31, none, false, 0, 0.0f},
+        {"the battle bit vetoes", 100, kBit30, none, false, 0, 0.0f},
+        {"the minigame bit keeps them inactive", 100, kBit27, none, true, 0, 0.0f},
+        {"a crane game without its pause screen", 229, 0, none, false, 0, 0.0f},
+        {"the other crane game without its pause screen", 237, 0, none, false, 0, 0.0f},
+        {"a crane game with its pause screen", 229, 0,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionPauseRootMinigame>(105); }, true, 1, 1.0f},
+        {"the other crane game with its pause screen", 237, 0,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionPauseRootMinigame>(105); }, true, 1, 1.0f},
+        {"a cancelled talk", 100, kBit31,
+         [](LetterboxUnderAMission*) {
+             SetTalkResultFlagA();
+             return true;
+         },
+         true, 1, 0.0f},
+        {"a scene's talk playing", 100, kBit31,
+         [](LetterboxUnderAMission*) {
+             CMsgPlay talk(0xEE035B);  // the talk that marks its scene
+             talk.Update();
+             clear_letterbox_request();  // only the talk result is to ask
+             return GetTalkResultFlagB() != 0;
+         },
+         true, 1, 0.0f},
+        {"a forced request", 100, kBit31,
+         [](LetterboxUnderAMission*) {
+             set_letterbox_request();
+             return true;
+         },
+         true, 1, 0.0f},
+        {"a forced request in a minigame", 100, kBit31 | kBit27,
+         [](LetterboxUnderAMission*) {
+             set_letterbox_request();
+             return true;
+         },
+         true, 0, 0.0f},
+        {"the home window", 100, kBit31, [](LetterboxUnderAMission* t) { return t->MakeA<CActionHomeWindow>(78); },
+         true, 1, 0.0f},
+        {"the load screen", 100, kBit31, [](LetterboxUnderAMission* t) { return t->MakeA<CActionLoadGame>(243); },
+         true, 1, 0.0f},
+        {"the title", 100, kBit31, [](LetterboxUnderAMission* t) { return t->MakeA<CActionTitle>(63); }, true, 1,
+         0.0f},
+        {"the item exchange window", 100, kBit31,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionItemExchangeWindow>(80); }, true, 1, 0.0f},
+        {"the IF7 menu", 100, kBit31, [](LetterboxUnderAMission* t) { return t->MakeA<CActionIF7>(209); }, true, 1,
+         0.0f},
+        {"a shop", 100, kBit31, [](LetterboxUnderAMission* t) { return t->MakeA<CActionShop>(77); }, true, 1, 0.0f},
+        {"the arena choice", 100, kBit31,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionColosseumSelect>(135); }, true, 1, 0.0f},
+        {"the arena fighter card", 100, kBit31,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionColosseumHumanInfo>(132); }, true, 1, 0.0f},
+        {"the arena tag card", 100, kBit31,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionColosseumTagInfo>(133); }, true, 1, 0.0f},
+        {"the training menu", 100, kBit31,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionFighterTrainingMain>(292); }, true, 1, 0.0f},
+        {"a mail", 100, kBit31, [](LetterboxUnderAMission* t) { return t->MakeA<CActionMailDisplay>(175); }, true, 1,
+         0.0f},
+        {"the blog", 100, kBit31, [](LetterboxUnderAMission* t) { return t->MakeA<CActionTenkeiBlog>(203); }, true, 1,
+         0.0f},
+        {"a screen in a minigame", 100, kBit31 | kBit27,
+         [](LetterboxUnderAMission* t) { return t->MakeA<CActionTitle>(63); }, true, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        manager->DestroyAll();
+        letterbox() = letterbox_state{};
+        ClearTalkResultFlagA();
+        ClearTalkResultFlagB();
+        clear_letterbox_request();
+        Mission(c.type, c.attributes);
+        ASSERT_TRUE(c.arrange(this)) << c.what;
+        letterbox().active = 7;  // each decision writes it
+        EXPECT_EQ(letterbox_needed(), c.want) << c.what;
+        EXPECT_EQ(is_letterbox_active(), c.active) << c.what;
+        EXPECT_EQ(letterbox().ramp, c.ramp) << c.what;
+    }
 }
 
 class LetterboxDrawing : public Letterbox {};
