@@ -20,12 +20,9 @@ constexpr uint32_t kActionFlagUnseen = 0x2;     // owns visible nodes and no cam
 constexpr uint32_t kActionFlagSuspended = 0x4;  // skipped by every update pass
 constexpr uint32_t kActionFlag3 = 0x8;
 constexpr uint32_t kActionFlagKilled = 0x20;    // waits in the destroy queue
-// The modal screens' flags: each is the bit of a world-freezing mode another action holds (12: a menu window,
-// the shop and item windows, the money input; 14: the arena and training screens; 18: the chase explanation).
-// An action that raises one lives beside that screen (the conversation that drives it, its layout, the stake
-// window, the fishing game) and takes its steps in that mode as well as in the modes of its mode mask.
-constexpr uint32_t kActionFlagMenuMode = 0x1000;
-constexpr uint32_t kActionModalModeFlags = 0x1000 | 0x4000 | 0x40000;
+// The world-freezing mode of a menu window (the shop and item windows, the money input). A modal action that
+// pushes a mode adds that mode's bit to its own mode mask, so it goes on taking its steps while the rest of
+// the world holds; a screen that lives beside such a window adds the window's mode likewise.
 constexpr uint32_t kActionMenuGameMode = 12;
 
 constexpr uint32_t kActionDefaultModeMask = 0x10C003;  // modes 0, 1, 14, 15, 20

@@ -81,9 +81,8 @@ bool CActionManager::IsDrawSkipped() const {
 // holds back only the first-frame step: an action created during a step and reached later in the same walk
 // takes that step (and the later ones) this frame, before its set-up in the next one.
 static bool TakesSteps(const CActionBase* action, uint32_t modeMask) {
-    const uint32_t flags = action->GetFlags();
-    if (flags & (kActionFlagKilled | kActionFlagUnseen | kActionFlagSuspended)) return false;
-    return ((action->GetModeMask() | (flags & kActionModalModeFlags)) & modeMask) != 0;
+    if (action->GetFlags() & (kActionFlagKilled | kActionFlagUnseen | kActionFlagSuspended)) return false;
+    return (action->GetModeMask() & modeMask) != 0;
 }
 
 template <class Fn>

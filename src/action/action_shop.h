@@ -55,7 +55,7 @@ public:
     // The layout animates while its window holds the game in menu mode.
     CActionShop(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
         : CActionCseReloadBase(id, priority, heapCategory, parentId) {
-        m_flags |= kActionFlagMenuMode;
+        m_modeMask |= 1u << kActionMenuGameMode;
     }
     // The layout's open and close animations, in frames.
     static constexpr int32_t kOpenFrames = 10;

@@ -166,7 +166,7 @@ void CActionChaseHodan::CreateDrawNode() { new CDrawBase(this, nullptr, kChaseSc
 CActionChaseExplanation::CActionChaseExplanation(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     chase_screens_impl::RequestMode(kChaseExplanationGameMode);
-    m_flags |= kChaseExplanationFlag;
+    m_modeMask |= 1u << kChaseExplanationGameMode;
 }
 
 CActionChaseExplanation::~CActionChaseExplanation() { chase_screens_impl::RequestMode(chase_screens_impl::kModePop); }

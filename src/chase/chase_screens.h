@@ -16,7 +16,6 @@ constexpr uint32_t kChaseScreenPassMask = 0x400000;
 constexpr uint32_t kChaseNamePrefixBytes = 32;
 constexpr uint32_t kChaseRankingNameBytes = 256;
 constexpr uint32_t kChaseExplanationGameMode = 18;
-constexpr uint32_t kChaseExplanationFlag = 0x40000;
 constexpr float kChaseTextPriority = 61440.0f;
 
 // The text of the choice window's highlighted option, or null when no choice window is open.

@@ -118,7 +118,7 @@ CActionFT_PersonalInfo::CActionFT_PersonalInfo(int32_t id, int32_t priority, int
     std::snprintf(path, sizeof path, kIkuseiParamPackFormat, GetLanguageSuffix());
     m_pack = new CFileArchiveHead(path, 2, kIkuseiParamMount, kFsTableMode);
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kFsModeOverlay);
-    m_flags |= 0x4000;
+    m_modeMask |= 1u << kFsModeOverlay;
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_listener, kFsListenerRow);
     m_popups = new CSprPopupTextList();

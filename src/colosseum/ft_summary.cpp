@@ -75,7 +75,7 @@ CActionFT_DiscripleInfo::CActionFT_DiscripleInfo(int32_t id, int32_t priority, i
     : CActionBase(id, priority, heapCategory, parentId) {
     layout = new CCSEObjAll("pjs_t_ikusei_result", 0);
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kFsmModeOverlay);
-    m_flags |= 0x4000;
+    m_modeMask |= 1u << kFsmModeOverlay;
     listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, listener, kFsmListenerRow);
     const FarmSaveBlock block = GetFarmSaveBlock();

@@ -163,7 +163,7 @@ TEST_F(ChaseExplanation, TheTalkIsRequestedOnlyWhenTheMissionAllowsAndEndsTheAct
     auto* e = dynamic_cast<CActionChaseExplanation*>(CreateAction(kActionChaseExplanationId, nullptr));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(manager.m_modeRequestCount, modes + 1);
-    EXPECT_NE(e->GetFlags() & kChaseExplanationFlag, 0u);
+    EXPECT_NE(e->GetModeMask() & (1u << kChaseExplanationGameMode), 0u);
     e->SetTalkId(77);
     const int32_t requests = conversation->m_talkRequests;
     e->Update();
