@@ -175,6 +175,24 @@ TEST_F(TypeTable, RootStartsTheBootLoadInBootMode) {
 }
 
 
+// The boot mode the root itself sets, seen before a boot load replaces the budget with its own: twice the
+// normal 33 ms a frame, no step limit, loading mode on.
+TEST_F(TypeTable, TheRootDoublesTheFileBudgetForTheBoot) {
+    CFileManager files;
+    g_pFileManager = &files;
+    ASSERT_EQ(files.m_frameBudgetMs, 33u);
+    CActionRoot::s_startBootLoad = false;
+    CActionBase* root = CreateAction(0, GetActionById(0));
+    CActionRoot::s_startBootLoad = true;
+    ASSERT_NE(dynamic_cast<CActionRoot*>(root), nullptr);
+    ASSERT_EQ(GetActionById(95), nullptr);
+    EXPECT_EQ(files.m_frameBudgetMs, 66u);
+    EXPECT_EQ(files.m_stepsPerFrame, -1);
+    EXPECT_EQ(files.m_loadingMode, 1);
+    root->DestroyNow();
+    g_pFileManager = nullptr;
+}
+
 TEST_F(TypeTable, DestroyingTheRootTakesTheBootLoadFirst) {
     CFileManager files;
     g_pFileManager = &files;
