@@ -67,7 +67,7 @@ void CallChildManagerSlotById(int32_t actionId, int32_t id, int32_t flag) {
 
 CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= kCCCCActionFlags;
+    m_modeMask |= kCCCCActionFlags;
     char path[vqd::kPathChars], mount[vqd::kPathChars];
     const char* lang = GetLanguageSuffix();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);

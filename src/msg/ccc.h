@@ -55,7 +55,7 @@ struct SentenceRequest;
 
 constexpr int32_t kCCCCActionId = 37;
 constexpr int32_t kCCCCPriority = 10;
-constexpr uint32_t kCCCCActionFlags = 0x45000;
+constexpr uint32_t kCCCCActionFlags = 0x45000;  // modes 12, 14 and 18 in its mode mask: it drives the screens that hold them
 
 // Load states of the conversation action.
 constexpr int32_t kCCCCStateIdle = 0;

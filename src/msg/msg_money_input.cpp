@@ -34,7 +34,7 @@ void CMsgMoneyInput::operator delete(void* block) { ::operator delete(block); }
 
 CMsgMoneyInput::CMsgMoneyInput(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= kMoneyInputActionFlag;
+    m_modeMask |= kMoneyInputActionFlag;
     // A conversation that starts while the amount is entered does not duck the music until the window is gone.
     if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->m_duckDeferral = 1;
     CreateAction(kMinigameBetActionId, GetActionById(money_input::kRootChildActionId));

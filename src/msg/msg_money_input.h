@@ -12,7 +12,7 @@
 constexpr int32_t kMsgMoneyInputActionId = 142;
 // The named story flag that keeps record 0 from being emptied first.
 constexpr int32_t kMoneyInputKeepFlag = 1298;
-constexpr uint32_t kMoneyInputActionFlag = 0x1000;
+constexpr uint32_t kMoneyInputActionFlag = 0x1000;  // mode 12 in its mode mask
 
 class CMsgMoneyInput final : public CActionBase {
 public:

@@ -11,7 +11,7 @@
 
 CActionMini27Fishing::CActionMini27Fishing(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionMinigame(id, priority, heapCategory, parentId) {
-    m_flags |= kFishingActionFlagModal;
+    m_modeMask |= kFishingActionFlagModal;
     m_manager = new (std::nothrow) CFishingManager;
 }
 

@@ -10,7 +10,7 @@ class CFishingManager;
 
 constexpr int32_t kFishingActionId = 274;
 constexpr uint32_t kFishingDrawPassMask = 0x442400;  // passes 10, 13, 18 and the 2-D pass 22
-constexpr uint32_t kFishingActionFlagModal = 0x1000;
+constexpr uint32_t kFishingActionFlagModal = 0x1000;  // mode 12 in its mode mask: it plays on under the bait list
 
 class CActionMini27Fishing final : public CActionMinigame {
 public:

@@ -164,7 +164,7 @@ protected:
 
 TEST_F(FishingVisit, ActionIsModalReadyAndDrawsInItsFourPasses) {
     CActionMini27Fishing* game = Start();
-    EXPECT_NE(game->GetFlags() & kFishingActionFlagModal, 0u);
+    EXPECT_NE(game->GetModeMask() & kFishingActionFlagModal, 0u);
     EXPECT_TRUE(game->IsReady());
     EXPECT_EQ(game->GetPriority(), 9);
     game->CreateDrawNode();
