@@ -74,6 +74,25 @@ gmd_spec model_spec(uint32_t n, std::vector<uint32_t> materials = {}) {
     return s;
 }
 
+// Registers an effect of one vertex and one pixel stage under `name`; false when it is refused.
+bool create_effect(const char* name) {
+    zelk_test::StageBlockSpec vs;
+    vs.kind = 'V';
+    vs.identity = 0xC5;
+    vs.container = zelk_test::VertexContainer();
+    vs.elements = {1, 33 | 1 << 16};
+    zelk_test::StageBlockSpec ps;
+    ps.kind = 'P';
+    ps.identity = 0xC5;
+    ps.container = zelk_test::PixelContainer();
+    zelk_test::EffectSpec e;
+    e.name = name;
+    e.vertex = zelk_test::BuildStageBlock(vs);
+    e.pixel = zelk_test::BuildStageBlock(ps);
+    const std::vector<uint8_t> image = zelk_test::BuildEffect(e);
+    return vqd::gs_create_effect(image.data(), image.size()) != 0;
+}
+
 struct indexed_draw {
     uint32_t kind, count, start;
     int32_t base;
@@ -202,6 +221,9 @@ TEST_F(ModelDraw, SectionDrawsTakeTheNodeMatrixOrUploadTheirPaletteList) {
 
 TEST_F(ModelDraw, GroupsRebindTheirFirstMeshOnTheRecordingSideOnly) {
     zelk_test::gmd_spec s = model_draw_test::model_spec(3);
+    // An effect gives the mesh a vertex shader, so every bind of the mesh shows as a shader bind.
+    s.effects = {"groups_effect"};
+    ASSERT_TRUE(model_draw_test::create_effect("groups_effect"));
     // Group 0: (mesh 0, section 0), (mesh 0, section 1); group 1: (mesh 0, section 2) and a pair naming a
     // section the model lacks, which is left out.
     const uint16_t lists[] = {2, 0, 0, 0, 0, 1, /* group 1 */ 2, 0, 0, 2, 0, 9};
@@ -228,23 +250,31 @@ TEST_F(ModelDraw, GroupsRebindTheirFirstMeshOnTheRecordingSideOnly) {
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].count, 900u);
 
-    // The execution side draws every section with its own DrawIndexed and binds buffers once.
+    // The execution side draws every section with its own DrawIndexed and binds buffers once. The mesh
+    // it bound last carries over into the next group, so group 1, which starts with the same mesh, binds
+    // neither its buffers nor its material again.
     vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
     plat::gpu::context* ctx = dc->immediate;
     ctx->enable_call_log(true);
     ctx->clear_call_log();
     vqd::gs_model_render_groups_rigid(m, dc, 0, 2);
     std::vector<uint32_t> starts;
-    uint32_t vertex_binds = 0;
+    uint32_t vertex_binds = 0, vertex_shader_binds = 0;
     for (size_t i = 0; i < ctx->call_log_size(); ++i) {
         const std::string name = ctx->call_log_entry(i);
         if (name == "draw_indexed") starts.push_back(ctx->call_log_arg(i, 2));  // count, instances, start
         if (name == "ia_set_vertex_buffers") ++vertex_binds;
+        if (name == "set_shader" && ctx->call_log_arg(i, 0) == uint32_t(plat::gpu::shader_stage::vertex))
+            ++vertex_shader_binds;
     }
     ctx->enable_call_log(false);
     EXPECT_EQ(starts, (std::vector<uint32_t>{0, 300, 600}));
     EXPECT_EQ(vertex_binds, 1u);
+    EXPECT_EQ(vertex_shader_binds, 1u);
     EXPECT_EQ(dc->topology, 4u);
+    for (vqd::cgs_model* x : models_) vqd::cgs_model_release(x);
+    models_.clear();
+    vqd::gs_release_effect_by_key(vqd::gs_make_name_key("groups_effect"));
 }
 
 TEST_F(ModelDraw, ExecutionSideBindsTexturesAndSharedMaterialConstantsOnlyOnChange) {
@@ -377,23 +407,7 @@ TEST_F(ModelDraw, ExecutionSideOverrideTablesReplaceTheNamedModelsShadersAndText
 TEST_F(ModelDraw, ExecutionSideBindsEachMeshsVertexShaderAfresh) {
     zelk_test::gmd_spec s = model_draw_test::model_spec(2, {0, 1});
     s.effects = {"afresh_effect"};
-    {
-        zelk_test::StageBlockSpec vs;
-        vs.kind = 'V';
-        vs.identity = 0xC5;
-        vs.container = zelk_test::VertexContainer();
-        vs.elements = {1, 33 | 1 << 16};
-        zelk_test::StageBlockSpec ps;
-        ps.kind = 'P';
-        ps.identity = 0xC5;
-        ps.container = zelk_test::PixelContainer();
-        zelk_test::EffectSpec e;
-        e.name = "afresh_effect";
-        e.vertex = zelk_test::BuildStageBlock(vs);
-        e.pixel = zelk_test::BuildStageBlock(ps);
-        const std::vector<uint8_t> image = zelk_test::BuildEffect(e);
-        ASSERT_NE(vqd::gs_create_effect(image.data(), image.size()), 0u);
-    }
+    ASSERT_TRUE(model_draw_test::create_effect("afresh_effect"));
     vqd::cgs_model* m = make(s, vqd::kModelNoTextures);
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->draw_tables, nullptr);
