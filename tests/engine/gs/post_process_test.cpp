@@ -136,6 +136,10 @@ const plat::gpu::resource* buffer_resource(void* b) {
     return b != nullptr ? static_cast<vqd::cgs_rw_buffer*>(b)->inner.buffer : nullptr;
 }
 
+// The blend key each draw was made with.
+std::vector<uint64_t> g_draw_blends;
+void note_draw_blend(plat::gpu::context&) { g_draw_blends.push_back(vqd::g_gs_context->device_context->applied_blend); }
+
 // The first texel of a texture, read back through a staging copy.
 std::vector<uint8_t> first_texel(plat::gpu::context* ctx, uint32_t handle) {
     auto* t = static_cast<plat::gpu::texture2d*>(const_cast<plat::gpu::resource*>(texture_resource(handle)));
@@ -263,6 +267,64 @@ TEST_F(PostProcess, AntiAliasingConditions) {
     vqd::gs_execute_aa(dc_, &p);
     EXPECT_EQ(Dispatches().size(), 0u);
     EXPECT_GE(Calls("draw_indexed") + Calls("draw"), 1u);
+}
+
+// FXAA draws into "<fxaa>", copies that back into the source and leaves the packet's target bound for
+// what follows.
+TEST_F(PostProcess, FxaaCopiesItsResultIntoTheSourceAndBindsTheTarget) {
+    vqd::gs_postfx_settings fxaa;
+    fxaa.anti_aliasing_type = 1;
+    Prepare(640, 360, fxaa);
+    const int32_t source = vqd::gs_create_render_texture(640, 360, nullptr, vqd::kPostFormatBgra8, 1, "frame");
+    const int32_t target = vqd::gs_create_render_texture(640, 360, nullptr, vqd::kPostFormatBgra8, 1, "after");
+    ASSERT_GE(source, 0);
+    ASSERT_GE(target, 0);
+    vqd::cpacket_cmd_aa_execute p{};
+    p.source = uint32_t(source) + 1;
+    p.target = uint32_t(target) + 1;
+    const auto clear = [&](uint32_t handle, uint32_t colour) {
+        const vqd::cgs_target_binding b{handle, 0};
+        dc_->set_render_targets(&b, 1, nullptr, 0);
+        dc_->clear(1, colour, 0);
+        dc_->unbind_render_targets();
+    };
+    clear(p.source, 0xFF0000FFu);                    // opaque red
+    clear(vqd::g_postfx.fxaa_target, 0xFF00FF00u);  // opaque green
+    const std::vector<uint8_t> red = first_texel(dc_->immediate, p.source);
+    plat::gpu::control().clear_errors();
+    vqd::gs_execute_aa(dc_, &p);
+    EXPECT_FALSE(plat::gpu::control().has_error("copy"));
+    const std::vector<uint8_t> result = first_texel(dc_->immediate, vqd::g_postfx.fxaa_target);
+    EXPECT_NE(result, red);
+    EXPECT_EQ(first_texel(dc_->immediate, p.source), result);
+    ASSERT_EQ(dc_->color_count, 1);
+    EXPECT_EQ(dc_->color_target[0].handle, p.target);
+    vqd::gs_release_texture(source);
+    vqd::gs_release_texture(target);
+}
+
+// The apply draw blends the occlusion into the target with its own fixed blend, and the blend key the
+// caller had comes back afterwards.
+TEST_F(PostProcess, AmbientOcclusionAppliesWithItsBlendAndGivesTheKeyBack) {
+    Prepare(640, 360, vqd::gs_postfx_settings{});
+    ASSERT_EQ(vqd::g_postfx.assao_ready, 1u);
+    vqd::cpacket_cmd_assao_execute p{};
+    p.target = vqd::g_render.display_texture;
+    p.depth = vqd::g_postfx.fxaa_target;
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0, -1, 0, 0, 0.1f, 0};
+    std::memcpy(p.projection, projection, sizeof projection);
+    const uint64_t before = dc_->blend_key;
+    g_draw_blends.clear();
+    plat::gpu::control().set_draw_observer(note_draw_blend);
+    vqd::gs_execute_assao(dc_, &p);
+    plat::gpu::control().set_draw_observer(nullptr);
+    ASSERT_FALSE(g_draw_blends.empty());
+    const uint64_t apply = g_draw_blends.back();
+    EXPECT_EQ(apply & 0xF, 14u) << std::hex << apply;
+    EXPECT_EQ((apply >> 8) & 0xFFFFFFFFFFFFull, 0x050103010101ull) << std::hex << apply;
+    // No pass before it draws with that blend.
+    for (size_t i = 0; i + 1 < g_draw_blends.size(); ++i) EXPECT_NE(g_draw_blends[i], apply) << "draw " << i;
+    EXPECT_EQ(dc_->blend_key, before);
 }
 
 TEST_F(PostProcess, AmbientOcclusionSkipsWithoutDepthAndDrawsItsPasses) {
