@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "engine/gs/draw_context.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/thread_block.h"
 
 namespace {
@@ -49,14 +51,22 @@ TEST_F(MatrixStackPool, AWorkerSelectsTheStackOfItsSlotAndLeavesTheMainThreadsAl
         ASSERT_NE(vqd::gs_matrix_stack_of_slot(slot), nullptr) << slot;
         EXPECT_EQ(vqd::gs_matrix_stack_of_slot(slot)->capacity, 256u);
     }
+    // A worker attaching its draw context gets the stack of its slot with it.
+    vqd::render_context* context = &vqd::g_render_contexts[3];
+    vqd::cmm_matrix_stack* before = nullptr;
     vqd::cmm_matrix_stack* seen = nullptr;
-    std::thread worker([&seen] {
+    vqd::render_context* current = nullptr;
+    std::thread worker([&] {
         vqd::t_thread_block.worker_number = 3;
-        vqd::gs_select_matrix_stack();
+        before = vqd::gs_current_matrix_stack();
+        vqd::gs_attach_draw_context(context);
         seen = vqd::gs_current_matrix_stack();
+        current = vqd::gs_current_render_context();
     });
     worker.join();
+    EXPECT_EQ(before, nullptr);
     EXPECT_EQ(seen, vqd::gs_matrix_stack_of_slot(3));
+    EXPECT_EQ(current, context);
     EXPECT_EQ(vqd::gs_current_matrix_stack(), vqd::gs_matrix_stack_of_slot(0));
 }
 
