@@ -351,6 +351,31 @@ TEST_F(ShadowMapTest, ShortWindowsBlurWithFourTaps) {
     EXPECT_EQ(std::memcmp(c_->ps_registers[208].v, s_->m_lastBlurWeights, 32), 0);
 }
 
+// The blur binds the short-window pixel shader for a window of fewer than 720 rows and the full one
+// from 720 rows on; the shader set here gives every pixel slot a handle of its own.
+TEST_F(ShadowMapTest, TheBlurBindsThePixelShaderOfItsWindowHeight) {
+    CShaderSet shaders;
+    CShaderSet* saved = g_pShaderSet;
+    g_pShaderSet = &shaders;
+    for (uint32_t slot = 0; slot < kShaderSetPixelShaders; ++slot) shaders.m_pixelShaders[slot] = int32_t((slot + 1) << 16);
+    struct Case {
+        uint32_t rows;
+        const char* pixel;
+    };
+    const Case cases[] = {{700, "ps_shadowmap_blur_sd"}, {720, "ps_shadowmap_blur"}};
+    for (const Case& k : cases) {
+        Build(1280, k.rows);
+        const int32_t slot = ShaderSetFindSlot(2, k.pixel);
+        ASSERT_GE(slot, 0) << k.pixel;
+        ASSERT_EQ(CShadowMap::BeginPass(4), 1) << k.rows;
+        c_->ps_index = 0;
+        CShadowMap::EndPass(4);
+        EXPECT_EQ(c_->ps_index, uint32_t(slot + 1)) << k.rows << " rows: " << k.pixel;
+    }
+    for (int32_t& h : shaders.m_pixelShaders) h = 0;
+    g_pShaderSet = saved;
+}
+
 TEST_F(ShadowMapTest, ReceiverRowsFollowTheFlagsAndNameShaderSetShaders) {
     EXPECT_EQ(ShadowShaderRowIndex(0, 1, 1, 2), 11);
     EXPECT_STREQ(kShadowShaderRows[11].skinned[2], "vs_shadow_skin_pt_pj[mvc]");
