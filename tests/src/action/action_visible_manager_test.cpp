@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_type_table.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/scene/draw_node.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/action/action_fixture.h"
 
 namespace {
@@ -69,6 +77,81 @@ TEST_F(VisibleManagerFrame, OwnsOneDrawNodeInPassOneAndPublishesReadiness) {
     manager->RunFrame();
     EXPECT_EQ(g_HumansReady, 0);
     LiveHumanList = {nullptr, nullptr, 0};
+}
+
+// A person at the end of the live list who notes, at its visibility pass, the camera and view flags it
+// was given and the player's draw override at that moment.
+class VisibilityWatcher : public Human {
+public:
+    VisibilityWatcher() {
+        m_humanDraw = new CHumanDraw();
+        m_prevLive = LiveHumanList.last;
+        if (LiveHumanList.last != nullptr)
+            LiveHumanList.last->m_nextLive = this;
+        else
+            LiveHumanList.first = this;
+        LiveHumanList.last = this;
+        ++LiveHumanList.count;
+        m_liveListed = true;
+    }
+    void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) override {
+        seenCamera = camera;
+        seenFlags = requestBits;
+        const Fighter* f = GetPlayerFighter();
+        seenOverride = f != nullptr ? f->m_drawOverride : -1;
+    }
+    CCameraBase* seenCamera = nullptr;
+    uint32_t seenFlags = 0;
+    int32_t seenOverride = -2;
+};
+
+// The frame's view flags come from the mission and the stage in force, and a first-person camera has the
+// player drawn (override 1) while the people are prepared, the player's own value given back after.
+TEST_F(VisibleManagerFrame, PreparesThePeopleWithTheFramesViewFlagsAndTheCamerasOverride) {
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    CMission* const savedMission = CurrentMissionStandIn;
+    CMission mission;
+    mission.m_kind = 231;
+    CurrentMissionStandIn = &mission;
+    MissionAttributeStandIn = 1u << 29;
+    auto* stage = new CActionStage(7, 2, 2, kActionNoParent);
+    stage->m_stageId = 53;
+
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    FighterSpawnRecord record;
+    record.slot = 0;
+    record.role = kRolePlayer;
+    auto* player = new Fighter(record, fighters);
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    ASSERT_EQ(GetPlayerFighter(), player);
+    player->m_drawOverride = 7;
+
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(camera)));
+    ASSERT_EQ(cameras->GetCurrentCamera(0), camera);
+
+    VisibilityWatcher watcher;
+    CreateAction(9, nullptr);
+    struct Case {
+        int32_t cameraKind;
+        int32_t overrideSeen;
+    };
+    const Case cases[] = {{kCameraKindFirstPerson, 1}, {kCameraKindBase, 7}};
+    for (const Case& k : cases) {
+        camera->m_kind = k.cameraKind;
+        watcher.seenOverride = -2;
+        manager->RunFrame();
+        EXPECT_EQ(watcher.seenCamera, camera) << k.cameraKind;
+        // Mission kind 231 under bit 29 clears bits 0-2 of 23 and stage 53 adds bit 3.
+        EXPECT_EQ(watcher.seenFlags, 24u) << k.cameraKind;
+        EXPECT_EQ(watcher.seenOverride, k.overrideSeen) << k.cameraKind;
+        EXPECT_EQ(player->m_drawOverride, 7) << k.cameraKind;
+    }
+    CurrentMissionStandIn = savedMission;
+    MissionAttributeStandIn = savedAttributes;
 }
 
 }  // namespace
