@@ -18,7 +18,9 @@ TEST(CostumeTable, EachPersonHasFourCostumesAndNothingOutside) {
     };
     for (const auto& c : cases) {
         const char* got = GetCostumeTableEntry(c.person, c.costume);
-        if (c.model == nullptr) EXPECT_EQ(got, nullptr) << c.person << " " << c.costume;
+        if (c.model == nullptr) {
+            EXPECT_EQ(got, nullptr) << c.person << " " << c.costume;
+        }
         else EXPECT_STREQ(got, c.model) << c.person << " " << c.costume;
     }
     // A protagonist's default model is its own clothes; the girl and others have none.

@@ -210,7 +210,9 @@ TEST_F(Listeners, RepeatDelayAndIntervalFollowTheFrameRate) {
             if (a->GetInputState()->GetRepeat(vqd::ePadSquare | vqd::ePadCross, c.delay, c.interval) == vqd::ePadSquare)
                 fired.push_back(frame);
         }
-        if (c.firing.empty()) EXPECT_EQ(fired.size(), 40u) << c.ratio;
+        if (c.firing.empty()) {
+            EXPECT_EQ(fired.size(), 40u) << c.ratio;
+        }
         else EXPECT_EQ(fired, c.firing) << c.ratio;
     }
     g_FrameRateRatio = 1.0f;

@@ -78,7 +78,9 @@ TEST(RaySegmentTests, SegmentAgainstCapsule) {
         SCOPED_TRACE(c.what);
         ct::vec4 out{};
         ASSERT_EQ(ct::intersect_segment_capsule(&out, ctt::seg(c.a, c.b), cap), c.hit);
-        if (c.hit) EXPECT_VEC_NEAR(out, c.point.x, c.point.y, c.point.z, 1e-4f);
+        if (c.hit) {
+            EXPECT_VEC_NEAR(out, c.point.x, c.point.y, c.point.z, 1e-4f);
+        }
     }
     // A capsule whose ends coincide is a sphere.
     ct::vec4 out{};

@@ -28,7 +28,9 @@ TEST(ShapeCast, SegmentAgainstPlane) {
         SCOPED_TRACE(c.what);
         ct::vec4 out{99, 99, 99, 99};
         ASSERT_EQ(ct::intersect_segment_plane(&out, ctt::seg(c.a, c.b), ground), c.hit);
-        if (c.hit) EXPECT_VEC_NEAR(out, c.point.x, c.point.y, c.point.z, 1e-6f);
+        if (c.hit) {
+            EXPECT_VEC_NEAR(out, c.point.x, c.point.y, c.point.z, 1e-6f);
+        }
     }
 }
 
@@ -70,7 +72,9 @@ TEST(ShapeCast, BoxCastsReportAStartInside) {
         SCOPED_TRACE(c.what);
         ct::vec4 out{99, 99, 99, 99};
         ASSERT_EQ(ct::cast_segment_aabb(&out, ctt::seg(c.a, c.c), b), c.result);
-        if (c.result) EXPECT_VEC_NEAR(out, c.point.x, c.point.y, c.point.z, 1e-5f);
+        if (c.result) {
+            EXPECT_VEC_NEAR(out, c.point.x, c.point.y, c.point.z, 1e-5f);
+        }
         EXPECT_EQ(ct::cast_segment_obb(&out, ctt::seg(c.a, c.c), ctt::obox(v3(0, 0, 0), v3(1, 1, 1))), c.result);
     }
     // An entry beyond the segment's end gives 0 but leaves the entry point in the output.

@@ -215,7 +215,9 @@ TEST_F(RenderFrames, TheRenderThreadLooksForTheNextKickOnlyThroughBusyFrames) {
                 looked += seen ? 1 : 0;
             }
         }
-        if (hot == 0) EXPECT_EQ(looked, 0) << "the render thread looked through quiet frames";
+        if (hot == 0) {
+            EXPECT_EQ(looked, 0) << "the render thread looked through quiet frames";
+        }
         else EXPECT_GT(looked, 0) << "the render thread never looked through busy frames";
         // No kick comes: it stops looking and sleeps.
         const auto idle = std::chrono::steady_clock::now() + std::chrono::seconds(10);

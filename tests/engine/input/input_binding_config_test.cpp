@@ -289,7 +289,9 @@ TEST_F(BindingConfig, ATableTheFileCannotHoldIsNotWhatTheNextStartReads) {
             EXPECT_EQ(config.ActiveTable(), *table) << c.what;
         }
         InputBindingConfig config(kFolders);
-        if (c.defaults) EXPECT_EQ(config.ActiveTable(), config.DefaultTable()) << c.what;
+        if (c.defaults) {
+            EXPECT_EQ(config.ActiveTable(), config.DefaultTable()) << c.what;
+        }
         else EXPECT_NE(config.ActiveTable(), config.DefaultTable()) << c.what;  // read from the file
         const InputBinding* b = Find(config.ActiveTable(), c.context, c.action);
         ASSERT_NE(b, nullptr) << c.what;

@@ -333,7 +333,9 @@ TEST_F(DelusionMovie, KeptAliveToTheMiddleOfTheMovieTheSceneSucceedsFadesOutAndL
     while (ctrl->m_state == 2 && frames++ < 200) {
         const int32_t before = MovieFrame();
         Frame(ctrl);
-        if (ctrl->m_state == 2) EXPECT_LE(MovieFrame(), 30);
+        if (ctrl->m_state == 2) {
+            EXPECT_LE(MovieFrame(), 30);
+        }
         else EXPECT_GT(std::max(before, MovieFrame()), 30);
     }
     ASSERT_EQ(ctrl->m_state, 3);

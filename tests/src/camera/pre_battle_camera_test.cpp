@@ -152,7 +152,9 @@ TEST_F(PreBattle, ConnectingShotKeepsClearOfThePlayersHeadButNotFarAboveIt) {
         const float* e = shot.GetEye();
         const float h = c.height <= 1.56f ? 0.0f : 1.56f;
         const float d = std::sqrt(e[0] * e[0] + (c.height <= 1.56f ? 0.0f : (e[1] - h) * (e[1] - h)) + e[2] * e[2]);
-        if (c.deflected) EXPECT_NEAR(d, 0.34f, 1e-4f) << c.height;
+        if (c.deflected) {
+            EXPECT_NEAR(d, 0.34f, 1e-4f) << c.height;
+        }
         else EXPECT_NEAR(e[0], 0.0f, 1e-4f) << c.height;
     }
 }

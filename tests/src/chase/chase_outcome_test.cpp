@@ -106,7 +106,9 @@ TEST_F(ChaseOutcome, ARingSizeOutsideOneToEightIsClamped) {
         chase->checkpoint = 0;
         chase->laps = 0;
         Pass(1);
-        if (ring > 8) EXPECT_EQ(chase->checkpoint, 1) << ring;
+        if (ring > 8) {
+            EXPECT_EQ(chase->checkpoint, 1) << ring;
+        }
         else EXPECT_EQ(chase->checkpoint, 0) << ring;  // a ring of one: every pass is a lap
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
         chase->stateByte = kChaseStatePlaced;

@@ -90,7 +90,9 @@ TEST_F(ArenaSelect, TheCategoryGridWrapsAndLocksAtItsEdges) {
         EXPECT_EQ(screen->m_category, c.to) << c.from;
         // Held on: a locked direction does not move again until released.
         screen->Step({0, c.dir, false, false});
-        if (c.locked) EXPECT_EQ(screen->m_category, c.to) << c.from;
+        if (c.locked) {
+            EXPECT_EQ(screen->m_category, c.to) << c.from;
+        }
         else EXPECT_NE(screen->m_category, c.to) << c.from;
     }
 }

@@ -141,7 +141,9 @@ TEST_F(FtMessages, TypesChooseTableColumnAndRow) {
     };
     for (const auto& c : cases) {
         window->SetMessage(c.type, c.kind, c.row);
-        if (c.text == nullptr) EXPECT_EQ(Text(), nullptr) << c.type << " " << c.kind << " " << c.row;
+        if (c.text == nullptr) {
+            EXPECT_EQ(Text(), nullptr) << c.type << " " << c.kind << " " << c.row;
+        }
         else EXPECT_STREQ(Text(), c.text) << c.type << " " << c.kind << " " << c.row;
     }
 }

@@ -448,7 +448,9 @@ TEST_F(ArenaGame, TheFirstBoutsStagingGivesTheArenaManagerTheAnnouncersSheet) {
         ASSERT_EQ(arena->m_phase, 4);
         auto* manager = dynamic_cast<CActionColosseumManager*>(GetActionById(kColosseumManagerActionId));
         ASSERT_EQ(manager != nullptr, c.manager) << c.stageId;
-        if (manager != nullptr) EXPECT_EQ(manager->sheetLoaded, 1) << "the first bout holds the announcer's sheet";
+        if (manager != nullptr) {
+            EXPECT_EQ(manager->sheetLoaded, 1) << "the first bout holds the announcer's sheet";
+        }
         arena->Shutdown();
         mission.reset();
         actions->FlushDestroyQueue();

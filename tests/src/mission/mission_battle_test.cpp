@@ -1032,7 +1032,9 @@ TEST_F(BattleGame, ARetryInTheFieldStandsTheBeatenPlayerUpAtTheSavedSpot) {
         EXPECT_EQ(player.IsDead() == 0, inField == 1) << inField;
         EXPECT_EQ((player.stateFlags & kStateFlagKnockedOut) == 0, inField == 1) << inField;
         EXPECT_EQ(record->health, 400) << "the health of the fight's start, " << inField;
-        if (inField != 0) EXPECT_EQ(player.m_position.x, 4.0f);
+        if (inField != 0) {
+            EXPECT_EQ(player.m_position.x, 4.0f);
+        }
         player.stateFlags &= ~(kStateFlagDead | kStateFlagKnockedOut);
         mission->m_retrying = 0;
         mission->m_state = eMissionRunning;

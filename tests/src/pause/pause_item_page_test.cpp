@@ -704,7 +704,9 @@ TEST(ItemIconPath, PathsAreCopiedWhenTheyFitAndStayInTheirFolder) {
         char out[CPauseItem::kIconPathBytes];
         std::memset(out, 'x', sizeof out);
         EXPECT_EQ(CopyItemIconPath(out, c.path), c.kept) << (c.path != nullptr ? c.path : "null");
-        if (!c.kept) EXPECT_STREQ(out, "");
+        if (!c.kept) {
+            EXPECT_STREQ(out, "");
+        }
         else EXPECT_STREQ(out, c.path);
     }
 }

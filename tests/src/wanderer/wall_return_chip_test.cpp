@@ -74,7 +74,9 @@ TEST_F(WallReturnTest, AReportedEndStopsTheWaitAndAMissingMotionLeavesMinusOne) 
         chip->m_walk.result = kAIChipDone;  // the walk reported its end
         EXPECT_EQ(chip->Update(), kAIChipDone);
         EXPECT_EQ(Queued95(), missing ? 0u : 1u);
-        if (missing) EXPECT_EQ(chip->m_endResult, -1);
+        if (missing) {
+            EXPECT_EQ(chip->m_endResult, -1);
+        }
         else EXPECT_NE(chip->m_endResult, -1);
         AIChip* walk = chip->m_walk.chip;
         delete chip;

@@ -375,7 +375,9 @@ TEST_F(CabaikuEditorColours, MakeupRevertTakesTheOpeningLookBackAndDoneLeaves) {
         Frames(edit, 60);
         EXPECT_EQ(edit.m_flags & kMakeupAccepted, 0u) << st.what;
         const std::vector<uint8_t> now(edit.Appearance() + 100, edit.Appearance() + 118);
-        if (st.reverted) EXPECT_EQ(now, opening) << st.what;
+        if (st.reverted) {
+            EXPECT_EQ(now, opening) << st.what;
+        }
         else EXPECT_EQ(edit.Appearance()[101], 5) << st.what;
         EXPECT_EQ((edit.m_flags & kInCategory) == 0, st.left) << st.what;
     }

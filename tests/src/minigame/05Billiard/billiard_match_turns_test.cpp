@@ -257,7 +257,9 @@ TEST(BilliardRackSeed, OpponentsElevenToFifteenRackFromTheirOwnSeeds) {
         uint32_t seed = 0;
         ASSERT_EQ(BilliardFixedRackSeed(s, c.sceneFlags, c.kind, random, &seed), c.fixed) << int(c.character);
         if (!c.fixed) continue;
-        if (c.seed != 0) EXPECT_EQ(seed, c.seed) << int(c.character);
+        if (c.seed != 0) {
+            EXPECT_EQ(seed, c.seed) << int(c.character);
+        }
         else EXPECT_TRUE(seed == 0x0A || seed == 0x0C || seed == 0x0D) << seed;
     }
 }

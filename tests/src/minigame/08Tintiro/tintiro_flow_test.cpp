@@ -1058,7 +1058,9 @@ TEST_F(TintiroVisit, ThePlayersRollIconRollsAgainEachRoundAfterShowingItsRoll) {
         // The panel was updated before the state ran: it followed the flag as it stood a frame ago.
         const bool done = m->player->isDone;
         if (m->state >= 8 && m->state <= 24) {
-            if (wasDone) EXPECT_TRUE(frozen()) << "the icon shows the roll, state " << m->state;
+            if (wasDone) {
+                EXPECT_TRUE(frozen()) << "the icon shows the roll, state " << m->state;
+            }
             else {
                 EXPECT_FALSE(frozen()) << "the icon's dice roll, state " << m->state << " round " << rounds;
                 EXPECT_EQ(icon()->m_animId, 1);

@@ -427,7 +427,9 @@ TEST_F(ChohanVisitInMotion, AfterAHintTheCompanionAndTheProtagonistShowHowItWent
         if (!c.win) { EXPECT_FALSE(p->lookSolver); }
         if (c.win) { EXPECT_EQ(p->lookEntry, kPlaceNearRow); }  // at 40, until 120
         ASSERT_TRUE(RunUntil([&] { Look(); return Game()->timer >= 121 || Game()->state != kStateSettle; }, 100));
-        if (c.win) EXPECT_EQ(p->lookEntry, -1);
+        if (c.win) {
+            EXPECT_EQ(p->lookEntry, -1);
+        }
         else EXPECT_EQ(p->lookEntry, kPlaceCompanion);
         if (!c.win) {
             ASSERT_TRUE(RunUntil([&] { Look(); return Game()->previousTimer >= 160 || Game()->state != kStateSettle; }, 100));

@@ -291,7 +291,9 @@ TEST_F(ChohanHouseInMotion, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGambl
         EXPECT_EQ(zooms, 1) << c.rightButton;
         EXPECT_EQ(shakers, 1) << c.rightButton;
         EXPECT_EQ(Game()->talk.entry, c.rightButton ? 24 : 25);
-        if (c.wantLookoutMotion > 0) EXPECT_EQ(Game()->lookout->motion, c.wantLookoutMotion);
+        if (c.wantLookoutMotion > 0) {
+            EXPECT_EQ(Game()->lookout->motion, c.wantLookoutMotion);
+        }
         else EXPECT_NE(Game()->lookout->motion, 1151);
         EXPECT_EQ(Game()->totalCho + Game()->totalHan, 0u);
         EXPECT_EQ(Game()->cursorMemory, -1);

@@ -496,7 +496,9 @@ TEST_F(ChohanWindowTexts, TheListPrintsTheItemUnderItsCursorGrey) {
             for (int32_t k = 0; k < 2; ++k) {
                 if (std::string(r.text) != items[k]) continue;
                 ++seen;
-                if (k == at) EXPECT_EQ(r.colour, 0xFF888888u) << items[k];
+                if (k == at) {
+                    EXPECT_EQ(r.colour, 0xFF888888u) << items[k];
+                }
                 else EXPECT_EQ(r.colour, GetUiColor(4)) << items[k];
             }
         }

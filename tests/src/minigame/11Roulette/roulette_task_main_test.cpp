@@ -135,7 +135,9 @@ TEST_F(RouletteMain, TheFirstVisitSetsThePauseFlagsOnce) {
         ArriveGoodFiles();
         ASSERT_GT(RunUntil(&CRouletteTaskMain::WaitGameEnd), 0);
         // Inside a mission the pause manager keeps the first visit's word 6 without its bit 2 and with bit 0.
-        if (visit == 0) EXPECT_EQ(pause->m_pauseFlags, 3u) << "the first visit sets them";
+        if (visit == 0) {
+            EXPECT_EQ(pause->m_pauseFlags, 3u) << "the first visit sets them";
+        }
         else EXPECT_EQ(pause->m_pauseFlags, 0u) << "a later visit leaves them alone";
         EXPECT_TRUE(IsSet(kRouletteFirstVisitDoneFlag));
         Destroy();

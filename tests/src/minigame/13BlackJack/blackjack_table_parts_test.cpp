@@ -342,7 +342,9 @@ TEST_F(ChipTable, JitterIsUnderThreeThousandthsWithAlternatingSigns) {
         const float x = stack.piles[0].xJitter[i], z = stack.piles[0].zJitter[i];
         EXPECT_LE(std::fabs(x), 0.002f + 1e-7f) << i;
         EXPECT_LE(std::fabs(z), 0.002f + 1e-7f) << i;
-        if (i % 2 == 0) EXPECT_LE(x, 0.0f) << i;
+        if (i % 2 == 0) {
+            EXPECT_LE(x, 0.0f) << i;
+        }
         else EXPECT_LE(z, 0.0f) << i;
         EXPECT_LT(stack.piles[0].turn[i], 360.0f);
     }

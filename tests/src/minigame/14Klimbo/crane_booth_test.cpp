@@ -461,7 +461,9 @@ TEST_P(CraneCamera, TheSwayCarriesTheSidewaysViewIntoTheDepthViewAndOnlyFarBack)
         while (org->cam.GetMode() == 5 && steps < 100) {
             const float before = org->cam.sway.current;
             org->cam.Step();
-            if (org->cam.GetMode() == 5) EXPECT_GE(before, -0.45f);
+            if (org->cam.GetMode() == 5) {
+                EXPECT_GE(before, -0.45f);
+            }
             else EXPECT_LT(before, -0.45f);
             ++steps;
         }

@@ -206,7 +206,9 @@ TEST_F(QuelboResultScreens, RepeatedKindsGetCardCopies) {
         ASSERT_TRUE(Load(intro));
         EXPECT_EQ(intro.CopiesNeeded != 0, c.copies);
         for (int32_t j = 0; j < 3; ++j) {
-            if (c.copies) EXPECT_EQ(intro.KindObjects[j], intro.KindCopies[j]) << j;
+            if (c.copies) {
+                EXPECT_EQ(intro.KindObjects[j], intro.KindCopies[j]) << j;
+            }
             else EXPECT_EQ(intro.KindObjects[j], intro.Obj(c.cards[j])) << j;
         }
     }

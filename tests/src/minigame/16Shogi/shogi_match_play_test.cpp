@@ -490,7 +490,9 @@ TEST_F(ShogiMatchPlay, TheCpuCommentsOnHowTheScoreMoved) {
         ASSERT_TRUE(e.active) << c.last;
         EXPECT_EQ(std::strncmp(e.text, c.text, std::strlen(c.text)), 0) << c.last;
         EXPECT_EQ(e.colour, 0xff323232u);
-        if (c.cue != 0) EXPECT_EQ(ShogiCues().Last(), voice | c.cue) << c.last;
+        if (c.cue != 0) {
+            EXPECT_EQ(ShogiCues().Last(), voice | c.cue) << c.last;
+        }
         else EXPECT_EQ(ShogiCues().count, 0) << c.last;
     }
     // A quiet move comments only on a seventh of the shared generator's draws.

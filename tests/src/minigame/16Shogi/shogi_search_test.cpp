@@ -124,7 +124,9 @@ TEST_F(ShogiSearchTest, StrategySixSearchesOnlyThreeOrderedRepliesAtPlyOne) {
         const int32_t v = search->Search(kSente, -kScoreWindow, kScoreWindow, 1, 2);
         EXPECT_NE(v, kScoreTimeOut) << c.strategy;
         EXPECT_GT(search->count[1], 20) << c.strategy;
-        if (c.narrow) EXPECT_EQ(search->cursor[1], 3) << "three ordered moves";
+        if (c.narrow) {
+            EXPECT_EQ(search->cursor[1], 3) << "three ordered moves";
+        }
         else EXPECT_GT(search->cursor[1], 3) << c.strategy;
     }
 }

@@ -83,7 +83,9 @@ TEST_F(MjHandResultTest, AFalseRonWhileFuritenShowsFuritenAndAnyOtherFalseWinCho
 TEST_F(MjHandResultTest, EveryResultWithoutAWinnerHasItsOneLineAndTheLimitNamesTheirRanks) {
     const char* const lines[kMjResultKinds] = {nullptr, "フリテン", "チョンボ", "ノーテン立直", "四開槓", "四家立直", "三家和", "四風子連打", "九種九牌"};
     for (int32_t k = 0; k < kMjResultKinds; ++k) {
-        if (lines[k] == nullptr) EXPECT_EQ(MjResultSpecialLine(k), nullptr);
+        if (lines[k] == nullptr) {
+            EXPECT_EQ(MjResultSpecialLine(k), nullptr);
+        }
         else EXPECT_STREQ(MjResultSpecialLine(k), lines[k]) << k;
     }
     EXPECT_EQ(MjResultSpecialLine(9), nullptr);

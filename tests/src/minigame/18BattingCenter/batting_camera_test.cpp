@@ -236,7 +236,9 @@ TEST_F(BattingCameras, ABallTraceCameraAimsWideUntilTheBallIsMoreThanFiveAway) {
         cam->eyeVelocity = MGBattingVec{};
         cam->SetFov(kFov50);
         cam->Update();
-        if (c.narrows) EXPECT_LT(cam->GetFov(), kFov50 - 1e-3f) << c.distance;
+        if (c.narrows) {
+            EXPECT_LT(cam->GetFov(), kFov50 - 1e-3f) << c.distance;
+        }
         else EXPECT_FLOAT_EQ(cam->GetFov(), kFov50) << c.distance;
         balls->Clear();
         cam->Update();  // a ball gone from the list is followed no further
@@ -324,7 +326,9 @@ TEST_F(BattingCameras, AHumanCameraKeepsThePreviousLookAtWhenAskedYetFollowsTheF
         ASSERT_NE(cam, nullptr);
         const MGBattingVec look = c.lookAtFocus == 1 ? focus : V(4.0f, 1.0f, 0.0f);
         EXPECT_NEAR(Length3(LookOf(*cam) - look), 0.0f, 1e-5f) << c.lookAtFocus << "/" << c.placement;
-        if (c.eyeStays) EXPECT_NEAR(Length3(EyeOf(*cam) - V(0.0f, 1.5f, -3.0f)), 0.0f, 1e-5f);
+        if (c.eyeStays) {
+            EXPECT_NEAR(Length3(EyeOf(*cam) - V(0.0f, 1.5f, -3.0f)), 0.0f, 1e-5f);
+        }
         else {
             const float r = Length3(V(EyeOf(*cam).x - focus.x, 0.0f, EyeOf(*cam).z - focus.z));
             EXPECT_GE(r, 1.5f - 1e-4f) << "placement 1 stands 1.5-2.5 off horizontally";

@@ -254,7 +254,9 @@ TEST_F(OichokabuFlow, ALevelOneOrTwoSeatThatRefusedOnceStandsWhileLevelThreeRoll
             else if (wants && refusedAt >= 0) ++drawsAfter;
         }
         ASSERT_GE(refusedAt, 0) << c.flag;
-        if (c.latches) EXPECT_EQ(drawsAfter, 0) << c.flag << ": the seat stands for the rest of the turn";
+        if (c.latches) {
+            EXPECT_EQ(drawsAfter, 0) << c.flag << ": the seat stands for the rest of the turn";
+        }
         else EXPECT_GT(drawsAfter, 0) << "level 3 has no latch";
         cpu->StartTurn(0);
         cpu->total = 2;

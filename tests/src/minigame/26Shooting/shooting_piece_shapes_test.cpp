@@ -230,7 +230,9 @@ TEST(ShootingPieceShapes, KindZeroOnAnOddPlayCountIsFourBlocksAroundTheirGaps) {
         EXPECT_FALSE(x > x0 + 1e-5f && x < x1 - 1e-5f) << x;
         EXPECT_FALSE(x > x2 + 1e-5f && x < x3 - 1e-5f) << x;
         const bool bar = x < x0 + 1e-5f || x > x3 - 1e-5f;
-        if (bar) EXPECT_LE(std::fabs(z), 0.5f - e / 2.0f + 1e-5f) << x << " " << z;
+        if (bar) {
+            EXPECT_LE(std::fabs(z), 0.5f - e / 2.0f + 1e-5f) << x << " " << z;
+        }
         else EXPECT_GE(std::fabs(z), e / 2.0f - 1e-5f) << x << " " << z;
         for (int32_t k = 0; k < 6; ++k) seen[k] += std::fabs(x - edges[k]) < 1e-5f;
     }

@@ -101,7 +101,9 @@ TEST_F(ShootingPlayerPlay, FireWithoutATargetReachesTheViewEdgeAtMostSixteenUnit
         const auto bullets = Bullets();
         ASSERT_EQ(bullets.size(), 2u) << c.z;
         const MGShootingPlayerBullet* b = bullets[1];
-        if (c.reach > 0.0f) EXPECT_NEAR(b->m_end[0] - b->m_start[0], c.reach, 1e-4f) << c.z;
+        if (c.reach > 0.0f) {
+            EXPECT_NEAR(b->m_end[0] - b->m_start[0], c.reach, 1e-4f) << c.z;
+        }
         else EXPECT_NEAR(b->m_end[0], c.edgeX, 1e-4f) << c.z;
         EXPECT_NEAR(b->m_end[1], b->m_start[1], 1e-5f);
         EXPECT_EQ(player->m_hitDistance, 2.0f);

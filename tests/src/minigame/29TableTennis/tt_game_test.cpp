@@ -510,7 +510,9 @@ TEST_F(TTennisGameFlow, TheHeatShotStatesWaitWhileTheManagersReservationIsTakenU
         hact->m_flags &= ~kHActFlagReserved;
         match.Frame();
         EXPECT_EQ(match.striker, 1u) << c.state;
-        if (c.next >= 0) EXPECT_EQ(match.state, c.next);
+        if (c.next >= 0) {
+            EXPECT_EQ(match.state, c.next);
+        }
         else EXPECT_NE(match.state, c.state);
         delete g_TTennis.ball;
     }

@@ -53,7 +53,9 @@ TEST_F(TTennisSoundTest, APickNeverRepeatsAndAnUnheardCueGainsWeight) {
         uint32_t chosen = 0;
         while (hard.cues[chosen] != next) ++chosen;
         for (uint32_t k = 0; k < hard.count; ++k) {
-            if (k == chosen) EXPECT_EQ(hard.weights[k], 0);
+            if (k == chosen) {
+                EXPECT_EQ(hard.weights[k], 0);
+            }
             else EXPECT_GE(hard.weights[k], 1);
         }
     }

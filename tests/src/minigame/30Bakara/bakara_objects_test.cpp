@@ -61,7 +61,9 @@ TEST(BakaraObjects, SpinBelowTheThresholdLeavesTheRotationAsItIs) {
         o.SetRotation(start);
         o.SetAngularVelocity(row.spin);
         o.Integrate();
-        if (row.turns) EXPECT_NEAR(o.GetRotation().w, 1.0f, 1e-6f) << row.spin.y;
+        if (row.turns) {
+            EXPECT_NEAR(o.GetRotation().w, 1.0f, 1e-6f) << row.spin.y;
+        }
         else ExpectQuat(o.GetRotation(), start.x, start.y, start.z, start.w, 0.0f);
     }
 }

@@ -1050,7 +1050,9 @@ TEST_F(Shooting2LevelFlow, TheClosingLayoutWaitsFiveSecondsOrAPressThenTheRunSto
                     EXPECT_FALSE(closing->IsHidden());
                 }
             }
-            if (Level().m_state == 22) EXPECT_EQ(Game().m_state, 7) << frames;
+            if (Level().m_state == 22) {
+                EXPECT_EQ(Game().m_state, 7) << frames;
+            }
         }
         slot.m_state.pressed = 0;
         EXPECT_EQ(frames, c.frames) << c.press;

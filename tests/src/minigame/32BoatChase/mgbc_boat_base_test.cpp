@@ -440,7 +440,9 @@ float PitchUnits(const CMgBcBoatBase& boat) {
     EXPECT_NEAR(2.4f * m[10] + m[14], 2.4f, 1e-5f);
     const float bowY = -2.0f * m[9] + m[13];
     const float units = std::atan2(std::fabs(m[6]), m[5]) / kAngleToRadians;
-    if (units > 0.5f) EXPECT_GT(bowY, 0.0f) << "a swell lifts the bow (the -z end)";
+    if (units > 0.5f) {
+        EXPECT_GT(bowY, 0.0f) << "a swell lifts the bow (the -z end)";
+    }
     return units;
 }
 

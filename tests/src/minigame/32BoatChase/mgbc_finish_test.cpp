@@ -263,7 +263,9 @@ TEST_P(MgBcUnplayedFinish, TheWonStateTimesOutIntoTheExitAndTheManagerReportsAWi
     Frame();
     ASSERT_TRUE(game->IsWon());
     ASSERT_EQ(game->GetState(), eBcGameWonWait);
-    if (hact != nullptr) EXPECT_FALSE(hact->IsActiveOrReserved()) << "the request was refused";
+    if (hact != nullptr) {
+        EXPECT_FALSE(hact->IsActiveOrReserved()) << "the request was refused";
+    }
 
     for (int i = 1; i < kBcUnplayedFinishFrames; ++i) {
         Frame();
