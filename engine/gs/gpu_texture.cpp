@@ -520,7 +520,9 @@ void cgs_gpu_texture::upload(gpu::context* ctx, uint32_t code, const void* data)
             }
     };
     if (mips == 1) {
-        // One level: the one-subresource path, kept inside the texture.
+        // One level: the one-subresource path, kept inside the texture. An index past the array (the
+        // whole-texture code among them) writes every slice from the data start, as it does with a chain.
+        if (index >= count) return chains(0, slices);
         const uint32_t slice = per == 6 ? std::min(face, 5u) + 6 * index : index;
         if (slice < slices) one(0, slice);
         return;
@@ -534,15 +536,21 @@ void cgs_gpu_texture::upload(gpu::context* ctx, uint32_t code, const void* data)
     chains(0, slices);
 }
 
+uint32_t cgs_gpu_texture::subresource(uint32_t code) const {
+    const uint32_t slice = slice_of(this, code), level = code & 0xFF;
+    const uint32_t mips = std::max(mip_count(), 1u);
+    if (level >= mips || slice >= slice_count()) return kGsNoSubresource;
+    return level + mips * slice;
+}
+
 void* cgs_gpu_texture::map(gpu::context* ctx, uint32_t code, uint32_t map_type, uint32_t* row, uint32_t* depth_pitch) {
     if (row != nullptr) *row = 0;
     if (depth_pitch != nullptr) *depth_pitch = 0;
     if (resource == nullptr || ctx == nullptr) return nullptr;
-    const uint32_t slice = slice_of(this, code), level = code & 0xFF;
-    const uint32_t mips = std::max(mip_count(), 1u);
-    if (level >= mips || slice >= slice_count()) return nullptr;
+    const uint32_t sub = subresource(code);
+    if (sub == kGsNoSubresource) return nullptr;
     gpu::mapped_subresource m;
-    if (gpu::failed(ctx->map(resource, level + mips * slice, gpu::map_type(map_type & 7), 0, &m))) return nullptr;
+    if (gpu::failed(ctx->map(resource, sub, gpu::map_type(map_type & 7), 0, &m))) return nullptr;
     if (row != nullptr) *row = m.row_pitch;
     if (depth_pitch != nullptr) *depth_pitch = m.depth_pitch;
     return m.data;
@@ -550,42 +558,8 @@ void* cgs_gpu_texture::map(gpu::context* ctx, uint32_t code, uint32_t map_type, 
 
 void cgs_gpu_texture_destroy(cgs_gpu_texture* r) { cgs_gpu_texture::release_objects(r); }
 
-void* cgs_gpu_texture_map(cgs_gpu_texture* r, gpu::context* ctx, uint32_t sub, uint32_t mode, uint32_t* row_pitch,
-                          uint32_t* depth_pitch) {
-    if (r->resource == nullptr || ctx == nullptr) return nullptr;
-    gpu::mapped_subresource m;
-    if (gpu::failed(ctx->map(r->resource, sub, gpu::map_type(mode), 0, &m))) return nullptr;
-    if (row_pitch != nullptr) *row_pitch = m.row_pitch;
-    if (depth_pitch != nullptr) *depth_pitch = m.depth_pitch;
-    return m.data;
-}
-
 void cgs_gpu_texture_unmap(cgs_gpu_texture* r, gpu::context* ctx, uint32_t sub) {
     if (r->resource != nullptr && ctx != nullptr) ctx->unmap(r->resource, sub);
-}
-
-void cgs_gpu_texture_update(cgs_gpu_texture* r, gpu::context* ctx, int32_t sub, const void* data) {
-    if (r->resource == nullptr || ctx == nullptr || data == nullptr) return;
-    const uint32_t w0 = r->width(), h0 = r->dimension() == 1 ? 1 : r->height();
-    const auto* p = static_cast<const uint8_t*>(data);
-    uint32_t index = 0;
-    for (uint32_t s = 0; s < r->slice_count(); ++s) {
-        uint32_t w = w0, h = h0, d = std::max(r->depth, 1u);
-        for (uint32_t l = 0; l < r->mip_count(); ++l, ++index) {
-            const uint32_t rows = gs_format_is_block_compressed(r->format) ? std::max((h + 3) / 4, 1u) : h;
-            // One depth slice of the level; a volume's level holds d of them, packed one after the other.
-            const size_t slice = cgs_format_level_size(r->format, w, h);
-            if (sub < 0 || uint32_t(sub) == index) {
-                const auto pitch = static_cast<uint32_t>(slice / rows);
-                ctx->update_subresource(r->resource, index, nullptr, sub < 0 ? p : data, pitch, uint32_t(slice));
-                if (sub >= 0) return;
-            }
-            p += slice * d;
-            w = std::max(w / 2, 1u);
-            h = std::max(h / 2, 1u);
-            d = std::max(d / 2, 1u);
-        }
-    }
 }
 
 // ---- shapes

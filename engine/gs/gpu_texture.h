@@ -94,6 +94,9 @@ struct cgs_gpu_texture {
     // one subresource; every level of one slice when the level is past the chain (or of all six faces of
     // a cube when the face is above 5); every slice and level when the index is past the array.
     void upload(plat::gpu::context* context, uint32_t code, const void* data);
+    // The Direct3D subresource number (level + mip count x slice) of a code, or kGsNoSubresource when its
+    // level is past the chain or its slice past the texture.
+    uint32_t subresource(uint32_t code) const;
     // Maps the subresource of a code; null with both pitches 0 when it cannot.
     void* map(plat::gpu::context* context, uint32_t code, uint32_t map_type, uint32_t* row_pitch,
               uint32_t* depth_pitch);
@@ -102,6 +105,7 @@ struct cgs_gpu_texture {
 };
 
 constexpr uint32_t kGsWholeTexture = 0xFFFFFFFFu;  // the subresource code of a whole-texture view
+constexpr uint32_t kGsNoSubresource = 0xFFFFFFFFu;  // a code that addresses no subresource
 
 // The worker of every shape: flags carries the dimension bits; with per_level_views each level gets a
 // view of its own. An HRESULT; the record must be cleared beforehand and holds nothing after a failure.
@@ -201,13 +205,8 @@ csl_buffer* gs_build_rgba8_mip_chain(uint32_t* levels, const uint8_t* pixels, ui
 // bind flags in bits 8-15 of flags (render target 0x20, unordered access 0x80; none for staging usage).
 bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips, gs_format format, uint32_t flags);
 
-// The texture objects' access by Direct3D subresource number (level + mip count x slice); -1 updates
-// every subresource from packed data.
 void cgs_gpu_texture_destroy(cgs_gpu_texture* record);
-void* cgs_gpu_texture_map(cgs_gpu_texture* record, plat::gpu::context* context, uint32_t subresource,
-                          uint32_t map_mode, uint32_t* row_pitch, uint32_t* depth_pitch);
+// Ends a map, by Direct3D subresource number (level + mip count x slice).
 void cgs_gpu_texture_unmap(cgs_gpu_texture* record, plat::gpu::context* context, uint32_t subresource);
-void cgs_gpu_texture_update(cgs_gpu_texture* record, plat::gpu::context* context, int32_t subresource,
-                            const void* data);
 
 }  // namespace vqd

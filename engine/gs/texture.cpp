@@ -617,11 +617,10 @@ void* cgs_texture_map(cgs_texture_map_record* out, uint32_t id, uint32_t mode, u
     cgs_texture* t = lookup(id);
     if (t == nullptr || t->gpu == nullptr) return nullptr;
     spin_lock_recursive(&t->lock);
-    const uint32_t level = code & 0xFF, array = (code >> 8) & 0xFFFF, face = code >> 24;
-    const uint32_t slice = (t->type() & 7) == 3 ? array * 6 + face : array;
-    const uint32_t sub = slice * t->gpu->mip_count() + level;
+    const uint32_t level = code & 0xFF;
     uint32_t row = 0, depth = 0;
-    void* p = cgs_gpu_texture_map(t->gpu, immediate_context(), sub, mode, &row, &depth);
+    // The record refuses a code whose level is past the chain or whose slice is past the texture.
+    void* p = t->gpu->map(immediate_context(), code, mode, &row, &depth);
     if (p == nullptr) {
         spin_unlock_recursive(&t->lock);
         return nullptr;
@@ -640,9 +639,10 @@ void cgs_texture_unmap(uint32_t id, uint32_t code) {
     if (g_gs_context == nullptr) return;
     cgs_texture* t = lookup(id);
     if (t == nullptr || t->gpu == nullptr) return;
-    const uint32_t level = code & 0xFF, array = (code >> 8) & 0xFFFF, face = code >> 24;
-    const uint32_t slice = (t->type() & 7) == 3 ? array * 6 + face : array;
-    cgs_gpu_texture_unmap(t->gpu, immediate_context(), slice * t->gpu->mip_count() + level);
+    // A code that addresses no subresource was never mapped (its map was refused and left the lock free).
+    const uint32_t sub = t->gpu->subresource(code);
+    if (sub == kGsNoSubresource) return;
+    cgs_gpu_texture_unmap(t->gpu, immediate_context(), sub);
     spin_unlock_recursive(&t->lock);
     if (g_gs_context->device_context != nullptr) g_gs_context->device_context->refresh();
 }
@@ -652,16 +652,16 @@ void cgs_texture_update(uint32_t id, const void* data) {
     cgs_texture* t = lookup(id);
     if (t == nullptr || t->gpu == nullptr) return;
     spin_lock_recursive(&t->lock);
-    cgs_gpu_texture_update(t->gpu, immediate_context(), -1, data);
+    t->gpu->upload(immediate_context(), kGsWholeTexture, data);
     spin_unlock_recursive(&t->lock);
 }
 
-void cgs_texture_update_subresource(uint32_t id, uint32_t sub, const void* data) {
+void cgs_texture_update_subresource(uint32_t id, uint32_t code, const void* data) {
     if (g_gs_context == nullptr) return;
     cgs_texture* t = lookup(id);
     if (t == nullptr || t->gpu == nullptr) return;
     spin_lock_recursive(&t->lock);
-    cgs_gpu_texture_update(t->gpu, immediate_context(), int32_t(sub), data);
+    t->gpu->upload(immediate_context(), code, data);
     spin_unlock_recursive(&t->lock);
 }
 

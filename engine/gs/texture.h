@@ -164,7 +164,8 @@ uint32_t cgs_texture_cpu_size(const cgs_texture* texture);
 void* cgs_texture_map(cgs_texture_map_record* out, uint32_t id, uint32_t map_mode, uint32_t subresource_code);
 void cgs_texture_unmap(uint32_t id, uint32_t subresource_code);
 void cgs_texture_update(uint32_t id, const void* data);
-void cgs_texture_update_subresource(uint32_t id, uint32_t subresource, const void* data);
+// Writes the part of the texture a subresource code addresses (as cgs_gpu_texture::upload).
+void cgs_texture_update_subresource(uint32_t id, uint32_t subresource_code, const void* data);
 
 gs_image_kind cgs_image_kind(const void* data, size_t size);
 uint32_t cgs_texture_vqde_value(const cgs_dds_image* image);

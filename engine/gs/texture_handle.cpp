@@ -224,14 +224,17 @@ void gs_texture_unlock_level(int32_t id, uint32_t level) {
 int32_t gs_execute_tex_update(cgs_device_context* dc, cpacket* packet) {
     auto* u = reinterpret_cast<cpacket_cmd_tex_update*>(packet);
     cgs_texture* t = g_gs_context != nullptr ? cgs_texture_get(u->handle) : nullptr;
-    if (t == nullptr || t->gpu == nullptr || dc->immediate == nullptr || u->level > 15) return 0;
+    // One level of slice 0 is written; a level past the chain names nothing (the record would take it
+    // for every level, more than the frame holds for one).
+    if (t == nullptr || t->gpu == nullptr || dc->immediate == nullptr || u->level >= std::max(t->gpu->mip_count(), 1u))
+        return 0;
     const uint32_t w = std::max(t->width() >> u->level, 1u), h = std::max(t->height() >> u->level, 1u);
     // A volume's level is read whole: every depth slice of it must lie in the frame's data.
     const uint32_t d = std::max(std::max(t->gpu->depth, 1u) >> u->level, 1u);
     const uint8_t* data = gs_frame_span(u->data_offset, cgs_format_level_size(t->format, w, h) * d);
     if (data == nullptr) return -1;
     spin_lock_recursive(&t->lock);
-    cgs_gpu_texture_update(t->gpu, dc->immediate, static_cast<int32_t>(u->level), data);
+    t->gpu->upload(dc->immediate, u->level, data);
     spin_unlock_recursive(&t->lock);
     return 0;
 }

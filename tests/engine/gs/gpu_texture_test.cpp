@@ -310,7 +310,7 @@ TEST_F(GpuTextureRecord, AVolumeUpdateTakesEachLevelWithAllItsSlices) {
     ASSERT_EQ(t.mip_count(), 3u);
     std::vector<uint32_t> all(64 + 8 + 1);
     for (size_t i = 0; i < all.size(); ++i) all[i] = uint32_t(i);
-    vqd::cgs_gpu_texture_update(&t, vqd::g_gs_context->swap_chain.immediate, -1, all.data());
+    t.upload(vqd::g_gs_context->swap_chain.immediate, vqd::kGsWholeTexture, all.data());
     EXPECT_EQ(read_texel(&t, 0, 1, 0), 1u);
     EXPECT_EQ(read_texel(&t, 1, 0, 0), 64u) << "level 1 starts after the 4 slices of level 0";
     EXPECT_EQ(read_texel(&t, 2, 0, 0), 72u);

@@ -797,6 +797,43 @@ TEST_F(TargetState, TextureSamplerWordsAndLevelLocks) {
     vqd::gs_release_texture(id);
 }
 
+// A level upload writes that level of slice 0; a level past the chain names nothing, not a level of the
+// next slice.
+TEST_F(TargetState, LevelUploadsOfAnArrayKeepToSliceZeroAndRefuseALevelPastTheChain) {
+    const uint32_t handle = vqd::cgs_texture_create(10, 4, 4, 2, 3, vqd::kFormatR8G8B8A8, 0x820,
+                                                    vqd::cgs_texture_unique_key(), 0, nullptr, nullptr);
+    const uint32_t staging = vqd::cgs_texture_create(10, 4, 4, 2, 3, vqd::kFormatR8G8B8A8,
+                                                     vqd::kTextureUsageStaging, vqd::cgs_texture_unique_key(), 0,
+                                                     nullptr, nullptr);
+    ASSERT_NE(handle, 0u);
+    ASSERT_NE(staging, 0u);
+    const int32_t id = int32_t(handle) - 1;
+    struct upload {
+        uint32_t level, value;
+    };
+    for (const upload u : {upload{1, 9}, upload{3, 0xAB}}) {
+        vqd::cgs_texture_map_record out{};
+        auto* p = static_cast<uint32_t*>(vqd::gs_texture_lock_level(&out, id, u.level));
+        ASSERT_NE(p, nullptr) << u.level;
+        for (uint32_t i = 0; i < out.width * out.height; ++i) p[i] = u.value;
+        vqd::gs_texture_unlock_level(id, u.level);
+    }
+    vqd::gs_flush_immediate(1);
+    g_gs_context->swap_chain.immediate->copy_resource(vqd::cgs_texture_get_gpu(staging)->resource,
+                                                      vqd::cgs_texture_get_gpu(handle)->resource);
+    struct texel {
+        uint32_t code, want;
+    };
+    for (const texel t : {texel{1, 9}, texel{0, 0}, texel{2, 0}, texel{1u << 8, 0}}) {
+        auto* p = static_cast<const uint32_t*>(vqd::cgs_texture_map(nullptr, staging, 1, t.code));
+        ASSERT_NE(p, nullptr) << std::hex << t.code;
+        EXPECT_EQ(p[0], t.want) << std::hex << t.code;
+        vqd::cgs_texture_unmap(staging, t.code);
+    }
+    vqd::cgs_texture_release(staging);
+    vqd::cgs_texture_release(handle);
+}
+
 TEST_F(TargetState, ClearsResolvesAndRestoresRecordTheirFieldsAndSendTheFullStateAfter) {
     const int32_t target = vqd::gs_create_render_texture(64, 32, nullptr, 0, 1, "resolve");
     ASSERT_GE(target, 0);

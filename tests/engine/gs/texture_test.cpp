@@ -356,6 +356,84 @@ TEST_F(Texture, MapUpdateAndSizes) {
     vqd::cgs_texture_release(id);
 }
 
+// A 2-D array texture object of 2 slices, side x side, RGBA8.
+uint32_t make_array(uint32_t side, uint32_t mips, uint32_t usage) {
+    return vqd::cgs_texture_create(10, side, side, 2, mips, vqd::kFormatR8G8B8A8, usage,
+                                   vqd::cgs_texture_unique_key(), 0, nullptr, nullptr);
+}
+
+void copy_contents(uint32_t to, uint32_t from) {
+    vqd::g_gs_context->swap_chain.immediate->copy_resource(vqd::cgs_texture_get_gpu(to)->resource,
+                                                           vqd::cgs_texture_get_gpu(from)->resource);
+}
+
+// The texture object's map and updates address a level and slice by code; a level past the chain or a
+// slice past the array names nothing (it must not reach a subresource of the next slice).
+TEST_F(Texture, MapAndUpdateAddressLevelsAndSlicesByCode) {
+    // A 2-D array of 2 slices, 4 x 4 with 3 levels, values 0, 1, 2 ... packed slice by slice.
+    constexpr uint32_t kChain = 16 + 4 + 1;
+    std::vector<uint32_t> all(kChain * 2);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint32_t(i);
+    // Updates go to a default-usage texture, whose contents are then copied into a staging one to be mapped.
+    const uint32_t target = make_array(4, 3, 0x820), id = make_array(4, 3, vqd::kTextureUsageStaging);
+    ASSERT_NE(target, 0u);
+    ASSERT_NE(id, 0u);
+    vqd::cgs_texture_update(target, all.data());
+    const uint32_t seven[4] = {7, 7, 7, 7};
+    vqd::cgs_texture_update_subresource(target, 1 | 1u << 8, seven);  // slice 1, level 1 alone
+    copy_contents(id, target);
+    struct row {
+        uint32_t code;
+        bool mapped;
+        uint32_t first, width;  // first texel and level width when mapped
+    };
+    constexpr row kRows[] = {
+        {0, true, 0, 4},
+        {2, true, 20, 1},
+        {1u << 8, true, kChain, 4},
+        {1 | 1u << 8, true, 7, 2},
+        {2 | 1u << 8, true, kChain + 20, 1},
+        {3, false, 0, 0},          // level past the chain of slice 0 (not level 0 of slice 1)
+        {4 | 1u << 8, false, 0, 0},
+        {2u << 8, false, 0, 0},    // no slice 2
+    };
+    for (const row& r : kRows) {
+        vqd::cgs_texture_map_record rec{};
+        auto* p = static_cast<const uint32_t*>(vqd::cgs_texture_map(&rec, id, 1, r.code));
+        EXPECT_EQ(p != nullptr, r.mapped) << std::hex << r.code;
+        if (p == nullptr) {
+            EXPECT_EQ(vqd::cgs_texture_get(id)->lock, 0u) << std::hex << r.code;
+            vqd::cgs_texture_unmap(id, r.code);  // nothing was mapped: the lock stays free
+            EXPECT_EQ(vqd::cgs_texture_get(id)->lock, 0u) << std::hex << r.code;
+            continue;
+        }
+        EXPECT_EQ(p[0], r.first) << std::hex << r.code;
+        EXPECT_EQ(rec.width, r.width) << std::hex << r.code;
+        vqd::cgs_texture_unmap(id, r.code);
+        EXPECT_EQ(vqd::cgs_texture_get(id)->lock, 0u) << std::hex << r.code;
+    }
+    vqd::cgs_texture_release(id);
+    vqd::cgs_texture_release(target);
+}
+
+// A whole update of a one-level array writes every slice.
+TEST_F(Texture, AWholeUpdateOfAOneLevelArrayWritesEverySlice) {
+    const uint32_t px[2] = {5, 6};
+    const uint32_t target = make_array(1, 1, 0x820), id = make_array(1, 1, vqd::kTextureUsageStaging);
+    ASSERT_NE(target, 0u);
+    ASSERT_NE(id, 0u);
+    vqd::cgs_texture_update(target, px);
+    copy_contents(id, target);
+    for (uint32_t slice = 0; slice < 2; ++slice) {
+        auto* p = static_cast<const uint32_t*>(vqd::cgs_texture_map(nullptr, id, 1, slice << 8));
+        ASSERT_NE(p, nullptr) << slice;
+        EXPECT_EQ(p[0], px[slice]) << slice;
+        vqd::cgs_texture_unmap(id, slice << 8);
+    }
+    vqd::cgs_texture_release(id);
+    vqd::cgs_texture_release(target);
+}
+
 TEST_F(Texture, CreatesAndReleasesFromManyThreads) {
     static const uint8_t px[4] = {9, 9, 9, 9};
     std::vector<std::thread> threads;
