@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/gs/gpu_texture.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/texture.h"
+#include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/pvr_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -390,6 +395,95 @@ TEST_F(BitmapImageFile, LoadsFromAFile) {
     image->release();
     EXPECT_EQ(vqd::cgs_bmp_image_load(dir.file("none.bmp").c_str(), 0, nullptr), nullptr);
     EXPECT_EQ(vqd::cgs_pic_image_load(path.c_str(), 0, nullptr), nullptr);  // not a PIC
+}
+
+// Level 0 of a 32-bit texture, rows packed, read through a staging copy.
+std::vector<uint8_t> level0_bytes(uint32_t id) {
+    std::vector<uint8_t> out;
+    vqd::cgs_gpu_texture* gpu = vqd::cgs_texture_get_gpu(id);
+    if (gpu == nullptr) return out;
+    plat::gpu::texture2d_desc d;
+    static_cast<plat::gpu::texture2d*>(gpu->resource)->get_desc(&d);
+    d.usage = plat::gpu::usage::staging;
+    d.bind_flags = 0;
+    d.cpu_access_flags = plat::gpu::cpu_access::read;
+    plat::gpu::texture2d* staging = nullptr;
+    if (vqd::g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &staging) < 0) return out;
+    plat::gpu::context* ctx = vqd::g_gs_context->swap_chain.immediate;
+    ctx->copy_resource(staging, gpu->resource);
+    plat::gpu::mapped_subresource m;
+    if (ctx->map(staging, 0, plat::gpu::map_type::read, 0, &m) >= 0) {
+        for (uint32_t y = 0; y < d.height; ++y) {
+            const auto* row = static_cast<const uint8_t*>(m.data) + size_t(y) * m.row_pitch;
+            out.insert(out.end(), row, row + size_t(d.width) * 4);
+        }
+        ctx->unmap(staging, 0);
+    }
+    staging->release();
+    return out;
+}
+
+// PVR pictures in the twiddled and vector-quantised layouts become textures of the stored picture, its rows
+// turned upside down (16-bit texels). Red-only RGB565 texels carry each texel's number.
+TEST_F(BitmapImageFile, PvrTwiddledAndQuantisedLayoutsBecomeTextures) {
+    struct layout {
+        uint8_t data_format;
+        uint32_t w, h;
+        uint32_t book;  // code-book entries written (0: twiddled texels)
+    };
+    constexpr layout kLayouts[] = {
+        {1, 4, 4, 0},     {13, 8, 2, 0},    {13, 2, 8, 0},     {13, 4, 4, 0},
+        {3, 4, 4, 256},   {4, 8, 8, 256},   {16, 4, 4, 16},    {16, 8, 8, 16},  // a width below 16 takes 16
+        {17, 32, 32, 32}, {17, 64, 64, 128}, {16, 512, 8, 256},                 // 64 takes 128; above 256, 256
+    };
+    for (const layout& l : kLayouts) {
+        // The stored picture's texel values (5-bit red), row 0 first.
+        std::vector<uint32_t> value(size_t(l.w) * l.h);
+        std::vector<uint8_t> data;
+        if (l.book == 0) {
+            for (size_t n = 0; n < value.size(); ++n) value[n] = uint32_t(n % 31) + 1;
+            std::vector<uint16_t> texels;
+            for (uint32_t v : value) texels.push_back(uint16_t(v << 11));
+            data = zelk_test::pvr_twiddled(l.w, l.h, texels);
+        } else {
+            // Six entries, entry e holding 4e + 1 .. 4e + 4 in its block order; blocks name them in turn.
+            std::vector<std::array<uint16_t, 4>> entries;
+            for (uint32_t e = 0; e < 6; ++e)
+                entries.push_back({uint16_t((4 * e + 1) << 11), uint16_t((4 * e + 2) << 11),
+                                   uint16_t((4 * e + 3) << 11), uint16_t((4 * e + 4) << 11)});
+            const uint32_t side = l.w / 2;
+            std::vector<uint8_t> index(size_t(side) * side);
+            for (uint32_t by = 0; by < side; ++by)
+                for (uint32_t bx = 0; bx < side; ++bx) index[size_t(by) * side + bx] = uint8_t((by * 5 + bx) % 6);
+            data = zelk_test::pvr_quantised(l.book, entries, side, index);
+            constexpr uint32_t kOrder[2][2] = {{0, 2}, {1, 3}};  // [row in block][column in block]
+            for (uint32_t j = 0; j < l.h; ++j)
+                for (uint32_t x = 0; x < l.w; ++x)
+                    value[size_t(j) * l.w + x] = 4 * index[size_t(j / 2) * side + x / 2] + kOrder[j % 2][x % 2] + 1;
+        }
+        zelk_test::pvr_header h;
+        h.pixel_format = 1;
+        h.data_format = l.data_format;
+        h.width = uint16_t(l.w), h.height = uint16_t(l.h);
+        h.gbix = l.data_format == 13;
+        const std::vector<uint8_t> file = zelk_test::pvr_file(h, data);
+        const uint32_t id =
+            vqd::cgs_texture_create_from_memory(vqd::gs_make_name_key("pvr"), file.data(), file.size(), 0);
+        ASSERT_NE(id, 0u) << int(l.data_format) << " " << l.w << "x" << l.h;
+        const std::vector<uint8_t> px = level0_bytes(id);
+        ASSERT_EQ(px.size(), value.size() * 4);
+        uint32_t wrong = 0;
+        for (uint32_t y = 0; y < l.h; ++y)
+            for (uint32_t x = 0; x < l.w; ++x) {
+                const uint32_t v = value[size_t(l.h - 1 - y) * l.w + x];
+                const uint8_t* p = &px[(size_t(y) * l.w + x) * 4];
+                const bool ok = p[0] == uint8_t(v << 3 | (v & 7)) && p[1] == 0 && p[2] == 0 && p[3] == 255;
+                if (!ok && wrong++ == 0)
+                    ADD_FAILURE() << int(l.data_format) << " " << l.w << "x" << l.h << " at " << x << "," << y
+                                  << ": red " << int(p[0]) << ", want value " << v;
+            }
+        vqd::cgs_texture_release(id);
+    }
 }
 
 }  // namespace
