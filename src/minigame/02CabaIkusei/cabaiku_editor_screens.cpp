@@ -506,7 +506,7 @@ void CCabaikuEdit::UpdatePresets() {
     }
     // Name entry once the prompt has gone; its result arrives when the window has closed.
     if ((m_flags & kPresetNameRequested) != 0 && m_cse->IsPromptClosed()) {
-        char fallback[64];
+        char fallback[sizeof m_textResult];
         DefaultPresetName(slot, fallback, sizeof fallback);
         const char* current = CabaikuPresetName(slot);
         // The entry starts from the buffer's text: the current name, or the default one for an unnamed slot.
