@@ -125,13 +125,26 @@ TEST_F(CuePlayTest, PositionalReplayWaitsForTheRestartGuard) {
 
 TEST_F(CuePlayTest, PositionalPlaysWaitWhileADevicePopupIsUp) {
     StartActions();
-    CActionBase* popup = PushMenuAction(245, nullptr, 0);
-    ASSERT_NE(popup, nullptr);
+    // The output-device popups hold positional sounds back; a system-message popup does not.
+    const struct {
+        int32_t popupId;
+        int32_t played;
+    } cases[] = {{kCommonPopupId, 1}, {245, 0}, {246, 0}};
     const float at[4] = {1, 0, 0, 0};
-    EXPECT_EQ(snd_cue::PlayAtPosition(Cue(kSheet, 1), at, nullptr, 0, 18), 0);
-    EXPECT_EQ(snd_cue::Play(Cue(kSheet, 1), nullptr, 0, 18), 1);
-    popup->DestroyNow();
-    EXPECT_EQ(snd_cue::PlayAtPosition(Cue(kSheet, 2), at, nullptr, 0, 18), 1);
+    uint32_t cue = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.popupId);
+        CActionBase* popup = PushMenuAction(c.popupId, nullptr, 0);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(GetActionById(c.popupId), popup);
+        snd_cue::Emitter e = {{1.0f, 0, 0, 0}, {}, 0, 0, 0, 0, 0};
+        EXPECT_EQ(snd_cue::PlayAtPosition(Cue(kSheet, cue++), at, nullptr, 0, 18), c.played);
+        EXPECT_EQ(snd_cue::PlayWithEmitter(Cue(kSheet, cue++), &e, nullptr, 0, 18), c.played);
+        EXPECT_EQ(snd_cue::Play(Cue(kSheet, cue++), nullptr, 0, 18), 1);  // plain plays are not held back
+        popup->DestroyNow();
+        ASSERT_EQ(GetActionById(c.popupId), nullptr);
+        EXPECT_EQ(snd_cue::PlayAtPosition(Cue(kSheet, cue++), at, nullptr, 0, 18), 1);
+    }
 }
 
 TEST_F(CuePlayTest, DopplerRaisesThePitchOfAnApproachingEmitter) {
