@@ -211,6 +211,11 @@ TEST_F(CuePlayTest, OutputVolumeIsTheProductOfTheFactorsOnce) {
     EXPECT_FLOAT_EQ(PlayerOf(h).volume, expected);
     snd_cue::ApplySeVolumeToAll();
     EXPECT_FLOAT_EQ(PlayerOf(h).volume, expected);
+    // A changed setting reaches playing sounds at once and leaves the voice's own volume as set.
+    snd_cue::Core().volumes.se = 0.25f;
+    snd_cue::ApplySeVolumeToAll();
+    EXPECT_FLOAT_EQ(PlayerOf(h).volume, expected / 2.0f);
+    EXPECT_FLOAT_EQ(VoiceOf(h)->m_volume, 0.5f);
     // Without the system-sound manager every play is automatic, and category 18 is silent.
     manager_->DestroyAll();
     uint32_t silent = 0;
