@@ -1174,20 +1174,25 @@ void heap_flush_thread_cache() {
 
 uint32_t heap_push_category(int32_t category, int32_t sub_heap) {
     const bool valid = game_heap_impl::valid_pair(category, sub_heap);
+    bool full = false;
     {
         game_heap_impl::heap_guard guard;
         heap_category_stack& s = g_heap_category_stack;
-        if (valid && s.top + 1 < kHeapCategoryStackSize) {
-            game_heap_impl::make_current(static_cast<uint32_t>(category), static_cast<uint32_t>(sub_heap));
+        full = s.top + 1 >= kHeapCategoryStackSize;
+        if (!full) {
+            // A bad pair keeps the current pair, pushed again so that the caller's pop still pairs.
+            const uint32_t c = valid ? static_cast<uint32_t>(category) : s.entries[s.top][0];
+            const uint32_t i = valid ? static_cast<uint32_t>(sub_heap) : s.entries[s.top][1];
+            game_heap_impl::make_current(c, i);
             ++s.top;
-            s.entries[s.top][0] = static_cast<uint32_t>(category);
-            s.entries[s.top][1] = static_cast<uint32_t>(sub_heap);
-            return 0;
+            s.entries[s.top][0] = c;
+            s.entries[s.top][1] = i;
+            if (valid) return 0;
         }
     }
     debug_print("heap_push_category(%d, %d) refused: %s\n", category, sub_heap,
-                valid ? "category stack full" : "no such category");
-    return kHeapFail;
+                full ? "category stack full" : "no such category");
+    return full ? kHeapFail : kHeapPairKept;
 }
 
 uint32_t heap_pop_category() {

@@ -18,6 +18,7 @@ constexpr uint64_t kHeapGraphicsArea = 0x20000000;  // the first 512 MiB of a se
 constexpr uint32_t kHeapRegionSlack = 512;           // taken beyond each category's size
 constexpr uint32_t kHeapInUse = 0x80000000u;         // bit 31 of a block's size word
 constexpr uint32_t kHeapFail = 0x80004005;
+constexpr uint32_t kHeapPairKept = 1;  // a push of a bad pair: the current pair went on in its place
 constexpr uint32_t kHeapKeptMark = 0x4B455054;         // "KEPT"
 
 // The 64-byte header at the start of every block.
@@ -159,7 +160,9 @@ void* heap_alloc_aligned_tagged(size_t size, size_t alignment, const char* file,
 void* heap_alloc_tagged_alt(size_t size, const char* file, int line);
 void* heap_alloc_aligned_tagged_alt(size_t size, size_t alignment, const char* file, int line);
 
-// ---- categories; push and pop return 0, or kHeapFail when refused (stack bounds, bad pair)
+// ---- categories; push and pop return 0, or kHeapFail when refused by the stack's bounds (nothing was
+// pushed, so no pop pairs with it). A bad pair gives kHeapPairKept: the current pair is pushed again in
+// its place, and the pop that pairs with it leaves the outer scope's pair in force.
 uint32_t heap_push_category(int32_t category, int32_t sub_heap);
 uint32_t heap_pop_category();
 int32_t heap_current_category();

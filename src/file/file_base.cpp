@@ -74,8 +74,8 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
     } else if (loadNow == 1) {
         if (files == nullptr) return;
         int32_t got = 0;
-        // A refused push leaves the caller's category current, and then it is not popped either.
-        const bool pushed = vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0) == 0;
+        // A bad category pushes the current one in its place; only a full stack pushes nothing.
+        const bool pushed = vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0) != vqd::kHeapFail;
         if (callerMode) {
             externalBuffer = true;
             buffer = callerBuffer;
@@ -89,8 +89,8 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
         size = got > 0 ? static_cast<uint32_t>(got) : 0;
         return;
     } else if (files != nullptr) {
-        // A refused push leaves the caller's category current, and then it is not popped either.
-        const bool pushed = vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0) == 0;
+        // A bad category pushes the current one in its place; only a full stack pushes nothing.
+        const bool pushed = vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0) != vqd::kHeapFail;
         if (callerMode) {
             externalBuffer = true;
             buffer = callerBuffer;

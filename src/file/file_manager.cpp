@@ -95,7 +95,7 @@ bool NeverFits(uint32_t category, uint64_t size) {
 // Allocates under the category with the allocation flag on the boolean stack; null when there is no
 // room now.
 void* AllocateUnder(uint32_t category, bool allocFlag, uint32_t size, int line) {
-    const bool pushed = vqd::heap_push_category(static_cast<int32_t>(category), 0) == 0;
+    const bool pushed = vqd::heap_push_category(static_cast<int32_t>(category), 0) != vqd::kHeapFail;
     vqd::bool_stack_push(allocFlag ? 1 : 0);
     void* block = nullptr;
     if (!vqd::heap_is_initialised() || vqd::heap_can_allocate(size) != 0)

@@ -406,13 +406,18 @@ TEST_F(GameHeap, ASubHeapTooLargeForItsMainHeapStaysAbsent) {
 
 TEST_F(GameHeap, CategoryStackRefusesOverflowUnderflowAndUnknownPairs) {
     EXPECT_EQ(vqd::heap_pop_category(), vqd::kHeapFail);
-    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapFail);
-    EXPECT_EQ(vqd::heap_push_category(2, 5), vqd::kHeapFail);
-    EXPECT_EQ(vqd::heap_push_category(-1, 0), vqd::kHeapFail);
+    constexpr int32_t kBadPairs[][2] = {{15, 0}, {2, 5}, {-1, 0}};
+    for (const auto& pair : kBadPairs) {
+        EXPECT_EQ(vqd::heap_push_category(pair[0], pair[1]), vqd::kHeapPairKept);
+        EXPECT_EQ(vqd::heap_pop_category(), 0u);  // the pair it kept in its place
+    }
     int pushed = 0;
     while (vqd::heap_push_category(pushed % 2 ? 2 : 8, 0) == 0) ++pushed;
     EXPECT_EQ(pushed, 254);  // entries 2 to 255
     EXPECT_EQ(vqd::heap_current_category(), 2);
+    EXPECT_EQ(vqd::heap_push_category(8, 0), vqd::kHeapFail);  // full: nothing is pushed
+    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapFail);
+    EXPECT_EQ(vqd::g_heap_category_stack.top, 255u);
     EXPECT_EQ(vqd::heap_pop_category(), 0u);
     EXPECT_EQ(vqd::heap_current_category(), 8);
     while (vqd::heap_pop_category() == 0) {}
@@ -420,16 +425,42 @@ TEST_F(GameHeap, CategoryStackRefusesOverflowUnderflowAndUnknownPairs) {
     EXPECT_EQ(vqd::heap_current_category(), 0);
 }
 
+// An inner push of a bad pair is refused yet still takes its pop, and that pop gives the outer scope its
+// own pair back.
+struct RefusedPushCase {
+    int32_t category;
+    int32_t sub_heap;
+};
+constexpr RefusedPushCase kRefusedPushes[] = {{15, 0}, {2, 5}, {-1, 0}, {2, -1}};
+
+TEST_F(GameHeap, ARefusedInnerPushLeavesTheOuterCategoryAfterItsPop) {
+    for (const RefusedPushCase& c : kRefusedPushes) {
+        SCOPED_TRACE(testing::Message() << c.category << ", " << c.sub_heap);
+        ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);  // the outer's outer
+        ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);     // the outer scope
+        EXPECT_EQ(vqd::heap_push_category(c.category, c.sub_heap), vqd::kHeapPairKept);
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_STAGE);
+        EXPECT_EQ(vqd::g_game_heap.current, &sub(vqd::eHEAP_CATEGORY_STAGE, 0));
+        EXPECT_EQ(vqd::heap_pop_category(), 0u);  // the inner scope's pop, as every caller writes it
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_STAGE);
+        EXPECT_EQ(vqd::heap_pop_category(), 0u);  // the outer scope ends
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_INSTANCE);
+        EXPECT_EQ(vqd::heap_pop_category(), 0u);
+        EXPECT_EQ(vqd::g_heap_category_stack.top, 1u);
+        EXPECT_EQ(vqd::heap_current_category(), 0);
+    }
+}
+
 // Refusals are reported through the engine's debug output, which a thread can silence.
 TEST_F(GameHeap, CategoryStackRefusalsGoThroughTheEngineDebugOutput) {
     const uint32_t old = vqd::debug_set_thread_flags(vqd::kDebugThreadSilent);
     testing::internal::CaptureStderr();
     EXPECT_EQ(vqd::heap_pop_category(), vqd::kHeapFail);
-    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapFail);
+    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapPairKept);
     const std::string silenced = testing::internal::GetCapturedStderr();
     vqd::debug_set_thread_flags(0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapFail);
+    EXPECT_EQ(vqd::heap_push_category(15, 0), vqd::kHeapPairKept);
     const std::string shown = testing::internal::GetCapturedStderr();
     vqd::debug_set_thread_flags(old);
     EXPECT_EQ(silenced, "");

@@ -175,6 +175,27 @@ TEST_F(FileBaseTest, LoadNowReadsOnTheSpotWithoutARequestOrAHook) {
     EXPECT_EQ(now.hooks + none.hooks + callers.hooks, 0);
 }
 
+// A loader given a category that does not exist reads under the caller's category and gives the caller's
+// category and stack depth back, whether it reads at once or queues its request.
+TEST_F(FileBaseTest, AnUnknownCategoryLeavesTheCallersCategory) {
+    const std::string path = dir.write("u.bin", "under");
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);
+    const uint32_t depth = vqd::g_heap_category_stack.top;
+    for (int32_t loadNow : {1, 0}) {
+        SCOPED_TRACE(loadNow);
+        Probe p(path.c_str(), 16, kFileLoadAlloc, 0, loadNow);
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_STAGE);
+        EXPECT_EQ(vqd::g_heap_category_stack.top, depth);
+        p.WaitLoaded();
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_STAGE);
+        EXPECT_EQ(vqd::g_heap_category_stack.top, depth);
+    }
+    vqd::heap_pop_category();
+    EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_INSTANCE);
+    vqd::heap_pop_category();
+}
+
 TEST_F(FileBaseTest, WaitLoadedKeepsAFailureAFailure) {
     const std::string path = dir.write("w.bin", "waited");
     Probe ok(path.c_str(), 0, kFileLoadAlloc, 0);

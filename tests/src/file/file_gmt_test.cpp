@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/model/gmt_format.h"
 #include "engine/model/motion_object.h"
 #include "tests/src/file/human_fixture.h"
@@ -50,6 +51,24 @@ TEST_F(GmtLoader, BuildsMotionsOnlyFromADeliveredMotionFile) {
     ASSERT_NE(motion, nullptr);
     vqd::cgs_motion_release(motion);
     EXPECT_EQ(CFileGmt::CreateMotionFromBuffer(nullptr, 0, 12), nullptr);
+}
+
+// A motion made under a category that does not exist leaves the caller's category and stack depth as
+// they were.
+TEST_F(GmtLoader, AMotionUnderAnUnknownCategoryLeavesTheCallersCategory) {
+    std::string held = MotionHeader();
+    ASSERT_EQ(vqd::cgs_gmt_link(held.data(), held.size()), 0);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);
+    const uint32_t depth = vqd::g_heap_category_stack.top;
+    vqd::cgs_motion* motion = CFileGmt::CreateMotionFromBuffer(held.data(), held.size(), 16);
+    EXPECT_NE(motion, nullptr);
+    EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_STAGE);
+    EXPECT_EQ(vqd::g_heap_category_stack.top, depth);
+    if (motion != nullptr) vqd::cgs_motion_release(motion);
+    vqd::heap_pop_category();
+    EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_INSTANCE);
+    vqd::heap_pop_category();
 }
 
 }  // namespace gmt_test
