@@ -15,6 +15,7 @@ constexpr uint8_t kVqdNetAnswer = 0xA6;
 constexpr uint8_t kVqdNetLeave = 0xA7;
 constexpr uint8_t kVqdNetHeartbeat = 0xAF;
 constexpr uint32_t kVqdNetLoopback = 0x0100007F;  // 127.0.0.1 in network byte order
+constexpr uint32_t kVqdNetAnyAddress = 0;          // every local interface
 // How long a listening node waits for its peer to connect before it gives up for this round.
 constexpr uint32_t kVqdNetAcceptTimeoutMs = 1000;
 
@@ -30,7 +31,9 @@ struct VqdNetConfig {
     VqdNetAddress own;
     VqdNetAddress others[3];     // the other N - 1 nodes
     uint32_t value;              // stored, not used
-    uint32_t bind_address = kVqdNetLoopback;  // local interface the sockets bind to (network byte order)
+    // Local interface the sockets bind to (network byte order); every interface unless one is named, so
+    // nodes on other machines reach this one. Streams are still taken only from the configured peers.
+    uint32_t bind_address = kVqdNetAnyAddress;
 };
 
 // Told of link changes; supplied by the user of the socket.
@@ -154,7 +157,7 @@ private:
     Peer peers_[kVqdNetMaxNodes]{};
     int32_t max_message_ = 0;
     uint32_t value_ = 0;
-    uint32_t bind_address_ = kVqdNetLoopback;
+    uint32_t bind_address_ = kVqdNetAnyAddress;
     uint8_t started_ = 0;
     uint8_t locked_ = 0;
     uint8_t open_ = 0;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t kHostA = 0x0100007F;  // 127.0.0.1
 constexpr uint32_t kHostB = 0x0200007F;  // 127.0.0.2
+constexpr uint32_t kHostC = 0x0300007F;  // 127.0.0.3: another address of this machine, no node's own
 
 using Clock = std::chrono::steady_clock;
 
@@ -409,6 +410,46 @@ TEST_F(NetSocket, ListenerAcceptsOnlyTheConfiguredPeerAndGivesUpInTime) {
     EXPECT_EQ(node.IsStarted(), 1);
     EXPECT_TRUE(rec.saw("connected 0"));
     EXPECT_TRUE(rec.saw("started"));
+    node.Disconnect();
+    ::close(udp);
+}
+
+// A node left to its default binding is reached at any address of its machine, not just the one it
+// names as its own: the peer's answer datagram and its stream both arrive through 127.0.0.3.
+TEST_F(NetSocket, ADefaultNodeIsReachedOnEveryInterface) {
+    VqdNetConfig config{};
+    config.node_count = 2;
+    config.own = {kHostA, free_port(SOCK_DGRAM), free_tcp_base()};
+    config.others[0] = {kHostB, free_port(SOCK_DGRAM), free_tcp_base()};
+    VqdNetSocket node(config);
+    Recorder rec;
+    node.Initialize(16, 2);
+    node.SetListener(&rec);
+    ASSERT_EQ(node.GetOwnIndex(), 1);
+    ASSERT_EQ(node.Connect(), 0);
+    const int udp = bound_socket(SOCK_DGRAM, kHostB, config.others[0].udp_port);
+    const sockaddr_in node_udp = address(kHostC, config.own.udp_port);
+    const sockaddr_in node_tcp = address(kHostC, config.own.tcp_base_port);  // base + peer index 0
+    std::atomic<bool> taken{false};
+    std::thread peer([&] {
+        const auto until = Clock::now() + std::chrono::milliseconds(kVqdNetAcceptTimeoutMs + 500);
+        while (!taken.load() && Clock::now() < until) {
+            const int fd = bound_socket(SOCK_STREAM, kHostB, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&node_tcp), sizeof(node_tcp)) == 0) {
+                char b;
+                if (!(readable(fd, 300) && ::recv(fd, &b, 1, 0) == 0)) taken.store(true);
+            }
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    ::sendto(udp, &kVqdNetAnswer, 1, 0, reinterpret_cast<const sockaddr*>(&node_udp), sizeof(node_udp));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    node.Update();
+    peer.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(node.IsStarted(), 1);
+    EXPECT_TRUE(rec.saw("connected 0"));
     node.Disconnect();
     ::close(udp);
 }
