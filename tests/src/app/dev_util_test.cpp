@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +165,27 @@ TEST(ArchiveTool, RunsWithAnArgumentVectorAndReturnsTheExitStatus) {
     EXPECT_EQ(RunArchiveTool("a b; echo $HOME", "pack"), 3);
     EXPECT_EQ(temp.read("args.txt"), "a b; echo $HOME|pack.zip\n");
     SetArchiveToolPath("");
+}
+
+// With SIGCHLD ignored the child is reaped by the system and the wait can only fail: the launcher
+// reports -1 instead of waiting for ever.
+TEST(ArchiveTool, AChildReapedElsewhereIsAFailureNotAHang) {
+    zelk_test::TempDir temp;
+    const std::string script = temp.write("tool.sh", "#!/bin/sh\nexit 0\n");
+    chmod(script.c_str(), 0755);
+    SetArchiveToolPath(script);
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGCHLD, &ignore, &old);
+    auto done = std::make_shared<std::promise<int32_t>>();
+    std::future<int32_t> result = done->get_future();
+    std::thread([done] { done->set_value(RunArchiveTool("folder", "pack")); }).detach();
+    const bool finished = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    sigaction(SIGCHLD, &old, nullptr);
+    SetArchiveToolPath("");
+    ASSERT_TRUE(finished) << "the launcher is still waiting";
+    EXPECT_EQ(result.get(), -1);
 }
 
 TEST(ChildWindowStyle, ReadsWithoutCreatingAndFallsBack) {
