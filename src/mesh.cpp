@@ -310,7 +310,8 @@ void CMesh::OnMaterialBegin(const vqd::cgs_model_part* material) {
     const float value = vqd::gs_material_pulse(material);
     if (value == record->cached) return;
     record->cached = value;
-    for (float& c : record->constant) c = value;
+    // The fourth component belongs to the screen effect that switched the record on.
+    for (int i = 0; i < 3; ++i) record->constant[i] = value;
     std::memcpy(state.anim_shader_constant, record->constant, sizeof state.anim_shader_constant);
     state.changed |= vqd::kGsChangedAnimConstant;
 }

@@ -254,13 +254,19 @@ TEST_F(Mesh, ThePulseConstantIsUploadedOnlyWhenItsValueChanges) {
     ASSERT_NE(mesh, nullptr);
     vqd::gs_anim_constant_record record;
     record.active = 1;
+    record.constant[3] = 0.75f;  // set by the screen effect that switched the record on
     vqd::gs_render_state_block& s = vqd::gs_render_state();
     s.anim_record = &record;
     vqd::cgs_model_part* m = &mesh->model->parts[0];
     m->values[0] = 0.25f;
-    mesh->OnMaterialBegin(m);
+    // Material 0's sections drawn with their material set-up, as a callback draw records them.
+    mesh->DrawWithCallback(&MeshSectionDrawMaterial, 0x0002, 2, 1, matrices, 0, 1);
     EXPECT_EQ(record.cached, 0.25f);
-    for (float c : s.anim_shader_constant) EXPECT_EQ(c, 0.25f);
+    const float want[4] = {0.25f, 0.25f, 0.25f, 0.75f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(record.constant[i], want[i]) << i;
+        EXPECT_EQ(s.anim_shader_constant[i], want[i]) << i;
+    }
     EXPECT_NE(s.changed & vqd::kGsChangedAnimConstant, 0u);
     s.changed = 0;
     mesh->OnMaterialBegin(m);
