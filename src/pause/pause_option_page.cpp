@@ -26,6 +26,8 @@ constexpr int32_t kMenuInputContext = 2;
 constexpr int32_t kStreamPausingMissionType = 208;
 constexpr float kTitlePriority = 16384.0f;
 constexpr int32_t kTitleFontSizeLanguage2 = 18;
+// The load screen hangs under the root action, as every opener of it puts it.
+constexpr int32_t kRootActionId = 0;
 
 CActionMenuDecoManager* MenuDeco() {
     return dynamic_cast<CActionMenuDecoManager*>(GetActionById(kMenuDecoManagerActionId));
@@ -53,7 +55,7 @@ bool CPauseOption::IsLoadDisabled() {
 void CPauseOption::StartLoadScreen() {
     // Another load screen already open (or no room for one): the row does nothing.
     if (pause_option_page::LoadScreen() != nullptr) return;
-    auto* load = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
+    auto* load = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, GetActionById(pause_option_page::kRootActionId)));
     if (load == nullptr) return;
     load->Begin(0, 0, 0, 0, 0, 1);
     m_loadScreenRunning = 1;

@@ -10,6 +10,7 @@
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
+#include "src/action/action_root.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -642,10 +643,15 @@ TEST_F(OptionsTopMenuLoad, TheLoadRowRunsTheLoadScreenAndTheTopMenuComesBackWhen
     CPauseOption page(pause_option::kPageTopMenu, 0);
     OpenOptionsShown(page);
     page.Update();  // the page change's skipped frame
+    CActionRoot::s_startBootLoad = false;
+    CActionBase* root = CreateAction(0, nullptr);
+    CActionRoot::s_startBootLoad = true;
+    ASSERT_NE(root, nullptr);
     page.m_cursor = 4;
     Confirm(page);
     CActionLoadGame* load = LoadScreen();
     ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->GetParent(), root);
     EXPECT_EQ(page.m_flags & pause_option::kFlagShown, 0u);
     EXPECT_EQ(page.m_topMenuMode, 0);
     page.Update();
