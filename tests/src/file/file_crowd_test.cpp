@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/gs_context.h"
 #include "engine/model/motion_bind.h"
 #include "engine/model/motion_ctrl.h"
 #include "engine/model/motion_resource.h"
@@ -47,6 +48,9 @@ TEST_F(CrowdMotions, BindsEveryKnownMotionToTheSkeleton) {
     EXPECT_EQ(crowd.buffer, nullptr);
     ASSERT_NE(crowd.motions[0], nullptr);
     ASSERT_NE(crowd.motions[35], nullptr);
+    // Both members name slot 0: the one registered later holds it.
+    EXPECT_TRUE(crowd.motions[0]->name == vqd::gs_make_name_key("yari"));
+    EXPECT_TRUE(crowd.motions[35]->name == vqd::gs_make_name_key("yaji"));
     uint32_t filled = 0;
     for (vqd::cgs_gmt_resource* m : crowd.motions) filled += m != nullptr ? 1 : 0;
     EXPECT_EQ(filled, 2u);
