@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/action/action_result.h"
+#include "src/action/action_manager.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
 
@@ -108,6 +110,35 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
     EXPECT_EQ(Str(t->GetEntryStatus(0, 0)), " ");  // no database caption for it here
     EXPECT_EQ(Str(t->GetEntrySubtitle(1, 0)), "SubTitle23");
     EXPECT_EQ(t->FindFirstStoryRow(21), 0);
+}
+
+// The status shown is the string table's caption of kind 26 keyed by the entry's status word.
+TEST_P(SubstoryTable, TheStatusIsTheCaptionOfItsStatusWord) {
+    auto t = LoadStories();
+    ASSERT_NE(t->table, nullptr);
+    Flag(1, 0, true);  // key 21's row 1 applies, with "済"
+    t->BuildLists();
+    CActionManager actions;
+    CActionManager* const savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        zelk_test::ScopedDbTextTables texts(
+            {}, {{26, "済", "Cleared"}, {25, "済", "another kind"}, {26, "完", "Done"}});
+        ASSERT_TRUE(texts.Ready());
+        struct Case {
+            uint32_t entry, k;
+            const char* want;
+        } const cases[] = {
+            {0, 0, "Cleared"},
+            {0, 2, "Done"},
+            {1, 2, " "},  // an empty status word has no caption
+            {9, 0, " "},  // past the list
+            {0, 1, " "},  // an empty list
+        };
+        for (const Case& c : cases) EXPECT_EQ(Str(t->GetEntryStatus(c.entry, c.k)), c.want) << c.entry << " " << c.k;
+    }
+    actions.DestroyAll();
+    g_pActionManager = savedActions;
 }
 
 // A side story's title and explanation as it stands follow the flags at once, without a rebuild.
