@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "src/file/file_human_mesh.h"
@@ -148,10 +151,44 @@ TEST_P(HumanPack, AKeptCompressedPackRegistersNothingAndKeepsItsIndex) {
     delete pack;
 }
 
+// Holds the first read of the file whose path ends in the given name.
+class HoldPackRead : public zelk_test::RecordingAccess {
+public:
+    explicit HoldPackRead(std::string name) : name_(std::move(name)) {}
+    bool open_read(const char* path, uint32_t file) override {
+        const std::string p(path);
+        if (p.size() >= name_.size() && p.compare(p.size() - name_.size(), name_.size(), name_) == 0) hold(file);
+        return RecordingAccess::open_read(path, file);
+    }
+
+private:
+    std::string name_;
+};
+
 TEST_P(HumanPack, DestroyingAPendingPackCancelsItAndRegistersNothing) {
-    auto* pack = new CFileHumanPackASync(Pack("a.par", ModelMembers(), GetParam()).c_str(), 12);
-    delete pack;  // the request has ended by now (its completion ran on a plain loader)
+    auto* access = new HoldPackRead("a.par");
+    delete vqd::file_access_set(access);
+    // Big enough to take many reads: one cancelled in its first read reads no further.
+    std::vector<ParMember> members = ModelMembers();
+    members.push_back({"adv/c_man/padding.bin", zelk_test::pattern_bytes(1u << 20)});
+    const std::string path = Pack("a.par", members, GetParam());
+    files->m_loadingMode = 0;  // plain frames: the request waits on its read
+    auto* pack = new CFileHumanPackASync(path.c_str(), 12);
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        files->Update();
+        return !access->calls().empty();
+    }));
+    ASSERT_TRUE(access->wait_held());  // the pack's read waits in the reader
+    files->Update();
+    ASSERT_FALSE(pack->IsLoaded());
+    std::thread releaser([access] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        access->release();
+    });
+    delete pack;
+    releaser.join();
     Pump();
+    EXPECT_EQ(access->calls().size(), 1u);
     EXPECT_EQ(HumanMeshContainerCount(), 0u);
     EXPECT_EQ(HumanColorCount(), 0u);
 }
