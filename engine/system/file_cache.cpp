@@ -915,6 +915,10 @@ void filecache_stop() {
         if (filecache_request* r = new_control_request(kStop)) filecache_queue(r);
         thread_join(k.preload_thread);
         k.preload_thread = 0;
+        // A cancel-all queued behind the stop is never taken off the queue: its reserved block is free again
+        // for the next start.
+        s_reserved_stop.queued.store(false, std::memory_order_release);
+        s_reserved_cancel.queued.store(false, std::memory_order_release);
     }
     if (k.preload_semaphore != 0) semaphore_destroy(k.preload_semaphore);
     k.preload_semaphore = 0;
