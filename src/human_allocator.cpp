@@ -9,7 +9,7 @@ namespace human_allocator {
 // Pushes the category for one allocation or release; a refused push pops nothing.
 class CategoryScope {
 public:
-    explicit CategoryScope(int category) : pushed_(vqd::heap_push_category(category, 0) == 0) {}
+    explicit CategoryScope(int category) : pushed_(vqd::heap_push_category(category, 0) != vqd::kHeapFail) {}
     ~CategoryScope() {
         if (pushed_) vqd::heap_pop_category();
     }

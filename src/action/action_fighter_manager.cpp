@@ -298,7 +298,7 @@ int32_t CActionFighterManager::RequestFighter(const FighterSpawnRecord& record) 
     if (taken == 0xFFFFFFFFu) return -1;
     const int32_t slot = std::countl_one(taken);
     // The record waits in a block of the instance heap that names this manager as its source.
-    const bool pushed = vqd::heap_push_category(fighter_manager::kRecordHeapCategory, 0) == 0;
+    const bool pushed = vqd::heap_push_category(fighter_manager::kRecordHeapCategory, 0) != vqd::kHeapFail;
     void* block = vqd::heap_alloc_aligned_tagged(sizeof(FighterSpawnRecord), alignof(FighterSpawnRecord),
                                                  fighter_manager::kRecordSource, __LINE__);
     if (pushed) vqd::heap_pop_category();

@@ -114,7 +114,7 @@ void FighterController::OnInput() {
 
 void Fighter::CreateInputListener(int32_t inputSlot) {
     DestroyInputListener();
-    const bool pushed = vqd::heap_push_category(2, 0) == 0;
+    const bool pushed = vqd::heap_push_category(2, 0) != vqd::kHeapFail;
     // The listener's block carries the listener module's source name, as every listener's does.
     void* block = vqd::heap_alloc_aligned_tagged(sizeof(FighterController), alignof(FighterController),
                                                  fighter_input::kListenerSource, __LINE__);

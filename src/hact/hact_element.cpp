@@ -151,7 +151,7 @@ void HActEventBase::Setup() {
     for (uint32_t i = 0; i < m_elementCount; ++i) delete m_elements[i];
     delete[] m_elements;
     // The elements live only as long as the heat action: they come from the temporary heap.
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) != vqd::kHeapFail;
     m_elements = new HActElementBase*[count]();
     m_elementCount = count;
     for (uint32_t r = 0; r < count; ++r) {

@@ -177,7 +177,7 @@ void CActionHActManager::EnterLoadState() {
     });
     DestroyPlayData();
     // The play data lives only as long as the heat action: it comes from the temporary heap.
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) != vqd::kHeapFail;
     m_playData = new CHActPlayData(static_cast<uint32_t>(m_entryIndex), m_actorSlots, this);
     if (pushed) vqd::heap_pop_category();
     if (entry != nullptr && entry->kind == 6) m_flags |= hact_manager_states::kKind6Playing;

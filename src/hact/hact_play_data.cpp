@@ -38,7 +38,7 @@ namespace hact_play_data {
 // The temporary heap on top of the category stack for the length of a scope; a full stack refuses the push,
 // and then nothing of the caller's is popped.
 struct TempHeap {
-    TempHeap() : pushed(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0) {}
+    TempHeap() : pushed(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) != vqd::kHeapFail) {}
     ~TempHeap() {
         if (pushed) vqd::heap_pop_category();
     }

@@ -94,7 +94,7 @@ void CHActCameraMotionSet::Setup() {
     char path[260];
     if (!BuildMotionPath(path, sizeof path)) return;
     // A refused push leaves the caller's category current: popping then would take the caller's away.
-    const bool pushed = vqd::heap_push_category(hact_set_camera::kTemp, 0) == 0;
+    const bool pushed = vqd::heap_push_category(hact_set_camera::kTemp, 0) != vqd::kHeapFail;
     m_cameraFile = new CFileBase(path, hact_set_camera::kTemp, 0, 1);
     if (pushed) vqd::heap_pop_category();
     m_cameraFile->WaitLoaded();

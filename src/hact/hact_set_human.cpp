@@ -239,7 +239,7 @@ void CHActHumanSet::Setup() {
                                : nullptr;
         if (name != nullptr && name[0] != '\0') {
             // A refused push leaves the caller's category current: popping then would take the caller's.
-            const bool pushed = vqd::heap_push_category(hsh::kTemp, 0) == 0;
+            const bool pushed = vqd::heap_push_category(hsh::kTemp, 0) != vqd::kHeapFail;
             // The protagonist's model set is asked for by the switch, raised for this construction only.
             const bool savedSwitch = ProtagonistModelSwitch;
             ProtagonistModelSwitch = protagonist;

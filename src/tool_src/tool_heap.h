@@ -10,7 +10,7 @@
 
 // Null when the heap has no room; free with vqd::heap_free.
 inline void* TakeToolBlock(int32_t category, size_t bytes, const char* tag, int line) {
-    const bool pushed = vqd::heap_push_category(category, 0) == 0;
+    const bool pushed = vqd::heap_push_category(category, 0) != vqd::kHeapFail;
     void* block = vqd::heap_alloc_tagged(bytes, tag, line);
     if (pushed) vqd::heap_pop_category();
     if (block != nullptr) std::memset(block, 0, bytes);

@@ -164,6 +164,8 @@ void SortByKey(Brix::keyed_pair* pairs, int32_t count) {
     }
 }
 
+MemoryCategoryScopeExit::MemoryCategoryScopeExit(uint32_t push_result) : m_pop(push_result != vqd::kHeapFail) {}
+
 MemoryCategoryScopeExit::~MemoryCategoryScopeExit() {
     if (m_pop) vqd::heap_pop_category();
 }

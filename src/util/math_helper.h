@@ -59,11 +59,12 @@ Brix::vec4* QuatFromTwoVectors(Brix::vec4* out, const Brix::vec4& from, const Br
 void SortByKey(Brix::keyed_pair* pairs, int32_t count);
 
 // Pops the heap category when the scope ends (pushed by the caller, which may leave early). Given the
-// push's result, it pops only a push that was taken, so a refused push never pops the caller's category.
+// push's result, it pops whatever the push put on the stack (a bad pair puts the current pair on again), so
+// a push a full stack refused never pops the caller's category.
 class MemoryCategoryScopeExit {
 public:
     MemoryCategoryScopeExit() = default;
-    explicit MemoryCategoryScopeExit(uint32_t push_result) : m_pop(push_result == 0) {}
+    explicit MemoryCategoryScopeExit(uint32_t push_result);
     ~MemoryCategoryScopeExit();
     MemoryCategoryScopeExit(const MemoryCategoryScopeExit&) = delete;
     MemoryCategoryScopeExit& operator=(const MemoryCategoryScopeExit&) = delete;

@@ -321,7 +321,7 @@ void CharactorShapeCylinder::SweepMotion() {
 CharactorShapeCylinder* CreateCharactorShapeCylinder(const vec4& p, float height, float radius, float ground_offset,
                                                      float foot_offset, int32_t capsule) {
     // A refused push (a full category stack) is not popped: the pop would take the caller's category.
-    const bool pushed = vqd::heap_push_category(8, 0) == 0;
+    const bool pushed = vqd::heap_push_category(8, 0) != vqd::kHeapFail;
     vqd::bool_stack_push(1);
     const vec4 first = vec4{p.x, p.y + radius + ground_offset, p.z, radius};
     auto* shape = new (std::nothrow) CharactorShapeCylinder(first, 0xFFFFFFFFu);

@@ -88,7 +88,7 @@ GazeHitParse ParseGazeHitData(const uint8_t* data, size_t size, GazeHitSphere (&
 void BuildGazeNameTables() {
     FreeGazeNameTables();
     // The tables live only as long as the gaze test: they are kept in the temporary category.
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) != vqd::kHeapFail;
     g_gazePartTable = CopyNames(kGazePartNames);
     g_gazeBoneTable = CopyNames(kGazeBoneNames);
     if (pushed) vqd::heap_pop_category();

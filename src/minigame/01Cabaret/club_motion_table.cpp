@@ -91,7 +91,7 @@ const char* CabaretMotionName(int32_t index) {
 void CabaretMotionTable::Build(IdResolver resolve) {
     Free();
     // The table is kept in the temporary category for the length of the visit.
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) != vqd::kHeapFail;
     entries_ = new (std::nothrow) CabaretMotionEntry[kCabaretMotions];
     if (pushed) vqd::heap_pop_category();
     if (entries_ == nullptr) return;

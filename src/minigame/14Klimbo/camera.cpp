@@ -37,7 +37,7 @@ constexpr int kCameraSourceLine = 98;
 
 template <class T>
 T* NewCamera() {
-    const bool pushed = vqd::heap_push_category(2, 0) == 0;
+    const bool pushed = vqd::heap_push_category(2, 0) != vqd::kHeapFail;
     void* block = vqd::heap_alloc_aligned_tagged(sizeof(T), std::max<size_t>(16, alignof(T)), kCameraSource,
                                                  kCameraSourceLine);
     T* made = block != nullptr ? ::new (block) T() : nullptr;

@@ -148,7 +148,7 @@ void CQuizPack::StepWaitFiles() {
 
 void CQuizPack::StepFinish() {
     // The draw lives with the pack's files on the stage heap.
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0) == 0;
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0) != vqd::kHeapFail;
     Order = new CQuizLoader::CListingRandomIndex(Index != nullptr ? int32_t(Index->count) : 0);
     if (pushed) vqd::heap_pop_category();
     Ready = true;

@@ -33,7 +33,7 @@ void CQuizText::Set(const char* text) {
     int32_t capacity = 16;
     while (capacity <= length) capacity *= 2;
     // Question texts belong to the match, not to the pack that is read: they come from the instance heap.
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) != vqd::kHeapFail;
     block_ = static_cast<Block*>(vqd::heap_alloc_any_thread(sizeof(Block) + size_t(capacity)));
     if (pushed) vqd::heap_pop_category();
     if (block_ == nullptr) return;

@@ -15,7 +15,7 @@ int32_t g_active = 0;
 void* PayloadOf(MjTask* t) { return t + 1; }
 
 void* AllocUnderTaskHeap(size_t size, int line) {
-    const bool pushed = vqd::heap_push_category(kTaskHeap, 0) == 0;
+    const bool pushed = vqd::heap_push_category(kTaskHeap, 0) != vqd::kHeapFail;
     void* p = vqd::heap_alloc_tagged(size, kSource, line);
     if (pushed) vqd::heap_pop_category();
     return p;

@@ -111,7 +111,7 @@ CGolfPartner::CGolfPartner(int32_t kind, int32_t character, CSIXAXISListener* li
     // Only the ten hostesses play: another character plays as the first.
     m_character = uint32_t(character >= 0 && character < kGolfPartnerCharacters ? character : 0);
     ++g_EntityChangeCounter;
-    const bool pushed = vqd::heap_push_category(kPartnerHeap, 0) == 0;
+    const bool pushed = vqd::heap_push_category(kPartnerHeap, 0) != vqd::kHeapFail;
     m_human = new GolfHuman(EntityVec4{0, 0, 0, 1}, 0, 1, GolfHostessModelName(int32_t(m_character)), 0, -1);
     if (kind != kPartnerKindCooperator) m_ball = new CGolfBall(0);
     if (pushed) vqd::heap_pop_category();
@@ -151,7 +151,7 @@ CGolfCooperator::CGolfCooperator(int32_t kind, CSIXAXISListener* listener, CGolf
 void CGolfCooperator::CreateSpectator() {
     if (m_spectator != nullptr) return;
     const int32_t protagonist = m_play != nullptr ? m_play->m_protagonist : GetCurrentProtagonist();
-    const bool pushed = vqd::heap_push_category(kPartnerHeap, 0) == 0;
+    const bool pushed = vqd::heap_push_category(kPartnerHeap, 0) != vqd::kHeapFail;
     m_spectator = new Human(EntityVec4{24.28f, 3.675f, 147.24f, 1}, 0, 1, GetProtagonistModelName(protagonist), 195, -1);
     if (pushed) vqd::heap_pop_category();
     m_spectator->SetNameAndRegister("Human");

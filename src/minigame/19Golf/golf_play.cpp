@@ -182,7 +182,7 @@ uint32_t GolfHostessCue(uint32_t hostess, int32_t column) {
 CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_activeListener(listener) {
     m_course.ShowStartArea();
     ++g_EntityChangeCounter;
-    const bool instance = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
+    const bool instance = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) != vqd::kHeapFail;
     auto* camera = new CGolfCamera();
     if (instance) vqd::heap_pop_category();
     camera->SetNameAndRegister("CGolfCamera");
@@ -205,7 +205,7 @@ CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_acti
     m_golfer1->m_protagonist = character;
     m_currentGolfer = m_honourGolfer = m_golfer1;
     // 4 MiB of grid points: a refused allocation leaves the grid and the rings without points to draw.
-    const bool temp = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
+    const bool temp = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) != vqd::kHeapFail;
     m_gridPoints = new (std::nothrow) GolfVec[kGolfGridRows * kGolfGridRowPoints]();
     m_gridCounts = new (std::nothrow) uint32_t[kGolfGridRows]();
     if (temp) vqd::heap_pop_category();
@@ -1369,7 +1369,7 @@ void CGolfPlay::SetupHole() {
         m_pendingFile = new CFileDefault(file, kGolfHeapTemp);
         ++g_EntityChangeCounter;
         if (cameras != nullptr) {
-            const bool instance = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
+            const bool instance = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) != vqd::kHeapFail;
             auto* motion = new CCameraMotion();
             if (instance) vqd::heap_pop_category();
             motion->SetNameAndRegister("CCameraMotion");

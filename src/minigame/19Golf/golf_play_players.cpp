@@ -149,7 +149,7 @@ constexpr float kPartnerLookWeight = 0.01f;
 // A partner model of the player's side: built, named and registered, its motion restarted on the ground.
 Human* MakePartnerModel(GolfVec at, const char* model, int32_t motion) {
     ++g_EntityChangeCounter;
-    const bool pushed = vqd::heap_push_category(kPlayersHeap, 0) == 0;
+    const bool pushed = vqd::heap_push_category(kPlayersHeap, 0) != vqd::kHeapFail;
     Human* human = new (std::nothrow) Human(EntityVec4{at.x, at.y, at.z, 1}, 0, 1, model != nullptr ? model : "", 170, -1);
     if (pushed) vqd::heap_pop_category();
     if (human == nullptr) return nullptr;

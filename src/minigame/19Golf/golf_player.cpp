@@ -28,7 +28,7 @@ constexpr float kGolferOverlapAlpha = 0.3f;
 }  // namespace
 
 CGolfPlayer::CGolfPlayer(const char* modelName) {
-    const bool pushed = vqd::heap_push_category(kGolferHeap, 0) == 0;
+    const bool pushed = vqd::heap_push_category(kGolferHeap, 0) != vqd::kHeapFail;
     m_ball = new CGolfBall(1);
     m_human = new GolfHuman(EntityVec4{0, 0, 0, 1}, 0, 1, modelName != nullptr ? modelName : "", 0, -1);
     if (pushed) vqd::heap_pop_category();

@@ -12,6 +12,8 @@
 #include "tests/support/kctd_writer.h"
 #include "src/util/debug_draw_helper.h"
 #include "src/util/math_helper.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 
 using Brix::vec4;
 
@@ -194,3 +196,26 @@ TEST(DebugDraw, BoxEdgesJoinCornersThatDifferInOneAxis) {
 }
 
 }  // namespace
+
+// The scope pops whatever its push put on the stack: a push of a bad pair puts the current pair on again,
+// and the scope's pop takes exactly that off, leaving the outer category in force.
+TEST(MathHelper, ACategoryScopePopsWhatItsPushPutOn) {
+    const int32_t before = vqd::heap_current_category();
+    const int32_t outer = before == vqd::eHEAP_CATEGORY_STAGE ? vqd::eHEAP_CATEGORY_MISSION : vqd::eHEAP_CATEGORY_STAGE;
+    ASSERT_EQ(vqd::heap_push_category(outer, 0), 0u);
+    for (int32_t bad : {-1, 15, 99}) {
+        {
+            MemoryCategoryScopeExit scope(vqd::heap_push_category(bad, 0));
+            EXPECT_EQ(vqd::heap_current_category(), outer) << bad;
+        }
+        EXPECT_EQ(vqd::heap_current_category(), outer) << bad;
+    }
+    {
+        MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0));
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_TEMP);
+    }
+    EXPECT_EQ(vqd::heap_current_category(), outer);
+    // One pop takes the outer pair off: nothing the scopes pushed is left behind it.
+    vqd::heap_pop_category();
+    EXPECT_EQ(vqd::heap_current_category(), before);
+}
