@@ -492,6 +492,7 @@ protected:
         MassageGame::TearDown();
         if (madeEffects) DestroyScreenEffectManager();
     }
+    std::string hactTable;  // a heat-action table a test installs: outlives the manager reading it
     void StickFrame(CActionMssgGame* game, float leftX) {
         pads[0].left_x = leftX;
         Frame(game);
@@ -553,8 +554,9 @@ TEST_F(MassageRun, TheMassageLastsWhileItsRequestedHeatActionWaitsAndPlays) {
     actor.selector = 3;
     entry.actors.push_back(actor);
     spec.entries.push_back(entry);
-    std::string table = zelk_test::write_hact_table(spec);
-    ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
+    // The manager reads the table in place until the fixture destroys it.
+    hactTable = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, hactTable));
     hact->ApplyStateChange();  // idle
     hact->m_flags |= kHActFlagEnabled;
     CActionMssgGame* game = Game();
