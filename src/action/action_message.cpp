@@ -21,7 +21,9 @@ constexpr uint32_t kTalkDrawPass = 0x400000;
 void HoldDirLightAreas(bool hold) {
     if (CActLightManager* lights = GetLightManager()) lights->dirAreaSwitchOff = hold ? 1 : 0;
 }
-constexpr uint32_t kTalkRunFlags = 0x45010;
+// The modes the talk window goes on stepping in: the ones the screens it talks beside hold (4, the menu
+// windows' 12, the arena screens' 14 and the chase explanation's 18).
+constexpr uint32_t kTalkRunModes = 0x45010;
 constexpr int32_t kTalkArrowObject = 6;
 constexpr uint32_t kTalkArrowPlay = 0x40;
 constexpr uint32_t kTalkArrowLast = 0x50;
@@ -80,7 +82,7 @@ int32_t CActionMessage::FrameObjectOfStyle(int32_t style) {
 
 CActionMessage::CActionMessage(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionCseReloadBase(id, priority, heapCategory, parentId) {
-    m_flags |= kTalkRunFlags;
+    m_modeMask |= kTalkRunModes;
     layout = new CCSEObjAll("pjs_window_talk", 1);
     for (CSprite*& g : glyphs) g = new CSprite();
 }

@@ -18,7 +18,8 @@
 
 namespace minigame_bet {
 
-constexpr uint32_t kActionFlag = 0x1000;
+// The menu mode the money input holds while the stake is entered: the window steps in it.
+constexpr uint32_t kHeldModes = 1u << 12;
 constexpr uint32_t kPassMask = 0x400000;
 constexpr int32_t kListenerRow = 7;
 constexpr int32_t kSoundCategory = 18;
@@ -54,7 +55,7 @@ int32_t MinigameBetDigits(int32_t value) {
 
 CActionMinigameBet::CActionMinigameBet(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= minigame_bet::kActionFlag;
+    m_modeMask |= minigame_bet::kHeldModes;
     if (g_pSaveData != nullptr) m_holdings = g_pSaveData->GetCounter(0);
     const int32_t fps = g_pActionManager != nullptr ? g_pActionManager->m_framesPerSecond : 60;
     m_closeDelay = static_cast<int32_t>(static_cast<float>(fps) * 0.5f);

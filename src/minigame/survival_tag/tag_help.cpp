@@ -20,7 +20,7 @@ namespace tag_help {
 constexpr uint32_t kOpenCue = 0x1000F;
 constexpr uint32_t kCloseCue = 0x10000;
 constexpr uint32_t kHelpGameMode = 16;
-constexpr uint32_t kHelpActionFlag = 0x10000;
+
 constexpr uint32_t kDrawPassMask = 0x400000;
 constexpr int32_t kHudPass = 22;
 constexpr int32_t kScreenTarget = 2;
@@ -72,7 +72,8 @@ CActionSurvivalTagHelp::CActionSurvivalTagHelp(int32_t id, int32_t priority, int
         m->firstHelpPending = 0;
     }
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kHelpGameMode);
-    m_flags |= kHelpActionFlag;
+    // It holds its own mode, and steps in it: its update is where a cancel closes it.
+    m_modeMask |= 1u << kHelpGameMode;
 }
 
 CActionSurvivalTagHelp::~CActionSurvivalTagHelp() {

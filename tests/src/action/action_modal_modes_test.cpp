@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_shop.h"
@@ -90,4 +91,26 @@ TEST_F(ModalModesTest, TheShopLayoutOpensWhileItsWindowHoldsTheMenuMode) {
     for (int32_t i = 0; i < CActionShop::kOpenFrames; ++i) manager->RunFrame();
     EXPECT_TRUE(layout->IsReady());
     EXPECT_TRUE(std::none_of(ActionLog().begin(), ActionLog().end(), [](const std::string& e) { return e == "U1"; }));
+}
+
+// The screens that live under a mode another screen (or they themselves) hold keep that mode in their masks,
+// as made by the action type table: the stake window under the money input's menu mode, the talk window under
+// the menu, arena and chase screens, the survival-tag help under its own mode.
+TEST_F(ModalModesTest, ScreensBesideAHeldModeCarryItInTheirMasks) {
+    struct Row {
+        int32_t id;
+        std::vector<uint32_t> modes;
+    };
+    const Row rows[] = {
+        {141, {12}},              // the stake window
+        {75, {4, 12, 14, 18}},    // the talk window
+        {226, {16}},              // the survival-tag help
+        {kShopLayoutActionId, {12}},
+    };
+    for (const Row& r : rows) {
+        CActionBase* a = CreateAction(r.id, nullptr);
+        ASSERT_NE(a, nullptr) << r.id;
+        for (uint32_t mode : r.modes) EXPECT_NE(a->GetModeMask() & (1u << mode), 0u) << r.id << " mode " << mode;
+        a->DestroyNow();
+    }
 }
