@@ -145,6 +145,8 @@ void CActionSoundBGMManager::PlayBattleMissionBgm(const char* request, int32_t h
         return;
     }
     if (window && heatFlag == 0) {
+        // A heat ambience prepared by an earlier request and never stopped gives its port back first.
+        m_heatAix.Reset();
         m_heatAix.category = kBgmCategoryHeat;
         bgm_music::Copy(m_heatAix.name, sizeof m_heatAix.name, second);
         char path[kBgmNameChars];

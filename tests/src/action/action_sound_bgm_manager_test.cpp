@@ -552,6 +552,37 @@ TEST_F(BgmManagerTest, TheNextMusicWaitsForAFreePortAndIsPromotedAtFullVolume) {
     EXPECT_TRUE(snd_stream::IsStopping(static_cast<uint32_t>(music)));
 }
 
+TEST_F(BgmManagerTest, ARepeatedBattleRequestInAStoryWindowKeepsOneHeatAmbiencePort) {
+    AddStream("data/snda2/stream/hact/heat_a.adx", 0);
+    AddStream("data/snda2/stream/hact/heat_b.adx", 0);
+    CScenarioState::SetNamedFlag(1437, 1);  // a story-phase window
+    MissionAttributeStandIn = kBattleMission;
+    auto busyAixPorts = [] {
+        int n = 0;
+        for (int32_t i = 0; i < snd_stream::State().aixCount; ++i)
+            if (snd_stream::State().aix[i] != nullptr && !snd_stream::State().aix[i]->IsIdle()) ++n;
+        return n;
+    };
+    bgm->PlayBattleMissionBgm("battle.adx,heat_a.aix", 0, 0);
+    const int32_t first = bgm->m_heatAix.handle;
+    ASSERT_NE(first, -1);
+    Run(2);
+    const int busy = busyAixPorts();
+    // A second request before any stop: the earlier heat ambience gives its port back.
+    bgm->PlayBattleMissionBgm("battle.adx,heat_b.aix", 0, 0);
+    Run(2);
+    EXPECT_EQ(busyAixPorts(), busy);
+    EXPECT_FALSE(snd_stream::IsActive(static_cast<uint32_t>(first)));
+    EXPECT_EQ(NameOf(bgm->m_heatAix.handle), "data/sound/stream/hact/heat_b.aix");
+    // The battle's stop leaves no AIX port taken.
+    bgm->StartHeldStreamsWithHeat();
+    ASSERT_EQ(bgm->m_started, 1);
+    bgm->StopBattleBgm(0);
+    Run(2);
+    EXPECT_EQ(busyAixPorts(), 0);
+    CScenarioState::SetNamedFlag(1437, 0);
+}
+
 TEST_F(BgmManagerTest, UnderTheStoryHoldTwoLayersPlayInStepAndTwoSelectionsSwapOnce) {
     CScenarioState::SetNamedFlag(771, 1);
     MissionAttributeStandIn = kBattleMission;
