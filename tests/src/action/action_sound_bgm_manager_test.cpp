@@ -531,7 +531,7 @@ TEST_F(BgmManagerTest, TalkMusicEndsOverFifteenFramesAndTheAmbienceReturns) {
     EXPECT_STREQ(bgm->m_adx.name, "amb_hazuro_yoru_base.adx");  // the area base again
 }
 
-TEST_F(BgmManagerTest, TheNextMusicWaitsForAFreePortAndIsPromotedAtFullVolume) {
+TEST_F(BgmManagerTest, TheNextMusicIsPreparedBesideTheHeldMusicAndIsPromotedAtFullVolume) {
     MissionAttributeStandIn = kBattleMission;
     bgm->PlayBattleMissionBgm("battle.adx,next.adx", 0, 0);
     EXPECT_EQ(bgm->m_nextReady, 1);
@@ -550,6 +550,38 @@ TEST_F(BgmManagerTest, TheNextMusicWaitsForAFreePortAndIsPromotedAtFullVolume) {
     EXPECT_EQ(bgm->m_nextReady, 0);
     EXPECT_EQ(bgm->m_nextAdx.handle, -1);
     EXPECT_TRUE(snd_stream::IsStopping(static_cast<uint32_t>(music)));
+}
+
+TEST_F(BgmManagerTest, TheNextMusicWaitsForAFreePortAndTakesItOnTheNextFrame) {
+    MissionAttributeStandIn = kBattleMission;
+    // Another user holds one of the two music ports; the held battle music takes the other.
+    const uint32_t outsider = snd_stream::PlayAdxFade("data/sound/stream/other.adx", 0, 100, kBgmCategoryBattle, 0);
+    ASSERT_TRUE(snd_stream::IsActive(outsider));
+    bgm->PlayBattleMissionBgm("battle.adx,next.adx", 0, 0);
+    ASSERT_NE(bgm->m_adx.handle, -1);
+    EXPECT_FALSE(snd_stream::AnyAdxPortIdle());
+    EXPECT_EQ(bgm->m_nextReady, 1);
+    EXPECT_EQ(bgm->m_nextAdx.handle, -1);
+    EXPECT_EQ(bgm->m_nextRetry, 1);
+    Run(5);
+    EXPECT_EQ(bgm->m_nextAdx.handle, -1) << "no port has come free";
+    EXPECT_EQ(bgm->m_nextRetry, 1);
+
+    snd_stream::Stop(outsider, 0);
+    Run(1);
+    ASSERT_NE(bgm->m_nextAdx.handle, -1) << "the freed port is taken on the next frame";
+    EXPECT_EQ(bgm->m_nextRetry, 0);
+    EXPECT_EQ(NameOf(bgm->m_nextAdx.handle), "data/sound/stream/next.adx");
+    EXPECT_FALSE(snd_stream::AnyAdxPortIdle());
+
+    bgm->StartHeldStreams();
+    Run(3);
+    ASSERT_TRUE(Started(bgm->m_adx.handle));
+    const int32_t next = bgm->m_nextAdx.handle;
+    bgm->PromoteNextBgm();
+    EXPECT_EQ(bgm->m_adx.handle, next);
+    EXPECT_TRUE(Started(next));
+    EXPECT_EQ(snd_stream::GetVolume(static_cast<uint32_t>(next)), 100);
 }
 
 TEST_F(BgmManagerTest, ARepeatedBattleRequestInAStoryWindowKeepsOneHeatAmbiencePort) {
