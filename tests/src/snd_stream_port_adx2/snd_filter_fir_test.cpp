@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -80,6 +82,71 @@ TEST(FirFilter, OutputClampsToTheSymmetricRange) {
         reachedTop = reachedTop || s == 32767;
     }
     EXPECT_TRUE(reachedTop);
+}
+
+// Tap n of the lowpass set i, from its brick-wall response summed in closed form: bins -i..i-1 pass, so
+// the sum is a Dirichlet kernel of 2i-1 bins plus the lone bin -i.
+double LowpassTap(int32_t i, int32_t n) {
+    const int32_t m = n - 31;
+    if (n == 63 || i == 0) return 0.0;
+    const double pi = 3.14159265358979323846;
+    const double kernel =
+        m == 0 ? 2.0 * i - 1.0 : std::sin((2.0 * i - 1.0) * pi * m / 64.0) / std::sin(pi * m / 64.0);
+    return (kernel + std::cos(2.0 * pi * i * m / 64.0)) / 64.0;
+}
+
+TEST(FirFilter, FilteredSamplesFollowTheCutoff) {
+    struct Case {
+        const char* what;
+        int32_t cutoff;
+        bool alternating;  // +A, -A, ... instead of a constant A
+        int32_t want;      // every output once the history is full
+    };
+    constexpr int32_t kA = 12000;
+    constexpr Case kCases[] = {
+        {"a constant through the widest lowpass comes back unchanged", kFirMaxCutoff, false, kA},
+        {"the highest frequency through a closed lowpass is gone", 1, true, 0},
+        {"the highest frequency through a 6000 Hz lowpass is gone", 6000, true, 0},
+        {"a constant through a 6000 Hz lowpass keeps its level", 6000, false, kA},
+    };
+    for (const Case& c : kCases) {
+        CSndFilterFIR f;
+        StartLowpassAt(f, c.cutoff);
+        std::vector<int16_t> samples(400);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<int16_t>(c.alternating && i % 2 == 1 ? -kA : kA);
+        f.Process(0, samples.data(), static_cast<int32_t>(samples.size()));
+        for (size_t i = 63; i < samples.size(); ++i) {
+            // The output is truncated toward zero, so it may fall one short.
+            ASSERT_LE(std::abs(samples[i] - c.want), 1) << c.what << ", sample " << i;
+        }
+    }
+}
+
+TEST(FirFilter, AnImpulseComesOutAsTheTapsOfTheCutoff) {
+    struct Case {
+        int32_t cutoff;
+        int32_t set;
+        double weight;  // of set + 1
+    };
+    constexpr Case kCases[] = {
+        {6000, 8, 0.0},     // exactly one set
+        {12150, 16, 0.2},   // a fifth of the way to the next set
+        {kFirMaxCutoff, 31, 749.0 / 750.0},
+    };
+    constexpr int32_t kA = 20000;
+    for (const Case& c : kCases) {
+        CSndFilterFIR f;
+        StartLowpassAt(f, c.cutoff);
+        std::vector<int16_t> samples(64, 0);
+        samples[0] = kA;
+        f.Process(0, samples.data(), static_cast<int32_t>(samples.size()));
+        for (int32_t n = 0; n < 63; ++n) {
+            const double tap = LowpassTap(c.set, n) * (1.0 - c.weight) + LowpassTap(c.set + 1, n) * c.weight;
+            EXPECT_NEAR(samples[n], kA * tap, 1.0) << c.cutoff << " Hz, tap " << n;
+        }
+        EXPECT_EQ(samples[63], 0) << c.cutoff << " Hz: the impulse has left the 63 taps";
+    }
 }
 
 TEST(FirFilter, RequestsThatDoNotApplyAreIgnored) {
