@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(HumanCaches, ColoursAreFoundByTheirCacheKeyAndDeferredReleaseWaitsForTheCollection) {
+TEST_F(HumanCaches, ColoursAreFoundByTheirCacheKey) {
     const std::vector<uint8_t> part = Key("c_body");
     human_draw::CHumanColor* c = HumanColorCreate(part.data(), 3, 7, 2, 2);
     ASSERT_NE(c, nullptr);
@@ -63,16 +63,73 @@ TEST_F(HumanCaches, ColoursAreFoundByTheirCacheKeyAndDeferredReleaseWaitsForTheC
     EXPECT_EQ(plain->colour, 0);
     EXPECT_EQ(plain->folder, nullptr);
     const uint32_t before = HumanColorCount();
-    HumanCachesDeferRelease();
-    HumanColorRelease(c);
-    EXPECT_EQ(HumanColorCount(), before);  // kept until the collection
-    EXPECT_EQ(HumanColorFind(part.data(), 7), c);
-    HumanCachesCollect();
+    HumanColorRelease(c);  // not deferred: goes at once
     EXPECT_EQ(HumanColorCount(), before - 1);
     EXPECT_EQ(HumanColorFind(part.data(), 7), nullptr);
-    EXPECT_EQ(g_HumanCacheFlags.colourDefer, 0);  // the collection ended deferred release
-    HumanColorRelease(plain);  // not deferred: goes at once
+    HumanColorRelease(plain);
     EXPECT_EQ(HumanColorCount(), before - 2);
+}
+
+// Loaders whose read is still under way.
+struct BusyTexLoader : CFileHumanTexInterface {
+    BusyTexLoader() : CFileHumanTexInterface(7) {}
+    bool IsLoaded() const override { return false; }
+};
+struct BusyMeshLoader : CFileHumanMeshInterface {
+    bool IsLoaded() const override { return false; }
+};
+
+// While release is deferred, a draw object's last release deletes a colour set or a model at once only when
+// its loader has finished; one still loading or without a loader waits for the collection, which then ends
+// deferred release.
+TEST_F(HumanCaches, DeferredReleaseKeepsEntriesWhoseLoadIsNotFinishedUntilTheCollection) {
+    enum class LoaderKind { kNone, kBusy, kIdle };
+    struct Case {
+        const char* name;
+        LoaderKind loader;
+        bool keptUntilCollection;
+    };
+    constexpr Case kCases[] = {
+        {"no loader", LoaderKind::kNone, true},
+        {"busy loader", LoaderKind::kBusy, true},
+        {"idle loader", LoaderKind::kIdle, false},
+    };
+    const std::vector<uint8_t> part = Key("c_body");
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.name);
+        const int32_t mode = k.loader == LoaderKind::kIdle ? 2 : 0;  // 0: the load waits for StartLoad
+        human_draw::CHumanColor* colour = HumanColorCreate(part.data(), 3, 7, mode, 2);
+        human_draw::CHumanMeshContainer* model = HumanMeshContainerCreate(part.data(), 3, nullptr, mode);
+        ASSERT_NE(colour, nullptr);
+        ASSERT_NE(model, nullptr);
+        if (k.loader == LoaderKind::kBusy) {
+            colour->loader = new BusyTexLoader();
+            model->loader = new BusyMeshLoader();
+        }
+        ASSERT_EQ(colour->loader != nullptr, k.loader != LoaderKind::kNone);
+        ASSERT_EQ(model->loader != nullptr, k.loader != LoaderKind::kNone);
+        const uint32_t colours = HumanColorCount();
+        const uint32_t models = HumanMeshContainerCount();
+        {
+            human_draw::CDrawObjectBase object;
+            object.colour = colour;
+            object.model = model;
+            HumanCachesDeferRelease();
+            object.Release();
+        }
+        const uint32_t kept = k.keptUntilCollection ? 1 : 0;
+        EXPECT_EQ(HumanColorCount(), colours - 1 + kept);
+        EXPECT_EQ(HumanMeshContainerCount(), models - 1 + kept);
+        EXPECT_EQ(HumanColorFind(part.data(), 7), k.keptUntilCollection ? colour : nullptr);
+        EXPECT_EQ(HumanMeshContainerFind(part.data()), k.keptUntilCollection ? model : nullptr);
+        HumanCachesCollect();
+        EXPECT_EQ(HumanColorCount(), colours - 1);
+        EXPECT_EQ(HumanMeshContainerCount(), models - 1);
+        EXPECT_EQ(HumanColorFind(part.data(), 7), nullptr);
+        EXPECT_EQ(HumanMeshContainerFind(part.data()), nullptr);
+        EXPECT_EQ(g_HumanCacheFlags.colourDefer, 0);
+        EXPECT_EQ(g_HumanCacheFlags.containerDefer, 0);
+    }
 }
 
 TEST_F(HumanCaches, ContainersExistOnlyForTheSixFoldersAndTakeTheirLoadersResult) {
