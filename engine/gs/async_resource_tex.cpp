@@ -9,6 +9,7 @@
 #include "engine/gs/texture.h"
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/notification.h"
 
 namespace vqd {
 
@@ -87,6 +88,11 @@ bool cgs_async_resource_tex_start(cgs_texture* texture, const char* path, uint32
     void* memory = c->current_allocator->allocate(sizeof(cgs_async_resource_tex), 16);
     if (memory == nullptr) {
         texture->cpu_object = nullptr;
+        uint32_t* lock = c->lock(kGsLockTexture);
+        spin_lock_recursive(lock);
+        cgs_texture_leave_registry(texture);
+        spin_unlock_recursive(lock);
+        if (notification != 0) notification_fire(notification, -1, reinterpret_cast<uintptr_t>(texture));
         return false;
     }
     auto* loader = new (memory) cgs_async_resource_tex{};
@@ -109,11 +115,13 @@ bool cgs_async_resource_tex_start(cgs_texture* texture, const char* path, uint32
                                                     &on_loaded, loader);
     t_starting = nullptr;
     if (started != 0 || buffer == nullptr) {
-        // Nothing is read: the texture keeps its placeholder, the waiters are let go without a call.
+        // Nothing is read: the texture keeps its placeholder and leaves its registry, so that no later
+        // lookup of the name finds a texture that never loads, and the waiters hear of the failure.
         spin_lock_recursive(lock);
         if (texture->cpu_object == loader) texture->cpu_object = nullptr;
+        cgs_texture_leave_registry(texture);
         spin_unlock_recursive(lock);
-        task_group_clear(&loader->waiters);
+        task_group_complete(&loader->waiters, -1);
         loader->buffer = nullptr;
         free_loader(loader);
         return false;

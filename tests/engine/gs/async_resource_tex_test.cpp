@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,10 +17,13 @@
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/notification.h"
+#include "engine/system/par_archive.h"
+#include "engine/base/path.h"
 #include "engine/system/time.h"
 #include "gs_fixture.h"
 #include "platform/gpu/control.h"
 #include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -160,6 +164,39 @@ TEST_F(AsyncTexture, ANameWhoseLoadFailedIsReadAgainByTheNextLoad) {
     EXPECT_EQ(vqd::cgs_texture_get(loaded)->width(), 8u);
     EXPECT_EQ(vqd::cgs_texture_release(failed), 0);
     EXPECT_EQ(vqd::cgs_texture_release(loaded), 0);
+}
+
+TEST_F(AsyncTexture, ALoadWhoseReadCannotStartTellsTheWaitersAndLeavesTheRegistry) {
+    // A pack mounted over the folder that lacks the file: the read is refused at once, the disk untried.
+    char mount_path[vqd::kPathChars];
+    vqd::path_normalize(mount_path, vqd::kPathChars, dir_.file("pack").c_str());
+    const std::string pack = zelk_test::write_par({{"other.dds", "in pack"}});
+    std::vector<uint64_t> block((pack.size() + 7) / 8);
+    std::memcpy(block.data(), pack.data(), pack.size());
+    const uint32_t archive = vqd::archive_mount(mount_path, block.data(), pack.size(), 0, vqd::kArchiveOnMemory);
+    ASSERT_NE(archive, 0u);
+    const std::string path = dir_.file("pack/absent.dds");
+    const vqd::gs_name_key key = vqd::cgs_texture_path_key(path.c_str());
+
+    Waiters first;
+    const uint32_t dead = vqd::cgs_texture_load(path.c_str(), vqd::kTextureFlagShared, notification(&first));
+    ASSERT_NE(dead, 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] { return first.fired.load() == 1; }));
+    EXPECT_EQ(first.failed.load(), 1);
+    EXPECT_EQ(vqd::cgs_texture_get(dead)->cpu_object, nullptr);
+    EXPECT_EQ(vqd::cgs_texture_get_gpu(dead), vqd::cgs_texture_get_gpu(2));
+    EXPECT_EQ(vqd::cgs_texture_find(key, vqd::kTextureFlagShared), 0u);
+
+    // The name is tried again rather than handing out the texture that never loads.
+    Waiters second;
+    const uint32_t again = vqd::cgs_texture_load(path.c_str(), vqd::kTextureFlagShared, notification(&second));
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, dead);
+    ASSERT_TRUE(zelk_test::eventually([&] { return second.fired.load() == 1; }));
+    EXPECT_EQ(second.failed.load(), 1);
+    EXPECT_EQ(vqd::cgs_texture_release(dead), 0);
+    EXPECT_EQ(vqd::cgs_texture_release(again), 0);
+    EXPECT_EQ(vqd::archive_unmount(archive), 0u);
 }
 
 TEST_F(AsyncTexture, TheFileIsReadOnTheQueueItsCreationFlagsName) {
