@@ -280,24 +280,40 @@ TEST_F(Texture, LoadingTheSameBaseNameFromAnotherFolderSharesTheTexture) {
 }
 
 TEST_F(Texture, SharedLoadMakesAPlaceholderShowingTheSecondDefault) {
-    int fired = 0;
-    const vqd::engine_handle n = vqd::notification_create(
-        [](vqd::engine_handle, int32_t, uintptr_t, void* user) { ++*static_cast<int*>(user); }, &fired, nullptr);
+    struct Seen {
+        int fired = 0;
+        int failed = 0;
+    } seen;
+    const auto count = [](vqd::engine_handle, int32_t result, uintptr_t, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        ++s->fired;
+        if (result < 0) ++s->failed;
+    };
+    const vqd::engine_handle n = vqd::notification_create(count, &seen, nullptr);
+    const vqd::engine_handle n2 = vqd::notification_create(count, &seen, nullptr);
     ASSERT_NE(n, 0u);
+    ASSERT_NE(n2, 0u);
+    // No file system runs here: the background read cannot start.
     const uint32_t id = vqd::cgs_texture_load("data/tex/Shared_Wall.dds", vqd::kTextureFlagShared, n);
     ASSERT_NE(id, 0u);
     vqd::cgs_texture* t = vqd::cgs_texture_get(id);
-    EXPECT_EQ(t->gpu, vqd::cgs_texture_get_gpu(2));  // borrowed until the background load fills it
-    EXPECT_EQ(fired, 0);
-    // The same base name again finds the placeholder; with no load running the notification fires at once.
-    EXPECT_EQ(vqd::cgs_texture_load("other/shared_wall.tga", vqd::kTextureFlagShared, n), id);
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(vqd::cgs_texture_release(id), 1);
+    EXPECT_EQ(t->gpu, vqd::cgs_texture_get_gpu(2));  // the placeholder's borrowed record stays
+    EXPECT_EQ(t->cpu_object, nullptr);
+    EXPECT_EQ(seen.fired, 1);
+    EXPECT_EQ(seen.failed, 1);
+    // The texture that never loads has left the registry: the same base name makes a new placeholder.
+    const uint32_t again = vqd::cgs_texture_load("other/shared_wall.tga", vqd::kTextureFlagShared, n2);
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, id);
+    EXPECT_EQ(seen.fired, 2);
+    EXPECT_EQ(seen.failed, 2);
     EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+    EXPECT_EQ(vqd::cgs_texture_release(again), 0);
     // The borrowed record was not destroyed with the placeholder.
     EXPECT_NE(vqd::cgs_texture_get_gpu(2), nullptr);
     EXPECT_NE(vqd::cgs_texture_get_gpu(2)->resource, nullptr);
     vqd::notification_destroy(n);
+    vqd::notification_destroy(n2);
 }
 
 TEST_F(Texture, SharedLoadOfARenderTextureNameCompletesAtOnceAndLeavesItsViewsAlone) {
