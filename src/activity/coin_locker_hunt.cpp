@@ -38,7 +38,8 @@
 
 namespace coin_locker_hunt {
 
-constexpr uint32_t kSetFlags = 0x18, kClearedFlags = 0x1000;
+// The hunt also steps in modes 3 and 4 and holds still under a menu window's mode 12.
+constexpr uint32_t kAddedModes = 0x18, kDroppedModes = 0x1000;
 constexpr uint32_t kPassMask = 0x400000;
 constexpr int32_t kListenerRow = 7;
 constexpr int32_t kSoundCategory = 18;
@@ -126,7 +127,7 @@ CActionBase* CreateCoinLockerHunt(int32_t id, int32_t parentIndex) {
 CActionCoinLockerBase::CActionCoinLockerBase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     using namespace coin_locker_hunt;
-    m_flags = (m_flags | kSetFlags) & ~kClearedFlags;
+    m_modeMask = (m_modeMask | kAddedModes) & ~kDroppedModes;
     m_listener = new CSIXAXISListener();
     char path[64];
     std::snprintf(path, sizeof(path), kCoinLockerTablePath, GetLanguageSuffix());

@@ -99,18 +99,22 @@ TEST_F(ModalModesTest, TheShopLayoutOpensWhileItsWindowHoldsTheMenuMode) {
 TEST_F(ModalModesTest, ScreensBesideAHeldModeCarryItInTheirMasks) {
     struct Row {
         int32_t id;
-        std::vector<uint32_t> modes;
+        std::vector<uint32_t> modes;    // it steps in these
+        std::vector<uint32_t> stopped;  // and holds still in these
     };
     const Row rows[] = {
-        {141, {12}},              // the stake window
-        {75, {4, 12, 14, 18}},    // the talk window
-        {226, {16}},              // the survival-tag help
-        {kShopLayoutActionId, {12}},
+        {141, {12}, {}},              // the stake window
+        {75, {4, 12, 14, 18}, {}},    // the talk window
+        {226, {16}, {}},              // the survival-tag help
+        {kShopLayoutActionId, {12}, {}},
+        {84, {3, 4}, {12}},           // a coin-locker hunt: a menu window stops it
     };
     for (const Row& r : rows) {
         CActionBase* a = CreateAction(r.id, nullptr);
         ASSERT_NE(a, nullptr) << r.id;
         for (uint32_t mode : r.modes) EXPECT_NE(a->GetModeMask() & (1u << mode), 0u) << r.id << " mode " << mode;
+        for (uint32_t mode : r.stopped) EXPECT_EQ(a->GetModeMask() & (1u << mode), 0u) << r.id << " mode " << mode;
+        EXPECT_EQ(a->GetFlags() & 0x18u, 0u) << r.id << ": mode bits are no state flags";
         a->DestroyNow();
     }
 }
