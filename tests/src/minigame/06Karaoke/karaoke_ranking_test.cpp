@@ -271,8 +271,9 @@ protected:
         delete window;
         if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
         if (piecesMount != 0) vqd::archive_unmount(piecesMount);
-        KaraokeTest::TearDown();
+        // The render threads wait on handles of the table the layouts' file system owns: they stop first.
         graphics.reset();
+        KaraokeTest::TearDown();
         Brix::display_size = savedDisplay;
         Brix::display_aspect = savedDisplayAspect;
     }
