@@ -394,7 +394,7 @@ int32_t gs_execute_draw_instanced(cgs_device_context* dc, cpacket* packet) {
     const uint32_t n = p->vertex_count;
     if (p->base.primitive_kind == kPrimitiveQuads) {
         draw_packets::set_topology(dc, 4);
-        gs_dc_bind_quad_indices(dc);
+        if (!gs_dc_bind_quad_indices(dc)) return 0;
         dc->apply_draw_state();
         dc->immediate->draw_indexed_instanced(n + n / 2, p->instance_count, 0, 0, 0);
     } else {

@@ -92,12 +92,12 @@ void draw_quad_chunks(cgs_device_context* w, uint32_t count) {
 
 }  // namespace
 
-void gs_dc_bind_quad_indices(cgs_device_context* w) {
-    if (usable(w)) (void)bind_shared_indices(w, kQuadIndices);
+bool gs_dc_bind_quad_indices(cgs_device_context* w) {
+    return usable(w) && bind_shared_indices(w, kQuadIndices);
 }
 
-void gs_dc_bind_fan_indices(cgs_device_context* w) {
-    if (usable(w)) (void)bind_shared_indices(w, kFanIndices);
+bool gs_dc_bind_fan_indices(cgs_device_context* w) {
+    return usable(w) && bind_shared_indices(w, kFanIndices);
 }
 
 void* gs_dc_begin_topology(cgs_device_context* w, uint32_t topology, uint32_t count, uint32_t stride) {

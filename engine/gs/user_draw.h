@@ -25,10 +25,11 @@ void gs_dc_end_fan(cgs_device_context* w);
 void gs_dc_end_quads(cgs_device_context* w);
 void gs_dc_end_strip4(cgs_device_context* w);
 
-// Binds the graphics context's shared quad index buffer (16-bit) unless it is the one bound.
-void gs_dc_bind_quad_indices(cgs_device_context* w);
+// Binds the graphics context's shared quad index buffer (16-bit) unless it is the one bound. False when
+// that buffer was never made (or the context cannot draw): the caller must not draw on whatever is bound.
+bool gs_dc_bind_quad_indices(cgs_device_context* w);
 // The same for the shared fan index buffer.
-void gs_dc_bind_fan_indices(cgs_device_context* w);
+bool gs_dc_bind_fan_indices(cgs_device_context* w);
 
 // Whole draws from caller memory.
 void gs_dc_draw_up(cgs_device_context* w, const void* vertices, uint32_t count, uint32_t stride);

@@ -260,7 +260,7 @@ int32_t gs_execute_draw_vb(cgs_device_context* dc, cpacket* packet) {
             return 0;
         }
         vb_draw::set_topology(dc, kGsTopologyTriangleList);
-        gs_dc_bind_quad_indices(dc);
+        if (!gs_dc_bind_quad_indices(dc)) return 0;
         dc->apply_draw_state();
         dc->immediate->draw_indexed(n + n / 2, 0, 0);
     } else if (kind == kPrimitiveFan) {
@@ -269,7 +269,7 @@ int32_t gs_execute_draw_vb(cgs_device_context* dc, cpacket* packet) {
             return 0;
         }
         vb_draw::set_topology(dc, kGsTopologyTriangleList);
-        gs_dc_bind_fan_indices(dc);
+        if (!gs_dc_bind_fan_indices(dc)) return 0;
         dc->apply_draw_state();
         dc->immediate->draw_indexed((n - 2) * 3, 0, 0);
     } else {

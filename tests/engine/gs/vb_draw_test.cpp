@@ -12,11 +12,13 @@
 
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
+#include "engine/gs/debug_draw.h"
 #include "engine/gs/debug_shapes.h"
 #include "engine/gs/gs_constant_bank.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/draw_context.h"
+#include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/ib_upload.h"
 #include "engine/gs/model_hooks.h"
@@ -200,6 +202,32 @@ TEST_F(VbDraw, QuadsFromAVertexBufferUseTheSharedQuadIndicesAndTheNextDrawRebind
     // Past what the shared quad buffer covers nothing is drawn.
     vqd::cgs_vertex_buffer* big = make_vb(800);
     EXPECT_TRUE(named(calls([&] { vqd::gs_draw_vb_quads(big, 800, 0); }), "draw_indexed").empty());
+}
+
+// Without the shared quad and fan index buffers (a failed creation of the shared geometry), quads and fans
+// from vertex buffers and instanced quads draw nothing rather than reading the indices bound before them.
+TEST_F(VbDraw, SharedIndexDrawsFromPacketsAreRefusedWhenTheirIndicesWereNeverMade) {
+    vqd::gs_set_immediate_execution(1);
+    vqd::cgs_vertex_buffer* vb = make_vb(8, 36);
+    struct Case {
+        const char* what;
+        void (*draw)(vqd::cgs_vertex_buffer* vb);
+        const char* call;
+    };
+    const Case kCases[] = {
+        {"quads", [](vqd::cgs_vertex_buffer* vb) { vqd::gs_draw_vb_quads(vb, 8, 0); }, "draw_indexed"},
+        {"fan", [](vqd::cgs_vertex_buffer* vb) { vqd::gs_draw_vb_triangle_fan(vb, 5, 0); }, "draw_indexed"},
+        {"instanced quads", [](vqd::cgs_vertex_buffer*) { vqd::gs_draw_instanced(vqd::kPrimitiveQuads, 8, 10); },
+         "draw_indexed_instanced"},
+    };
+    vqd::gs_release_debug_geometry();
+    for (const Case& k : kCases) {
+        // The buffer's own indices are bound: the draw would run on them.
+        vqd::gs_draw_indexed_vb_triangles(vb, nullptr, 6, 0, 0);
+        EXPECT_TRUE(named(calls([&] { k.draw(vb); }), k.call).empty()) << k.what;
+    }
+    ASSERT_EQ(vqd::gs_create_debug_geometry(), 0);
+    for (const Case& k : kCases) EXPECT_EQ(named(calls([&] { k.draw(vb); }), k.call).size(), 1u) << k.what;
 }
 
 TEST_F(VbDraw, AnIndexedQuadDrawIsExpandedFromTheIndexCopy) {
