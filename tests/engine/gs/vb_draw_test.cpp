@@ -20,6 +20,7 @@
 #include "engine/gs/draw_context.h"
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gs_resources.h"
 #include "engine/gs/ib_upload.h"
 #include "engine/gs/model_hooks.h"
 #include "engine/model/model_instance.h"
@@ -28,6 +29,7 @@
 #include "engine/gs/render_globals.h"
 #include "engine/gs/upload_ring.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/gpu_internal.h"
 #include "tests/engine/gs/gs_buffer_fixture.h"
 #include "tests/engine/gs/render_fixture.h"
 
@@ -535,6 +537,33 @@ TEST_F(VbDraw, ExecutedShapesReachTheShapeDrawers) {
     EXPECT_EQ(vqd::gs_corrupt_packet_count(), corrupt);
 }
 
+
+// Executed spheres and capsules draw from the graphics context's shared level-0 buffers, bound to stream 0
+// with their vertex size.
+TEST_F(VbDraw, ExecutedSpheresAndCapsulesBindTheSharedBufferOfTheirShape) {
+    vqd::gs_set_immediate_execution(1);
+    const auto& bound = *ctx_->state().bound;
+    struct Case {
+        const char* what;
+        vqd::cpacket_primitive_draw* (*draw)(const void*);
+        uint32_t shape;  // row of the shared vertex buffers
+        uint32_t stride;
+    };
+    const Case kCases[] = {
+        {"sphere", vqd::gs_draw_debug_sphere, 0, 12},
+        {"capsule", vqd::gs_draw_debug_capsule, 1, 16},
+        {"sphere after capsule", vqd::gs_draw_debug_sphere, 0, 12},
+    };
+    const float parameters[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0};
+    for (const Case& k : kCases) {
+        ASSERT_EQ(named(calls([&] { ASSERT_NE(k.draw(parameters), nullptr); }), "draw_instanced").size(), 1u)
+            << k.what;
+        auto* shared = static_cast<vqd::cgs_buffer*>(vqd::g_gs_context->shared_vertex_buffers[k.shape][0]);
+        ASSERT_NE(shared, nullptr) << k.what;
+        EXPECT_EQ(bound.vb[0].get(), shared->buffer) << k.what;
+        EXPECT_EQ(bound.vb_stride[0], k.stride) << k.what;
+    }
+}
 
 // A wireframe box tells its line effect which faces the raster key culls through bits 0 and 1 of the
 // geometry stage's flag row; a solid box leaves the row alone.
