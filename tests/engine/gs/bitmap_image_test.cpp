@@ -290,33 +290,40 @@ TEST(PicImage, MoreThanSixteenPacketsAreRefused) {
     }
 }
 
-bytes pvr(uint32_t pixel_format, uint32_t data_format, uint32_t w, uint32_t h, bool gbix = false) {
-    bytes b;
-    if (gbix) b.text("GBIX"), b.u32(4), b.u32(0);
-    b.text("PVRT"), b.u32(0), b.u8(pixel_format), b.u8(data_format), b.u16(0), b.u16(w), b.u16(h);
-    return b;
+// A PVR file of the given layout and data bytes, from the PVR writer.
+bytes pvr(uint8_t pixel_format, uint8_t data_format, uint16_t w, uint16_t h, const bytes& data, bool gbix = false) {
+    zelk_test::pvr_header header;
+    header.pixel_format = pixel_format;
+    header.data_format = data_format;
+    header.width = w;
+    header.height = h;
+    header.gbix = gbix;
+    return bytes{zelk_test::pvr_file(header, data.v)};
 }
 
 TEST(PvrImage, RowsFlipForSixteenBitButNotForPalettes) {
-    bytes b = pvr(2, 9, 1, 2, true);  // ARGB4444 plain rows
-    b.u16(0xF00F), b.u16(0x50F0);
+    bytes rows;
+    rows.u16(0xF00F), rows.u16(0x50F0);
+    bytes b = pvr(2, 9, 1, 2, rows, true);  // ARGB4444 plain rows
     vqd::cgs_pvr_image* image = vqd::cgs_pvr_image_create(b.v.data(), b.v.size(), nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(pixel(image, 0, 1), (rgba{0, 0, 255, 255}));  // the first stored row is the bottom
     EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 255, 0, 85}));
     image->release();
 
-    bytes pal = pvr(6, 5, 1, 2);
-    for (uint32_t i = 0; i < 256; ++i) pal.u32(0x01020300 + i);
-    pal.u8(7), pal.u8(9);
+    bytes entries;
+    for (uint32_t i = 0; i < 256; ++i) entries.u32(0x01020300 + i);
+    entries.u8(7), entries.u8(9);
+    bytes pal = pvr(6, 5, 1, 2, entries);
     image = vqd::cgs_pvr_image_create(pal.v.data(), pal.v.size(), nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(pixel(image, 0, 0), (rgba{7, 3, 2, 1}));
     EXPECT_EQ(pixel(image, 0, 1), (rgba{9, 3, 2, 1}));
     image->release();
 
-    bytes one = pvr(0, 9, 1, 1);
-    one.u16(0x8000);
+    bytes opaque;
+    opaque.u16(0x8000);
+    bytes one = pvr(0, 9, 1, 1, opaque);
     image = vqd::cgs_pvr_image_create(one.v.data(), one.v.size(), nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 0, 0, 255}));  // ARGB1555 with bit 15 set is opaque
@@ -350,8 +357,9 @@ TEST(PvrImage, TwiddledSquare) {
     EXPECT_EQ(vqd::gs_twiddle_to_linear(1, 2), 2u);  // bit 0 is a row bit
     EXPECT_EQ(vqd::gs_twiddle_to_linear(2, 2), 1u);
     EXPECT_EQ(vqd::gs_twiddle_spread(0x3FF), 0x55555u);
-    bytes b = pvr(1, 1, 2, 2);
-    b.u16(0xF800), b.u16(0x07E0), b.u16(0x001F), b.u16(0xFFFF);  // texels 0..3
+    bytes texels;
+    texels.u16(0xF800), texels.u16(0x07E0), texels.u16(0x001F), texels.u16(0xFFFF);  // texels 0..3
+    bytes b = pvr(1, 1, 2, 2, texels);
     vqd::cgs_pvr_image* image = vqd::cgs_pvr_image_create(b.v.data(), b.v.size(), nullptr);
     ASSERT_NE(image, nullptr);
     // Texel 1 is row 1, column 0; after the flip it is the top-left pixel.
@@ -368,17 +376,19 @@ TEST(BitmapImages, TruncatedFilesAreRefused) {
     bytes p = pic_header(2, 2);
     p.u8(0), p.u8(8), p.u8(0), p.u8(0xF0);
     p.zeros(15);
-    bytes v = pvr(1, 9, 2, 2);
-    v.zeros(7);
-    bytes g = pvr(1, 9, 2, 2, true);
+    bytes short_rows;
+    short_rows.zeros(7);
+    bytes v = pvr(1, 9, 2, 2, short_rows);
+    bytes g = pvr(1, 9, 2, 2, bytes{}, true);
     g.put32(4, 0x7FFFFFF0);  // the PVRT chunk would start past the file
     EXPECT_EQ(vqd::cgs_tga_image_create(t.v.data(), t.v.size(), nullptr), nullptr);
     EXPECT_EQ(vqd::cgs_bmp_image_create(m.v.data(), m.v.size(), nullptr), nullptr);
     EXPECT_EQ(vqd::cgs_pic_image_create(p.v.data(), p.v.size(), nullptr), nullptr);
     EXPECT_EQ(vqd::cgs_pvr_image_create(v.v.data(), v.v.size(), nullptr), nullptr);
     EXPECT_EQ(vqd::cgs_pvr_image_create(g.v.data(), g.v.size(), nullptr), nullptr);
-    bytes vq = pvr(1, 3, 4, 4);
-    vq.zeros(256 * 8 + 3);  // one index short
+    bytes short_indices;
+    short_indices.zeros(256 * 8 + 3);  // one index short
+    bytes vq = pvr(1, 3, 4, 4, short_indices);
     EXPECT_EQ(vqd::cgs_pvr_image_create(vq.v.data(), vq.v.size(), nullptr), nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/system/notification.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
+#include "tests/support/pvr_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -211,12 +212,12 @@ TEST_F(Texture, PlainImagesDecodeWithAFullMipChain) {
     const uint8_t ppix[12] = {10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     pic.raw(ppix, 12);
 
-    bytes pvr;
-    pvr.text("PVRT");
-    pvr.u32(8 + 8);
-    pvr.u8(1), pvr.u8(9), pvr.u16(0), pvr.u16(2), pvr.u16(2);  // RGB565, plain rows
+    zelk_test::pvr_header rgb565;  // RGB565, plain rows
+    rgb565.width = rgb565.height = 2;
+    bytes rows;
     const uint16_t red = 0xF800;
-    pvr.u16(0), pvr.u16(0), pvr.u16(red), pvr.u16(0);  // stored bottom-up: (0, 1) is the top-left
+    rows.u16(0), rows.u16(0), rows.u16(red), rows.u16(0);  // stored bottom-up: (0, 1) is the top-left
+    const bytes pvr{zelk_test::pvr_file(rgb565, rows.v)};
 
     const std::array<uint8_t, 4> want = {10, 20, 30, 255};
     uint32_t n = 0;
