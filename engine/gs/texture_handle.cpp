@@ -184,8 +184,11 @@ void* gs_texture_lock_level(cgs_texture_map_record* out, int32_t id, uint32_t le
     render_context* c = gs_current_render_context();
     if (t == nullptr || c == nullptr || level > 15) return nullptr;
     const uint32_t w = std::max(t->width() >> level, 1u), h = std::max(t->height() >> level, 1u);
-    const size_t bytes = cgs_format_level_size(t->format, w, h);
-    if (bytes == 0 || bytes > 0xFFFFFFFFu) return nullptr;
+    const size_t slice = cgs_format_level_size(t->format, w, h);
+    // A volume's level is uploaded whole, so every depth slice of it is reserved, one after another.
+    const uint32_t d = t->gpu != nullptr ? std::max(std::max(t->gpu->depth, 1u) >> level, 1u) : 1u;
+    const size_t bytes = slice * d;
+    if (slice == 0 || bytes > 0xFFFFFFFFu) return nullptr;
     // A level already locked keeps its first reservation; a full table of pending uploads refuses.
     void* p = nullptr;
     for (uint32_t i = 0; i < c->pending_upload_count; ++i)
@@ -200,8 +203,8 @@ void* gs_texture_lock_level(cgs_texture_map_record* out, int32_t id, uint32_t le
     }
     if (out != nullptr) {
         out->data = p;
-        out->row_pitch = static_cast<uint32_t>(bytes / h);
-        out->depth_pitch = static_cast<uint32_t>(bytes);
+        out->row_pitch = static_cast<uint32_t>(slice / h);
+        out->depth_pitch = static_cast<uint32_t>(slice);
         out->width = w;
         out->height = h;
     }

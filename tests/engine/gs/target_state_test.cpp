@@ -834,6 +834,47 @@ TEST_F(TargetState, LevelUploadsOfAnArrayKeepToSliceZeroAndRefuseALevelPastTheCh
     vqd::cgs_texture_release(handle);
 }
 
+// A volume's level lock holds every depth slice of the level: the lock taken after it does not share its
+// memory, and the upload writes each slice with what was written for it.
+TEST_F(TargetState, AVolumeLevelLockHoldsEveryDepthSlice) {
+    constexpr uint32_t kVolume = 4, kDepth = 3;
+    const uint32_t volume = vqd::cgs_texture_create(kVolume, 4, 4, kDepth, 1, vqd::kFormatR8G8B8A8, 0x820,
+                                                    vqd::cgs_texture_unique_key(), 0, nullptr, nullptr);
+    const uint32_t staging = vqd::cgs_texture_create(kVolume, 4, 4, kDepth, 1, vqd::kFormatR8G8B8A8,
+                                                     vqd::kTextureUsageStaging, vqd::cgs_texture_unique_key(), 0,
+                                                     nullptr, nullptr);
+    const int32_t next = vqd::gs_create_texture_2d(4, 4, 0x8110ED57, 1, nullptr, 0, 0, "after the volume");
+    ASSERT_NE(volume, 0u);
+    ASSERT_NE(staging, 0u);
+    ASSERT_GE(next, 0);
+    const int32_t id = int32_t(volume) - 1;
+    vqd::cgs_texture_map_record out{};
+    auto* p = static_cast<uint8_t*>(vqd::gs_texture_lock_level(&out, id, 0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(out.row_pitch, 16u);
+    EXPECT_EQ(out.depth_pitch, 64u);
+    for (uint32_t z = 0; z < kDepth; ++z) std::memset(p + size_t(z) * out.depth_pitch, int(0x10 + z), out.depth_pitch);
+    vqd::cgs_texture_map_record other{};
+    auto* q = static_cast<uint8_t*>(vqd::gs_texture_lock_level(&other, next, 0));
+    ASSERT_NE(q, nullptr);
+    std::memset(q, 0xEE, size_t(other.row_pitch) * other.height);
+    vqd::gs_texture_unlock_level(id, 0);
+    vqd::gs_texture_unlock_level(next, 0);
+    vqd::gs_flush_immediate(1);
+    g_gs_context->swap_chain.immediate->copy_resource(vqd::cgs_texture_get_gpu(staging)->resource,
+                                                      vqd::cgs_texture_get_gpu(volume)->resource);
+    vqd::cgs_texture_map_record read{};
+    const auto* v = static_cast<const uint8_t*>(vqd::cgs_texture_map(&read, staging, 1, 0));
+    ASSERT_NE(v, nullptr);
+    for (uint32_t z = 0; z < kDepth; ++z)
+        for (uint32_t y = 0; y < 4; ++y)
+            EXPECT_EQ(v[size_t(z) * read.depth_pitch + size_t(y) * read.row_pitch], 0x10 + z) << z << " " << y;
+    vqd::cgs_texture_unmap(staging, 0);
+    vqd::cgs_texture_release(staging);
+    vqd::cgs_texture_release(volume);
+    vqd::gs_release_texture(next);
+}
+
 TEST_F(TargetState, ClearsResolvesAndRestoresRecordTheirFieldsAndSendTheFullStateAfter) {
     const int32_t target = vqd::gs_create_render_texture(64, 32, nullptr, 0, 1, "resolve");
     ASSERT_GE(target, 0);
