@@ -642,6 +642,9 @@ void cgs_texture_unmap(uint32_t id, uint32_t code) {
     // A code that addresses no subresource was never mapped (its map was refused and left the lock free).
     const uint32_t sub = t->gpu->subresource(code);
     if (sub == kGsNoSubresource) return;
+    // Nor was anything mapped when this thread does not hold the lock a map leaves held: the map failed
+    // (no resource, or the device refused it) and released the lock, which may now be another thread's.
+    if ((lock_detail::load(&t->lock) >> 16) != lock_detail::owner_index()) return;
     cgs_gpu_texture_unmap(t->gpu, immediate_context(), sub);
     spin_unlock_recursive(&t->lock);
     if (g_gs_context->device_context != nullptr) g_gs_context->device_context->refresh();

@@ -5,6 +5,7 @@
 #include "platform/gpu/gpu_internal.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,8 +14,10 @@
 #include "engine/gs/dds_image.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/render_surface.h"
+#include "engine/system/lock_word.h"
 #include "engine/system/notification.h"
 #include "gs_fixture.h"
+#include "platform/gpu/control.h"
 #include "platform/gpu/device.h"
 #include "tests/support/pvr_writer.h"
 #include "tests/support/temp_dir.h"
@@ -431,6 +434,43 @@ TEST_F(Texture, MapAndUpdateAddressLevelsAndSlicesByCode) {
     }
     vqd::cgs_texture_release(id);
     vqd::cgs_texture_release(target);
+}
+
+// An unmap after a map the device refused releases nothing: neither a lock nobody holds nor one that
+// another thread took since.
+TEST_F(Texture, AnUnmapAfterARefusedMapLeavesTheTextureLockAlone) {
+    const uint32_t id = make_array(4, 1, vqd::kTextureUsageStaging);
+    ASSERT_NE(id, 0u);
+    uint32_t* lock = &vqd::cgs_texture_get(id)->lock;
+    for (const bool other_holder : {false, true}) {
+        plat::gpu::control().fail_next_map();
+        EXPECT_EQ(vqd::cgs_texture_map(nullptr, id, 1, 0), nullptr) << other_holder;
+        ASSERT_EQ(*lock, 0u) << other_holder;
+        std::atomic<int> step{0};
+        std::thread holder;
+        if (other_holder) {
+            holder = std::thread([&] {
+                vqd::spin_lock_recursive(lock);
+                step = 1;
+                while (step.load() != 2) std::this_thread::yield();
+                vqd::spin_unlock_recursive(lock);
+            });
+            while (step.load() != 1) std::this_thread::yield();
+        }
+        const uint32_t held = *lock;
+        vqd::cgs_texture_unmap(id, 0);
+        EXPECT_EQ(*lock, held) << other_holder;
+        if (other_holder) {
+            step = 2;
+            holder.join();
+        }
+        ASSERT_EQ(*lock, 0u) << other_holder;
+        // The texture maps again.
+        ASSERT_NE(vqd::cgs_texture_map(nullptr, id, 1, 0), nullptr) << other_holder;
+        vqd::cgs_texture_unmap(id, 0);
+        EXPECT_EQ(*lock, 0u) << other_holder;
+    }
+    vqd::cgs_texture_release(id);
 }
 
 // A whole update of a one-level array writes every slice.
