@@ -235,14 +235,22 @@ void release_model(cgs_model* m) {
     if (m != nullptr) cgs_model_release(m);
 }
 
+// The request has ended with a final result. The result is published before the loader reads idle: once
+// it is idle the caller may start the next request, whose busy result no late store of this one may
+// overwrite, and nothing of the request is touched after that.
+int32_t end_request(mesh_loader* l, int32_t result) {
+    l->process_result.store(result, std::memory_order_release);
+    l->state.store(kIdle, std::memory_order_release);
+    return result;
+}
+
 // The request has ended with its model: the loader keeps its reference as the finished model (released
 // once, when the next request starts or the loader is cancelled or deleted).
 int32_t finish(mesh_loader* l) {
     release_model(l->finished_model);
     l->finished_model = l->model;
     l->model = nullptr;
-    l->state = kIdle;
-    return l->result_handle;
+    return end_request(l, l->result_handle);
 }
 
 uint32_t* results_of(mesh_loader* l) {
@@ -276,10 +284,7 @@ int32_t find_step(mesh_loader* l) {
 int32_t build_step(mesh_loader* l) {
     const uint32_t flags = ((l->build_flags & 0x0FFFFFFFu) & ~kModelCheckTextureFile) | kMeshLoaderBuildFlags | l->registry << 28;
     cgs_model* m = cgs_model_find_or_create(l->data, l->data_size, l->folder, flags);
-    if (m == nullptr) {
-        l->state = kIdle;
-        return kMeshLoaderFailed;
-    }
+    if (m == nullptr) return end_request(l, kMeshLoaderFailed);
     l->model = m;
     l->result_handle = public_id(m);
     l->result_flags = kMeshLoaderBuilt;
@@ -412,8 +417,8 @@ uint32_t process_main(uint64_t argument) {
                 r = step(l);
             } while (r == -2 && l->state != kIdle);
             if (r == -2) break;  // nothing asked
+            if (r < kMeshLoaderBusy) break;  // final: already published as the request ended
             l->process_result.store(r, std::memory_order_release);
-            if (r < kMeshLoaderBusy) break;
             yield();
         }
     }
@@ -432,7 +437,15 @@ void clear_request(mesh_loader* l) {
 
 // What both starts share: refused while a request runs; the previous finished model goes.
 bool begin_request(mesh_loader* l, const char* folder, const char* alternate, uint32_t flags, int32_t registry) {
-    if (l == nullptr || l->state != kIdle || l->process_result.load() == kMeshLoaderEnded) return false;
+    if (l == nullptr) return false;
+    if (l->state.load(std::memory_order_acquire) != kIdle) {
+        // A request whose final result is already out is over: the process thread is only a step from
+        // marking the loader idle, so the start waits for that instead of being refused.
+        const int32_t r = l->process_result.load(std::memory_order_acquire);
+        if ((r & 0xFFFF) == kMeshLoaderBusy || r < kMeshLoaderFailed) return false;
+        while (l->state.load(std::memory_order_acquire) != kIdle) yield();
+    }
+    if (l->process_result.load() == kMeshLoaderEnded) return false;
     // Folders that do not fit are refused rather than cut.
     const char* f = folder != nullptr ? folder : "";
     const char* a = alternate != nullptr ? alternate : "";
