@@ -457,6 +457,75 @@ TEST_F(ModelGeometry, MaterialsShareTheirParameterBlocks) {
     EXPECT_EQ(g_gs_context->model_data1_root, 0u);
 }
 
+TEST_F(ModelGeometry, BlocksWithTheSameKeyButOtherContentGetTheirOwnAttributes) {
+    // Materials 0 and 2 are equal; material 1 differs from them in its first constant and in four more
+    // constant bytes chosen so that its block has the same CRC-32C, and so the same cache key.
+    gmd_spec spec;
+    spec.version = 0x40002;
+    spec.materials.resize(3);
+    for (auto& mat : spec.materials) mat.p[0] = 255, mat.constants[0] = 1;
+    spec.materials[1].constants[0] = 2;
+    constexpr size_t kPatch = 16 + 60;  // constants 60-63 in the block
+
+    cgs_model* first = make(spec);
+    ASSERT_NE(first, nullptr);
+    uint8_t equal[kMaterialBlockBytes], other[kMaterialBlockBytes];
+    std::memcpy(equal, first->parts[0].attribute->block, sizeof equal);
+    std::memcpy(other, first->parts[1].attribute->block, sizeof other);
+    cgs_model_release(first);
+    ASSERT_EQ(std::memcmp(other + kPatch, equal + kPatch, 4), 0);
+
+    // The CRC is affine in the block's bits: flipping bit b of the four bytes changes the CRC by column[b]
+    // whatever else the block holds. Solve column x flips = the CRC difference over GF(2).
+    uint32_t column[32];
+    const uint32_t base = gs_crc32c(other, sizeof other);
+    for (int b = 0; b < 32; ++b) {
+        uint8_t flipped[kMaterialBlockBytes];
+        std::memcpy(flipped, other, sizeof flipped);
+        flipped[kPatch + b / 8] ^= uint8_t(1u << (b % 8));
+        column[b] = gs_crc32c(flipped, sizeof flipped) ^ base;
+    }
+    uint32_t row_bits[32] = {}, row_flips[32] = {};  // reduced rows: a CRC bit pattern and the flips giving it
+    bool have[32] = {};
+    for (int b = 0; b < 32; ++b) {
+        uint32_t v = column[b], f = 1u << b;
+        for (int bit = 31; bit >= 0 && v != 0; --bit) {
+            if (!(v >> bit & 1)) continue;
+            if (!have[bit]) {
+                have[bit] = true, row_bits[bit] = v, row_flips[bit] = f;
+                break;
+            }
+            v ^= row_bits[bit], f ^= row_flips[bit];
+        }
+    }
+    uint32_t need = base ^ gs_crc32c(equal, sizeof equal), flips = 0;
+    for (int bit = 31; bit >= 0; --bit)
+        if (need >> bit & 1) {
+            ASSERT_TRUE(have[bit]);
+            need ^= row_bits[bit], flips ^= row_flips[bit];
+        }
+    for (int i = 0; i < 4; ++i) spec.materials[1].constants[60 + i] ^= uint8_t(flips >> (8 * i));
+
+    cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->part_count, 3u);
+    const mesh_attribute* a = m->parts[0].attribute;
+    const mesh_attribute* b = m->parts[1].attribute;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->key, b->key);                                 // the keys collide
+    ASSERT_NE(std::memcmp(a->block, b->block, sizeof a->block), 0);  // the contents do not
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->reference_count, 1u);
+    EXPECT_EQ(m->parts[2].attribute, a);  // the equal block still shares
+    EXPECT_EQ(a->reference_count, 2u);
+    // Each keeps its own constants: the first constant byte reads back as its material wrote it.
+    EXPECT_EQ(gs_test::read_buffer(a->constant_buffer->inner.buffer)[0], 1);
+    EXPECT_EQ(gs_test::read_buffer(b->constant_buffer->inner.buffer)[0], 2);
+    cgs_model_release(m);
+    EXPECT_EQ(g_gs_context->model_data1_root, 0u);
+}
+
 TEST_F(ModelGeometry, MaterialRecordsKeepTheirFlagsAndParameters) {
     // Bit 30 marks factor vectors that are not all 1.0 (a zero reads as 1.0); a one-by-one sheet is no sheet.
     struct Case {
