@@ -167,13 +167,14 @@ TEST_F(MeshLoader, RegisteredTexturesAreNotRead) {
 }
 
 TEST_F(MeshLoader, TexturesAreReadInPackOrder) {
-    zelk_test::ParLayout a_layout, b_layout;
-    const std::string a = dir_.write("tex/a.par", zelk_test::write_par({{"t3.dds", dds(3)}, {"t1.dds", dds(1)}}, {}, &a_layout));
-    const std::string b = dir_.write("tex/b.par", zelk_test::write_par({{"t0.dds", dds(4)}, {"t2.dds", dds(2)}}, {}, &b_layout));
+    // Each pack places its files against their name order: t3 before t1, t2 before t0.
+    const std::string a = dir_.write("tex/a.par", zelk_test::write_par({{"t3.dds", dds(3), 0, 0x1000}, {"t1.dds", dds(1), 0, 0x2000}}));
+    const std::string b = dir_.write("tex/b.par", zelk_test::write_par({{"t0.dds", dds(4), 0, 0x2000}, {"t2.dds", dds(2), 0, 0x1000}}));
     const uint32_t ha = archive_load_sync(a.c_str(), 0, nullptr, nullptr);
     const uint32_t hb = archive_load_sync(b.c_str(), 0, nullptr, nullptr);
     ASSERT_NE(ha, 0u);
     ASSERT_NE(hb, 0u);
+    ASSERT_LT(ha, hb);  // pack a, mounted first, comes first
     archives_ = {ha, hb};
     dir_.write("tex/disk/t4.dds", dds(5));
     // t0, t2 in pack b; t1, t3 in pack a (the alternate folder's); t4 on disk.
@@ -183,21 +184,9 @@ TEST_F(MeshLoader, TexturesAreReadInPackOrder) {
     ASSERT_EQ(mesh_loader_start_file(loader_, data.data(), data.size(), main_folder.c_str(), 0, 0, 0, other.c_str()), 0);
     const int32_t id = wait();
     ASSERT_GE(id, 0);
-    // The expected order: pack by pack (handle order), each by data position; files outside packs last.
-    struct placed {
-        uint64_t key;
-        uint16_t texture;
-    };
-    auto offset_of = [](const zelk_test::ParLayout& l, const std::string& name) {
-        return l.data_offsets[size_t(zelk_test::par_file_index(l, name))];
-    };
-    std::vector<placed> want = {{uint64_t(hb) << 40 | offset_of(b_layout, "t0.dds"), 0},
-                                {uint64_t(ha) << 40 | offset_of(a_layout, "t1.dds"), 1},
-                                {uint64_t(hb) << 40 | offset_of(b_layout, "t2.dds"), 2},
-                                {uint64_t(ha) << 40 | offset_of(a_layout, "t3.dds"), 3},
-                                {~uint64_t(0) - 1, 4}};
-    std::stable_sort(want.begin(), want.end(), [](const placed& x, const placed& y) { return x.key < y.key; });
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(loader_->texture_order[i], want[i].texture) << i;
+    // Pack by pack, each by data position; files outside packs last.
+    const uint16_t want[] = {3, 1, 2, 0, 4};
+    for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(loader_->texture_order[i], want[i]) << i;
     cgs_model* m = gs_model_from_handle(uint32_t(id) + 1);
     EXPECT_EQ(width_of(m->texture_handles[0]), 4u);
     EXPECT_EQ(width_of(m->texture_handles[1]), 1u);
