@@ -37,7 +37,9 @@ TEST_F(SoundTeardownTest, ShutdownFreesTheBlocksOfReservedGroupSlotsToo) {
     EXPECT_EQ(other->m_data, nullptr);
     EXPECT_FALSE(other->m_active);  // the OTHER slot is back in the free pool
 
-    // The fixture's teardown shuts the sound core down once more.
+    // The fixture's teardown shuts the sound core down once more: the game's order (voice pools first, then
+    // the sound memory) is kept, so the pools made again below are the only ones left for it.
+    snd_cue::StopEverything();
     StartUpSoundCore();
     snd_cue::CreateVoicePools();
 }
