@@ -73,15 +73,15 @@ void BucketUnlink(T** buckets, T* entry, const uint8_t key[32]) {
     entry->bucketPrev = entry->bucketNext = nullptr;
 }
 
-// An entry whose count reached zero goes now. While release is deferred an entry without a loader, or whose
-// loader has finished, waits for the collection; one whose load is still under way goes at once, cancelling
-// its read (a pack's destruction drops its entries by the same rule).
+// An entry whose count reached zero goes now. While release is deferred only an entry whose loader has
+// finished goes now; one still loading, or without a loader yet, waits for the collection so that a read
+// under way is not cancelled.
 template <typename T, typename Loader>
 void Release(T* entry, uint8_t defer, uint8_t* pending, Loader* loader, void (*destroy)(T*)) {
     if (entry == nullptr) return;
     if (entry->refCount > 0) --entry->refCount;
     if (entry->refCount != 0) return;
-    if (defer != 0 && (loader == nullptr || loader->IsLoaded())) {
+    if (defer != 0 && (loader == nullptr || !loader->IsLoaded())) {
         *pending = 1;
         return;
     }

@@ -79,10 +79,10 @@ struct BusyMeshLoader : CFileHumanMeshInterface {
     bool IsLoaded() const override { return false; }
 };
 
-// While release is deferred, a draw object's last release keeps a colour set or a model until the
-// collection when it has no loader or its loader has finished; one still loading goes at once. The
-// collection then ends deferred release.
-TEST_F(HumanCaches, DeferredReleaseKeepsLoadedAndLoaderlessEntriesUntilTheCollection) {
+// While release is deferred, a draw object's last release deletes a colour set or a model at once only when
+// its loader has finished; one still loading or without a loader waits for the collection, which then ends
+// deferred release.
+TEST_F(HumanCaches, DeferredReleaseKeepsEntriesWhoseLoadIsNotFinishedUntilTheCollection) {
     enum class LoaderKind { kNone, kBusy, kIdle };
     struct Case {
         const char* name;
@@ -91,8 +91,8 @@ TEST_F(HumanCaches, DeferredReleaseKeepsLoadedAndLoaderlessEntriesUntilTheCollec
     };
     constexpr Case kCases[] = {
         {"no loader", LoaderKind::kNone, true},
-        {"busy loader", LoaderKind::kBusy, false},
-        {"idle loader", LoaderKind::kIdle, true},
+        {"busy loader", LoaderKind::kBusy, true},
+        {"idle loader", LoaderKind::kIdle, false},
     };
     const std::vector<uint8_t> part = Key("c_body");
     for (const Case& k : kCases) {

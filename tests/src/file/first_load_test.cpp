@@ -212,11 +212,12 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     if (roof != 0) vqd::cgs_texture_release(roof);
 
     const int32_t stopsBefore = g_SoundLayer.managerStops;
-    // A character colour let go while release was deferred waits for the registry's collection.
+    // A character colour let go while release was deferred, its load not yet started, waits for the
+    // registry's collection.
     uint8_t part[32];
     MakeNameKey(part, "c_body");
     HumanCachesDeferRelease();
-    HumanColorRelease(HumanColorCreate(part, 3, 7, 2, 2));
+    HumanColorRelease(HumanColorCreate(part, 3, 7, 0, 2));
     ASSERT_EQ(HumanColorCount(), 1u);
     manager.DestroyAll();  // the destructor unloads
     EXPECT_EQ(HumanColorCount(), 0u);
