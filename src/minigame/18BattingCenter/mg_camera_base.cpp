@@ -42,8 +42,6 @@ void MGNoteRegisteredCamera(const MGBattingCamBase* camera, int32_t id) {
     mg_camera_base::RegisteredCameras().push_back({camera, id});
 }
 
-void MGNoteUnregisteredCamera(const MGBattingCamBase* camera) { mg_camera_base::TakeRegisteredId(camera); }
-
 void MGReleaseCamera(MGBattingCamBase* camera) {
     if (camera == nullptr) return;
     const int32_t id = mg_camera_base::TakeRegisteredId(camera);

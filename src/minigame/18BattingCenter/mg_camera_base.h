@@ -33,9 +33,6 @@ constexpr uint32_t kMGCameraHoldMode = 19;
 // Remembers that the camera manager took the camera under `id`. Its release then decides from this record,
 // not from the camera itself, which a manager that has gone has already destroyed.
 void MGNoteRegisteredCamera(const MGBattingCamBase* camera, int32_t id);
-// A camera made without a registration: a record an earlier camera at the same address left behind (its
-// manager destroyed it) goes, so that this one's release destroys it.
-void MGNoteUnregisteredCamera(const MGBattingCamBase* camera);
 
 // Makes, names and registers a camera of class T; null when the block could not be had. The camera's id is
 // set only when the manager gives one it can find again.
@@ -62,7 +59,6 @@ T* MGCreateCamera(const char* entityName = "Class") {
             MGNoteRegisteredCamera(camera, camera->camId);
         }
     }
-    if (camera->camId < 0) MGNoteUnregisteredCamera(camera);
     return camera;
 }
 

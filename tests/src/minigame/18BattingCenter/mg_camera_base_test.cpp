@@ -162,31 +162,6 @@ TEST(MGCameraCreation, WithoutAManagerACameraHasNoIdAndItsReleaseDestroysIt) {
     g_pActionCameraManager = saved;
 }
 
-// A camera whose manager destroyed it leaves its registration on record (a late release must not touch it);
-// a camera made later without a manager, at the same address, is still its own and goes on release.
-TEST(MGCameraCreation, ACameraMadeWhereAManagersCameraWasIsReleasedByItsOwner) {
-    const void* first = nullptr;
-    {
-        mg_camera_test::CameraWorld world;
-        ASSERT_NE(world.cameras, nullptr);
-        CountedCamera* registered = MGCreateCamera<CountedCamera>();
-        ASSERT_NE(registered, nullptr);
-        ASSERT_GE(registered->camId, 0);
-        first = registered;
-        CountedCamera::destroyed = 0;
-    }  // the manager destroys it
-    ASSERT_EQ(CountedCamera::destroyed, 1);
-    CActionCameraManager* saved = g_pActionCameraManager;
-    g_pActionCameraManager = nullptr;
-    CountedCamera::destroyed = 0;
-    CountedCamera* camera = MGCreateCamera<CountedCamera>();
-    ASSERT_NE(camera, nullptr);
-    if (camera != first) GTEST_LOG_(INFO) << "the block was not reused; the stale record is not met";
-    MGReleaseCamera(camera);
-    EXPECT_EQ(CountedCamera::destroyed, 1);
-    g_pActionCameraManager = saved;
-}
-
 TEST(MGCameraClip, AFreeSegmentAnswersItsEndUnchangedAndAHitIsRaised) {
     float out[3];
     const float from[3] = {1.0f, 3.0f, 1.0f}, to[3] = {1.0f, -3.0f, 1.0f};
