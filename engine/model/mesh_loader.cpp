@@ -435,16 +435,21 @@ void clear_request(mesh_loader* l) {
     l->state = kIdle;
 }
 
+// A request whose final result is already out is over: the process thread is only a step from marking the
+// loader idle, so a start or a cancel waits for that rather than taking the request for a running one.
+// False while a request really runs.
+bool wait_out_ended_request(mesh_loader* l) {
+    if (l->state.load(std::memory_order_acquire) == kIdle) return true;
+    const int32_t r = l->process_result.load(std::memory_order_acquire);
+    if ((r & 0xFFFF) == kMeshLoaderBusy || r < kMeshLoaderFailed) return false;
+    while (l->state.load(std::memory_order_acquire) != kIdle) yield();
+    return true;
+}
+
 // What both starts share: refused while a request runs; the previous finished model goes.
 bool begin_request(mesh_loader* l, const char* folder, const char* alternate, uint32_t flags, int32_t registry) {
     if (l == nullptr) return false;
-    if (l->state.load(std::memory_order_acquire) != kIdle) {
-        // A request whose final result is already out is over: the process thread is only a step from
-        // marking the loader idle, so the start waits for that instead of being refused.
-        const int32_t r = l->process_result.load(std::memory_order_acquire);
-        if ((r & 0xFFFF) == kMeshLoaderBusy || r < kMeshLoaderFailed) return false;
-        while (l->state.load(std::memory_order_acquire) != kIdle) yield();
-    }
+    if (!wait_out_ended_request(l)) return false;
     if (l->process_result.load() == kMeshLoaderEnded) return false;
     // Folders that do not fit are refused rather than cut.
     const char* f = folder != nullptr ? folder : "";
@@ -572,6 +577,8 @@ int32_t mesh_loader_poll(mesh_loader* l) {
 void mesh_loader_cancel(mesh_loader* l) {
     using namespace mesh_loader_detail;
     if (l == nullptr) return;
+    // A request that has just ended is let finish, so it keeps its model as one a moment later would.
+    wait_out_ended_request(l);
     if (l->state == kIdle && (l->last_result & 0xFFFF) != kMeshLoaderBusy) return;
     l->process_control.store(1, std::memory_order_release);
     while (l->state != kIdle && l->process_control.load(std::memory_order_acquire) == 1) yield();
