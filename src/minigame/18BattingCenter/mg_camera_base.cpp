@@ -12,49 +12,66 @@
 namespace {
 namespace mg_camera_base {
 
-// The cameras the manager took, with their ids, until their owners release them.
+// The cameras the manager took, with their ids, until their owners release them. `block` is the camera's
+// whole block (the address its deletion frees); `destroyed` says the manager has destroyed the camera and the
+// block waits for the owner's release.
 struct Registered {
     const MGBattingCamBase* camera;
+    const void* block;
     int32_t id;
+    bool destroyed;
 };
 std::vector<Registered>& RegisteredCameras() {
     static std::vector<Registered> cameras;
     return cameras;
 }
 
-// The id the camera was registered under, taking it off the record; -1 for a camera never registered.
-int32_t TakeRegisteredId(const MGBattingCamBase* camera) {
+std::vector<Registered>::iterator FindRegistered(const MGBattingCamBase* camera) {
     std::vector<Registered>& cameras = RegisteredCameras();
-    for (size_t i = 0; i < cameras.size(); ++i) {
-        if (cameras[i].camera != camera) continue;
-        const int32_t id = cameras[i].id;
-        cameras.erase(cameras.begin() + static_cast<std::ptrdiff_t>(i));
-        return id;
-    }
-    return -1;
+    for (auto it = cameras.begin(); it != cameras.end(); ++it)
+        if (it->camera == camera) return it;
+    return cameras.end();
 }
 
 }  // namespace mg_camera_base
 }  // namespace
 
-void MGNoteRegisteredCamera(const MGBattingCamBase* camera, int32_t id) {
-    mg_camera_base::TakeRegisteredId(camera);  // an address a destroyed camera left behind is taken over
-    mg_camera_base::RegisteredCameras().push_back({camera, id});
+void MGBattingCamBase::operator delete(void* block) {
+    for (mg_camera_base::Registered& r : mg_camera_base::RegisteredCameras()) {
+        if (r.block != block) continue;
+        r.destroyed = true;
+        return;
+    }
+    CameraDelete(block);
 }
+
+void MGNoteRegisteredCamera(const MGBattingCamBase* camera, int32_t id) {
+    mg_camera_base::RegisteredCameras().push_back({camera, dynamic_cast<const void*>(camera), id, false});
+}
+
+size_t MGRegisteredCameraCount() { return mg_camera_base::RegisteredCameras().size(); }
 
 void MGReleaseCamera(MGBattingCamBase* camera) {
     if (camera == nullptr) return;
-    const int32_t id = mg_camera_base::TakeRegisteredId(camera);
-    if (id < 0) {
+    std::vector<mg_camera_base::Registered>& cameras = mg_camera_base::RegisteredCameras();
+    const auto it = mg_camera_base::FindRegistered(camera);
+    if (it == cameras.end()) {
         // Never registered: the camera manager does not own it, so it goes here.
         camera->Release();
         delete camera;
         return;
     }
-    // A manager that has gone (or dropped the camera) has already destroyed it: it is not touched.
-    if (g_pActionCameraManager == nullptr || g_pActionCameraManager->FindCamera(id) != camera) return;
+    const mg_camera_base::Registered record = *it;
+    cameras.erase(it);
+    if (record.destroyed) {
+        // The manager destroyed it while the owner held it: only its block was left.
+        CameraDelete(const_cast<void*>(record.block));
+        return;
+    }
+    // A manager that dropped the camera without destroying it no longer lists it: it is not touched.
+    if (g_pActionCameraManager == nullptr || g_pActionCameraManager->FindCamera(record.id) != camera) return;
     camera->Release();
-    g_pActionCameraManager->RequestRemove(id, 0, 0);
+    g_pActionCameraManager->RequestRemove(record.id, 0, 0);
 }
 
 void MGSwitchToCamera(const MGBattingCamBase* camera) {

@@ -16,6 +16,10 @@ public:
     MGBattingCamBase() = default;
     ~MGBattingCamBase() override = default;
 
+    // A registered camera the manager destroys while its owner still holds it keeps its block until the owner
+    // releases it: no later camera can take its address and be mistaken for it by that release.
+    static void operator delete(void* block);
+
     // Called by the owner right before it asks the camera manager to remove the camera: a camera that holds
     // a model or a listener drops it here.
     virtual void Release() {}
@@ -33,6 +37,8 @@ constexpr uint32_t kMGCameraHoldMode = 19;
 // Remembers that the camera manager took the camera under `id`. Its release then decides from this record,
 // not from the camera itself, which a manager that has gone has already destroyed.
 void MGNoteRegisteredCamera(const MGBattingCamBase* camera, int32_t id);
+// The registered cameras whose owners have not released them yet (destroyed ones among them).
+size_t MGRegisteredCameraCount();
 
 // Makes, names and registers a camera of class T; null when the block could not be had. The camera's id is
 // set only when the manager gives one it can find again.

@@ -162,6 +162,57 @@ TEST(MGCameraCreation, WithoutAManagerACameraHasNoIdAndItsReleaseDestroysIt) {
     g_pActionCameraManager = saved;
 }
 
+// A manager that goes while an owner holds its registered camera destroys the camera but leaves the block
+// to the owner's release: a camera made meanwhile without a manager cannot take that address, so each
+// release does what its own camera needs (the old owner's frees the block and destroys nothing twice).
+TEST(MGCameraCreation, AManagersDestroyedCameraKeepsItsAddressUntilItsOwnerReleasesIt) {
+    const size_t recordsBefore = MGRegisteredCameraCount();
+    CountedCamera* registered = nullptr;
+    {
+        mg_camera_test::CameraWorld world;
+        ASSERT_NE(world.cameras, nullptr);
+        registered = MGCreateCamera<CountedCamera>();
+        ASSERT_NE(registered, nullptr);
+        ASSERT_GE(registered->camId, 0);
+        CountedCamera::destroyed = 0;
+    }  // the manager destroys it
+    ASSERT_EQ(CountedCamera::destroyed, 1);
+    EXPECT_EQ(MGRegisteredCameraCount(), recordsBefore + 1);
+    CActionCameraManager* saved = g_pActionCameraManager;
+    g_pActionCameraManager = nullptr;
+    std::vector<CountedCamera*> made;
+    for (int i = 0; i < 8; ++i) {
+        made.push_back(MGCreateCamera<CountedCamera>());
+        ASSERT_NE(made.back(), nullptr);
+        EXPECT_NE(made.back(), registered) << i;
+    }
+    for (CountedCamera* camera : made) MGReleaseCamera(camera);
+    EXPECT_EQ(CountedCamera::destroyed, 1 + 8);
+    MGReleaseCamera(registered);  // the old owner's late release
+    EXPECT_EQ(CountedCamera::destroyed, 1 + 8);
+    EXPECT_EQ(MGRegisteredCameraCount(), recordsBefore);
+    g_pActionCameraManager = saved;
+}
+
+// Released while its manager lives, a registered camera is removed by the manager's next camera update and
+// its block freed then: no record is left behind.
+TEST(MGCameraCreation, AReleasedRegisteredCameraGoesAtTheManagersNextUpdate) {
+    const size_t recordsBefore = MGRegisteredCameraCount();
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    CountedCamera* camera = MGCreateCamera<CountedCamera>();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_GE(camera->camId, 0);
+    const int32_t id = camera->camId;
+    CountedCamera::destroyed = 0;
+    MGReleaseCamera(camera);
+    EXPECT_EQ(CountedCamera::destroyed, 0);
+    world.cameras->Update();
+    EXPECT_EQ(CountedCamera::destroyed, 1);
+    EXPECT_EQ(world.cameras->FindCamera(id), nullptr);
+    EXPECT_EQ(MGRegisteredCameraCount(), recordsBefore);
+}
+
 TEST(MGCameraClip, AFreeSegmentAnswersItsEndUnchangedAndAHitIsRaised) {
     float out[3];
     const float from[3] = {1.0f, 3.0f, 1.0f}, to[3] = {1.0f, -3.0f, 1.0f};
