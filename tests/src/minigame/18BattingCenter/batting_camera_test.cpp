@@ -215,6 +215,7 @@ TEST_F(BattingCameras, TheAimFollowsTheWallsMainTargetsOrTheScreenAndTheBoothAim
     const MGBattingVec ray = V(0.2f, 0.15f, 1.0f);  // aimX r + aimY u - b with r = -x, u = y, b = -z
     EXPECT_NEAR(Length3(dir - Unit(ray)), 0.0f, 1e-4f);
     EXPECT_NEAR(Length3(point - (EyeOf(*cam) + ray * 1.65f)), 0.0f, 1e-4f);
+    MGReleaseCamera(cam);
 }
 
 TEST_F(BattingCameras, ABallTraceCameraAimsWideUntilTheBallIsMoreThanFiveAway) {

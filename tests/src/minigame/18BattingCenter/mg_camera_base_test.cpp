@@ -32,6 +32,8 @@ protected:
         world.cameras->Update();  // the switch's cut is over
         ASSERT_EQ(world.cameras->m_cut, 0);
     }
+    // The owner lets go of its camera before the manager goes, as a minigame does.
+    void TearDown() override { MGReleaseCamera(camera); }
     void MoveEye(float x) {
         const float eye[3] = {x, 2.0f, 0.0f};
         camera->SetEye(eye);
@@ -48,6 +50,7 @@ TEST_F(MGCameraHistoryTest, ACameraIsNamedRegisteredAndFoundUnderItsId) {
     ASSERT_EQ(world.cameras->GetPendingRemovals(), 1u);
     EXPECT_EQ(world.cameras->GetPendingRemoval(0).id, camera->camId);
     EXPECT_EQ(world.cameras->GetPendingRemoval(0).transition, 0);
+    camera = nullptr;  // released
 }
 
 TEST_F(MGCameraHistoryTest, TheHistoryBecomesTheGlobalsRecordAndLeavesIt) {
@@ -90,6 +93,7 @@ TEST_F(MGCameraHistoryTest, ASwitchInAFrameResetsTheHistorySoTheNextCameraInheri
     EXPECT_FLOAT_EQ(history.clock, 1.0f);
     EXPECT_EQ(history.current, 1u);
     EXPECT_FLOAT_EQ(history.Previous().time, 0.0f);
+    MGReleaseCamera(next);
 }
 
 TEST_F(MGCameraHistoryTest, TheHourRebaseKeepsTheTimeBetweenTheEntries) {

@@ -124,6 +124,7 @@ TEST(TTennisCameras, ANarrowBallCameraWidensByATenthOfTheDifferenceAndAWideOneSt
     camera->SetFov(1.0f);
     camera->Update();
     EXPECT_FLOAT_EQ(camera->GetFov(), 1.0f);
+    MGReleaseCamera(camera);
 }
 
 TEST(TTennisCameras, TheDollyReachesItsGoalsInItsFrames) {
@@ -152,6 +153,7 @@ TEST(TTennisCameras, TheDollyReachesItsGoalsInItsFrames) {
         EXPECT_FLOAT_EQ(camera->m_target[k], camera->goalTarget[k]) << k;
     }
     g_Random15State = savedRandom;
+    MGReleaseCamera(camera);
 }
 
 TEST(TTennisCameras, TheFramingFovHoldsTheSpheresInFrontAndIgnoresThoseBehind) {
@@ -220,6 +222,7 @@ TEST(TTennisCameras, TheDollysEndsStopAtTheRoomsWalls) {
         EXPECT_LT(std::fabs(e[2] - kZ), kHalf);
         EXPECT_GT(std::max(std::fabs(e[0]), std::fabs(e[2] - kZ)), kHalf - 0.1f);  // at the wall, not short of it
     }
+    MGReleaseCamera(camera);
 }
 }  // namespace
 
