@@ -85,8 +85,6 @@ TEST_F(TestDravik, BeforeAnyPressTheBarIsEmptyAndNoPictureIsDrawn) {
     EXPECT_STREQ(font.m_lastText, "0％");
 }
 
-// With the loop off: picture 0 fades in over 10 frames, 22 holds of 180 frames each end in a 10-frame
-// cross-fade, then picture 22's hold and a 10-frame fade-out: 4,380 frames, while the bar counts on to 7,200.
 TEST_F(TestDravik, TheManagersFirstFrameGivesTheActionADrawNodeOfScenePasses1And2) {
     actions.RunFrame();
     uint32_t passes = 0;
@@ -96,14 +94,16 @@ TEST_F(TestDravik, TheManagersFirstFrameGivesTheActionADrawNodeOfScenePasses1And
             if (list.nodes[i]->GetOwner() == action) passes |= 1u << pass;
     }
     EXPECT_EQ(passes, 6u);
-    // Each of the two passes draws the percentage; the passes beside them leave it alone.
-    for (int32_t pass = 0; pass < 4; ++pass) {
+    // Each of the two passes draws the percentage; every other pass leaves it alone.
+    for (int32_t pass = 0; pass < kScenePassCount; ++pass) {
         font.m_lastText[0] = '\0';
         actions.m_scenePasses[pass]->Render();
         EXPECT_STREQ(font.m_lastText, pass == 1 || pass == 2 ? "0％" : "") << pass;
     }
 }
 
+// With the loop off: picture 0 fades in over 10 frames, 22 holds of 180 frames each end in a 10-frame
+// cross-fade, then picture 22's hold and a 10-frame fade-out: 4,380 frames, while the bar counts on to 7,200.
 TEST_F(TestDravik, ARunWithoutTheLoopShowsEveryPictureOnceIn4380Frames) {
     action->loop = 0;
     Deliver(action->loaderA, 11);
