@@ -471,3 +471,60 @@ TEST_F(GolfGreenGrid, TheGroundBelowAPointStandsJustAboveTheGroundOrOneAboveTheP
 }
 
 }  // namespace
+
+namespace {
+
+// The next shot from the green builds the grid from the green around the cup; from elsewhere it leaves the
+// rows as they were. The fixture is one green triangle beside the cup of hole 1 whose corners stand 0.05
+// below and above the cup, so that only the levels at -0.03, 0 and +0.03 cross it, each on its two sloping
+// edges: A (1, -0.05, 0) to B (1, 0.05, 4), and C (5, 0.05, 0) back to A (from the cup, in x, y, z). The edge
+// B to C lies level above every crossing level. Each row's two points are ordered from the one farther from
+// the hole's reference (which stands on the cup), the closed line's ends move a quarter of the way towards
+// each other, and the one smoothing pass of hole 1 puts their midpoint between them.
+TEST_F(GolfGreenGrid, TheNextShotFromTheGreenBuildsEachLevelsContourOfTheGreenAroundTheCup) {
+    const GolfVec cup = GridTestCup(1);
+    add_set(GroundTriangle(mng_golf::GroundGreen, cup + GolfVec{1, -0.05f, 0, 0}, cup + GolfVec{1, 0.05f, 4, 0},
+                           cup + GolfVec{5, 0.05f, 0, 0}));
+    struct Row3 {
+        uint32_t row;
+        float x[3], z[3];  // from the cup
+    };
+    const Row3 expected[] = {
+        {15, {1.6f, 1.4f, 1.2f}, {0.2f, 0.4f, 0.6f}},
+        {16, {2.5f, 2.0f, 1.5f}, {0.5f, 1.0f, 1.5f}},
+        {17, {3.4f, 2.6f, 1.8f}, {0.8f, 1.6f, 2.4f}},
+    };
+    const struct {
+        const char* what;
+        int32_t ground;
+        bool built;
+    } cases[] = {{"on the green", mng_golf::GroundGreen, true}, {"on the fairway", mng_golf::GroundFairway, false}};
+    for (const auto& c : cases) {
+        ClearRows();
+        Fill(40, {{7, 7, 7, 0}});  // what an earlier build left
+        mng_golf::CGolfPlayer* g = play->m_currentGolfer;
+        ASSERT_NE(g, nullptr);
+        g->m_hole = 1;
+        g->m_stroke = 1;
+        g->m_ball->m_pos = cup + GolfVec{0, 0, 3, 0};
+        g->m_ball->m_groundKind = c.ground;
+        play->NextShot(0);
+        EXPECT_EQ(g->m_club == 13, c.built) << c.what << ": the putter is taken on the green";
+        EXPECT_EQ(Count(40), c.built ? 0u : 1u) << c.what;
+        if (!c.built) continue;
+        for (uint32_t r = 0; r < mng_golf::kGolfGridRows; ++r) {
+            if (r < 15 || r > 17) { EXPECT_EQ(Count(r), 0u) << "row " << r; }
+        }
+        for (const Row3& e : expected) {
+            ASSERT_EQ(Count(e.row), 3u) << "row " << e.row;
+            const float level = cup.y + (float(e.row) - 16.0f) * 0.03f;
+            for (uint32_t k = 0; k < 3; ++k) {
+                EXPECT_NEAR(Row(e.row)[k].x - cup.x, e.x[k], 2e-3f) << e.row << " " << k;
+                EXPECT_NEAR(Row(e.row)[k].y, level, 1e-4f) << e.row << " " << k;
+                EXPECT_NEAR(Row(e.row)[k].z - cup.z, e.z[k], 2e-3f) << e.row << " " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
