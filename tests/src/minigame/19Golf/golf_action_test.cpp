@@ -10,6 +10,7 @@
 
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/input_device_manager.h"
@@ -125,6 +126,15 @@ protected:
         return 0;
     }
     static bool Flag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+    // One frame of the screen with the buttons pressed on the second player's pad.
+    void SecondPad(uint32_t buttons, CActionBase* screen) {
+        constexpr int32_t kSecondPad = 8;
+        pads[kSecondPad].held = pads[kSecondPad].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        screen->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[kSecondPad].held = pads[kSecondPad].pressed = 0;
+    }
 
     CSaveData save;
     std::unique_ptr<zelk_test::CseProjects> projects;
@@ -209,7 +219,7 @@ TEST_F(GolfVisit, TheGameSetsThePauseScreensUpForItsPlayersAndGivesThemBackAtThe
         bool pauseSetBefore;  // flag 615: an earlier visit already gave the pause manager its flags
         bool twoPlayers;      // flag 625
         uint32_t pauseFlags;
-    } cases[] = {{false, false, 3}, {true, false, 0}, {false, true, 3}};
+    } cases[] = {{false, false, 3}, {true, false, 0}, {false, true, 3}};  // the second pad, once joined, stays
     for (const auto& c : cases) {
         CScenarioState::SetNamedFlag(615, c.pauseSetBefore ? 1 : 0);
         CScenarioState::SetNamedFlag(625, c.twoPlayers ? 1 : 0);
@@ -219,6 +229,19 @@ TEST_F(GolfVisit, TheGameSetsThePauseScreensUpForItsPlayersAndGivesThemBackAtThe
         EXPECT_EQ(pause->m_pauseFlags, c.pauseFlags) << c.pauseSetBefore << c.twoPlayers;
         EXPECT_EQ(select->m_menuKind, 0) << "the select menu stays shut during the game";
         EXPECT_EQ(select->m_menuFlag, 0);
+        // In a two-player game the second player's pad works both screens beside the first's (the select
+        // menu is let open for the look).
+        select->m_menuKind = 1;
+        select->OpenMenu();
+        select->m_menuKind = 0;
+        ASSERT_TRUE(select->IsBusy());
+        SecondPad(1u << ConfirmButtonIndex, select);
+        EXPECT_EQ(select->IsBusy(), !c.twoPlayers) << "confirm on the second pad closes the select menu";
+        select->CloseMenu();
+        SecondPad(kPadStartButton, pause);
+        EXPECT_EQ(pause->m_layer, c.twoPlayers ? 0 : -1) << "start on the second pad opens the pause menu";
+        if (CActionPauseRoot* root = GetPauseRoot()) root->DestroyNow();
+        pause->m_layer = -1;
         // The player in turn moved the pause screens to the second pad.
         pause->SetMode(0, 1);
         select->SetMode(0, 1);
