@@ -76,6 +76,14 @@ void DefaultPresetName(int32_t slot, char* out, size_t size) {
     params.Set("value", value);
     FormatMsgParams(out, size, GetStrTbl14Text(1, 115), params);
 }
+// The bytes of `text` the name entry takes in: at most its input limit, never half a UTF-8 character.
+size_t NameEntryPrefix(const char* text) {
+    size_t n = 0;
+    while (n < size_t(kTextInputMaxLength) && text[n] != '\0') ++n;
+    if (text[n] == '\0') return n;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u) --n;
+    return n;
+}
 
 }  // namespace cabaiku_editor_screens
 }  // namespace
@@ -520,11 +528,18 @@ void CCabaikuEdit::UpdatePresets() {
     if ((m_flags & kPresetNameRunning) != 0) {
         m_flags &= ~kPresetNameRunning;
         m_textResult[sizeof m_textResult - 1] = '\0';
-        if (m_textResult[0] != '\0') {
+        char fallback[sizeof m_textResult];
+        DefaultPresetName(slot, fallback, sizeof fallback);
+        const char* current = CabaikuPresetName(slot);
+        const char* start = current[0] != '\0' ? current : fallback;
+        // A name longer than the entry's limit shows cut there: handed back untouched, the cut text stands for
+        // the whole name the entry started from, which is kept as it was.
+        const size_t shown = NameEntryPrefix(start);
+        const bool untouched = std::strcmp(m_textResult, start) == 0 ||
+                               (std::strlen(m_textResult) == shown && std::strncmp(m_textResult, start, shown) == 0);
+        if (m_textResult[0] != '\0' && !untouched) {
             CabaikuSetPresetName(slot, m_textResult);
-        } else if (CabaikuPresetName(slot)[0] == '\0') {
-            char fallback[64];
-            DefaultPresetName(slot, fallback, sizeof fallback);
+        } else if (current[0] == '\0') {
             CabaikuSetPresetName(slot, fallback);
         }
         return;

@@ -45,6 +45,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/save_data.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_editor_fixture.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/cabaiku_table_writer.h"
@@ -521,6 +522,61 @@ TEST_F(CabaikuEditor, RenamingAPresetStartsTheEntryFromItsNameAndKeepsItWhenConf
     Frame(edit);
     EXPECT_EQ(edit.m_flags & kPresetNameRunning, 0u);
     EXPECT_STREQ(CabaikuPresetName(0), "Mai");
+}
+
+// A name longer than the entry's twelve bytes shows cut in the entry; confirmed untouched, the whole name
+// is kept (a named row) or stored (an unnamed row takes its default name); what the player types is stored.
+TEST_F(CabaikuEditor, AnUntouchedRenameKeepsANameLongerThanTheEntry) {
+    struct Case {
+        const char* what;
+        const char* name;         // the row's name before the rename
+        const char* defaultName;  // text 115 of group 1 of string table 14
+        const char* typed;        // null: confirmed without typing
+        const char* shown;        // the entry's text as it opens
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"unnamed, long default", "", "Preset number ${value}", nullptr, "Preset numbe", "Preset number 1"},
+        {"unnamed, short default", "", "Set ${value}", nullptr, "Set 1", "Set 1"},
+        {"named, long name", "Evening dress", "Set ${value}", nullptr, "Evening dres", "Evening dress"},
+        {"unnamed, typed", "", "Preset number ${value}", "Rina", "Preset numbe", "Rina"},
+        {"named, typed over", "Evening dress", "Set ${value}", "Mai", "Evening dres", "Mai"},
+    };
+    uint8_t* preset = GetCabaikuPreset(0);
+    std::memcpy(preset + cabaiku_block::kPresetAppearanceAt, GetCurrentCabaikuGirl().Bytes(), 128);
+    for (const Case& c : cases) {
+        zelk_test::ScopedDbTextTables texts({{{1, 115}, c.defaultName}});
+        ASSERT_TRUE(texts.Ready()) << c.what;
+        CabaikuSetPresetName(0, c.name);
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        Open(edit);
+        for (int32_t k = 0; k < 4; ++k) {  // dresses -> make-up -> accessories -> reset -> presets
+            Frame(edit, kDown);
+            Frames(edit, 11);
+        }
+        ASSERT_EQ(edit.m_category, kTopPresets) << c.what;
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        Frame(edit, Decide());  // the command row
+        Frames(edit, 60);
+        for (int32_t k = 0; k < 2; ++k) {  // register -> recall -> rename
+            Frame(edit, 1u << 31);
+            Frames(edit, 11);
+        }
+        Frame(edit, Decide());  // "rename?"
+        Frames(edit, 60);
+        Frame(edit, Decide());  // yes
+        for (int32_t f = 0; f < 60 && GetActionById(kCommonPopupId) == nullptr; ++f) Frame(edit);
+        auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+        ASSERT_NE(popup, nullptr) << c.what;
+        EXPECT_STREQ(popup->m_entry.text, c.shown) << c.what;
+        if (c.typed != nullptr) popup->SetEnteredText(c.typed);
+        popup->Answer(1);
+        actions.DestroyAction(popup);
+        Frame(edit);
+        ASSERT_EQ(edit.m_flags & kPresetNameRunning, 0u) << c.what;
+        EXPECT_STREQ(CabaikuPresetName(0), c.stored) << c.what;
+    }
 }
 
 class CabaikuEditPanels : public cabaiku_test::CabaikuTest {
