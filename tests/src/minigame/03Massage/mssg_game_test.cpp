@@ -2,20 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/base/library_context.h"
 #include "engine/input/input_binding_config.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_root.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/fighter/fighter.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/effect/screen_effect_base.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/screen_effect_params.h"
+#include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
@@ -580,6 +589,89 @@ TEST_F(MassageRun, TheMassageLastsWhileItsRequestedHeatActionWaitsAndPlays) {
     Frame(game);
     EXPECT_EQ(game->m_state, 3) << "once it has ended the finish phase follows";
     EXPECT_EQ(game->m_outcome, kMssgRanToEnd);
+}
+
+// The same through the action manager's frames: the root enters the heat-action manager's requested state
+// first, then every action updates by its priority (the game before the fighters and the heat-action
+// manager). The game's start requests the heat action, reserved at once from a free slot or started by the
+// protagonist, and the frames load it (its archive has arrived), set it up and play it to its end: the massage
+// lasts on every one of those frames and gives way to the finish on the first frame the heat action is gone.
+TEST_F(MassageRun, TheMassageLastsThroughItsHeatActionAsTheFramesRunIt) {
+    struct Case {
+        const char* what;
+        int32_t selector;  // the actor's selector: 3 a free slot, 0 the requesting fighter
+        bool protagonist;
+    };
+    for (const Case c : {Case{"reserved from a free slot", 3, false}, Case{"started by the protagonist", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        hact->DestroyNow();
+        CActionRoot::s_startBootLoad = false;
+        CActionBase* root = CreateAction(0, nullptr);
+        CActionRoot::s_startBootLoad = true;
+        ASSERT_NE(root, nullptr);
+        hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+        ASSERT_NE(hact, nullptr);
+        zelk_test::HActCsvSpec spec;
+        zelk_test::HActCsvEntry entry;
+        entry.name = "MGM_22310";
+        entry.kind = 6;
+        entry.archiveNo = 22310;
+        zelk_test::HActCsvActor actor;
+        actor.AnyKind();
+        actor.selector = c.selector;
+        entry.actors.push_back(actor);
+        spec.entries.push_back(entry);
+        hactTable = zelk_test::write_hact_table(spec);
+        ASSERT_TRUE(zelk_test::InstallHActTable(hact, hactTable));
+        hact->Reinitialize();  // as the minigame mission hands the stage over
+        CActionFighterManager* fighters = nullptr;
+        Fighter* protagonist = nullptr;
+        if (c.protagonist) {
+            fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+            FighterSpawnRecord r{};
+            r.role = kRolePlayer;
+            r.slot = 0;
+            r.baseValueA = 100;
+            r.position[3] = 1.0f;
+            protagonist = new Fighter(r, fighters);
+            protagonist->kind = 4;
+            protagonist->OnSetup();
+            fighters->aliveMask |= SlotBit(0);
+            fighters->activeMask |= SlotBit(0);
+            fighters->roles[0] = kRolePlayer;
+            fighters->playerSlot = 0;
+        }
+        CActionMssgGame* game = Game();
+        game->RequestStart();
+        auto frame = [&] {
+            g_pInputDeviceManager->PreUpdate();
+            actions.RunFrame();
+            g_pInputDeviceManager->PostUpdate();
+        };
+        for (int32_t f = 0; f < 5 && game->m_state < 2; ++f) frame();
+        ASSERT_EQ(game->m_state, 2) << "the massage has started";
+        ASSERT_TRUE(hact->IsActiveOrReserved()) << "and asked for its heat action";
+        if (c.protagonist) EXPECT_EQ(protagonist->state, kStateHeatAction) << "the protagonist took the start";
+        HActArchiveSlot* slot = hact->GetResources()->FindSlot(22310);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->loader, nullptr);
+        slot->loader->loaded = true;
+        slot->loader->result = 1;
+        std::vector<int32_t> states;  // the heat-action manager's state on each frame of the massage
+        for (int32_t f = 0; f < 120 && game->m_state == 2; ++f) {
+            frame();
+            states.push_back(hact->m_state);
+        }
+        ASSERT_EQ(game->m_state, 3) << "the finish follows the heat action";
+        EXPECT_EQ(game->m_outcome, kMssgRanToEnd);
+        ASSERT_GE(states.size(), 2u);
+        EXPECT_EQ(states.back(), int32_t(eHActIdle)) << "the massage ends on the frame the heat action has gone";
+        EXPECT_EQ(states[states.size() - 2], int32_t(eHActFinish));
+        EXPECT_NE(std::find(states.begin(), states.end(), int32_t(eHActPlay)), states.end()) << "it played first";
+        game->DestroyNow();
+        root->DestroyNow();
+        delete fighters;  // with the protagonist, whose module leaves the heat-action manager
+    }
 }
 
 TEST_F(MassageRun, TheStartAndFinishEffectsCarryTheirOwnLooks) {
