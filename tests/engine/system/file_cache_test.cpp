@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -359,6 +360,59 @@ TEST_F(FileCache, StopAndCancelWorkWithTheRequestPoolUsedUp) {
     EXPECT_EQ(vqd::vfs_find(nullptr, nullptr, dir.file("kept/k.txt").c_str()), -1);
     vqd::file_request_wait(busy);
     vqd::file_close(busy);
+}
+
+// Requests queued for the preload thread and not yet taken off the queue.
+uint32_t queued_requests() { return std::atomic_ref<uint32_t>(vqd::g_library_context->cache_counter).load(); }
+
+// Holds the first read of the file opened from a path that ends with the given name.
+class HoldingByName : public zelk_test::RecordingAccess {
+public:
+    explicit HoldingByName(std::string name) : name_(std::move(name)) {}
+    bool open_read(const char* path, uint32_t file) override {
+        const std::string p = path;
+        if (p.size() >= name_.size() && p.compare(p.size() - name_.size(), name_.size(), name_) == 0) hold(file);
+        return RecordingAccess::open_read(path, file);
+    }
+
+private:
+    std::string name_;
+};
+
+// A cancel-all that comes after the stop is queued stays on the queue when the thread ends. The block it
+// took, kept for a cancel while the pool is used up, must serve a cancel again once the file system restarts.
+TEST_F(FileCache, ACancelLeftQueuedBehindTheStopDoesNotKeepItsBlockPastARestart) {
+    const std::string slow = dir.write("slow.bin", zelk_test::pattern_bytes(kBlock, 3));
+    const std::string other = dir.write("other.bin", zelk_test::pattern_bytes(kBlock, 4));
+    // The preload of slow.bin is held in its first block load, so the preload thread waits on it in every
+    // cleanup and no request block comes back meanwhile; the rest of the pool is used up behind it.
+    auto hold_a_preload_and_use_up_the_pool = [&] {
+        auto* access = new HoldingByName("slow.bin");
+        delete vqd::file_access_set(access);
+        recording = access;
+        ASSERT_EQ(vqd::filecache_preload_file(slow.c_str(), 0), 0u);
+        ASSERT_TRUE(recording->wait_held());
+        ASSERT_GE(use_up_the_request_pool(other), 500u);
+    };
+    hold_a_preload_and_use_up_the_pool();
+    vqd::filecache_cancel_preloads();
+    ASSERT_TRUE(zelk_test::eventually([] { return queued_requests() == 0; }));
+    std::thread stop([] { vqd::filecache_stop(); });
+    ASSERT_TRUE(zelk_test::eventually([] { return queued_requests() == 1; }));
+    EXPECT_TRUE(returns_within(std::chrono::seconds(20), [] { vqd::filecache_cancel_preloads(); }));
+    EXPECT_EQ(queued_requests(), 2u);
+    recording->release();
+    EXPECT_TRUE(returns_within(std::chrono::seconds(20), [&stop] { stop.join(); }));
+    EXPECT_EQ(vqd::g_library_context->preload_thread, 0u);
+
+    vqd::file_system_stop();
+    ASSERT_EQ(vqd::file_system_start(64, 8 * kBlock), 0u);
+    ASSERT_NE(vqd::g_library_context->preload_thread, 0u);
+    hold_a_preload_and_use_up_the_pool();
+    EXPECT_TRUE(returns_within(std::chrono::seconds(20), [] { vqd::filecache_cancel_preloads(); }));
+    recording->release();
+    // The cancel reached the thread: the pool's blocks come back.
+    EXPECT_TRUE(zelk_test::eventually([&] { return vqd::filecache_preload_file(other.c_str(), 0) == 0; }));
 }
 
 }  // namespace
