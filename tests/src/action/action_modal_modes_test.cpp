@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/action/action_shop.h"
+#include "src/activity/coin_locker_hunt.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/msg/talk_state.h"
+#include "src/save_data/save_data.h"
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/talk_window_layout.h"
 
 namespace {
 namespace action_modal_modes {
@@ -93,28 +105,76 @@ TEST_F(ModalModesTest, TheShopLayoutOpensWhileItsWindowHoldsTheMenuMode) {
     EXPECT_TRUE(std::none_of(ActionLog().begin(), ActionLog().end(), [](const std::string& e) { return e == "U1"; }));
 }
 
-// The screens that live under a mode another screen (or they themselves) hold keep that mode in their masks,
-// as made by the action type table: the stake window under the money input's menu mode, the talk window under
-// the menu, arena and chase screens, the survival-tag help under its own mode.
-TEST_F(ModalModesTest, ScreensBesideAHeldModeCarryItInTheirMasks) {
-    struct Row {
-        int32_t id;
-        std::vector<uint32_t> modes;    // it steps in these
-        std::vector<uint32_t> stopped;  // and holds still in these
+// The screens that live under a mode another screen (or they themselves) hold, driven by the manager's frame:
+// each takes its first step in the modes it lives under and holds still in the others. The stake window
+// builds its layout in its update, the talk window in its post-update, and the coin-locker hunt leaves its
+// entry state in its update.
+class HeldModeScreensTest : public ModalModesTest {
+protected:
+    void SetUp() override {
+        ModalModesTest::SetUp();
+        g_pSaveData = &save;
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        savedTalkBlocks = GetTalkState().blockCount;
+    }
+    void TearDown() override {
+        // A hunt ended before it leaves keeps its talk block: the next tests start with none.
+        GetTalkState().blockCount = savedTalkBlocks;
+        manager->DestroyAll();
+        manager->FlushDestroyQueue();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_pSaveData = nullptr;
+        ModalModesTest::TearDown();
+    }
+    CSaveData save;
+    int32_t savedTalkBlocks = 0;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    zelk_test::CseProjects projects{{{kMinigameBetLayoutName, zelk_test::simple_csb(1)},
+                                     {"pjs_window_talk", zelk_test::TalkWindowLayout()}}};
+};
+
+TEST_F(HeldModeScreensTest, EachScreenStepsInTheModesItLivesUnderAndHoldsInTheOthers) {
+    struct Screen {
+        const char* name;
+        std::function<CActionBase*()> open;
+        std::function<bool(CActionBase*)> stepped;
+        std::vector<uint32_t> steps;  // modes it steps in
+        std::vector<uint32_t> holds;  // modes it holds still in
     };
-    const Row rows[] = {
-        {141, {12}, {}},              // the stake window
-        {75, {4, 12, 14, 18}, {}},    // the talk window
-        {226, {16}, {}},              // the survival-tag help
-        {kShopLayoutActionId, {12}, {}},
-        {84, {3, 4}, {12}},           // a coin-locker hunt: a menu window stops it
+    const Screen screens[] = {
+        {"stake window", [] { return CreateAction(kMinigameBetActionId, nullptr); },
+         [](CActionBase* a) { return static_cast<CActionMinigameBet*>(a)->IsLayoutReady(); },
+         {0, 12},
+         {3, 18}},
+        {"talk window", [] { return CreateAction(kMessageActionId, nullptr); },
+         [](CActionBase* a) { return static_cast<CActionMessage*>(a)->built != 0; },
+         {0, 4, 12, 14, 18},
+         {3, 16}},
+        {"coin-locker hunt", [] { return CreateCoinLockerHunt(kCoinLockerHazuroActionId, 1); },
+         [](CActionBase* a) { return static_cast<CActionCoinLockerBase*>(a)->m_nextState != kLockerEnter; },
+         {0, 3, 4},
+         {12, 18}},
     };
-    for (const Row& r : rows) {
-        CActionBase* a = CreateAction(r.id, nullptr);
-        ASSERT_NE(a, nullptr) << r.id;
-        for (uint32_t mode : r.modes) EXPECT_NE(a->GetModeMask() & (1u << mode), 0u) << r.id << " mode " << mode;
-        for (uint32_t mode : r.stopped) EXPECT_EQ(a->GetModeMask() & (1u << mode), 0u) << r.id << " mode " << mode;
-        EXPECT_EQ(a->GetFlags() & 0x18u, 0u) << r.id << ": mode bits are no state flags";
-        a->DestroyNow();
+    for (const Screen& s : screens) {
+        for (const bool expectSteps : {true, false}) {
+            for (uint32_t mode : expectSteps ? s.steps : s.holds) {
+                SCOPED_TRACE(testing::Message() << s.name << " in mode " << mode);
+                if (mode != 0) Hold(mode);
+                CActionBase* a = s.open();
+                ASSERT_NE(a, nullptr);
+                zelk_test::CseProjects::Pump();
+                manager->RunFrame();
+                EXPECT_EQ(s.stepped(a), expectSteps);
+                a->DestroyNow();
+                if (mode != 0) Release();
+            }
+        }
     }
 }

@@ -174,3 +174,23 @@ TEST_F(TagHelpPad, TheHelpButtonIsRefusedDuringAConversation) {
 }
 
 }  // namespace
+
+// Through the manager's frame: the help holds its own mode and goes on stepping in it, so a cancel there
+// closes it and gives the mode back.
+TEST_F(TagHelpPad, UnderItsOwnModeTheHelpStepsAndItsCancelClosesIt) {
+    manager->RunFrame();
+    const uint32_t before = manager->m_gameMode;
+    ASSERT_NE(before, 16u);
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(help, nullptr);
+    manager->RunFrame();
+    ASSERT_EQ(manager->m_gameMode, 16u);
+    pad.m_state.pressed = 1u << (CancelButtonIndex & 31);
+    manager->RunFrame();
+    pad.m_state.pressed = 0;
+    EXPECT_EQ(help->active, 0) << "it steps in the mode it holds";
+    manager->RunFrame();
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr);
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_gameMode, before);
+}
