@@ -32,7 +32,6 @@ constexpr uint32_t kAllStarPassMask = 0x400000;
 constexpr uint32_t kAllStarListenerRow = 7;
 constexpr int32_t kAllStarSoundCategory = 18;
 constexpr uint32_t kAllStarOverlayMode = 14;
-constexpr uint32_t kAllStarOverlayFlag = 0x4000;
 constexpr uint32_t kCueCancel = 0x10000, kCueCursor = 0x10001, kCueDecide = 0x10003, kCueShown = 0x10011,
                    kCueTotal = 0x1000A;
 constexpr uint32_t kUpBit = 0x10000000u, kDownBit = 0x20000000u, kLeftBit = 0x40000000u, kRightBit = 0x80000000u;
@@ -121,7 +120,7 @@ CActionTougijyoAllStarTournament::CActionTougijyoAllStarTournament(int32_t id, i
                                                                    int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(arena_allstar::kAllStarOverlayMode);
-    m_flags |= arena_allstar::kAllStarOverlayFlag;
+    m_modeMask |= 1u << arena_allstar::kAllStarOverlayMode;  // it steps in the overlay mode
     listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, listener, arena_allstar::kAllStarListenerRow);
     layout = new CCSEObjAll("pjs_mg_tougijyou", 0);
@@ -332,7 +331,7 @@ CActionTougijyoAllStarResult::CActionTougijyoAllStarResult(int32_t id, int32_t p
     layout = new CCSEObjAll("pjs_dlc_result", 0);
     allStarTable = new CFileTougijyoAllStar("data/pause/tougijyo/tougijyo_all.bin", 2, 0);
     allStarTagTable = new CFileTougijyoAllStarTag("data/pause/tougijyo/tougijyo_tag_all.bin", 2, 0);
-    m_flags |= arena_allstar::kAllStarOverlayFlag;
+    m_modeMask |= 1u << arena_allstar::kAllStarOverlayMode;  // it steps in the overlay mode
     // The outcome of the tournament just played was handed over before the screen was made.
     for (int32_t r = 0; r < 3; ++r) {
         opponents[r] = GetRoundOpponent(r);

@@ -31,7 +31,6 @@ constexpr uint32_t kInfoPassMask = 0x400000;
 constexpr uint32_t kInfoListenerRow = 7;
 constexpr int32_t kInfoSoundCategory = 18;
 constexpr uint32_t kInfoOverlayMode = 14;
-constexpr uint32_t kInfoOverlayFlag = 0x4000;
 constexpr int32_t kInfoLayoutHeap = 5;  // "CHARA"
 constexpr int32_t kInfoMotionMode = 2, kInfoMotionArchive = 24;
 constexpr uint32_t kInfoCueRefuse = 0x10000, kInfoCueCursor = 0x10001, kInfoCueDecide = 0x10003;
@@ -92,7 +91,7 @@ std::string FormatArenaRecordLine(int32_t column, int32_t matches, int32_t wins,
 CArenaInfoScreen::CArenaInfoScreen(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(arena_info::kInfoOverlayMode);
-    m_flags |= arena_info::kInfoOverlayFlag;
+    m_modeMask |= 1u << arena_info::kInfoOverlayMode;  // it steps in the mode it holds
     CseSetHeapCategory(arena_info::kInfoLayoutHeap);
     layout = new CCSEObjAll("pjs_mg_tougijyou", 0);
     faces = new CFileTexture("data/pause/tougijyo/face.dds", 1, 7, true, 0, 0, 0, false);

@@ -21,7 +21,6 @@ namespace arena_rules {
 constexpr uint32_t kRulesPassMask = 0x400000;
 constexpr uint32_t kRulesListenerRow = 7;
 constexpr uint32_t kRulesOverlayMode = 14;
-constexpr uint32_t kRulesOverlayFlag = 0x4000;
 constexpr int32_t kTurnPageActionId = 97;
 constexpr uint32_t kRulesCueDecide = 0x10003;
 constexpr int32_t kRulesSoundCategory = 18;
@@ -50,7 +49,7 @@ void OpenArenaRules(int32_t command) {
 CActionTougijyoInfomation::CActionTougijyoInfomation(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(arena_rules::kRulesOverlayMode);
-    m_flags |= arena_rules::kRulesOverlayFlag;
+    m_modeMask |= 1u << arena_rules::kRulesOverlayMode;  // it steps in the mode it holds
     listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, listener, arena_rules::kRulesListenerRow);
     prompt = new CSprite();

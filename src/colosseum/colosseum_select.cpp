@@ -31,7 +31,6 @@ constexpr uint32_t kCueCancel = 0x10000, kCueCursor = 0x10001, kCueDecide = 0x10
 constexpr int32_t kSoundCategory = 18;
 constexpr uint32_t kListenerRow = 7;
 constexpr uint32_t kOverlayMode = 14;
-constexpr uint32_t kOverlayFlag = 0x4000;
 constexpr uint32_t kOverlayPassMask = 0x400000;
 constexpr int32_t kMotionMode = 2, kMotionArchive = 24;
 constexpr int32_t kLayoutHeap = 5;  // "CHARA"
@@ -86,7 +85,7 @@ using namespace colosseum_select;
 CActionColosseumSelect::CActionColosseumSelect(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId), m_preview(nullptr, kSelectSpinStep) {
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kOverlayMode);
-    m_flags |= kOverlayFlag;
+    m_modeMask |= 1u << kOverlayMode;  // it steps in the mode it holds
     g_arenaSelectFlag = 1;
     CseSetHeapCategory(kLayoutHeap);
     m_fighters = new CFileTougijyo("data/pause/tougijyo/tougijyo.bin", 2, 0);

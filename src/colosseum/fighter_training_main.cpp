@@ -116,7 +116,7 @@ CActionFighterTrainingMain::CActionFighterTrainingMain(int32_t id, int32_t prior
         block.SetSpecialScheduleKind(kFtmScriptedSpecial[turns]);
     }
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kFtmModeOverlay);
-    m_flags |= kFtWindowFlag;
+    m_modeMask |= 1u << kFtmModeOverlay;
     for (int32_t i = kFtChildren - 1; i >= 0; --i) m_children[i] = dynamic_cast<CActionFT_CtrlBase*>(CreateAction(kFtChildIds[i], this));
     CseSetHeapCategory(kFtmLayoutHeapCategory);
     for (int32_t n : kFtmLayoutCreation) m_layouts[n] = new CCSEObjAll(kFtmLayoutNames[n], 0);

@@ -29,7 +29,7 @@ FtInput ReadFtInput(CSIXAXISListener* listener) {
 
 CActionFT_CtrlBase::CActionFT_CtrlBase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= kFtWindowFlag;
+    m_modeMask |= 1u << kFtOverlayMode;
 }
 
 void CActionFT_CtrlBase::CreateDrawNode() { new CDrawBase(this, nullptr, kFtPassMask2D, 1); }

@@ -13,7 +13,8 @@ class CCSEObjAll;
 class CSIXAXISListener;
 
 constexpr uint32_t kFtPassMask2D = 0x400000;
-constexpr uint32_t kFtWindowFlag = 0x4000;
+// The overlay mode the training screen holds: it and its windows step in it.
+constexpr uint32_t kFtOverlayMode = 14;
 
 // The mask of a main-action state 0-12.
 constexpr uint32_t FtStateMask(int32_t state) { return state >= 0 && state < 32 ? 0x80000000u >> state : 0; }
