@@ -14,7 +14,6 @@ namespace {
 namespace arena_extra {
 
 constexpr uint32_t kOverlayPassMask = 0x400000;
-constexpr uint32_t kHudActionFlag = 8;
 constexpr uint32_t kPauseMode = 3;
 constexpr uint16_t kSortWord = 0xF000;
 constexpr int32_t kClearedFlagBase = 979;
@@ -38,7 +37,8 @@ int32_t ChooseExtraChallengeLevel() {
 
 CActionColosseumExtra::CActionColosseumExtra(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= arena_extra::kHudActionFlag;
+    // It steps in the pause mode too: that is where it hides the counter or the timer.
+    m_modeMask |= 1u << arena_extra::kPauseMode;
     timer = dynamic_cast<CActionTimer*>(CreateAction(kPlayTimerActionId, nullptr));
     if (timer != nullptr) timer->Reset();
     level = ChooseExtraChallengeLevel();

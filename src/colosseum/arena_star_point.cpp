@@ -30,7 +30,6 @@ constexpr uint32_t kStarPassMask = 0x400000;
 constexpr uint32_t kStarListenerRow = 7;
 constexpr uint32_t kStarOverlayMode = 14;
 constexpr uint32_t kStarPauseMode = 3;
-constexpr uint32_t kStarActionFlags = 0x4008;
 constexpr int32_t kTalkWindowOpen = 6;
 constexpr uint32_t kCloseBit = 2;
 
@@ -55,7 +54,9 @@ CActionTougijyoStarPoint::CActionTougijyoStarPoint(int32_t id, int32_t priority,
         g_pActionManager->PushModeRequest(arena_star_point::kStarOverlayMode);
         modePushed = true;
     }
-    m_flags |= arena_star_point::kStarActionFlags;
+    // Opened from the pause menu it lives under the pause mode, elsewhere under the overlay mode it holds:
+    // it steps in both, so a press closes it either way.
+    m_modeMask |= 1u << arena_star_point::kStarPauseMode | 1u << arena_star_point::kStarOverlayMode;
     listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, listener, arena_star_point::kStarListenerRow);
     fighters = new CFileTougijyo("data/pause/tougijyo/tougijyo.bin", 2, 2);
