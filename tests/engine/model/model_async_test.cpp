@@ -125,6 +125,19 @@ uint32_t width_of(uint32_t handle) {
     return t != nullptr ? t->width() : 0;
 }
 
+// Other threads move the count while a read is under way: read as they write it.
+int32_t error_texture_references() {
+    return std::atomic_ref<int32_t>(cgs_texture_get(kErrorTextureHandle)->reference_count).load();
+}
+
+// The texture the model's slot holds, read under the model's lock as the background read stores it.
+uint32_t slot_texture(cgs_model* m, uint32_t slot) {
+    spin_lock_recursive(&m->lock);
+    const uint32_t handle = m->texture_handles[slot];
+    spin_unlock_recursive(&m->lock);
+    return handle;
+}
+
 TEST_F(ModelAsync, LoadSettlesOnceWithItsTexturesAndSharesTheInstanceByPath) {
     zelk_test::gmd_spec spec;
     spec.textures = {"skin", "face", "cloth", "nowhere"};
@@ -219,7 +232,7 @@ TEST_F(ModelAsync, TheCompletionsBuildLeavesTheTexturesToTheBackgroundReads) {
     if (m == nullptr) spin_unlock_recursive(model_lock);
     ASSERT_NE(m, nullptr);
     const uint16_t handle = m->handle;
-    const int32_t error_references = cgs_texture_get(kErrorTextureHandle)->reference_count;
+    const int32_t error_references = error_texture_references();
     const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
     EXPECT_EQ(cgs_model::build_from_buffer(m, data.data(), data.size(), m->flags), 0);
     EXPECT_EQ(m->handle, handle);
@@ -228,14 +241,17 @@ TEST_F(ModelAsync, TheCompletionsBuildLeavesTheTexturesToTheBackgroundReads) {
     ASSERT_EQ(m->texture_count, 1u);
     // Not read here: the load reads it, and meanwhile the slot shows the error texture.
     EXPECT_EQ(m->texture_handles[0], kErrorTextureHandle);
-    EXPECT_EQ(cgs_texture_get(kErrorTextureHandle)->reference_count, error_references + 1);
+    EXPECT_EQ(error_texture_references(), error_references + 1);
     EXPECT_NE(m->async_resource, nullptr);
     spin_unlock_recursive(model_lock);
 
     ASSERT_TRUE(settled(*o, 1));
     EXPECT_EQ(o->results, std::vector<int32_t>{1});
-    EXPECT_EQ(width_of(m->texture_handles[0]), 4u);
-    EXPECT_EQ(cgs_texture_get(kErrorTextureHandle)->reference_count, error_references);
+    // The read stores the texture in the slot first and gives the error texture's reference back after.
+    EXPECT_TRUE(zelk_test::eventually(
+        [&] { return width_of(slot_texture(m, 0)) == 4u && error_texture_references() == error_references; }))
+        << "slot width " << width_of(slot_texture(m, 0)) << ", error texture references " << error_texture_references()
+        << " against " << error_references;
     EXPECT_EQ(cgs_model_release(m), 0u);
 }
 
