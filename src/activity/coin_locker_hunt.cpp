@@ -147,7 +147,12 @@ CActionCoinLockerBase::CActionCoinLockerBase(int32_t id, int32_t priority, int32
             m_startFov = current->GetFovDegrees();
         }
     }
-    if (CActionBase* parent = GetParent()) parent->SetSuspended(1, 0);
+    if (CActionBase* parent = GetParent()) {
+        parent->SetSuspended(1, 0);
+        m_suspendedParent = parent;
+        m_parentSlot = parent->GetId();
+        m_parentSerial = parent->GetSerial();
+    }
 }
 
 CActionCoinLockerBase::~CActionCoinLockerBase() {
@@ -155,6 +160,9 @@ CActionCoinLockerBase::~CActionCoinLockerBase() {
     if (m_cameraId != -1)
         if (CActionCameraManager* cameras = Cameras()) cameras->RequestRemove(m_cameraId, 0, 0);
     if (CActionMessage* talk = TalkWindow(); talk != nullptr && talk->IsOpen() != 0) talk->Control(kTalkClose);
+    // A hunt ended early (the stage unloading, a mission ending it) must not leave talks blocked, the HUD
+    // hidden or its parent suspended.
+    GiveBackHold(false);
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
     delete m_table;
@@ -294,6 +302,9 @@ void CActionCoinLockerBase::RunState() {
             m_entryStep = 0.0f;
             AddTalkBlock(0);
             if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(1);
+            m_holdsGame = true;
+            m_heldDistrict = GetDistrict();
+            m_heldIndexBase = GetIndexBase();
             if (auto* walkers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerId)))
                 walkers->SetAllActive(0);
             LockerSelect(GetDistrict(), LocalDoor());
@@ -399,26 +410,43 @@ void CActionCoinLockerBase::RunState() {
             }
             m_nextState = kLockerEnd;
             break;
-        case kLockerEnd: {
-            AddTalkBlock(1);
-            if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(0);
-            if (auto* walkers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerId)))
-                walkers->SetAllActive(1);
-            bool closed = false;
-            for (int32_t door = 0; door < kCoinLockerDoorsPerBank; ++door) {
-                if (HasStage() && OpenedBit(GetIndexBase() + door) && LockerCloseDoor(GetDistrict(), door) != 0)
-                    closed = true;
-                LockerHideKey(GetDistrict(), door);
-            }
-            if (closed && m_showOpened != 0) LockerPlayDoorSound(0);
-            LockerClearSelection(GetDistrict());
-            if (CActionBase* parent = GetParent()) parent->SetSuspended(0, 0);
+        case kLockerEnd:
+            GiveBackHold(true);
             m_nextState = 1;
             Kill();
             break;
-        }
         default: break;
     }
+}
+
+CActionBase* CActionCoinLockerBase::HeldParent() const {
+    if (m_suspendedParent == nullptr) return nullptr;
+    if (CActionBase* parent = GetParent(); parent == m_suspendedParent) return parent;
+    // Unlinked (being destroyed): the parent counts only while its slot still holds it, alive.
+    CActionBase* slot = GetActionById(m_parentSlot);
+    return slot == m_suspendedParent && slot->GetSerial() == m_parentSerial ? slot : nullptr;
+}
+
+void CActionCoinLockerBase::GiveBackHold(bool leaving) {
+    using namespace coin_locker_hunt;
+    if (m_holdsGame) {
+        m_holdsGame = false;
+        AddTalkBlock(1);
+        if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(0);
+        if (auto* walkers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerId)))
+            walkers->SetAllActive(1);
+        bool closed = false;
+        const bool stage = GetActionById(kStageActionId) != nullptr;
+        for (int32_t door = 0; door < kCoinLockerDoorsPerBank; ++door) {
+            if (stage && OpenedBit(m_heldIndexBase + door) && LockerCloseDoor(m_heldDistrict, door) != 0)
+                closed = true;
+            LockerHideKey(m_heldDistrict, door);
+        }
+        if (leaving && closed && m_showOpened != 0) LockerPlayDoorSound(0);
+        LockerClearSelection(m_heldDistrict);
+    }
+    if (CActionBase* parent = HeldParent()) parent->SetSuspended(0, 0);
+    m_suspendedParent = nullptr;
 }
 
 void CActionCoinLockerBase::Choose() {

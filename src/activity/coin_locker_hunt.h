@@ -98,11 +98,25 @@ private:
     void OpenTalkWindow();
     void CloseTalkWindow(int32_t command);
     void BlendCamera();
+    // Gives back what the hunt holds from the game (the talk block, the hidden HUD, the stopped street walkers,
+    // the bank's look and the suspended parent), each once: by the end state, or by the destructor of a hunt
+    // ended before it left. The bank's doors close with their cue only when the hunt leaves on its own.
+    void GiveBackHold(bool leaving);
+    CActionBase* HeldParent() const;
     bool OpenedBit(int32_t locker) const;
     void SetOpenedBit(int32_t locker, bool on);
 
     CSIXAXISListener* m_listener = nullptr;
     CFileCoinLocker* m_table = nullptr;
+    // Raised by the entry state: the talk block, the HUD hide count, the walkers and the bank's cursor.
+    bool m_holdsGame = false;
+    // The bank it holds, kept for the destructor (the bank classes are gone by then).
+    int32_t m_heldDistrict = 0, m_heldIndexBase = 0;
+    // The parent suspended by the constructor, found again by its id slot and serial (a destroyed hunt is
+    // already unlinked from it).
+    CActionBase* m_suspendedParent = nullptr;
+    int32_t m_parentSlot = -1;
+    uint32_t m_parentSerial = 0;
 };
 
 class CActionCoinLockerHazuro final : public CActionCoinLockerBase {

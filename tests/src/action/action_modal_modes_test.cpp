@@ -13,7 +13,6 @@
 #include "src/activity/coin_locker_hunt.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/minigame_bet.h"
-#include "src/msg/talk_state.h"
 #include "src/save_data/save_data.h"
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
@@ -119,11 +118,8 @@ protected:
         context->input_device_table = pads;
         context->input_device_count = vqd::kPadStateCount;
         new CActInputDeviceManager();
-        savedTalkBlocks = GetTalkState().blockCount;
     }
     void TearDown() override {
-        // A hunt ended before it leaves keeps its talk block: the next tests start with none.
-        GetTalkState().blockCount = savedTalkBlocks;
         manager->DestroyAll();
         manager->FlushDestroyQueue();
         delete g_pInputDeviceManager;
@@ -133,7 +129,6 @@ protected:
         ModalModesTest::TearDown();
     }
     CSaveData save;
-    int32_t savedTalkBlocks = 0;
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     zelk_test::CseProjects projects{{{kMinigameBetLayoutName, zelk_test::simple_csb(1)},

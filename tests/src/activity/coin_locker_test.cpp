@@ -16,6 +16,7 @@
 #include "src/input_device_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/talk_state.h"
 #include "src/menu/completion_record.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/coin_locker_keys.h"
@@ -203,6 +204,67 @@ TEST_F(CoinLockerHunt, CancelLeavesAndTheHuntEndsItself) {
     EXPECT_NE(hunt->GetFlags() & kActionFlagKilled, 0u);
     EXPECT_EQ(manager.m_hudHideCount, 0);
     EXPECT_EQ(IsCoinLockerHuntActive(), 0);
+}
+
+// The action the talk script starts the hunt under (the mission, id slot 1).
+class HuntParentAction final : public CActionBase {
+public:
+    HuntParentAction() : CActionBase(1, 0, 2, kActionNoParent) {}
+};
+
+// A hunt ended in any state (a mission or the stage taking it away) gives back, once, what it held: talks are no
+// longer blocked by it, the HUD is no longer hidden by it and the action it was started under runs again. Other
+// holders' talk blocks and HUD hiding stay.
+TEST_F(CoinLockerHunt, AHuntEndedInAnyStateGivesBackTheTalkBlockTheHudAndItsParentOnce) {
+    struct Case {
+        const char* name;
+        int32_t state;    // the state it is ended in (0: before its first frame)
+        uint32_t choose;  // what the player presses while it chooses
+        bool holds;       // the state holds the talk block
+    };
+    const Case cases[] = {
+        {"before its first frame", 0, 0, false},
+        {"ready", kLockerReady, 0, true},
+        {"choosing", kLockerChoose, 0, true},
+        {"opening a door", kLockerOpen, 1u << ConfirmButtonIndex, true},
+        {"leaving", kLockerLeave, 1u << CancelButtonIndex, true},
+        {"ending on its own", kLockerEnd, 1u << CancelButtonIndex, true},
+    };
+    save.SetCoinLockerBit(0, 0, true);  // the key of the door under the cursor
+    auto* parent = new HuntParentAction();
+    const int32_t blocksBefore = GetTalkBlockCount() + 2, hudBefore = manager.m_hudHideCount + 1;
+    AddTalkBlock(0);
+    AddTalkBlock(0);
+    manager.AddHudHide(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* hunt = dynamic_cast<CActionCoinLockerBase*>(CreateCoinLockerHunt(kCoinLockerHazuroActionId, 1));
+        ASSERT_NE(hunt, nullptr);
+        ASSERT_NE(parent->GetFlags() & kActionFlagSuspended, 0u);
+        for (int i = 0; i < 120 && c.state != 0 && IsCoinLockerHuntActive() != 0 && hunt->m_state != c.state; ++i) {
+            pads[0].held = pads[0].pressed = hunt->m_state == kLockerChoose ? c.choose : 0;
+            g_pInputDeviceManager->PreUpdate();
+            manager.RunFrame();
+            g_pInputDeviceManager->PostUpdate();
+            pads[0].held = pads[0].pressed = 0;
+            g_pInputDeviceManager->PreUpdate();
+        }
+        if (IsCoinLockerHuntActive() != 0) {
+            ASSERT_EQ(hunt->m_state, c.state);
+            EXPECT_EQ(GetTalkBlockCount(), blocksBefore + (c.holds ? 1 : 0));
+            EXPECT_EQ(manager.m_hudHideCount, hudBefore + (c.holds ? 1 : 0));
+            hunt->DestroyNow();
+        } else {
+            EXPECT_EQ(c.state, kLockerEnd);  // it left and was destroyed by the frame
+        }
+        EXPECT_EQ(IsCoinLockerHuntActive(), 0);
+        EXPECT_EQ(GetTalkBlockCount(), blocksBefore);
+        EXPECT_EQ(manager.m_hudHideCount, hudBefore);
+        EXPECT_EQ(parent->GetFlags() & kActionFlagSuspended, 0u);
+    }
+    AddTalkBlock(1);
+    AddTalkBlock(1);
+    manager.AddHudHide(0);
 }
 
 TEST_F(CoinLockerHunt, EachStatesTextIsPrintedCentredInTheTalkWindowsTextArea) {
