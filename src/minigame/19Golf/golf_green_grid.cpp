@@ -55,6 +55,37 @@ GolfVec GridUnitNewton(GolfVec v) {
     return {v.x * r, v.y * r, v.z * r, 0};
 }
 
+// A draw in screen pixels made inside a world pass: for its length the 2-D vertex stage maps the pixels of a
+// 2-D screen of the given size, whatever stage the pass had. The stage and the 2-D pass's 1280 x 720 screen
+// come back afterwards, so the world strips drawn next still go through the view.
+class GridPixelSpace {
+public:
+    GridPixelSpace(float width, float height) : m_context(vqd::gs_current_render_context()) {
+        if (m_context == nullptr) return;
+        m_stage = m_context->vs_index;
+        m_format = m_context->vertex_format;
+        Select(vqd::kSys2dVertexShader, nullptr);
+        vqd::gs_set_2d_screen_size(width, height);
+    }
+    ~GridPixelSpace() {
+        if (m_context == nullptr) return;
+        vqd::gs_set_2d_screen_size(1280.0f, 720.0f);
+        Select(m_stage, m_format);
+    }
+    GridPixelSpace(const GridPixelSpace&) = delete;
+    GridPixelSpace& operator=(const GridPixelSpace&) = delete;
+
+private:
+    void Select(uint16_t stage, const void* format) {
+        m_context->vs_index = stage;
+        m_context->vertex_format = format;
+        m_context->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyVertexFormat);
+    }
+    vqd::render_context* m_context;
+    uint16_t m_stage = 0;
+    const void* m_format = nullptr;
+};
+
 void GridStrip(const GolfVec* points, int32_t count, uint32_t colour) {
     vqd::gs_set_blend_mode(0);
     vqd::gs_set_world_matrix(kGridIdentity);
@@ -316,6 +347,7 @@ void CGolfPlay::DrawGridLine(GolfVec a, GolfVec b, uint32_t colour) {
     const float length = std::sqrt(dx * dx + dy * dy);
     if (!(length > 0.0f)) return;
     const GolfVec n{dy / length * kGridLineWidth, -dx / length * kGridLineWidth, 0, 0};
+    const GridPixelSpace pixels(width, height);
     vqd::gs_set_world_matrix(kGridIdentity);
     auto* v = static_cast<GridVertex*>(vqd::gs_begin_triangle_strip(4, sizeof(GridVertex)));
     if (v == nullptr) return;
@@ -443,7 +475,7 @@ void CGolfPlay::DrawImpactBandArc(float w) {
     if (!(w > 0.01f)) return;
     const int32_t level = w > 0.1f ? 3 : w > 0.05f ? 2 : 1;
     const int32_t b = 9 * level;
-    vqd::gs_set_2d_screen_size(1024.0f, 768.0f);
+    const GridPixelSpace pixels(1024.0f, 768.0f);
     vqd::gs_set_blend_mode(1);
     vqd::gs_set_world_matrix(kGridIdentity);
     auto* v = static_cast<GridVertex*>(vqd::gs_begin_quads(uint32_t(4 * b), sizeof(GridVertex)));
@@ -461,7 +493,6 @@ void CGolfPlay::DrawImpactBandArc(float w) {
         }
         vqd::gs_end_quads();
     }
-    vqd::gs_set_2d_screen_size(1280.0f, 720.0f);
 }
 
 }  // namespace mng_golf

@@ -3,11 +3,19 @@
 // recorded draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/transform_state.h"
 #include "port/display_info_request.h"
 #include "src/minigame/19Golf/golf_ball.h"
@@ -525,6 +533,119 @@ TEST_F(GolfGreenGrid, TheNextShotFromTheGreenBuildsEachLevelsContourOfTheGreenAr
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A frame-memory draw with the vertex stage and the 2-D screen mapping row it is drawn under, as the
+// executing side folds the packets' state snapshots in order.
+struct StagedDraw {
+    uint16_t stage;
+    std::array<float, 4> mapping;  // clip = (x m0 + m2, y m1 + m3)
+    zelk_test::recorded_draw draw;
+};
+
+// The vertex constant group that holds the 2-D screen mapping (register 58) and where in it the row sits.
+constexpr uint32_t kMappingRegister = 58;
+
+std::vector<StagedDraw> StagedDraws(const zelk_test::recording_context& rec, uint16_t stage) {
+    const uint32_t group = vqd::g_render.vs_block_group[kMappingRegister / 4];
+    const uint32_t first = uint32_t(std::countr_zero(vqd::g_render.vs_group_mask[group])) * 4;
+    std::vector<StagedDraw> out;
+    std::array<float, 4> mapping{};
+    const auto draws = rec.draws();
+    size_t next = 0;
+    for (const vqd::cpacket* h : rec.packets()) {
+        if (vqd::gs_packet_kind_of(h) != vqd::kPacketDrawUp) continue;
+        const auto* p = reinterpret_cast<const vqd::cpacket_draw_up*>(h);
+        if (h->state_mask & 0x10) stage = p->base.vs_index;
+        if (h->state_mask & (uint64_t{1} << (32 + group))) {
+            const uint8_t* bank = const_cast<zelk_test::recording_context&>(rec).context()->data_buffer +
+                                  p->base.vs_bank_offsets[group - 1];
+            std::memcpy(mapping.data(), bank + (kMappingRegister - first) * 16, sizeof mapping);
+        }
+        out.push_back({stage, mapping, draws[next++]});
+    }
+    return out;
+}
+
+TEST_F(GolfGreenGrid, InTheWorldPassTheContourLinesAndTheArcAreDrawnInScreenPixelsAndTheWorldStageComesBack) {
+    // The shader tables as a started renderer has them: the 2-D stage reads the group of the mapping row.
+    const auto savedGroups = std::to_array(vqd::g_render.vs_group_mask);
+    const auto savedBlocks = std::to_array(vqd::g_render.vs_block_group);
+    const vqd::gs_shader_constant_record savedStage = vqd::g_render.vs_table[vqd::kSys2dVertexShader];
+    vqd::gs_init_constant_groups();
+    vqd::g_render.vs_table[vqd::kSys2dVertexShader].block_mask = ~uint64_t{0};
+
+    Brix::record_display_size(1920, 1080);
+    const GolfVec cup = GridTestCup(1);
+    zelk_test::recording_context rec;
+    vqd::render_context* c = rec.context();
+    // What the world pass leaves: its viewport's 2-D size, the scene camera, a world vertex stage.
+    c->transform.screen_size_2d = {{1920.0f, 1080.0f, 1.0f / 1920.0f, 1.0f / 1080.0f}};
+    const float eye[3] = {cup.x + 3, cup.y + 8, cup.z + 12}, at[3] = {cup.x, cup.y, cup.z}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, at, up);
+    vqd::gs_set_perspective_radians(1.0f, 0.1f, 500.0f, 16.0f / 9.0f);
+    play->m_camera->m_eye = {eye[0], eye[1], eye[2], 0};
+    play->m_camera->ApplyEye(0);
+    constexpr uint16_t kWorldStage = 7;
+    c->vs_index = kWorldStage;
+    c->dirty |= 1u << vqd::kDirtyVertexShader;
+
+    ClearRows();
+    std::vector<GolfVec> line;  // an open line of five points 2 apart beside the cup
+    for (int32_t i = 0; i < 5; ++i) line.push_back(cup + GolfVec{float(i) * 2.0f - 4.0f, 0.0165f, 1.0f, 0});
+    Fill(10, line);
+    Fill(11, line);
+    CGolfBall* ball = play->m_golfer1->m_ball;
+    ball->m_groundKind = mng_golf::GroundGreen;
+    play->m_golfer1->m_club = 5;
+    play->m_impactBand = 0.2f;
+    play->m_hudHoldFrames = 0;
+    play->m_landingHoldFrames = 0;
+    play->SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    play->SetDrawHandler(&CGolfPlay::DrawPlay);
+    golf.m_drawHandler = &CGolfManager::DrawRound;
+    rec.clear();
+    golf.Draw();
+
+    const std::vector<StagedDraw> staged = StagedDraws(rec, kWorldStage);
+    uint32_t contours = 0, arcs = 0;
+    for (const StagedDraw& d : staged) {
+        if (d.draw.stride != 16 || (d.draw.count != 4 && d.draw.count != 108)) continue;
+        const bool arc = d.draw.count == 108;
+        arcs += arc;
+        EXPECT_EQ(d.stage, vqd::kSys2dVertexShader) << (arc ? "the arc" : "a contour line") << " is drawn in pixels";
+        const float w = arc ? 1024.0f : 1920.0f, h = arc ? 768.0f : 1080.0f;
+        EXPECT_FLOAT_EQ(d.mapping[0], 2.0f / w);
+        EXPECT_FLOAT_EQ(d.mapping[1], -2.0f / h);
+        EXPECT_FLOAT_EQ(d.mapping[2], -1.0f);
+        EXPECT_FLOAT_EQ(d.mapping[3], 1.0f);
+        if (arc || contours++ != 0) continue;
+        // The first line starts at the row's first point lifted a quarter unit toward the eye; in clip space
+        // its pixel lands where the camera's view and projection put that point.
+        EntityVec4 camera{};
+        play->m_camera->GetPosition(&camera);
+        const GolfVec toEye{camera.x - line[0].x, camera.y - line[0].y, camera.z - line[0].z, 0};
+        const float len = std::sqrt(toEye.x * toEye.x + toEye.y * toEye.y + toEye.z * toEye.z);
+        const float p[3] = {line[0].x + toEye.x / len * 0.25f, line[0].y + toEye.y / len * 0.25f,
+                            line[0].z + toEye.z / len * 0.25f};
+        float unit[4];
+        vqd::gs_project_to_screen(p, unit);
+        float v[2];
+        std::memcpy(v, d.draw.vertices.data(), sizeof v);
+        EXPECT_NEAR(v[0] * d.mapping[0] + d.mapping[2], 2.0f * unit[0] - 1.0f, 1e-3f);
+        EXPECT_NEAR(v[1] * d.mapping[1] + d.mapping[3], 1.0f - 2.0f * unit[1], 1e-3f);
+    }
+    EXPECT_EQ(contours, 7u);
+    EXPECT_EQ(arcs, 1u);
+    EXPECT_EQ(c->vs_index, kWorldStage) << "the world strips drawn next go through the view again";
+
+    std::copy(savedGroups.begin(), savedGroups.end(), vqd::g_render.vs_group_mask);
+    std::copy(savedBlocks.begin(), savedBlocks.end(), vqd::g_render.vs_block_group);
+    vqd::g_render.vs_table[vqd::kSys2dVertexShader] = savedStage;
 }
 
 }  // namespace
