@@ -116,7 +116,8 @@ int32_t GetSeGroupForLevel(int32_t level) {
 
 CActionSoundSEManager::CActionSoundSEManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= 0x08u | 0x10u;
+    // It steps under a popup and the pause menu too: sheet loads finish while the world holds.
+    m_modeMask |= 1u << 3 | 1u << 4;
 }
 
 CActionSoundSEManager::~CActionSoundSEManager() { ReleaseAll(); }

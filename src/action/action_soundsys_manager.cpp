@@ -94,7 +94,8 @@ CActionSoundSysManager* GetSoundSysManager() {
 
 CActionSoundSysManager::CActionSoundSysManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= 0x08u | 0x10u;
+    // It steps under a popup and the pause menu too: sound goes on while the world holds.
+    m_modeMask |= 1u << 3 | 1u << 4;
 }
 
 void CActionSoundSysManager::Update() {

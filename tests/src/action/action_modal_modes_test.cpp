@@ -10,6 +10,8 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_message.h"
 #include "src/action/action_shop.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/activity/coin_locker_hunt.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/minigame_bet.h"
@@ -170,6 +172,44 @@ TEST_F(HeldModeScreensTest, EachScreenStepsInTheModesItLivesUnderAndHoldsInTheOt
                 a->DestroyNow();
                 if (mode != 0) Release();
             }
+        }
+    }
+}
+
+// The sound managers go on stepping under a popup and under the pause menu, where the world holds: a sheet
+// load the effect manager waits on finishes there, and the system manager's start-up moves on.
+TEST_F(ModalModesTest, TheSoundManagersStepUnderAPopupAndThePauseMenu) {
+    struct Manager {
+        const char* name;
+        std::function<CActionBase*()> open;
+        std::function<bool(CActionBase*)> stepped;
+    };
+    const Manager managers[] = {
+        {"effect manager",
+         [] {
+             auto* se = dynamic_cast<CActionSoundSEManager*>(CreateAction(kSoundSEManagerActionId, nullptr));
+             if (se != nullptr) se->m_state = 1;  // a load under way with no sheet left to wait for
+             return se;
+         },
+         [](CActionBase* a) { return static_cast<CActionSoundSEManager*>(a)->m_state == 0; }},
+        {"system manager", [] { return CreateAction(kSoundSysManagerActionId, nullptr); },
+         [](CActionBase* a) { return static_cast<CActionSoundSysManager*>(a)->m_startupState != 0; }},
+    };
+    const struct {
+        uint32_t mode;
+        bool steps;
+    } modes[] = {{0, true}, {3, true}, {4, true}, {12, false}, {18, false}};
+    for (const Manager& m : managers) {
+        for (const auto& c : modes) {
+            SCOPED_TRACE(testing::Message() << m.name << " in mode " << c.mode);
+            if (c.mode != 0) Hold(c.mode);
+            CActionBase* a = m.open();
+            ASSERT_NE(a, nullptr);
+            manager->RunFrame();  // the first-frame set-up
+            manager->RunFrame();
+            EXPECT_EQ(m.stepped(a), c.steps);
+            a->DestroyNow();
+            if (c.mode != 0) Release();
         }
     }
 }
