@@ -205,6 +205,34 @@ protected:
     CQuelboApp* app = nullptr;
 };
 
+// The quiz goes on stepping through the manager's frame under a popup and under the pause menu, and holds
+// still under a menu window or an overlay screen.
+TEST_F(QuelboMatch, StepsThroughTheFrameUnderAPopupAndThePauseMenuOnly) {
+    const struct {
+        uint32_t mode;
+        bool steps;
+    } cases[] = {{0, true}, {3, true}, {4, true}, {12, false}, {18, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        if (c.mode != 0) {
+            manager.PushModeRequest(c.mode);
+            manager.RunFrame();
+            ASSERT_EQ(manager.m_gameMode, c.mode);
+        }
+        Open();
+        ASSERT_TRUE(At(&CQuelboApp::StepLoadEffects));
+        manager.RunFrame();
+        EXPECT_EQ(!At(&CQuelboApp::StepLoadEffects), c.steps);  // the first step hands over at once
+        action->DestroyNow();
+        action = nullptr;
+        if (c.mode != 0) {
+            manager.PushModeRequest(0x7FFFFFFDu);  // pop
+            manager.RunFrame();
+            manager.RunFrame();
+        }
+    }
+}
+
 TEST_F(QuelboMatch, ReportsReadyOnceTheTitleIsUp) {
     Open();
     EXPECT_FALSE(action->IsReady());
