@@ -33,7 +33,9 @@ uint32_t g_CaptureCameraId = 0;
 namespace {
 namespace camera_manager {
 
-constexpr uint32_t kManagerActionFlags = 0x80400u;
+// Besides the default modes the manager steps in mode 10 and in the frozen mode 19, where each camera holds
+// itself still.
+constexpr uint32_t kManagerModes = 1u << 10 | 1u << 19;
 constexpr uint32_t kDrawPassMask = 1024;
 constexpr int32_t kCabaretManagerActionId = 143;
 constexpr int32_t kAreaRangeKindEntrance = 13;
@@ -79,7 +81,7 @@ CActionCameraManager::CActionCameraManager(int32_t id, int32_t priority, int32_t
     m_testId = AddCamera(test);
     CCameraCapture* capture = MakePermanent<CCameraCapture>("CCameraCapture");
     g_CaptureCameraId = AddCamera(capture);
-    m_flags |= kManagerActionFlags;
+    m_modeMask |= kManagerModes;
 }
 
 CActionCameraManager::~CActionCameraManager() {

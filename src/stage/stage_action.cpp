@@ -103,8 +103,9 @@ CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, i
     // A stage action made after the story state has built its stage table takes the table at once.
     if (const CScenarioState* state = CScenarioState::Get(); state != nullptr && state->stageTableBuilt != 0)
         TakeFlagGroups(state->stageGroups);
-    // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
-    m_flags |= 0x400;
+    // Under a popup the stage goes on streaming until every area is ready (its update holds itself there
+    // after that); it steps in mode 10 too. The hide bit starts clear.
+    m_modeMask |= 1u << 3 | 1u << 10;
     InitResources();
     // A walk installed before (a test's) is left in place.
     if (g_PlayerAreaCollisionFileWalk == nullptr)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -818,4 +819,61 @@ TEST_F(StageActionTest, TheSuiteStageSearchesItsPropAtLoadAndItsTriggerFollowsFl
     EXPECT_EQ(stage->specialMeshes.count, 0u);
     CScenarioState::SetNamedFlag(CActionStage::kSuiteFlagSlot, 0);
     EXPECT_EQ(stage->TestSuiteStagePoint(near), nullptr);
+}
+
+// Through the manager's frame, a stage that is still loading goes on loading under a popup (its update holds
+// itself there only once every area is ready), and the camera manager runs its switches in the frozen mode,
+// where each camera holds itself still; each holds in the modes it does not live under.
+TEST_F(StageActionManagerTest, TheStageAndTheCamerasStepInTheModesTheyLiveUnder) {
+    struct Resident {
+        const char* name;
+        std::function<void()> start;
+        std::function<bool()> stepped;
+        std::vector<uint32_t> steps;  // modes it steps in
+        std::vector<uint32_t> holds;  // modes it holds still in
+    };
+    const Resident residents[] = {
+        {"stage",
+         [this] { ASSERT_TRUE(stage->Load(0, 0, 0)); },  // no areas: loaded in two steps
+         [this] {
+             const bool loaded = stage->IsLoaded() != 0;
+             stage->Unload();
+             return loaded;
+         },
+         {0, 3, 10},
+         {4, 12, 18}},
+        {"camera manager",
+         [this] {
+             cameras->RequestSwitch(static_cast<int32_t>(cameras->GetTestCameraId()), 1, 0);
+         },
+         [this] {
+             const bool switched = cameras->GetCurrentCameraId() == int32_t(cameras->GetTestCameraId());
+             cameras->RequestSwitch(static_cast<int32_t>(cameras->GetStaticCameraId()), 1, 0);
+             cameras->Update();
+             return switched;
+         },
+         {0, 10, 19},
+         {3, 4, 12}},
+    };
+    manager->RunFrame();  // the residents' first frames
+    for (const Resident& r : residents) {
+        for (const bool expectSteps : {true, false}) {
+            for (uint32_t mode : expectSteps ? r.steps : r.holds) {
+                SCOPED_TRACE(testing::Message() << r.name << " in mode " << mode);
+                if (mode != 0) {
+                    manager->PushModeRequest(mode);
+                    manager->RunFrame();
+                    ASSERT_EQ(manager->m_gameMode, mode);
+                }
+                r.start();
+                manager->RunFrame();
+                manager->RunFrame();
+                EXPECT_EQ(r.stepped(), expectSteps);
+                if (mode != 0) {
+                    manager->PushModeRequest(0x7FFFFFFDu);  // pop
+                    manager->RunFrame();
+                }
+            }
+        }
+    }
 }
