@@ -28,7 +28,7 @@ CActLightManager* g_pLightManager = nullptr;
 namespace {
 namespace light_manager_core {
 
-constexpr uint32_t kActionFlagLightManager = 0x400;
+constexpr uint32_t kLightManagerModes = 1u << 10;  // besides the default modes
 constexpr int32_t kRootActionId = 0;
 constexpr int32_t kHActManagerId = 112;
 constexpr uint8_t kDefaultAmbient[4] = {96, 96, 96, 0};
@@ -123,7 +123,7 @@ CActLightManager::CActLightManager(int32_t id, int32_t priority, int32_t heapCat
     UploadScattering(lightStates[0][0]);
     vqd::gs_set_fog_mode(0);
 
-    m_flags |= kActionFlagLightManager;
+    m_modeMask |= kLightManagerModes;
     if (GetActionById(kLightAnimationActionId) == nullptr)
         CreateAction(kLightAnimationActionId, GetActionById(kRootActionId));
 

@@ -145,7 +145,7 @@ CActionLightAnimation* GetLightAnimation() { return light_anim_detail::g_running
 
 CActionLightAnimation::CActionLightAnimation(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= 0x400u;
+    m_modeMask |= 1u << 10;  // it steps in mode 10 too
     light_anim_detail::g_running = this;
 }
 

@@ -184,7 +184,7 @@ CActionSHLightManager* GetSHLightManager() { return stage_sh_grid::g_running; }
 
 CActionSHLightManager::CActionSHLightManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_flags |= 0x400u;
+    m_modeMask |= 1u << 10;  // as the other resident stage managers
     m_data = new (std::nothrow) SHLightData;
     stage_sh_grid::g_running = this;
 }
