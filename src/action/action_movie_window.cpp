@@ -114,7 +114,7 @@ const char* ChapterTitle(int32_t chapter) {
 
 CActionMovieWindow::CActionMovieWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionHomeMenuBase(id, priority, heapCategory, parentId) {
-    m_flags |= 0x20000u;
+    m_modeMask |= 1u << 17;  // it steps in mode 17 too, as the other home-menu windows
     m_owner = this;
     // Without memory for the list the window opens with no chapters rather than failing.
     m_list = new (std::nothrow) GallerySceneList();

@@ -106,7 +106,7 @@ bool MoodFlagSet() { return CScenarioState::TestNamedFlag(kNamedMoodFlag, 1) != 
 
 CActionResult::CActionResult(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionHomeMenuBase(id, priority, heapCategory, parentId) {
-    m_flags |= 0x20000u;
+    m_modeMask |= 1u << 17;  // it steps in mode 17 too, as the other home-menu windows
     m_padListener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_padListener, result_screen::kListenerRow);
     // The side-story figures the screen shows count from lists that follow the story flags.

@@ -521,3 +521,36 @@ TEST_F(MovieWindowTest, WithoutMemoryForItsListTheWindowOpensEmpty) {
 }
 
 }  // namespace
+
+// Driven by the manager's frame, the gallery builds its chapter list in the modes it lives under, mode 17
+// among them, and holds still under a popup or a menu window.
+TEST_F(MovieWindowTest, TheGalleryStepsThroughTheFrameInTheModesItLivesUnder) {
+    AddChapters({2, 1});
+    const struct {
+        uint32_t mode;
+        bool steps;
+    } cases[] = {{0, true}, {17, true}, {3, false}, {12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        if (c.mode != 0) {
+            manager.PushModeRequest(c.mode);
+            manager.RunFrame();
+            ASSERT_EQ(manager.m_gameMode, c.mode);
+        }
+        window = dynamic_cast<Window*>(CreateAction(kMovieWindowActionId, nullptr));
+        ASSERT_NE(window, nullptr);
+        window->Setup(0);
+        for (int i = 0; i < 4; ++i) {
+            manager.RunFrame();
+            zelk_test::CseProjects::Pump();
+            zelk_test::CseProjects::Frames(1);
+        }
+        EXPECT_EQ(window->IsBuilt(), c.steps);
+        window->DestroyNow();
+        window = nullptr;
+        if (c.mode != 0) {
+            manager.PushModeRequest(0x7FFFFFFDu);  // pop
+            manager.RunFrame();
+        }
+    }
+}

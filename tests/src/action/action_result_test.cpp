@@ -332,3 +332,35 @@ TEST_F(ResultTest, TheRewardIconTurnsAsItSwingsInAndRestsUpright) {
 }
 
 }  // namespace
+
+// Driven by the manager's frame, the records view opens in the modes it lives under, mode 17 among them, and
+// holds still under a popup or a menu window.
+TEST_F(ResultTest, TheRecordsViewStepsThroughTheFrameInTheModesItLivesUnder) {
+    const struct {
+        uint32_t mode;
+        bool steps;
+    } cases[] = {{0, true}, {17, true}, {3, false}, {12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        if (c.mode != 0) {
+            manager.PushModeRequest(c.mode);
+            manager.RunFrame();
+            ASSERT_EQ(manager.m_gameMode, c.mode);
+        }
+        CActionResult* r = Make();
+        ASSERT_NE(r, nullptr);
+        r->Setup(0);
+        zelk_test::CseProjects::Pump();
+        const int32_t opened = r->GetState();
+        for (int i = 0; i < 3; ++i) {
+            manager.RunFrame();
+            zelk_test::CseProjects::Frames(1);
+        }
+        EXPECT_EQ(r->GetState() != opened, c.steps);
+        r->DestroyNow();
+        if (c.mode != 0) {
+            manager.PushModeRequest(0x7FFFFFFDu);  // pop
+            manager.RunFrame();
+        }
+    }
+}
