@@ -91,7 +91,8 @@ CActionMovie::CActionMovie(int32_t id, int32_t priority, int32_t heapCategory, i
     CActInputDeviceManager::AttachListener(0, m_listener, 6);
     m_listener->SetPriority(5);
     if (g_pActionManager != nullptr) m_modeCallback = g_pActionManager->AddModeCallback(&OnGameModeChangedForMovie);
-    m_flags |= kActionFlag3;
+    // It steps under a popup (its own skip question among them): the paused player goes on being looked after.
+    m_modeMask |= 1u << 3;
     if (const uint32_t special = GetMissionSpecialFlag(); special != 0) {
         m_quickSkip = static_cast<uint8_t>(special & 0xFF);
     } else if (CSystemData::GetOption(g_pSystemData, action_movie::kQuickSkipOption) != 0) {

@@ -551,3 +551,32 @@ TEST_F(ActionMovieCaptionTest, TheFramesRowChoosesTheCaptionTextItsPlaceAndItsSi
 }
 
 }  // namespace
+
+// Driven by the manager's frame, a playing movie goes on looking after its player under a popup (it goes
+// silent when the window loses the focus there too) and holds still under a menu window.
+TEST_F(ActionMovieTest, UnderAPopupThePlayingMovieStillFollowsTheFocus) {
+    PlayToStart("b0010");
+    manager.RunFrame();  // the first-frame set-up
+    const struct {
+        uint32_t mode;
+        bool steps;
+    } cases[] = {{0, true}, {3, true}, {12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        if (c.mode != 0) {
+            manager.PushModeRequest(c.mode);
+            manager.RunFrame();
+            ASSERT_EQ(manager.m_gameMode, c.mode);
+        }
+        g_AppActive = 0;
+        manager.RunFrame();
+        EXPECT_EQ(movie->GetPlayer()->GetVolumeScale() == 0.0f, c.steps);
+        g_AppActive = 1;
+        if (c.mode != 0) {
+            manager.PushModeRequest(0x7FFFFFFDu);  // pop
+            manager.RunFrame();
+        }
+        manager.RunFrame();
+        ASSERT_FLOAT_EQ(movie->GetPlayer()->GetVolumeScale(), 0.75f);
+    }
+}
