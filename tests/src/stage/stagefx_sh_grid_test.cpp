@@ -273,7 +273,7 @@ TEST(StageFxSHGrid, TheRunningManagerAnswersTheLookups) {
     EXPECT_FALSE(SHLightLookup(out.data(), p));  // no manager
     auto* sh = new CActionSHLightManager(kSHLightManagerActionId, 8, 5, kActionNoParent);
     EXPECT_EQ(GetSHLightManager(), sh);
-    EXPECT_NE(sh->GetFlags() & 0x400u, 0u);
+    EXPECT_NE(sh->GetModeMask() & 1u << 10, 0u);  // it steps in mode 10 as well
     EXPECT_FALSE(SHLightLookup(out.data(), p));  // no data
     ShFileSpec spec;
     spec.grids = {SizedGrid()};
