@@ -41,6 +41,7 @@ constexpr int32_t kHoldWalkTurn = 768;
 constexpr int32_t kThrowSteer = 1280;
 constexpr float kThrownLiftOff = 0.8f;
 constexpr float kThrownLanding = 0.1f;
+constexpr int32_t kHeldState = 10;  // the receiver's side of the grab and the hold
 
 // The grab phases after which a thrown fighter falls instead of landing in its throw.
 bool IsFallingThrowPhase(int32_t p) {
@@ -104,7 +105,8 @@ void Fighter::StartPairAction(int32_t performer, int32_t pairKind, int32_t pairP
     static constexpr int32_t kPerformerStates[5] = {0, 9, 9, 11, 17};
     const int32_t s = kPerformerStates[category] + (performer ? 0 : 1);
     requestedState = s;
-    if (category == 2 && performer) RequestReenter();  // the holder starts its hold over; the held one goes on
+    // The hold and the hold walk start over on both sides: each side takes up the new phase's own half.
+    if (category == 2) RequestReenter();
 }
 
 void Fighter::RunGrabRelease(int32_t /*releaseKind*/) {
@@ -412,7 +414,16 @@ void Fighter::HoldLateUpdate() {
 }
 
 void Fighter::HeldEnter() {
-    if (!EnterGrabReceiver()) return;
+    // Going on from one hold phase to the next, a row that gives the held side no motion of its own keeps
+    // the one it plays: the grab still binds the pair.
+    const bool goesOn = state == fighter_grab::kHeldState && previousState == state &&
+                        FindGrabPhase(grabKind, grabPhase) != nullptr &&
+                        fighter_grab::PairMotion(grabKind, grabPhase, false) == 0 && GrabPartner() != nullptr;
+    if (goesOn) {
+        lastGrabPartner = grabPartnerSlot;
+    } else if (!EnterGrabReceiver()) {
+        return;
+    }
     Fighter* holder = GrabPartner();
     const int32_t grip = holder->GetGrabGripCount();
     const bool halve = IsProtagonist() && !IsInEventMode();

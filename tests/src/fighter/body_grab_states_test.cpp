@@ -729,4 +729,76 @@ TEST_F(BodyGrabPairs, TheHoldMoveAndTurnTakeTheirTurnFromTheMotion) {
 }
 
 }  // namespace body_grab_states_test
+
+namespace body_grab_frame_test {
+
+using body_grab_states_test::Grabber;
+
+// Two fighters grabbing each other as the game runs them: the action manager's frame steps the fighter
+// manager, which grants the pair requests and runs both pair states.
+class GrabFrames : public fighter_test::FighterWorld {
+protected:
+    void SetUp() override {
+        FighterWorld::SetUp();
+        holder = PlaceFighter<Grabber>(0, kRolePlayer, 0, 0);
+        held = PlaceFighter<Grabber>(1, kRoleEnemy, 0, 1.0f);
+        holder->protagonist = 1;
+        held->SetAngle(0x8000);
+    }
+    // One frame with the holder's stick at the tilt; the holder's motion ends in it when asked.
+    void Frame(float stick = 0.0f, bool holderMotionEnds = false) {
+        holder->bodyMotion.done = holderMotionEnds ? 1 : 0;
+        holder->inputRecord.stickMagnitude = stick;
+        actions.RunFrame();
+    }
+    Grabber* holder = nullptr;
+    Grabber* held = nullptr;
+};
+
+TEST_F(GrabFrames, TheHeldFighterTakesUpEachHoldPhasesOwnMotion) {
+    ASSERT_TRUE(holder->RequestGrabPhase(1, 1, 1));
+    Frame();
+    ASSERT_EQ(holder->GetState(), 9);
+    ASSERT_EQ(held->GetState(), 10);
+    EXPECT_EQ(holder->bodyMotion.code, 438);
+    EXPECT_EQ(held->bodyMotion.code, 116);
+    // The grab motion ends: the hold follows on both sides.
+    Frame(0.0f, true);
+    Frame();
+    ASSERT_EQ(holder->grabPhase, 2);
+    ASSERT_EQ(held->grabPhase, 2);
+    EXPECT_EQ(holder->bodyMotion.code, 443);
+    EXPECT_EQ(held->bodyMotion.code, 121);
+    EXPECT_EQ(held->GetState(), 10);
+    // The stick walks the hold, and letting it go holds still again.
+    Frame(0.5f);
+    Frame(0.5f);
+    ASSERT_EQ(held->grabPhase, 5);
+    EXPECT_EQ(held->bodyMotion.code, 122);
+    Frame();
+    Frame();
+    ASSERT_EQ(held->grabPhase, 2);
+    EXPECT_EQ(held->bodyMotion.code, 121);
+    EXPECT_EQ(held->grabPartnerSlot, 0);
+    EXPECT_EQ(holder->grabPartnerSlot, 1);
+}
+
+// The lying grab's hold gives the held side no motion of its own: it goes on with its grab motion, still held.
+TEST_F(GrabFrames, AHoldWithoutAHeldMotionKeepsTheHeldOneInTheGrab) {
+    ASSERT_TRUE(holder->RequestGrabPhase(3, 1, 1));
+    Frame();
+    ASSERT_EQ(held->GetState(), 10);
+    EXPECT_EQ(held->bodyMotion.code, 2392);
+    Frame(0.0f, true);
+    Frame();
+    ASSERT_EQ(holder->grabPhase, 2);
+    EXPECT_EQ(held->grabPhase, 2);
+    EXPECT_EQ(held->GetState(), 10);
+    EXPECT_EQ(held->bodyMotion.code, 2392);
+    EXPECT_EQ(held->grabPartnerSlot, 0);
+    EXPECT_EQ(holder->grabPartnerSlot, 1);
+    EXPECT_EQ(holder->GetState(), 9);
+}
+
+}  // namespace body_grab_frame_test
 }  // namespace

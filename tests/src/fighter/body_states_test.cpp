@@ -333,13 +333,14 @@ TEST_F(BodyStates, PhasesHaveAClassAndACategoryThatPicksThePairStates) {
         b->StartPairAction(0, 1, c.phase, 8);
         EXPECT_EQ(a->GetRequestedState(), c.performer < 0 ? beforeA : c.performer) << c.phase;
         EXPECT_EQ(b->GetRequestedState(), c.receiver < 0 ? beforeB : c.receiver) << c.phase;
-        // Every phase keeps kind, phase and partner, even one without pair states; only the holder re-enters.
+        // Every phase keeps kind, phase and partner, even one without pair states; both sides of a hold
+        // phase re-enter.
         EXPECT_EQ(a->grabKind, 1) << c.phase;
         EXPECT_EQ(a->grabPhase, c.phase) << c.phase;
         EXPECT_EQ(a->grabPartnerSlot, 9) << c.phase;
         EXPECT_EQ(b->grabPartnerSlot, 8) << c.phase;
         EXPECT_EQ((a->stateFlags & kStateFlagReenter) != 0, c.category == 2);
-        EXPECT_EQ(b->stateFlags & kStateFlagReenter, 0u) << c.phase;
+        EXPECT_EQ((b->stateFlags & kStateFlagReenter) != 0, c.category == 2) << c.phase;
         delete a;
         delete b;
         fighters->aliveMask = fighters->activeMask = 0;
