@@ -327,7 +327,7 @@ void Fighter::HoldEnter() {
 void Fighter::HoldThink() {
     using namespace fighter_grab;
     Fighter* partner = GrabPartner();
-    if (partner != nullptr) lockOnSlot = grabPartnerSlot;
+    if (partner != nullptr) targetSlot = grabPartnerSlot;
     const bool heat = IsGrabbing() && CanStartHeatAction();
     const uint16_t pressed = inputRecord.pressed;
     if (grabPhase == 35) {
@@ -525,7 +525,7 @@ void Fighter::ThrowEnter() {
 }
 
 void Fighter::ThrowThink() {
-    if (GrabPartner() != nullptr) lockOnSlot = grabPartnerSlot;
+    if (GrabPartner() != nullptr) targetSlot = grabPartnerSlot;
     if (!CanStartHeatAction()) return;
     ShowPrompt(3, 35);
     if ((inputRecord.pressed & fighter_grab::kPressHeavy) && !(protectFlags & (1u << 21))) StartHeatAction();

@@ -800,5 +800,25 @@ TEST_F(GrabFrames, AHoldWithoutAHeldMotionKeepsTheHeldOneInTheGrab) {
     EXPECT_EQ(holder->GetState(), 9);
 }
 
+// In the hold and in the throw the partner is the fighter's target for the frame (the one a heat action
+// started from there is aimed at).
+TEST_F(GrabFrames, TheHolderAndTheThrowerTargetTheirPartner) {
+    struct Case {
+        int32_t phase, state;
+    } const cases[] = {{1, 9}, {8, 11}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(holder->RequestGrabPhase(1, c.phase, 1));
+        Frame();
+        ASSERT_EQ(holder->GetState(), c.state) << c.phase;  // the pair states think from the next frame
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            Frame();  // each frame starts without a target
+            EXPECT_EQ(holder->GetTargetSlot(), 1) << c.phase << " " << frame;
+        }
+        holder->ReleaseGrab(0);
+        holder->ReturnToNeutral(0);
+        Frame();
+    }
+}
+
 }  // namespace body_grab_frame_test
 }  // namespace
