@@ -458,8 +458,8 @@ void CActArmsDispose::SetActiveBox(const float centre[4], const float halfExtent
     activeBoxHalfExtents[3] = halfExtents[3];
     activeBoxCentre[3] = arms_dispose::HalfLength(activeBoxHalfExtents);
     const int32_t stage = arms_dispose::CurrentStageId();
-    const bool unbounded = halfExtents[0] > 1000.0f && halfExtents[1] > 1000.0f && halfExtents[2] > 1000.0f &&
-                           halfExtents[3] > 1000.0f;
+    // Only the three spatial extents count: the battle box of a stage without a wall leaves its fourth lane 0.
+    const bool unbounded = halfExtents[0] > 1000.0f && halfExtents[1] > 1000.0f && halfExtents[2] > 1000.0f;
     if (unbounded && (stage == kRoofStageA || stage == kRoofStageB)) {
         // The rooftops: the fight stays between the roof and the sky.
         activeBoxCentre[1] = 54.0f;

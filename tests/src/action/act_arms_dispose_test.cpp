@@ -24,6 +24,7 @@
 #include "src/fighter/fighter_hits.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hud/press_notice.h"
+#include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/file_arms_parameter.h"
@@ -241,31 +242,43 @@ TEST_F(ArmsDispose, TheRemainsPastThreeTwentyStartTheOldestVanishing) {
     EXPECT_EQ(arms->GetFreeRemainsNodes(), 1u);
 }
 
-TEST_F(ArmsDispose, AnUnboundedBoxOnTheRoofStagesIsLimitedInHeight) {
+TEST_F(ArmsDispose, TheMissionsUnboundedBattleBoxIsLimitedInHeightOnTheRoofStages) {
     auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
-    const float centre[4] = {0, 0, 0, 0};
-    const float huge[4] = {1e6f, 1e6f, 1e6f, 1e6f};
+    CMissionCommand command(nullptr);
     struct Case {
         int32_t stage;
+        bool withWall;  // a battle-area wall that holds no walls yet gives the same unbounded box
         float centreY, halfY;
     };
-    for (const Case& c : {Case{84, 54.0f, 46.0f}, Case{86, 54.0f, 46.0f}, Case{85, 0.0f, 1e6f}}) {
+    const Case cases[] = {
+        {84, false, 54.0f, 46.0f},
+        {86, false, 54.0f, 46.0f},
+        {86, true, 54.0f, 46.0f},
+        {85, false, 0.0f, 3.4028235e38f},
+    };
+    for (const Case& c : cases) {
         stage->m_stageId = c.stage;
-        arms->SetActiveBox(centre, huge);
+        CActBattleAreaLimitWall* wall =
+            c.withWall ? new CActBattleAreaLimitWall(kBattleAreaWallActionId, 11, 2, kActionNoParent) : nullptr;
+        command.ResetBattleArea();
         EXPECT_EQ(arms->activeBoxCentre[1], c.centreY) << c.stage;
         EXPECT_EQ(arms->activeBoxHalfExtents[1], c.halfY) << c.stage;
+        if (wall != nullptr) wall->DestroyNow();
     }
     stage->m_stageId = 84;
     // A battle (attribute bit 30 without 31): the objects are not fixed in place and can wake.
     MissionAttributeStandIn = 0x40000000u;
     reactive_object* low = Spawn("LOW", 0, 7.9f, 0);
     reactive_object* high = Spawn("HIGH", 0, 50.0f, 0);
-    arms->SetActiveBox(centre, huge);
+    reactive_object* sky = Spawn("SKY", 0, 100.5f, 0);
+    command.ResetBattleArea();
     EXPECT_FALSE(arms->IsAwake(low));
     EXPECT_TRUE(arms->IsAwake(high));
-    // A box that is not unbounded in every extent is kept as given.
-    const float wide[4] = {1e6f, 1e6f, 1e6f, 10.0f};
-    arms->SetActiveBox(centre, wide);
+    EXPECT_FALSE(arms->IsAwake(sky));
+    // A box bounded in any one of x, y, z is kept as given.
+    const float centre[4] = {0, 0, 0, 0};
+    const float narrow[4] = {1e6f, 1e6f, 10.0f, 0};
+    arms->SetActiveBox(centre, narrow);
     EXPECT_EQ(arms->activeBoxHalfExtents[1], 1e6f);
 }
 
