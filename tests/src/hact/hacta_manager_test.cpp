@@ -5,6 +5,12 @@
 #include <string>
 
 #include "src/action/action_random_encount.h"
+#include "src/file/file_random_encount.h"
+#include "src/mission/mt_random.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/random_encount_writer.h"
 #include "src/enemy/enemy_control.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/press_notice.h"
@@ -422,8 +428,50 @@ TEST_F(HActRequests, TheIdleFramePreloadsPendingArchivesAndStartsKind2ByItself) 
 }
 
 TEST_F(HActRequests, TheEncounterOpenerRequestsByTypeAndStage) {
+    // A street table of one area whose groups are all of kind 2, on the city stage.
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    stage->m_stageId = 0;
+    CScenarioManager scenario;
+    CScenarioManager* savedScenario = g_pScenarioManager;
+    g_pScenarioManager = &scenario;
+    CMtRandom random;
+    random.Seed(3);
+    CMtRandom* savedRandom = g_pMtRandom;
+    g_pMtRandom = &random;
+    zelk_test::RandomEncountSpec s;
+    s.stages = {{0, 0, 0, 1, 1, 4}};
+    s.areas = {{0, {0, 0, 1, 0, 0}, 1, {11, 12, 13, 14, 15}}};
+    s.sizes = {{1, 1, 2, 0, 0}};  // one ordinary member
+    zelk_test::EncounterEntrySpec leader;
+    leader.group = "Thug";
+    leader.kindKey = 2;
+    s.lists = {zelk_test::EncounterListSpec{{leader}, {}}};
+    s.weights = {{2, {1, 0, 0, 0, 0}, 1}};
+    const std::string bytes = zelk_test::write_random_encount(s);
+    CFileRandomEncount file{"random_encount.bin", 2, kFileLoadAlloc, 0};
+    ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())));
+    scenario.ready_files[kRandomEncountScenarioFile] = &file;
+    CScenarioState::SetFlag(0, 0, true);
+    struct Restore {
+        CScenarioManager* scenario;
+        CMtRandom* random;
+        ~Restore() {
+            CScenarioState::SetFlag(0, 0, false);
+            g_pScenarioManager = scenario;
+            g_pMtRandom = random;
+        }
+    } restore{savedScenario, savedRandom};
+    // The talk system hands over one encounter point; speaking to its group engages it.
     auto* enc = new CActionRandomEncount(kRandomEncountActionId, 0, 0, kActionNoParent);
-    enc->m_kind = 2;
+    EncounterPoint point;
+    std::memset(&point, 0, sizeof point);
+    point.talkEntryId = 0x0C000000u;
+    point.candidateCount = 1;
+    point.candidates[0] = 1000;
+    enc->SetupEncounterPoints(1, &point);
+    ASSERT_NE(enc->OnEncounterTalk(1000), nullptr);
+    ASSERT_NE(enc->GetEngagedSlot(), nullptr);
+    EXPECT_EQ(enc->GetEngagedSlot()->kind, 2);
     Fighter* f = Spawn(0, 0, 0, 0, 4, kRolePlayer);
     manager->m_flags &= ~kHActFlagEnabled;
     manager->StartEncounterOpener();
@@ -434,6 +482,7 @@ TEST_F(HActRequests, TheEncounterOpenerRequestsByTypeAndStage) {
     EXPECT_EQ(manager->GetResources()->GetSlotCount(), 0);
     manager->ResetForBattle();
     EXPECT_NE(manager->GetResources()->FindSlot(1286), nullptr);  // the opener's archive is preloaded
+    scenario.ready_files[kRandomEncountScenarioFile] = nullptr;
 }
 
 TEST_F(HActRequests, ForceStopInPlayLeavesTheManagerIdleAtTheNextFrame) {
