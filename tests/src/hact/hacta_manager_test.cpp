@@ -438,6 +438,15 @@ TEST_F(HActRequests, TheEncounterOpenerRequestsByTypeAndStage) {
     random.Seed(3);
     CMtRandom* savedRandom = g_pMtRandom;
     g_pMtRandom = &random;
+    struct Restore {
+        CScenarioManager* scenario;
+        CMtRandom* random;
+        ~Restore() {
+            CScenarioState::SetFlag(0, 0, false);
+            g_pScenarioManager = scenario;
+            g_pMtRandom = random;
+        }
+    } restore{savedScenario, savedRandom};
     zelk_test::RandomEncountSpec s;
     s.stages = {{0, 0, 0, 1, 1, 4}};
     s.areas = {{0, {0, 0, 1, 0, 0}, 1, {11, 12, 13, 14, 15}}};
@@ -452,15 +461,6 @@ TEST_F(HActRequests, TheEncounterOpenerRequestsByTypeAndStage) {
     ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())));
     scenario.ready_files[kRandomEncountScenarioFile] = &file;
     CScenarioState::SetFlag(0, 0, true);
-    struct Restore {
-        CScenarioManager* scenario;
-        CMtRandom* random;
-        ~Restore() {
-            CScenarioState::SetFlag(0, 0, false);
-            g_pScenarioManager = scenario;
-            g_pMtRandom = random;
-        }
-    } restore{savedScenario, savedRandom};
     // The talk system hands over one encounter point; speaking to its group engages it.
     auto* enc = new CActionRandomEncount(kRandomEncountActionId, 0, 0, kActionNoParent);
     EncounterPoint point;
