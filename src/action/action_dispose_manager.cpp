@@ -749,6 +749,7 @@ void CActionDisposeManager::Update() {
     ++reinforceFrame;
     if (reinforceFrame > kReinforceWindow) {
         if (groups[1].spawned < reinforceTarget) SpawnFromGroupAndGrow(1);
-        if (groups[1].spawned == reinforceTarget) reinforceActive = 0;
+        // Members the scripts called in count too: the wave may have passed its target.
+        if (groups[1].spawned >= reinforceTarget) reinforceActive = 0;
     }
 }

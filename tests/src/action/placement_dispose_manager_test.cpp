@@ -291,6 +291,20 @@ TEST_F(ReinforcementWave, StopsDuringAHeatActionOrWithoutTheSwitch) {
     EXPECT_EQ(dispose->reinforceFrame, 0u);
 }
 
+TEST_F(ReinforcementWave, EndsPastFrame300WhenTheScriptsBroughtInMoreThanItsTarget) {
+    dispose->SetReinforcements(8, 3, 10);
+    dispose->reinforceActive = 1;
+    for (uint32_t f = 0; f < 400 && dispose->reinforceActive != 0; ++f) {
+        // The message script calls in two members of the wave's group on its own.
+        if (f == 20)
+            for (int i = 0; i < 2; ++i) dispose->RunCommand(5, 1, 8, "force");
+        dispose->Update();
+    }
+    EXPECT_EQ(dispose->GetGroupState(1).spawned, 4u);  // 0, 15 and the script's two
+    EXPECT_EQ(dispose->reinforceActive, 0u);
+    EXPECT_EQ(dispose->reinforceFrame, 301u);
+}
+
 TEST_F(DisposeManagerTest, SpawnNextSkipsPointsInViewUnlessForced) {
     DisposeFileSpec s;
     s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 2, 4.0f), Member(kRoleEnemy, 2, 8.0f)};
