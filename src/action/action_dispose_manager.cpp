@@ -442,7 +442,9 @@ void CActionDisposeManager::RunCommand(int32_t command, uint8_t a, uint16_t b, c
     case 3: g_BattleResult.resultWord = 2; break;
     case 4:
         GenerateGroup(a, true);
-        if (hact != nullptr) hact->RequestByName(name, kZero);
+        // The group's fighters are only requested yet: the heat action is kept and tried again while the
+        // manager is idle, until they have come into the world.
+        if (hact != nullptr) hact->RequestByNameDeferred(name, kZero);
         break;
     case 5: SpawnNextOfGroup(a, b, !force); break;
     case 6:

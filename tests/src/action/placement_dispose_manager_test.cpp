@@ -16,6 +16,7 @@
 #include "src/msg/talk_partner.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_dispose.h"
+#include "src/hact/hact_manager.h"
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -28,6 +29,8 @@
 #include "src/human.h"
 #include "tests/support/enemy_dispose_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 namespace placement_test {
@@ -303,6 +306,37 @@ TEST_F(ReinforcementWave, EndsPastFrame300WhenTheScriptsBroughtInMoreThanItsTarg
     EXPECT_EQ(dispose->GetGroupState(1).spawned, 4u);  // 0, 15 and the script's two
     EXPECT_EQ(dispose->reinforceActive, 0u);
     EXPECT_EQ(dispose->reinforceFrame, 301u);
+}
+
+// The heat actions a message script asks for: command 6 at once, command 4 (which first brings in a group
+// whose fighters do not exist yet) in the form that the heat-action manager keeps trying while idle.
+TEST_F(DisposeManagerTest, ScriptHeatActionsAreAskedForAtOnceOrKeptUntilTheGroupHasArrived) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 2, 4.0f)};
+    Give(s);
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    zelk_test::HActCsvSpec table;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "h_arrival";
+    entry.kind = 4;
+    entry.archiveNo = 300;
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    entry.actors.push_back(actor);
+    table.entries.push_back(entry);
+    static std::string tableBytes;
+    tableBytes = zelk_test::write_hact_table(table);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, tableBytes));
+    hact->ApplyStateChange();  // idle
+    hact->m_flags |= kHActFlagEnabled;
+    // No fighter can play it now: the request at once is refused and nothing is kept.
+    dispose->RunCommand(6, 0, 0, "h_arrival");
+    EXPECT_FALSE(hact->IsRequestDeferred());
+    EXPECT_EQ(Requested(), 0);
+    dispose->RunCommand(4, 2, 0, "h_arrival");
+    EXPECT_EQ(Requested(), 1);
+    EXPECT_TRUE(hact->IsRequestDeferred());
+    hact->DestroyNow();
 }
 
 TEST_F(DisposeManagerTest, SpawnNextSkipsPointsInViewUnlessForced) {
