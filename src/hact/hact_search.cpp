@@ -450,7 +450,11 @@ int32_t CLookForHAct::RequestChain(const char* name) {
     if (manager == nullptr || manager->GetResources() == nullptr) return 0;
     const int32_t index = manager->GetResources()->FindEntryIndex(name, 1, kHActAnyKind);
     const HActEntry* entry = index >= 0 ? table.GetEntry(uint32_t(index)) : nullptr;
-    if (entry == nullptr) return 0;
+    if (entry == nullptr) {
+        // Nothing follows: the finished heat action's entry and actors are given up as for one that cannot play.
+        ClearManagerRequest();
+        return 0;
+    }
     CActionFighterManager* fm = hact_search::Fighters();
     const bool anyAlive = fm != nullptr && fm->aliveMask != 0;
     if (anyAlive) {

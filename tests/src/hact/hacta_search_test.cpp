@@ -570,13 +570,24 @@ TEST_F(HActSearch, AChainedHeatActionStartsOnlyWhenItsActorsHoldAndThenTheyJoinI
     spec.entries = {SelfEntry("h_first", 5, 0), pair};
     Table(spec);
     Fighter* a = Spawn(0, 0, 0, 0, 4, kRolePlayer);
-    // Alone, the pair's second actor is missing.
-    manager->SetChainName("h_pair");
-    manager->m_nextState = eHActFinish;
-    manager->UpdateFinishState();
-    EXPECT_EQ(manager->m_nextState, eHActIdle);
-    EXPECT_EQ(manager->m_flags & kHActFlagChain, 0u);
-    EXPECT_EQ(manager->m_entryIndex, -1);
+    // Alone, the pair's second actor is missing; a name the table lacks chains nothing either. The finished
+    // heat action's entry and actors are given up in both.
+    const HActTableView view = manager->GetResources()->GetTableView();
+    uint32_t reqs = 0;
+    const HActActorReq* firstActor = view.GetActorReqs(view.GetEntry(0), &reqs);
+    ASSERT_NE(firstActor, nullptr);
+    for (const char* name : {"h_pair", "h_missing"}) {
+        manager->m_entryIndex = 0;
+        manager->m_actorSlots[0].requirement = firstActor;
+        manager->m_actorSlots[0].fighterSlot = 0;
+        manager->SetChainName(name);
+        manager->m_nextState = eHActFinish;
+        manager->UpdateFinishState();
+        EXPECT_EQ(manager->m_nextState, eHActIdle) << name;
+        EXPECT_EQ(manager->m_flags & kHActFlagChain, 0u) << name;
+        EXPECT_EQ(manager->m_entryIndex, -1) << name;
+        EXPECT_EQ(manager->m_actorSlots[0].requirement, nullptr) << name;
+    }
     // With a partner the chain is reserved and both fighters join.
     Fighter* b = Spawn(1, 1, 0, 0);
     manager->SetChainName("h_pair");
