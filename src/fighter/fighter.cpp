@@ -282,6 +282,22 @@ int32_t Fighter::GetAttackPhase() const {
     return fightMotion.GetPhase(5);
 }
 
+int32_t Fighter::IsBlockingHit() const {
+    // The motion's own armour window.
+    if (fightMotion.HasProperty(30)) return 1;
+    // The block skills: one through the attack window's lead-in and swing, one while running or dashing.
+    if (HasSkill(28)) {
+        const int32_t attackPhase = GetAttackPhase();
+        if (attackPhase == 1 || attackPhase == 2) return 1;
+    }
+    if (HasSkill(22) && (neutralMode == 5 || neutralMode == 7)) return 1;
+    // Attacking, shooting or swinging a prop, an ability keeps the fighter going through the hit.
+    const bool guardWindow = fightMotion.HasProperty(5) || fightMotion.HasProperty(14) || fightMotion.HasProperty(31);
+    if (!guardWindow) return 0;
+    if (IsProtagonist() && HasAbility(7)) return 1;
+    return !IsChasing() && HasAbility(27) ? 1 : 0;
+}
+
 uint16_t Fighter::GetAttackWord() const {
     if (attackOverrideActive) return attackOverrideWord;
     if (frameAttackWord != 0xFFFF) return frameAttackWord;

@@ -307,7 +307,8 @@ public:
     virtual int32_t IsDamageSuspended() const { return 0; }
     virtual int32_t IsInstantKill(int32_t /*hitCount*/) const { return 0; }
     virtual int32_t IsImmortalNow() const { return 0; }
-    virtual int32_t IsBlockingHit() const { return 0; }
+    // Whether a hit that lands now is taken in place (a block) rather than as a hit reaction.
+    virtual int32_t IsBlockingHit() const;
     virtual void OnKnockOut() {}
     virtual void CreditDefeat() {}
     virtual int32_t IsUntouchable() const;

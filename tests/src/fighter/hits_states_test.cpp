@@ -128,6 +128,67 @@ TEST(HitsStates, ABlockedHitReactsToTheSideItCameFrom) {
     }
 }
 
+// A fighter whose class may be the protagonist's.
+class HitsBlockCandidate : public HitsFighter {
+public:
+    using HitsFighter::HitsFighter;
+    int32_t protagonist = 0;
+    int32_t IsProtagonist() const override { return protagonist; }
+};
+
+// Struck by another fighter, the frame's hit resolution lets a fighter take the hit in place while its motion's
+// armour window is on, with a block skill in the right moment, or with an ability through its attack, shot or
+// prop window; otherwise the hit reaction runs.
+TEST(HitsStates, AStruckFighterBlocksByMotionSkillOrAbility) {
+    struct Case {
+        const char* name;
+        int32_t property;     // a window of the motion that is on (-1 none)
+        int32_t skill;        // a skill the fighter owns (-1 none)
+        uint8_t attackPhase;  // the phase of the attack window
+        int32_t neutralMode;
+        std::vector<int32_t> abilities;  // abilities the fighter takes (owning 4, 5 and 6 grants 7)
+        int32_t protagonist;
+        uint32_t chaseFlags;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"armour window", 30, -1, 0, 1, {}, 0, 0, true},
+        {"no reason", -1, -1, 0, 1, {}, 0, 0, false},
+        {"skill 28 ahead of the swing", -1, 28, 1, 1, {}, 0, 0, true},
+        {"skill 28 in the swing", -1, 28, 2, 1, {}, 0, 0, true},
+        {"skill 28 after the swing", -1, 28, 3, 1, {}, 0, 0, false},
+        {"skill 22 running", -1, 22, 0, 5, {}, 0, 0, true},
+        {"skill 22 dashing", -1, 22, 0, 7, {}, 0, 0, true},
+        {"skill 22 standing", -1, 22, 0, 1, {}, 0, 0, false},
+        {"ability 7, protagonist attacking", 5, -1, 0, 1, {4, 5, 6}, 1, 0, true},
+        {"ability 7, not the protagonist", 5, -1, 0, 1, {4, 5, 6}, 0, 0, false},
+        {"ability 27 shooting", 14, -1, 0, 1, {27}, 0, 0, true},
+        {"ability 27 with a prop window", 31, -1, 0, 1, {27}, 0, 0, true},
+        {"ability 27 while chasing", 31, -1, 0, 1, {27}, 0, 1u << 31, false},
+        {"ability 27 without the window", -1, -1, 0, 1, {27}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsBlockCandidate victim(kRoleEnemy);
+        HitsFighter striker(kRoleNpc);
+        slots.Place(0, &victim, kRoleEnemy);
+        slots.Place(1, &striker, kRoleNpc);
+        victim.protagonist = c.protagonist;
+        victim.chaseFlags = c.chaseFlags;
+        victim.skills[0] = c.skill;
+        for (int32_t a : c.abilities) victim.SetAbility(a, 1);
+        victim.neutralMode = c.neutralMode;
+        victim.fightMotion.Play(300);
+        if (c.property >= 0) victim.fightMotion.SetPropertyOn(c.property);
+        victim.fightMotion.phases[5] = c.attackPhase;
+        striker.Strike(0x0010, 20);
+        victim.RegisterHit(&striker, 3, 3, nullptr, nullptr, 0);
+        victim.UpdateState();
+        EXPECT_EQ(victim.GetRequestedState() == kStateDamage, !c.blocks) << c.name;
+        EXPECT_EQ(victim.fightMotion.layerMotion != 0, c.blocks) << c.name;
+    }
+}
+
 TEST(HitsStates, DownKindFollowsTheWordWithTheSpecialCategoriesFirst) {
     struct Case { uint16_t word; float ax, az; int32_t kind; };
     const Case cases[] = {
