@@ -298,6 +298,13 @@ int32_t Fighter::IsBlockingHit() const {
     return !IsChasing() && HasAbility(27) ? 1 : 0;
 }
 
+int32_t Fighter::IsMotionFlagPlus() const {
+    constexpr uint8_t kMotionMarkPlus = '+';
+    const FighterMotion* fm = GetFighterMotion();
+    const uint8_t* attributes = fm != nullptr ? fm->GetMotionAttributes() : nullptr;
+    return attributes != nullptr && attributes[0] == kMotionMarkPlus ? 1 : 0;
+}
+
 uint16_t Fighter::GetAttackWord() const {
     if (attackOverrideActive) return attackOverrideWord;
     if (frameAttackWord != 0xFFFF) return frameAttackWord;

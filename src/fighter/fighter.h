@@ -1340,7 +1340,8 @@ public:
     virtual void SetMovesetHook(int32_t /*moveset*/) {}
     // A battle taking over asks the encounter's fighters to take up their battle state; plain fighters keep theirs.
     virtual void RefreshBattleState() {}
-    virtual int32_t IsMotionFlagPlus() const { return 0; }
+    // The motion playing now is marked "+" in its attribute flag byte (a dash or step on it trips).
+    virtual int32_t IsMotionFlagPlus() const;
     virtual int32_t HasEscapeCount() const { return 0; }
     virtual int32_t GetGrabHoldTime() const { return 0; }
     virtual int32_t GetGrabEscapeCount() const { return 0; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
@@ -11,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_motion_system_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
@@ -129,28 +132,73 @@ TEST(HitsNeutral, WhatStopsADash) {
     EXPECT_EQ(runner.neutralMode, 5);
 }
 
-// A fighter whose dash motion may carry the trip marker.
-class HitsTripper : public HitsFighter {
-public:
-    int32_t plus = 0;
-    int32_t IsMotionFlagPlus() const override { return plus; }
+// Fighters with the motion system running; motion 5 is marked "+" in its flag byte, motion 6 is only endless;
+// motions 3 (marked) and 4 (not) open a step's chain window (part 3) from frame 5 to 30.
+class HitsNeutralMotion : public fighter_motion_system::MotionSystemTest {
+protected:
+    static constexpr int32_t kMarked = 5, kEndless = 6, kPlain = 2, kMarkedStep = 3, kPlainStep = 4;
+    void DescribeMotions(zelk_test::motion_property_spec& properties) override {
+        for (int i = 0; i < 8; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        properties.motions[kMarked].attributes[0] = '+';
+        properties.motions[kEndless].attributes[0] = 0x20;
+        zelk_test::motion_list_entry window;
+        window.start = 5;
+        window.end = 30;
+        window.kind = 3;
+        for (int32_t step : {kMarkedStep, kPlainStep}) properties.motions[step].events = {window};
+        properties.motions[kMarkedStep].attributes[0] = '+';
+    }
+    // The fighter's motion takes what the fighting view plays and is playing it now.
+    void PlayNow(int32_t id) {
+        fighter->fightMotion.Play(id);
+        fighter->ForwardMotionRequests();
+        fighter->m_motion->pendingId = 0;
+        fighter->m_motion->current.id = id;
+        fighter->ReadMotionBack();
+    }
 };
 
-TEST(HitsNeutral, AFullDashOnAMotionMarkedForItTripsTheFighter) {
-    struct Case { int32_t plus; int32_t dash; bool trips; };
-    const Case cases[] = {{1, 8, true}, {0, 8, false}, {1, 7, false}};
+// A full dash on a motion whose data is marked for it trips the fighter in the frame's think step.
+TEST_F(HitsNeutralMotion, AFullDashOnAMotionMarkedForItTripsTheFighter) {
+    struct Case { int32_t motion; int32_t dash; bool trips; };
+    const Case cases[] = {{kMarked, 8, true}, {kEndless, 8, false}, {kPlain, 8, false}, {kMarked, 7, false}};
     for (const Case& c : cases) {
-        HitsTripper f;
-        f.plus = c.plus;
-        f.neutralMode = 5;
-        f.dashCounter = uint8_t(c.dash);
-        f.inputRecord = FighterInputRecord{};
-        f.NeutralThink();
-        EXPECT_EQ(f.GetRequestedState() == kStateDown, c.trips) << c.plus << " " << c.dash;
+        fighter = std::make_unique<HitsFighter>(kRoleEnemy);
+        ASSERT_NE(fighter->m_motion, nullptr);
+        PlayNow(c.motion);
+        fighter->neutralMode = 5;
+        fighter->dashCounter = uint8_t(c.dash);
+        fighter->inputRecord = FighterInputRecord{};
+        fighter->UpdateThink();
+        EXPECT_EQ(fighter->GetRequestedState() == kStateDown, c.trips) << c.motion << " " << c.dash;
         if (c.trips) {
-            EXPECT_EQ(f.reactionWord, 0xF030);
-            EXPECT_EQ(f.attackerSlot, kNoSlot);
+            EXPECT_EQ(fighter->reactionWord, 0xF030);
+            EXPECT_EQ(fighter->attackerSlot, kNoSlot);
         }
+    }
+}
+
+// A step whose motion is marked and has a chain window trips the fighter in the frame's state loop.
+TEST_F(HitsNeutralMotion, AStepOnAMotionMarkedForItTripsTheFighterInItsWindow) {
+    struct Case { int32_t motion; float frame; bool trips; };
+    const Case cases[] = {{kMarkedStep, 10.0f, true}, {kMarked, 10.0f, false}, {kPlainStep, 10.0f, false}};
+    for (const Case& c : cases) {
+        fighter = std::make_unique<HitsFighter>(kRoleEnemy);
+        ASSERT_NE(fighter->m_motion, nullptr);
+        fighter->state = fighter->requestedState = kStateStep;
+        fighter->stepKind = 0;
+        fighter->bodyMotion.code = c.motion;
+        Motion::HumanMotion& m = *fighter->m_motion;
+        m.pendingId = 0;
+        m.current.id = c.motion;
+        m.current.frame = c.frame;
+        const Motion::MotionRecord* r = manager->GetPropertyFile()->GetEntry(c.motion);
+        m.windows.Update(r != nullptr ? &r->events : nullptr, c.frame, c.frame - 1.0f);
+        fighter->ReadMotionBack();
+        fighter->inputRecord = FighterInputRecord{};
+        fighter->UpdateStateChange();
+        EXPECT_EQ(fighter->GetState() == kStateDown, c.trips) << c.motion << " at " << c.frame;
+        if (c.trips) EXPECT_EQ(fighter->reactionWord, 0xF030);
     }
 }
 
