@@ -178,13 +178,20 @@ TEST_F(HitsNeutralMotion, AFullDashOnAMotionMarkedForItTripsTheFighter) {
     }
 }
 
-// A step whose motion is marked and has a chain window trips the fighter in the frame's state loop.
+// A step whose motion is marked and has a chain window trips the fighter in the frame's state loop, even when
+// a heavy press with skill 6 would have turned the step into a step attack.
 TEST_F(HitsNeutralMotion, AStepOnAMotionMarkedForItTripsTheFighterInItsWindow) {
-    struct Case { int32_t motion; float frame; bool trips; };
-    const Case cases[] = {{kMarkedStep, 10.0f, true}, {kMarked, 10.0f, false}, {kPlainStep, 10.0f, false}};
+    SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    struct Case { int32_t motion; float frame; bool strikeHeld; bool trips; };
+    const Case cases[] = {{kMarkedStep, 10.0f, false, true},
+                          {kMarkedStep, 10.0f, true, true},
+                          {kMarked, 10.0f, false, false},
+                          {kPlainStep, 10.0f, false, false},
+                          {kPlainStep, 10.0f, true, false}};
     for (const Case& c : cases) {
         fighter = std::make_unique<HitsFighter>(kRoleEnemy);
         ASSERT_NE(fighter->m_motion, nullptr);
+        if (c.strikeHeld) fighter->skills[0] = 6;
         fighter->state = fighter->requestedState = kStateStep;
         fighter->stepKind = 0;
         fighter->bodyMotion.code = c.motion;
@@ -196,10 +203,13 @@ TEST_F(HitsNeutralMotion, AStepOnAMotionMarkedForItTripsTheFighterInItsWindow) {
         m.windows.Update(r != nullptr ? &r->events : nullptr, c.frame, c.frame - 1.0f);
         fighter->ReadMotionBack();
         fighter->inputRecord = FighterInputRecord{};
+        if (c.strikeHeld) fighter->inputRecord.pressed = 1u << 1;  // heavy attack
         fighter->UpdateStateChange();
-        EXPECT_EQ(fighter->GetState() == kStateDown, c.trips) << c.motion << " at " << c.frame;
+        EXPECT_EQ(fighter->GetState() == kStateDown, c.trips) << c.motion << " strike " << c.strikeHeld;
         if (c.trips) EXPECT_EQ(fighter->reactionWord, 0xF030);
+        EXPECT_EQ(fighter->stepKind, c.strikeHeld && !c.trips ? 2u : 0u) << c.motion << " strike " << c.strikeHeld;
     }
+    SetMovesetResolver(nullptr);
 }
 
 // A fighter with idle movesets 300 + n and a scripted hurt answer.

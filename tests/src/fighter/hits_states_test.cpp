@@ -17,10 +17,10 @@ namespace {
 
 using hits_test::HitsFighter;
 
+// A fighter whose motion has its armour window on: it takes hits in place.
 class HitsBlocker : public HitsFighter {
 public:
-    int32_t blocking = 1;
-    int32_t IsBlockingHit() const override { return blocking; }
+    HitsBlocker() { fightMotion.SetPropertyOn(30); }
 };
 
 void HitsStatesFrame(Fighter& f, uint16_t pressed = 0) {
