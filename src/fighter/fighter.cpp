@@ -263,6 +263,8 @@ void Fighter::ResetForStage(int32_t /*value*/) {
 
 void Fighter::ReleaseAttachments() {
     ReleaseHeldAndAttached();
+    // A fighter on its way out no longer hears of changes to its hands.
+    m_arms.SetHooks(nullptr, 0, nullptr, 0);
     StopVoice();
     for (const char* module : fighter_core::kModulesRemovedOnRelease) fighter_core::DeleteModule(this, module);
     Entity::ReleaseAttachments();

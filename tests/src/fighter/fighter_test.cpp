@@ -339,4 +339,24 @@ TEST(Fighter, APlainFighterTakesMoveset120WhenItsHandsChange) {
     f.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
 }
 
+// Once released, a fighter's hands record no longer tells the fighter of changes: letting go of an object
+// afterwards leaves the fighter's input history alone (a live fighter's moveset refresh clears it).
+TEST(Fighter, AReleasedFighterNoLongerHearsOfItsHandsChanging) {
+    for (bool released : {false, true}) {
+        Fighter f(Record());
+        f.OnSetup();
+        if (released) f.ReleaseAttachments();
+        reactive_object bottle;
+        WeaponParamRecord params;
+        params.kind = 1;
+        ASSERT_TRUE(f.m_arms.Take(&bottle, &params, 9, 1, 1, 1));
+        f.inputRecord.pressed = 0x1234;
+        f.PushInputHistory();
+        f.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        bool kept = false;
+        for (const FighterInputRecord& r : f.inputHistory) kept = kept || r.pressed == 0x1234;
+        EXPECT_EQ(kept, released) << released;
+    }
+}
+
 }  // namespace
