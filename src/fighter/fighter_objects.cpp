@@ -49,6 +49,7 @@ constexpr int32_t kShellFrames = 4;                  // between two shells
 constexpr int32_t kGunEmptyFrames = 60;              // after the last round
 constexpr uint32_t kGunEmptyCue = (968u << 16) | 4;  // the empty gun's click
 constexpr uint32_t kGunEmptyRecord = 0x1000000u;
+constexpr uint32_t kSilentGunEmptyRecord = 0x2000000u;  // a silent gun runs dry without the click
 
 bool IsTwoPropFighter(int32_t kind, int32_t motion) {
     if (kind != 38 && kind != 160) return false;
@@ -530,8 +531,9 @@ void Fighter::UpdateHeldLauncher() {
 }
 
 // A firearm firing in its shell window wears by a round every fourth frame; the round that empties it sounds
-// the empty gun, marks the battle record and holds the next shell back for a second. (Which model a shell
-// is and where it leaves the weapon no data names, so no shell object is spawned.)
+// the empty gun and marks the battle record (a silent gun only marks a record bit of its own) and holds the
+// next shell back for a second. (Which model a shell is and where it leaves the weapon no data names, so no
+// shell object is spawned.)
 void Fighter::EjectShells() {
     const int32_t hand = HumanArmsSlots::GetHeldParam(&m_arms, 1) != nullptr ? 1 : 0;
     const WeaponParamRecord* p = HumanArmsSlots::GetHeldParam(&m_arms, hand);
@@ -550,9 +552,14 @@ void Fighter::EjectShells() {
     EntityVec4 at;
     gun->GetPosition(&at);
     if (!m_arms.WearHeldObject(hand, -1)) return;
-    const float point[4] = {at.x, at.y, at.z, 1.0f};
-    PlayFighterSound(fighter_objects::kGunEmptyCue, fighter_objects::kPointCueCategory, point);
-    GetFighterBattleGlobals().battleRecord |= fighter_objects::kGunEmptyRecord;
+    if (gun->silent) {
+        // Only the protagonist fires a silent gun here; it runs dry quietly and marks its own record bit.
+        GetFighterBattleGlobals().battleRecord |= fighter_objects::kSilentGunEmptyRecord;
+    } else {
+        const float point[4] = {at.x, at.y, at.z, 1.0f};
+        PlayFighterSound(fighter_objects::kGunEmptyCue, fighter_objects::kPointCueCategory, point);
+        GetFighterBattleGlobals().battleRecord |= fighter_objects::kGunEmptyRecord;
+    }
     shellTimer = fighter_objects::kGunEmptyFrames;
 }
 

@@ -657,6 +657,48 @@ TEST_F(BodyObjects, AFirearmSpendsARoundEveryFifthFrameUntilItClicksEmpty) {
     SetFighterSoundSink(before);
 }
 
+// The protagonist's gun running dry in the manager's frame: an ordinary gun clicks at the weapon and marks
+// the empty-gun record bit; a silent one (only the protagonist fires it here) makes no sound and marks its
+// own bit instead.
+TEST_F(BodyObjects, TheProtagonistsSilentGunRunsDryWithoutTheClickInTheManagersFrame) {
+    struct Protagonist : Holder {
+        using Holder::Holder;
+        int32_t IsProtagonist() const override { return 1; }
+    };
+    const FighterSoundSink before = SetFighterSoundSink(&RecordPointCue);
+    struct Case {
+        int32_t silent;
+        size_t clicks;
+        uint32_t record;
+    };
+    const Case cases[] = {{0, 1, 0x1000000u}, {1, 0, 0x2000000u}};
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = fighter_test::Record();
+        r.slot = 3;
+        auto* shooter = new Protagonist(r, fighters);
+        shooter->OnSetup();
+        fighters->fighters[3] = shooter;
+        fighters->aliveMask |= SlotBit(3);
+        reactive_object* gun = Spawn(c.silent ? "SILENCED" : "PISTOL", 16);
+        gun->durability = 1;
+        gun->silent = c.silent;
+        shooter->HoldObject(gun, 0, 1);
+        shooter->PlayBodyMotion(3000);
+        shooter->bodyMotion.properties = 1u << 16;
+        g_pointCues.clear();
+        GetFighterBattleGlobals().battleRecord = 0;
+        fighters->PostUpdate();
+        EXPECT_EQ(gun->durability, 0) << c.silent;
+        EXPECT_EQ(g_pointCues.size(), c.clicks) << c.silent;
+        EXPECT_EQ(GetFighterBattleGlobals().battleRecord & 0x3000000u, c.record) << c.silent;
+        EXPECT_EQ(shooter->shellTimer, 60) << c.silent;
+        fighters->aliveMask &= ~SlotBit(3);
+        fighters->fighters[3] = nullptr;
+        delete shooter;
+    }
+    SetFighterSoundSink(before);
+}
+
 TEST_F(BodyObjects, ThePickUpMotionAndTheStanceByteComeFromTheMoveset) {
     // Movesets 201 and 202 (held kinds 1 and 2) have their own pick-up motion; 202 turns in stance (86),
     // 203 has only the other turn (88).
