@@ -7,8 +7,9 @@ using mng_quelbo::g_pQuelboApp;
 
 CActionMini15Quelbo::CActionMini15Quelbo(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionMinigame(id, priority, heapCategory, parentId) {
-    // The quiz steps under a popup and under the pause menu too.
-    m_modeMask |= 1u << 3 | 1u << 4;
+    // The quiz steps under a popup too. Not under the pause menu: its question clock and penalty counters
+    // keep no pause of their own, so stepping there would run a question's time out behind the menu.
+    m_modeMask |= 1u << 3;
     savedPingPong = g_pRenderTarget != nullptr ? g_pRenderTarget->m_pingPongRequest : 0;
     CRenderTarget::SetPingPong(1);
     delete g_pQuelboApp;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "src/action/action_pause.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -205,13 +206,13 @@ protected:
     CQuelboApp* app = nullptr;
 };
 
-// The quiz goes on stepping through the manager's frame under a popup and under the pause menu, and holds
-// still under a menu window or an overlay screen.
-TEST_F(QuelboMatch, StepsThroughTheFrameUnderAPopupAndThePauseMenuOnly) {
+// The quiz goes on stepping through the manager's frame under a popup, and holds still under the pause menu
+// (its question clock would run on behind it), a menu window or an overlay screen.
+TEST_F(QuelboMatch, StepsThroughTheFrameUnderAPopupOnly) {
     const struct {
         uint32_t mode;
         bool steps;
-    } cases[] = {{0, true}, {3, true}, {4, true}, {12, false}, {18, false}};
+    } cases[] = {{0, true}, {3, true}, {kPauseGameMode, false}, {12, false}, {18, false}};  // the pause menu's mode
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         if (c.mode != 0) {
