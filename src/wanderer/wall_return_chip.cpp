@@ -83,7 +83,8 @@ int32_t AIChip_WallReturn::Update() {
             params.walkValueB = 0;
             params.keepFullSpeed = 0;
             params.shortcuts = 1;
-            walk->Begin(params, 0, 0, nullptr);
+            // The step back slows down on its way in and stops the owner's motion when it ends.
+            walk->BeginDefault(params, nullptr);
             ReactStartChild(walk, &m_walk);
         }
     } else if (step != kWallReturnWaitState) {

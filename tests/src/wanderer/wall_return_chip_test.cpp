@@ -55,6 +55,8 @@ TEST_F(WallReturnTest, TheWalkGoesToTheGoalAndTheChipGivesUpAfterNinetyFrames) {
         EXPECT_NEAR(walk->m_params.target[2], blocked ? 3.5f : 2.6f, 1e-5f);
         EXPECT_FLOAT_EQ(walk->m_params.arrivalRadius, 0.1f);
         EXPECT_FLOAT_EQ(walk->m_params.speed, 1.2f);
+        EXPECT_EQ(walk->m_stopMotionOnExit, 1);
+        EXPECT_EQ(walk->m_slowDownNear, 1);
         EXPECT_EQ(chip->State(), kWallReturnWaitState);
         EXPECT_EQ(Queued95(), 0u);
         EXPECT_EQ(chip->Update(), kAIChipDone);
@@ -94,6 +96,25 @@ TEST_F(WallReturnTest, AChipDestroyedBeforeItsWalkLeavesTheWalkNoLinkBack) {
     delete chip;
     EXPECT_EQ(walk->m_handle, nullptr);
     DropWalk(walk);  // the walk goes later, reporting to nobody
+}
+
+// Started as a talk starts it, on the player against the partner: the step back slows down on the way in to
+// its goal, which is near, and the walk's end stops the player's motion before the chip ends on motion 95.
+TEST_F(WallReturnTest, TheStepBackSlowsNearItsGoalAndStopsTheMotionWhenItArrives) {
+    Street();                       // along +x
+    owner.Place(0, 0, 0, 0);
+    target.Place(1, 0, 0, 0x4000);  // facing +x: the goal is (2.6, 0, 0), within the slowing distance
+    body.queued.clear();
+    ASSERT_TRUE(StartWallReturn(&owner, &target));
+    Step(3);
+    ASSERT_FALSE(body.keepFull.empty()) << "the walk never stepped";
+    for (int32_t keep : body.keepFull) EXPECT_EQ(keep, 0) << "the walk kept its full speed near the goal";
+    EXPECT_EQ(Queued95(), 0u);
+    const int32_t resets = body.moduleResets;
+    owner.Place(2.6f, 0, 0, 0);  // arrived
+    Step(3);
+    EXPECT_GT(body.moduleResets, resets) << "the walk's end left the motion running";
+    EXPECT_EQ(Queued95(), 1u);
 }
 
 }  // namespace
