@@ -94,8 +94,8 @@ bool Fighter::KickObjectsOnLanding() {
     const float velocity[3] = {v.x, v.y, v.z};
     bool kicked = false;
     for (reactive_object* o : found) {
-        const bool held = o->HolderFighterSlot() >= 0 && (o->state & kObjBreaksOnLanding);
-        if (held || o->IsFixedInPlace() || (o->state & kObjFlying)) continue;
+        // An object in anyone's hand stays there; the holder slot alone only records who last touched it.
+        if ((o->state & kObjHeld) || o->IsFixedInPlace() || (o->state & kObjFlying)) continue;
         bool inHand = false;
         for (int32_t h = 0; h < 2; ++h) inHand = inHand || m_arms.GetObjectInHand(h) == o;
         if (inHand) continue;

@@ -414,6 +414,42 @@ TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
     EXPECT_EQ(f->specialEntity, 4u);
 }
 
+// What a landing leaves alone: an object in another fighter's hand under the feet stays in that hand and the
+// jump ends standing; a loose object that still records the fighter who last kicked it (and breaks when it
+// lands) is loose, so the landing kicks it on.
+TEST_F(GuardAndSpecial, ALandingKicksOnlyObjectsNoHandHolds) {
+    struct Case {
+        const char* what;
+        bool inAnotherHand;
+        bool kicked;
+    } const cases[] = {{"in another fighter's hand", true, false}, {"loose, last kicked by slot 3", false, true}};
+    float x = 0;
+    for (const Case& c : cases) {
+        x += 5;  // each case lands on its own spot
+        auto* f = Place<Guarder>(8, x);
+        reactive_object* can = Spawn("CAN", x, -0.65f, 0);
+        if (c.inAnotherHand) {
+            can->TakeIntoHand(3);
+            can->SetPosition(EntityVec4{x, -0.65f, 0, 0});
+        } else {
+            can->SetHolderSlot(3);
+            can->state |= kObjBreaksOnLanding;
+        }
+        f->RequestJump(0);  // a standing jump
+        f->UpdateStateChange();
+        ASSERT_EQ(f->GetState(), 21) << c.what;
+        f->phase = 3;  // coming down
+        f->bodyMotion.done = 1;
+        f->UpdateState();  // the late step of the jump lands it
+        EXPECT_EQ((can->state & kObjFlying) != 0, c.kicked) << c.what;
+        EXPECT_EQ(f->GetRequestedState(), c.kicked ? kStateSpecial : kStateNeutral) << c.what;
+        EXPECT_EQ(can->HolderFighterSlot(), c.kicked ? 8 : 3) << c.what;
+        if (c.inAnotherHand) EXPECT_NE(can->state & kObjHeld, 0u) << c.what;
+        delete f;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
 // A plain landing goes back to neutral in the entry mode of a landing: a chase keeps its run going (3), any
 // other jump lands standing (1). A take-off window that runs to the motion's end still comes down and lands.
 TEST_F(GuardAndSpecial, AJumpLandsInTheEntryModeOfItsChaseOrAStandingLanding) {
