@@ -843,6 +843,7 @@ public:
     uint8_t stageAreaNoRun = 0;  // the current stage area forbids running (its area flag 0x10)
     uint8_t adventureOverride = 0;
     uint8_t movesetLocked = 0;   // the game's moveset lock
+    uint8_t autoRun = 0, dashUnlocked = 1; uint16_t chaseDashValue = 0;  // the human's auto-run bit, the game's dash flag, the chase's dash value (0xFFF: the dash button decides)
     // In free roam and chases the neutral moveset follows the situation (hurt or not); a switch plays the
     // switch motion from idle (mode 9), re-issues the walk and run motions, and turns a dash into a run.
     void FollowSituationMoveset();

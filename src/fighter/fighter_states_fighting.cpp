@@ -47,6 +47,20 @@ bool IsModuleLocomotion(int32_t mode) { return mode == 1 || mode == 4 || mode ==
 // Adventure mode: free roam outside mission battles, escape and pursuit missions.
 bool InAdventureMode() { return IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive(); }
 
+// The dash button: never in mission battles; outside chases only once the game has opened dashing; a chase
+// dashes without it unless its dash value (0xFFF) leaves the choice to the button; then held in modes 0, 7
+// and 8, pressed in mode 5.
+bool DashButton(const Fighter& f) {
+    if (IsMissionFlagBit30()) return false;
+    if (!f.IsChasing() && f.dashUnlocked == 0) return false;
+    if (f.IsChasing() && f.chaseDashValue != 0xFFF) return true;
+    switch (f.neutralMode) {
+    case 0: case 7: case 8: return (f.inputRecord.held & kCmdBitGuard) != 0;
+    case 5: return (f.inputRecord.pressed & kCmdBitGuard) != 0;
+    default: return false;
+    }
+}
+
 // The run's stop (code 115) with the run's own layer, as a fighter coming to rest plays it.
 void PlayRunStop(Fighter& f) {
     const int32_t m = CollectMovesetMotion(f.moveset, 115);
@@ -360,20 +374,20 @@ void Fighter::UpdateMotionState() {
     neutralEntryMode = 7;
     // 3. The neutral moveset follows the situation in free roam and chases.
     FollowSituationMoveset();
-    // 4. Dashing: the stick far over; the dash button (guard) held in modes 0, 7, 8 or pressed in mode 5,
-    // never in mission battles, always while chasing.
-    const bool dashButton = !IsMissionFlagBit30() &&
-                            (IsChasing() || (neutralMode == 5 ? (inputRecord.pressed & kCmdBitGuard) != 0
-                                                              : ((neutralMode == 0 || neutralMode == 7 || neutralMode == 8) &&
-                                                                 (inputRecord.held & kCmdBitGuard) != 0)));
+    // 4. Dashing: the stick far over. The dash button holds the dash (as do modes 7 and 8 and a dash kept up
+    // through the entry); the human's auto-run dashes without a hold.
+    const bool dashButton = DashButton(*this);
     bool dashing = inputRecord.stickMagnitude > 0.9f && IsDashAllowed();
     // A dash kept up through the entry (a continuation) goes straight back to the dash, as bit 4 asks.
     const bool continuation = entry == 3 && runFrames == 255;
     bool straightToDash = false;
-    if (dashing && (dashButton || neutralMode == 7 || neutralMode == 8 || continuation)) {
-        dashHoldCounter = 5;
-        straightToDash = continuation || (stateFlags & (1u << 4)) != 0;
-    } else if (!dashing && dashHoldCounter > 0) {
+    if (dashing) {
+        const bool unheld = autoRun != 0 || (!dashButton && neutralMode != 7 && neutralMode != 8 && !continuation);
+        if (!unheld) {
+            dashHoldCounter = 5;
+            straightToDash = continuation || (stateFlags & (1u << 4)) != 0;
+        }
+    } else if (dashHoldCounter > 0) {
         --dashHoldCounter;
     }
     if (dashing && dashHoldCounter != 0) {
@@ -429,6 +443,8 @@ void Fighter::UpdateMotionState() {
     }
     if (straightToDash) next = 7;
     MotionModule* walker = adventure ? GetMotionModule() : nullptr;
+    // An AI enemy in a chase outside free roam plays its motions itself but runs through its motion module.
+    MotionModule* chaseRunner = !adventure && IsChasing() && IsEnemy() && inputMode == 1 ? GetMotionModule() : nullptr;
     bool played = false;
     // 7. The mode's motion.
     if (next != neutralMode || forced) {
@@ -497,12 +513,23 @@ void Fighter::UpdateMotionState() {
             if (inputRecord.held & kCmdBitStance) factor = 1.0f;
             walker->PushStatus(0);
             walker->SetMoveSpeed(inputRecord.stickMagnitude * factor);
+            walker->SetMoveRate(0.5f);
         }
         if (rel != 0) walker->TurnClamped(-rel, (rel < 0 ? -rel : rel) / 2 + 1);
         walker->Update();
     }
-    // 9. Turning toward the stick (in free roam the motion module turns a fighter that has one).
-    if (inputRecord.stickAngle != 0 && walker == nullptr) {
+    // The chasing AI enemy runs at four times the stick toward the stick's heading, its speed taken at once
+    // and the turn made in full.
+    if (chaseRunner != nullptr) {
+        chaseRunner->PushStatus(0);
+        chaseRunner->SetMoveSpeed(4.0f * inputRecord.stickMagnitude);
+        chaseRunner->SetMoveRate(1.0f);
+        chaseRunner->SetTurnThreshold(0x10000);
+        chaseRunner->SetTargetHeading(int32_t(uint16_t(GetAngle() - rel)));
+        chaseRunner->Update();
+    }
+    // 9. Turning toward the stick (a motion module turns a free-roaming or chasing AI fighter that has one).
+    if (inputRecord.stickAngle != 0 && walker == nullptr && chaseRunner == nullptr) {
         const int32_t a = int16_t(inputRecord.stickAngle);
         const int32_t turn = neutralMode == 4 ? (a >> 2) : (neutralMode == 5 ? (a >> 1) : (neutralMode == 7 ? (a >> 4) : a));
         m_angle = (m_angle - turn) & 0xFFFF;

@@ -116,6 +116,7 @@ public:
     void SetMoveSpeed(float speed);
     void SetMoveSpeedForced(float speed);
     void SetTurnThreshold(int32_t angle) { move_.turnThreshold = angle / 2; }
+    void SetMoveRate(float rate) { move_.rate = rate; }  // how fast the speed blend follows the move speed
     // The walk values the walking chips give with every step: value A is the turn mode, value B the run
     // style, and their keep-full-speed flag the speed latch (full speed up to the target).
     void SetWalkValues(int32_t valueA, int32_t valueB, int32_t keepFullSpeed) {

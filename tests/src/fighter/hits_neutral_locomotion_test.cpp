@@ -2,9 +2,12 @@
 // walk stops in free roam, who turns by the stick, and whom an enemy faces in the arena's tournaments.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "src/colosseum/arena_state.h"
 #include "src/fighter/fighter_input.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/motion_module.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/arena_state_scope.h"
@@ -47,6 +50,112 @@ TEST(HitsNeutralLocomotion, TheDashButtonCountsOutsideMissionBattlesOnly) {
         Step(f, 1.0f, c.held);
         EXPECT_EQ(f.dashHoldCounter, c.hold) << std::hex << c.attributes << " " << c.held;
     }
+}
+
+// A neutral frame with the stick pushed all the way and the given buttons. The fighter may not guard, so the
+// dash button (the guard button) starts no guard.
+void DashFrame(Fighter& f, uint16_t held, uint16_t pressed = 0) {
+    f.protectFlags |= 1u << 25;
+    f.inputRecord = FighterInputRecord{};
+    f.inputRecord.held = uint16_t(held | pressed);
+    f.inputRecord.pressed = pressed;
+    f.inputRecord.stickMagnitude = 1.0f;
+    fighter_test::Frame(f);
+}
+
+// Who holds a dash (the dash-hold counter) on a full stick: the dash button only counts once the game has opened
+// dashing; a chase dashes by itself unless its dash value leaves it to the button; the human's auto-run
+// dashes without a hold whatever is pressed.
+TEST(HitsNeutralLocomotion, TheDashButtonFollowsTheGamesDashFlagTheChaseAndTheAutoRun) {
+    MissionScope mission;
+    struct Case {
+        const char* what;
+        uint32_t attributes;
+        bool chasing;
+        uint8_t dashUnlocked, autoRun;
+        uint16_t chaseValue, held;
+        int32_t hold;
+    };
+    const Case cases[] = {
+        {"the button, dashing opened", 0, false, 1, 0, 0, kCmdBitGuard, 5},
+        {"the button before the game opens dashing", 0, false, 0, 0, 0, kCmdBitGuard, 0},
+        {"a chase, no button", 0, true, 0, 0, 0, 0, 5},
+        {"a chase leaving it to the button, none", 0, true, 0, 0, 0xFFF, 0, 0},
+        {"a chase leaving it to the button, held", 0, true, 0, 0, 0xFFF, kCmdBitGuard, 5},
+        {"the auto-run with the button held", 0, false, 1, 1, 0, kCmdBitGuard, 0},
+        {"a chase in a mission battle", kMissionBattle, true, 1, 0, 0, kCmdBitGuard, 0},
+    };
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.attributes;
+        HitsFighter f;
+        if (c.chasing) f.chaseFlags |= 1u << 31;
+        f.dashUnlocked = c.dashUnlocked;
+        f.autoRun = c.autoRun;
+        f.chaseDashValue = c.chaseValue;
+        f.neutralMode = 0;  // just back in neutral, settled
+        f.neutralEntryMode = 7;
+        DashFrame(f, c.held);
+        ASSERT_EQ(f.GetState(), kStateNeutral) << c.what;
+        EXPECT_EQ(f.dashHoldCounter, c.hold) << c.what;
+    }
+}
+
+// An enemy the AI drives (input mode 1).
+class AiEnemy : public HitsFighter {
+public:
+    AiEnemy() { inputMode = 1; }
+    int32_t IsEnemy() const override { return 1; }
+};
+
+// Who the motion module moves on a full stick a quarter turn to the left: in free roam it walks at the
+// stick's speed, blending half way each frame; an AI enemy chasing outside free roam runs at four times the
+// stick toward the stick's heading, at once and with the full turn, and does not turn by the stick itself;
+// the player chasing turns by the stick and leaves the module alone.
+TEST(HitsNeutralLocomotion, TheMotionModuleRunsAChasingAiEnemyAtFourTimesTheStick) {
+    MissionScope mission;
+    SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    struct Case {
+        const char* what;
+        uint32_t attributes;
+        bool ai, chasing;
+        bool moved;              // the module has a move command
+        float speed, rate;
+        int32_t turnThreshold, targetHeading;
+        int16_t fighterHeading;  // what the stick turned the fighter itself by
+    };
+    const Case cases[] = {
+        {"free roam", kFreeRoam, false, false, true, 2.0f, 0.5f, 512, 0, 0},
+        {"an AI enemy chasing", 0, true, true, true, 4.0f, 1.0f, 0x8000, 0xF000, 0},
+        {"a fighter chasing", 0, false, true, false, 0, 0, 0, 0, -(4096 >> 1)},
+    };
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.attributes;
+        std::unique_ptr<HitsFighter> f = c.ai ? std::make_unique<AiEnemy>() : std::make_unique<HitsFighter>();
+        auto* module = new MotionModule();
+        uint8_t key[32];
+        AttachEntityModule(f.get(), key, kMotionModuleName, module);
+        ASSERT_EQ(f->GetMotionModule(), module);
+        if (c.chasing) f->chaseFlags |= 1u << 31;
+        f->movesetLocked = 1;
+        f->m_angle = 0;
+        f->inputRecord = FighterInputRecord{};
+        f->inputRecord.stickMagnitude = 1.0f;
+        f->inputRecord.stickAngle = 4096;
+        f->inputRecord.stickHeading = 0xF000;
+        fighter_test::Frame(*f);
+        ASSERT_EQ(f->GetState(), kStateNeutral) << c.what;
+        EXPECT_EQ(module->IsBusy(), c.moved) << c.what;
+        if (c.moved) {
+            EXPECT_FLOAT_EQ(module->Move().speed, c.speed) << c.what;
+            EXPECT_FLOAT_EQ(module->Move().rate, c.rate) << c.what;
+            EXPECT_EQ(module->Move().turnThreshold, c.turnThreshold) << c.what;
+            if (c.chasing) EXPECT_EQ(module->Move().targetHeading, c.targetHeading) << c.what;
+        }
+        if (!c.attributes) EXPECT_EQ(int16_t(uint16_t(f->GetAngle())), c.fighterHeading) << c.what;
+        f->RemoveModuleByName(kMotionModuleName);
+        delete module;
+    }
+    SetMovesetResolver(nullptr);
 }
 
 TEST(HitsNeutralLocomotion, AKeptUpDashOrBit4GoesStraightBackToTheDash) {
