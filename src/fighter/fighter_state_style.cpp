@@ -139,6 +139,9 @@ void Fighter::GuardEnter() {
         stateFlags &= ~fighter_style::kGuardFlag10;
     else
         stateFlags |= fighter_style::kGuardFlag10;
+    // The guard takes the whole body: no walk or run layer stays over it.
+    fightMotion.layerMotion = 0;
+    layerMotionFull = 0;
     PlayBodyMotion(motion);
     if (phase == 3 || phase == 4) TakeAttackTurnFromMotion(motion);
     for (const fighter_style::GuardSpecial& s : fighter_style::kGuardSpecials)

@@ -132,6 +132,26 @@ TEST(HitsNeutral, WhatStopsADash) {
     EXPECT_EQ(runner.neutralMode, 5);
 }
 
+// A guard started from a walk or a run plays over the whole body: the locomotion's layered motion is gone.
+TEST(HitsNeutral, AGuardFromAWalkOrARunDropsTheLayeredMotion) {
+    MissionScope mission;
+    MissionAttributeStandIn = 0;
+    SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    struct Case { const char* what; float stick; int32_t layer; };
+    const Case cases[] = {{"a walk", 0.5f, 1338}, {"a run", 1.0f, 1335}};
+    for (const Case& c : cases) {
+        HitsFighter f;
+        NeutralFrame(f, 0, c.stick);
+        ASSERT_EQ(f.fightMotion.layerMotion, c.layer) << c.what;
+        NeutralFrame(f, kCmdBitGuard);
+        ASSERT_EQ(f.GetState(), 19) << c.what;
+        EXPECT_EQ(f.bodyMotion.code, 1160) << c.what;
+        EXPECT_EQ(f.fightMotion.layerMotion, 0) << c.what;
+        EXPECT_EQ(f.layerMotionFull, 0) << c.what;
+    }
+    SetMovesetResolver(nullptr);
+}
+
 // Fighters with the motion system running; motion 5 is marked "+" in its flag byte, motion 6 is only endless;
 // motions 3 (marked) and 4 (not) open a step's chain window (part 3) from frame 5 to 30.
 class HitsNeutralMotion : public fighter_motion_system::MotionSystemTest {
