@@ -154,9 +154,6 @@ TEST_F(StreetRope, AFighterThrownIntoTheRopesPushesThemAndAHitKicksThem) {
         const float attacker[4] = {0.0f, 0.0f, c.attackerZ, 0.0f};
         f.RequestDown(kNoSlot, 60, attacker, 0);
         f.UpdateStateChange();
-        // Held where it met the ropes: this stage has no wall to stop the slide from the attacker.
-        f.slideSpeed = 0.0f;
-        StreetRopePlace(f, c.fighterZ);
         f.fightMotion.playing = 1;
         f.obstacleHistory |= 1u;  // against the ropes' wall
         fighter_test::Frame(f);
