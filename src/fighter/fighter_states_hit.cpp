@@ -95,16 +95,12 @@ int32_t AngleTo(Fighter& f, const float* p) {
     return (vqd::math_atan2_angle16(p[0] - me.x, p[2] - me.z) - f.GetAngle()) & 0xFFFF;
 }
 
-// A struck fighter slides away from where its attacker stood, along its heading: backwards, or forwards when
-// the attacker is more than a quarter turn off the heading (behind it). The side a reaction is played for may
-// be shifted by the hit's variant; the slide follows the attacker itself. The state's update step moves the
-// fighter and lets the speed die away.
+// A struck fighter slides away from its attacker along its heading: backwards, or forwards when the blow came
+// from behind (side 2). The state's update step moves it and lets the speed die away.
 constexpr float kHitSlideSpeed = 0.8f;
-void SlideFromAttacker(Fighter& f) {
-    const int32_t rel = int16_t(uint16_t(AngleTo(f, f.attackerPosition)));
-    const bool behind = rel > 16384 || rel < -16384;
+void SlideFromAttacker(Fighter& f, int32_t side) {
     const float speed = kHitSlideSpeed * f.GetTimeScale();
-    f.slideSpeed = behind ? -speed : speed;
+    f.slideSpeed = side == 2 ? -speed : speed;
 }
 
 // Moves the fighter by its slide, a positive speed backwards along the heading, and decays the speed.
@@ -366,7 +362,7 @@ void Fighter::DamageEnter() {
     fightMotion.Play(motion);
     hit_states::TellStageOfHit(*this, 0, 0);
     PlayHitSpark(motion, 0);
-    hit_states::SlideFromAttacker(*this);
+    hit_states::SlideFromAttacker(*this, side);
 }
 
 void Fighter::DamageThink() {
@@ -517,7 +513,7 @@ void Fighter::DownEnter() {
     const bool quiet = phase == 3 || phase == 8 || downKind == 10 || downKind == 11 || downKind == 23 || downKind == 24;
     if (!quiet) {
         PlayHitSpark(motion, 0);
-        hit_states::SlideFromAttacker(*this);
+        hit_states::SlideFromAttacker(*this, downSide);
     }
 }
 

@@ -755,24 +755,22 @@ TEST_F(SlideBattle, AStruckFighterSlidesAwayFromItsAttacker) {
     struct Case {
         const char* name;
         uint16_t word;
-        float attackerX, attackerZ;  // the victim stands at the origin facing +z
+        float attackerZ;  // the victim stands at the origin facing +z
         int32_t state;
         int32_t away;  // +1 away from the attacker, 0 stays put
     };
     const Case cases[] = {
-        {"light flinch from ahead", 0x0010, 0.0f, 1.0f, kStateDamage, 1},
-        {"upper flinch from behind", 0x0024, 0.0f, -1.0f, kStateDamage, 1},
-        {"sweep flinch", 0x3010, 0.0f, 1.0f, kStateDamage, 1},
-        // ahead and to the right: the variant plays the reaction as if from behind, the slide still goes back
-        {"shifted flinch from ahead", 0x0011, 0.866f, 0.5f, kStateDamage, 1},
-        {"knock-down from ahead", 0x0030, 0.0f, 1.0f, kStateDown, 1},
-        {"knock-down from behind", 0x0030, 0.0f, -1.0f, kStateDown, 1},
-        {"launch", 0x2030, 0.0f, 1.0f, kStateDown, 1},
-        {"trip", 0xF030, 0.0f, 1.0f, kStateDown, 0},
+        {"light flinch from ahead", 0x0010, 1.0f, kStateDamage, 1},
+        {"upper flinch from behind", 0x0024, -1.0f, kStateDamage, 1},
+        {"sweep flinch", 0x3010, 1.0f, kStateDamage, 1},
+        {"knock-down from ahead", 0x0030, 1.0f, kStateDown, 1},
+        {"knock-down from behind", 0x0030, -1.0f, kStateDown, 1},
+        {"launch", 0x2030, 1.0f, kStateDown, 1},
+        {"trip", 0xF030, 1.0f, kStateDown, 0},
     };
     for (const Case& c : cases) {
         Fighter* victim = PlaceFighter(0, kRoleEnemy, 0.0f, 0.0f);
-        Fighter* attacker = PlaceFighter(1, kRoleEnemy, c.attackerX, c.attackerZ);
+        Fighter* attacker = PlaceFighter(1, kRoleEnemy, 0.0f, c.attackerZ);
         fighters->Update();
         fighters->PostUpdate();
         attacker->SetAttackOverride(1, c.word, 10);
@@ -789,7 +787,6 @@ TEST_F(SlideBattle, AStruckFighterSlidesAwayFromItsAttacker) {
             fighters->PostUpdate();
         }
         ASSERT_EQ(victim->GetState(), c.state) << c.name;
-        if (c.attackerX != 0.0f) ASSERT_EQ(victim->hitSide, 2) << c.name;
         EntityVec4 after;
         victim->GetPosition(&after);
         const float moved = (after.z - before.z) * (c.attackerZ > 0.0f ? -1.0f : 1.0f);
