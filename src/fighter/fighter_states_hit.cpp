@@ -95,28 +95,6 @@ int32_t AngleTo(Fighter& f, const float* p) {
     return (vqd::math_atan2_angle16(p[0] - me.x, p[2] - me.z) - f.GetAngle()) & 0xFFFF;
 }
 
-// A struck fighter slides away from its attacker along its heading: backwards, or forwards when the blow came
-// from behind (side 2). The state's update step moves it and lets the speed die away.
-constexpr float kHitSlideSpeed = 0.8f;
-void SlideFromAttacker(Fighter& f, int32_t side) {
-    const float speed = kHitSlideSpeed * f.GetTimeScale();
-    f.slideSpeed = side == 2 ? -speed : speed;
-}
-
-// Moves the fighter by its slide, a positive speed backwards along the heading, and decays the speed.
-void ApplySlide(Fighter& f) {
-    if (f.slideSpeed != 0.0f) {
-        EntityVec4 p;
-        f.GetPosition(&p);
-        const float r = float(f.GetAngle() & 0xFFFF) * (6.283185307f / 65536.0f);
-        p.x -= f.slideSpeed * std::sin(r);
-        p.z -= f.slideSpeed * std::cos(r);
-        f.MoveWithCollision(p);
-    }
-    f.slideSpeed *= 0.8f;
-    if (std::fabs(f.slideSpeed) < 0.0001f) f.slideSpeed = 0.0f;
-}
-
 }  // namespace hit_states
 }  // namespace
 
@@ -362,7 +340,6 @@ void Fighter::DamageEnter() {
     fightMotion.Play(motion);
     hit_states::TellStageOfHit(*this, 0, 0);
     PlayHitSpark(motion, 0);
-    hit_states::SlideFromAttacker(*this, side);
 }
 
 void Fighter::DamageThink() {
@@ -385,7 +362,7 @@ void Fighter::DamageThink() {
     SetPeek(0);
 }
 
-void Fighter::DamageUpdate() { hit_states::ApplySlide(*this); }
+void Fighter::DamageUpdate() {}
 
 void Fighter::DamageLateUpdate() {
     if (!fightMotion.IsDone()) return;
@@ -469,6 +446,10 @@ void Fighter::DownEnter() {
             phase = 2;
         }
         if ((HasSkill9() || HasSkill(8)) && (k <= 3 || k == 8 || k == 16 || k == 17)) StartOverlayEffect();
+        if ((attributeFlags & (1u << 1)) && (k == 3 || k == 8)) {
+            const float back = 0.8f * GetTimeScale();
+            slideSpeed = side == 2 ? -back : back;
+        }
         // Only a fighter still near the ground is knocked away; one already in the air keeps its flight.
         if (((attacker != nullptr && attacker->HasAbility(83)) || (attributeFlags & (1u << 1))) &&
             feetHeight <= hit_states::kLaunchHeightLimit) {
@@ -511,10 +492,7 @@ void Fighter::DownEnter() {
     }
     if (motion != 0) fightMotion.Play(motion);
     const bool quiet = phase == 3 || phase == 8 || downKind == 10 || downKind == 11 || downKind == 23 || downKind == 24;
-    if (!quiet) {
-        PlayHitSpark(motion, 0);
-        hit_states::SlideFromAttacker(*this, downSide);
-    }
+    if (!quiet) PlayHitSpark(motion, 0);
 }
 
 void Fighter::DownThink() {
@@ -532,7 +510,17 @@ void Fighter::DownUpdate() {
     if ((HasSkill9() || HasSkill(8)) &&
         ((k <= 3 && phase <= 1) || ((k == 8 || k == 16 || k == 17) && fightMotion.IsPartOn(3))))
         KeepOverlayEffect();
-    hit_states::ApplySlide(*this);
+    // The slide moves the fighter along its heading, a positive speed backwards, and dies away.
+    if (slideSpeed != 0.0f) {
+        EntityVec4 p;
+        GetPosition(&p);
+        const float r = float(GetAngle() & 0xFFFF) * (6.283185307f / 65536.0f);
+        p.x -= slideSpeed * std::sin(r);
+        p.z -= slideSpeed * std::cos(r);
+        MoveWithCollision(p);
+    }
+    slideSpeed *= 0.8f;
+    if (std::fabs(slideSpeed) < 0.0001f) slideSpeed = 0.0f;
 }
 
 int32_t Fighter::TryQuickRecovery() {

@@ -409,7 +409,7 @@ namespace {
 TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
     struct Case { float attackerZ; int32_t attribute1, wall, ability43; int32_t kind; bool restricted = false; };
     const Case cases[] = {
-        {0.2f, 1, 1, 0, 23},   // near attacker (still within 2 units after the fighter's slide away)
+        {1.0f, 1, 1, 0, 23},   // near attacker
         {5.0f, 1, 1, 0, 24},   // farther than 2 units
         {1.0f, 0, 1, 0, 0},    // neither part 28 nor attribute bit 1
         {1.0f, 1, 0, 0, 0},    // no wall contact
@@ -742,64 +742,4 @@ TEST(HitsStates, TheLaunchSlideFollowsTheFightersTimeScale) {
 }
 
 }  // namespace hits_states_remembered_test
-}  // namespace
-
-namespace {
-namespace hits_states_slide_test {
-
-using SlideBattle = fighter_test::FighterWorld;
-
-// A fighter struck by another is pushed away from it over the frames after the blow (forwards when the blow
-// came from behind), whether it flinches or goes down; a trip leaves it where it fell.
-TEST_F(SlideBattle, AStruckFighterSlidesAwayFromItsAttacker) {
-    struct Case {
-        const char* name;
-        uint16_t word;
-        float attackerZ;  // the victim stands at the origin facing +z
-        int32_t state;
-        int32_t away;  // +1 away from the attacker, 0 stays put
-    };
-    const Case cases[] = {
-        {"light flinch from ahead", 0x0010, 1.0f, kStateDamage, 1},
-        {"upper flinch from behind", 0x0024, -1.0f, kStateDamage, 1},
-        {"sweep flinch", 0x3010, 1.0f, kStateDamage, 1},
-        {"knock-down from ahead", 0x0030, 1.0f, kStateDown, 1},
-        {"knock-down from behind", 0x0030, -1.0f, kStateDown, 1},
-        {"launch", 0x2030, 1.0f, kStateDown, 1},
-        {"trip", 0xF030, 1.0f, kStateDown, 0},
-    };
-    for (const Case& c : cases) {
-        Fighter* victim = PlaceFighter(0, kRoleEnemy, 0.0f, 0.0f);
-        Fighter* attacker = PlaceFighter(1, kRoleEnemy, 0.0f, c.attackerZ);
-        fighters->Update();
-        fighters->PostUpdate();
-        attacker->SetAttackOverride(1, c.word, 10);
-        attacker->attackOverrideParts = 0x80000000u >> 3;
-        EntityVec4 a;
-        attacker->GetPosition(&a);
-        const float at[4] = {a.x, 1.0f, a.z, 0.0f};
-        victim->RegisterHit(attacker, 2, 3, at, at, 0);
-        fighters->PostUpdate();  // the hit resolves in the damage step
-        EntityVec4 before;
-        victim->GetPosition(&before);
-        for (int32_t frame = 0; frame < 6; ++frame) {
-            fighters->Update();
-            fighters->PostUpdate();
-        }
-        ASSERT_EQ(victim->GetState(), c.state) << c.name;
-        EntityVec4 after;
-        victim->GetPosition(&after);
-        const float moved = (after.z - before.z) * (c.attackerZ > 0.0f ? -1.0f : 1.0f);
-        if (c.away != 0) {
-            // 0.8 a frame dying away by a fifth each frame: nearly four units over six frames.
-            EXPECT_GT(moved, 2.0f) << c.name;
-            EXPECT_LT(moved, 4.0f) << c.name;
-            EXPECT_NEAR(after.x, before.x, 1e-3f) << c.name;
-        } else {
-            EXPECT_NEAR(moved, 0.0f, 1e-3f) << c.name;
-        }
-    }
-}
-
-}  // namespace hits_states_slide_test
 }  // namespace
