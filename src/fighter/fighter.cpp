@@ -292,7 +292,7 @@ int32_t Fighter::IsBlockingHit() const {
         const int32_t attackPhase = GetAttackPhase();
         if (attackPhase == 1 || attackPhase == 2) return 1;
     }
-    if (HasSkill(22) && (neutralMode == 5 || neutralMode == 7)) return 1;
+    if (HasSkill(22) && (IsNeutralMode5() != 0 || IsNeutralMode7() != 0)) return 1;  // only while in the neutral state
     // Attacking, shooting or swinging a prop, an ability keeps the fighter going through the hit.
     const bool guardWindow = fightMotion.HasProperty(5) || fightMotion.HasProperty(14) || fightMotion.HasProperty(31);
     if (!guardWindow) return 0;

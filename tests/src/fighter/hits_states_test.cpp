@@ -150,6 +150,7 @@ TEST(HitsStates, AStruckFighterBlocksByMotionSkillOrAbility) {
         int32_t protagonist;
         uint32_t chaseFlags;
         bool blocks;
+        int32_t state = 0;  // the state the fighter is in when struck
     };
     const Case cases[] = {
         {"armour window", 30, -1, 0, 1, {}, 0, 0, true},
@@ -160,6 +161,9 @@ TEST(HitsStates, AStruckFighterBlocksByMotionSkillOrAbility) {
         {"skill 22 running", -1, 22, 0, 5, {}, 0, 0, true},
         {"skill 22 dashing", -1, 22, 0, 7, {}, 0, 0, true},
         {"skill 22 standing", -1, 22, 0, 1, {}, 0, 0, false},
+        // The run's mode outlives the run: an attack or a step started from it is no longer running.
+        {"skill 22 attacking out of a run", -1, 22, 0, 5, {}, 0, 0, false, kStateAttack},
+        {"skill 22 stepping out of a dash", -1, 22, 0, 7, {}, 0, 0, false, kStateStep},
         {"ability 7, protagonist attacking", 5, -1, 0, 1, {4, 5, 6}, 1, 0, true},
         {"ability 7, not the protagonist", 5, -1, 0, 1, {4, 5, 6}, 0, 0, false},
         {"ability 27 shooting", 14, -1, 0, 1, {27}, 0, 0, true},
@@ -178,6 +182,7 @@ TEST(HitsStates, AStruckFighterBlocksByMotionSkillOrAbility) {
         victim.skills[0] = c.skill;
         for (int32_t a : c.abilities) victim.SetAbility(a, 1);
         victim.neutralMode = c.neutralMode;
+        victim.state = c.state;
         victim.fightMotion.Play(300);
         if (c.property >= 0) victim.fightMotion.SetPropertyOn(c.property);
         victim.fightMotion.phases[5] = c.attackPhase;
