@@ -64,10 +64,6 @@ uint32_t EntityManagementMethod::GetEntityKind() { return kDefaultEntityKind; }
 void EntityManagementMethod::CreatePendingForKind(PlacementSet* set, uint32_t kind) { CreatePendingOfKind(set, kind); }
 
 void EntityManagementMethod::CreatePending(uint32_t kind) {
-    // The wanted people of the placement are made only while the conversation action lets talks run over a
-    // database it holds: an area that ended keeping its people makes no new ones.
-    auto* cccc = g_pActionManager != nullptr ? dynamic_cast<CCCC*>(g_pActionManager->GetById(kCCCCActionId)) : nullptr;
-    if (cccc == nullptr || cccc->talksEnabled == 0 || cccc->talkDb == nullptr) return;
     if (PlacementSet* set = GetActivePlacementSet()) CreatePendingForKind(set, kind);
 }
 

@@ -269,8 +269,6 @@ protected:
         auto* cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         cccc->m_placementActive = 1;
         cccc->m_placementSet = &set;
-        cccc->talkDb = new WandererTalkDb(0);  // talks run (over an empty database): the spheres are made
-        cccc->talksEnabled = 1;
         bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
         bgm->m_started = 1;  // the field ambience runs
         mgr = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);

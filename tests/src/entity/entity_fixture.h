@@ -1,6 +1,6 @@
 // A world for the entity tests: an action manager with the registry action (id 10) and the
-// conversation-data action (id 37) holding an active placement set with its talks running, and placement
-// records built in memory with their header and payload.
+// conversation-data action (id 37) holding an active placement set, and placement records built in
+// memory with their header and payload.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "src/entity/entity_registry.h"
 #include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
-#include "src/msg/wanderer_talk_db.h"
 #include "tests/support/bare_conversation.h"
 
 // A placement record whose header (id, payload offset) is followed by its payload bytes.
@@ -65,9 +64,6 @@ protected:
         cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         cccc->m_placementActive = 1;
         cccc->m_placementSet = &set;
-        // Talks run over a database (empty here): the managers make the people the set wants.
-        cccc->talkDb = new WandererTalkDb(0);
-        cccc->talksEnabled = 1;
     }
     void TearDown() override {
         manager->DestroyAll();

@@ -374,29 +374,3 @@ TEST_F(WallTest, BattleWallsFreeTheirCollisionQuadsWhenCleared) {
 }
 
 }  // namespace
-
-namespace {
-
-// The managers make what the placement wants in the frame's update only while the conversation action lets
-// talks run over the database it holds: after an area ended keeping its people nothing new comes.
-TEST_F(WallTest, PlacedEntitiesComeOnlyWhileTalksRunOverADatabase) {
-    AddRecord(0x05000001, ePlacementCreatePending, WallPayload(1, 2, 0, 200, 300, 100, 0, 0));
-    cccc->EndArea(1);  // the area ends, keeping what it placed
-    ASSERT_EQ(cccc->talksEnabled, 0u);
-    for (int i = 0; i < 3; ++i) manager->RunFrame();  // the frame runs every manager's update
-    EXPECT_EQ(g_pEntityManager->FindById(0x05000001), nullptr) << "made after the area ended";
-    EXPECT_EQ(records.back()->record.linkA.ListNumber(), uint32_t(ePlacementCreatePending));
-
-    WandererTalkDb* db = cccc->talkDb;
-    cccc->talkDb = nullptr;
-    cccc->talksEnabled = 1;  // talks on, but no database
-    manager->RunFrame();
-    EXPECT_EQ(g_pEntityManager->FindById(0x05000001), nullptr) << "made without a database";
-
-    cccc->talkDb = db;  // talks run over the database again
-    manager->RunFrame();
-    EXPECT_NE(g_pEntityManager->FindById(0x05000001), nullptr);
-    EXPECT_EQ(records.back()->record.linkA.ListNumber(), uint32_t(ePlacementPresent));
-}
-
-}  // namespace
