@@ -457,7 +457,9 @@ void CMissionCommand::DeleteConfetti() {
 
 void CMissionCommand::ApplyStageLights() {
     if (CActArmsDispose* arms = ArmsDispose()) arms->ResetLists();
-    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId))) stage->RefreshAreas();
+    // The story moved on under the stage (a new mission, a retry): the stage goes back through its loaded
+    // step, its areas relinking their blocks and its special props found again, before the lights change.
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId))) stage->ResetAreas();
     const int32_t lights = CurrentScenarioInt(kScenarioParamLights);
     CActLightManager* manager = GetLightManager();
     if (lights == -1 || manager == nullptr) return;

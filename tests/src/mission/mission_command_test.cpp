@@ -296,6 +296,31 @@ TEST_F(MissionWorldSteps, ParticlesAreDroppedByHowMuchOfTheWorldChanges) {
     Manager().m_mainMission->m_stateFlags = 0;
 }
 
+// A story change that brings the scenario's stage lights sends the loaded stage back through its loaded step
+// (its areas relink their blocks); a change without them only refreshes the areas and the stage stays loaded.
+TEST_F(MissionWorldSteps, AStoryChangeWithTheStageLightsRunsTheStagesLoadedStepAgain) {
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    ASSERT_TRUE(stage->Load(3, 0, 0));
+    for (int i = 0; i < 2; ++i) stage->Update();
+    ASSERT_EQ(stage->IsLoaded(), 1);
+    struct Case {
+        int32_t param35;  // 1: the scenario keeps the lights
+        uint32_t loadedSteps;
+    };
+    for (const Case& c : {Case{0, 1u}, Case{1, 0u}}) {
+        scenarios->m_currentScenario = uint32_t(AddScenario({}, {{35, c.param35}}));
+        Flag(kChangeAttributes);
+        const uint32_t before = stage->loadedStepCount;
+        command->SetupStageForMission(-1);
+        EXPECT_EQ(stage->IsLoaded(), c.loadedSteps == 0 ? 1 : 0) << c.param35;
+        stage->Update();
+        EXPECT_EQ(stage->IsLoaded(), 1) << c.param35;
+        EXPECT_EQ(stage->loadedStepCount - before, c.loadedSteps) << c.param35;
+    }
+    Flag(0);
+    actions->DestroyAction(stage);
+}
+
 TEST_F(MissionWorldSteps, TheWeaponsAreFencedInTheBattleWallsBoxOrNotAtAll) {
     auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
     if (arms == nullptr) arms = dynamic_cast<CActArmsDispose*>(CreateAction(kArmsDisposeActionId, nullptr));
