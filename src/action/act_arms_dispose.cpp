@@ -729,8 +729,19 @@ void CActArmsDispose::PostUpdate() {
             o->queryHandle = int32_t(AddPickupQuery(at, int32_t(o->GetId()), o->BoundingRadius() + 0.4f));
         }
     }
-    for (reactive_object* o : awakeObjects)
+    // A post-update can change the list under the walk: a landing break wakes the pieces and broken forms it
+    // leaves (the list grows, and may move), and an object taken out of it closes the gap. The walk goes by
+    // index over the objects listed when it began; those woken during it have had no update yet, so their
+    // first post-update waits for the next frame.
+    size_t end = awakeObjects.size();
+    for (size_t i = 0; i < end && i < awakeObjects.size();) {
+        reactive_object* o = awakeObjects[i];
         if (!(o->state & kObjSuspended)) o->PostUpdate();
+        if (i < awakeObjects.size() && awakeObjects[i] == o)
+            ++i;
+        else
+            --end;  // it left the list: the next one moved into its place
+    }
 }
 
 // ---- Queries.

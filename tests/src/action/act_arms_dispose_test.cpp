@@ -29,6 +29,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_actor.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/frame_jobs.h"
 #include "src/scene/pickup_batch.h"
@@ -37,6 +38,9 @@
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/support/empty_stage_area_io.h"
+#include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/rbb_writer.h"
 #include "tests/support/rop_writer.h"
 #include "tests/support/world_object_payload.h"
 
@@ -1135,4 +1139,128 @@ TEST_F(ArmsDispose, TheDifficultysSceneIsShownOnTheStoryStagesThatHaveOne) {
     }
 }
 
+}  // namespace
+
+namespace {
+namespace arms_walk_test {
+
+using zelk_test::rop_row;
+using zelk_test::RopSpec;
+
+// The kind table's objects, made of the real rows, counting the post-updates the owner gives them.
+class CountedObject : public reactive_object {
+public:
+    using reactive_object::reactive_object;
+    void PostUpdate() override {
+        ++postUpdates;
+        reactive_object::PostUpdate();
+    }
+    int32_t postUpdates = 0;
+};
+CountedObject* Counted(reactive_object* o) { return static_cast<CountedObject*>(o); }
+
+reactive_object* MakeCounted(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
+                             int32_t mode, int32_t loadUser, int32_t spawnArg, int32_t) {
+    const int32_t kind = GetReactiveObjectKindIndex(key);
+    const ArmsParameter* row = kind >= 0 ? GetReactiveObjectRow(kind) : nullptr;
+    if (row == nullptr) return nullptr;
+    char name[17];
+    ReadNameKey16(key, name);
+    reactive_object* o = new CountedObject(position, rotation, key, row, kind, mode, loadUser, spawnArg);
+    RegisterNamedEntity(o, name);
+    return o;
+}
+
+class AwakeWalk : public robj_test::World {
+protected:
+    void SetUp() override {
+        World::SetUp();
+        g_ReactiveObjectFactory = &MakeCounted;
+    }
+    void TearDown() override {
+        g_ReactiveObjectFactory = nullptr;
+        World::TearDown();
+    }
+    reactive_object* Spawn(const char* name, float x) {
+        const std::vector<uint8_t> key = KindKey(name);
+        const float rotation[4] = {0, 0, 0, 1};
+        return arms->SpawnObjectAt(key.data(), EntityVec4{x, 0, 0, 0}, rotation, 1, 0, 0, nullptr);
+    }
+};
+
+// A dropped bottle that breaks as it lands, first on a full update list: the pieces and the broken form it
+// leaves join the list during the post-update walk. Every object listed when the walk began is post-updated
+// once, the ones after the bottle included, and the newcomers wait for their first update next frame.
+TEST_F(AwakeWalk, ObjectsWokenByALandingBreakJoinTheListWithoutUpsettingThePostUpdateWalk) {
+    RopSpec spec;
+    ArmsParameter bottle = rop_row("WEBOTTLE", 0);
+    bottle.durability = 1;
+    bottle.weapon_class = 1;
+    bottle.fragment_kind = 1;
+    bottle.broken_forms[0] = 2;
+    spec.rows = {bottle, rop_row("SHARDS"), rop_row("WENECK"), rop_row("WEPIPE")};
+    spec.models = {robj_test::NamedModel("webottle")};
+    spec.models[0].rigid_body =
+        zelk_test::rbb_build({zelk_test::RbbShape{zelk_test::desc_box({0, 0.1f, 0}, {0.05f, 0.1f, 0.05f})}}, false, -1, {});
+    Start(spec, false, {"webottle"});
+    MissionAttributeStandIn = 0xC0000000u;  // a battle outside chases: nothing is fixed, bodies stay on
+    struct Case {
+        const char* name;
+        uint32_t neighbours;
+    };
+    // One neighbour: the list's second entry is the first word the allocator reuses once the buffer is freed.
+    const Case cases[] = {{"one neighbour", 1}, {"three neighbours", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arms->DeleteAllEntities();
+        arms->Update();  // the mode settles first: a change of mode sends every object to sleep
+        reactive_object* o = Spawn("webottle", 0.0f);
+        ASSERT_NE(o, nullptr);
+        std::vector<reactive_object*> neighbours;
+        for (uint32_t n = 0; n < c.neighbours; ++n) neighbours.push_back(Spawn("wepipe", 2.0f + float(n)));
+        Settle();
+        arms->Update();
+        ASSERT_EQ(arms->GetAwakeObjectCount(), 1 + c.neighbours);
+        ASSERT_EQ(arms->GetAwakeObject(0), o);
+        o->TakeIntoHand(4);
+        o->Release(1);
+        arms->Update();
+        ASSERT_NE(o->state & kObjLandingPending, 0u);
+        ASSERT_NE(o->MainActor(), nullptr) << "the dropped bottle falls with a body";
+        o->MainActor()->state |= robj_actor::kContactAny;
+        // The list is exactly full: the first newcomer moves it.
+        arms->awakeObjects.shrink_to_fit();
+        ASSERT_EQ(arms->awakeObjects.capacity(), arms->awakeObjects.size());
+        std::vector<int32_t> before;
+        for (reactive_object* n : neighbours) before.push_back(Counted(n)->postUpdates);
+        const int32_t bottleBefore = Counted(o)->postUpdates;
+
+        arms->PostUpdate();
+
+        EXPECT_NE(o->state & kObjBroken, 0u) << "the landing cost the bottle its last point";
+        EXPECT_EQ(Counted(o)->postUpdates, bottleBefore + 1);
+        for (size_t n = 0; n < neighbours.size(); ++n)
+            EXPECT_EQ(Counted(neighbours[n])->postUpdates, before[n] + 1) << "neighbour " << n;
+        reactive_object* pieces = nullptr;
+        reactive_object* form = nullptr;
+        for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+            reactive_object* f = arms->GetObject(i);
+            if (f->state & kObjFragment) pieces = f;
+            if (f->kind == 2) form = f;
+        }
+        ASSERT_NE(pieces, nullptr);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(arms->IsAwake(pieces));
+        EXPECT_TRUE(arms->IsAwake(form));
+        EXPECT_EQ(Counted(pieces)->postUpdates, 0) << "no post-update before its first update";
+        EXPECT_EQ(Counted(form)->postUpdates, 0);
+        // The next frame walks the grown list: the newcomers' first update, then their first post-update.
+        arms->Update();
+        arms->PostUpdate();
+        EXPECT_EQ(Counted(pieces)->postUpdates, 1);
+        EXPECT_EQ(Counted(form)->postUpdates, 1);
+    }
+}
+
+}  // namespace arms_walk_test
 }  // namespace
