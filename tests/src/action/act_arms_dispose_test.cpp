@@ -1154,8 +1154,12 @@ public:
     void PostUpdate() override {
         ++postUpdates;
         reactive_object::PostUpdate();
+        // As an object that retires itself in its post-update would: it leaves the update list there and then.
+        if (retiresInPostUpdate)
+            if (CActArmsDispose* arms = GetArmsDispose()) arms->SleepObjectById(GetId());
     }
     int32_t postUpdates = 0;
+    bool retiresInPostUpdate = false;
 };
 CountedObject* Counted(reactive_object* o) { return static_cast<CountedObject*>(o); }
 
@@ -1259,6 +1263,31 @@ TEST_F(AwakeWalk, ObjectsWokenByALandingBreakJoinTheListWithoutUpsettingThePostU
         arms->PostUpdate();
         EXPECT_EQ(Counted(pieces)->postUpdates, 1);
         EXPECT_EQ(Counted(form)->postUpdates, 1);
+    }
+}
+
+// An object that leaves the update list during its post-update: the walk goes on with the one that moved into
+// its place, so none after it is skipped, whether the leaver is first, in the middle or last.
+TEST_F(AwakeWalk, AnObjectLeavingTheListInItsPostUpdateSkipsNoneAfterIt) {
+    RopSpec spec;
+    spec.rows = {rop_row("WEPIPE")};
+    Start(spec);
+    MissionAttributeStandIn = 0xC0000000u;
+    for (uint32_t leaver = 0; leaver < 3; ++leaver) {
+        SCOPED_TRACE(leaver);
+        arms->DeleteAllEntities();
+        arms->Update();
+        std::vector<reactive_object*> listed;
+        for (int n = 0; n < 3; ++n) listed.push_back(Spawn("wepipe", float(n)));
+        Settle();
+        arms->Update();
+        ASSERT_EQ(arms->GetAwakeObjectCount(), 3u);
+        for (uint32_t n = 0; n < 3; ++n) ASSERT_EQ(arms->GetAwakeObject(n), listed[n]);
+        Counted(listed[leaver])->retiresInPostUpdate = true;
+        arms->PostUpdate();
+        for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(Counted(listed[n])->postUpdates, 1) << "object " << n;
+        EXPECT_EQ(arms->GetAwakeObjectCount(), 2u);
+        EXPECT_FALSE(arms->IsAwake(listed[leaver]));
     }
 }
 
