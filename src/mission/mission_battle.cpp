@@ -694,8 +694,12 @@ void CMissionMacroBattle::FightCamera() {
         camera->SetSkippable(on);
         camera->SetSkipBlocked(on);
     }
-    // The fight's own heat actions may be skipped again.
-    if (CActionHActManager* hact = GetHActManager()) hact->m_noSkip = 0;
+    // The fight's own heat actions may be skipped again, and the pause an opening heat action kept from its
+    // end is given back: without it the fight would start with the world standing still.
+    if (CActionHActManager* hact = GetHActManager()) {
+        hact->m_noSkip = 0;
+        hact->ReleasePause();
+    }
     RequestPhase(17);
 }
 

@@ -1,5 +1,6 @@
 // The battle's staging steps that reach into the world: the fence around an encounter, the onlookers at its
-// walls, the arena's shows, the opening heat action held unskippable and the fight camera's flags.
+// walls, the arena's shows, the opening heat action held unskippable, its end pause kept until the fight
+// camera, and the fight camera's flags.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "src/colosseum/arena_match.h"
 #include "src/entity/wall.h"
 #include "src/fighter/stalker_manager.h"
+#include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission.h"
@@ -220,6 +222,67 @@ TEST_F(BattleStaging, TheFightCameraFlagsFollowTheStackedScenarioAndTheFightsHea
         EXPECT_EQ((camera->m_flags & kCameraActionSkipBlocked) != 0, c.on) << c.p9;
         EXPECT_EQ(hact->m_noSkip, 0) << c.p9;
     }
+}
+
+// An opening heat action ends by pausing the world, and the opening keeps that pause over the fight's
+// uncovering; the fight camera lets it go, so the fight itself runs at game speed. Played through the
+// battle's phases and the action manager's frames (which step the heat action), fresh and after a retry.
+TEST_F(BattleStaging, TheOpeningHeatActionsEndPauseLastsUntilTheFightCameraAndNoLonger) {
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "hOpening";
+    entry.archiveNo = 4321;
+    entry.kind = 4;  // requested by name
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    actor.selector = 3;  // a slot without a fighter: playable in an empty fight
+    entry.actors.push_back(actor);
+    spec.entries.push_back(entry);
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
+    MotionManagerAtRest();
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->state = 7;
+    const uint8_t worldReady = g_worldReady;
+    g_worldReady = 1;
+    actions->RunFrame();  // the new actions take their first frame
+    // The retry comes after the fresh fight and keeps the actions that fight asked for.
+    for (const int32_t retrying : {0, 1}) {
+        hact->ResetPlayState();
+        hact->m_state = eHActIdle;
+        hact->m_flags |= kHActFlagEnabled;
+        CScenarioManager::Scenario fight;
+        fight.ints = {{35, 1}, {40, 1}};  // no cover fade; the opening plays from the actions phase
+        fight.texts[37] = "hOpening";
+        UseFight(fight);
+        mission->m_retrying = retrying;
+        mission->m_state = eMissionStarting;
+        mission->RunPhase(1);
+        ASSERT_EQ(hact->m_keepPause, 1) << retrying;
+        mission->m_phase = -1;
+        mission->RequestPhase(12);
+        bool heldAtFightCamera = false;
+        for (int32_t frame = 0; frame < 400; ++frame) {
+            // The read of the opening's archive completes as soon as it is asked for.
+            if (HActArchiveSlot* slot = hact->GetResources()->FindSlot(4321); slot != nullptr && slot->loader != nullptr) {
+                slot->loader->loaded = true;
+                slot->loader->result = 1;
+            }
+            if (mission->m_phase == 13 || mission->m_requestedPhase == 13) heldAtFightCamera = heldAtFightCamera || hact->IsPaused();
+            mission->Update();
+            actions->RunFrame();
+            if (mission->m_phase == 0 || mission->m_phase == 21) break;
+        }
+        ASSERT_TRUE(mission->m_phase == 0 || mission->m_phase == 21) << "the fight was handed over, " << retrying;
+        EXPECT_TRUE(heldAtFightCamera) << "the opening's end pause reaches the fight camera, " << retrying;
+        for (int32_t frame = 0; frame < 3; ++frame) actions->RunFrame();
+        EXPECT_FALSE(hact->IsPaused()) << retrying;
+        EXPECT_EQ(actions->m_gameSpeed, 1u) << "the fight runs, " << retrying;
+    }
+    g_worldReady = worldReady;
 }
 
 }  // namespace battle_staging
