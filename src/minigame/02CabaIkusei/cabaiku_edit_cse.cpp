@@ -391,6 +391,10 @@ void CCabaikuEditCse::OpenAccessoryList(int32_t cursor, int32_t length, int32_t 
     m_listLength = length + 1;  // the "none" row leads
     m_listOpen = true;
     m_first = 254;
+    // The list's rows take the row badges over: the slot menu stays shown beside the list, its badges step
+    // aside until the slot menu has the focus again and opens them anew.
+    if (m_slotsOpen)
+        for (int32_t b = 0; b < ecse::kVisibleRows + 1; ++b) cabaiku_edit_cse_impl::Hide(m_newBadges[b]);
     if (CSEObj* panel = Obj(ecse::kItemList)) panel->SetPosition(0.0f, 33.0f);
     cabaiku_edit_cse_impl::Open(Obj(ecse::kItemList));
     cabaiku_edit_cse_impl::Open(Obj(ecse::kListFrameA));
@@ -652,7 +656,8 @@ void CCabaikuEditCse::PlaceMenuParts() {
             PlaceAt(Obj(ecse::kMenuCursor), Obj(ecse::kTopRowObjects[m_topCursor]), Node(0));
     }
     if (m_slotsOpen) {
-        for (int32_t r = 0; r < ecse::kVisibleRows + 1; ++r)
+        // While an accessory list is open its rows own the badges.
+        for (int32_t r = 0; r < ecse::kVisibleRows + 1 && !m_listOpen; ++r)
             if ((m_badges >> r & 1u) != 0) PlaceAt(m_newBadges[r], Obj(ecse::kSlotRowObjects[r]), Node(0), 100.0f, 0.0f);
         if (m_slotCursor >= 0 && m_slotCursor < 9)
             PlaceAt(Obj(ecse::kMenuCursor), Obj(ecse::kSlotRowObjects[m_slotCursor]), Node(0));

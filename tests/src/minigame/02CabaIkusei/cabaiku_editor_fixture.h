@@ -77,6 +77,14 @@ inline zelk_test::CabaikuItemRow ItemOf(const char* category, const char* price)
     return r;
 }
 
+// The editor's own layout for the tests that build it: the item list has its row nodes (icons 9-15, names
+// 23-29) and the price node 30.
+inline zelk_test::CsbProjectSpec EditLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(72, 3);
+    spec.objects[0] = zelk_test::csb_tree({9, 10, 11, 12, 13, 14, 15, 23, 24, 25, 26, 27, 28, 29, 30});
+    return spec;
+}
+
 class CabaikuEditor : public cabaiku_test::CabaikuTest {
 protected:
     virtual std::vector<zelk_test::CabaikuItemRow> Items() const { return {Dress("0"), Dress("700")}; }
@@ -142,7 +150,8 @@ protected:
     }
 
     CActionManager actions;
-    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_back", zelk_test::simple_csb(1)},
+                                     {"pjs_kyabaikusei_edit", EditLayout()}}};
     CCameraCabaiku camera;
     std::string folder;
     uint32_t mount = 0;

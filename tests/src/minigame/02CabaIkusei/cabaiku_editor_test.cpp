@@ -637,6 +637,94 @@ TEST_F(CabaikuEditPanels, ListRowsShowTheirNamesAndNewEntriesTheirBadge) {
     EXPECT_TRUE(cse.NewBadge(1)->IsHidden());
 }
 
+// The editor on its built layout.
+class CabaikuEditorOnLayout : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        return {Dress("0"), Dress("700"), ItemOf("HAIRACC", "10"), ItemOf("HAIRACC", "20"), ItemOf("EARRING", "30"),
+                ItemOf("BRACELET", "40")};
+    }
+    void SetUp() override {
+        CabaikuEditor::SetUp();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        CabaikuEditor::TearDown();
+    }
+    // A frame of the office: the editor's update, then its draw.
+    void Step(CCabaikuEdit& edit, uint32_t buttons = 0) {
+        Frame(edit, buttons);
+        edit.Draw();
+    }
+    static std::pair<float, float> NodeAt(CSEObj* o, uint32_t node) {
+        float at[2] = {-1.0e9f, -1.0e9f};
+        o->AttachNodePosition(node, at, 1);
+        o->Evaluate();
+        return {at[0], at[1]};
+    }
+    CCSEObjAll layout{"pjs_kyabaikusei_edit", 0};
+    CFont font;
+};
+
+// The slot menu stays shown while a slot's list is open; the list's rows then own the badges, so no badge
+// is moved between a slot row and a list row from one frame to the next, and the slot badges come back with
+// the slot menu.
+TEST_F(CabaikuEditorOnLayout, EachNewBadgeStaysAtItsRowWhileAnAccessoryListIsOpen) {
+    CCabaikuEdit edit(&camera, &layout, nullptr, nullptr);
+    Open(edit);
+    ASSERT_NE(edit.m_cse->NewBadge(0), nullptr) << "the badges are made with the background";
+    // The second hair accessory, the earring and the bracelet are new.
+    ASSERT_EQ(edit.m_catalogue.accessories[0].size(), 2u);
+    ASSERT_EQ(edit.m_catalogue.accessories[2].size(), 1u);
+    ASSERT_EQ(edit.m_catalogue.accessories[7].size(), 1u);
+    for (CabaikuItemEntry* e : {&edit.m_catalogue.accessories[0][1], &edit.m_catalogue.accessories[2][0],
+                                &edit.m_catalogue.accessories[7][0]})
+        e->newBadge = 1;
+    for (int32_t k = 0; k < 2; ++k) {  // dresses -> make-up -> accessories
+        Step(edit, kDown);
+        for (int32_t f = 0; f < 11; ++f) Step(edit);
+    }
+    ASSERT_EQ(edit.m_category, kTopAccessories);
+    Step(edit, Decide());
+    for (int32_t f = 0; f < 60; ++f) Step(edit);
+    ASSERT_TRUE(edit.m_cse->m_slotsOpen);
+    CSEObj* list = layout.GetObj(cabaiku_edit_cse::kItemList);
+    auto shownAt = [&](int32_t badge, CSEObj* row, uint32_t node, float dx) {
+        CSEObj* b = edit.m_cse->NewBadge(badge);
+        const auto at = NodeAt(row, node);
+        return b != nullptr && !b->IsHidden() && b->m_x == at.first + dx && b->m_y == at.second;
+    };
+    auto slotBadgesShown = [&](const char* when) {
+        for (const int32_t slot : {0, 2, 7})
+            EXPECT_TRUE(shownAt(slot, layout.GetObj(cabaiku_edit_cse::kSlotRowObjects[slot]), CseNodeId(0, 0, 0), 100.0f))
+                << when << ": slot " << slot;
+        EXPECT_TRUE(edit.m_cse->NewBadge(1)->IsHidden()) << when;
+    };
+    slotBadgesShown("slot menu");
+    // Open the hair accessories' list: the cursor starts on the "none" row, entry 1 is list row 2.
+    Step(edit, Decide());
+    for (int32_t f = 0; f < 60; ++f) Step(edit);
+    ASSERT_NE(edit.m_flags & kSubLevel, 0u);
+    ASSERT_TRUE(edit.m_cse->m_listOpen && edit.m_cse->m_slotsOpen) << "the slot menu stays beside the list";
+    for (int32_t f = 0; f < 3; ++f) {
+        for (const bool afterDraw : {false, true}) {
+            if (afterDraw) edit.Draw();
+            else Frame(edit);
+            const char* when = afterDraw ? "after the draw" : "after the update";
+            EXPECT_TRUE(shownAt(2, list, CseNodeId(0, 0, 25), 300.0f)) << when << ": the new entry's row";
+            for (const int32_t other : {0, 1, 3, 4, 5, 6, 7})
+                EXPECT_TRUE(edit.m_cse->NewBadge(other)->IsHidden()) << when << ": badge " << other;
+        }
+    }
+    // Back to the slot menu.
+    Step(edit, 1u << CancelButtonIndex);
+    for (int32_t f = 0; f < 30; ++f) Step(edit);
+    ASSERT_EQ(edit.m_flags & kSubLevel, 0u);
+    slotBadgesShown("slot menu again");
+}
+
 // The editor's layout with row nodes on the hair list (9-15) and the make-up panel (10-16), and reference nodes
 // in fourteen top-level siblings of object 19 (the cost panel's places are siblings 12 and 13).
 zelk_test::CsbProjectSpec MovingPartsLayout() {
