@@ -135,7 +135,7 @@ void CCabaikuEditCse::SetupBackground() {
     Open(m_back->GetObj(0));
     PlaceAt(Obj(ecse::kSidePanelA), Obj(ecse::kReferenceNodes), Node(0));
     Open(Obj(ecse::kSidePanelA));
-    // The hostess panel with its level badges stands beside the edit all the time.
+    // The hostess panel stands beside the edit all the time; its level badges go with the close timer.
     Open(Obj(ecse::kHostessPanel));
     const int32_t slot = m_layout != nullptr ? m_layout->GetSlot() : -1;
     if (slot >= 0) {
@@ -174,6 +174,7 @@ void CCabaikuEditCse::CloseEverything() {
     CloseSlotMenu();
     ClosePresetPanel();
     for (CSEObj* b : m_newBadges) Hide(b);
+    for (CSEObj* b : m_levelBadges) Close(b);
     Close(Obj(ecse::kCostPanel));
     m_topOpen = false;
 }

@@ -725,6 +725,51 @@ TEST_F(CabaikuEditorOnLayout, EachNewBadgeStaysAtItsRowWhileAnAccessoryListIsOpe
     slotBadgesShown("slot menu again");
 }
 
+// Choosing the first hair style starts the layout's close timer: forty frames later the cost panel and
+// the hostess panel's level badges close, the panel itself stays.
+class CabaikuEditorHairOnLayout : public CabaikuEditorOnLayout {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        return {Dress("0"), Dress("700"), ItemOf("HAIR", "50"), ItemOf("HAIR", "80")};
+    }
+};
+
+TEST_F(CabaikuEditorHairOnLayout, TheCloseTimerClosesTheCostPanelAndTheLevelBadges) {
+    CCabaikuEdit edit(&camera, &layout, nullptr, nullptr);
+    Open(edit);
+    ASSERT_NE(edit.m_cse->LevelBadge(0), nullptr);
+    Step(edit, kDown);  // dresses -> hair
+    for (int32_t f = 0; f < 11; ++f) Step(edit);
+    ASSERT_EQ(edit.m_category, kTopHair);
+    Step(edit, Decide());
+    for (int32_t f = 0; f < 60; ++f) Step(edit);
+    ASSERT_NE(edit.m_flags & kInCategory, 0u);
+    for (int32_t f = 0; f < 12 && edit.m_listCursor != 0; ++f) {  // to the first style
+        Step(edit, kDown);
+        for (int32_t g = 0; g < 20; ++g) Step(edit);
+    }
+    ASSERT_EQ(edit.m_listCursor, 0);
+    Step(edit, Decide());  // a single colour: no grid, the close timer starts
+    ASSERT_EQ(edit.m_flags & kInCategory, 0u);
+    const auto closing = [](const CSEObj* o) { return o != nullptr && o->m_animId == cabaiku_edit_cse::kAnimClose; };
+    struct Part {
+        const char* what;
+        const CSEObj* object;
+        bool closes;
+    };
+    const Part parts[] = {
+        {"cost panel", layout.GetObj(cabaiku_edit_cse::kCostPanel), true},
+        {"looks badge", edit.m_cse->LevelBadge(0), true},
+        {"intelligence badge", edit.m_cse->LevelBadge(1), true},
+        {"conversation badge", edit.m_cse->LevelBadge(2), true},
+        {"hostess panel", layout.GetObj(cabaiku_edit_cse::kHostessPanel), false},
+    };
+    for (int32_t f = 0; f < 38; ++f) Step(edit);
+    for (const Part& p : parts) EXPECT_FALSE(closing(p.object)) << p.what << " before the timer ends";
+    for (int32_t f = 0; f < 2; ++f) Step(edit);
+    for (const Part& p : parts) EXPECT_EQ(closing(p.object), p.closes) << p.what;
+}
+
 // The editor's layout with row nodes on the hair list (9-15) and the make-up panel (10-16), and reference nodes
 // in fourteen top-level siblings of object 19 (the cost panel's places are siblings 12 and 13).
 zelk_test::CsbProjectSpec MovingPartsLayout() {
