@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -576,6 +577,65 @@ TEST_F(CabaikuEditor, AnUntouchedRenameKeepsANameLongerThanTheEntry) {
         Frame(edit);
         ASSERT_EQ(edit.m_flags & kPresetNameRunning, 0u) << c.what;
         EXPECT_STREQ(CabaikuPresetName(0), c.stored) << c.what;
+    }
+}
+
+// The action the office steps the editor under: the action manager steps it each frame.
+class EditorOwnerAction final : public CActionBase {
+public:
+    explicit EditorOwnerAction(std::function<void()> step) : CActionBase(1, 0, 2, kActionNoParent), m_step(std::move(step)) {}
+    void Update() override { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+// With the name entry open, the frame holds the editor behind it: what the player types while it is open
+// comes back when it closes; confirmed untouched, the name stays.
+TEST_F(CabaikuEditor, ARenameTypedWhileTheFrameHoldsTheEditorIsStored) {
+    struct Case {
+        const char* typed;  // null: confirmed without typing
+        const char* stored;
+    };
+    for (const Case c : {Case{"Rina", "Rina"}, Case{nullptr, "Mai"}}) {
+        const char* what = c.typed != nullptr ? c.typed : "untouched";
+        uint8_t* preset = GetCabaikuPreset(0);
+        std::memcpy(preset + cabaiku_block::kPresetAppearanceAt, GetCurrentCabaikuGirl().Bytes(), 128);
+        CabaikuSetPresetName(0, "Mai");
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        auto* owner = new EditorOwnerAction([&] { Frame(edit); });
+        Open(edit);
+        for (int32_t k = 0; k < 4; ++k) {  // dresses -> make-up -> accessories -> reset -> presets
+            Frame(edit, kDown);
+            Frames(edit, 11);
+        }
+        ASSERT_EQ(edit.m_category, kTopPresets) << what;
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        Frame(edit, Decide());  // the command row
+        Frames(edit, 60);
+        for (int32_t k = 0; k < 2; ++k) {  // register -> recall -> rename
+            Frame(edit, 1u << 31);
+            Frames(edit, 11);
+        }
+        Frame(edit, Decide());  // "rename?"
+        Frames(edit, 60);
+        Frame(edit, Decide());  // yes
+        for (int32_t f = 0; f < 60 && GetActionById(kCommonPopupId) == nullptr; ++f) Frame(edit);
+        auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+        ASSERT_NE(popup, nullptr) << what;
+        // From here the frame steps everything: the popup and, once it has gone, the editor's action.
+        for (int32_t f = 0; f < 5; ++f) actions.RunFrame();
+        ASSERT_EQ(GetActionById(kCommonPopupId), popup) << what << ": the entry waits for the player";
+        EXPECT_NE(edit.m_flags & kPresetNameRunning, 0u) << what << ": the editor waits behind it";
+        if (c.typed != nullptr) popup->SetEnteredText(c.typed);
+        actions.RunFrame();
+        popup->Answer(1);
+        for (int32_t f = 0; f < 30 && (edit.m_flags & kPresetNameRunning) != 0; ++f) actions.RunFrame();
+        EXPECT_EQ(GetActionById(kCommonPopupId), nullptr) << what;
+        EXPECT_EQ(edit.m_flags & kPresetNameRunning, 0u) << what;
+        EXPECT_STREQ(CabaikuPresetName(0), c.stored) << what;
+        actions.DestroyAction(owner);
     }
 }
 
