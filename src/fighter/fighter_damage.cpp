@@ -354,16 +354,24 @@ void Fighter::ApplyDamage() {
                     hp = 1;
                     pendingDamage = 0;
                 } else {
+                    const bool secondWind = !(battleFlags & (1u << 28)) && HasAbility(75);
+                    // A fighter that takes hits in place refuses a down while it lives: the one that
+                    // knocks it out is asked for once it is dead, so that it falls rather than standing
+                    // dead where it was struck. A second wind keeps it alive and the hit plays in place.
+                    const bool blockedDown = IsBlockingHit() && !IsHActActive();
+                    bool downAfterKnockOut = false;
                     if ((state == 10 || state == 18) && IsGrabbing()) {
                         // Knocked out while held: the holder lets go and the fall starts from the hold.
                         if (Fighter* partner = GrabPartner()) partner->ReturnToNeutral(0);
                         ResetMotionLink();
                         RunHeavyHitReaction(grabPartnerSlot, float(pendingDamage));
                         grabWord = 1;
-                    } else if (requestedState == kStateDamage || (IsBlockingHit() && !IsHActActive())) {
+                    } else if (blockedDown && !secondWind) {
+                        downAfterKnockOut = true;
+                    } else if (requestedState == kStateDamage || blockedDown) {
                         RunHeavyHitReaction(attackerSlot, float(pendingDamage));
                     }
-                    if (!(battleFlags & (1u << 28)) && HasAbility(75)) {
+                    if (secondWind) {
                         pendingDamage = 0;
                         OnSecondWind();
                         if (IsProtagonist()) {
@@ -380,6 +388,7 @@ void Fighter::ApplyDamage() {
                     } else {
                         KnockOut();
                         stateFlags &= ~kStateFlagKillRequest;
+                        if (downAfterKnockOut) RunHeavyHitReaction(attackerSlot, float(pendingDamage));
                     }
                 }
             }

@@ -194,6 +194,100 @@ TEST(HitsStates, AStruckFighterBlocksByMotionSkillOrAbility) {
     }
 }
 
+// A fighter that may be the protagonist or an enemy, for the manager's frames.
+class HitsBlockingVictim : public HitsBlockCandidate {
+public:
+    using HitsBlockCandidate::HitsBlockCandidate;
+    int32_t enemy = 0;
+    int32_t IsEnemy() const override { return enemy; }
+};
+
+// A victim in slot 0 and its opponent in slot 1, both in the battle of the manager whose frames they run in.
+struct HitsBlockedFight {
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* m = slots.Manager();
+    HitsBlockingVictim victim;
+    HitsFighter striker;
+    explicit HitsBlockedFight(int32_t protagonist)
+        : victim(protagonist ? kRolePlayer : kRoleEnemy, 50), striker(protagonist ? kRoleEnemy : kRolePlayer) {
+        slots.Place(0, &victim, protagonist ? kRolePlayer : kRoleEnemy);
+        slots.Place(1, &striker, protagonist ? kRoleEnemy : kRolePlayer);
+        victim.manager = m;
+        striker.manager = m;
+        m->JoinBattle(0);
+        m->JoinBattle(1);
+        victim.protagonist = protagonist;
+        victim.enemy = protagonist ? 0 : 1;
+        striker.SetPosition(EntityVec4{0.0f, 0.0f, 1.0f, 0.0f});
+    }
+    ~HitsBlockedFight() { m->removeMask = 0; }
+    // The struck frame: the motion pass leaves the victim in its swing (the attack window's phase 2, with
+    // the given window on), the strike lands, the state step.
+    void StruckInTheSwing(int32_t property) {
+        m->Update();
+        victim.fightMotion.Play(300);
+        if (property >= 0) victim.fightMotion.SetPropertyOn(property);
+        victim.fightMotion.phases[5] = 2;
+        striker.Strike(0x0010, 200);
+        victim.RegisterHit(&striker, 3, 3, nullptr, nullptr, 0);
+        m->PostUpdate();
+    }
+    // Later frames, every motion running to its end at once, until the victim is to be removed.
+    void RunFrames(int32_t frames) {
+        for (int32_t frame = 0; frame < frames && !(m->removeMask & SlotBit(0)); ++frame) {
+            m->Update();
+            victim.fightMotion.finished = 1;
+            m->PostUpdate();
+        }
+    }
+};
+
+// A lethal hit on a fighter that takes hits in place (a block skill in its swing, an ability through its
+// attack window) still knocks it out: it goes down, lies and leaves (an enemy is counted out and removed)
+// rather than standing dead where it was struck.
+TEST(HitsStates, ALethalHitOnABlockingFighterKnocksItDownAndItLeaves) {
+    struct Case {
+        const char* name;
+        int32_t protagonist;
+        int32_t skill;     // a skill the fighter owns (-1 none)
+        int32_t ability;   // an ability it owns (-1 none)
+        int32_t property;  // the motion window that is on (-1 none)
+    };
+    const Case cases[] = {
+        {"protagonist, skill 28 in the swing", 1, 28, -1, -1},
+        {"enemy, ability 27 in the attack window", 0, -1, 27, 5},
+    };
+    for (const Case& c : cases) {
+        HitsBlockedFight fight(c.protagonist);
+        HitsBlockingVictim& victim = fight.victim;
+        victim.skills[0] = c.skill;
+        if (c.ability >= 0) victim.SetAbility(c.ability, 1);
+        fight.StruckInTheSwing(c.property);
+        EXPECT_TRUE(victim.IsDead()) << c.name;
+        EXPECT_EQ(victim.GetHealth(), 0) << c.name;
+        fight.RunFrames(400);
+        EXPECT_EQ(victim.GetState(), kStateDown) << c.name;
+        EXPECT_TRUE(victim.IsLeaving()) << c.name;
+        // The enemy's leave runs out and the manager is asked to remove it; the protagonist stays lying.
+        EXPECT_EQ((fight.m->removeMask & SlotBit(0)) != 0, c.protagonist == 0) << c.name;
+    }
+}
+
+// A second wind keeps a blocking enemy alive through a lethal hit, which it takes in place, still standing.
+TEST(HitsStates, ABlockingEnemysSecondWindTakesTheLethalHitInPlace) {
+    HitsBlockedFight fight(0);
+    HitsBlockingVictim& victim = fight.victim;
+    victim.SetAbility(27, 1);
+    victim.SetAbility(75, 1);
+    fight.StruckInTheSwing(5);
+    EXPECT_FALSE(victim.IsDead());
+    EXPECT_EQ(victim.GetHealth(), 1);
+    EXPECT_NE(victim.fightMotion.layerMotion, 0);
+    EXPECT_EQ(victim.HasAbility(75), 0);
+    fight.RunFrames(5);
+    EXPECT_EQ(victim.GetState(), kStateNeutral);
+}
+
 TEST(HitsStates, DownKindFollowsTheWordWithTheSpecialCategoriesFirst) {
     struct Case { uint16_t word; float ax, az; int32_t kind; };
     const Case cases[] = {
