@@ -335,8 +335,9 @@ int32_t CChaserControlPursuitFree20::ComputeMove(FighterInputRecord* input) {
         if (attackCooldown == 0) {
             const float reach = leadSlot == 1 ? 3.5f : 1.5f;
             if (order != 0 && gap < reach && navigator->path.from != nullptr && navigator->path.to != nullptr) {
-                const ct::vec4 d = navigator->steeringPoint - me;
-                if (ct::dot(d, d) < 0.01f) {
+                // Measured on the ground: the steering point sits at its node's height above the feet.
+                const float sx = navigator->steeringPoint.x - me.x, sz = navigator->steeringPoint.z - me.z;
+                if (sx * sx + sz * sz < 0.01f) {
                     input->held = kChaseReqAbsolute;
                     return 1;
                 }
