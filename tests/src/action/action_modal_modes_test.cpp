@@ -22,6 +22,7 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/talk_window_layout.h"
+#include "tests/support/held_mode.h"
 
 namespace {
 namespace action_modal_modes {
@@ -29,14 +30,9 @@ namespace action_modal_modes {
 class ModalModesTest : public ActionManagerTest {
 protected:
     // Holds the mode from the next frame on, as a modal screen's push does.
-    void Hold(uint32_t mode) {
-        manager->PushModeRequest(mode);
-        manager->RunFrame();
-        ASSERT_EQ(manager->m_gameMode, mode);
-    }
+    void Hold(uint32_t mode) { zelk_test::HoldMode(*manager, mode); }
     void Release() {
-        manager->PushModeRequest(0x7FFFFFFDu);  // pop
-        manager->RunFrame();
+        zelk_test::ReleaseMode(*manager);
         manager->RunFrame();
     }
     static bool Stepped(int32_t id) {

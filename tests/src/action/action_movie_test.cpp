@@ -30,6 +30,7 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/movie_fixture.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/held_mode.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 
@@ -563,19 +564,12 @@ TEST_F(ActionMovieTest, UnderAPopupThePlayingMovieStillFollowsTheFocus) {
     } cases[] = {{0, true}, {3, true}, {12, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        if (c.mode != 0) {
-            manager.PushModeRequest(c.mode);
-            manager.RunFrame();
-            ASSERT_EQ(manager.m_gameMode, c.mode);
-        }
+        if (c.mode != 0) zelk_test::HoldMode(manager, c.mode);
         g_AppActive = 0;
         manager.RunFrame();
         EXPECT_EQ(movie->GetPlayer()->GetVolumeScale() == 0.0f, c.steps);
         g_AppActive = 1;
-        if (c.mode != 0) {
-            manager.PushModeRequest(0x7FFFFFFDu);  // pop
-            manager.RunFrame();
-        }
+        if (c.mode != 0) zelk_test::ReleaseMode(manager);
         manager.RunFrame();
         ASSERT_FLOAT_EQ(movie->GetPlayer()->GetVolumeScale(), 0.75f);
     }

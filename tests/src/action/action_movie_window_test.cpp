@@ -31,6 +31,7 @@
 #include "src/save_data/system_data.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/held_mode.h"
 
 namespace {
 
@@ -532,11 +533,7 @@ TEST_F(MovieWindowTest, TheGalleryStepsThroughTheFrameInTheModesItLivesUnder) {
     } cases[] = {{0, true}, {17, true}, {3, false}, {12, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        if (c.mode != 0) {
-            manager.PushModeRequest(c.mode);
-            manager.RunFrame();
-            ASSERT_EQ(manager.m_gameMode, c.mode);
-        }
+        if (c.mode != 0) zelk_test::HoldMode(manager, c.mode);
         window = dynamic_cast<Window*>(CreateAction(kMovieWindowActionId, nullptr));
         ASSERT_NE(window, nullptr);
         window->Setup(0);
@@ -548,9 +545,6 @@ TEST_F(MovieWindowTest, TheGalleryStepsThroughTheFrameInTheModesItLivesUnder) {
         EXPECT_EQ(window->IsBuilt(), c.steps);
         window->DestroyNow();
         window = nullptr;
-        if (c.mode != 0) {
-            manager.PushModeRequest(0x7FFFFFFDu);  // pop
-            manager.RunFrame();
-        }
+        if (c.mode != 0) zelk_test::ReleaseMode(manager);
     }
 }

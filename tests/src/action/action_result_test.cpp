@@ -32,6 +32,7 @@
 #include "tests/support/drawn_quads.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
+#include "tests/support/held_mode.h"
 
 namespace {
 
@@ -342,11 +343,7 @@ TEST_F(ResultTest, TheRecordsViewStepsThroughTheFrameInTheModesItLivesUnder) {
     } cases[] = {{0, true}, {17, true}, {3, false}, {12, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        if (c.mode != 0) {
-            manager.PushModeRequest(c.mode);
-            manager.RunFrame();
-            ASSERT_EQ(manager.m_gameMode, c.mode);
-        }
+        if (c.mode != 0) zelk_test::HoldMode(manager, c.mode);
         CActionResult* r = Make();
         ASSERT_NE(r, nullptr);
         r->Setup(0);
@@ -358,9 +355,6 @@ TEST_F(ResultTest, TheRecordsViewStepsThroughTheFrameInTheModesItLivesUnder) {
         }
         EXPECT_EQ(r->GetState() != opened, c.steps);
         r->DestroyNow();
-        if (c.mode != 0) {
-            manager.PushModeRequest(0x7FFFFFFDu);  // pop
-            manager.RunFrame();
-        }
+        if (c.mode != 0) zelk_test::ReleaseMode(manager);
     }
 }

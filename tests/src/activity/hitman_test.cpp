@@ -15,6 +15,7 @@
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/held_mode.h"
 
 namespace {
 
@@ -202,9 +203,7 @@ TEST_F(WantedList, TheUpdatePassStepsTheBoardInTheFieldAndInTheFreezingModes) {
         SCOPED_TRACE(testing::Message() << "game mode " << mode);
         CActionHitman* board = Open(3);
         ASSERT_NE(board, nullptr);
-        manager.PushModeRequest(mode);
-        manager.RunFrame();
-        ASSERT_EQ(manager.m_gameMode, mode);
+        zelk_test::HoldMode(manager, mode);
         board->m_messageMode = 1;
         pads[0].held = pads[0].pressed = Cancel();
         g_pInputDeviceManager->PreUpdate();
@@ -214,8 +213,7 @@ TEST_F(WantedList, TheUpdatePassStepsTheBoardInTheFieldAndInTheFreezingModes) {
         g_pInputDeviceManager->PreUpdate();
         EXPECT_EQ(board->m_closeRequested, 1);
         board->DestroyNow();
-        manager.PushModeRequest(0x7FFFFFFDu);  // back to the previous mode
-        manager.RunFrame();
+        zelk_test::ReleaseMode(manager);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/src/colosseum/arena_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/held_mode.h"
 
 namespace {
 
@@ -29,14 +30,9 @@ protected:
         g_pActionManager = nullptr;
         ArenaTest::TearDown();
     }
-    void Hold(uint32_t mode) {
-        manager.PushModeRequest(mode);
-        manager.RunFrame();
-        ASSERT_EQ(manager.m_gameMode, mode);
-    }
+    void Hold(uint32_t mode) { zelk_test::HoldMode(manager, mode); }
     void Release() {
-        manager.PushModeRequest(0x7FFFFFFDu);
-        manager.RunFrame();
+        zelk_test::ReleaseMode(manager);
         manager.RunFrame();
     }
     CActionManager manager;

@@ -36,6 +36,7 @@
 #include "src/stage/stage_state.h"
 #include "tests/support/stage_flag_writer.h"
 #include "tests/support/stage_profile_writer.h"
+#include "tests/support/held_mode.h"
 
 namespace {
 namespace stageact_action {
@@ -860,19 +861,12 @@ TEST_F(StageActionManagerTest, TheStageAndTheCamerasStepInTheModesTheyLiveUnder)
         for (const bool expectSteps : {true, false}) {
             for (uint32_t mode : expectSteps ? r.steps : r.holds) {
                 SCOPED_TRACE(testing::Message() << r.name << " in mode " << mode);
-                if (mode != 0) {
-                    manager->PushModeRequest(mode);
-                    manager->RunFrame();
-                    ASSERT_EQ(manager->m_gameMode, mode);
-                }
+                if (mode != 0) zelk_test::HoldMode(*manager, mode);
                 r.start();
                 manager->RunFrame();
                 manager->RunFrame();
                 EXPECT_EQ(r.stepped(), expectSteps);
-                if (mode != 0) {
-                    manager->PushModeRequest(0x7FFFFFFDu);  // pop
-                    manager->RunFrame();
-                }
+                if (mode != 0) zelk_test::ReleaseMode(*manager);
             }
         }
     }

@@ -49,6 +49,7 @@
 #include "tests/support/quiz_pack_writer.h"
 #include "tests/support/recording_mission.h"
 #include "tests/support/recording_screen_effects.h"
+#include "tests/support/held_mode.h"
 
 namespace {
 
@@ -215,11 +216,7 @@ TEST_F(QuelboMatch, StepsThroughTheFrameUnderAPopupOnly) {
     } cases[] = {{0, true}, {3, true}, {kPauseGameMode, false}, {12, false}, {18, false}};  // the pause menu's mode
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        if (c.mode != 0) {
-            manager.PushModeRequest(c.mode);
-            manager.RunFrame();
-            ASSERT_EQ(manager.m_gameMode, c.mode);
-        }
+        if (c.mode != 0) zelk_test::HoldMode(manager, c.mode);
         Open();
         ASSERT_TRUE(At(&CQuelboApp::StepLoadEffects));
         manager.RunFrame();
@@ -227,8 +224,7 @@ TEST_F(QuelboMatch, StepsThroughTheFrameUnderAPopupOnly) {
         action->DestroyNow();
         action = nullptr;
         if (c.mode != 0) {
-            manager.PushModeRequest(0x7FFFFFFDu);  // pop
-            manager.RunFrame();
+            zelk_test::ReleaseMode(manager);
             manager.RunFrame();
         }
     }
