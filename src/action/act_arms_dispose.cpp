@@ -373,6 +373,7 @@ bool CActArmsDispose::AddToAwake(reactive_object* object) {
     if (object->IsRestricted() && !object->IsLoading()) return false;
     if (object->state & (kObjRetired | kObjDisposeRequested)) return false;
     awakeObjects.push_back(object);
+    if (inPostUpdateWalk) wokenInWalk.push_back(object);
     object->state |= kObjListed;
     object->OnListed();
     return true;
@@ -730,18 +731,20 @@ void CActArmsDispose::PostUpdate() {
         }
     }
     // A post-update can change the list under the walk: a landing break wakes the pieces and broken forms it
-    // leaves (the list grows, and may move), and an object taken out of it closes the gap. The walk goes by
-    // index over the objects listed when it began; those woken during it have had no update yet, so their
-    // first post-update waits for the next frame.
-    size_t end = awakeObjects.size();
-    for (size_t i = 0; i < end && i < awakeObjects.size();) {
+    // leaves (the list grows, and may move), and an object taken out of it closes the gap, wherever it stood.
+    // The walk goes by index and reads the list afresh at every step; the objects woken during it have had no
+    // update yet, so their first post-update waits for the next frame.
+    inPostUpdateWalk = true;
+    wokenInWalk.clear();
+    for (size_t i = 0; i < awakeObjects.size();) {
         reactive_object* o = awakeObjects[i];
-        if (!(o->state & kObjSuspended)) o->PostUpdate();
-        if (i < awakeObjects.size() && awakeObjects[i] == o)
-            ++i;
-        else
-            --end;  // it left the list: the next one moved into its place
+        const bool woken = std::find(wokenInWalk.begin(), wokenInWalk.end(), o) != wokenInWalk.end();
+        if (!woken && !(o->state & kObjSuspended)) o->PostUpdate();
+        // Still in its place: on to the next; gone (or an earlier one gone): the next one moved into place i.
+        if (i < awakeObjects.size() && awakeObjects[i] == o) ++i;
     }
+    inPostUpdateWalk = false;
+    wokenInWalk.clear();
 }
 
 // ---- Queries.

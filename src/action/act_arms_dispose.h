@@ -219,6 +219,9 @@ public:
     std::vector<ArmsStagePartLink> stagePartLinks;
     int32_t mode = 0;
     std::vector<reactive_object*> awakeObjects;
+    // While the post-update walks the list: the objects woken during the walk, which it leaves for next frame.
+    bool inPostUpdateWalk = false;
+    std::vector<reactive_object*> wokenInWalk;
     std::vector<reactive_object*> effectObjects;
     std::vector<reactive_object*> placedObjects;
     std::vector<int32_t> motionObjectIds;

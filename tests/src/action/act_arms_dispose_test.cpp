@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1157,9 +1158,15 @@ public:
         // As an object that retires itself in its post-update would: it leaves the update list there and then.
         if (retiresInPostUpdate)
             if (CActArmsDispose* arms = GetArmsDispose()) arms->SleepObjectById(GetId());
+        // As an object that retires another and leaves a piece behind would (a blast beside them, say).
+        if (CActArmsDispose* arms = GetArmsDispose(); arms != nullptr && sleepsInPostUpdate != nullptr)
+            arms->SleepObjectById(sleepsInPostUpdate->GetId());
+        if (spawnsInPostUpdate) spawnsInPostUpdate();
     }
     int32_t postUpdates = 0;
     bool retiresInPostUpdate = false;
+    reactive_object* sleepsInPostUpdate = nullptr;
+    std::function<void()> spawnsInPostUpdate;
 };
 CountedObject* Counted(reactive_object* o) { return static_cast<CountedObject*>(o); }
 
@@ -1289,6 +1296,34 @@ TEST_F(AwakeWalk, AnObjectLeavingTheListInItsPostUpdateSkipsNoneAfterIt) {
         EXPECT_EQ(arms->GetAwakeObjectCount(), 2u);
         EXPECT_FALSE(arms->IsAwake(listed[leaver]));
     }
+}
+
+// The first object's post-update retires a later one and leaves a new one behind: the walk post-updates the
+// rest of those listed when it began, not the later one that left, and leaves the newcomer for the next frame.
+TEST_F(AwakeWalk, AnObjectThatRetiresALaterOneAndSpawnsAnotherLeavesTheNewcomerForTheNextFrame) {
+    RopSpec spec;
+    spec.rows = {rop_row("WEPIPE")};
+    Start(spec);
+    MissionAttributeStandIn = 0xC0000000u;
+    arms->DeleteAllEntities();
+    arms->Update();
+    std::vector<reactive_object*> listed;
+    for (int n = 0; n < 3; ++n) listed.push_back(Spawn("wepipe", float(n)));
+    Settle();
+    arms->Update();
+    ASSERT_EQ(arms->GetAwakeObjectCount(), 3u);
+    reactive_object* newcomer = nullptr;
+    Counted(listed[0])->sleepsInPostUpdate = listed[2];
+    Counted(listed[0])->spawnsInPostUpdate = [&] { newcomer = Spawn("wepipe", 9.0f); };
+    arms->PostUpdate();
+    Counted(listed[0])->sleepsInPostUpdate = nullptr;
+    Counted(listed[0])->spawnsInPostUpdate = nullptr;
+    ASSERT_NE(newcomer, nullptr);
+    ASSERT_TRUE(arms->IsAwake(newcomer));
+    EXPECT_EQ(Counted(listed[0])->postUpdates, 1);
+    EXPECT_EQ(Counted(listed[1])->postUpdates, 1);
+    EXPECT_EQ(Counted(listed[2])->postUpdates, 0) << "retired before its turn";
+    EXPECT_EQ(Counted(newcomer)->postUpdates, 0) << "woken during the walk: its turn is next frame";
 }
 
 }  // namespace arms_walk_test
