@@ -604,6 +604,12 @@ TEST_F(CabaikuEditor, ARenameTypedWhileTheFrameHoldsTheEditorIsStored) {
         CabaikuSetPresetName(0, "Mai");
         CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
         auto* owner = new EditorOwnerAction([&] { Frame(edit); });
+        // Gone before the editor it steps, however the case ends (a failed assertion returns early).
+        struct OwnerGone {
+            decltype(actions)& manager;
+            CActionBase* action;
+            ~OwnerGone() { manager.DestroyAction(action); }
+        } ownerGone{actions, owner};
         Open(edit);
         for (int32_t k = 0; k < 4; ++k) {  // dresses -> make-up -> accessories -> reset -> presets
             Frame(edit, kDown);
@@ -635,7 +641,6 @@ TEST_F(CabaikuEditor, ARenameTypedWhileTheFrameHoldsTheEditorIsStored) {
         EXPECT_EQ(GetActionById(kCommonPopupId), nullptr) << what;
         EXPECT_EQ(edit.m_flags & kPresetNameRunning, 0u) << what;
         EXPECT_STREQ(CabaikuPresetName(0), c.stored) << what;
-        actions.DestroyAction(owner);
     }
 }
 
