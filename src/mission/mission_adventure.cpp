@@ -485,16 +485,16 @@ void CMissionMacroAdventure::EndTransition() {
     if (!m_compare->IsStartCaptionDone() && g.hideoutReturn == 0 && !m_compare->IsTalkDataOpen()) return;
     if (!IsKindReady() || !m_compare->IsPhoneIdle()) return;
     if (g.hideoutReturn == 0 && !m_compare->IsFadeInactive()) return;
-    CompleteTransition();
+    CompleteTransition(true);
 }
 
-void CMissionMacroAdventure::CompleteTransition() {
+void CMissionMacroAdventure::CompleteTransition(bool takeStoredReturn) {
     CMissionVal& g = MissionGlobals();
     AdventureHudHide(0);
     g.hideoutReturn = 0;
     g.keepPosition = 0;
     // At the end of a side story's group the story goes back to the scenario it was left at.
-    if (m_desc.type != kAdvSurviveType && IsAdventureAttribute() && !IsEscapeOrPursuit() && g_pScenarioManager != nullptr &&
+    if (takeStoredReturn && m_desc.type != kAdvSurviveType && IsAdventureAttribute() && !IsEscapeOrPursuit() && g_pScenarioManager != nullptr &&
         g_pScenarioManager->IsAtGroupEndWithReturn() != 0) {
         CMissionStack::SetScenarioId(uint32_t(CMissionStack::GetSecondScenarioId()));
         CMissionStack::SetSecondScenarioId(0);

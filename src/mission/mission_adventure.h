@@ -68,8 +68,9 @@ protected:
     void GiveControl();
     void EndTransition();
     // The end of the transition once its waits hold: the HUD shows again, the hideout and keep-position
-    // words clear, and the mission starts running (straight away after a retry).
-    void CompleteTransition();
+    // words clear, and the mission starts running (straight away after a retry). With takeStoredReturn a side
+    // story's last scenario also hands the story back to the scenario it was left at; a chase never does.
+    void CompleteTransition(bool takeStoredReturn);
     static void CloseStartCaption();
     // Requests a motion archive when it is not loaded / releases it when it is.
     void RequestMotionIfAbsent(int32_t archive);

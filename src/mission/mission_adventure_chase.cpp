@@ -94,7 +94,7 @@ void CMissionMacroAdventureChase::ChaseEndTransition() {
         --endCountdown;
         return;
     }
-    CompleteTransition();
+    CompleteTransition(false);
 }
 
 // ---------------------------------------------------------------------------------- kind operations

@@ -24,6 +24,7 @@
 #include "src/stage/stage_action.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/caption_record_writer.h"
+#include "tests/support/scenario_data_install.h"
 
 namespace {
 
@@ -201,6 +202,36 @@ TEST_F(AdventureKindGame, AChaseShowsItsStartCaptionWhenItsOpeningIsDoneFreshOrR
         caption->Reset();
     }
     g_worldReady = worldReady;
+}
+
+// A chase (the ultimate challenge included) ends its transition without handing a side story back to the
+// scenario it was left at: that return belongs to the plain adventure.
+TEST_F(AdventureKindGame, AChaseEndsItsTransitionWithoutTakingTheStoredReturnScenario) {
+    // Group 0x0207 holds one scenario, so the stacked scenario is its group's last.
+    zelk_test::ScenarioFileSpec spec;
+    spec.groups = {zelk_test::SingleScenarioGroup(0x0207, 2, 0, 306)};
+    zelk_test::InstalledScenarioData data(*scenarios, spec);
+    ASSERT_TRUE(data.Converted());
+    constexpr uint32_t kLastOfGroup = 0x02070000u;
+    constexpr int32_t kLeftAt = 0x01030004;
+    for (const int32_t type : {301, 302, 306}) {
+        auto* chase = Make<CMissionMacroAdventureChase>(type);
+        ASSERT_NE(chase, nullptr);
+        CMissionStack::SetMissionType(type);
+        CMissionStack::SetScenarioId(kLastOfGroup);
+        CMissionStack::SetSecondScenarioId(kLeftAt);
+        ASSERT_EQ(scenarios->IsAtGroupEndWithReturn(), 1) << type;
+        // The opening has long finished and the end countdown has run out.
+        chase->openingDoneFrame = actions->m_frameCounter - 1000;
+        chase->endCountdown = 0;
+        chase->RequestPhase(14);
+        Frames(1);
+        EXPECT_EQ(chase->m_requestedPhase, 0) << type << ": the transition did not end";
+        EXPECT_EQ(CMissionStack::GetScenarioId(), kLastOfGroup) << type;
+        EXPECT_EQ(CMissionStack::GetSecondScenarioId(), kLeftAt) << type;
+        chase->Shutdown();
+        mission.reset();
+    }
 }
 
 TEST_F(AdventureKindGame, AbandoningAnExtraChaseMarksTheExtraInterruptedAndEnded) {
