@@ -114,7 +114,7 @@ TEST(MissionEvents, ThirtyThreeEventsInAFrameDispatchTheFirstThirtyTwo) {
     ASSERT_EQ(heard.size(), 32u);
     EXPECT_EQ(heard[31], 31 % 13);
     EXPECT_EQ(queue.Count(), 0);
-    // The ring wraps after its last slot.
+    // A dispatch empties the queue back to its first slot, so every later frame has the whole room again.
     heard.clear();
     for (int32_t round = 0; round < 3; ++round) {
         for (int32_t i = 0; i < 20; ++i) queue.Post(4);
