@@ -646,6 +646,12 @@ void CActionHActManager::ResetPlayState() {
     ReleasePause();
     AllowStageTexturePack();
     m_flags = 0;
+    // A request waiting for the idle state goes with its bits: kept, it would be tried in the next scene and
+    // hold that scene's own requests off while it retries.
+    m_deferredEntry = nullptr;
+    std::memset(m_deferredPosition, 0, sizeof m_deferredPosition);
+    m_deferredHeading = 0;
+    m_retryCount = 0;
     m_situationBits = 0;
     m_conditionFlags = m_pendingConditionFlags = 0;
     ResetNameSlots();

@@ -377,6 +377,35 @@ TEST_F(HActRequests, ADeferredRequestThatFitsStartsOnTheNextIdleFrame) {
     EXPECT_EQ(manager->m_deferredEntry, nullptr);
 }
 
+// A mission's or minigame's reset drops a request that was still waiting for its fighters: the new scene's
+// first request (the battle's encounter opener, a minigame's own heat action) is taken, and the old one never
+// plays there.
+TEST_F(HActRequests, AResetDropsAWaitingRequest) {
+    struct Case {
+        const char* reset;
+        void (CActionHActManager::*run)();
+    };
+    const float at[4] = {1, 2, 3, 0};
+    for (const Case& c : {Case{"battle", &CActionHActManager::ResetForBattle},
+                          Case{"reinitialize", &CActionHActManager::Reinitialize},
+                          Case{"chase", &CActionHActManager::ResetForChase}}) {
+        manager->m_flags |= kHActFlagEnabled;
+        ASSERT_EQ(manager->RequestByNameDeferred("h_never", at, 0), 1) << c.reset;
+        Frame();  // tried once and kept
+        ASSERT_NE(manager->m_retryCount, 0) << c.reset;
+        (manager->*c.run)();
+        Frame();
+        manager->m_flags |= kHActFlagEnabled;  // the new scene enables requests
+        EXPECT_EQ(manager->m_deferredEntry, nullptr) << c.reset;
+        EXPECT_EQ(manager->m_retryCount, 0) << c.reset;
+        EXPECT_TRUE(manager->CanAcceptRequest()) << c.reset;
+        ASSERT_EQ(manager->RequestByName("h_free", nullptr, 0), 1) << c.reset;
+        EXPECT_EQ(manager->m_entryIndex, 3) << c.reset;
+        manager->ForceStop();
+        manager->ApplyStateChange();  // idle again
+    }
+}
+
 TEST_F(HActRequests, EqualPrioritiesKeepTheFirstLeader) {
     Fighter* a = Spawn(1, 0, 0, 0);
     Fighter* b = Spawn(2, 0, 0, 0);
