@@ -1197,6 +1197,23 @@ protected:
         const float rotation[4] = {0, 0, 0, 1};
         return arms->SpawnObjectAt(key.data(), EntityVec4{x, 0, 0, 0}, rotation, 1, 0, 0, nullptr);
     }
+    // A world of pipes only, in the mode where every object stays awake.
+    void StartPipes() {
+        RopSpec spec;
+        spec.rows = {rop_row("WEPIPE")};
+        Start(spec);
+        MissionAttributeStandIn = 0xC0000000u;
+    }
+    // A fresh list of `count` pipes, set up and updated once, in the order they were spawned.
+    std::vector<reactive_object*> ListPipes(int count) {
+        arms->DeleteAllEntities();
+        arms->Update();
+        std::vector<reactive_object*> listed;
+        for (int n = 0; n < count; ++n) listed.push_back(Spawn("wepipe", float(n)));
+        Settle();
+        arms->Update();
+        return listed;
+    }
 };
 
 // A dropped bottle that breaks as it lands, first on a full update list: the pieces and the broken form it
@@ -1276,18 +1293,10 @@ TEST_F(AwakeWalk, ObjectsWokenByALandingBreakJoinTheListWithoutUpsettingThePostU
 // An object that leaves the update list during its post-update: the walk goes on with the one that moved into
 // its place, so none after it is skipped, whether the leaver is first, in the middle or last.
 TEST_F(AwakeWalk, AnObjectLeavingTheListInItsPostUpdateSkipsNoneAfterIt) {
-    RopSpec spec;
-    spec.rows = {rop_row("WEPIPE")};
-    Start(spec);
-    MissionAttributeStandIn = 0xC0000000u;
+    StartPipes();
     for (uint32_t leaver = 0; leaver < 3; ++leaver) {
         SCOPED_TRACE(leaver);
-        arms->DeleteAllEntities();
-        arms->Update();
-        std::vector<reactive_object*> listed;
-        for (int n = 0; n < 3; ++n) listed.push_back(Spawn("wepipe", float(n)));
-        Settle();
-        arms->Update();
+        const std::vector<reactive_object*> listed = ListPipes(3);
         ASSERT_EQ(arms->GetAwakeObjectCount(), 3u);
         for (uint32_t n = 0; n < 3; ++n) ASSERT_EQ(arms->GetAwakeObject(n), listed[n]);
         Counted(listed[leaver])->retiresInPostUpdate = true;
@@ -1301,16 +1310,8 @@ TEST_F(AwakeWalk, AnObjectLeavingTheListInItsPostUpdateSkipsNoneAfterIt) {
 // The first object's post-update retires a later one and leaves a new one behind: the walk post-updates the
 // rest of those listed when it began, not the later one that left, and leaves the newcomer for the next frame.
 TEST_F(AwakeWalk, AnObjectThatRetiresALaterOneAndSpawnsAnotherLeavesTheNewcomerForTheNextFrame) {
-    RopSpec spec;
-    spec.rows = {rop_row("WEPIPE")};
-    Start(spec);
-    MissionAttributeStandIn = 0xC0000000u;
-    arms->DeleteAllEntities();
-    arms->Update();
-    std::vector<reactive_object*> listed;
-    for (int n = 0; n < 3; ++n) listed.push_back(Spawn("wepipe", float(n)));
-    Settle();
-    arms->Update();
+    StartPipes();
+    const std::vector<reactive_object*> listed = ListPipes(3);
     ASSERT_EQ(arms->GetAwakeObjectCount(), 3u);
     reactive_object* newcomer = nullptr;
     Counted(listed[0])->sleepsInPostUpdate = listed[2];
