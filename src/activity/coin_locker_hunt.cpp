@@ -436,7 +436,7 @@ void CActionCoinLockerBase::GiveBackHold(bool leaving) {
         if (auto* walkers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerId)))
             walkers->SetAllActive(1);
         bool closed = false;
-        const bool stage = GetActionById(kStageActionId) != nullptr;
+        const bool stage = CActionCoinLockerBase::HasStage();  // not the override: the destructor calls this too
         for (int32_t door = 0; door < kCoinLockerDoorsPerBank; ++door) {
             if (stage && OpenedBit(m_heldIndexBase + door) && LockerCloseDoor(m_heldDistrict, door) != 0)
                 closed = true;
