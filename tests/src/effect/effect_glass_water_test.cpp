@@ -623,6 +623,22 @@ TEST_F(GlassWaterTest, CompositeConstantsMapTheRectangleOntoTheUsedCornerAndCarr
     delete l;
 }
 
+// The surface ring is shaded from the backend's built-in texture (handle 1), not the default texture (handle 0)
+// and not the glass's own first texture, which the meshes take in the same slot.
+TEST_F(GlassWaterTest, TheCompositeRingBindsTheBuiltInTextureInSlotTwo) {
+    EffectGlassWaterElem* l = CreateGlassWater(Args(0.4f, 1));
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->ring, nullptr);
+    l->firstTexture = 6;  // the glass's texture: id 5
+    zelk_test::recording_context rec;
+    GlassWaterDrawContext dc;
+    dc.rect.x1 = dc.rect.y1 = 0.5f;
+    dc.used[2] = dc.used[3] = 0.5f;
+    l->DrawCompositePass(dc);
+    EXPECT_EQ(rec.context()->ps_textures[2], 1u) << "the ring, drawn last, leaves its texture bound";
+    delete l;
+}
+
 // A glass of two nodes (the second 0.2 above the root) with a rigid mesh on the second node and then a
 // skinned mesh whose palette names both nodes (drawn last, so its palette stays in the registers), drawn by the manager's pass: each node is posed through the model
 // matrix, and the palette reaches the registers in the layout the shaders read (translation in the fourth
