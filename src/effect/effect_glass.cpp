@@ -42,6 +42,9 @@ void EffectGlassElem::Draw() {
     vqd::cgs_model* m = model != nullptr ? model->Model() : nullptr;
     if (m == nullptr || m->parts == nullptr || m->meshes == nullptr) return;
     float (*nodes)[16] = EffectPoseModelNodes(m, world);
+    // A model without a node table (or a full matrix stack) has no node matrices for its sections to take: it is
+    // drawn at the glass's own world matrix rather than at whatever the previous draw left set.
+    if (nodes == nullptr) vqd::gs_set_world_matrix(&world[0][0]);
     for (uint32_t p = 0; p < m->part_count; ++p) {
         const vqd::cgs_model_part& part = m->parts[p];
         const char* shader = GlassShaderForFormat(EffectPartVertexFormat(m, part));

@@ -6,6 +6,7 @@
 
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
@@ -162,6 +163,29 @@ TEST_F(GlassTest, VisibleGlassDrawsItsGlassSectionsAndHiddenGlassDrawsNothing) {
     m->RunPass(kGlassDrawGroup);
     EXPECT_EQ(record.draws, 2u);
     EffectGlassMngr::DestroyGlass(a);
+}
+
+// A pane model without a node table is drawn where its glass stands, not at the world matrix a previous draw
+// left set.
+TEST_F(GlassTest, AGlassWithoutNodeMatricesDrawsAtItsOwnWorldMatrix) {
+    PaneMesh pane;
+    GlassDesc d = Desc(&pane);
+    d.world[3][1] = 0.25f;
+    EffectGlassElem* glass = EffectGlassMngr::CreateGlass(d);
+    ASSERT_NE(glass, nullptr);
+    zelk_test::recording_context recording;
+    LookDownMinusZ(recording.context());
+    float stale[16] = {};
+    for (int i = 0; i < 4; ++i) stale[i * 5] = 1.0f;
+    stale[12] = 99.0f;
+    vqd::gs_set_world_matrix(stale);
+    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+    record.draws = 0;
+    EffectGlassMngr::DrawRefraction();
+    ASSERT_EQ(record.draws, 2u);
+    EXPECT_FLOAT_EQ(record.last_world[12], 0.0f);
+    EXPECT_FLOAT_EQ(record.last_world[13], 0.25f);
+    EffectGlassMngr::DestroyGlass(glass);
 }
 
 TEST_F(GlassTest, TheManagerLivesUntilTheUpdateAfterItsLastGlass) {
