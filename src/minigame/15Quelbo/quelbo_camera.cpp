@@ -176,6 +176,13 @@ void CQuelboCamera::Single() {
     if (g_pActionManager != nullptr) g_pActionManager->StartCameraCrossFade(2, 0.0f, 0);
 }
 
+void CQuelboCamera::SingleOnFirstMove() {
+    Single();
+    // An orbit leaves the pressing contestant's move shown; a shot of move 0 takes the view back, or it would
+    // be worked out and never seen.
+    ActiveMove = 0;
+}
+
 void CQuelboCamera::TwoViewsOn(float blend) {
     if (TwoViews == 0) {
         TwoViews = 1;
@@ -229,22 +236,22 @@ void CQuelboCamera::ShotQuestionPhase() {
 }
 
 void CQuelboCamera::ShotQuestion(int32_t notFirst) {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, notFirst != 0 ? &kBoardLater : &kBoardFirst, kCentre, 0.25f, false);
 }
 
 void CQuelboCamera::ShotPullBack() {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, &kPullBackFrom, kPullBackTo, 1.5f, false);
 }
 
 void CQuelboCamera::ShotContestant(int32_t i) {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, &kContestantFrom, kContestantTo, 0.4f, i == 1);
 }
 
 void CQuelboCamera::ShotPreset(int32_t mirror, int32_t) {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, nullptr, kPreset, 1.0f / 3.0f, mirror != 0);
 }
 
@@ -323,7 +330,7 @@ void CQuelboCamera::ShotOrbitBoth(int32_t i, int32_t variant, int32_t alternativ
 }
 
 void CQuelboCamera::ShotAnswer(int32_t i) {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, &kAnswerFrom, kAnswerTo, 0.3333333f, i == 1);
     Dissolve();
 }
@@ -342,17 +349,17 @@ void CQuelboCamera::ShotPressTwoViews(int32_t i, int32_t a, int32_t b) {
 }
 
 void CQuelboCamera::ShotJudge(int32_t i) {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, &kJudgeFrom, kJudgeTo, 0.3333333f, i == 1);
 }
 
 void CQuelboCamera::ShotReveal(int32_t i) {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, nullptr, kPreset, 2.0f, i == 1);
 }
 
 void CQuelboCamera::ShotSideQuick(int32_t i) {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, nullptr, kSideQuick, 0.2f, i == 0);
 }
 
@@ -380,17 +387,17 @@ void CQuelboCamera::ShotSideGlide(int32_t i) {
 }
 
 void CQuelboCamera::ShotStage() {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, nullptr, kStage, 0.0f, false);
 }
 
 void CQuelboCamera::ShotFinal() {
-    Single();
+    SingleOnFirstMove();
     Shoot(0, nullptr, kFinal, 0.6666667f, false);
 }
 
 void CQuelboCamera::ShotRoundResult(int32_t focus, int32_t kind, int32_t band) {
-    Single();
+    SingleOnFirstMove();
     const int32_t w = band < 0 ? 0 : (band > 4 ? 4 : band);
     // A level score frames the focused contestant with its own model's draw entry.
     const SRoundResultShot& shot = kRoundResultShots[(w == 2 ? ModelKindOf(focus) : kind) & 1][w];

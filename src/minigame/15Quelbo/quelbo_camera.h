@@ -105,6 +105,8 @@ public:
 
 private:
     void Single();
+    // A single view filmed by move 0: move 0 becomes the shown one again.
+    void SingleOnFirstMove();
     void TwoViewsOn(float blend);
     void Shoot(int32_t move, const SShotPoint* from, const SShotPoint& to, float seconds, bool mirror);
     void Dissolve();

@@ -10,6 +10,7 @@
 #include "port/button_assignment.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_camera.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/minigame/15Quelbo/quelbo_seq_hayaoshi.h"
@@ -126,6 +127,8 @@ protected:
         seq.pads[0].pressed = seq.pads[0].held = pad0;
         seq.pads[1].pressed = seq.pads[1].held = pad1;
         seq.Update();
+        // The camera manager runs the quiz camera every frame: a test that made one sees what it shows.
+        if (mng_quelbo::g_pQuelboCamera != nullptr) mng_quelbo::g_pQuelboCamera->Update();
         PumpFiles();
         seq.pads[0].pressed = seq.pads[1].pressed = 0;
     }

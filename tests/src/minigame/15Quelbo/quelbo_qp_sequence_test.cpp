@@ -298,6 +298,37 @@ TEST_F(QuickPress, ARightAnswerShowsTheWholeTextAndTakesThePoints) {
     EXPECT_EQ(seq.Finished, 1);
 }
 
+// After contestant 1's press the camera shows its orbit; every later shot of the first move (the answer's
+// side shot, the result's shot of the winner) takes the view back.
+TEST_F(QuickPress, AfterContestant1PressesTheLaterShotsAreTheOnesShown) {
+    app->TwoPlayer = 1;
+    g_pQuelboCamera = new CQuelboCamera;  // the match takes it down with the app
+    CQuelboCamera& camera = *g_pQuelboCamera;
+    auto shows = [&](const SCamVec& t) {
+        return camera.GetTarget()[0] == t.x && camera.GetTarget()[1] == t.y && camera.GetTarget()[2] == t.z;
+    };
+    QpSeq seq(0);
+    ASSERT_TRUE(LoadSequence(seq));
+    FillQpQuestion(question, fourChoices);
+    Start(seq, 1);
+    Begin(seq);
+    Frame(seq, 0, Confirm());
+    ASSERT_EQ(seq.Answerer, 1);
+    EXPECT_TRUE(shows(camera.Moves[1].Target)) << "the presser's orbit";
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepChoosing));
+    for (int i = 0; i < 12; ++i) Frame(seq);  // the side shot takes 0.2 s
+    EXPECT_EQ(camera.ActiveMove, 0);
+    EXPECT_TRUE(shows({0.8f, 1.5f, 2.9f})) << "contestant 1's side shot";
+    Choose(seq, 1, RightChoice(seq));
+    RunToEnd(seq);
+    ASSERT_EQ(seq.Finished, 1);
+    ASSERT_EQ(P(1).Record.score, 10);
+    EXPECT_EQ(camera.TwoViews, 0);
+    EXPECT_TRUE(shows(camera.Moves[0].EndTarget));
+    EXPECT_FLOAT_EQ(camera.GetTarget()[0], 1.2f) << "the winner's shot, mirrored for contestant 1";
+    EXPECT_FLOAT_EQ(camera.GetTarget()[2], 1.3f);
+}
+
 // ---- typed answers
 
 class QuickPressTyped : public QuickPress {
@@ -540,6 +571,31 @@ TEST_F(QuickPressAssociation, AWrongChoiceRecordsNoMissAndTheQuestionResumes) {
     EXPECT_EQ(seq.HintScreen->Paused, 0);
     Frame(seq, Confirm());
     EXPECT_EQ(seq.Answerer, 0) << "the same contestant presses again";
+}
+
+// The resumed question is filmed from the front of the stage, whoever pressed before.
+TEST_F(QuickPressAssociation, TheResumedQuestionShowsTheFrontShotAfterContestant1sMiss) {
+    app->TwoPlayer = 1;
+    g_pQuelboCamera = new CQuelboCamera;  // the match takes it down with the app
+    CQuelboCamera& camera = *g_pQuelboCamera;
+    QpSeq seq(1);
+    ASSERT_TRUE(LoadSequence(seq));
+    AssociationQuestion(false);
+    Start(seq, 9);
+    seq.Begin();
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepWaitPress));
+    Frame(seq, 0, Confirm());
+    ASSERT_EQ(seq.Answerer, 1);
+    ASSERT_EQ(camera.ActiveMove, 1);
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepChoosing));
+    Choose(seq, 1, WrongChoice(seq));
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepWaitPress));
+    EXPECT_EQ(camera.TwoViews, 0);
+    EXPECT_EQ(camera.ActiveMove, 0);
+    EXPECT_FLOAT_EQ(camera.GetTarget()[0], 0.0f);
+    EXPECT_FLOAT_EQ(camera.GetTarget()[1], 1.8f);
+    EXPECT_FLOAT_EQ(camera.GetTarget()[2], 5.6f);
+    EXPECT_FLOAT_EQ(camera.GetEye()[2], 6.6f) << "a cut: straight at the booths";
 }
 
 TEST_F(QuickPressAssociation, ThePlayersLockOutShowsOnTheHintsUntilItEnds) {
