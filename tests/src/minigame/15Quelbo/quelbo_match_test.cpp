@@ -184,9 +184,12 @@ protected:
             const auto& row = scores[std::min<size_t>(size_t(asked), scores.size() - 1)];
             // The question plays to its end first: the row is what the board shows when it is over.
             for (int32_t i = 0; i < 20000 && app->Sequence != nullptr && app->Sequence->Finished == 0; ++i) Frame();
+            if (app->Sequence == nullptr || app->Sequence->Finished == 0) {
+                ADD_FAILURE() << "question " << asked + 1 << " of quiz kind " << app->Kind << " never ended";
+                return asked;
+            }
             app->Players[0]->Record.score = row.first;
             app->Players[1]->Record.score = row.second;
-            app->Sequence->Finished = 1;  // the question ends with the row's scores, however far it got
             ++asked;
             Frame();
         }
