@@ -206,7 +206,9 @@ int32_t SContestantModel::ChooseNosePart(float x, float y) const { return NoseNo
 // When two of the last three choices agree and the newest is the part still shown, the history is filled
 // with it: a part chosen for a frame or two between two choices of the shown part does not show. A refill in
 // any other case would show the newest part before its three frames, so it is left to come through the
-// history (a one-frame choice after a settled history still shows, three frames late).
+// history (a one-frame choice after a settled history still shows, three frames late). Refilling whenever
+// any two of the last three agree would leave the history uniform after every frame: the newest part would
+// always show at once and the history would delay nothing.
 void SContestantModel::PushFacePart(int32_t face, int32_t nose) {
     int32_t* h = FacePart;
     if (h[kFaceHistory - 1] < 0 && h[0] < 0) {
