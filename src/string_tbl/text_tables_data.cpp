@@ -2332,7 +2332,7 @@ const char* OichokabuGuideTexts[8] = {
 };
 const char* OichokabuStakeFormatText = "賭け金 %d";
 const char* OichokabuResultFormatText = "%d点";
-const char* RouletteBetPromptFormatText = "ベットしてください（%d）";
+const char* RouletteBetPromptFormatText = "チップをベットしてください。\n%d枚まで賭けられます。";
 const char* RouletteEndBetConfirmText = "ベットを終了してもよろしいですか？";
 const char* RouletteOddsRemainFormatText = "このオッズは%d倍です。\n残り%s枚ベットできます。";
 const char* RouletteOddsBetFormatText = "Roulette odds bet %d %s";

@@ -31,6 +31,7 @@
 #include "src/save_data/save_data.h"
 #include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -537,6 +538,10 @@ bool CRouletteTaskLayout::HasWinningBet(int32_t number) const {
     return false;
 }
 
+const char* RouletteText(const char* entry, const char* builtIn) {
+    return entry != nullptr && entry[0] != '\0' ? entry : builtIn;
+}
+
 void CRouletteTaskLayout::TypeText(const char* text) {
     std::snprintf(lastText, sizeof lastText, "%s", text);
     if (systemMessage != nullptr) systemMessage->Show({lastText, 0});
@@ -558,9 +563,9 @@ void CRouletteTaskLayout::ShowOdds() {
     if (remaining > 0) {
         char chips[32];
         FormatChips(chips, sizeof chips, remaining, 1);
-        std::snprintf(text, sizeof text, kBetOddsText, m, chips);
+        std::snprintf(text, sizeof text, RouletteText(RouletteOddsRemainFormatText, kBetOddsText), m, chips);
     } else {
-        std::snprintf(text, sizeof text, kBetOddsFullText, m);
+        std::snprintf(text, sizeof text, RouletteText(RouletteOddsMaxFormatText, kBetOddsFullText), m);
     }
     TypeText(text);
 }
@@ -614,7 +619,7 @@ void CRouletteTaskLayout::QuickBet() {
         return;
     }
     if (EventMode() && PlacesUsed() >= kBetEventPlaces) {
-        TypeText(kBetFivePlaces);
+        TypeText(RouletteText(RouletteBetSpotLimitText, kBetFivePlaces));
         frameCounter = 0;
         SetState(&CRouletteTaskLayout::BettingResume);
         return;
@@ -839,17 +844,18 @@ void CRouletteTaskLayout::CutCamera(int32_t shot) {
 
 void CRouletteTaskLayout::BettingIntro() {
     using namespace roulette_board;
+    const char* const intro = RouletteText(RouletteBetPromptFormatText, kBetIntroText);
     char text[256];
     if (GetLanguageIndex() == kBoardWesternLanguage) {
         // This language writes the limit with thousands separators: the number goes in as text.
         char limit[32];
         FormatLargeNumberWestern(limit, sizeof limit, TableLimit(), kBoardNumberOnly, false);
-        std::string format = kBetIntroText;
+        std::string format = intro;
         const size_t at = format.find("%d");
         if (at != std::string::npos) format.replace(at, 2, "%s");
         std::snprintf(text, sizeof text, format.c_str(), limit);
     } else {
-        std::snprintf(text, sizeof text, kBetIntroText, TableLimit());
+        std::snprintf(text, sizeof text, intro, TableLimit());
     }
     TypeText(text);
     SetState(&CRouletteTaskLayout::BettingResume);
@@ -1000,7 +1006,7 @@ void CRouletteTaskLayout::AskEndBetting() {
         return;
     }
     windows->SetYesNo(1);
-    windows->ShowQuestion(Input(), 0, 0, 0, kBetEndQuestion, 0);
+    windows->ShowQuestion(Input(), 0, 0, 0, RouletteText(RouletteEndBetConfirmText, kBetEndQuestion), 0);
     SetState(&CRouletteTaskLayout::WaitEndAnswer);
 }
 
@@ -1021,7 +1027,8 @@ void CRouletteTaskLayout::OpenStake() {
     int32_t initial = current;
     if (current == 0) {
         if (ChipsHeld() <= 0 || (EventMode() && PlacesUsed() >= kBetEventPlaces)) {
-            TypeText(ChipsHeld() <= 0 ? kBetTooFewChips : kBetFivePlaces);
+            TypeText(ChipsHeld() <= 0 ? RouletteText(NotEnoughChipsText, kBetTooFewChips)
+                                     : RouletteText(RouletteBetSpotLimitText, kBetFivePlaces));
             frameCounter = 0;
             SetState(&CRouletteTaskLayout::BettingResume);
             return;
@@ -1046,7 +1053,7 @@ void CRouletteTaskLayout::OpenStake() {
     if ((window->m_betFlags & kMinigameBetOpen) != 0) return;
     // Each stake starts at the units place, wherever the last one was edited.
     window->SetUnitDigits(1);
-    window->SetLabels(kBetHeldLabel, kBetStakeLabel);
+    window->SetLabels(RouletteText(HeldChipsLabelText, kBetHeldLabel), RouletteText(BetChipsLabelText, kBetStakeLabel));
     window->m_minimum = 0;
     window->m_staked = current;
     window->m_repeatInterval = roulette_board::StakeRepeatInterval();
