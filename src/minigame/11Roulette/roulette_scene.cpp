@@ -3,6 +3,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
@@ -164,6 +165,19 @@ bool CRouletteScene::HasLoadFailed() const {
     if (archive == nullptr || locus == nullptr) return true;
     if (archive->IsLoaded() && archive->result != 1) return true;
     return locus->IsLoaded() && !locus->HasPath();
+}
+
+void CRouletteScene::ReportLoadFailure() const {
+    if (archive == nullptr || locus == nullptr) {
+        vqd::debug_print("CRouletteScene: the table's files were never asked for; the visit ends\n");
+    } else if (archive->IsLoaded() && archive->result != 1) {
+        vqd::debug_print("CRouletteScene: %s failed (result %d); the visit ends\n", archive->path, archive->result);
+    } else if (locus->header == nullptr) {
+        vqd::debug_print("CRouletteScene: %s brought no ball path; the visit ends\n", locus->path);
+    } else {
+        vqd::debug_print("CRouletteScene: %s holds %u records of the %u a throw plays; the visit ends\n", locus->path,
+                         locus->RecordCount(), kRouletteLocusRecordsNeeded);
+    }
 }
 
 }  // namespace mng_roulette

@@ -69,6 +69,8 @@ public:
     // The pack or the ball path has arrived without what the table needs (a failed pack, a missing or short
     // path): the visit cannot be played. False while either is still loading.
     bool HasLoadFailed() const;
+    // Tells on the debug output why the visit cannot be played (what HasLoadFailed found).
+    void ReportLoadFailure() const;
 
     CRouletteEntityWheel* wheel = nullptr;
     CRouletteEntityBall* ball = nullptr;

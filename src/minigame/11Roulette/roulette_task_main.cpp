@@ -104,6 +104,7 @@ void CRouletteTaskMain::WaitSceneReady() {
     // A pack or ball path that arrived without what the table needs would hold this wait for ever: the
     // visit ends through the mission's end instead, with nothing of the table started.
     if (scene->HasLoadFailed()) {
+        scene->ReportLoadFailure();
         SetStateNow(&CRouletteTaskMain::BeginLeave);
         return;
     }

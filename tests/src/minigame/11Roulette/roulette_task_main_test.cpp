@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/system/debug_output.h"
 #include "src/action/action_pause.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -146,26 +148,38 @@ TEST_F(RouletteMain, TheFirstVisitSetsThePauseFlagsOnce) {
 }
 
 // A visit whose pack or ball path arrives without what the table needs ends through the mission's end
-// instead of waiting for ever; nothing of the table is started.
-TEST_F(RouletteMain, AFailedLoadEndsTheVisitThroughTheMissionEnd) {
+// instead of waiting for ever, and says why on the debug output; nothing of the table is started.
+TEST_F(RouletteMain, AFailedLoadEndsTheVisitThroughTheMissionEndAndSaysWhy) {
     struct Case {
         const char* what;
         int32_t packResult;
         std::optional<std::vector<uint8_t>> locus;
+        const char* told;
     };
     std::vector<Case> cases;
-    cases.push_back({"pack failed", 0, LocusImage(3000)});
-    cases.push_back({"no ball path", 1, std::nullopt});
-    cases.push_back({"2999 records", 1, LocusImage(2999)});
-    cases.push_back({"3000 records said, 2999 held", 1, LocusImage(3000, 2999)});
-    cases.push_back({"empty file", 1, std::vector<uint8_t>{}});
+    cases.push_back({"pack failed", 0, LocusImage(3000), "failed (result 0); the visit ends"});
+    cases.push_back({"no ball path", 1, std::nullopt, "brought no ball path; the visit ends"});
+    cases.push_back({"2999 records", 1, LocusImage(2999), "holds 2999 records of the 3000 a throw plays; the visit ends"});
+    cases.push_back({"3000 records said, 2999 held", 1, LocusImage(3000, 2999),
+                     "holds 2999 records of the 3000 a throw plays; the visit ends"});
+    cases.push_back({"empty file", 1, std::vector<uint8_t>{}, "brought no ball path; the visit ends"});
+    const uint32_t savedDebug = vqd::g_library_context->debug_flag;
     for (Case& c : cases) {
         for (int32_t n : RouletteTest::kTableFlags) Flag(n, 0);
         mission.finishes = 0;
         ASSERT_NE(Create(), nullptr);
+        vqd::debug_set_enabled(1);
+        testing::internal::CaptureStderr();
         ArriveFiles(c.packResult, c.locus ? &*c.locus : nullptr);
-        EXPECT_GT(RunToFinish(200), 120) << c.what << ": the visit fades out and ends";
+        const int frames = RunToFinish(200);
+        const std::string told = testing::internal::GetCapturedStderr();
+        vqd::debug_set_enabled(savedDebug);
+        EXPECT_GT(frames, 120) << c.what << ": the visit fades out and ends";
         EXPECT_EQ(mission.finishes, 1) << c.what;
+        const std::string line = std::string("CRouletteScene: ");
+        EXPECT_NE(told.find(line), std::string::npos) << c.what << ": " << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << c.what << ": " << told;
+        EXPECT_EQ(told.find(line), told.rfind(line)) << c.what << ": said once";
         EXPECT_EQ(main->game->simulationsStarted, 0) << c.what;
         EXPECT_TRUE(main->game->IsIdle()) << c.what << ": the game never starts";
         EXPECT_TRUE(OthersSuspended(scene->taskList, main)) << c.what;
