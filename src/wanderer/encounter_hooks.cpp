@@ -131,13 +131,17 @@ void EncounterViewportSize(float* width, float* height) {
     *width = kEncounterHookViewportWidth;
     *height = kEncounterHookViewportHeight;
 }
+// The conversation action's own talk: its kind (none while no talk runs) and its participants.
 int32_t EncounterTalkKind() {
     const EncounterHooks& h = GetEncounterHooks();
-    return h.talkKind != nullptr ? h.talkKind() : 0;
+    if (h.talkKind != nullptr) return h.talkKind();
+    const CCCC* ccc = GetCCCC();
+    return ccc != nullptr && ccc->talkPlayer != nullptr ? ccc->talkKind : kTalkKindNone;
 }
 bool EncounterIsTalkMember(uint32_t entityId) {
     const EncounterHooks& h = GetEncounterHooks();
-    return h.isTalkMember != nullptr ? h.isTalkMember(entityId) : false;
+    if (h.isTalkMember != nullptr) return h.isTalkMember(entityId);
+    return IsCurrentTalkParticipant(int32_t(entityId));
 }
 void EncounterRequestTalk(uint32_t speaker, int32_t variant, int32_t number, uint32_t partner, int32_t flag) {
     const EncounterHooks& h = GetEncounterHooks();

@@ -32,7 +32,7 @@ struct EncounterHooks {
     void (*viewportSize)(float* width, float* height) = nullptr;
 
     // Conversations: the kind of the running talk; the human is a member of the talk that starts (default:
-    // kind 0, not a member).
+    // the conversation action's talk; kind 0 and not a member without one).
     int32_t (*talkKind)() = nullptr;
     bool (*isTalkMember)(uint32_t entityId) = nullptr;
     // Asks the conversation data for a talk (default: the conversation-data action's request).

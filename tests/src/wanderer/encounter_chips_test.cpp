@@ -12,7 +12,11 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/talk_state.h"
 #include "src/msg/placement_set.h"
 #include "src/stage_parts/car_watch_list.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -24,6 +28,7 @@
 #include "src/wanderer/random15.h"
 #include "tests/src/wanderer/path_fixture.h"
 #include "tests/src/wanderer/react_body_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/fighter_slots.h"
 
 namespace {
@@ -651,6 +656,90 @@ TEST_F(EncounterChipTest, SmokerAsksForTheTalkWhenThePlayerIsCloseOnTheGround) {
             EXPECT_EQ(world.talkSpeaker, owner.GetId());
         }
     }
+}
+
+// Without answers of its own the smoker reads the conversation action: its calling talk keeps the smoker
+// coming and asking once the player is close; any other talk sends it off.
+TEST_F(EncounterChipTest, SmokerFollowsTheConversationActionsRunningTalk) {
+    struct TalkStateBody : EncounterBody {
+        bool ConversationActive() override { return ReactBody::ConversationActive(); }
+    } talkBody;
+    SetReactBody(&talkBody);
+    GetEncounterHooks().talkKind = nullptr;
+    CActionManager actions;
+    g_pActionManager = &actions;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    struct Case {
+        const char* what;
+        bool smoking;
+        int32_t requests;
+        bool running;
+    };
+    for (const Case& c : {Case{"the calling talk", true, 2, true}, Case{"a plain conversation", false, 0, false}}) {
+        world.talkRequests = 0;
+        if (c.smoking) {
+            talk->OpenSmokingTalk();
+        } else {
+            talk->talkPlayer = new CMsgPlay(0x010200EFu, 0);
+            talk->talkKind = kTalkKindConversation;
+        }
+        // What the conversation action's frame publishes (its own message player would end a talk without
+        // messages in that frame).
+        GetTalkState().msgPlay = talk->talkPlayer;
+        ASSERT_NE(GetTalkState().msgPlay, nullptr) << c.what;
+        PlacePlayer(1.0f, 0, 0);
+        Start(CreateAIChipSmokingEncountApproach());
+        Step();  // asks on every step the player stays close
+        Step();
+        EXPECT_EQ(world.talkRequests, c.requests) << c.what;
+        EXPECT_EQ(Root() != nullptr, c.running) << c.what;
+        talk->EndTalk();
+        if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
+    }
+    SetReactBody(&encounterBody);
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
+// The talk starts the wanderer manager passes on reach the loitering member; whether it stays is asked of the
+// conversation action's participants.
+TEST_F(EncounterChipTest, ATalkStartedWithoutTheLoiteringMemberSendsItHome) {
+    GetEncounterHooks().isTalkMember = nullptr;
+    CActionManager actions;
+    g_pActionManager = &actions;
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    registry.RegisterId(&owner);
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    wanderers->Update();  // the conversation action is seen: only later starts count
+    for (bool member : {true, false}) {
+        auto* chip = static_cast<AIChip_EncountAround*>(CreateAIChipEncountAround());
+        chip->Begin(10.0f, nullptr);
+        owner.Place(30, 0, 0);
+        Start(chip);
+        Step();
+        talk->talkPlayer = new CMsgPlay(0x010200EFu, 0);
+        talk->talkKind = kTalkKindConversation;
+        if (member) ASSERT_NE(talk->AddTalkParticipant(int32_t(owner.GetId())), nullptr);
+        talk->OnTalkStart(nullptr);
+        wanderers->Update();
+        EXPECT_EQ(chip->m_quit, member ? 0 : 1) << member;
+        if (!member) {
+            Step();
+            ASSERT_NE(Root(), nullptr);
+            EXPECT_EQ(Root()->m_kind, AIChip_ReturnHome::kKind);
+        }
+        talk->EndTalk();
+        talk->ClearTalkParticipants();
+        if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
+    registry.UnregisterId(&owner);
+    g_pEntityManager = nullptr;
 }
 
 }  // namespace
