@@ -15,6 +15,7 @@
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/react_body.h"
+#include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/story_chip_start.h"
 
 namespace {
@@ -114,6 +115,8 @@ void AIChip_Navi::Begin(Entity* destination, int32_t walkMode, float speed, int3
     if (player != nullptr && keepPlace == 0 &&
         GuideGroundDistance2(GuidePositionOf(m_owner), GuidePositionOf(player)) > kGuideNearPlayer2)
         PlaceBesidePlayer(player);
+    // A guide of the scene comes from farther off when the stalker manager asks for it.
+    if (m_owner->GetId() != 0xFFFFFFFFu) RepositionFollowerAlongPaths(m_owner, GuidePositionOf(m_owner));
     if (m_owner->GetId() != 0xFFFFFFFFu) PlaceAtInterest();
 
     ReactBody& body = GetReactBody();

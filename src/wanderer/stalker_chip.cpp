@@ -386,18 +386,7 @@ void AIChip_Stalk::Begin() {
             StalkSetCollision(m_owner, true);
             if (auto* module = dynamic_cast<MotionModule*>(m_owner->FindModuleByName(kMotionModuleName)))
                 module->SaveCollisionState();
-            CActStalkerManager* stalkers = GetStalkerManager();
-            if (stalkers != nullptr && stalkers->repositionWord != 0) {
-                // Asked to come from farther off: the first of the thinned points reachable along the paths.
-                ReachablePointsCount = 0;
-                if (CActWandererPathGroupManager* paths = GetPathGroupManager()) {
-                    paths->FindReachablePoints(spot, kStalkRepositionDistance, kStalkRepositionSnap, 0,
-                                               paths->GetDefaultGroup());
-                    ThinReachablePoints(kStalkRepositionThin);
-                    if (ReachablePointsCount != 0) m_owner->SetPosition(ReachablePoints[0]);
-                }
-                stalkers->repositionWord = 0;
-            }
+            RepositionFollowerAlongPaths(m_owner, spot);
         }
     }
     TakeSpawnPoint();
@@ -412,6 +401,20 @@ void AIChip_Stalk::Begin() {
     m_walkMode = 0;
     m_lookTimer = 0;
     m_tracing = 0;
+}
+
+bool RepositionFollowerAlongPaths(Human* follower, const EntityVec4& from) {
+    CActStalkerManager* stalkers = GetStalkerManager();
+    if (follower == nullptr || stalkers == nullptr || stalkers->repositionWord == 0) return false;
+    // Asked to come from farther off: the first of the thinned points reachable along the paths.
+    ReachablePointsCount = 0;
+    if (CActWandererPathGroupManager* paths = GetPathGroupManager()) {
+        paths->FindReachablePoints(from, kStalkRepositionDistance, kStalkRepositionSnap, 0, paths->GetDefaultGroup());
+        ThinReachablePoints(kStalkRepositionThin);
+        if (ReachablePointsCount != 0) follower->SetPosition(ReachablePoints[0]);
+    }
+    stalkers->repositionWord = 0;
+    return true;
 }
 
 // The spawn points are the scene's places of the guides' kind; the word their record names at +36 holds the

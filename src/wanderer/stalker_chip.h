@@ -38,6 +38,11 @@ constexpr TalkSmokingGesture kTalkSmokingGestures[7] = {
 };
 constexpr int32_t kTalkSmokingFinishSteps = 10;
 
+// A follower set down near the player goes on, when the stalker manager asks for it, to the first point
+// reachable 20 along the paths from `from` (the first after thinning); the request is used up. False when
+// nothing was asked.
+bool RepositionFollowerAlongPaths(Human* follower, const EntityVec4& from);
+
 class AIChip_StalkAimVoice : public AIChip {
 public:
     static constexpr uint16_t kKind = kAIChipKindStalkAimVoice;

@@ -73,3 +73,50 @@ TEST_F(StalkerRepositionTest, ARepositionRequestMovesTheStalkerAlongThePathsOnce
         AIChipRunner::ReleaseTree(&stalk);
     }
 }
+
+#include <cstring>
+
+#include "src/entity/translator.h"
+#include "src/wanderer/guide_chips.h"
+
+// A guide set up by its command record answers the same request at its first step: from where it stands
+// (beside the player, or its own place when it is near him) to the first point 20 along the paths, once.
+// A guide that is nobody of the scene leaves the request for the next follower.
+TEST_F(StalkerRepositionTest, AGuideAskedToRepositionGoesAlongThePathsAndUsesTheRequestUp) {
+    struct Case {
+        const char* what;
+        uint32_t id;
+        float startX, startZ;
+        int32_t reposition;
+        float wantX, wantZ;
+        int32_t repositionAfter;
+    };
+    const Case kCases[] = {
+        {"far, asked", 0x0A000051, 0, 10, 1, -19.35f, 0.0f, 0},
+        {"far, not asked", 0x0A000052, 0, 10, 0, 0.65f, -0.65f, 0},
+        {"near, asked", 0x0A000053, 1.0f, 0.5f, 1, -19.0f, 0.0f, 0},
+        {"nobody of the scene", 0xFFFFFFFFu, 0, 10, 1, -0.65f, -0.65f, 1},  // no slot either: the second side
+    };
+    for (const Case& c : kCases) {
+        Human guide;
+        guide.SetIdFromValue(c.id);
+        guide.SetPositionRaw(EntityVec4{c.startX, 0, c.startZ, 0});
+        stalkers->repositionWord = c.reposition;
+        AIChipRunner::SetCurrentOwner(&guide);
+        WandererTranslator* t = EnsureWandererTranslator(&guide);
+        ASSERT_NE(t, nullptr);
+        WandererCommandBlock b{};
+        const float speed = 1.5f;
+        b.w[0] = 0;  // toward the player
+        b.w[1] = 1;
+        std::memcpy(&b.w[2], &speed, 4);
+        ASSERT_TRUE(t->Set(AIChip_Navi::kKind, &b)) << c.what;
+        t->Step();
+        EntityVec4 at{};
+        guide.GetPosition(&at);
+        EXPECT_NEAR(at.x, c.wantX, 1e-3f) << c.what;
+        EXPECT_NEAR(at.z, c.wantZ, 1e-3f) << c.what;
+        EXPECT_EQ(stalkers->repositionWord, c.repositionAfter) << c.what;
+        t->Release();
+    }
+}
