@@ -129,6 +129,7 @@ public:
     float m_pairFaceAt[kArenaBracketPlaces][2][2] = {}, m_pairSignAt[kArenaBracketPlaces][2] = {};
     float m_pairCursorAt[kArenaBracketPlaces + 1][2] = {};
     float m_titleFaceAt[2] = {}, m_detailPairFaceAt[2][2] = {}, m_partnerFaceAt[5][2] = {};
+    float m_partnerCursorAt[5][2] = {};  // where the list cursor marks each partner slot
     float m_categoryPictureAt[3][2] = {};  // singles, tags, title match
     float m_selectedPictureAt[2] = {};
 

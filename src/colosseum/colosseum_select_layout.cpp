@@ -32,6 +32,10 @@ constexpr uint32_t kEmblemNode = 0x110002;   // a kind emblem's picture
 constexpr uint32_t kSelectedPictureNode = 0x130002;  // the selected category's picture
 constexpr float kLockedFrame = 13.0f, kNoEntryFrame = 14.0f;
 constexpr float kCursorFrame = 10.0f;
+// The partner list marks its highlighted slot with the single-list cursor, moved to the slot's cursor node.
+constexpr int32_t kPartnerCursorObject = 22;
+constexpr uint32_t kPartnerCursorNode = 0x160001;
+constexpr uint32_t kPartnerCursorFirst = 0xB0037;
 constexpr int32_t kStars = 6;
 constexpr int32_t kFaceSprite = 0x9000;
 constexpr float kWindowX = 640.0f, kWindowY = 350.0f, kWindowWidth = 550.0f;
@@ -111,8 +115,11 @@ bool CActionColosseumSelect::BuildLayout() {
         m_objects[10]->AttachNodePosition(Node(10, 26), m_detailPairFaceAt[0], 0);
         m_objects[10]->AttachNodePosition(Node(10, 27), m_detailPairFaceAt[1], 0);
     }
-    for (int32_t i = 0; i < 5; ++i)
-        if (m_objects[11] != nullptr) m_objects[11]->AttachNodePosition(uint32_t(0xB0031 + i), m_partnerFaceAt[i], 0);
+    for (int32_t i = 0; i < 5; ++i) {
+        if (m_objects[11] == nullptr) break;
+        m_objects[11]->AttachNodePosition(uint32_t(0xB0031 + i), m_partnerFaceAt[i], 0);
+        m_objects[11]->AttachNodePosition(uint32_t(kPartnerCursorFirst + i), m_partnerCursorAt[i], 0);
+    }
     if (grid != nullptr) grid->AttachNodePosition(Node(2, 41), m_selectedPictureAt, 0);
     for (int32_t n : {kButtonTemplate, kEmblemTemplate, kSignTemplate, 20}) Hide(m_objects[n]);
     Show(m_objects[1]);
@@ -162,7 +169,10 @@ void CActionColosseumSelect::HideStateObjects(int32_t state) {
             Hide(m_objects[tag ? 10 : 9]);
             for (CSEObj* e : m_emblems) Hide(e);
             break;
-        case kPartnerList: Hide(m_objects[11]); break;
+        case kPartnerList:
+            Hide(m_objects[11]);
+            Hide(m_objects[kPartnerCursorObject]);
+            break;
         case kPartnerConfirm:
             for (int32_t n : {12, 14}) Hide(m_objects[n]);
             break;
@@ -202,6 +212,7 @@ void CActionColosseumSelect::ShowStateObjects() {
             break;
         case kPartnerList:
             Show(m_objects[11]);
+            if (m_partnerCount > 0) Show(m_objects[kPartnerCursorObject]);  // an empty list has nothing to mark
             if (m_objects[11] != nullptr)
                 for (int32_t i = 0; i < kArenaSelectCategories; ++i)
                     m_objects[11]->SetNodeHidden(uint32_t(0xB0019 + i), i == ArenaTournamentKind ? 0 : 1);
@@ -314,6 +325,11 @@ void CActionColosseumSelect::PlaceCursors() {
             const float* at = tag ? m_pairCursorAt[entry] : m_singleCursorAt[entry];
             cursor->SetNodeOffset(tag ? 0x150001 : 0x160001, at[0], at[1]);
         }
+    }
+    if (m_state == kPartnerList && m_partnerCount > 0) {
+        const int32_t slot = m_partnerCursor >= 0 && m_partnerCursor < m_partnerCount && m_partnerCursor < 5 ? m_partnerCursor : 0;
+        if (CSEObj* cursor = m_objects[kPartnerCursorObject])
+            cursor->SetNodeOffset(kPartnerCursorNode, m_partnerCursorAt[slot][0], m_partnerCursorAt[slot][1]);
     }
     if (m_state == kBracketConfirm || m_state == kTitleConfirm) RefreshConfirmBox(m_objects[13], 0xD0000);
     if (m_state == kPartnerConfirm) RefreshConfirmBox(m_objects[14], 0xE0000);

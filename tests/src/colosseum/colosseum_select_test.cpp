@@ -584,6 +584,8 @@ zelk_test::CsbProjectSpec SelectLayout() {
     for (int n = 27; n <= 39; ++n) grid.push_back(n);  // the buttons' places
     p.objects[2] = zelk_test::csb_tree(grid);
     p.objects[13] = zelk_test::csb_tree({1, 2, 3, 4});
+    p.objects[11] = zelk_test::csb_tree({0x37, 0x38, 0x39, 0x3A, 0x3B});  // the partner slots' cursor places
+    p.objects[22] = zelk_test::csb_tree({1});                               // the single-list cursor
     return p;
 }
 
@@ -681,6 +683,65 @@ TEST_F(ArenaSelectLayout, DecidingSwapsTheGridForTheBracketAndItsConfirmBox) {
     EXPECT_FALSE(screen->m_objects[2]->IsHidden());
     EXPECT_TRUE(screen->m_objects[5]->IsHidden());
     EXPECT_TRUE(screen->m_objects[13]->IsHidden());
+}
+
+// The partner list marks the highlighted partner: the list cursor stands at that slot's cursor node and
+// follows every move; it goes with the list, and an empty list shows none.
+TEST_F(ArenaSelectLayout, ThePartnerListCursorStandsAtTheHighlightedSlot) {
+    CScenarioState::SetNamedFlag(1149, 1);
+    CScenarioState::SetNamedFlag(1151, 1);
+    CScenarioState::SetNamedFlag(1153, 1);
+    screen->Step({});
+    screen->m_category = 4;
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kBracketConfirm);
+    screen->Step({kLeft, 0, false, false});
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerList);
+    ASSERT_EQ(screen->m_partnerCount, 3);
+    CSEObj* cursor = screen->m_objects[22];
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_FALSE(cursor->IsHidden());
+    const struct {
+        uint32_t dir;
+        int32_t slot;
+    } moves[] = {{0, 0}, {kDown, 1}, {kDown, 2}, {kDown, 0}, {kUp, 2}, {kUp, 1}};
+    for (const auto& m : moves) {
+        zelk_test::CseProjects::Frames(1);  // the slots' places arrive with the evaluation
+        screen->Step({m.dir, 0, false, false});
+        screen->Step({});
+        ASSERT_EQ(screen->m_partnerCursor, m.slot);
+        const CSENodeRecord* offset = cursor->FindNode(0x160001);
+        ASSERT_NE(offset, nullptr);
+        const float n = float(0x37 + m.slot);
+        EXPECT_FLOAT_EQ(offset->offsetX, 10.0f * n) << m.slot;
+        EXPECT_FLOAT_EQ(offset->offsetY, 5.0f * n) << m.slot;
+    }
+    // Into the partner's confirm the list and its cursor go; back in the list it is shown again.
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerConfirm);
+    EXPECT_TRUE(cursor->IsHidden());
+    Settle();
+    screen->Step({0, 0, true, false});  // the right option: back to the list, on its first partner
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerList);
+    EXPECT_FALSE(cursor->IsHidden());
+    // Backing out to the tag bracket shows its own cursor, not this one.
+    Settle();
+    screen->Step({0, 0, false, true});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kBracketConfirm);
+    EXPECT_TRUE(cursor->IsHidden());
+    EXPECT_FALSE(screen->m_objects[21]->IsHidden());
+    // With no partner registered the list has nothing to mark.
+    for (int32_t n : {1149, 1151, 1153}) CScenarioState::SetNamedFlag(n, 0);
+    screen->Step({kLeft, 0, false, false});
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerList);
+    ASSERT_EQ(screen->m_partnerCount, 0);
+    EXPECT_TRUE(cursor->IsHidden());
 }
 
 // The weapon tournament's window lists the protagonist's weapon kinds by their bound names, centred on
