@@ -6,6 +6,8 @@
 #include "src/colosseum/arena.h"
 #include "src/colosseum/fighter_training.h"
 #include "src/mission/arena_globals.h"
+#include "src/scenario_manager/scenario_manager.h"
+#include "src/stage_parts/stage_parts_heat_floor.h"
 #include "tests/src/colosseum/arena_fixture.h"
 
 namespace {
@@ -193,6 +195,18 @@ TEST_F(ArenaTest, StartingAMatchSetsItsFlagsAndHandsItToTheMission) {
         {1, 9, 1090, {1233, 835}},  {1, 10, 1090, {1234, 836}},  {1, 11, 1090, {1235, 840}},
         {1, 12, 1090, {1236}},      {1, 20, 1052, {1052, 823}},  {1, 28, 1154, {307, 823}},
     };
+    // Each trigger flag keys its own scenario entry: the match is handed to the one of the flag it set.
+    CScenarioManager scenarios;
+    struct Installed {
+        CScenarioManager* saved = g_pScenarioManager;
+        ~Installed() { g_pScenarioManager = saved; }
+    } installed;
+    g_pScenarioManager = &scenarios;
+    int32_t bit = 0;
+    for (int32_t trigger : {1052, 1090, 1091, 1154, 1613}) {
+        CScenarioState::s_namedPairs[trigger] = {40, bit++};
+        scenarios.m_flagScenarios[{40, CScenarioState::s_namedPairs[trigger].bit}] = 0x70000 + trigger;
+    }
     for (const Case& c : cases) {
         for (int32_t n : {307, 823, 1052, 1090, 1091, 1154, 1613, 835, 836, 840}) Flag(n, 0);
         for (int32_t n = 1224; n <= 1236; ++n) Flag(n, n == 1230 ? 1 : 0);  // a stale per-kind flag
@@ -213,6 +227,9 @@ TEST_F(ArenaTest, StartingAMatchSetsItsFlagsAndHandsItToTheMission) {
         EXPECT_EQ(g_ArenaGlobals.arenaKind, c.kind);
         EXPECT_EQ(g_ArenaGlobals.arenaOpponents[2], 9);
         EXPECT_EQ(g_ArenaGlobals.arenaMissionParam, 102);
+        ASSERT_FALSE(scenarios.m_selections.empty()) << c.kind;
+        EXPECT_EQ(scenarios.m_selections.back(), 0x70000 + c.trigger) << c.kind;
+        scenarios.m_selections.clear();
     }
 }
 
@@ -225,6 +242,22 @@ TEST_F(ArenaTest, KindHooksRunOnlyUnderFlag307) {
     Flag(307);
     RunArenaKindHooks();
     EXPECT_EQ(ArenaCliffCameraId, 0);
+}
+
+// Under flag 1233 the kind hooks cool the active heat floor down: its heat goes back to 0.
+TEST_F(ArenaTest, TheHeatFloorHookResetsTheActiveFloorsHeat) {
+    CStagePartsHeatFloorGeometry floor(nullptr);
+    Flag(kHeatFloorNamedFlag);
+    for (int32_t i = 0; i < 50; ++i) floor.Update();  // heating: it is the active floor now
+    ASSERT_EQ(GetActiveHeatFloor(), &floor);
+    const float heated = floor.m_heat;
+    ASSERT_GT(heated, 0.0f);
+    Flag(307, 0);
+    RunArenaKindHooks();
+    EXPECT_FLOAT_EQ(floor.m_heat, heated) << "no hook outside flag 307";
+    Flag(307);
+    RunArenaKindHooks();
+    EXPECT_FLOAT_EQ(floor.m_heat, 0.0f);
 }
 
 TEST_F(ArenaTest, EndingAMatchClearsItsFlagsAndArenaMode) {
