@@ -13,6 +13,11 @@
 #include "src/colosseum/arena_rating_hud.h"
 #include "src/file/file_texture.h"
 #include "src/hud/hud_timer.h"
+#include "platform/sound/control.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "src/cse/font.h"
@@ -20,6 +25,7 @@
 #include "tests/support/csb_writer.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/sound_data_writer.h"
 #include "tests/support/tougijyo_writer.h"
 
 namespace {
@@ -90,10 +96,47 @@ TEST_F(ArenaMatch, RatingNoticesAreBonusEventsAtTheRoundsPrizeClass) {
     auto* managerAction = Create<CActionColosseumManager>(kColosseumManagerActionId);
     ASSERT_NE(managerAction, nullptr);
     EXPECT_EQ(ArenaBonusSum[0], 0);  // every manager starts a fresh tally
+}
+
+// The manager holds the crowd's cue sheet in the sound layer from its load to its release, once however
+// often it is asked, and gives it back when it goes. The started sound core holds its loads back, so that
+// the requests it holds for the sheet can be read.
+TEST_F(ArenaMatch, TheManagerHoldsTheCrowdSheetInTheSoundLayerUntilReleasedOrDestroyed) {
+    struct SoundScope {
+        ~SoundScope() {
+            snd_cue::ResetDeferredQueue();
+            ShutdownSoundMemory();
+            snd_cue::ClearSheetTable();
+            snd_cue::Core().initialised = 0;
+            plat::sound::control().reset();
+        }
+    } sound;
+    plat::sound::control().reset();
+    ASSERT_NE(StartUpSoundCore(), 0);
+    const std::string bytes = zelk_test::write_sound_def({{kArenaAnnouncerSheet, "arena_crowd"}});
+    std::vector<uint32_t> table((bytes.size() + 3) / 4, 0);
+    std::memcpy(table.data(), bytes.data(), bytes.size());
+    ASSERT_EQ(snd_cue::InstallSheetTable(table.data(), uint32_t(bytes.size())), 1);
+    snd_cue::SetDeferredLoading(1);
+    const auto requests = [] {
+        for (int32_t i = 0; i < snd_cue::GetDeferredCount(); ++i)
+            if (snd_cue::GetDeferredEntries()[i].sheetId == kArenaAnnouncerSheet) return snd_cue::GetDeferredEntries()[i].count;
+        return uint32_t(0);
+    };
+    auto* managerAction = Create<CActionColosseumManager>(kColosseumManagerActionId);
+    ASSERT_NE(managerAction, nullptr);
+    EXPECT_EQ(requests(), 0u);
     managerAction->LoadArenaSheet();
-    EXPECT_EQ(managerAction->sheetLoaded, 1);
+    managerAction->LoadArenaSheet();
+    EXPECT_EQ(requests(), 1u);
     managerAction->ReleaseArenaSheet();
-    EXPECT_EQ(managerAction->sheetLoaded, 0);
+    EXPECT_EQ(requests(), 0u) << "one release gives back the one load";
+    managerAction->LoadArenaSheet();
+    ASSERT_EQ(requests(), 1u);
+    manager.DestroyAction(managerAction);
+    manager.FlushDestroyQueue();
+    ASSERT_EQ(GetActionById(kColosseumManagerActionId), nullptr);
+    EXPECT_EQ(requests(), 0u) << "given back with the manager";
 }
 
 // ------------------------------------------------------------------------------------------- announcer
