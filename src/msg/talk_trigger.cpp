@@ -380,7 +380,9 @@ CMsgPopup* ShowSpeakerLine(CCCC& c, int32_t speaker, const char* text) {
 CMsgPopup* ShowAiPopup(CCCC& c, int32_t speaker, int32_t aiChipKind, uint32_t row, int32_t line) {
     const int32_t kind = AiPopupKind(aiChipKind);
     if (kind < 0) return nullptr;
-    return ShowSpeakerLine(c, speaker, GetAiPopupLine(c, row, kind, line));
+    // A row past the table (or too large to be one) is refused by the lookup.
+    const int32_t r = row <= uint32_t(INT32_MAX) ? int32_t(row) : -1;
+    return ShowSpeakerLine(c, speaker, c.GetChatPopupText(kind, r, line));
 }
 
 CMsgPopup* ShowInterestPopup(CCCC& c, Entity* entity) {
@@ -388,7 +390,7 @@ CMsgPopup* ShowInterestPopup(CCCC& c, Entity* entity) {
     const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
     const int32_t state = encounters != nullptr ? encounters->GetMemberMode(entity->GetId()) : 0;
     const uint32_t row = state == 1 ? 23 : state == 2 ? 22 : 21;
-    return ShowSpeakerLine(c, int32_t(entity->GetId()), GetAiPopupLine(c, row, 0, -1));
+    return ShowSpeakerLine(c, int32_t(entity->GetId()), c.GetChatPopupText(0, int32_t(row), -1));
 }
 
 namespace {
@@ -794,17 +796,6 @@ int32_t AiPopupKind(int32_t k) {
     case 16: case 20: case 21: case 22: case 24: return -1;
     default: return 0;
     }
-}
-
-const char* GetAiPopupLine(const CCCC& c, uint32_t row, int32_t kind, int32_t line) {
-    const SCCCPopup* data = c.popupData;
-    if (data == nullptr) return nullptr;
-    const SCCCPopupRow* r = data->Row(row);
-    const SCCCPopupCell* cell = r != nullptr ? r->Cell(kind) : nullptr;
-    if (cell == nullptr && data->Row(0) != nullptr) cell = data->Row(0)->Cell(kind);  // row 0 serves every row
-    if (cell == nullptr || cell->lineCount == 0) return nullptr;
-    const uint32_t k = line < 0 ? uint32_t(Random15()) % cell->lineCount : uint32_t(line);
-    return cell->Line(0, k);
 }
 
 int32_t RunTalkTriggerScan(int32_t mayStartByButton) {

@@ -94,8 +94,6 @@ void ClearEncountTalkFlags(CCCC& c);
 
 // The popup kind of an AI-chip kind, -1 for the kinds that show no popup.
 int32_t AiPopupKind(int32_t aiChipKind);
-// A popup line of "ai_popup.bin" (row, kind, line); a missing cell of a row falls back to row 0.
-const char* GetAiPopupLine(const CCCC& c, uint32_t row, int32_t kind, int32_t line);
 
 // The scan for the player fighter's frame: nothing without the conversation action.
 int32_t RunTalkTriggerScan(int32_t mayStartByButton);

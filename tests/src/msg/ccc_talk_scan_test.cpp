@@ -26,6 +26,7 @@
 #include "src/msg/msg_popup.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/wanderer/idle_body.h"
+#include "src/wanderer/random15.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
@@ -631,6 +632,46 @@ TEST_F(TalkScan, AStreetMemberWhoseEncounterStateChangesSaysALineOfItsRowInABall
     EXPECT_EQ(balloon->request.fontSize, 24) << "the balloon size of passers-by, not the notices' 28";
     EXPECT_FLOAT_EQ(balloon->request.appearTime, 0.6f);
     EXPECT_FLOAT_EQ(balloon->request.duration, 2.0f + 0.1f * 12.0f);
+    encounters->DestroyNow();
+}
+// The street lines go through the chat-popup lookup: a row without a line of the popup kind speaks its row's
+// general line (before row 0's), a random line is the draw divided by three, and in the rain the rain lines
+// are spoken.
+TEST_F(TalkScan, StreetLinesFallBackWithinTheirRowDrawAThirdAndSpeakTheRainLinesInTheRain) {
+    Bring({{0x101, 0.0f, 1.5f, ButtonTalk()}});
+    std::vector<std::vector<zelk_test::PopupCellSpec>> rows(24, std::vector<zelk_test::PopupCellSpec>(7));
+    rows[0][0].lines = {"anyone"};
+    rows[5][0].lines = {"row five"};  // nothing for popup kind 2 in row 5 nor in row 0
+    rows[6][4].lines = {"first", "second", "third"};
+    rows[22][0].lines = {"dry line"};
+    rows[22][0].weatherLines = {"wet line"};
+    const std::string bytes = zelk_test::write_ai_popup(rows);
+    std::vector<uint8_t> table(bytes.begin(), bytes.end());
+    ASSERT_TRUE(ConvertCCCPopup(table.data(), table.size()));
+    struct TableScope {
+        CCCC* c;
+        ~TableScope() { c->popupData = nullptr; }
+    } tableScope{conversation};
+    conversation->popupData = reinterpret_cast<SCCCPopup*>(table.data());
+    auto text = [](const CMsgPopup* p) -> const char* { return p != nullptr ? p->request.text : nullptr; };
+
+    // AI-chip kind 1 shows popup kind 2.
+    EXPECT_STREQ(text(ShowAiPopup(*conversation, 0x101, 1, 5, 0)), "row five");
+    conversation->CloseAllPopups();
+    // AI-chip kind 0 shows popup kind 4; the next draw after state 0 is 127, a third of it 42: the first line.
+    g_Random15State = 0;
+    EXPECT_STREQ(text(ShowAiPopup(*conversation, 0x101, 0, 6, -1)), "first");
+    conversation->CloseAllPopups();
+
+    stage->weather = 1;
+    auto* encounters = new CActionRandomEncount(kRandomEncountActionId, 11, 6, kActionNoParent);
+    ASSERT_TRUE(encounters->AddMember(0x101, 3));
+    encounters->SetMemberMode(0x101, 2);  // row 22
+    const CMsgPopup* balloon = nullptr;
+    for (const auto& slot : conversation->popupSlots)
+        if (slot.popup != nullptr) balloon = slot.popup;
+    EXPECT_STREQ(text(balloon), "wet line");
+    conversation->CloseAllPopups();
     encounters->DestroyNow();
 }
 TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
