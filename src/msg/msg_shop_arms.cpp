@@ -105,6 +105,28 @@ void MakeSpecialRow(ShopRow& row, const char* name, const char* description) {
     row.slotIndex = -1;
 }
 
+// The base item's slot of list `baseList` is emptied and the product put into the list's first empty slot; the
+// equipment slot that wore the base item wears the product when the product fits it.
+void ReplaceBaseItem(uint16_t product, int32_t baseList, InventoryEntry* baseEntry) {
+    int32_t equipSlot = -1;
+    for (int32_t j = 0; j < kShopEquipIcons && g_pSaveData != nullptr; ++j)
+        if (g_pSaveData->GetProtagonistEquip(j, 4) == baseEntry) {
+            equipSlot = j;
+            break;
+        }
+    if (equipSlot >= 0) {
+        g_pSaveData->ClearEquipSlot(equipSlot, 4);
+        const bool fits = (IsWeaponItem(product) && equipSlot <= 2) || (IsBodyArmourItem(product) && equipSlot == 3) ||
+                          (IsAccessoryItem(product) && (equipSlot == 4 || equipSlot == 5));
+        if (!fits) equipSlot = -1;
+    }
+    RemoveInventoryItem(baseEntry, 1, 0);
+    const int32_t slot = FindEmptyInventorySlot(baseList);
+    InventoryEntry* made = AddInventoryItem(baseList, slot, product, 0, 0, 1, 4);
+    if (made == nullptr) return;
+    if (IsWeaponItem(product)) RefillWeapon(made, 1, 1);
+    if (equipSlot >= 0) g_pSaveData->SetEquipSlot(equipSlot, made, 4);
+}
 }  // namespace shop_arms
 }  // namespace
 
@@ -432,32 +454,14 @@ void CMsgBlacksmith::TransferItems() {
     const uint16_t base = selected->Material(0);
     // The recorded entry must still hold the base item; otherwise nothing is replaced.
     if (baseEntry == nullptr || baseEntry->item != base || baseEntry->count == 0) return;
+    // The base item goes first, from its recorded slot, so that a further material of the same id is taken
+    // from another slot rather than emptying the base's before it is replaced.
+    if (!shop_arms::IsKept(base)) shop_arms::ReplaceBaseItem(selected->product, baseList, baseEntry);
     for (int32_t i = 1; i < selected->materialCount; ++i) {
         const uint16_t m = selected->Material(i);
         if (shop_arms::IsKept(m)) continue;
         if (InventoryEntry* e = FindHeldItem(m, nullptr)) RemoveInventoryItem(e, 0, 0);
     }
-    if (shop_arms::IsKept(base)) return;
-    const uint16_t product = selected->product;
-    // The equipment slot wearing the base item keeps the product when the product fits it.
-    int32_t equipSlot = -1;
-    for (int32_t j = 0; j < kShopEquipIcons && g_pSaveData != nullptr; ++j)
-        if (g_pSaveData->GetProtagonistEquip(j, 4) == baseEntry) {
-            equipSlot = j;
-            break;
-        }
-    if (equipSlot >= 0) {
-        g_pSaveData->ClearEquipSlot(equipSlot, 4);
-        const bool fits = (IsWeaponItem(product) && equipSlot <= 2) || (IsBodyArmourItem(product) && equipSlot == 3) ||
-                          (IsAccessoryItem(product) && (equipSlot == 4 || equipSlot == 5));
-        if (!fits) equipSlot = -1;
-    }
-    RemoveInventoryItem(baseEntry, 1, 0);
-    const int32_t slot = FindEmptyInventorySlot(baseList);
-    InventoryEntry* made = AddInventoryItem(baseList, slot, product, 0, 0, 1, 4);
-    if (made == nullptr) return;
-    if (IsWeaponItem(product)) RefillWeapon(made, 1, 1);
-    if (equipSlot >= 0) g_pSaveData->SetEquipSlot(equipSlot, made, 4);
 }
 
 void CMsgBlacksmith::ShowNotEnoughMoney() {

@@ -248,6 +248,29 @@ TEST_F(ArmsShops, CraftingReplacesTheBaseItemKeepsDocumentsAndReequipsWhereThePr
     }
 }
 
+// An entry made of two of the same weapon takes the base from its own slot and the second from the other.
+TEST_F(ArmsShops, CraftingFromTwoOfTheSameWeaponConsumesBoth) {
+    SetMoney(10000);
+    Item(200, "blade", "手");
+    Item(301, "twin blades", "手");
+    Hold(0, 0, 200);
+    Hold(0, 2, 200);
+    ArmsShopSpec spec;
+    spec.texts[5] = "make %s?";
+    spec.categories.push_back({"other", {{301, {200, 200}, 100}}});
+    WriteCatalogue(1, spec);
+    auto* b = OpenBlacksmith(1);
+    ASSERT_TRUE(RunUntil(5));
+    Select(0);
+    Press(ConfirmMask());
+    ASSERT_EQ(b->state, 8);
+    Press(ConfirmMask());
+    EXPECT_EQ(b->transactionDone, 1);
+    EXPECT_EQ(FindInventoryItem(0, 200, 4), nullptr) << "neither blade is left";
+    EXPECT_EQ(SlotOf(0, 301), 0) << "the product in the base's emptied slot";
+    EXPECT_EQ(Entry(0, 2)->count, 0);
+}
+
 TEST_F(ArmsShops, ABaseItemOnlyInTheKindListRefusesTheCraftingAndEmptiesNothing) {
     Item(200, "base", "手");
     Item(301, "product", "手");
