@@ -424,17 +424,25 @@ TEST_F(ConversationAction, TheEndFlagsResumeWordAndMenuChoicesAreTheConversation
 }
 
 TEST_F(ConversationAction, PauseHookAIsReleasedOnTheNineteenthReadyFrame) {
+    const int32_t before = manager.m_speedRequestCount;
     conversation->RequestPauseA();
     EXPECT_EQ(conversation->pauseRequestA, 1);
-    conversation->RequestPauseA();  // held: neither a second push nor a restart
-    for (int i = 0; i < 18; ++i) {
+    ASSERT_EQ(manager.m_speedRequestCount, before + 1);
+    EXPECT_EQ(manager.m_speedRequests[before], 0) << "request 0 pushed on the action manager";
+    for (int i = 0; i < 10; ++i) Frame();
+    conversation->RequestPauseA();  // held: neither a second push nor a restart of the count
+    EXPECT_EQ(manager.m_speedRequestCount, before + 1);
+    EXPECT_EQ(conversation->pauseHoldFrames, 10u);
+    for (int i = 10; i < 18; ++i) {
         Frame();
         ASSERT_EQ(conversation->pauseRequestA, 1) << i;
     }
     EXPECT_EQ(conversation->pauseHoldFrames, 18u);
     Frame();
-    EXPECT_EQ(conversation->pauseRequestA, 0);
+    EXPECT_EQ(conversation->pauseRequestA, 0) << "the 19th frame since the first request";
     EXPECT_EQ(conversation->pauseHoldFrames, 0u);
+    ASSERT_EQ(manager.m_speedRequestCount, before + 2);
+    EXPECT_EQ(manager.m_speedRequests[before + 1], kSpeedPop) << "and popped again";
     // In another load state the hook stays.
     conversation->state = kCCCCStateBuilt;
     conversation->RequestPauseA();
