@@ -152,8 +152,9 @@ BilliardResultPose BilliardResultEndPose(int32_t side, int32_t player) {
     const float endYaw = far ? 0.0f : 3.14159265f;
     pose.outward[0] = far ? 1.0f : -1.0f;
     const float* s = kStance[player & 1];
-    // Yaws and turns in the figures' convention: yaw a faces (sin a, cos a).
-    const float h = endYaw + std::atan2(s[0], s[2]);
+    // The end yaw and the stance's yaw are both table yaws (yaw t points along (cos t, 0, -sin t)); their
+    // sum, taken as the figure's heading, stands the figure on the end walkway facing the table.
+    const float h = endYaw + std::atan2(-s[2], s[0]);
     pose.heading = int32_t(std::lround(h * kRadiansToAngle)) & 0xFFFF;
     // The stance turned by the heading, taken off the end point.
     const float c = std::cos(h), n = std::sin(h);

@@ -459,28 +459,39 @@ TEST_F(BilliardFigures, ResettingAndHidingTheFiguresPutsThemBackOutOfSight) {
 
 namespace {
 
-TEST(BilliardResultPose, TheShownFigureStandsAtTheEndTheDecidingShotFaced) {
+TEST(BilliardResultPose, TheShownFigureStandsOnTheEndWalkwayFacingTheTable) {
     struct Case {
         int32_t side, player;
         float endX, outwardX;
         float stanceX, stanceZ;
+        float x, z;  // where the figure stands, table coordinates
+        float faceX; // the figure faces along x this way, the table's end before it
     };
     const Case cases[] = {
-        {0, 0, -0.8060675f, -1.0f, -0.1666667f, 1.2999995f}, {2, 1, -0.8060675f, -1.0f, -0.0555556f, 1.6111081f},
-        {1, 0, 0.8060675f, 1.0f, -0.1666667f, 1.2999995f},   {3, 1, 0.8060675f, 1.0f, -0.0555556f, 1.6111081f},
+        {0, 0, -0.8060675f, -1.0f, -0.1666667f, 1.2999995f, -2.0743f, -0.3306f, 1.0f},
+        {2, 1, -0.8060675f, -1.0f, -0.0555556f, 1.6111081f, -2.4143f, -0.1110f, 1.0f},
+        {1, 0, 0.8060675f, 1.0f, -0.1666667f, 1.2999995f, 2.0743f, 0.3306f, -1.0f},
+        {3, 1, 0.8060675f, 1.0f, -0.0555556f, 1.6111081f, 2.4143f, 0.1110f, -1.0f},
     };
     for (const Case& c : cases) {
         const mng_billiard::BilliardResultPose pose = mng_billiard::BilliardResultEndPose(c.side, c.player);
         EXPECT_FLOAT_EQ(pose.outward[0], c.outwardX) << c.side;
         EXPECT_FLOAT_EQ(pose.outward[2], 0.0f) << c.side;
-        // The stance turned by the heading leads from the figure to the end point.
+        EXPECT_NEAR(pose.position[0], c.x, 1e-3f) << c.side << " " << c.player;
+        EXPECT_NEAR(pose.position[2], c.z, 1e-3f) << c.side << " " << c.player;
+        EXPECT_FLOAT_EQ(pose.position[1], 0.0f);
+        // A figure at angle a faces (sin a, cos a): towards the table, a little off the long axis.
         const float h = float(pose.heading) / 10430.378f;
+        EXPECT_GT(std::sin(h) * c.faceX, 0.99f) << c.side << " " << c.player;
+        EXPECT_LT(std::fabs(std::cos(h)), 0.13f) << c.side << " " << c.player;
+        // The stance turned by the heading leads from the figure to the end point.
         const float x = c.stanceX * std::cos(h) + c.stanceZ * std::sin(h);
         const float z = c.stanceZ * std::cos(h) - c.stanceX * std::sin(h);
         EXPECT_NEAR(pose.position[0] + x, c.endX, 1e-3f) << c.side << " " << c.player;
         EXPECT_NEAR(pose.position[2] + z, 0.0f, 1e-3f) << c.side << " " << c.player;
-        EXPECT_FLOAT_EQ(pose.position[1], 0.0f);
     }
+    EXPECT_EQ(mng_billiard::BilliardResultEndPose(0, 0).heading, 15054);
+    EXPECT_EQ(mng_billiard::BilliardResultEndPose(1, 1).heading, 48792);
     // The two ends face opposite ways.
     EXPECT_EQ((mng_billiard::BilliardResultEndPose(0, 0).heading - mng_billiard::BilliardResultEndPose(1, 0).heading) & 0xFFFF,
               0x8000);
@@ -500,13 +511,20 @@ TEST_F(BilliardFigures, TheResultPosesTheShownPlayerAtTheTableEndUnderAMovingCam
     result->Update();  // PlaceShownPlayer
     ASSERT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
     Human* figure = scene->m_humans[0];
-    const mng_billiard::BilliardResultPose pose = mng_billiard::BilliardResultEndPose(2, 0);
+    // On the walkway behind the -x end, facing the table along +x.
     const EntityVec4 at = figure->CurrentPosition();
-    EXPECT_NEAR(at.x, pose.position[0] + mng_billiard::kBilliardTableOrigin[0], 1e-4f);
-    EXPECT_NEAR(at.z, pose.position[2] + mng_billiard::kBilliardTableOrigin[2], 1e-4f);
+    EXPECT_NEAR(at.x, -2.0743f + mng_billiard::kBilliardTableOrigin[0], 1e-3f);
+    EXPECT_NEAR(at.z, -0.3306f + mng_billiard::kBilliardTableOrigin[2], 1e-3f);
+    const float facing = float(figure->GetAngle() & 0xFFFF) / 10430.378f;
+    EXPECT_GT(std::sin(facing), 0.99f) << "the figure faces the table";
     EXPECT_TRUE(Hidden(figure)) << "shown on the camera's first frame";
     result->Update();
     EXPECT_FALSE(Hidden(figure));
+    // The camera starts in front of the figure, between it and the table, and so sees it from the front.
+    const float eyeX = camera->m_blend.from.eye[0] + mng_billiard::kBilliardTableOrigin[0];
+    const float eyeZ = camera->m_blend.from.eye[2] + mng_billiard::kBilliardTableOrigin[2];
+    EXPECT_NEAR(eyeX - at.x, 1.75f, 1e-3f);
+    EXPECT_GT((eyeX - at.x) * std::sin(facing) + (eyeZ - at.z) * std::cos(facing), 1.7f);
     EXPECT_TRUE(Hidden(scene->m_humans[1])) << "only the shown player is posed";
     EXPECT_FLOAT_EQ(camera->m_blend.from.fov, 0.87266463f);
     EXPECT_FLOAT_EQ(camera->m_blend.to.fov, 0.61086524f);
