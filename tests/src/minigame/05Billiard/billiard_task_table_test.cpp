@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
@@ -490,6 +491,59 @@ TEST_F(BilliardTableTest, SavedStateAndQueriesFollowTheBalls) {
     EXPECT_FALSE(snap.inPlay[10]);
     EXPECT_TRUE(table->OverlapsAnyBall(Ball(5).position, 0, 0.0f));
     EXPECT_FALSE(table->OverlapsAnyBall(Ball(5).position, 5, -0.029f));
+}
+
+// The counting queries over a few layouts: a ball laid down with a speed, and whether it went down or
+// lies off the table.
+TEST_F(BilliardTableTest, TheBallCountsTakeTheBallsInPlayAndLeaveTheOthers) {
+    struct Laid {
+        uint32_t ball;
+        bool down, off;
+        float speed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Laid> balls;  // ball 0 is the cue ball
+        uint32_t lowest, groupInPlay[2], groupDown[2], onTable, objectsDown, down;
+        bool anyOff, anyObjectDown;
+        float maxSpeed;
+    };
+    const Case cases[] = {
+        {"only the cue ball", {{0, false, false, 0.02f}}, 0, {0, 0}, {0, 0}, 0, 0, 0, false, false, 0.02f},
+        {"a ball down lies below the bed and counts as down, not off",
+         {{0, false, false, 0.01f}, {3, true, true, 0.5f}, {8, false, false, 0.0f}, {9, false, false, 0.0f}},
+         3, {1, 1}, {1, 0}, 2, 1, 1, false, true, 0.01f},
+        {"a ball off the table", {{0, false, false, 0.0f}, {7, false, false, 0.0f}, {15, false, true, 0.03f}}, 7,
+         {1, 1}, {0, 0}, 1, 0, 0, true, false, 0.03f},
+        {"the group ranges leave out the eight",
+         {{0, true, false, 0.0f}, {7, true, false, 0.0f}, {8, true, false, 0.0f}, {9, false, false, 0.0f},
+          {15, true, false, 0.0f}},
+         7, {1, 2}, {1, 1}, 1, 3, 4, false, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        table->TakeAllOutOfPlay();
+        // A ball out of play counts nowhere, wherever it lies and however fast it goes.
+        PutOnTable(2, 2.0f, 0.0f);
+        Ball(2).Velocity = {1.0f, 0.0f, 0.0f, 0.0f};
+        Ball(2).Clear(CBilliardBall::kInPlay);
+        for (const Laid& l : c.balls) {
+            PutOnTable(l.ball, -1.0f + 0.1f * float(l.ball), 0.2f, l.ball == 0);
+            if (l.off) Ball(l.ball).position = l.down ? BVec4{1.304f, 0.5f, 0.657f, 0.0f} : BVec4{1.5f, kRestingY, 0.0f, 0.0f};
+            if (l.down) Ball(l.ball).Set(CBilliardBall::kPocketed);
+            Ball(l.ball).Velocity = {0.0f, 0.0f, l.speed, 0.0f};
+        }
+        EXPECT_EQ(table->GetLowestObjectBall(), c.lowest) << c.name;
+        for (int32_t g = 0; g < 2; ++g) {
+            EXPECT_EQ(table->CountGroupInPlay(g), c.groupInPlay[g]) << c.name << " group " << g;
+            EXPECT_EQ(table->CountGroupPocketed(g), c.groupDown[g]) << c.name << " group " << g;
+        }
+        EXPECT_EQ(table->CountObjectBallsOnTable(), c.onTable) << c.name;
+        EXPECT_EQ(table->CountPocketedObjectBalls(), c.objectsDown) << c.name;
+        EXPECT_EQ(table->CountPocketedBalls(), c.down) << c.name;
+        EXPECT_EQ(table->IsAnyBallOffTable(), c.anyOff) << c.name;
+        EXPECT_EQ(table->IsAnyObjectBallPocketed(), c.anyObjectDown) << c.name;
+        EXPECT_FLOAT_EQ(table->GetMaxSpeed(), c.maxSpeed) << c.name;
+    }
 }
 
 TEST_F(BilliardTableTest, AStartedGameRacksTheTableForItsKind) {
