@@ -135,6 +135,43 @@ TEST_F(BilliardCpuTest, MissAfterForcesAMissWhateverTheChance) {
     }
 }
 
+// The chance of playing the planned shot as planned: the money ball's own chance, the long-shot factor beyond
+// its threshold and none of the cushion factors for a shot without cushions. A chance of 0 always misses.
+TEST_F(BilliardCpuTest, TheChanceOfAPlannedShotTakesTheMoneyBallLongShotAndCushionFactors) {
+    struct Case {
+        const char* name;
+        uint32_t ball;
+        float chance, moneyChance, longShot, longFactor, cushionFactor;
+        int32_t miss;
+    };
+    const Case cases[] = {
+        {"a shot at the nine takes the money ball's chance", 9, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1},
+        {"the nine with a sure money-ball chance", 9, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0},
+        {"another ball takes the ordinary chance", 1, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0},
+        {"a shot longer than the threshold takes the long-shot factor", 1, 1.0f, 1.0f, 0.01f, 0.0f, 1.0f, 1},
+        {"a shot within the threshold keeps its chance", 1, 1.0f, 1.0f, 100.0f, 0.0f, 1.0f, 0},
+        {"a shot without cushions takes no cushion factor", 1, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t b = 0; b < 16; ++b) table->GetBall(b).Clear(CBilliardBall::kInPlay);
+        PutOnTable(0, -0.6f, 0.0f);
+        PutOnTable(c.ball, 0.9f, 0.35f);
+        CBilliardCpuParameters p = TrueShooter();
+        p.successRate = c.chance;
+        p.moneyBallSuccessRate = c.moneyChance;
+        p.longShotLength = c.longShot;
+        p.longShotFactor = c.longFactor;
+        for (float& f : p.cushionFactors) f = c.cushionFactor;
+        cpu->StartShot(&p, 0, 0, rules, 0, 0);
+        RunUntilIdle(100);
+        ASSERT_TRUE(cpu->IsIdle()) << c.name;
+        ASSERT_GT(cpu->m_candidateCount, 0) << c.name;
+        ASSERT_EQ(cpu->m_candidates[0]->potted, int32_t(c.ball)) << c.name;
+        ASSERT_EQ(cpu->m_candidates[0]->cueCushions + cpu->m_candidates[0]->objectCushions, 0u) << c.name;
+        EXPECT_EQ(cpu->m_miss, c.miss) << c.name;
+    }
+}
+
 TEST_F(BilliardCpuTest, PickStyleThreeWithTheContactShotFirstTakesNoCandidate) {
     PutOnTable(0, -0.6f, 0.0f);
     PutOnTable(1, 0.9f, 0.35f);
