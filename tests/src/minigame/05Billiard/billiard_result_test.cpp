@@ -23,6 +23,8 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/support/billiard_layouts.h"
+#include "tests/support/cse_projects.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 
@@ -486,6 +488,78 @@ TEST_F(BilliardRewardCutIns, ThePoseCameraHelpUsesTheRewardsOwnWindows) {
     tasks.Remove(reward);
     reward = nullptr;
     EXPECT_EQ(tasks.Count(), withReward - 4) << "the reward and its three windows are gone";
+}
+
+// The same hall with the billiards screens laid out, so that the pose prize's message comes up and can be
+// confirmed.
+class BilliardRewardOnScreens : public BilliardRewardCutIns {
+protected:
+    void SetUp() override {
+        BilliardRewardCutIns::SetUp();
+        scene.reset();  // made again over the layouts
+        layouts = std::make_unique<zelk_test::CseProjects>(zelk_test::billiard_screen_projects());
+        scene = std::make_unique<CBilliardScene>(0);
+        zelk_test::CseProjects::Pump();
+        ASSERT_TRUE(scene->m_screens->AreProjectsReady());
+        scene->m_screens->SetupScreens();
+        reward = new CBilliardTaskReward(nullptr);
+        ASSERT_TRUE(scene->m_tasks->Add(reward));
+    }
+    void TearDown() override {
+        scene.reset();
+        layouts.reset();
+        BilliardRewardCutIns::TearDown();
+    }
+    std::unique_ptr<zelk_test::CseProjects> layouts;
+};
+
+// A win against opponent 1 whose prize shot lands on the pose: the result hands over to the reward, the
+// pose cut-in runs to its end, and the result ends at once with no further game asked for.
+TEST_F(BilliardRewardOnScreens, APoseWonAfterTheGameEndsTheResultWithoutAnotherGame) {
+    auto* result = new CBilliardTaskResult;
+    ASSERT_TRUE(scene->m_tasks->Add(result));
+    scene->m_matchSettings.versus = 1;
+    scene->m_matchSettings.isCpu[1] = 1;
+    scene->m_matchSettings.character[1] = 1;
+    BilliardResultStart start{};
+    start.outcome.winner = 0;
+    start.outcome.noWinner = 0;
+    result->Start(start);
+    result->m_continue = 1;
+    auto press = [&] {
+        scene->m_pads[0]->Record(0, 0.0f, 0.0f, 0.0f, 0.0f);
+        scene->m_pads[0]->Record(BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+    };
+    bool posed = false, running = false;
+    for (int32_t f = 0; f < 3000 && !result->IsIdle(); ++f) {
+        if (result->IsInState(&CBilliardTaskResult::WaitStatistics) ||
+            (result->IsInState(&CBilliardTaskResult::WaitCelebration) && result->m_frames > 180) ||
+            reward->IsInState(&CBilliardTaskReward::WaitPoseText))
+            press();
+        // The prize shot's ball came to rest on the pose.
+        if (reward->IsInState(&CBilliardTaskReward::OfferPrize)) reward->m_prize = 0;
+        // The heat-action manager: done with the shooter's cut-in and idle for the pose's request, then playing
+        // the pose for a while.
+        if (reward->IsInState(&CBilliardTaskReward::WaitPoseText) || reward->IsInState(&CBilliardTaskReward::AfterPoseTalk)) {
+            heat->Reinitialize();
+            heat->ApplyStateChange();
+        }
+        if (reward->IsInState(&CBilliardTaskReward::WaitPose)) {
+            posed = true;
+            heat->m_state = eHActPlay;
+        }
+        if (reward->IsInState(&CBilliardTaskReward::PoseRunning) && !running) running = true;
+        else if (running) heat->m_state = eHActIdle;
+        scene->m_tasks->Update();
+        scene->m_tasks->PostUpdate();
+    }
+    EXPECT_TRUE(posed);
+    EXPECT_TRUE(running) << "the pose cut-in played";
+    EXPECT_EQ(reward->m_completed, 1);
+    EXPECT_TRUE(reward->IsIdle());
+    EXPECT_TRUE(result->IsIdle()) << "the result ends with the pose";
+    EXPECT_EQ(result->m_continue, 0) << "no further game";
+    heat->m_state = eHActIdle;
 }
 
 TEST_F(BilliardRewardCutIns, APoseWithoutAHeatActionEndsTheRewardUncompleted) {
