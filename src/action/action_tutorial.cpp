@@ -142,7 +142,7 @@ void CActionTutorial::ReloadCse(int32_t value) {
 const char* CActionTutorial::LookUp(const char* key) {
     if (key == nullptr) return nullptr;
     const char* text = FindStrTbl4Text(tutorial_window::kTextKind, key, 0);
-    return text != nullptr && text[0] != '\0' ? text : key;
+    return BoundOrBuiltIn(text, key);
 }
 
 const TutorialRecord* CActionTutorial::Record(int32_t n) const { return m_table != nullptr ? m_table->GetRecord(n) : nullptr; }

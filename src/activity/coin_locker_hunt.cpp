@@ -71,9 +71,6 @@ constexpr const char* kBoxFullText = "アイテムボックスが一杯で送れ
 constexpr const char* kReturnedText = "物をコインロッカーに戻しました。";
 
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
-const char* LockerText(const char* table, const char* builtin) {
-    return table != nullptr && table[0] != '\0' ? table : builtin;
-}
 CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerId)); }
 CActionMessage* TalkWindow() { return dynamic_cast<CActionMessage*>(GetActionById(kTalkWindowId)); }
 CActionItemGetWindow* ItemWindow() { return dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowId)); }
@@ -550,10 +547,10 @@ void CActionCoinLockerBase::Take() {
 const char* CActionCoinLockerBase::StateText() const {
     using namespace coin_locker_hunt;
     switch (m_state) {
-        case kLockerChoose: return LockerText(ChooseLockerText, kChooseText);
-        case kLockerSent: return LockerText(SentToItemBoxText, kSentText);
+        case kLockerChoose: return BoundOrBuiltIn(ChooseLockerText, kChooseText);
+        case kLockerSent: return BoundOrBuiltIn(SentToItemBoxText, kSentText);
         case kLockerReturned:
-            return m_boxFull ? LockerText(ItemBoxFullText, kBoxFullText) : LockerText(ReturnedToLockerText, kReturnedText);
+            return m_boxFull ? BoundOrBuiltIn(ItemBoxFullText, kBoxFullText) : BoundOrBuiltIn(ReturnedToLockerText, kReturnedText);
         default: return "";
     }
 }

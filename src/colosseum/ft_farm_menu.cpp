@@ -51,7 +51,7 @@ CActionFT_FarmMenu::~CActionFT_FarmMenu() {
 const char* CActionFT_FarmMenu::GetLabel(int32_t item) {
     if (item < 0 || item >= kFtFarmMenuItems) return "";
     const char* text = DojoMenuTexts[item];
-    return text != nullptr && text[0] != '\0' ? text : kFmDefaultLabels[item];
+    return BoundOrBuiltIn(text, kFmDefaultLabels[item]);
 }
 
 void CActionFT_FarmMenu::PlayCue(uint32_t cue) {

@@ -41,7 +41,6 @@ constexpr const char* kMvRegularLabels[kMvEntries] = {"パンチ練習", "キッ
 constexpr const char* kMvSpecialLabels[kMvEntries] = {"スパーリング", "自主練習", "必殺技伝授", "ミーティング", "休憩",
                                                       "試合枠A(仮)", "試合枠B(仮)", "試合枠C(仮)", "トーナメント挑戦"};
 
-const char* MvText(const char* table, const char* builtin) { return table != nullptr && table[0] != '\0' ? table : builtin; }
 // Where a node of a layout object stands now; (0, 0) when there is no such object or node.
 void MvNodeAt(CSEObj* obj, uint32_t node, float* at) {
     if (obj == nullptr) return;
@@ -189,7 +188,7 @@ void CFtMenuList::Draw() {
 
 const char* CActionFT_RegularMenu::Label(int32_t entry) const {
     if (entry < 0 || entry >= kMvEntries) return "";
-    return MvText(PracticeMenuTexts[entry], kMvRegularLabels[entry]);
+    return BoundOrBuiltIn(PracticeMenuTexts[entry], kMvRegularLabels[entry]);
 }
 int32_t CActionFT_RegularMenu::IconKind() const { return kTrainingIconRegular; }
 int32_t CActionFT_RegularMenu::IconLook(int32_t entry) const { return TrainingIconLevelLook(GetFarmSaveBlock().GetFacilityLevel(entry)); }
@@ -205,7 +204,7 @@ CActionFT_SpecialMenu::~CActionFT_SpecialMenu() {
 
 const char* CActionFT_SpecialMenu::Label(int32_t entry) const {
     if (entry < 0 || entry >= kMvEntries) return "";
-    return MvText(TrainingScheduleTexts[entry], kMvSpecialLabels[entry]);
+    return BoundOrBuiltIn(TrainingScheduleTexts[entry], kMvSpecialLabels[entry]);
 }
 int32_t CActionFT_SpecialMenu::IconKind() const { return kTrainingIconSpecial; }
 

@@ -35,8 +35,6 @@ void FtmPrintLabel(const char* text) {
     g_pFont->m_option = saved;
 }
 
-// The string table's text, or the built-in default until the table is bound.
-const char* FtmTextOr(const char* text, const char* fallback) { return text != nullptr && text[0] != '\0' ? text : fallback; }
 
 void FtmPlayOut(CSEObj* obj) {
     if (obj != nullptr) obj->SetAnim(kMwOutAnim, kMwOutAnimFlags);
@@ -226,7 +224,7 @@ void CActionFT_MoneyWindow::Draw() {
     if (m_hidden != 0 || g_pFont == nullptr) return;
     if (m_moneyPanel != nullptr) {
         m_moneyPanel->SetupFontFromNode(kMwMoneyLabelNode, 0);
-        FtmPrintLabel(FtmTextOr(DojoStatusLabelTexts[0], "道場資金"));
+        FtmPrintLabel(BoundOrBuiltIn(DojoStatusLabelTexts[0], "道場資金"));
         char amount[64];
         FormatLargeNumber(amount, sizeof amount, int32_t(GetShownAmount()), kAmountMoney, false);
         m_moneyPanel->SetupFontFromNode(kMwMoneyAmountNode, 0);
@@ -235,6 +233,6 @@ void CActionFT_MoneyWindow::Draw() {
     if (m_rankPanel != nullptr) {
         m_rankPanel->SetupFontFromNode(kMwRankLabelNode, 0);
         g_pFont->m_z = kMwRankLabelDepth;
-        FtmPrintLabel(FtmTextOr(DojoStatusLabelTexts[1], "道場ランク"));
+        FtmPrintLabel(BoundOrBuiltIn(DojoStatusLabelTexts[1], "道場ランク"));
     }
 }

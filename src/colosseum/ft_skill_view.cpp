@@ -34,7 +34,6 @@ constexpr const char* kKvUnknownText = "？？？？？";
 constexpr const char* kKvFreeFormat = "(あと<Color:230,64,48,255>%d<Color:Default>つ装備可能)";
 constexpr const char* kKvTitles[2] = {"スキル一覧", "必殺技一覧"};
 
-const char* KvText(const char* bound, const char* builtin) { return bound != nullptr && bound[0] != '\0' ? bound : builtin; }
 void KvNodeAt(CSEObj* obj, uint32_t node, float* at) {
     if (obj == nullptr) return;
     obj->AttachNodePosition(node, at, 1);
@@ -153,7 +152,7 @@ void CActionFT_SkillWindow::Draw() {
             g_pFont->Printf("%s", moves ? FtSpecialMoveName(e) : FtSkillName(e));
         }
         m_listPanel->SetupFontFromNode(kKvListTitle, 0);
-        g_pFont->Printf("%s", KvText(SkillListTitleTexts[moves ? 1 : 0], kKvTitles[moves ? 1 : 0]));
+        g_pFont->Printf("%s", BoundOrBuiltIn(SkillListTitleTexts[moves ? 1 : 0], kKvTitles[moves ? 1 : 0]));
         float top[2] = {}, bottom[2] = {};
         KvNodeAt(m_listPanel, kKvBarTop, top);
         KvNodeAt(m_listPanel, kKvBarBottom, bottom);

@@ -50,7 +50,6 @@ constexpr int32_t kFskContinuedFlag = 1306, kFskMoreLessonsFlag = 1322;
 constexpr int32_t kFskIntroTurns = 5;
 constexpr int32_t kFskOpenFlags[4][2] = {{4, 1300}, {5, 1301}, {6, 1302}, {8, 1303}};
 
-const char* FskText(const char* bound, const char* builtin) { return bound != nullptr && bound[0] != '\0' ? bound : builtin; }
 
 }  // namespace ft_skills
 }  // namespace
@@ -59,12 +58,12 @@ using namespace ft_skills;
 
 const char* FtSkillName(int32_t k) {
     if (k < 0 || k >= kFtSkillCount) return "";
-    return FskText(FighterSkillNameTexts[k], kFskSkillNames[k]);
+    return BoundOrBuiltIn(FighterSkillNameTexts[k], kFskSkillNames[k]);
 }
 
 const char* FtSpecialMoveName(int32_t m) {
     if (m < 0 || m >= kFtSpecialMoveCount) return "";
-    return FskText(FighterSpecialMoveNameTexts[m], kFskMoveNames[m]);
+    return BoundOrBuiltIn(FighterSpecialMoveNameTexts[m], kFskMoveNames[m]);
 }
 
 bool FtSkillCondition(const FarmSaveBlock& block, int32_t disciple, int32_t k) {

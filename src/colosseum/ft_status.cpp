@@ -72,8 +72,6 @@ constexpr const char* kFsTitles[5] = {"一番弟子", "二番弟子", "三番弟
 void FsCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kFsSoundCategory); }
 bool FsLoaded(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->result == 1; }
 bool FsFailed(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->result != 1; }
-// A bound text, or the built-in one when the table gave none.
-const char* FsText(const char* bound, const char* builtin) { return bound != nullptr && bound[0] != '\0' ? bound : builtin; }
 void FsPrint(CSEObj* obj, uint32_t node, const char* text) {
     if (obj == nullptr || g_pFont == nullptr || text == nullptr) return;
     obj->SetupFontFromNode(node, 0);
@@ -451,25 +449,25 @@ void CActionFT_PersonalInfo::Draw() {
     const FarmSaveBlock block = GetFarmSaveBlock();
     const int32_t d = m_disciple;
     char text[128];
-    FsPrint(m_card, 0x98, FsText(DiscipleRankTexts[d], kFsTitles[d]));
+    FsPrint(m_card, 0x98, BoundOrBuiltIn(DiscipleRankTexts[d], kFsTitles[d]));
     FsPrint(m_card, 0x99, CameoNameTexts[d]);  // file table 557, the disciples' names
-    FsPrint(m_card, 0x8B, FsText(TotalPrizeLabelText, "獲得賞金"));
+    FsPrint(m_card, 0x8B, BoundOrBuiltIn(TotalPrizeLabelText, "獲得賞金"));
     FormatLargeNumber(text, sizeof text, block.GetWord(d, kFdPrizeMoney), 0, false);
     FsPrint(m_card, 0x91, text);
-    FsPrint(m_card, 0x8C, FsText(CareerRecordLabelText, "戦績"));
+    FsPrint(m_card, 0x8C, BoundOrBuiltIn(CareerRecordLabelText, "戦績"));
     std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), block.GetWord(d, kFdWins), block.GetWord(d, kFdLosses));
     FsPrint(m_card, 0x92, text);
-    FsPrint(m_card, 0x8D, FsText(TurnsUsedLabelText, "消費ターン数"));
+    FsPrint(m_card, 0x8D, BoundOrBuiltIn(TurnsUsedLabelText, "消費ターン数"));
     std::snprintf(text, sizeof text, FtCheckedFormat(TurnCountFormatText, "%dターン", "%d"), block.GetWord(d, kFdTurnsUsed));
     FsPrint(m_card, 0x93, text);
-    FsPrint(m_card, 0x8E, FsText(ConqueredMatchLabelText, "制覇マッチ数"));
+    FsPrint(m_card, 0x8E, BoundOrBuiltIn(ConqueredMatchLabelText, "制覇マッチ数"));
     std::snprintf(text, sizeof text, "%d", m_conquered);
     FsPrint(m_card, 0x94, text);
-    FsPrint(m_card, 0x8F, FsText(DiscipleResultLabelTexts[0], "習得スキル数"));
+    FsPrint(m_card, 0x8F, BoundOrBuiltIn(DiscipleResultLabelTexts[0], "習得スキル数"));
     const char* count = FtCheckedFormat(ItemCountFormatText, "%d個", "%d");
     std::snprintf(text, sizeof text, count, int32_t(m_skillCount));
     FsPrint(m_card, 0x95, text);
-    FsPrint(m_card, 0x90, FsText(DiscipleResultLabelTexts[1], "習得必殺技数"));
+    FsPrint(m_card, 0x90, BoundOrBuiltIn(DiscipleResultLabelTexts[1], "習得必殺技数"));
     std::snprintf(text, sizeof text, count, int32_t(m_specialCount));
     FsPrint(m_card, 0x96, text);
     if (m_notGraduated != 0) FsPrint(m_card, 0x97, GetStrTbl14Text(1, 121));

@@ -48,7 +48,6 @@ constexpr const char* kFsmLabels[7] = {"総獲得賞金", "通算戦績", "総�
 void FsmCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kFsmSoundCategory); }
 bool FsmLoaded(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->result == 1; }
 bool FsmFailed(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->result != 1; }
-const char* FsmText(const char* bound, const char* builtin) { return bound != nullptr && bound[0] != '\0' ? bound : builtin; }
 void FsmPrint(CSEObj* obj, uint32_t node, const char* text) {
     if (obj == nullptr || g_pFont == nullptr || text == nullptr) return;
     obj->SetupFontFromNode(node, 0);
@@ -202,7 +201,7 @@ void CActionFT_DiscripleInfo::Update() {
 void CActionFT_DiscripleInfo::Draw() {
     if (state == kLoad || panel == nullptr) return;
     char text[128];
-    for (int32_t i = 0; i < 7; ++i) FsmPrint(panel, uint32_t(159 + i), FsmText(DojoTotalsLabelTexts[i], kFsmLabels[i]));
+    for (int32_t i = 0; i < 7; ++i) FsmPrint(panel, uint32_t(159 + i), BoundOrBuiltIn(DojoTotalsLabelTexts[i], kFsmLabels[i]));
     FormatLargeNumber(text, sizeof text, int32_t(std::min<uint32_t>(totalPrize, INT32_MAX)), 0, false);
     FsmPrint(panel, 166, text);
     std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), int32_t(totalWins), int32_t(totalLosses));

@@ -10,6 +10,7 @@
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace ft_parts {
 
@@ -46,9 +47,7 @@ inline void ShowOnlyNode(CSEObj* o, const uint32_t* nodes, int32_t count, int32_
     for (int32_t i = 0; i < count; ++i) o->SetNodeHidden(nodes[i], i == shown ? 0 : 1);
 }
 // A bound text, or the built-in one when the table gave none.
-inline const char* Text(const char* bound, const char* builtin) {
-    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
-}
+inline const char* Text(const char* bound, const char* builtin) { return BoundOrBuiltIn(bound, builtin); }
 // Sets the font up at a text node of `o` with a style (kFontStyleShadow, kFontStyleEdge) and, when
 // given, a 2-D priority; false without the object or the font.
 inline bool SetupText(CSEObj* o, uint32_t node, int32_t style = 0, float depth = -1.0f) {

@@ -58,12 +58,6 @@ constexpr int32_t kHomeWindowId = 78;
 constexpr uint32_t kPauseMode = 3;
 constexpr uint32_t kPauseSpeed = 1;
 
-// A label's string-table text, read at every use so that a (re)loaded table is followed; its built-in
-// text while the table has not bound it.
-const char* Label(const char* bound, const char* builtin) {
-    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
-}
-
 constexpr uint32_t Node(int32_t object, int32_t node) {
     return (static_cast<uint32_t>(object) << 16) | static_cast<uint32_t>(node);
 }
@@ -435,20 +429,19 @@ int32_t CActionLoadGame::GetCursorSlot() const {
 }
 
 const char* CActionLoadGame::GetLabel(int32_t index) const {
-    using load_game_screen::Label;
     if (index < 0 || index > 3 || (m_mode != 0 && m_mode != 1)) return "String not found!";
-    if (index == 1) return Label(ManualSaveText, "手動");
+    if (index == 1) return BoundOrBuiltIn(ManualSaveText, "手動");
     if (m_mode == 0) {
         switch (index) {
-        case 0: return Label(LoadGameTitleText, "ＬＯＡＤ ＧＡＭＥ");
-        case 2: return Label(LoadCaptionText, "ロード");
-        default: return Label(DeleteText, "削除");
+        case 0: return BoundOrBuiltIn(LoadGameTitleText, "ＬＯＡＤ ＧＡＭＥ");
+        case 2: return BoundOrBuiltIn(LoadCaptionText, "ロード");
+        default: return BoundOrBuiltIn(DeleteText, "削除");
         }
     }
     switch (index) {
-    case 0: return Label(SaveGameText, "ゲームをセーブする");
-    case 2: return Label(SaveText, "セーブ");
-    default: return Label(CreateNewSaveText, "新しいセーブを作成");
+    case 0: return BoundOrBuiltIn(SaveGameText, "ゲームをセーブする");
+    case 2: return BoundOrBuiltIn(SaveText, "セーブ");
+    default: return BoundOrBuiltIn(CreateNewSaveText, "新しいセーブを作成");
     }
 }
 
@@ -575,13 +568,13 @@ void CActionLoadGame::Draw() {
     if (info == nullptr) return;
     if (m_mode == 1 && m_cursor == 0) {
         info->SetupFontFromNode(Node(0, 4), 0);
-        g_pFont->Printf("%s", Label(CreateSaveInNewSlotText, "新しいスロットにセーブを作成"));
+        g_pFont->Printf("%s", BoundOrBuiltIn(CreateSaveInNewSlotText, "新しいスロットにセーブを作成"));
         return;
     }
     const int32_t save = SaveOfRow(m_cursor);
     if (save < 0 || save >= m_saveCount) return;
     info->SetupFontFromNode(Node(0, 4), 0);
-    g_pFont->Printf("%s: %s\n%s", Label(PlayTimeLabelText, "プレイ時間"), m_playTime[save], m_chapter[save]);
+    g_pFont->Printf("%s: %s\n%s", BoundOrBuiltIn(PlayTimeLabelText, "プレイ時間"), m_playTime[save], m_chapter[save]);
 }
 
 void CActionLoadGame::DrawList() {

@@ -244,7 +244,7 @@ const uint32_t* GetTypingCueTable() { return msg_text::kTypingCues; }
 const char* MsgAutoPlayLabel(int32_t n) {
     if (n < 0 || n > 2) return nullptr;
     const char* text = MessageAutoPlayTexts[n];
-    return text != nullptr && text[0] != '\0' ? text : g_MsgAutoPlayLabels[n];
+    return BoundOrBuiltIn(text, g_MsgAutoPlayLabels[n]);
 }
 
 int32_t FormatParamText(CMsgPlay*, char* out, size_t capacity, const char* source, int32_t eventCount, SMsgInstr* events) {

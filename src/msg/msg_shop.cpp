@@ -835,7 +835,7 @@ void CMsgShopBase::ShowCannotUse() { ShowNotEnoughMoney(); }
 void CMsgShopBase::ShowNothingSelected() { ShowNotEnoughMoney(); }
 const char* CMsgShopBase::GetAlreadyOwnedText() {
     // The string table's text, or the built-in one while the table holds none.
-    return AlreadyOwnedText != nullptr && AlreadyOwnedText[0] != '\0' ? AlreadyOwnedText : kAlreadyOwnedText;
+    return BoundOrBuiltIn(AlreadyOwnedText, kAlreadyOwnedText);
 }
 void CMsgShopBase::ShowAlreadyOwned() {
     message = GetAlreadyOwnedText();

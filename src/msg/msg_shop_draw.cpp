@@ -39,10 +39,6 @@ constexpr const char* kLeaveIconKb = "data/pause/item/2d_cf_icon_shop_yameru_kb.
 constexpr const char* kCheckoutIcon = "data/pause/item/2d_cf_icon_shop_kaikei.dds";
 constexpr const char* kCheckoutIconKb = "data/pause/item/2d_cf_icon_shop_kaikei_kb.dds";
 
-// A string-table text, or the built-in one while the table holds none.
-const char* ShopTableText(const char* table, const char* builtIn) {
-    return table != nullptr && table[0] != '\0' ? table : builtIn;
-}
 uint32_t ShopRgb(int32_t r, int32_t g, int32_t b) { return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
 uint32_t Halved(uint32_t c) { return 0xFF000000u | ((c >> 1) & 0x7F7F7Fu); }
 void FontAt(ShopLayoutPoint p) {
@@ -177,7 +173,7 @@ void CMsgShopBase::DrawRows(CActionShop* layout, int32_t flag) {
             if ((shopFlags & eSHOP_FLAG_PRICED) != 0) {
                 FontAt(layout->GetPricePos(i));
                 if (row.price < 1)
-                    g_pFont->Printf("%s", ShopTableText(FreeText, kShopFreeText));
+                    g_pFont->Printf("%s", BoundOrBuiltIn(FreeText, kShopFreeText));
                 else
                     PrintMoney(row.price, currencyCounter);
             }
@@ -224,7 +220,7 @@ void CMsgShopBase::DrawRows(CActionShop* layout, int32_t flag) {
     }
     if ((shopFlags & (eSHOP_FLAG_OTHER_GOODS | eSHOP_FLAG_HAND_GOODS)) != 0) {
         FontAt(layout->GetOwnedPos(kShopTotalRow));
-        g_pFont->Printf("%s", ShopTableText(HeldCountLabelText, kShopOwnedText));
+        g_pFont->Printf("%s", BoundOrBuiltIn(HeldCountLabelText, kShopOwnedText));
     }
 }
 

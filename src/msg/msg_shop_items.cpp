@@ -35,9 +35,6 @@ constexpr const char* kThrowRefusalText = "（これは捨てるには惜しい�
 constexpr const char* kThrowWeaponRefusalText = "（この武器は捨てるには惜しいな……）";
 constexpr const char* kThrownNotice = "%s を捨てました";
 constexpr const char* kSentNotice = "%s をアイテムボックスに送りました";
-const char* BoundOrBuiltIn(const char* bound, const char* builtIn) {
-    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
-}
 
 CMsgItemWindow* OpenItemWindow() {
     auto* c = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));

@@ -129,7 +129,7 @@ const char* CPauseOption::PageTitle(int32_t page) {
     default: return "";
     }
     const char* bound = OptionCategoryTexts[n];
-    return bound != nullptr && bound[0] != '\0' ? bound : kDefaults[n];
+    return BoundOrBuiltIn(bound, kDefaults[n]);
 }
 
 void CPauseOption::Draw() {

@@ -5,6 +5,12 @@
 // catalogue in text_catalogue_data.cpp; edit those files directly (no generator writes them).
 #pragma once
 
+// A table element as it stands, or `builtIn` while the string table has bound it to nothing (or to an empty
+// text): callers that keep their own default text show that instead of a blank.
+inline const char* BoundOrBuiltIn(const char* bound, const char* builtIn) {
+    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
+}
+
 // The empty text the copies of "no text" show; never fed from the file.
 extern const char* EmptyText;
 // What every bound element shows once the string table has been released.

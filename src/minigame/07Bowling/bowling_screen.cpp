@@ -40,7 +40,7 @@ bool TwoPlayerPanel(int32_t panel) { return panel == 2 || panel == 6 || panel ==
 
 // A text of the string table, or the screen's own wording while the table has none.
 const char* TableText(const char* table, const char* fallback) {
-    return table != nullptr && table[0] != '\0' ? table : fallback;
+    return BoundOrBuiltIn(table, fallback);
 }
 
 float AnimEnd(const CSEObj* o) {

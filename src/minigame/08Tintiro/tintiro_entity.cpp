@@ -30,7 +30,7 @@ const char* PanelTextOf(PanelText which) {
     static constexpr const char* kBuiltIn[std::size(DiceThrowTexts)] = {"一投目", "二投目", "三投目", "出目なし",
                                                                         "ションベン"};
     const char* text = DiceThrowTexts[which];
-    return text != nullptr && text[0] != '\0' ? text : kBuiltIn[which];
+    return BoundOrBuiltIn(text, kBuiltIn[which]);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ constexpr const char* kMonthNumerals[12] = {"一", "二", "三", "四", "五", "
 
 // A string-table text, or the built-in one while the table has none.
 const char* TableText(const char* text, const char* builtIn) {
-    return text != nullptr && text[0] != '\0' ? text : builtIn;
+    return BoundOrBuiltIn(text, builtIn);
 }
 
 }  // namespace
@@ -474,7 +474,7 @@ constexpr int32_t kTextBytes = 128;
 // A string-table text, or the built-in one while the table has none. Formats stay built in: a table text is
 // only ever printed as an argument.
 const char* Text(const char* table, const char* builtIn) {
-    return table != nullptr && table[0] != '\0' ? table : builtIn;
+    return BoundOrBuiltIn(table, builtIn);
 }
 
 int32_t Clamp(int64_t v) { return int32_t(v < -kResultLimit ? -kResultLimit : v > kResultLimit ? kResultLimit : v); }

@@ -37,7 +37,7 @@ const char* YakuName(int32_t index) {
                                     &KoiKoiAnimalsText,       &KoiKoiRibbonsText,          &KoiKoiChaffText,
                                     &KoiKoiFourOfMonthText,   &KoiKoiPairsText};
     const char* text = *table[index];
-    return text != nullptr && text[0] != '\0' ? text : kYakuNames[index];
+    return BoundOrBuiltIn(text, kYakuNames[index]);
 }
 
 // A format from the string table that takes exactly one number ("%d" with an optional width); anything else

@@ -538,9 +538,6 @@ bool CRouletteTaskLayout::HasWinningBet(int32_t number) const {
     return false;
 }
 
-const char* RouletteText(const char* entry, const char* builtIn) {
-    return entry != nullptr && entry[0] != '\0' ? entry : builtIn;
-}
 
 void CRouletteTaskLayout::TypeText(const char* text) {
     std::snprintf(lastText, sizeof lastText, "%s", text);
@@ -563,9 +560,9 @@ void CRouletteTaskLayout::ShowOdds() {
     if (remaining > 0) {
         char chips[32];
         FormatChips(chips, sizeof chips, remaining, 1);
-        std::snprintf(text, sizeof text, RouletteText(RouletteOddsRemainFormatText, kBetOddsText), m, chips);
+        std::snprintf(text, sizeof text, BoundOrBuiltIn(RouletteOddsRemainFormatText, kBetOddsText), m, chips);
     } else {
-        std::snprintf(text, sizeof text, RouletteText(RouletteOddsMaxFormatText, kBetOddsFullText), m);
+        std::snprintf(text, sizeof text, BoundOrBuiltIn(RouletteOddsMaxFormatText, kBetOddsFullText), m);
     }
     TypeText(text);
 }
@@ -619,7 +616,7 @@ void CRouletteTaskLayout::QuickBet() {
         return;
     }
     if (EventMode() && PlacesUsed() >= kBetEventPlaces) {
-        TypeText(RouletteText(RouletteBetSpotLimitText, kBetFivePlaces));
+        TypeText(BoundOrBuiltIn(RouletteBetSpotLimitText, kBetFivePlaces));
         frameCounter = 0;
         SetState(&CRouletteTaskLayout::BettingResume);
         return;
@@ -844,7 +841,7 @@ void CRouletteTaskLayout::CutCamera(int32_t shot) {
 
 void CRouletteTaskLayout::BettingIntro() {
     using namespace roulette_board;
-    const char* const intro = RouletteText(RouletteBetPromptFormatText, kBetIntroText);
+    const char* const intro = BoundOrBuiltIn(RouletteBetPromptFormatText, kBetIntroText);
     char text[256];
     if (GetLanguageIndex() == kBoardWesternLanguage) {
         // This language writes the limit with thousands separators: the number goes in as text.
@@ -1006,7 +1003,7 @@ void CRouletteTaskLayout::AskEndBetting() {
         return;
     }
     windows->SetYesNo(1);
-    windows->ShowQuestion(Input(), 0, 0, 0, RouletteText(RouletteEndBetConfirmText, kBetEndQuestion), 0);
+    windows->ShowQuestion(Input(), 0, 0, 0, BoundOrBuiltIn(RouletteEndBetConfirmText, kBetEndQuestion), 0);
     SetState(&CRouletteTaskLayout::WaitEndAnswer);
 }
 
@@ -1027,8 +1024,8 @@ void CRouletteTaskLayout::OpenStake() {
     int32_t initial = current;
     if (current == 0) {
         if (ChipsHeld() <= 0 || (EventMode() && PlacesUsed() >= kBetEventPlaces)) {
-            TypeText(ChipsHeld() <= 0 ? RouletteText(NotEnoughChipsText, kBetTooFewChips)
-                                     : RouletteText(RouletteBetSpotLimitText, kBetFivePlaces));
+            TypeText(ChipsHeld() <= 0 ? BoundOrBuiltIn(NotEnoughChipsText, kBetTooFewChips)
+                                     : BoundOrBuiltIn(RouletteBetSpotLimitText, kBetFivePlaces));
             frameCounter = 0;
             SetState(&CRouletteTaskLayout::BettingResume);
             return;
@@ -1053,7 +1050,7 @@ void CRouletteTaskLayout::OpenStake() {
     if ((window->m_betFlags & kMinigameBetOpen) != 0) return;
     // Each stake starts at the units place, wherever the last one was edited.
     window->SetUnitDigits(1);
-    window->SetLabels(RouletteText(HeldChipsLabelText, kBetHeldLabel), RouletteText(BetChipsLabelText, kBetStakeLabel));
+    window->SetLabels(BoundOrBuiltIn(HeldChipsLabelText, kBetHeldLabel), BoundOrBuiltIn(BetChipsLabelText, kBetStakeLabel));
     window->m_minimum = 0;
     window->m_staked = current;
     window->m_repeatInterval = roulette_board::StakeRepeatInterval();

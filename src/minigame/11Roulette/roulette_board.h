@@ -63,7 +63,7 @@ constexpr int32_t kItemWindowDrawOrder = 0x3000;
 constexpr uint16_t kBoardForcingItems[3] = {478, 479, 480};
 
 // The table's texts as built in. Each is shown from its entry of the loaded string table when that entry has
-// a text (RouletteText), so the player reads them in the table's language.
+// a text (BoundOrBuiltIn), so the player reads them in the table's language.
 constexpr const char* kBetEndQuestion = "ベットを終了してもよろしいですか？";
 constexpr const char* kBetStakeLabel = "賭けチップ";
 constexpr const char* kBetHeldLabel = "所持チップ";
@@ -73,9 +73,8 @@ constexpr const char* kBetIntroText = "チップをベットしてください�
 constexpr const char* kBetOddsText = "このオッズは%d倍です。\n残り%s枚ベットできます。";
 constexpr const char* kBetOddsFullText = "このオッズは%d倍です。\nこれ以上ベットできません。";
 
-// The entry's text, or the built-in one while the entry is unbound (null or empty). The binding keeps an entry
-// only when its printf conversions are those its reader passes, so a format entry is safe to format with.
-const char* RouletteText(const char* entry, const char* builtIn);
+// The binding keeps an entry only when its printf conversions are those its reader passes, so a bound format
+// entry is safe to format with.
 
 // The bet-spot code of a grid cell; kBetNoSpot outside the grid.
 int32_t BetGrid(int32_t row, int32_t column);

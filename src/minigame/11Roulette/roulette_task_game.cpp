@@ -334,7 +334,7 @@ void CRouletteTaskGame::ReportResult() {
     char total[32], payout[32], text[256];
     FormatChips(total, sizeof total, roundTotal, 1);
     FormatChips(payout, sizeof payout, roundPayout, 1);
-    std::snprintf(text, sizeof text, RouletteText(RouletteTotalsFormatText, kRouletteReportText), total, payout);
+    std::snprintf(text, sizeof text, BoundOrBuiltIn(RouletteTotalsFormatText, kRouletteReportText), total, payout);
     if (board != nullptr) {
         board->SetMessageOpen(1);
         if (CRouletteTaskSystemMessage* message = board->systemMessage) {
@@ -444,7 +444,7 @@ void CRouletteTaskGame::AskContinue() {
     // The question is answered on the game's pad (the scene's unless one is given): a question without an
     // input could never be answered.
     mng_billiard::CBilliardInputBase* in = input != nullptr ? input : scene->input;
-    windows->ShowQuestion(in, 0, 0, 0, RouletteText(ContinueQuestionText, kRouletteContinueText), 1);
+    windows->ShowQuestion(in, 0, 0, 0, BoundOrBuiltIn(ContinueQuestionText, kRouletteContinueText), 1);
     SetState(&CRouletteTaskGame::WaitAnswer);
 }
 

@@ -21,8 +21,6 @@ constexpr uint32_t kItemShopKind = 4;
 constexpr int32_t kItemShopFlags = 0x500001;
 constexpr int32_t kItemWindowDrawOrder = 0x3000;
 
-// A bound string-table text, or its built-in value while the table has none.
-const char* BoundOrBuiltIn(const char* bound, const char* builtIn) { return bound != nullptr && bound[0] != '\0' ? bound : builtIn; }
 
 InputMouse* PokerActiveMouse() {
     const InputKeyboard* keyboard = g_pInputKeyboard.load();

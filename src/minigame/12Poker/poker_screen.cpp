@@ -428,7 +428,7 @@ const char* PokerScreen::MessageText(int32_t index) const {
     if (index == 1 && HumanMayEndHand()) index = 6;
     if (index < 1 || index > 6) return "";
     const char* bound = PokerActionHelpTexts[index];
-    return bound != nullptr && bound[0] != '\0' ? bound : kHelpTexts[index];
+    return BoundOrBuiltIn(bound, kHelpTexts[index]);
 }
 
 void PokerScreen::ShowMenu() {

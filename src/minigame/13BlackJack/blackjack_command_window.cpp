@@ -34,9 +34,6 @@ InputMouse* CommandMouseInUse() {
 
 void PlayMenuSound(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 18); }
 
-const char* BoundOrBuiltIn(const char* bound, const char* builtIn) {
-    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
-}
 
 int32_t StepListCursor(CSIXAXISListener* listener, const CSpriteSelectWindow* window, int32_t cursor, int32_t first,
                        int32_t count, bool bothDirections) {

@@ -31,8 +31,6 @@ constexpr uint32_t kBJQuestionBytes = 256;
 
 void PlayMenuSound(uint32_t cue);
 
-// The table's text from the bound string table, or the built-in text while no table (or an empty entry) is bound.
-const char* BoundOrBuiltIn(const char* bound, const char* builtIn);
 
 // The cursor step shared by the command window and the game menu: mouse rows, then up or down with a wrap on
 // a press and a stop at the ends while held (after 30 frames, every 2). `bothDirections` tests up and down

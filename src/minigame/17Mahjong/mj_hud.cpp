@@ -59,7 +59,7 @@ enum : int32_t {
 // The string table's text of a unit-list entry; the built-in one while the table has none.
 const char* HudUnitText(int32_t entry, const char* builtin) {
     const char* bound = entry >= 0 && entry < 16 ? MahjongScoreUnitTexts[entry] : nullptr;
-    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
+    return BoundOrBuiltIn(bound, builtin);
 }
 
 int32_t HudMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounterFor(kHudMoneyCounter, GetCurrentProtagonist()) : 0; }

@@ -75,7 +75,7 @@ constexpr const char* kHudQuitText = "<Action:Button_Circle@Mahjong>やめる";
 constexpr int32_t kHudQuitUnitEntry = 7;
 // The string table's text, or the built-in one while the table has none.
 const char* HudTableText(const char* bound, const char* builtin) {
-    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
+    return BoundOrBuiltIn(bound, builtin);
 }
 
 uint16_t HudMainDepth(int32_t i) {

@@ -57,7 +57,7 @@ bool IsOneFloatFormat(const char* f) {
 // The string table's text, or the built-in one while the table has none.
 const char* ChallengeText(int32_t slot, const char* builtin) {
     const char* bound = GolfSlopeFormatTexts[slot];
-    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
+    return BoundOrBuiltIn(bound, builtin);
 }
 
 void ResetChallengeFont() {

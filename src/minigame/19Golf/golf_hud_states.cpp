@@ -57,7 +57,7 @@ const StateBoundText kStateTexts[7] = {
 
 const char* StateText(int32_t n) {
     const char* bound = *kStateTexts[n].slot;
-    return bound != nullptr && bound[0] != '\0' ? bound : kStateTexts[n].builtin;
+    return BoundOrBuiltIn(bound, kStateTexts[n].builtin);
 }
 
 // A format that takes exactly one text argument: one "%s" and no other conversion ("%%" is a percent sign).

@@ -70,7 +70,7 @@ const char* GolfHostessName(int32_t hostess) {
     if (hostess < 0 || hostess >= kGolfHostessFlags) return "";
     if (hostess < kCabaikuHostessFirst) {
         const char* bound = DatePartnerFullNameTexts[hostess];
-        return bound != nullptr && bound[0] != '\0' ? bound : kGolfHostessNames[hostess];
+        return BoundOrBuiltIn(bound, kGolfHostessNames[hostess]);
     }
     const char* name = GetCabaikuGirlName(uint32_t(hostess - kCabaikuHostessFirst));
     return name != nullptr ? name : "";

@@ -22,7 +22,7 @@ constexpr float kMatchTextOrder = 32768.0f;
 // The player-one and player-two labels of the string table, or their built-in texts while it has none.
 const char* PlayerLabel(int32_t player) {
     const char* bound = GolfPlayerNameTexts[player == 0 ? 11 : 12];
-    return bound != nullptr && bound[0] != '\0' ? bound : (player == 0 ? "１Ｐ" : "２Ｐ");
+    return BoundOrBuiltIn(bound, (player == 0 ? "１Ｐ" : "２Ｐ"));
 }
 
 uint32_t Entry(int32_t n) { return 1u << n; }

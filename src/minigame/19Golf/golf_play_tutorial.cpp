@@ -61,7 +61,7 @@ const TutorialBoundText kTutorialNoText{&YesNoTexts[1], "いいえ"};
 
 const char* TutorialText(const TutorialBoundText& t) {
     const char* bound = *t.slot;
-    return bound != nullptr && bound[0] != '\0' ? bound : t.builtin;
+    return BoundOrBuiltIn(bound, t.builtin);
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ float ShootingRankEase(float value, float target) {
     return value - kShootingRankEaseStep > target ? value - kShootingRankEaseStep : target;
 }
 
-const char* ShootingRankText(const char* text, const char* fallback) {
-    return text != nullptr && text[0] != '\0' ? text : fallback;
-}
-
 size_t ShootingRankVertexSize() { return sizeof(ShootingRankVertex); }
 
 void ShootingRankQuad(void* vertices, int32_t index, float x0, float y0, float x1, float y1, uint32_t colour) {

@@ -22,8 +22,6 @@ namespace MGShooting {
 constexpr float kShootingRankRowStep = 8.533334f;
 // Moves a value toward its target by at most the screen's easing step.
 float ShootingRankEase(float value, float target);
-// A string-table text, or its default while the table has none.
-const char* ShootingRankText(const char* text, const char* fallback);
 // Queues one quad of the screen's vertex layout (position, colour, texture coordinates).
 void ShootingRankQuad(void* vertices, int32_t index, float x0, float y0, float x1, float y1, uint32_t colour);
 size_t ShootingRankVertexSize();
@@ -126,8 +124,8 @@ void MGShootingRankScreen<D, O, C, E>::Draw(int32_t pass) {
     const float sw = ctx->transform.screen_size_2d.v[0], sh = ctx->transform.screen_size_2d.v[1];
     if (sw <= 0.0f || sh <= 0.0f) return;
     const float s = sh / sw > 0.5625f ? sw / 1280.0f : sh / 720.0f;
-    const char* levelText = ShootingRankText(ShootingLevelLabelText, "Level");
-    const char* scoreText = ShootingRankText(ShootingScoreLabelText, "SCORE");
+    const char* levelText = BoundOrBuiltIn(ShootingLevelLabelText, "Level");
+    const char* scoreText = BoundOrBuiltIn(ShootingScoreLabelText, "SCORE");
     const float lw = float(std::strlen(levelText) + 1) * 16.0f;
     const float scw = float(std::strlen(scoreText) + 1) * 16.0f;
     const float width = lw + 110.0f + m_levelWidth + 20.0f + scw + m_scoreWidth + 10.0f;
@@ -184,7 +182,7 @@ void MGShootingRankScreen<D, O, C, E>::Draw(int32_t pass) {
         if (i < 32) {
             static const char* const kOrdinals[4] = {"%dst", "%dnd", "%drd", "%dth"};
             const int32_t k = ShootingOrdinalKind(i);
-            std::snprintf(buffer, sizeof buffer, ShootingRankText(OrdinalSuffixFormatTexts[k], kOrdinals[k]), i + 1);
+            std::snprintf(buffer, sizeof buffer, BoundOrBuiltIn(OrdinalSuffixFormatTexts[k], kOrdinals[k]), i + 1);
             ShootingRankTextAt(buffer, left + 10.0f * s, labelY, colour, labelSize, labelLine);
         }
         const float levelLabelX = left + 110.0f * s;

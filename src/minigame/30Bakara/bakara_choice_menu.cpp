@@ -27,7 +27,7 @@ constexpr ChoiceItem kContinueChoices[2] = {{-20.0f, "ゲームを続ける"}, {
 constexpr ChoiceItem kSideChoices[3] = {{-40.0f, "引き分け"}, {0.0f, "バンカー勝利"}, {40.0f, "プレイヤー勝利"}};
 
 const char* ChoiceText(const char* bound, const char* builtIn) {
-    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
+    return BoundOrBuiltIn(bound, builtIn);
 }
 
 void PlayChoiceCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kMenuSoundCategory); }

@@ -29,20 +29,17 @@ constexpr const char* kHudTexts[10] = {"DRAW_GAME", "BANKER_WIN", "PLAYER_WIN", 
                                        "結果",      "BET",        "配当",       "合計", "dummy"};
 constexpr const char* kHudLaneTexts[3] = {"TIE", "BANKER", "PLAYER"};
 
-const char* HudBoundOrBuiltIn(const char* bound, const char* builtIn) {
-    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
-}
 
 // Entry i of the group: the table binds entries 0-3 (the outcome keys) and 4-9 (the tally labels) as two
 // runs of one group.
 const char* HudText(int32_t i) {
     if (i < 0 || i >= 10) return "";
     const char* bound = i < 4 ? BaccaratOutcomeKeyTexts[i] : BaccaratTallyLabelTexts[i - 4];
-    return HudBoundOrBuiltIn(bound, kHudTexts[i]);
+    return BoundOrBuiltIn(bound, kHudTexts[i]);
 }
 
 // The header of lane k (tie, banker, player).
-const char* HudLaneText(int32_t k) { return HudBoundOrBuiltIn(BaccaratOutcomeCaptionTexts[k], kHudLaneTexts[k]); }
+const char* HudLaneText(int32_t k) { return BoundOrBuiltIn(BaccaratOutcomeCaptionTexts[k], kHudLaneTexts[k]); }
 constexpr const char* kHudPromptText = "<Action:Button_RS_Up,Baccarat>";
 constexpr float kHudPayoutRates[3] = {8.00f, 0.95f, 1.00f};
 
