@@ -45,6 +45,17 @@ void ListTextConversions(const char* text, char* out, uint32_t outSize) {
             continue;
         }
         const char* q = p + 1;
+        // A numbered argument ("%2$s") can make the text read arguments out of the order its reader passes
+        // them: listed as "%$", which no reader's conversions are, so such a text is never bound.
+        const char* digits = q;
+        while (*digits >= '0' && *digits <= '9') ++digits;
+        if (digits != q && *digits == '$') {
+            if (n > 0) put(' ');
+            put('%');
+            put('$');
+            p = digits;
+            continue;
+        }
         while (*q != '\0' && std::strchr("-+ #0", *q) != nullptr) ++q;
         while (*q == '*' || (*q >= '0' && *q <= '9')) ++q;
         if (*q == '.') {

@@ -231,6 +231,8 @@ TEST_F(StringTable, MissingOrMismatchedTextsKeepTheirBuiltInText) {
     tables[1][1].reset();                   // YesNoTexts[1]: absent string
     tables[58].clear();                     // ArenaWeaponNameTexts: empty table
     tables[223][0] = "100%";                // a lone percent sign at the end is no conversion
+    tables[419][0] = "%d chips, %2$s";      // a numbered argument its reader never passes
+    const char* prompt = RouletteBetPromptFormatText;
     const char* times = TimesCountFormatText;
     const char* no = YesNoTexts[1];
     const char* weapon = ArenaWeaponNameTexts[4];
@@ -242,6 +244,7 @@ TEST_F(StringTable, MissingOrMismatchedTextsKeepTheirBuiltInText) {
     EXPECT_STREQ(YesNoTexts[0], "t1s0");
     EXPECT_EQ(ArenaWeaponNameTexts[4], weapon);
     EXPECT_STREQ(OkText, "100%");
+    EXPECT_EQ(RouletteBetPromptFormatText, prompt);
     // A zero string offset stays zero through the conversion.
     const uint8_t* entry = static_cast<const uint8_t*>(f.buffer) + 8 + 8;
     int32_t arrayRel;
@@ -545,6 +548,8 @@ TEST(TextConversions, ListsEachConversionAsWritten) {
         {"100%", ""},
         {"%%d", ""},
         {"%c%c%c", "%c %c %c"},
+        {"%d and %2$s", "%d %$"},  // a numbered argument never matches what a reader passes
+        {"%1$d", "%$"},
         {nullptr, ""},
     };
     for (const auto& c : cases) {
