@@ -28,10 +28,10 @@
 namespace {
 namespace glass_water_draw {
 
-// Smallest first; the last (the 3-D work target) is the fallback.
 // Texture handle 1: a texture the render backend makes itself (handle 0 is the default texture); the surface
 // ring is shaded from it.
 constexpr int32_t kBackendBuiltInTexture = 1;
+// Smallest first; the last (the 3-D work target) is the fallback.
 constexpr int32_t kWorkTargets[10] = {22, 17, 21, 16, 20, 15, 19, 14, 11, 4};
 int32_t g_sizes[10][2] = {};
 bool g_sizesRead = false;

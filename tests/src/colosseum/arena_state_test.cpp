@@ -197,13 +197,22 @@ TEST_F(ArenaTest, StartingAMatchSetsItsFlagsAndHandsItToTheMission) {
     };
     // Each trigger flag keys its own scenario entry: the match is handed to the one of the flag it set.
     CScenarioManager scenarios;
+    static constexpr int32_t kTriggers[5] = {1052, 1090, 1091, 1154, 1613};
     struct Installed {
         CScenarioManager* saved = g_pScenarioManager;
-        ~Installed() { g_pScenarioManager = saved; }
+        ScenarioFlagRef pairs[5] = {CScenarioState::s_namedPairs[kTriggers[0]],
+                                    CScenarioState::s_namedPairs[kTriggers[1]],
+                                    CScenarioState::s_namedPairs[kTriggers[2]],
+                                    CScenarioState::s_namedPairs[kTriggers[3]],
+                                    CScenarioState::s_namedPairs[kTriggers[4]]};
+        ~Installed() {
+            g_pScenarioManager = saved;
+            for (int i = 0; i < 5; ++i) CScenarioState::s_namedPairs[kTriggers[i]] = pairs[i];
+        }
     } installed;
     g_pScenarioManager = &scenarios;
     int32_t bit = 0;
-    for (int32_t trigger : {1052, 1090, 1091, 1154, 1613}) {
+    for (int32_t trigger : kTriggers) {
         CScenarioState::s_namedPairs[trigger] = {40, bit++};
         scenarios.m_flagScenarios[{40, CScenarioState::s_namedPairs[trigger].bit}] = 0x70000 + trigger;
     }
