@@ -399,3 +399,11 @@ bool IsCurrentTalkParticipant(int32_t id) {
     CCCC* c = GetCCCC();
     return c != nullptr && c->IsTalkParticipant(id);
 }
+bool IsCurrentTalkParticipantEntity(uint32_t entityId) {
+    if (IsCurrentTalkParticipant(int32_t(entityId))) return true;
+    for (int32_t talkId : {0, 1}) {
+        Entity* e = FindTalkEntity(talkId);
+        if (e != nullptr && e->GetId() == entityId && IsCurrentTalkParticipant(talkId)) return true;
+    }
+    return false;
+}

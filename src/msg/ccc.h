@@ -702,6 +702,9 @@ void EndTalkUnlessSentenceGlobal();
 void AddCurrentTalkParticipant(int32_t id);
 void RemoveCurrentTalkParticipant(int32_t id);
 bool IsCurrentTalkParticipant(int32_t id);
+// Whether the entity takes part in the running talk: under its own id, or as the player (talk id 0) or the
+// speaker (talk id 1) when it is the one those ids stand for.
+bool IsCurrentTalkParticipantEntity(uint32_t entityId);
 // The player stands where a smoking break may light up: the stage is loaded and the player is outside the
 // district's and the rooftop's no-smoking places.
 bool IsSmokingPlace();

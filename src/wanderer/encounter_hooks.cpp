@@ -141,7 +141,7 @@ int32_t EncounterTalkKind() {
 bool EncounterIsTalkMember(uint32_t entityId) {
     const EncounterHooks& h = GetEncounterHooks();
     if (h.isTalkMember != nullptr) return h.isTalkMember(entityId);
-    return IsCurrentTalkParticipant(int32_t(entityId));
+    return IsCurrentTalkParticipantEntity(entityId);
 }
 void EncounterRequestTalk(uint32_t speaker, int32_t variant, int32_t number, uint32_t partner, int32_t flag) {
     const EncounterHooks& h = GetEncounterHooks();

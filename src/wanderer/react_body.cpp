@@ -309,13 +309,7 @@ Entity* ReactBody::ArmsHolder(Entity* object, bool* listed) {
 bool ReactBody::ConversationActive() { return GetTalkState().msgPlay != nullptr; }
 // The human is a participant of the running conversation under its entity id, or as the player (talk id 0)
 // or the speaker (talk id 1).
-bool ReactBody::TalkParticipant(Human* human) {
-    if (human == nullptr) return false;
-    if (IsCurrentTalkParticipant(int32_t(human->GetId()))) return true;
-    for (int32_t talkId : {0, 1})
-        if (FindTalkEntity(talkId) == human && IsCurrentTalkParticipant(talkId)) return true;
-    return false;
-}
+bool ReactBody::TalkParticipant(Human* human) { return human != nullptr && IsCurrentTalkParticipantEntity(human->GetId()); }
 bool ReactBody::InCutArea(Human* human) {
     CActWandererPathGroupManager* manager = GetPathGroupManager();
     if (human == nullptr || manager == nullptr || manager->m_areaWallTestsOff != 0) return false;

@@ -715,7 +715,10 @@ TEST_F(EncounterChipTest, ATalkStartedWithoutTheLoiteringMemberSendsItHome) {
     ASSERT_NE(talk, nullptr);
     auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
     wanderers->Update();  // the conversation action is seen: only later starts count
-    for (bool member : {true, false}) {
+    // A member takes part under its own id, or as the speaker (talk id 1) when it is the one speaking.
+    enum class Part { OwnId, AsSpeaker, None };
+    for (Part part : {Part::OwnId, Part::AsSpeaker, Part::None}) {
+        const bool member = part != Part::None;
         auto* chip = static_cast<AIChip_EncountAround*>(CreateAIChipEncountAround());
         chip->Begin(10.0f, nullptr);
         owner.Place(30, 0, 0);
@@ -723,7 +726,9 @@ TEST_F(EncounterChipTest, ATalkStartedWithoutTheLoiteringMemberSendsItHome) {
         Step();
         talk->talkPlayer = new CMsgPlay(0x010200EFu, 0);
         talk->talkKind = kTalkKindConversation;
-        if (member) ASSERT_NE(talk->AddTalkParticipant(int32_t(owner.GetId())), nullptr);
+        talk->talkSpeaker = part == Part::AsSpeaker ? int32_t(owner.GetId()) : 0;
+        if (part == Part::OwnId) ASSERT_NE(talk->AddTalkParticipant(int32_t(owner.GetId())), nullptr);
+        if (part == Part::AsSpeaker) ASSERT_NE(talk->AddTalkParticipant(1), nullptr);
         talk->OnTalkStart(nullptr);
         wanderers->Update();
         EXPECT_EQ(chip->m_quit, member ? 0 : 1) << member;
