@@ -6,8 +6,12 @@
 #include <cstdint>
 
 #include "src/effect/effect_body_shock_wave.h"
+#include "src/fighter/fighter_chase_record.h"
+#include "src/fighter/fighter_core_fields.h"
+#include "src/fighter/fighter_hact_record.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
+#include "src/fighter/fighter_record_types.h"
 #include "src/fighter/fighter_records.h"
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/file/file_chaser_type.h"
@@ -62,7 +66,9 @@ public:
     uint32_t handRefreshes[2] = {};
 };
 
-class Fighter : public FighterBase {
+// A fighter: its operations are declared here; its core battle record, its chase records and its heat-action
+// record are plain structs it derives from, so their fields are the fighter's own members.
+class Fighter : public FighterBase, public FighterCoreFields, public FighterChaseRecord, public FighterHActRecord {
 public:
     using StateOp = void (Fighter::*)();
 
@@ -458,20 +464,7 @@ public:
     virtual bool HasLineOfSightTo(Fighter* other, int32_t flag);
     virtual bool HasLineOfSightToSlot(int32_t otherSlot, int32_t flag);
     bool HasClearLineTo(Fighter* other);
-    // The snapshot that heat actions and cameras read.
-    struct Snapshot {
-        float matrix[4][4];
-        float position[4];
-        int32_t heading;
-        int32_t role;
-        int32_t guardByte;
-        uint8_t lastAttackerSlot;
-        uint8_t slot;
-        uint8_t pad[2];
-        int32_t hp;
-        int32_t maxHp;
-        uint32_t flags;
-    };
+    using Snapshot = FighterSnapshot;
     int32_t FillSnapshot(Snapshot* out);
 
     // The entity's position and heading, read directly by the sound and camera code that follows the player.
@@ -512,124 +505,8 @@ public:
     float GetCameraAttentionWeight() const { return 1.0f; }
     uint8_t m_cameraAttention = 0;
 
-    // Fields, in declared order.
+    // The manager that owns and steps the fighter (the rest of its battle record: FighterCoreFields).
     CActionFighterManager* manager;
-    uint32_t stateFlags = kStateFlagNew;
-    uint32_t attributeFlags = 0;
-    uint32_t battleFlags = 0;
-    uint32_t controlFlags = 0;
-    uint32_t sceneFlags = 0x80000000u;
-    uint32_t attackFlags = 0;
-    uint32_t chaseFlags = 0;
-    uint32_t abilities[9] = {};
-    int32_t entityNumber = -1;
-    uint32_t protectFlags = 0;
-    FighterSpawnRecord spawnRecord;
-    int32_t eventMotion = 0;
-    uint8_t slot = 0;
-    uint8_t leaveCountdown = 0;
-    uint8_t inputWindow = 30;
-    char name[32] = {};
-    int32_t kind = 0;
-    int32_t moveset = 233;
-    int32_t role = 0;
-    FighterStatusRecord* status = nullptr;
-    FighterStatusRecord ownStatus;
-    int16_t stepValue = 200;
-    uint32_t hitMaskAttack = 0, hitMaskThrow = 0;
-    uint64_t hitMaskGrab = 0;
-    uint32_t hitMaskWeapon = 0, hitMaskObject = 0;
-    uint32_t hitObjects[8] = {};
-    uint16_t reactionWord = 0;
-    uint8_t bodyPointCount = 0;
-    uint32_t activeParts = 0, struckPoints = 0, contactWord = 0;
-    uint64_t touchHistory = 0, obstacleHistory = 0, facingWallHistory = 0;
-    float slideScale = 1.0f, slideLimit = 1.0f, slideStep = 0.0f;
-    int32_t inputMode = 0;
-    FighterInputRecord inputRecord;
-    FighterInputRecord inputHistory[kInputHistoryEntries];
-    float strongStick = 0.0f;
-    uint16_t strongAngle = 0;
-    uint8_t historyWrite = 0;
-    uint8_t historyRead = 0;
-    int32_t previousState = kFighterStateNone;
-    int32_t state = kFighterStateNone;
-    int32_t requestedState = kFighterStateNone;
-    int32_t queuedState = kFighterStateNone;
-    uint8_t phaseB = 0;
-    uint8_t phase = 0;
-    uint8_t targetSlot = kNoSlot;
-    uint8_t lockOnSlot = kNoSlot;
-    uint8_t deferredArgument = 0;
-    uint8_t regenTimer = 0;
-    int32_t neutralMode = 1;
-    int32_t neutralEntryMode = 7;
-    uint8_t mode5Byte = 0, mode7Byte = 0;
-    int32_t attackMode = 0;
-    float cancelFrame = 0.0f;
-    uint16_t cancelTurn = 0;
-    uint16_t attackHeading = 0;
-    int32_t attackHeldKind = 0;
-    int32_t conditionTarget = kNoSlot;  // the target a combo entry's conditions chose (kNoSlot: none)
-    uint32_t hitThisSwing = 0;
-    uint32_t swingObjects[8] = {};
-    uint8_t guardTimer = 0;
-    uint8_t afterAttackTimer = 0;
-    int32_t lastAttackMotion = 0;
-    uint8_t chargeDecayPercent = 15;
-    uint8_t attackerSlot = kNoSlot;
-    uint16_t pendingDamage = 0;
-    uint16_t rawDamage = 0;
-    uint16_t damageDealt = 0;
-    uint16_t damageTotal = 0;
-    uint16_t hitCount = 0;
-    uint32_t damageFlags = 0;
-    uint32_t dealtHitFlags = 0;  // per-frame dealt-type mask: bit (31 - type)
-    float takenScale = 1.0f;
-    float dealtScale = 1.0f;
-    uint8_t untouchableFlag = 0, state5Byte = 0;
-    uint8_t counterKind = 0;
-    uint16_t stepSpeedPercent = 550, stepBlendPercent = 40;
-    uint8_t timedGuardHit = 0;
-    int8_t guardByte = 0, combatByte = 0;
-    uint8_t thinkFrames = 20;
-    int32_t pickUpTarget = -1;
-    int32_t pickUpMode = 0;   // how the pick-up in progress was started (6: by touch)
-    int32_t pickUpExtra = 0;
-    uint8_t comboCount = 0;
-    uint8_t counterByte = 0;
-    int32_t grabKind = 0, grabPhase = 0, grabValue = 0, grabWord = 0;
-    uint8_t grabByte = kNoSlot, grabPartnerSlot = kNoSlot, lastAttackerSlot = kNoSlot;
-    uint8_t airborneFrames = 0;
-    uint16_t delayedDamage = 0;
-    uint8_t damageCooldown = 0, lastHitProperty = 255;
-    FighterQueuedHit queuedHit;
-    int32_t attackOverrideActive = 0;
-    uint16_t attackOverrideWord = 0, attackOverridePower = 0;
-    uint16_t frameAttackWord = 0xFFFF, frameReaction = 0xFFFF;
-    int32_t posture = 0;
-    uint8_t lastHitWeapon = 0;
-    int32_t charge = 0;
-    int32_t waitLayerMotion = 0, waitMotion = 0;
-    // The fighter's own layer overrides (0 none), which layer types 0, 1 and 7 prefer to the moveset's layer:
-    // an enemy's moveset hook sets them from its slot (the idle variant, then the second layer variant).
-    int32_t idleOverride = 0;
-    int32_t secondOverride = 0;
-    uint32_t effectFlags = 0;
-    uint8_t specialWait = 0;
-    uint8_t specialFlagByte = 0;
-    uint8_t stateLocked = 0;      // kept apart from the record's flag bit 26 (collision off at creation)
-    uint32_t dealtMotion = 0;     // the motion that has dealt damage
-    uint16_t chaseTarget = kNoSlot;
-    // The pending two-body request (target slot, 255 none) and the release kind of a running one (0 none).
-    int32_t pendingGrabKind = 0;
-    int32_t pendingGrabPhase = 0;
-    uint8_t pendingGrabPartner = kNoSlot;
-    int32_t grabReleaseKind = 0;
-    // The saved placement.
-    EntityVec4 savedPosition;
-    int32_t savedHeading = 0;
-    uint8_t setupDone = 0;
 
     // ---- Hits, hit reactions, input and the fighting states. ----
     // Input: the pad listener of input modes 2 and 3, the scanners over the input history and the numbered
@@ -875,11 +752,7 @@ public:
     // Strike detection: this fighter's strikes against the other fighters. A body point sweeps from its
     // place last frame to this frame's with its own radius (none before the points are built); weapon
     // segments come from the held-object code, and by default a fighter has none.
-    struct StrikeSegment {
-        float start[4];  // last frame
-        float end[4];    // this frame
-        float radius;
-    };
+    using StrikeSegment = FighterStrikeSegment;
     virtual int32_t GetBodyPointSweep(int32_t point, StrikeSegment* out) const;
     virtual int32_t GetWeaponSegments(int32_t /*hand*/, StrikeSegment* /*out*/, int32_t /*capacity*/) const {
         return 0;
@@ -931,13 +804,9 @@ public:
     // what a caller or a test wrote). The motion system has no push-out of a fighter's body points, so pushes
     // move the fighter itself; the body collision adds the frame's push to the motion's move vector.
     float bodyVelocity[4] = {};
-    // The wall the motion's body ran into this frame (hit, normal, surface kind), taken from the motion
-    // collision after the motion pass.
-    struct WallContact {
-        uint8_t hit = 0;
-        float normal[3] = {};
-        int32_t surface = 0;
-    } motionWallContact;
+    // The wall the motion's body ran into this frame, taken from the motion collision after the motion pass.
+    using WallContact = FighterWallContact;
+    WallContact motionWallContact;
     // The wall-slam reaction of a surface-81 wall, and the bump into chase obstacles while chasing.
     void StartWallSlam();
     void BumpChaseObstacles();
@@ -977,30 +846,9 @@ public:
     int32_t humanHeldKind = 0;   // the held kind the hands' kind query reported
     uint8_t stanceByte = 0;
     uint8_t weaponPose[2] = {255, 255};
-    // The motion of the fighter as the movement states read it: PlayBodyMotion records the code, the
-    // fighter's motion plays it and ReadMotionBack brings back the frame, the parts and the end bit (a
-    // fighter without a motion keeps what a test wrote).
-    struct BodyMotion {
-        int32_t code = 0;
-        int32_t plays = 0;
-        float frame = 0.0f;
-        uint8_t done = 0;
-        uint8_t part[32] = {};
-        uint32_t properties = 0;
-        uint32_t recordValue = 0;  // the value of the running motion record (prop hand, prop choice)
-        uint32_t part0Value = 0;   // the value of the part-0 window (the cue it sounds)
-        float length = 0.0f;       // the motion's length in frames (0: not known)
-        // The throw record of the throw window (property 7): pitch and yaw in degrees (signed bytes), speed in
-        // hundredths, hand (1 hand 1, 2 hand 0, else either). Read from the motion each frame when there is
-        // one; without a motion the states (or a test) write it.
-        float attackStart = -1.0f;  // the frame the attack window (property 5) starts, -1 without one
-        struct ThrowRecord {
-            int8_t pitch = 0;
-            int8_t yaw = 0;
-            uint8_t speed = 0;
-            uint8_t hand = 0;
-        } throwRecord;
-    } bodyMotion;
+    // The motion of the fighter as the movement states read it (PlayBodyMotion records the code).
+    using BodyMotion = FighterBodyMotion;
+    BodyMotion bodyMotion;
     // The motion-driven throw of a held object (the throw window of the motion); true when one was thrown.
     bool ThrowHeldObjectByMotion();
     // Carrying a heavy object (held kind 22, not gripped) moves the fighter's root a little forward each frame.
@@ -1156,11 +1004,7 @@ public:
     // Special actions (state 23).
     void RequestSpecialAction(int32_t specialKindValue, int32_t entityOrVariant, int32_t value);
     // The enemy control's sweep of special action 14; a fighter without one (null) sweeps nothing.
-    struct SweepControl {
-        virtual ~SweepControl() = default;
-        virtual void StartSweep(int32_t counter) = 0;
-        virtual int32_t SweepStep() = 0;
-    };
+    using SweepControl = FighterSweepControl;
     virtual SweepControl* GetSweepControl() { return nullptr; }
     // Helpers of the special actions: the direction to a point, the lock-on target within a squared reach,
     // the wall bump, turning and facing by the stick, and an entity by id.
@@ -1308,20 +1152,7 @@ public:
     // The motion facts the enemy AI reads of a fighter (its own and its target's): ReadMotionBack brings
     // the motion's values back every frame; the stance and grab phases and the kept time are the fighter
     // states' own.
-    struct AiMotionView {
-        int32_t motionId = 0;          // current motion id
-        uint8_t comboWindowOpen = 0;   // motion attribute 3 is set (the combo window is open)
-        uint8_t ended = 0;             // the current motion has ended
-        uint8_t attribute17 = 0;       // motion attribute 17
-        uint8_t stancePhase = 0;       // phase of the stance state
-        uint8_t grabPhase = 0;         // phase of a running grab
-        uint8_t part11State2 = 0;      // part 11 of the motion is in part state 2
-        int32_t window5End = 1000;     // end of window 5 of the current motion
-        int32_t window34End = 1000;    // the earlier end of windows 3 and 4 of the current motion
-        float keptTime = 0.0f;         // the fighter's cancel frame, read back with the motion time
-        float motionTime = 0.0f;       // current time of the motion
-        float speedFactor = 1.0f;      // the human motion's speed factor
-    };
+    using AiMotionView = FighterAiMotionView;
     AiMotionView aiMotion;
     // The enemy AI record of an enemy (null for every other fighter).
     virtual class EnemyControl* GetControl() const { return nullptr; }
@@ -1363,12 +1194,9 @@ public:
 
     // ---- Chase mode. ----
     // The chase word: bit 31 chasing, 30 HUD marker shown, 29 intro, 28 pursuer. Entering writes bit 31 alone
-    // and then bit 28; leaving clears bit 31 only. A chaser type's row is copied into chaseParams on entry.
+    // and then bit 28; leaving clears bit 31 only. A chaser type's row is copied into chaseParams on entry
+    // (the chase's records: FighterChaseRecord).
     int32_t GetChaseTarget() const { return chaseTarget; }
-    uint32_t GetPathEntityId() const { return pathEntityId; }
-    uint32_t GetPathNodeId() const { return pathNodeId; }
-    uint32_t GetRouteNodeId() const { return routeNodeId; }
-    float GetPathDistance() const { return pathDistance; }
     int32_t IsPursuer() const { return (chaseFlags >> 28) & 1; }
     int32_t IsChaseMarkerShown() const { return (chaseFlags >> 30) & 1; }
     virtual void RepositionOnPath(float /*distance*/) {}
@@ -1380,13 +1208,10 @@ public:
     virtual void SetChaseTarget(uint8_t targetSlot);
     // out = position + chaseVelocity x (frames / 60).
     virtual void PredictPosition(float* out, float frames);
-    Vec4f GetChaseVelocity() const { return chaseVelocity; }
-    Vec4f* GetTargetLastSeen() { return &targetLastSeen; }
     // The target fighter when its record was refreshed; null without a live target or when the view is
     // blocked (then *blocked, when given, takes the sight test's answer and the old record stays).
     virtual Fighter* UpdateChaseTargetInfo(bool skipSightTest, int32_t* blocked = nullptr);
     virtual void UpdatePathNode(bool force);
-    const ChaserTypeRow* GetChaseParams() const { return &chaseParams; }
     virtual IChaserControl* GetChaseControl() { return nullptr; }
     virtual void SetMovesetForKind(int32_t heldKind, int32_t movesetId);
     virtual void RestoreMoveset() {}
@@ -1407,35 +1232,11 @@ public:
     // The entity id the fighter acts on during special action 6, else -1.
     int32_t GetActionObjectId() const;
     void CheckWeaponStyleSwitch();
-    // Where the chase steps hand requests to the state code (special actions, states with a flag, scripted
-    // motions); the last one is kept for the chase HUD prompts and for tests.
-    struct ChaseRequest {
-        int32_t kind = 0;  // 0 none, 1 special action, 2 state, 3 scripted motion, 5 heat action
-        int32_t id = 0;
-        uint32_t arg = 0;
-        uint32_t arg2 = 0;
-    };
+    // Where the chase steps hand requests to the state code; the last one is kept (lastChaseRequest).
+    using ChaseRequest = FighterChaseRequest;
     void RequestChaseSpecial(int32_t specialAction, uint32_t arg, uint32_t arg2 = 0);
     void RequestChaseState(int32_t requested, uint32_t arg);
-
-    Vec4f chaseVelocity;
-    Vec4f moveHistory[4];
-    Vec4f targetLastSeen;
-    int32_t targetHeading = 0;
-    uint32_t targetNodeId = 0;
-    uint32_t targetRouteNodeId = 0;
-    uint32_t autoRunActive = 0;
-    ChaserTypeRow chaseParams;
-    uint32_t pathEntityId = 0;
-    uint32_t pathNodeId = 0;
-    uint32_t routeNodeId = 0;
-    int8_t markerIndex = -1;
-    float pathDistance = 0.0f;
-    Motion::CollisionParam savedCollision;
-    ChaseRequest lastChaseRequest;
-    uint32_t chaseRequestCount = 0;
-    uint8_t throwPromptSubmitted = 0;
-    uint16_t specialWorkWord = 0;
+    // The chase's path, target and velocity records and their readers: FighterChaseRecord.
     // ---- end of chase mode ----
 
     // ---- Heat-action operations ----
@@ -1451,16 +1252,8 @@ public:
             if (s == kStateHeatAction || s == kStateHeatPartner) return 1;
         return 0;
     }
-    // The stance value the heat-action search tests (2, 4 and 6 mean something). What sets it is not
-    // described, so it is a field a caller (or a test) writes.
-    int32_t GetHActStance() const { return hactStance; }
-    // The fighter's group byte as the heat-action conditions read it; which group it is is not described, so
-    // it is a field a caller (or a test) writes.
-    int32_t GetGroupByte() const { return groupByte; }
-    // The alternate gauge and whether it stands in for health in the heat-action tests. What gauge it is is
-    // not described, so both are fields a caller (or a test) writes.
-    int32_t UsesAltGauge() const { return altGaugeSelected; }
-    float GetAltGaugePercent() const { return altGaugePercent; }
+    // The values the heat-action search and conditions read (stance, group byte, alternate gauge) and the
+    // counted hooks: FighterHActRecord.
     // The situation bits the fighter reports to the heat-action search: one bit for every id of
     // CollectHeatSituations (condition n: bit 31 - n mod 32 of word n / 32).
     void FillHActSituation(uint32_t bits[2]);
@@ -1470,17 +1263,8 @@ public:
     // The heat-action hooks the heat-action manager calls: the per-frame refresh, the notification, the start
     // cancellation and the played notification (table entry index). The refresh raises the pass-through byte
     // (the fighter's body collision is off for the frame) and keeps the held objects out of this frame's
-    // draws. What the notification does is not described: it is counted.
+    // draws. The counted hooks (notification, placement, kind-7 end, end) are FighterHActRecord's.
     void OnHActRefresh() { OnHActHidden(); }
-    void OnHActNotify() { ++hactNotifies; }
-    // Run when a heat action has moved the fighter onto the spot of its placed-human node, and when a heat
-    // action of table kind 7 ends with the fighter among its actors. What either hook does beyond that is not
-    // described: each is counted.
-    void OnHActPlaced() { ++hactPlacements; }
-    void OnHActKind7End() { ++hactKind7Ends; }
-    // Run for every registered fighter once a heat action has ended and the fighter stands at its place
-    // again. What it does beyond that is not described: it is counted.
-    void OnHActEnd() { ++hactEnds; }
     // The heat-action flag (the held mark of the heat-action reaction): set (1) or cleared (0); while a heat
     // action is in progress, and unless the fighter is kept out of reactions, the fighter is also marked
     // reacting. While a heat action plays, a fighter plays the effects of its own motion events only with the
@@ -1497,17 +1281,6 @@ public:
         lastHActPlayed = entry;
         ForwardHeatHook(entry);
     }
-    int32_t hactStance = 0;
-    int32_t groupByte = 0;
-    int32_t altGaugeSelected = 0;
-    float altGaugePercent = 0.0f;
-    int32_t playingMotionNo = -1;
-    int32_t hactNotifies = 0;
-    int32_t hactPlacements = 0;
-    int32_t hactKind7Ends = 0;
-    int32_t hactEnds = 0;
-    int32_t hactCancels = 0;
-    int32_t lastHActPlayed = -1;
     // ---- end of heat-action operations ----
 
     // ---- what the street chips ask of a fighter (fighter_wanderer_services.cpp) ----
@@ -1517,26 +1290,14 @@ public:
     void SetBattleMode(int32_t mode);
     // ---- end of the street chips' services ----
     // ---- Heat-action effect services ----
-    // Control-flag bits of the heat-action reaction: 0x400000 keeps the fighter out of reactions, 0x1000000
-    // marks it reacting, 0x800000 reacting while held.
-    static constexpr uint32_t kControlHActNoReaction = 0x400000u;
-    static constexpr uint32_t kControlHActReacting = 0x1000000u;
-    static constexpr uint32_t kControlHActReactHeld = 0x800000u;
+    // The control-flag bits of the heat-action reaction are FighterHActRecord's (kControlHAct...).
     // Flags the fighter as reacting to the playing heat action (withHold 1 also as held); nothing while no
     // heat action is active or while the fighter is kept out of reactions.
     void SetHActReaction(int32_t withHold);
     // Turns the fighter to face a point: its heading becomes the horizontal direction to the point.
     void FaceHActPoint(const float* point);
-    // The pending-effect triple (kind word, id, value) a heat action leaves for the fighter's next step.
-    // What the next step does with it is not described: the fighter keeps the last triple and counts the
-    // stores.
-    void StorePendingEffect(uint32_t kindWord, uint16_t id, uint16_t value) {
-        pendingEffect = {kindWord, id, value};
-        ++pendingEffectStores;
-    }
-    // The 16-bit value of the status record that heat actions compare with their parameter. Which value of
-    // the record it is is not described, so it is a field a caller (or a test) sets.
-    uint16_t GetHActStatusValue() const { return hactStatusValue; }
+    // The pending effect a heat action leaves, the status value, the weakness and the role tests:
+    // FighterHActRecord.
     // Hands a value to the fighter motion's operation (the encounter placement gives back each fighter's
     // stored motion this way). Which operation of the motion takes it is not described: the fighter keeps
     // the last value and counts the calls.
@@ -1546,23 +1307,6 @@ public:
     }
     int32_t forwardedMotion = -1;
     int32_t motionForwards = 0;
-    struct PendingEffect {
-        uint32_t kindWord = 0;
-        uint16_t id = 0;
-        uint16_t value = 0;
-    };
-    PendingEffect pendingEffect;
-    int32_t pendingEffectStores = 0;
-    uint16_t hactStatusValue = 0;
-    // Whether the fighter is weak to the heat action of a table entry. Where the weakness comes from is not
-    // described: the one entry a caller (or a test) marked.
-    int32_t IsWeakToHAct(int32_t entry) const { return hactWeakEntry >= 0 && hactWeakEntry == entry ? 1 : 0; }
-    int32_t hactWeakEntry = -1;
-    // The two role tests the heat-action damage asks of the attacker (first) and the target (second).
-    // What the two tests check is not described: bit 0 and bit 1 of a field a caller (or a test) sets.
-    int32_t PassesHActRoleTestA() const { return hactRoleTests & 1; }
-    int32_t PassesHActRoleTestB() const { return (hactRoleTests >> 1) & 1; }
-    uint8_t hactRoleTests = 0;
     // ---- end of heat-action effect services ----
 
     // ---- body effect and flash queries
