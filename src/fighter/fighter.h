@@ -8,9 +8,12 @@
 #include "src/effect/effect_body_shock_wave.h"
 #include "src/fighter/fighter_chase_record.h"
 #include "src/fighter/fighter_core_fields.h"
+#include "src/fighter/fighter_effects_record.h"
+#include "src/fighter/fighter_fight_record.h"
 #include "src/fighter/fighter_hact_record.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
+#include "src/fighter/fighter_movement_record.h"
 #include "src/fighter/fighter_record_types.h"
 #include "src/fighter/fighter_records.h"
 #include "src/fighter/fighter_spawn_record.h"
@@ -66,9 +69,16 @@ public:
     uint32_t handRefreshes[2] = {};
 };
 
-// A fighter: its operations are declared here; its core battle record, its chase records and its heat-action
-// record are plain structs it derives from, so their fields are the fighter's own members.
-class Fighter : public FighterBase, public FighterCoreFields, public FighterChaseRecord, public FighterHActRecord {
+// A fighter: its operations are declared here; its core battle record and the values of its fighting
+// states, movement states, effects, chase and heat actions are plain structs it derives from, so their
+// fields are the fighter's own members.
+class Fighter : public FighterBase,
+                public FighterCoreFields,
+                public FighterFightRecord,
+                public FighterMovementRecord,
+                public FighterEffectsRecord,
+                public FighterChaseRecord,
+                public FighterHActRecord {
 public:
     using StateOp = void (Fighter::*)();
 
@@ -508,7 +518,7 @@ public:
     // The manager that owns and steps the fighter (the rest of its battle record: FighterCoreFields).
     CActionFighterManager* manager;
 
-    // ---- Hits, hit reactions, input and the fighting states. ----
+    // ---- Hits, hit reactions, input and the fighting states (their values: FighterFightRecord). ----
     // Input: the pad listener of input modes 2 and 3, the scanners over the input history and the numbered
     // commands (ids in src/fighter/fighter_input.h). A successful scan consumes up to the matching entry
     // unless the peek bit (stateFlags bit 29) is set.
@@ -568,12 +578,6 @@ public:
     uint32_t GetActiveParts() const;
     int32_t IsUntargetable() const;
     int32_t IsStrikeTarget() const;
-    FighterMotionView fightMotion;
-    uint32_t attackOverrideParts = 0;
-    float hitContactPoint[4] = {};
-    float hitPointWorld[4] = {};
-    uint32_t guardedDamageTotal = 0;
-    uint8_t hitSide = 0;
 
     // Attack state and combo tables (combo data in src/fighter/fighter_combo.h).
     void RequestAttack(int32_t mode);
@@ -602,16 +606,6 @@ public:
     virtual int32_t IsOffHandReady() const { return 0; }
     // Sends the action-button prompt command with the index and value (input mode 2, unlocked manager).
     void ShowPrompt(int32_t index, int32_t value);
-    int32_t comboTable = 0;
-    int32_t chargeMotion = 0;
-    float chargeStartSpeed = 1.0f;
-    float chargeValue = 0.0f;
-    float chargeTarget = 0.0f;
-    int32_t chargeFrames = 0;
-    uint32_t chargeButton = 0;
-    uint8_t chargeFlag = 0;
-    uint8_t attackProp32 = 0;
-    uint16_t perAttackCounter = 0;
     // Whether combo condition n holds for this fighter now (target: the locked-on fighter).
     int32_t TestComboCondition(int32_t n, int32_t entryMotion);
     // The grab test of the grab states (arguments 0, 1 from the combo conditions). The text names the test
@@ -643,18 +637,6 @@ public:
     // posed skeleton answers `lyingPose` (what a caller or a test wrote).
     virtual int32_t TestLyingPose() const;
     virtual int32_t ChooseGetUpDirection();
-    uint8_t downKind = 0;
-    uint8_t downSide = kNoSlot;
-    uint8_t bounceCount = 0;
-    uint8_t stunKind = 0;
-    uint8_t stunFlag = 0;
-    uint8_t hitWasWeaponTouch = 0;
-    uint8_t lyingPose = 0;
-    uint8_t downFromNeutralRun = 0;
-    uint8_t getUpTurnFrames = 0;  // frames left of the side roll's spread turn toward the target
-    float attackerPosition[4] = {};
-    int32_t attackerMotion = 0;
-    float slideSpeed = 0.0f;
 
     // Neutral (0) and run (1): the requests of the state table, the situation hooks the neutral think step
     // asks (grab, tackle, guard, quickstep and stance come with their states) and the locomotion counters.
@@ -711,16 +693,10 @@ public:
     // The neutral state's pick-up candidate (its id in pickUpCandidate): a world object whose candidate code
     // says pick up, unless protect bit 24 or attribute bit 14 forbid it.
     bool FindNeutralPickUp();
-    int32_t pickUpCandidate = -1;
     // Whether the fighter may dash now: not with the human's no-run bit, in an area that forbids running, in
     // a motion that forbids it, (the protagonist) into an obstacle right ahead, or holding the stance
     // button in free roam.
     bool IsDashAllowed();
-    uint8_t noRun = 0;           // the human's no-run bit
-    uint8_t stageAreaNoRun = 0;  // the current stage area forbids running (its area flag 0x10)
-    uint8_t adventureOverride = 0;
-    uint8_t movesetLocked = 0;   // the game's moveset lock
-    uint8_t autoRun = 0, dashUnlocked = 1; uint16_t chaseDashValue = 0;  // the human's auto-run bit, the game's dash flag, the chase's dash value (0xFFF: the dash button decides)
     // In free roam and chases the neutral moveset follows the situation (hurt or not); a switch plays the
     // switch motion from idle (mode 9), re-issues the walk and run motions, and turns a dash into a run.
     void FollowSituationMoveset();
@@ -733,8 +709,6 @@ public:
     // Pad buttons held on the fighter's listener (the slot's held word within its enable mask).
     int32_t ArePadButtonsHeld(uint32_t mask) const;
     void SetLayerMotion(int32_t type);
-    // The layered motion plays over the whole body (the run attack's layer), not the upper body only.
-    uint8_t layerMotionFull = 0;
     // The playing motion's property record marks it as taking no layered motion.
     bool PlayingMotionForbidsLayers() const;
     int32_t PlayDirectionalRun();
@@ -743,11 +717,6 @@ public:
     float DirectionalRunSpeed(int32_t relative) const;
     // The run motion code the run state picks for a stick angle relative to the fighter.
     int32_t DirectionalRunCode(int32_t relative) const;
-    uint8_t walkCounter = 0, dashCounter = 0, dashHoldCounter = 0, stopKind = 0;
-    uint8_t runFrames = 0;
-    uint8_t stepLock = 0;
-    uint8_t neutralSituation = 0;
-    uint32_t secondWinds = 0;
 
     // Strike detection: this fighter's strikes against the other fighters. A body point sweeps from its
     // place last frame to this frame's with its own radius (none before the points are built); weapon
@@ -770,18 +739,15 @@ public:
     void UpdateShooting();
     // The bullet impact of a shot that met the world (its point is kept for the impact effects).
     void PlayShotImpact(const float point[4]);
-    float lastShotImpact[4] = {};
-    int32_t shotImpacts = 0;
     // The lowest-scored candidate within a quarter turn of a search direction (absolute 16-bit angle) with a
     // clear line of sight; kNoSlot when none. The first candidate in distance order goes to *first.
     int32_t FindTargetInCone(int32_t direction, int32_t* first, int32_t* candidates);
-    uint8_t weaponContact = 0;
-    uint8_t contactSegment[2] = {};  // the segment of each hand's weapon that made its last contact
 
     // ---- end of hits, input and fighting states ----
 
 
-    // ---- Body points, held and carried objects, movement, grab and scripted states. ----
+    // ---- Body points, held and carried objects, movement, grab and scripted states (their values:
+    // FighterMovementRecord). ----
     // Body points: 15 spheres tied to bones; this frame's and last frame's world points swap every frame.
     void BuildBodyPoints();
     void UpdateBodyPoints(float (*points)[4], int32_t count, const float (*offsets)[4]);
@@ -794,19 +760,8 @@ public:
     // The world matrix of a bone (rows 0-2 the axes, row 3 the position) from the fighter's motion; without a
     // posed skeleton the bone sits at the root turned by the heading.
     virtual void GetBodyBoneMatrix(int32_t bone, float out[4][4]);
-    float bodyPointOffsets[15][4] = {};
-    float bodyPointBuffers[2][15][4] = {};
-    uint8_t bodyPointCurrent = 0;
-    uint8_t bodyPointsBuilt = 0;
-    float lastPush[4] = {};
-    float pushRecord[4] = {};
-    // The motion's velocity: ReadMotionBack copies the motion's move vector (a fighter without a motion keeps
-    // what a caller or a test wrote). The motion system has no push-out of a fighter's body points, so pushes
-    // move the fighter itself; the body collision adds the frame's push to the motion's move vector.
-    float bodyVelocity[4] = {};
     // The wall the motion's body ran into this frame, taken from the motion collision after the motion pass.
     using WallContact = FighterWallContact;
-    WallContact motionWallContact;
     // The wall-slam reaction of a surface-81 wall, and the bump into chase obstacles while chasing.
     void StartWallSlam();
     void BumpChaseObstacles();
@@ -839,16 +794,8 @@ public:
     // A particle effect and a cue at a world point (0 plays neither of them).
     void PlayHitEffectAt(const float point[4], uint32_t effect, uint32_t cue);
     otl::weak_ref<Entity> carriedLink;
-    int32_t carriedBone = 0;
-    float carriedTransform[4][4] = {};
-    FighterAttachmentNode* attachments = nullptr;
-    int32_t storedHeldKind = 0;  // the held kind the moveset was chosen for
-    int32_t humanHeldKind = 0;   // the held kind the hands' kind query reported
-    uint8_t stanceByte = 0;
-    uint8_t weaponPose[2] = {255, 255};
     // The motion of the fighter as the movement states read it (PlayBodyMotion records the code).
     using BodyMotion = FighterBodyMotion;
-    BodyMotion bodyMotion;
     // The motion-driven throw of a held object (the throw window of the motion); true when one was thrown.
     bool ThrowHeldObjectByMotion();
     // Carrying a heavy object (held kind 22, not gripped) moves the fighter's root a little forward each frame.
@@ -857,15 +804,7 @@ public:
     void UpdateHeldFirearm();
     // A held launcher fires its projectile once a motion, when the motion reaches its attack window.
     void UpdateHeldLauncher();
-    int32_t launcherShotPlay = -1;  // the motion play whose launcher shot went off
-    // The firearm's shell window: the value of the body motion's part-31 record (0 ejects shells) and the
-    // frames until the next shell (60 after the magazine ran dry).
-    uint32_t shellWindowValue = 0;
-    int32_t shellTimer = 0;
     void EjectShells();
-    // The prop window (property 27) as the last motion-control step saw it: its motion play, -1 while off.
-    // A prop is spawned only in the frame the window comes on, not on every frame it stays on.
-    int32_t propWindowPlay = -1;
     void PlayBodyMotion(int32_t code);
 
     // Quickstep (state 5).
@@ -881,24 +820,10 @@ public:
     // Moves the fighter's motion by the step's slide (a world displacement of the frame along the step's
     // direction).
     void SlideAlongStep(float speed);
-    float stepSlide[4] = {};  // the slide the step last added to its motion's move of the frame
-    uint16_t stepHeading = 0;  // the step's world direction as it was aimed (stepAngle turns relative)
-    uint32_t stepKind = 0;
-    int16_t stepAngle = 0;
-    uint8_t stepSide = 0;
-    uint8_t noStep = 0;  // the human's no-step bit
 
     // Grabs.
     // The holder's side of an escape: one press takes one off the count; true when the count is used up.
     bool TakeEscapePress();
-    uint8_t grabMashCount = 0;
-    uint8_t escapeCount = 0;
-    uint16_t struggleFrames = 0;
-    uint8_t lastGrabPartner = kNoSlot;
-    int32_t grabAttemptKind = 0;
-    // The hold time the receiver's struggle timer starts from when its own grab hold time answers 0 (every
-    // fighter but an enemy, whose hold time its installers set).
-    int32_t grabHoldTimeBase = 60;
 
     // Heat actions, special actions, wait and scripted motion.
     // The options: the first (bit 28, full damage for the protagonist), the second (bit 30), the third (the
@@ -923,14 +848,6 @@ public:
     // Whether the fighter plays an event (story) scene: the game runs in event mode (the action manager's
     // game mode 15).
     virtual int32_t IsInEventMode() const;
-    uint8_t heatDamageProperty = 0;
-    uint8_t heatDamageOption4 = 0;  // the fourth option of the last heat-action damage taken
-    uint8_t heatCooldown = 0;
-    float heatResultId = 0.0f;
-    uint8_t delayedDamageKind = 0;
-    // The heat-action damage stored during the running heat action, summed: the damage step spends the
-    // stored amount the next frame, so the end-of-heat reward reads this instead.
-    uint32_t heatDamageTotal = 0;
 
     // Stance (state 7): squaring up while the stance button is held, or turning to a target.
     void RequestStance();
@@ -941,10 +858,6 @@ public:
     // The stance motion of a phase (the turn motions by the quadrant of the stance angle in phase 3).
     int32_t GetStanceMotion(int32_t stancePhaseValue) const;
     void SetStancePhase(int32_t stancePhaseValue);
-    uint8_t stanceTarget = kNoSlot;
-    int16_t stanceAngle = 0;
-    uint8_t stanceTimer = 0;
-    uint8_t stanceWindow = 0;
 
     // Guard, air and landing.
     // The moveset's guard motion of a type (0: by the held command and direction bits; 1-4 loop, end, attack,
@@ -964,12 +877,7 @@ public:
     // The world objects in a box of the given half extents centred the given drop below the body's position
     // (none without the world-object action); the number found.
     int32_t CollectObjectsBelow(float drop, const float half[3], std::vector<reactive_object*>* found);
-    // The height of the feet above the ground the motion's collision found: ReadMotionBack writes it (a
-    // fighter without a motion keeps what a test wrote).
-    float feetHeight = 0.0f;
-    // Fall (state 13) and jump (state 21). The fall's variant (1 jump-off, 3 ledge) is set by the fall
-    // request of the neutral state.
-    uint8_t fallVariant = 0;
+    // Fall (state 13) and jump (state 21).
     // Requests the fall (state 13) of a variant: 0 plain, 1 jump-off, 3 ledge.
     void RequestFall(uint8_t variant);
     // Requests the jump (state 21); the neutral mode given is the one its take-off reads (7 a ledge jump).
@@ -977,17 +885,12 @@ public:
     // The variant of a fall off the ground: 3 after MarkLedgeFall (which it clears), 1 from neutral modes 5
     // and 7, else 0.
     uint8_t TakeFallVariant();
-    uint8_t airFrames = 0;  // 255 stops counting
-    float moveVector[4] = {};
     // Gives the body's motion the move vector (kept in moveVector as well): the motion carries the body by it,
     // and in the air it is the momentum gravity bends.
     void SetMotionMoveVector(const float* v);
     // How far the ground lies below a point just ahead of and under the feet (down to 100 units; the whole
     // 100 without ground): a ledge fall measures it on entry, and a drop over 1 is the high ledge's motion.
     float MeasureLedgeDrop();
-    float ledgeDrop = 0.0f;
-    uint8_t guardSpecialByte = 0;
-    int32_t guardMotionCode = 0;  // the moveset code the last guard motion was found under (0: none)
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
     // At the motion's part the protagonist switches the held slot (the slot's weapon comes to the hands); a
     // change from the bare style to itself is applied at once and leaves the hands as they are.
@@ -997,9 +900,6 @@ public:
     // The moveset a weapon style plays: the held kind's moveset of the weapon in the style's equipment slot
     // (241 when the slot holds none).
     int32_t GetStyleMoveset(uint32_t style) const;
-    uint32_t oldStyle = 0;
-    uint32_t newStyle = 0;
-    int32_t stylesApplied = 0;
 
     // Special actions (state 23).
     void RequestSpecialAction(int32_t specialKindValue, int32_t entityOrVariant, int32_t value);
@@ -1018,16 +918,12 @@ public:
     void SpecialPart0Cue();
     void SpecialVault(Entity* from, Entity* to);
     void SpecialSlideToward(Entity* to);
-    uint32_t specialKind = 0;
-    uint32_t specialEntity = 0;
-    uint32_t specialValue = 0;
-    uint8_t specialTurnFlag = 0;
-    uint8_t specialSweepStarted = 0;
 
     // ---- end of body points, objects and movement states ----
 
 
-    // ---- Player hooks: heat, styles, lock-on, effects, auras. ----
+    // ---- Player hooks: heat, styles, lock-on, effects, auras (the effects' and sounds' values:
+    // FighterEffectsRecord). ----
     virtual int32_t CanChangeHeat(int32_t /*n*/, float /*margin*/) const { return 0; }
     // Asks for a lock-on target for this frame (force: over an earlier request); only the player acts on it.
     virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}
@@ -1057,25 +953,17 @@ public:
     float GetHudHealthPercent() const { return hudHealthPercent; }
     int32_t GetAuraColor() const { return auraColor; }
 
-    uint32_t auraMask = 0;
-    int32_t auraColor = 0;
-    int32_t partEffectTimer = -1;
-    float hudHealthPercent = 100.0f;
-    uint8_t voiceKind = 0;
-    int32_t voiceCue = -1;
     // The motion's events after it was sampled: sound events (part 1) by voice, hand sounds (part 2) by what
     // the hands hold, the camera shake (part 18) and, for others than the protagonist, thrown props (part 31
     // with value 1). True while the prop event runs.
     bool RunMotionEvents();
     bool HandsLetCuePlay(uint32_t cue, int32_t motion) const;
     reactive_object* SpawnMotionProp();
-    int32_t motionPropsSpawned = 0;
     // The fighter's voice: its kind (9-12 for the protagonists' bodies, else the model's voice byte when above
     // 1), with the voice set claimed in mission battles for the other kinds; the stop releases it and ends
     // the running voice cue.
     virtual void SetupVoice();
     virtual void StopVoice();
-    uint8_t voiceClaimed = 0;
     // Entity highlights: the outline of preset 2, the kind-4 outline of preset 3, and its end.
     void Highlight();
     void HighlightKind4();
@@ -1089,16 +977,8 @@ public:
     // A fighter's feet are tracked so that each foot meeting the ground sounds its step.
     int32_t UsesFootTracking() override { return 1; }
     void OnFootFrame(int32_t foot, const Motion::FootRecord& record) override;
-    uint8_t footLandingHeard[2] = {};  // the landing a foot's record still shows was sounded
-    int32_t dashCueHandle = -1;
-    uint8_t propSpawnTimer = 0;
-    uint16_t receivedDamage = 0;  // follows damageDealt: the damage taken while turning toward the attacker
-    float heatDrainStep = 0.0f;
-    uint16_t heatIdleFrames = 0;
-    int32_t tutorialPage = 0;
     // Keeps tutorialPage on the page the tutorial window shows (while the tutorial runs).
     void MirrorTutorialPage();
-    uint8_t talkStanceByte = 0;
     // ---- the talk state: a talk poses the fighter (the pose value: 1 the talking pose, 0 standing) and may
     // ask for a motion; the talk's end names the state the fighter goes back to.
     void EnterTalkState(int32_t value, int32_t motion);
@@ -1107,27 +987,6 @@ public:
     // Free to converse: the fighter stands where a talk needs no posing of its own; what puts him there sets
     // the word.
     bool IsFreeToConverse() const { return freeToConverse != 0; }
-    int32_t talkState = 0;
-    int32_t talkPoseValue = 0;
-    int32_t talkReturnState = 0;
-    int32_t freeToConverse = 0;
-    int32_t protagonistField = 0;
-    // What the fighter's motion reports (read back after every motion pass): the current motion id, the
-    // part-state entries (11 immortality, 20 the pad vibration), the vibration pattern part 20 names and the
-    // previous and current root positions. The heat
-    // byte weighs the heat the motion's hits give; no record of the motion data carries one, so it stays 0
-    // (a weight of 1.0) unless a caller sets it.
-    int32_t motionId = 0;
-    uint8_t motionHeatByte = 0;
-    // The heat weight of the current motion: its heat byte in tenths, 1.0 without one.
-    float GetMotionHeatFactor() const { return motionHeatByte != 0 ? float(motionHeatByte) * 0.1f : 1.0f; }
-    uint8_t motionPartState[32] = {};
-    // Whether the human motion's part 6, 7 or 15 is in its state 2 (its window is on).
-    int32_t IsMotionPart6() const { return motionPartState[6] == 2 ? 1 : 0; }
-    int32_t IsMotionPart7() const { return motionPartState[7] == 2 ? 1 : 0; }
-    int32_t IsMotionPart15() const { return motionPartState[15] == 2 ? 1 : 0; }
-    int32_t motionVibrationPattern = 0;
-    uint16_t motionInterruptBits = 0;
     // Weapon trails and hit effects through the particle manager.
     void PlayWeaponTrail();
     void PlayGuardSpark(const float point[4], const float direction[4]);
@@ -1136,14 +995,10 @@ public:
     // Nothing without an attacker, nor (unless forced) after a weapon strike, whose weapon sparks itself.
     void PlayHitSpark(int32_t motion, int32_t force);
     void UpdateWeaponTrails();
-    int32_t trailMotion = 0;             // the motion whose swing leaves a trail
     PtcLink weaponTrails[2];             // at bone 50, and at bone 27 turned half a turn
     // A bone's world matrix (row-major 4x4, translation in the last row) from the fighter's motion; without a
     // posed skeleton every bone answers the root position.
     virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
-    float motionPreviousRoot[3] = {};
-    float motionRoot[3] = {};
-    uint8_t motionRootKnown = 0;
 
     // ---- end of player hooks ----
 
