@@ -1,7 +1,7 @@
-// The fighter's core battle record: the flag words, identity and spawn record, status, the hit masks and
-// body contact words, input and its history, the state machine's numbers, the attack, damage, grab and
-// guard bookkeeping and the saved placement. Fighter derives from it, so each field is a member of the
-// fighter as it always was.
+// The fighter's core battle record and its plain readers and writers: the flag words, identity and spawn
+// record, status, the hit masks and body contact words, input and its history, the state machine's
+// numbers, the attack, damage, grab and guard bookkeeping and the saved placement. Fighter derives from
+// it, so each field and reader is a member of the fighter as it always was.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,101 @@
 #include "src/fighter/fighter_spawn_record.h"
 
 struct FighterCoreFields {
+    // Identity.
+    int32_t GetSlot() const { return slot; }
+    // The slot byte as a signed value (negative: none).
+    int32_t GetSlotIndex() const { return int32_t(int8_t(slot)); }
+    // While state bit 22 is set, timeline after-images of this fighter do not start.
+    int32_t IsAfterImageBlocked() const { return (stateFlags & kStateFlagLeaving) ? 1 : 0; }
+    int32_t GetRole() const { return role; }
+    int32_t GetFighterKind() const { return kind; }
+    int32_t GetEntityNumber() const { return entityNumber; }
+    const FighterSpawnRecord& GetSpawnRecord() const { return spawnRecord; }
+    int32_t IsNamedEnemy() const { return role == kRoleNamedEnemy ? 1 : 0; }
+
+    // State bits.
+    int32_t IsNewThisFrame() const { return (stateFlags & kStateFlagNew) ? 1 : 0; }
+    // Bit 31 of the state flag word: a walker that such a fighter touches reacts as to the player's touch.
+    int32_t HasFlagBit31() const { return (stateFlags >> 31) & 1; }
+    int32_t IsDead() const { return (stateFlags & kStateFlagDead) ? 1 : 0; }
+    int32_t IsLeaving() const { return (stateFlags & kStateFlagLeaving) ? 1 : 0; }
+    int32_t IsGrabbing() const { return (stateFlags & (kStateFlagGrab18 | kStateFlagGrab19)) || grabValue != 0 ? 1 : 0; }
+    int32_t IsBattleFlag27() const { return (battleFlags >> 27) & 1; }
+    int32_t IsBattleFlag21() const { return (battleFlags >> 21) & 1; }
+    int32_t IsBattleFlag20() const { return (battleFlags >> 20) & 1; }
+    int32_t IsControlFlag27() const { return (controlFlags >> 27) & 1; }
+    int32_t IsAttribute22() const { return (attributeFlags >> 22) & 1; }
+    int32_t IsAttribute22b() const { return IsAttribute22(); }
+    int32_t IsAttribute22c() const { return IsAttribute22(); }
+    int32_t IsProtectFlag12() const { return (protectFlags >> 12) & 1; }
+    int32_t WasHitByWeaponStrike() const { return (damageFlags >> 1) & 1; }
+    int32_t IsEffectFlag3() const { return (effectFlags >> 3) & 1; }
+    int32_t IsEffectFlag2() const { return (effectFlags >> 2) & 1; }
+    int32_t IsChasing() const { return (chaseFlags >> 31) & 1; }
+    // The slot of the fighter this one chases (255 none).
+    int32_t GetChaseTargetSlot() const { return chaseTarget; }
+    int32_t IsInChaseIntro() const { return (chaseFlags >> 29) & 1; }
+    void SetChaseIntro(int32_t on) { chaseFlags = on ? chaseFlags | (1u << 29) : chaseFlags & ~(1u << 29); }
+    void SetSpawnFlag29(int32_t on) { attributeFlags = on ? attributeFlags | (1u << 29) : attributeFlags & ~(1u << 29); }
+    void SetAttackHold(int32_t on) { SetSpawnFlag29(on); }
+    void SetStateLock() { stateLocked = 1; }
+    void ClearStateLock() { stateLocked = 0; }
+    void RequestKill() { stateFlags |= kStateFlagKillRequest; }
+    void ClearControlBit27() { controlFlags &= ~(1u << 27); }
+    void SetControlBit18() { controlFlags |= 1u << 18; }
+    void SetControlBit25(int32_t on) { controlFlags = on ? controlFlags | (1u << 25) : controlFlags & ~(1u << 25); }
+    void MarkLedgeFall() { battleFlags |= 1u; }
+    void NoteTouch() { touchHistory |= 1u; }
+
+    // Pressed command bit 12; pressed command bit 7, or state 23 with its flag byte set.
+    int32_t IsCommand12() const { return (inputRecord.pressed >> 12) & 1; }
+    int32_t IsCommand7OrState23() const {
+        return (inputRecord.pressed & (1u << 7)) || (state == kStateSpecial && specialFlagByte != 0) ? 1 : 0;
+    }
+
+    // Simple values.
+    int32_t GetState() const { return state; }
+    // The state's sub-byte (the step within the current state).
+    int32_t GetSubState() const { return phase; }
+    int32_t GetRequestedState() const { return requestedState; }
+    int32_t GetPosture() const { return posture; }
+    int32_t GetTargetSlot() const { return targetSlot; }
+    int32_t GetLockOnSlot() const { return lockOnSlot; }
+    int32_t GetLastAttackerSlot() const { return lastAttackerSlot; }
+    int32_t GetEventMotion() const { return eventMotion; }
+    int32_t GetMoveset() const { return moveset; }
+    int32_t GetCounterKind() const { return counterKind; }
+    int32_t GetGuardByte() const { return guardByte; }
+    int32_t GetCombatByte() const { return combatByte; }
+    int32_t GetComboCount() const { return comboCount; }
+    int32_t GetTimedGuardHit() const { return timedGuardHit; }
+    int32_t WasLastHitWeapon() const { return lastHitWeapon; }
+    int32_t GetAirborneFrames() const { return airborneFrames; }
+    int32_t GetStepSpeedPercent() const { return stepSpeedPercent; }
+    void SetStepSpeedPercent(int32_t v) { stepSpeedPercent = uint16_t(v); }
+    int32_t GetStepBlendPercent() const { return stepBlendPercent; }
+    void SetStepBlendPercent(int32_t v) { stepBlendPercent = uint16_t(v); }
+    void SetTakenScale(float scale) { takenScale = scale; }
+    void SetDealtScale(float scale) { dealtScale = scale; }
+    void SetWaitLayerMotion(int32_t motion) { waitLayerMotion = motion; }
+    int32_t GetWaitLayerMotion() const { return waitLayerMotion; }
+    void SetWaitMotion(int32_t motion) { waitMotion = motion; }
+    int32_t GetWaitMotion() const { return waitMotion; }
+    void IncrementCharge() { if (charge < 60) ++charge; }
+    void DecrementCharge() { if (charge > 0) --charge; }
+    int32_t GetCharge() const { return charge; }
+    int32_t GetChargeMax() const { return 60; }
+    float GetLeaveFade() const { return IsLeaving() && leaveCountdown <= 60 ? float(leaveCountdown) / 60.0f : 1.0f; }
+
+    // The status record: health, chase stamina, the status word and the meter.
+    int32_t GetHealth() const { return status != nullptr ? status->hp : 0; }
+    int32_t GetMaxHealth() const { return status != nullptr ? status->maxHp : 0; }
+    int32_t GetChaseStamina() const { return status != nullptr ? status->chaseStamina : 0; }
+    int32_t GetMaxChaseStamina() const { return status != nullptr ? status->chaseStaminaMax : 0; }
+    uint32_t GetStatusWord() const { return status != nullptr ? status->statusWord : 0; }
+    int32_t IsMeterAboveTen() const { return status != nullptr && status->meter > 10 ? 1 : 0; }
+
+    // The record.
     uint32_t stateFlags = kStateFlagNew;
     uint32_t attributeFlags = 0;
     uint32_t battleFlags = 0;
