@@ -161,7 +161,11 @@ constexpr uint32_t kHrCueResult = 0x00010000;
 
 MjHandResultTask* HrRt(void* p) { return static_cast<MjHandResultTask*>(p); }
 
-bool HrHasWinner(const MjHandResultTask* r) { return r->kind <= 1 && g_MjTable.winnerSeat >= 0 && g_MjTable.winnerSeat < kMjSeats; }
+// A penalty names the seat that called the false win, but that seat won nothing: even a false ron while furiten,
+// shown under the ron's kind, has no yaku list, totals or hand of its own to show.
+bool HrHasWinner(const MjHandResultTask* r) {
+    return r->kind <= 1 && g_MjTable.resultKind != 5 && g_MjTable.winnerSeat >= 0 && g_MjTable.winnerSeat < kMjSeats;
+}
 bool HrIsHumanSeat(int32_t seat) {
     const MjPlayer* p = MjSeatPlayer(seat);
     return p != nullptr && p->kind == kMjSeatHuman;
@@ -292,7 +296,8 @@ void HandResultUpdate(void* p) {
             else if (seated && (t.resultKind == 2 || (t.resultKind == 5 && t.falseWin == 2)) && t.seatTiles[winner].hand.count > 0)
                 r->blinkTasks[1] = MjStartBlinkTask(MjListLast(&t.seatTiles[winner].hand), period, kHrEndless, 1, 0);
             bool quick = true;
-            if (HrHasWinner(r) || r->kind == 2) {
+            // The seat of a false win opens its hand like a winner's.
+            if (HrHasWinner(r) || r->kind == 2 || t.resultKind == 5) {
                 HrOpenHand(t.winnerSeat);
                 quick = HrIsHumanSeat(t.winnerSeat);
             }

@@ -336,6 +336,61 @@ TEST_F(MjHandResultTest, AResultWithoutAWinnerDrawsItsOneLineWithoutHan) {
     EXPECT_EQ(hud.yakuName[1], nullptr);
     g_MjTable.hud = nullptr;
 }
+
+// The player calls a false ron: the screen shows the one line of the penalty, reads nothing out and puts no
+// hand's worth on the totals, whether the ron was furiten or on a tile the hand does not wait on.
+TEST_F(MjHandResultTest, APlayersFalseRonShowsOnlyItsPenaltyLine) {
+    struct Case {
+        const char* what;
+        bool furiten;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ron while furiten", true, "フリテン"},
+        {"ron on a tile the hand does not wait on", false, "チョンボ"},
+    };
+    void* main = TableTask();
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.seatInfo[s].hasModel = s == 0 ? 0 : 1;
+    mng_mahjong::CMj2D hud;
+    mng_mahjong::CMjSE se;
+    g_MjTable.hud = &hud;
+    g_MjTable.soundPlayer = &se;
+    for (const Case& c : cases) {
+        g_MjTable.phase = kMjPhaseHand;
+        g_MjTable.step = kMjStepDiscard;
+        g_MjTable.falseWin = 0;
+        mj_test::SetHand(0, "123m456m789s11p23p");
+        g_MjTable.seatRound[0].furiten = c.furiten ? 1 : 0;
+        MjSettleRon(0, 2, MjKindToTileId(2, c.furiten ? 3 : 8) + 3);  // 4p (a wait) or 9p (none)
+        ASSERT_EQ(g_MjTable.resultKind, 5) << c.what;
+        ASSERT_LT(g_MjTable.pointDelta[0], 0) << c.what;
+        MjHandResultTask* screen = MjOpenHandResultTask();
+        ASSERT_NE(screen, nullptr) << c.what;
+        bool spoke = false;
+        for (int32_t f = 0; f < 3000 && screen->state != 2; ++f) {
+            se.lastCue = 0;
+            MjTaskRunUpdate();
+            spoke = spoke || (se.lastCue >> 16) == 1242u;
+        }
+        ASSERT_EQ(screen->state, 2) << c.what << ": waiting for the player";
+        hud.ClearYakuRows();
+        hud.lastTotals = {};
+        MjTaskRunDraw2D();
+        EXPECT_STREQ(hud.yakuName[0], c.line) << c.what;
+        EXPECT_EQ(hud.yakuHan[0], 0) << c.what;
+        EXPECT_EQ(hud.yakuName[1], nullptr) << c.what;
+        EXPECT_FALSE(spoke) << c.what << ": nothing of the hand is read out";
+        EXPECT_EQ(hud.lastTotals.points, 0) << c.what << ": the penalty is no hand's worth";
+        EXPECT_EQ(hud.lastTotals.han, 0) << c.what;
+        MjTaskKill(screen);
+        MjTaskRunUpdate();
+        MjTaskRunUpdate();
+    }
+    g_MjTable.soundPlayer = nullptr;
+    g_MjTable.hud = nullptr;
+    (void)main;
+}
 }  // namespace
 
 namespace {
