@@ -44,6 +44,7 @@
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_mesh.h"
 #include "src/file/file_texture.h"
+#include "src/hact/hact_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "src/string_tbl/text_tables.h"
@@ -730,6 +731,71 @@ TEST_F(MjVisitTest, TheOpaquePassRunsOverTheShownSlotsWithTheModelsStillAway) {
     zelk_test::recording_context rc;
     MjDrawOpaque();  // the models have not arrived in this test: the pass draws nothing and survives
     EXPECT_TRUE(MjSlotDrawn(5));
+}
+}  // namespace
+
+namespace {
+// A task under the root that counts the passes the visit's frame gives it.
+struct PassCounter {
+    static int updates, draws2D, drawsOpaque, draws3D;
+    static void Update(void*) { ++updates; }
+    static void Draw2D(void*) { ++draws2D; }
+    static void DrawOpaque(void*) { ++drawsOpaque; }
+    static void Draw3D(void*, int32_t) { ++draws3D; }
+    static void Clear() { updates = draws2D = drawsOpaque = draws3D = 0; }
+};
+int PassCounter::updates = 0, PassCounter::draws2D = 0, PassCounter::drawsOpaque = 0, PassCounter::draws3D = 0;
+constexpr MjTaskOps kPassCounterOps = {nullptr, PassCounter::Update, PassCounter::Draw2D, nullptr, PassCounter::DrawOpaque,
+                                       PassCounter::Draw3D};
+
+// The player's ron freezes the table from the end of that frame's draw for as long as the heat action is held:
+// the tasks are neither run nor drawn and the opaque pass is left out, only the still frame shows; the table
+// goes on after the post-update that finds the heat action over.
+TEST_F(MjVisitTest, WhileTheCutInFreezesTheScreenTheTableNeitherRunsNorDraws) {
+    LoadTable();
+    PassCounter::Clear();
+    ASSERT_NE(MjTaskCreateChild(g_MjVisit.rootTask, &kPassCounterOps, 8), nullptr);
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    auto frame = [&] {
+        Frame();
+        action->DrawOpaque();
+        action->Draw();
+    };
+    auto expectCounts = [](int n, const char* when) {
+        EXPECT_EQ(PassCounter::updates, n) << when;
+        EXPECT_EQ(PassCounter::draws2D, n) << when;
+        EXPECT_EQ(PassCounter::drawsOpaque, n) << when;
+        EXPECT_EQ(PassCounter::draws3D, n) << when;
+    };
+    frame();
+    expectCounts(1, "a plain frame");
+
+    heat->m_flags |= kHActFlagReserved;  // the cut-in's heat action, held
+    g_MjTable.discarderSeat = 2;
+    Frame();
+    MjStartWinCutIn(10, 0);
+    ASSERT_EQ(g_MjFrozen.captureRequest, 1);
+    action->DrawOpaque();
+    action->Draw();
+    expectCounts(2, "the frame of the ron is drawn whole");
+    ASSERT_TRUE(MjFrozenScreenActive()) << "captured at the end of its draw";
+
+    const float pictureAt = g_MjVisit.pictures->position[0];
+    for (int32_t f = 0; f < 3; ++f) frame();
+    expectCounts(2, "frozen");
+    EXPECT_TRUE(MjFrozenScreenActive());
+    EXPECT_EQ(g_MjFrozen.frozenFrameShown, 1) << "the still frame is drawn in the table's place";
+    EXPECT_NE(g_MjVisit.pictures->position[0], pictureAt) << "the picture slides on while frozen";
+
+    heat->m_flags &= ~kHActFlagReserved;
+    Frame();
+    EXPECT_FALSE(MjFrozenScreenActive());
+    EXPECT_EQ(PassCounter::updates, 2) << "the post-update that ends the freeze runs nothing else";
+    frame();
+    EXPECT_EQ(PassCounter::updates, 3);
+    EXPECT_EQ(PassCounter::draws2D, 3);
+    EXPECT_EQ(PassCounter::drawsOpaque, 3);
+    EXPECT_EQ(PassCounter::draws3D, 3);
 }
 }  // namespace
 
