@@ -401,15 +401,10 @@ void CActionUltimateBox::ChallengeList(const PadButtonState* pad) {
         const int32_t rows = GridRows(m_group);
         if (mouse->HitTestGrid(rows, rows * kGridColumns, 0, 0, kGridTop[m_group], kGridLeft, kGridCellWidth,
                                kGridCellHeight, kGridGap, kGridGap, &row, &column, false, 0, 0, 0)) {
-            // Only a cell of an unlocked challenge (in group 4 one of its unlocked entries) is taken.
-            int32_t unlocked = 0;
-            if (m_group == 4) {
-                for (int32_t i = 0; i < count; ++i) unlocked += IsUltimateChallengeUnlocked(4, i) ? 1 : 0;
-            } else {
-                unlocked = CountUnlockedUltimateChallenges(m_group);
-            }
+            // Each challenge keeps its own cell, locked or not, and group 4's unlocked entries can have locked
+            // ones between them: the cell under the pointer is taken only when its own challenge is unlocked.
             const int32_t cell = row * kGridColumns + column;
-            if (cell < unlocked) m_index = uint8_t(cell);
+            if (cell >= 0 && cell < count && IsUltimateChallengeUnlocked(m_group, cell)) m_index = uint8_t(cell);
         }
         mouse->UpdateClickCommand();
     }

@@ -572,3 +572,125 @@ TEST_F(UltimateBoxTest, StartingAChallengeTakesTheSkillsAwayAndGivesTheLevel20Pr
 }
 
 }  // namespace
+
+#include "engine/base/library_context.h"
+#include "engine/input/input_device.h"
+#include "src/input_device_manager.h"
+
+namespace {
+namespace ultimate_box_screen {
+
+// The box driven by the mouse alone through its own frames: the pointer over a cell takes the cursor, a click
+// over it is injected as the next frame's confirm, as the pad update does.
+class UltimateBoxMouse : public UltimateBoxScreen {
+protected:
+    void SetUp() override {
+        UltimateBoxScreen::SetUp();
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        keyboard.SetActiveDevice(1);
+        savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+        savedMouse = g_pInputMouse.exchange(&mouse);
+        savedMode = g_InputShellView.display_mode;
+        g_InputShellView.display_mode = [] { return int32_t(0); };
+        savedStatus = g_pInputDeviceStatus;
+        g_pInputDeviceStatus = &status;
+        savedConfirm = ConfirmButtonIndex;
+        savedCancel = CancelButtonIndex;
+        ConfirmButtonIndex = 0;  // the click command is button 0
+        CancelButtonIndex = 1;
+        // The box made by the base fixture had no input manager to attach its listener to.
+        manager.DestroyAll();
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        ConfirmButtonIndex = savedConfirm;
+        CancelButtonIndex = savedCancel;
+        g_pInputDeviceStatus = savedStatus;
+        g_InputShellView.display_mode = savedMode;
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        UltimateBoxScreen::TearDown();
+    }
+    // One frame with the pointer at (x, y), clicked or not.
+    void Mouse(int32_t x, int32_t y, bool click = false) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        if (click) mouse.m_clicks[0] = 1;
+        const uint32_t injected = status.m_injectedButtons != -1 ? uint32_t(status.m_injectedButtons) : 0u;
+        status.m_injectedButtons = -1;
+        pads[0].held = injected;
+        pads[0].pressed = pads[0].held & ~pads[0].previous;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        box->Update();
+        g_pInputDeviceManager->PostUpdate();
+        zelk_test::CseProjects::Frames(1);
+        pads[0].previous = pads[0].held;
+        pads[0].held = pads[0].pressed = 0;
+        mouse.m_clicks[0] = mouse.m_clicks[1] = 0;
+    }
+    // Group 4's cell n (one row of five from (378, 430), 130 x 40 cells six pixels apart).
+    static int32_t CellX(int32_t n) { return 378 + n * 136 + 5; }
+    static constexpr int32_t kGroup4RowY = 430 + 5;
+
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    InputKeyboard keyboard{0};
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse mouse;
+    InputMouse* savedMouse = nullptr;
+    int32_t (*savedMode)() = nullptr;
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = nullptr;
+    int32_t savedConfirm = 1, savedCancel = 0;
+};
+
+// With groups 0 and 2 cleared, group 4 holds entries 0 and 2 unlocked and entry 1 locked between them. A click
+// on the locked cell leaves the cursor where it was, so the confirm it injects starts entry 0; a click on
+// entry 2's cell starts entry 2.
+TEST_F(UltimateBoxMouse, AClickOnALockedCellBetweenGroupFoursUnlockedEntriesStartsNoLockedChallenge) {
+    struct Case {
+        const char* name;
+        int32_t cell;
+        int32_t started;
+    };
+    for (const Case c : {Case{"locked entry 1", 1, 0}, Case{"unlocked entry 2", 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        for (int32_t g : {0, 2})
+            for (int32_t i = 0; i < UltimateGroupCount(g); ++i) StoreUltimateResult(g, i, 2, true, 1);
+        ASSERT_TRUE(IsUltimateChallengeUnlocked(4, 0));
+        ASSERT_FALSE(IsUltimateChallengeUnlocked(4, 1));
+        ASSERT_TRUE(IsUltimateChallengeUnlocked(4, 2));
+        ClearHandOverRecords();
+        box = dynamic_cast<CActionUltimateBox*>(CreateAction(kUltimateBoxActionId, nullptr));
+        ASSERT_NE(box, nullptr);
+        for (int i = 0; i < 400 && box->State() != 3; ++i) Mouse(0, 0);
+        ASSERT_EQ(box->State(), 3);
+        // Group 4's row, clicked: the group is taken and opened.
+        Mouse(230, 430, true);
+        EXPECT_EQ(box->Group(), 4);
+        for (int i = 0; i < 4 && box->State() != 4; ++i) Mouse(230, 430);
+        ASSERT_EQ(box->State(), 4);
+        ASSERT_EQ(box->Index(), 0);
+
+        Mouse(CellX(c.cell), kGroup4RowY, true);
+        EXPECT_EQ(box->Index(), c.started);
+        for (int i = 0; i < 6 && box->State() != 1; ++i) Mouse(CellX(c.cell), kGroup4RowY);
+        ASSERT_EQ(box->State(), 1);
+        EXPECT_EQ(GetUltimateChallengeGroup(), 4);
+        EXPECT_EQ(GetUltimateChallengeIndex(), c.started);
+        manager.DestroyAll();
+        box = nullptr;
+        CScenarioState::DiscardQueuedFlags();
+    }
+}
+
+}  // namespace ultimate_box_screen
+}  // namespace
