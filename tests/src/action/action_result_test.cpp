@@ -23,6 +23,7 @@
 #include "src/save_data/game_data_stats.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/action/gallery_scene_list.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
@@ -278,23 +279,26 @@ TEST_F(ResultTest, AFirstClearOnHardAddsTheNewDifficultyOnce) {
 
 // The clear bonus's icon swings in turning and shrinking, and comes to rest upright at its own size on
 // (640, 240).
+// The item that stands for the clear bonus given the icon picture of the layout pack, for as long as it lives.
+struct BonusIconPath {
+    BonusIconPath() {
+        paths[489] = "data/2d/cse/icon.dds";
+        CFileItem::IconPathsStandIn = paths;
+        CFileItem::IconPathCountStandIn = 490;
+    }
+    ~BonusIconPath() {
+        CFileItem::IconPathsStandIn = savedPaths;
+        CFileItem::IconPathCountStandIn = savedCount;
+    }
+    const char* paths[490] = {};
+    const char* const* savedPaths = CFileItem::IconPathsStandIn;
+    const uint32_t savedCount = CFileItem::IconPathCountStandIn;
+};
+
 TEST_F(ResultTest, TheRewardIconTurnsAsItSwingsInAndRestsUpright) {
     zelk_test::ScopedGraphics graphics(false);
     zelk_test::ScopedBatchList batch;
-    const char* paths[490] = {};
-    paths[489] = "data/2d/cse/icon.dds";  // the item that stands for the bonus
-    const char* const* savedPaths = CFileItem::IconPathsStandIn;
-    const uint32_t savedCount = CFileItem::IconPathCountStandIn;
-    CFileItem::IconPathsStandIn = paths;
-    CFileItem::IconPathCountStandIn = 490;
-    struct Restore {
-        const char* const* paths;
-        uint32_t count;
-        ~Restore() {
-            CFileItem::IconPathsStandIn = paths;
-            CFileItem::IconPathCountStandIn = count;
-        }
-    } restore{savedPaths, savedCount};
+    const BonusIconPath icon_path;
     SetDifficulty(save, 0);
     CSystemData::SetClearFlag(&system, 1, true);
     OpenGameResult();
@@ -330,6 +334,45 @@ TEST_F(ResultTest, TheRewardIconTurnsAsItSwingsInAndRestsUpright) {
     // The screen's picture goes back while the graphics that made its texture still stand.
     batch.clear();
     r->DestroyNow();
+}
+
+// The clear bonus's line names the amount: in the western text the whole sum with its separators where the
+// template takes the number, in the others the number of ten-thousands the text is written around.
+TEST_F(ResultTest, TheBonusLineNamesTheWholeWesternSumAndTheTenThousandsElsewhere) {
+    const BonusIconPath icon_path;
+    const char* const savedTemplate = RewardMessageTexts[0];
+    const int savedLanguage = GetLanguageIndex();
+    RewardMessageTexts[0] = "Bonus: %d!";
+    struct Case {
+        int language;
+        uint8_t difficulty;
+        const char* line;
+    };
+    const Case kCases[] = {{3, 1, "Bonus: 2,000,000!"}, {3, 3, "Bonus: 5,000,000!"}, {0, 1, "Bonus: 200!"}};
+    CSystemData::SetClearFlag(&system, 1, true);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.line);
+        SetLanguageIndex(c.language);
+        SetDifficulty(save, c.difficulty);
+        OpenGameResult();
+        auto* r = dynamic_cast<CActionResult*>(GetActionById(kResultActionId));
+        ASSERT_NE(r, nullptr);
+        zelk_test::CseProjects::Pump();
+        ASSERT_NE(r->GetRewardPicture(), nullptr);
+        for (int i = 0; i < 400 && r->GetState() != 3; ++i) Frame(r, 1u << ConfirmButtonIndex);
+        ASSERT_EQ(r->GetState(), 3);
+        // Once the list has faded out behind the bonus, the line is the screen's only print.
+        for (int i = 0; i < 6; ++i) Frame(r);
+        ASSERT_EQ(r->GetFade(), 0.0f);
+        font.m_prints = 0;
+        r->Draw();
+        ASSERT_EQ(font.m_prints, 1);
+        EXPECT_STREQ(font.m_recent[0].text, c.line);
+        r->DestroyNow();
+        manager.FlushDestroyQueue();
+    }
+    SetLanguageIndex(savedLanguage);
+    RewardMessageTexts[0] = savedTemplate;
 }
 
 }  // namespace
