@@ -19,6 +19,7 @@
 #include "platform/window/input.h"
 #include "platform/window/window.h"
 #include "src/action/action_message.h"
+#include "src/action/action_result.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/action/shared_mode_word.h"
 #include "src/action/screen_fade.h"
@@ -642,6 +643,37 @@ TEST_F(SystemMissions, TheResultUnlocksTheLevelsAchievementsAndMarksTheLevelClea
         ForgetRequest();
     }
     save->SetChosenPlayLevel(0);
+}
+
+// Once the screen has faded out and the previous stage handed over, the result mission opens the game's
+// result (mode 1) and goes idle; until the hand-over it waits with nothing opened.
+TEST_F(SystemMissions, TheResultMissionOpensTheGameResultOnceTheStageHasHandedOver) {
+    struct Case {
+        int32_t handOver;
+        bool opened;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.handOver);
+        GetMissionVal()->handOver = c.handOver;
+        auto* result = Build<CMissionMacroResult>(107);
+        ASSERT_NE(result, nullptr);
+        result->Start();  // the fade out to black it waits for
+        for (int i = 0; i < 90 && !ScreenFadeIsDone(); ++i) ScreenFadeUpdate();
+        ASSERT_TRUE(ScreenFadeIsDone());
+        result->RequestPhase(57);
+        result->Update();
+        auto* screen = dynamic_cast<CActionResult*>(GetActionById(kResultActionId));
+        ASSERT_EQ(screen != nullptr, c.opened);
+        if (screen != nullptr) {
+            EXPECT_EQ(screen->GetMode(), 1);
+            EXPECT_EQ(result->m_requestedPhase, 0);
+            screen->DestroyNow();
+        } else {
+            EXPECT_EQ(result->m_phase, 57) << "still waiting";
+        }
+        result->ReleaseAllActions();
+        ForgetRequest();
+    }
 }
 
 TEST_F(SystemMissions, AStaffRollFromTheReplayListLeavesTheGameDataAndTheStackAsTheyWere) {
