@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/library_context.h"
+#include "port/button_assignment.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_tutorial.h"
@@ -389,6 +391,56 @@ TEST_F(TutorialTest, OpeningFitsTheBoxesToTheirTextsAndTheTextsTakeTheLayoutsAlp
         manager.DestroyAll();
         CScenarioState::SetFlag(5, 4, 0);
     }
+}
+
+// Record 43 stands in for a task not built yet: its window shows the fixed apology instead of the record's
+// text, waits for the player, and one press of the confirm button on the main pad closes it.
+TEST_F(TutorialTest, ThePlaceholderTaskShowsItsFixedTextAndClosesOnOneConfirmPress) {
+    CFont font;
+    vqd::library_context* c = vqd::g_library_context;
+    ASSERT_NE(c, nullptr);
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    struct Restore {
+        vqd::library_context* c;
+        ~Restore() {
+            g_pFont = nullptr;
+            c->input_device_table = nullptr;
+            c->input_device_count = 0;
+        }
+    } restore{c};
+    g_pFont = &font;
+    c->input_device_table = pads;
+    c->input_device_count = vqd::kPadStateCount;
+
+    std::vector<zelk_test::TutorialRow> rows;
+    for (int32_t n = 0; n < kTutorialPlaceholderRecord; ++n) rows.push_back(Task(n % 32, 0, 1, 0));
+    zelk_test::TutorialRow placeholder = Task(0, 0, 1, 0);
+    placeholder.triggerGroup = 7;  // a trigger of its own
+    placeholder.finishGroup = 8;
+    placeholder.mainText = "the record's own text";
+    rows.push_back(placeholder);
+    CActionTutorial* w = Open(rows);
+    CScenarioState::SetFlag(7, 0, 1);
+    Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+    ASSERT_TRUE(w->IsShowing());
+    ASSERT_EQ(w->CurrentRecord(), kTutorialPlaceholderRecord);
+
+    font.m_prints = 0;
+    w->Draw();
+    bool fixedText = false;
+    for (int32_t i = 0; i < font.m_prints && i < 8; ++i)
+        fixedText = fixedText || std::strncmp(font.m_recent[i].text, "未実装です。", std::strlen("未実装です。")) == 0;
+    EXPECT_TRUE(fixedText) << "first print: " << font.m_recent[0].text;
+
+    for (int i = 0; i < 30; ++i) Frame(w);
+    EXPECT_EQ(w->State(), 1) << "it waits for the press";
+    pads[0].pressed = pads[0].held = 1u << ConfirmButtonIndex;
+    Frame(w);
+    pads[0].pressed = pads[0].held = 0;
+    EXPECT_EQ(w->State(), 2);  // closing
+    Until(w, 20, [](CActionTutorial* t) { return t->State() == 0; });
+    EXPECT_EQ(w->CurrentRecord(), -1);
+    EXPECT_EQ(CScenarioState::TestFlag(8, 0, 1), 1);  // the finish flag
 }
 
 TEST_F(TutorialTest, WithoutAWindowTheFunctionsAnswerTheirDefaults) {
