@@ -48,6 +48,7 @@
 #include "src/mesh_human.h"
 #include "src/action/screen_fade.h"
 #include "src/mission/mission_callback.h"
+#include "src/mission/mission_event_replay.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/language_index.h"
@@ -265,6 +266,9 @@ void CActionFirstLoad::Load() {
     using namespace first_load;
     SetSuspended(0, 0);
     SetCloseCommand(false);
+    // A fresh start, or the reload of a return to the title, begins with no event replay under way: an
+    // interrupted replay must not carry its list, its flag or its snapshot restore into the next game.
+    ClearEventReplayList();
 
     CreateAction(kActionIdPuid, GetActionById(0));
     CreateAction(kActionIdDb, GetActionById(0));

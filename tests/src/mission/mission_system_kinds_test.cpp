@@ -878,6 +878,51 @@ TEST_F(SystemMissions, AReplayWithANextEntryMovesOnToItsScenarioInsteadOfHanding
     EXPECT_EQ(GetMissionSpecialFlag(), 1u);
 }
 
+// A return to the title in the middle of a replayed event: the boot load's reload drops the replay, so the
+// new game's first event plays as a story event (it hands on the next type) and gives no old game data back.
+TEST_F(SystemMissions, AReturnToTheTitleDuringAReplayLeavesTheNextGamesEventsUnreplayed) {
+    RequestStartMission(-1);
+    ASSERT_GT(StepUntilIdle(), 0);
+    ASSERT_NE(GetActionById(kFirstLoadActionId), nullptr) << "the boot load hears the reset";
+    AddScenario(4, {CScenarioManager::Scenario{}, CScenarioManager::Scenario{}});
+    ASSERT_TRUE(AppendEventReplay(0, 0, 0x40000));
+    ASSERT_TRUE(AppendEventReplay(0, 1, 0x40001));
+    save->m_image[60] = 1;  // the old game's data, kept aside by the replay's first event
+    StartEventReplay();
+    auto* replayed = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(replayed, nullptr);
+    replayed->Start();
+    missions.clear();
+    ASSERT_TRUE(Manager().RequestMission(124));
+    for (int32_t frame = 0; frame < 200 && Manager().m_currentType != 102; ++frame) {
+        Manager().Step();
+        ScreenFadeUpdate();
+    }
+    ASSERT_EQ(Manager().m_currentType, 102);
+    EXPECT_EQ(GetMissionSpecialFlag(), 0u);
+    EXPECT_EQ(g_eventReplayList.count, 0u);
+    ForgetRequest();
+    // The new game reaches its first event.
+    scenarios->m_currentScenario = 0x40000;
+    scenarios->m_nextTypes[0x40000] = 300;
+    CMissionStack::SetScenarioId(0x40000);
+    save->m_image[60] = 7;
+    const int16_t top = g_missionStack->Top();
+    scenarios->m_replayFlagsPrepared.clear();
+    scenarios->m_selections.clear();
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->Start();
+    EXPECT_EQ(g_missionStack->Top(), top) << "no replay keeps a return point";
+    EXPECT_TRUE(scenarios->m_replayFlagsPrepared.empty());
+    event->RequestPhase(22);
+    event->Update();
+    EXPECT_EQ(save->m_image[60], 7) << "the new game's data stays";
+    EXPECT_TRUE(scenarios->m_selections.empty()) << "no replay scenario is moved on to";
+    EXPECT_EQ(Manager().m_requestedType, 300);
+    ForgetRequest();
+}
+
 TEST_F(SystemMissions, AnEventWithoutMovieOrCutSceneLoadsItsStageAndPrepPackAndEndsIdle) {
     AddScenario(5, {CScenarioManager::Scenario{}});
     scenarios->m_currentScenario = 0x50000;
