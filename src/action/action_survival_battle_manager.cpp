@@ -84,6 +84,11 @@ void CActionSurvivalBattleManager::UpdateFlags() {
     defeated = 0;
 }
 
+void CActionSurvivalBattleManager::BeginStretch() {
+    UpdateFlags();
+    fightFlag = 0;
+}
+
 float CActionSurvivalBattleManager::GetResultRank() const {
     const int32_t won = battleWon != 0 ? 1 : 0;
     const int32_t a = won + (CScenarioState::TestNamedFlag(kSurvivalRunFlag, 1) != 0 ? 1 : 0);

@@ -28,6 +28,8 @@ public:
     // adventure the run flag is raised when it is clear (a battle leaves it alone); the win and the defeat
     // marks are cleared either way.
     void UpdateFlags();
+    // A free stretch of the run begins: the flags are settled as above and the last fight's flag is lowered.
+    void BeginStretch();
     float GetResultRank() const;
     static void LowerSetupFlag();
 

@@ -342,7 +342,7 @@ void CMissionMacroSurvivalBattleAdventure::Start() {
 void CMissionMacroSurvivalBattleAdventure::StoreResumeData() {
     if (SurvivalManager() == nullptr && g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(0);
     RequestAction(kSpecialSurvivalManagerActionId, kNoActionId);
-    if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->UpdateFlags();
+    if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->BeginStretch();
     MissionGlobals().scenarioRestart = 1;
 }
 

@@ -305,7 +305,8 @@ TEST_F(SideKindGame, QuittingASurvivalRunMarksTheExtraInterrupted) {
 }
 
 // Each free stretch of a survival run settles the run's flags as a won fight does: the marks of the last fight
-// are cleared, and the run flag is raised when the running mission is an adventure (a battle leaves it).
+// and its fight flag are cleared, and the run flag is raised when the running mission is an adventure (a battle
+// leaves it).
 TEST_F(SideKindGame, ASurvivalStretchSettlesTheRunsFlagsByTheRunningMissionsKind) {
     CMission* running = GetCurrentMission();
     ASSERT_NE(running, nullptr);
@@ -331,11 +332,13 @@ TEST_F(SideKindGame, ASurvivalStretchSettlesTheRunsFlagsByTheRunningMissionsKind
         CScenarioState::SetNamedFlag(kSurvivalRunFlag, c.flagBefore);
         survival->battleWon = 1;
         survival->defeated = 1;
+        survival->OnFightStart();  // the last fight of the run
         stretch->StoreResumeData();
         EXPECT_EQ(CScenarioState::TestNamedFlag(kSurvivalRunFlag, 1) != 0 ? 1 : 0, c.flagAfter)
             << c.attributes << " " << c.flagBefore;
         EXPECT_EQ(survival->battleWon, 0) << c.attributes << " " << c.flagBefore;
         EXPECT_EQ(survival->defeated, 0) << c.attributes << " " << c.flagBefore;
+        EXPECT_EQ(survival->fightFlag, 0) << c.attributes << " " << c.flagBefore;
     }
     running->m_desc.attributes = attributes;
     CScenarioState::SetNamedFlag(kSurvivalRunFlag, 0);
