@@ -27,6 +27,7 @@
 #include "src/action/action_event.h"
 #include "src/action/action_movie.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_yes_no.h"
 #include "src/file/install.h"
 #include "src/mission/mission_command.h"
 #include "src/msg/language_index.h"
@@ -50,6 +51,8 @@
 #include "tests/support/title_layouts.h"
 
 namespace {
+
+constexpr int32_t kYesNoActionIdForTest = 88;
 
 // Covers the screen at once, so that the waits for a finished fade pass.
 void CoverScreenNow() {
@@ -921,6 +924,77 @@ TEST_F(SystemMissions, AReturnToTheTitleDuringAReplayLeavesTheNextGamesEventsUnr
     EXPECT_TRUE(scenarios->m_selections.empty()) << "no replay scenario is moved on to";
     EXPECT_EQ(Manager().m_requestedType, 300);
     ForgetRequest();
+}
+
+// The replay's continue event: once the screen is covered it fades in and, when the fade has run, asks
+// whether to go on. A yes moves to the next entry and on to the scenario that follows it; a no ends the
+// replay, giving the game data back and resuming the stacked mission.
+TEST_F(SystemMissions, TheContinueEventAsksAfterTheEventAndGoesOnOrEndsTheReplayByTheAnswer) {
+    AddScenario(4, {CScenarioManager::Scenario{}, CScenarioManager::Scenario{}, CScenarioManager::Scenario{}});
+    scenarios->m_continuations[0x40001] = 0x40002;
+    struct Case {
+        int32_t answer;
+        uint32_t index;
+        std::vector<int32_t> selected;
+        uint32_t flag;
+        int32_t data;
+    };
+    for (const Case& c : {Case{1, 1, {0x40002}, 1, 2}, Case{0, 0, {}, 0, 1}}) {
+        g_eventReplayList = EventReplayList{};
+        ASSERT_TRUE(AppendEventReplay(0, 0, 0x40000));
+        ASSERT_TRUE(AppendEventReplay(0, 1, 0x40001));
+        CMissionStack::SetScenarioId(0x10007);
+        CMissionStack::SetMissionType(300);
+        const int16_t top = g_missionStack->Top();
+        save->m_image[60] = 1;
+        StartEventReplay();
+        auto* event = Build<CMissionMacroContinueEvent>(127);
+        ASSERT_NE(event, nullptr);
+        event->Start();
+        save->m_image[60] = 2;  // what the replayed event changed
+        CoverScreenNow();
+        event->RequestPhase(4);
+        event->Update();
+        ASSERT_EQ(event->m_requestedPhase, 5) << c.answer;
+        event->Update();
+        EXPECT_EQ(GetActionById(kYesNoActionIdForTest), nullptr) << "the question waits for the fade-in";
+        for (int32_t frame = 0; frame < 40 && ScreenFadeIsActive(); ++frame) ScreenFadeUpdate();
+        ASSERT_FALSE(ScreenFadeIsActive());
+        event->Update();
+        EXPECT_EQ(event->m_requestedPhase, 0);
+        auto* question = dynamic_cast<CActionReturnYesNo*>(GetActionById(kYesNoActionIdForTest));
+        ASSERT_NE(question, nullptr) << c.answer;
+        EXPECT_EQ(question->m_kind, 6);
+        EXPECT_EQ(question->m_answer, &event->m_answer);
+        scenarios->m_selections.clear();
+        event->RequestPhase(21);
+        event->Update();
+        EXPECT_EQ(event->m_phase, 21) << "the answer is awaited";
+        EXPECT_EQ(event->m_requestedPhase, -1);
+        question->Decide(c.answer);
+        for (int32_t frame = 0; frame < 200 && GetActionById(kYesNoActionIdForTest) != nullptr; ++frame) {
+            question->Update();
+            actions->FlushDestroyQueue();
+        }
+        ASSERT_EQ(GetActionById(kYesNoActionIdForTest), nullptr);
+        event->Update();
+        EXPECT_EQ(event->m_requestedPhase, 0) << c.answer;
+        EXPECT_EQ(g_eventReplayList.currentIndex, c.index) << c.answer;
+        EXPECT_EQ(scenarios->m_selections, c.selected) << c.answer;
+        EXPECT_EQ(GetMissionSpecialFlag(), c.flag) << c.answer;
+        EXPECT_EQ(save->m_image[60], c.data) << c.answer;
+        EXPECT_EQ(g_missionStack->Top(), c.answer != 0 ? top + 1 : top) << c.answer;
+        if (c.answer == 0) EXPECT_EQ(Manager().m_requestedType, CMissionStack::GetMissionType()) << "the stacked mission resumes";
+        // Stopping hands over and ends idle.
+        GetMissionVal()->handOver = 0;
+        event->RequestPhase(24);
+        event->Update();
+        EXPECT_EQ(GetMissionVal()->handOver, 1) << c.answer;
+        EXPECT_EQ(event->m_requestedPhase, 0) << c.answer;
+        if (c.answer != 0) g_missionStack->Pop();
+        ForgetRequest();
+        missions.clear();
+    }
 }
 
 TEST_F(SystemMissions, AnEventWithoutMovieOrCutSceneLoadsItsStageAndPrepPackAndEndsIdle) {
