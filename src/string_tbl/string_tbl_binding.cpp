@@ -1,5 +1,6 @@
 #include "src/string_tbl/string_tbl_binding.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -45,17 +46,6 @@ void ListTextConversions(const char* text, char* out, uint32_t outSize) {
             continue;
         }
         const char* q = p + 1;
-        // A numbered argument ("%2$s") can make the text read arguments out of the order its reader passes
-        // them: listed as "%$", which no reader's conversions are, so such a text is never bound.
-        const char* digits = q;
-        while (*digits >= '0' && *digits <= '9') ++digits;
-        if (digits != q && *digits == '$') {
-            if (n > 0) put(' ');
-            put('%');
-            put('$');
-            p = digits;
-            continue;
-        }
         while (*q != '\0' && std::strchr("-+ #0", *q) != nullptr) ++q;
         while (*q == '*' || (*q >= '0' && *q <= '9')) ++q;
         if (*q == '.') {
@@ -63,7 +53,20 @@ void ListTextConversions(const char* text, char* out, uint32_t outSize) {
             while (*q == '*' || (*q >= '0' && *q <= '9')) ++q;
         }
         while (*q != '\0' && std::strchr("hlLqjzt", *q) != nullptr) ++q;
-        if (*q == '\0' || std::strchr("diouxXeEfFgGaAcspn", *q) == nullptr) continue;
+        if (*q == '\0' || std::strchr("diouxXeEfFgGaAcspn", *q) == nullptr) {
+            // What printf could still take for a conversion of its own (a numbered argument "%2$s", a "'" flag,
+            // "%S", a length like "I64") is listed as "%?", which no reader's conversions are, so such a text is
+            // never bound; anything else (the end, a space, punctuation, a letter of another script) leaves the
+            // percent sign a literal one.
+            const unsigned char c = static_cast<unsigned char>(*q);
+            if (c == '$' || c == '\'' || (c < 0x80 && std::isalpha(c) != 0)) {
+                if (n > 0) put(' ');
+                put('%');
+                put('?');
+                p = q;
+            }
+            continue;
+        }
         if (n > 0) put(' ');
         for (const char* c = p; c <= q; ++c) put(*c);
         p = q;

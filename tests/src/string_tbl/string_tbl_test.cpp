@@ -548,8 +548,14 @@ TEST(TextConversions, ListsEachConversionAsWritten) {
         {"100%", ""},
         {"%%d", ""},
         {"%c%c%c", "%c %c %c"},
-        {"%d and %2$s", "%d %$"},  // a numbered argument never matches what a reader passes
-        {"%1$d", "%$"},
+        // What printf could still read an argument for, unrecognised here, never matches what a reader passes.
+        {"%d and %2$s", "%d %?"},
+        {"%1$d", "%?"},
+        {"%*1$d", "%?"},
+        {"%'d", "%?"},
+        {"%d%S", "%d %?"},
+        {"%I64d", "%?"},
+        {"50%オフ", ""},  // a percent sign before another script's letter is a literal one
         {nullptr, ""},
     };
     for (const auto& c : cases) {
