@@ -15,6 +15,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace minigame_bet {
 
@@ -251,6 +252,13 @@ void CActionMinigameBet::Confirm() {
     if ((m_betFlags & kMinigameBetConfirmCue) != 0) PlayCue(kMinigameBetDecideCue);
 }
 
+const char* CActionMinigameBet::Label(int32_t slot) const {
+    if (slot != 0 && slot != 1) return "";
+    if (m_labels[slot] != nullptr) return m_labels[slot];
+    return slot == 0 ? BoundOrBuiltIn(KoiKoiHeldPointsText, kMinigameBetHeldLabel)
+                     : BoundOrBuiltIn(StakePointsLabelText, kMinigameBetStakedLabel);
+}
+
 void CActionMinigameBet::Draw() {
     using namespace minigame_bet;
     if (GetActionById(kPauseRootMinigameId) != nullptr && IsLayoutReady()) {
@@ -271,7 +279,7 @@ void CActionMinigameBet::Draw() {
     font->m_colour = 0xFFFFFFFFu;
     font->m_x = kLabelX;
     font->m_y = kHeldY;
-    font->Printf("%s", m_labels[0] != nullptr ? m_labels[0] : "");
+    font->Printf("%s", Label(0));
     font->SetProportional(0);
     font->m_x = kDigitsX;
     font->Printf("%8d", m_holdings);
@@ -280,7 +288,7 @@ void CActionMinigameBet::Draw() {
                                                                                             : kIdleColour);
     font->m_x = kLabelX;
     font->m_y = kAmountY;
-    font->Printf("%s", m_labels[1] != nullptr ? m_labels[1] : "");
+    font->Printf("%s", Label(1));
     font->SetProportional(0);
     if (!locked) {
         int32_t place = 0;

@@ -42,7 +42,8 @@ constexpr uint32_t kMinigameBetCursorCue = 0x10001;
 constexpr uint32_t kMinigameBetValueCue = 0x10002;
 constexpr uint32_t kMinigameBetDecideCue = 0x10003;
 
-// The built-in labels, used unless the caller sets its own.
+// The built-in labels, shown until the string table binds its points-held / points-staked texts; a caller's
+// own labels replace both.
 constexpr const char* kMinigameBetHeldLabel = "持ち点";
 constexpr const char* kMinigameBetStakedLabel = "賭け点";
 
@@ -69,6 +70,9 @@ public:
     void Close();
     bool IsLayoutReady() const;
 
+    // The label drawn in slot 0 (held) or 1 (staked): the caller's own, else the string table's text.
+    const char* Label(int32_t slot) const;
+
     void Update() override;
     void Draw() override;
     void CreateDrawNode() override;
@@ -82,7 +86,8 @@ public:
     int32_t m_limit = kMinigameBetDefaultMaximum;
     int32_t m_minimum = 0;
     int32_t m_cursor = 1;  // the edited place as a power of ten
-    const char* m_labels[2] = {kMinigameBetHeldLabel, kMinigameBetStakedLabel};
+    // Null: the string table's points texts, looked up each time the window draws.
+    const char* m_labels[2] = {};
     int32_t m_unit = 1;
     // [0] a zero amount may be confirmed, [1] the cancel button clears or cancels.
     int32_t m_options[2] = {};

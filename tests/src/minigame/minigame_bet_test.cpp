@@ -13,6 +13,7 @@
 #include "src/input_device_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 
@@ -246,6 +247,47 @@ TEST_F(StakeWindow, DrawsTheLabelsHoldingsCursorAndOneDigitPerPlaceOfTheMaximum)
     const int32_t closed = font.m_prints;
     bet->Draw();
     EXPECT_EQ(font.m_prints, closed);
+}
+
+// Without labels of its own the window shows the string table's points texts as they stand when it draws
+// (bound after the window was made), and its built-in texts while those entries are empty.
+TEST_F(StakeWindow, DefaultLabelsAreTheStringTablesPointsTextsReadWhenDrawn) {
+    save.SetCounterFor(2, 40, 4);
+    CActionMinigameBet* bet = Open();
+    ASSERT_NE(bet, nullptr);
+    bet->Setup(200, 2, 0);
+    const char* savedHeld = KoiKoiHeldPointsText;
+    const char* savedStaked = StakePointsLabelText;
+    struct Case {
+        const char* held;
+        const char* staked;
+        const char* wantHeld;
+        const char* wantStaked;
+    };
+    const Case cases[] = {
+        {"Points held", "Points staked", "Points held", "Points staked"},
+        {"", "", kMinigameBetHeldLabel, kMinigameBetStakedLabel},
+        {nullptr, "Bet", kMinigameBetHeldLabel, "Bet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wantHeld);
+        KoiKoiHeldPointsText = c.held;
+        StakePointsLabelText = c.staked;
+        const int32_t before = font.m_prints;
+        bet->Draw();
+        ASSERT_GE(font.m_prints - before, 3);
+        EXPECT_EQ(Printed(font, before)[0], c.wantHeld);
+        EXPECT_EQ(Printed(font, before)[2], c.wantStaked);
+    }
+    // A caller's own labels win over the table.
+    KoiKoiHeldPointsText = "Points held";
+    bet->SetLabels("Chips held", "Chips staked");
+    const int32_t own = font.m_prints;
+    bet->Draw();
+    EXPECT_EQ(Printed(font, own)[0], "Chips held");
+    EXPECT_EQ(Printed(font, own)[2], "Chips staked");
+    KoiKoiHeldPointsText = savedHeld;
+    StakePointsLabelText = savedStaked;
 }
 
 }  // namespace
