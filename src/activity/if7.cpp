@@ -547,8 +547,10 @@ void CActionIF7::LateUpdate() {
             --m_timeLeft;
             if (m_timeLeft == 0 && (m_if7Flags & kIF7TimeUp) == 0) {
                 CActionFighterManager* fighters = GetFighterManager();
-                if (Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr) player->Kill();
-                ++m_knockOuts;
+                if (Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr) {
+                    player->Kill();
+                    ++m_knockOuts;
+                }
                 m_if7Flags |= kIF7TimeUp;
             }
         }

@@ -177,6 +177,7 @@ public:
     uint32_t m_props[2] = {};
     // The particle instances placed in front of the camera.
     PtcLink m_effects[3];
+    // Times the clock knocked the player out (never without a player).
     int32_t m_knockOuts = 0;
     // What the duel opponents tell the battle (their display switch, down effect and permission).
     IF7Mode m_mode;

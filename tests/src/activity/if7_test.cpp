@@ -113,7 +113,7 @@ TEST_F(IF7Battle, TheClockWarnsOnceAndKnocksThePlayerOutOnce) {
     }
     EXPECT_EQ(warnedAt, kIF7LowTimeFrames - 2);  // seen below 1,860 frames, then counted down once
     EXPECT_EQ(battle->m_timeLeft, 0);
-    EXPECT_EQ(battle->m_knockOuts, 1);
+    EXPECT_EQ(battle->m_knockOuts, 0);  // no player to knock out; the time is up all the same
     EXPECT_NE(battle->m_if7Flags & kIF7TimeUp, 0u);
     EXPECT_EQ(battle->GetGauges()->m_timeLeft, 0);
     battle->ShowResult(0);
@@ -275,6 +275,27 @@ protected:
     Fighter* player = nullptr;
     Fighter* opponent = nullptr;
 };
+
+// The clock running out knocks the player out once: a player brought back afterwards stays up.
+TEST_F(IF7Fighters, TheClockRunningOutKnocksThePlayerOutOnce) {
+    CActionIF7* battle = Battle();
+    battle->StartTimer();
+    battle->m_timeLeft = 3;
+    battle->LateUpdate();
+    battle->LateUpdate();
+    EXPECT_EQ(player->IsDead(), 0);
+    EXPECT_EQ(opponent->IsDead(), 0);
+    battle->LateUpdate();
+    EXPECT_EQ(battle->m_timeLeft, 0);
+    EXPECT_EQ(player->IsDead(), 1);
+    EXPECT_EQ(player->GetHealth(), 0);
+    EXPECT_EQ(opponent->IsDead(), 0);
+    EXPECT_NE(battle->m_if7Flags & kIF7TimeUp, 0u);
+    player->Revive();
+    for (int32_t frame = 0; frame < 10; ++frame) battle->LateUpdate();
+    EXPECT_EQ(player->IsDead(), 0);
+    EXPECT_EQ(battle->m_knockOuts, 1);
+}
 
 TEST_F(IF7Fighters, TheSwapWritesItsWordIntoBothFightersDraws) {
     ASSERT_EQ(fighters->GetFighter(0), player);
