@@ -12,13 +12,37 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/shared_render_state.h"
 #include "src/input_device_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_script.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/ptc_test_bodies.h"
 
 namespace {
+
+// The talk that opened the scene, held on its end condition 12 (its release flag) as the talk command
+// leaves it.
+struct WaitingTalk {
+    WaitingTalk() {
+        conversation = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        if (conversation != nullptr) conversation->talkPlayer = &play;
+        wait.a = 12;
+        play.endCondition = &wait;
+    }
+    ~WaitingTalk() {
+        if (conversation != nullptr) conversation->talkPlayer = nullptr;
+        play.endCondition = nullptr;
+    }
+    bool Waiting() { return play.EvaluateEndCondition() == 0; }
+
+    CCCC* conversation = nullptr;
+    CMsgPlay play;
+    SMsgInstr wait{};
+};
 
 class DelusionScene : public ::testing::Test {
 protected:
@@ -91,6 +115,8 @@ TEST_F(DelusionScene, TheSceneSucceedsAtHalfItsLength) {
 }
 
 TEST_F(DelusionScene, WithoutPressesTheDaydreamFadesToAFailureAndTheTalkGoesOn) {
+    WaitingTalk talk;
+    ASSERT_NE(talk.conversation, nullptr);
     CActionDelusionCtrl* ctrl = Make();
     ASSERT_NE(ctrl, nullptr);
     // Without the movie action and the particle manager the wait ends at once; no movie frame ever passes
@@ -115,8 +141,10 @@ TEST_F(DelusionScene, WithoutPressesTheDaydreamFadesToAFailureAndTheTalkGoesOn) 
     EXPECT_EQ(ctrl->m_state, 5);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionFailureFlag, 1), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionSuccessFlag, 1), 0);
+    EXPECT_TRUE(talk.Waiting());
     for (int i = 0; i < 60 && ctrl->m_waitDone == 0; ++i) Frame(ctrl);
     EXPECT_EQ(ctrl->m_waitDone, 1);
+    EXPECT_FALSE(talk.Waiting());
     EXPECT_NE(ctrl->GetFlags() & kActionFlagKilled, 0u);
 }
 
@@ -150,16 +178,20 @@ TEST_F(DelusionScene, PressingEveryFrameFillsTheGaugeButNeverPastFull) {
 }
 
 TEST_F(DelusionScene, AMovieThatNeverArrivesEndsTheSceneAsAFailure) {
+    WaitingTalk talk;
+    ASSERT_NE(talk.conversation, nullptr);
     CActionDelusionCtrl* ctrl = Make();
     ASSERT_NE(ctrl, nullptr);
     // A movie action that never becomes ready.
     ASSERT_NE(GetActionById(kMovieActionId), nullptr);
     int frames = 0;
     while (ctrl->m_waitDone == 0 && frames < kDelusionLoadLimit + 5) {
+        EXPECT_TRUE(talk.Waiting()) << frames;
         Frame(ctrl);
         ++frames;
     }
     EXPECT_EQ(ctrl->m_waitDone, 1);
+    EXPECT_FALSE(talk.Waiting()) << "the talk script is let go";
     EXPECT_EQ(frames, kDelusionLoadLimit + 1);  // the first update takes the first state
     EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionFailureFlag, 1), 1);
 }
@@ -321,6 +353,8 @@ protected:
 };
 
 TEST_F(DelusionMovie, KeptAliveToTheMiddleOfTheMovieTheSceneSucceedsFadesOutAndLetsTheTalkGoOn) {
+    WaitingTalk talk;
+    ASSERT_NE(talk.conversation, nullptr);
     CActionDelusionCtrl* ctrl = Make();
     ASSERT_NE(ctrl, nullptr);
     CActionDelusion* scene = ctrl->GetScene();
@@ -351,6 +385,7 @@ TEST_F(DelusionMovie, KeptAliveToTheMiddleOfTheMovieTheSceneSucceedsFadesOutAndL
     // The movie fades out over sixty frames, then the scene ends and the talk goes on.
     int32_t last = 255, fading = 0;
     while (ctrl->m_waitDone == 0 && fading < 100) {
+        EXPECT_TRUE(talk.Waiting()) << "fading, frame " << fading;
         Frame(ctrl);
         ++fading;
         EXPECT_LE(scene->m_alpha, last);
@@ -359,6 +394,7 @@ TEST_F(DelusionMovie, KeptAliveToTheMiddleOfTheMovieTheSceneSucceedsFadesOutAndL
     EXPECT_EQ(fading, 60);
     EXPECT_EQ(last, 0);
     EXPECT_EQ(ctrl->m_waitDone, 1);
+    EXPECT_FALSE(talk.Waiting());
     EXPECT_NE(ctrl->GetFlags() & kActionFlagKilled, 0u);
 }
 
