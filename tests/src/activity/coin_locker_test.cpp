@@ -705,3 +705,55 @@ TEST_F(CoinLockerOpening, TheHuntsCameraIsNamedAndEnteredWithItsBlendParameters)
 }
 
 }  // namespace
+
+#include "src/action/action_fighter_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/file/file_stage_flag.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/stage_flag_writer.h"
+
+namespace {
+
+// With a stage and a player, the hunt opened for "either bank" takes the underground bank when the player
+// stands more than 0.1 below the stage's area height, else the street bank.
+TEST_F(CoinLockerHunt, EitherBankIsTheUndergroundOneMoreThanATenthBelowTheAreaHeight) {
+    constexpr int32_t kStageId = 3;
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    std::vector<zelk_test::StageFlagSpec> records(kStageId + 1);
+    records[kStageId].floorHeight = 2.0f;
+    const std::string flags = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+    ASSERT_TRUE(stage->Load(kStageId, 0, 0));
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    FighterSpawnRecord r = fighter_test::Record(kRolePlayer);
+    r.slot = 0;
+    auto* player = new Fighter(r, fighters);
+    player->OnSetup();
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    ASSERT_EQ(GetPlayerFighter(), player);
+    struct Case {
+        float y;
+        int32_t bank;
+    };
+    const Case cases[] = {
+        {1.89f, kCoinLockerPellunActionId},
+        {1.9f, kCoinLockerHazuroActionId},
+        {2.0f, kCoinLockerHazuroActionId},
+        {-30.0f, kCoinLockerPellunActionId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        player->SetPositionRaw(EntityVec4{0.0f, c.y, 0.0f, 0.0f});
+        CActionBase* hunt = CreateCoinLockerHunt(kCoinLockerAnyBankId, 1);
+        ASSERT_NE(hunt, nullptr);
+        EXPECT_EQ(hunt->GetId(), c.bank);
+        auto* bank = dynamic_cast<CActionCoinLockerBase*>(hunt);
+        ASSERT_NE(bank, nullptr);
+        EXPECT_EQ(bank->GetIndexBase(), c.bank == kCoinLockerPellunActionId ? 50 : 0);
+        hunt->DestroyNow();
+    }
+}
+
+}  // namespace
