@@ -298,7 +298,8 @@ public:
     bool m_techShown[3] = {};      // the technique notices shown this shot
     bool m_pointShown = false, m_pointLeft = false;  // four-ball's live point screen
     uint32_t m_pointFrames = 0;
-    uint32_t m_indicatorWait = 0;  // frames the settled shot has waited for its pocket indicators
+    uint32_t m_indicatorWait = 0;
+    uint32_t m_outOfZone = 0;  // four-ball: balls that were outside every corner zone during the shot  // frames the settled shot has waited for its pocket indicators
     // The game is over: the players' statistics go into the visit's, the winner counts a win.
     void EndGame();
     // What the table saw of the shot just played.

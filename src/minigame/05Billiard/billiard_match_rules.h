@@ -92,7 +92,7 @@ struct BilliardShotFacts {
     bool technique[3] = {};     // combination, carom, kiss for a legal ball
     uint8_t zone[16] = {};      // four-ball zones recorded at the end of the shooter's previous shot
     uint8_t zoneNow[16] = {};   // four-ball zones where the balls rest now
-    bool outOfZone[16] = {};    // lies in no zone once the shot is over
+    bool outOfZone[16] = {};    // left all zones during the shot
     uint32_t cueIndex = 0;      // the shooter's ball
     bool anyBallContact = false;  // some ball touched another during the shot
 

@@ -782,6 +782,7 @@ void CBilliardTaskMatch::HandTableTurn() {
     for (bool& shown : m_techShown) shown = false;
     m_liveFoul = false;
     m_pointShown = m_pointLeft = false;
+    m_outOfZone = 0;
     if (CBilliardCSEManager* screens = Screens()) screens->m_tech.ResetNotices();
     // A CPU about to play a shot that can end the game says so.
     if (m_rules.isCpu[shooter] && m_turn.PlannedShot != nullptr && CpuShotCanEndGame()) {
@@ -862,6 +863,10 @@ void CBilliardTaskMatch::BallsMoving() {
         if (screens != nullptr) screens->m_tech.LeaveNotices();
     }
     if (kind == kGameFourBall) {
+        for (uint32_t b = 0; b < 16; ++b) {
+            const BVec4 p = m_table->GetBall(b).position;
+            if (m_table->IsBallOnTable(b) && GetCornerZone(p) == kNoZone) m_outOfZone |= 1u << b;
+        }
         if (!m_pointShown && now.CueTouchedCount() >= 2) {
             m_pointShown = true;
             m_pointFrames = 0;
@@ -904,9 +909,9 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
         if (b != uint32_t(table.CueIndex) && cue.ContactCounts[b] != 0) f.cueTouched |= 1u << b;
         f.zone[b] = m_rules.zones[b];
         f.zoneNow[b] = GetCornerZone(ball.position);
-        // Only where the ball lies once the shot is over counts for the corner rule: one that rolled out of
-        // its zone and back still counts.
-        f.outOfZone[b] = f.zoneNow[b] == kNoZone;
+        // A ball that left the corner zones during the shot (or lies in none now) does not count for the
+        // corner rule.
+        f.outOfZone[b] = f.zoneNow[b] == kNoZone || (m_outOfZone & (1u << b)) != 0;
     }
     for (int32_t k = 0; k < 3; ++k) f.technique[k] = m_rules.techniques[k] != 0;
     f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;

@@ -1148,50 +1148,24 @@ TEST_F(BilliardMatchPhases, TheSettledShotWaitsForItsPocketIndicatorsButNotForev
 
 namespace {
 
-// Two other balls that lay in the shooter's corner zone at the start of a shot and lie in a corner zone once it
-// is over repeat the corner: where they rolled meanwhile does not matter.
-class BilliardCornerRepeat : public BilliardMatchPhases {
-protected:
-    // One four-ball shot by a shooter who stays at the table, its ball and two others left in zone 2: while the
-    // balls roll one of the two leaves the zone, and it ends the shot back in the zone or outside every zone.
-    // Answers whether the judgement found the corner repeated.
-    bool ShotRepeatsTheCorner(bool endsOutside) {
-        const BVec4 corner{1.30607f, kRestingY, 0.655f, 0.0f};
-        const BVec4 centre{0.0f, kRestingY, 0.0f, 0.0f};
-        EXPECT_EQ(GetCornerZone(corner), 2);
-        EXPECT_EQ(GetCornerZone(centre), kNoZone);
-        Settings().isCpu[0] = Settings().isCpu[1] = 1;
-        match->Start(3, 0, 0);
-        EXPECT_TRUE(RunUntil([&] { return InTurn(); }, 400));
-        match->HandTableTurn();
-        const uint32_t cue = match->m_rules.CueBall();
-        uint32_t others[2], n = 0;
-        for (uint32_t b = 0; b < 4 && n < 2; ++b)
-            if (b != cue) others[n++] = b;
-        for (uint32_t b : {cue, others[0], others[1]}) {
-            table->GetBall(b).position = corner;
-            match->m_rules.zones[b] = 2;
-        }
-        CBilliardBall& rolling = table->GetBall(others[1]);
-        match->BallsMoving();
-        rolling.position = centre;
-        match->BallsMoving();
-        if (!endsOutside) rolling.position = corner;
-        match->BallsMoving();
-        table->ResetHandlers();  // the balls rest
-        EXPECT_TRUE(table->IsIdle());
-        match->SetState(&CBilliardTaskMatch::WaitShot);
-        EXPECT_TRUE(RunUntil([&] { return match->m_shotsPlayed == 1; }, 200));
-        return (match->m_rules.foulBits & CornerRepeat) != 0;
-    }
-};
-
-TEST_F(BilliardCornerRepeat, ABallThatRollsOutOfTheZoneAndBackRepeatsTheCorner) {
-    EXPECT_TRUE(ShotRepeatsTheCorner(false));
-}
-
-TEST_F(BilliardCornerRepeat, ABallThatEndsTheShotOutsideEveryZoneDoesNotCount) {
-    EXPECT_FALSE(ShotRepeatsTheCorner(true));
+TEST_F(BilliardMatchPhases, AFourBallBallThatLeftTheCornerZonesDuringTheShotIsOutOfZoneEvenBackInOne) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(3, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    CBilliardBall& red = table->GetBall(2);
+    const BVec4 corner{1.30607f, kRestingY, 0.655f, 0.0f};
+    ASSERT_NE(GetCornerZone(corner), kNoZone);
+    red.position = corner;
+    match->BallsMoving();
+    EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "it stayed in its zone";
+    red.position = {0.0f, kRestingY, 0.0f, 0.0f};  // rolls out ...
+    match->BallsMoving();
+    red.position = corner;  // ... and back
+    match->BallsMoving();
+    EXPECT_TRUE(match->CollectShotFacts().outOfZone[2]) << "it left the zones during the shot";
+    match->HandTableTurn();
+    EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "a new shot starts afresh";
 }
 
 TEST_F(BilliardMatchPhases, TheCornerRuleTakesTheTurnedBoxZonesOfWhereTheBallsRest) {
