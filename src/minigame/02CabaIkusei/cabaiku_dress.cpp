@@ -11,6 +11,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/msg/caption_lookup.h"
+#include "src/string_tbl/text_tables.h"
 
 const char* const kCabaikuAccessoryKeys[kCabaikuAccessorySlots] = {"HAIRACC", "GLASSES",  "EARRING", "NECKLACE",
                                                                     "NAIL",    "RING",     "WATCH",   "BRACELET"};
@@ -67,7 +68,7 @@ void DisplayText(char* out, size_t size, const char* cell, bool lineBreaks) {
     vqd::utf8_to_sjis(converted, int(sizeof converted) - 1, raw);
     converted[sizeof converted - 1] = '\0';
     const char* caption = converted[0] != '\0' ? FindStrTbl4Text(kCaptionGroup, converted, 0) : nullptr;
-    CopyBounded(out, size, caption != nullptr && caption[0] != '\0' ? caption : converted);
+    CopyBounded(out, size, BoundOrBuiltIn(caption, converted));
 }
 
 // A cell of an item row read as a signed decimal; 0 when empty.

@@ -95,7 +95,7 @@ int32_t CHanafudaScreen::DrawCombinations(uint32_t bits, uint64_t set, const cha
         params.Set("value1", value1);
         params.Set("value2", value2);
         const char* text = GetStrTbl14Text(kDoubledTextRow, kDoubledTextColumn);
-        FormatMsgParams(combinationTotal, sizeof combinationTotal, text != nullptr && text[0] != '\0' ? text : kDoubledText,
+        FormatMsgParams(combinationTotal, sizeof combinationTotal, BoundOrBuiltIn(text, kDoubledText),
                         params);
     } else {
         const char* format = OneNumberFormat(TotalPointsFormatText, kTotalFormat);

@@ -94,7 +94,7 @@ void FormatHudAmount(char* out, size_t size, int32_t value) {
     MsgParamList params;
     params.Set("value", number);
     const char* pattern = GetStrTbl14Text(1, 110);
-    FormatMsgParams(out, size, pattern != nullptr && pattern[0] != '\0' ? pattern : "${value}", params);
+    FormatMsgParams(out, size, BoundOrBuiltIn(pattern, "${value}"), params);
 }
 
 namespace {

@@ -224,7 +224,7 @@ void CActionShogiShikou::Comment() {
 void CActionShogiShikou::AddBalloon(int32_t entry) {
     if (balloons == nullptr || entry < 0 || entry > 5) return;
     const char* bound = ShogiOpponentReactionTexts[entry];
-    const char* text = bound != nullptr && bound[0] != '\0' ? bound : kBalloonBuiltins[entry];
+    const char* text = BoundOrBuiltIn(bound, kBalloonBuiltins[entry]);
     balloons->Add(992.0f, 158.0f, 942.0f, 208.0f, text, kBalloonColour, kBalloonFrames, kBalloonFrames);
 }
 
