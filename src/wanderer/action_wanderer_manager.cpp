@@ -543,13 +543,15 @@ WandererPlayerCache& GetWandererPlayerCache() {
 
 void CActionWandererManager::ForwardTalkStarts() {
     const CCCC* ccc = dynamic_cast<const CCCC*>(GetActionById(kCCCCActionId));
-    if (ccc == nullptr) {
-        m_talkSource = nullptr;
-        return;
-    }
-    // A conversation action seen for the first time brings no news: only the starts after it count.
-    const bool news = ccc == m_talkSource && ccc->m_talkStarts > m_talkStartsSeen;
-    m_talkSource = ccc;
+    if (ccc == nullptr) return;
+    // The first conversation action the manager sees brings no news: only the starts after it count. One
+    // that replaced it since the last look (another serial, even at the same address) began counting after
+    // that look, so each of its starts is news.
+    const uint32_t serial = ccc->GetSerial();
+    const bool news = m_talkSourceSerial == 0 ? false
+                      : serial == m_talkSourceSerial ? ccc->m_talkStarts > m_talkStartsSeen
+                                                     : ccc->m_talkStarts > 0;
+    m_talkSourceSerial = serial;
     m_talkStartsSeen = ccc->m_talkStarts;
     if (news) EncounterNotifyTalkStart();
 }

@@ -313,7 +313,7 @@ private:
     uint32_t m_reidleIds[kWandererReidleIds] = {};
     uint32_t m_reidleCount = 0;
     int32_t m_walkerCount = 0;
-    const CActionBase* m_talkSource = nullptr;  // the conversation action whose talk starts were counted
+    uint32_t m_talkSourceSerial = 0;  // the conversation action whose talk starts were counted (0 none yet)
     int32_t m_talkStartsSeen = 0;
     void* m_scratch = nullptr;
     std::vector<Human*> m_result;

@@ -799,6 +799,41 @@ TEST_F(EncounterChipTest, ASmokingBreakOrASentenceSendsTheLoiteringMemberHome) {
     g_pEntityManager = nullptr;
 }
 
+// The wanderer manager tells a conversation action apart from the one that replaced it between two of its
+// updates, wherever the new one lives: the new one's starts are news even while it has counted fewer.
+TEST_F(EncounterChipTest, TheStartsOfAConversationActionMadeAgainBetweenTwoUpdatesReachTheLoiterer) {
+    GetEncounterHooks().isTalkMember = nullptr;
+    CActionManager actions;
+    g_pActionManager = &actions;
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    registry.RegisterId(&owner);
+    auto make = [] { return CreateAction(kCCCCActionId, nullptr); };
+    CCCC* first = zelk_test::BareConversation(make);
+    ASSERT_NE(first, nullptr);
+    first->OnTalkStart(nullptr);
+    first->OnTalkStart(nullptr);
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    auto* chip = static_cast<AIChip_EncountAround*>(CreateAIChipEncountAround());
+    chip->Begin(10.0f, nullptr);
+    owner.Place(30, 0, 0);
+    Start(chip);
+    Step();
+    wanderers->Update();
+    EXPECT_EQ(chip->m_quit, 0) << "the starts made before the manager first looked are no news";
+    first->DestroyNow();
+    CCCC* second = zelk_test::BareConversation(make);
+    ASSERT_NE(second, nullptr);
+    second->OnTalkStart(nullptr);
+    wanderers->Update();
+    EXPECT_EQ(chip->m_quit, 1);
+    if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
+    registry.UnregisterId(&owner);
+    g_pEntityManager = nullptr;
+}
+
 }  // namespace
 
 #include "src/action/action_random_encount.h"
