@@ -1426,3 +1426,58 @@ TEST_F(ConversationAction, TheTalkHoldsTheSoundSystemsSwitchOffFromItsFirstPhase
     sound->DestroyNow();
 }
 }  // namespace
+
+#include "src/entity/translator.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/encounter_chips.h"
+
+namespace {
+// A talk opened from its record records its people in the set-up phases; its player announces the start only
+// when it binds the loaded talk, so the loiterers the wanderer manager tells find the speaker among the
+// talk's people and only the others go home.
+TEST_F(ConversationAction, AnOpenedTalkIsAnnouncedOnceItsPeopleAreRecordedSoOnlyOutsidersStopLoitering) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    player.SetPositionRaw({3.0f, 0.0f, 4.0f, 1.0f});
+    Human* speaker = AddPerson(0x00000501);
+    Human* outsider = AddPerson(0x00000502);
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    if (wanderers == nullptr) wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    wanderers->Update();  // the conversation action is seen: only later starts count
+    AIChip_EncountAround* loiterers[2] = {};
+    Human* people[2] = {speaker, outsider};
+    for (int i = 0; i < 2; ++i) {
+        AIChipRunner::SetCurrentOwner(people[i]);
+        loiterers[i] = static_cast<AIChip_EncountAround*>(CreateAIChipEncountAround());
+        ASSERT_NE(loiterers[i], nullptr);
+        loiterers[i]->Begin(10.0f, nullptr);
+        people[i]->StartAIChip(loiterers[i]);
+    }
+    AIChipRunner::SetCurrentOwner(nullptr);
+    const zelk_test::MsgImageSpec spec = Talks(1);
+    WriteScript(0x501, zelk_test::write_msg_image(spec));
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(spec, bytes);
+    ASSERT_NE(image, nullptr);
+    MissionAttributeStandIn = 0;  // the set-up phases run at once
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1);
+    CMsgPlay* talk = conversation->talkPlayer;
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(conversation->m_talkStarts, 0) << "opened, its script not loaded yet";
+    for (int i = 0; i < 10 && conversation->m_talkStarts == 0; ++i) Frame();
+    ASSERT_EQ(conversation->m_talkStarts, 1);
+    ASSERT_EQ(conversation->talkPlayer, talk);
+    EXPECT_TRUE(IsCurrentTalkParticipantEntity(0x501)) << "the speaker was recorded before the start was announced";
+    EXPECT_FALSE(IsCurrentTalkParticipantEntity(0x502));
+    wanderers->Update();
+    EXPECT_EQ(loiterers[0]->m_quit, 0) << "the speaker takes part";
+    EXPECT_EQ(loiterers[1]->m_quit, 1);
+    conversation->EndTalk();
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    for (Human* h : people)
+        if (auto* t = dynamic_cast<WandererTranslator*>(h->GetTranslator())) t->Release();
+    wanderers->DestroyNow();
+}
+}  // namespace
