@@ -100,6 +100,13 @@ int32_t StalkerProtagonist() { return GetCurrentProtagonist(); }
 void StalkerCountSmoke() {
     if (g_pSaveData != nullptr) g_pSaveData->CountFighterEvent();
 }
+int32_t StalkerTalkFinishing() {
+    const CMsgPlay* player = GetCurrentMsgPlay();
+    if (player == nullptr) return 0;
+    if (player->state == 7) return 1;
+    const auto* smoking = dynamic_cast<const CMsgPlaySmoking*>(player);
+    return smoking != nullptr && smoking->textClosed != 0 ? 1 : 0;
+}
 void StalkerSmokingGestureDone() {
     if (auto* smoking = dynamic_cast<CMsgPlaySmoking*>(GetCurrentMsgPlay())) smoking->CloseText();
 }

@@ -164,6 +164,10 @@ int32_t StalkerPlayerMayHoldHands();
 // The smoker's talk emotion takes back the prop of a kind (1 the phone, 2 and 3 the lighter and cigarette).
 void StalkerPlayEmotion(Human* human, int32_t kind);
 void StalkerCountSmoke();
+// The running conversation is finishing: its message player has finished (the conversation action still
+// holds it, handing the scene back), or, in a smoking break, its text has closed and the break waits only for
+// the smoker.
+int32_t StalkerTalkFinishing();
 // The smoking player of the running conversation closes its text, or finishes; nothing without one.
 void StalkerSmokingGestureDone();
 void StalkerSmokerDone();
@@ -171,8 +175,9 @@ struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
     int32_t (*hactActive)() = nullptr;
-    // The conversation is ending (its state says so); the talk module of the human still talks.
-    int32_t (*talkFinishing)() = nullptr;
+    // The conversation is finishing (its own state says so) while the talk module of the human still talks;
+    // null counts only a conversation that is over.
+    int32_t (*talkFinishing)() = StalkerTalkFinishing;
     int32_t (*talking)(Human* human) = StalkerTalking;
     // The action set of the human holds a key; the talk module plays a gesture key.
     int32_t (*hasKey)(Human* human, int32_t key) = StalkerHasKey;

@@ -13,6 +13,9 @@
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play_tel.h"
 #include "src/wanderer/stalker_chip.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/human.h"
 #include "src/msg/system_event.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/cse_projects.h"
@@ -372,6 +375,61 @@ TEST_F(MsgPlayTelTest, TheSmokingChipsNoticesCloseTheTextAndFinishTheRunningSmok
     GetStalkerChipHooks().smokerDone();
     for (int32_t i = 0; i < 30 && !Finished(p); ++i) Frame();
     EXPECT_TRUE(Finished(p));
+    g_ObjectiveTextSource = CurrentObjectiveText;
+}
+
+// A talk module that talks until the test says it stopped.
+class BreakSmokerTalk : public TalkModule {
+public:
+    int32_t IsIdle() override { return talking ? 0 : 1; }
+    bool talking = true;
+};
+std::vector<int32_t> g_breakGestures;
+
+// A smoking break opened by the conversation action whose text has closed is finishing: the smoker puts out
+// its cigarette and tells the break, which still runs, then waits for its talk module; its end closes the
+// break.
+TEST_F(MsgPlayTelTest, TheSmokerEndsItsGestureWhileTheSmokingBreakIsFinishingAndThenClosesIt) {
+    g_ObjectiveTextSource = [] { return "Go to the park"; };
+    conversation->OpenSmokingTalk();
+    auto* p = dynamic_cast<CMsgPlaySmoking*>(conversation->talkPlayer);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(RunUntil(p, 6));
+    GetStalkerChipHooks().hasKey = [](Human*, int32_t) { return 1; };
+    g_breakGestures.clear();
+    GetStalkerChipHooks().playGesture = [](Human*, int32_t key) { g_breakGestures.push_back(key); };
+    Human smoker;
+    BreakSmokerTalk talk;
+    uint8_t key[32] = {};
+    AttachEntityModule(&smoker, key, kTalkModuleName, &talk);
+    AIChipRunner::SetCurrentOwner(&smoker);
+    auto* chip = static_cast<AIChip_TalkSmoking*>(CreateAIChipTalkSmoking());
+    ASSERT_NE(chip, nullptr);
+    chip->Begin(5);
+    AIChip* slot = chip;
+    auto frame = [&] {
+        Frame();
+        AIChipRunner::SetCurrentOwner(&smoker);
+        AIChipRunner::Step(&slot);
+    };
+    for (int32_t i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(g_breakGestures, (std::vector<int32_t>{314})) << "smoking (type 5)";
+    p->CloseText();  // the break's text closes: the break waits only for the smoker now
+    frame();
+    EXPECT_EQ(g_breakGestures, (std::vector<int32_t>{314, 311})) << "put out at once, not after the break";
+    ASSERT_EQ(conversation->talkPlayer, p);
+    for (int32_t i = 0; i < 20; ++i) frame();
+    EXPECT_NE(slot, nullptr) << "the smoker's talk module still talks";
+    EXPECT_EQ(conversation->talkPlayer, p);
+    talk.talking = false;
+    for (int32_t i = 0; i < 30 && !Finished(p); ++i) frame();
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_TRUE(Finished(p)) << "the smoker's end closes the break";
+    EXPECT_EQ(g_breakGestures.size(), 2u);
+    AIChipRunner::ReleaseTree(&slot);
+    AIChipRunner::SetCurrentOwner(nullptr);
+    smoker.Modules().erase(&talk.m_node);
+    GetStalkerChipHooks() = StalkerChipHooks{};
     g_ObjectiveTextSource = CurrentObjectiveText;
 }
 
