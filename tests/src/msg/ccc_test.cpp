@@ -1481,3 +1481,56 @@ TEST_F(ConversationAction, AnOpenedTalkIsAnnouncedOnceItsPeopleAreRecordedSoOnly
     wanderers->DestroyNow();
 }
 }  // namespace
+
+#include "src/motion/talk_module.h"
+#include "src/wanderer/stalker_chip.h"
+
+namespace {
+class HandBackSmokerTalk : public TalkModule {
+public:
+    int32_t IsIdle() override { return 0; }
+};
+std::vector<int32_t> g_handBackGestures;
+
+// A finished talk held for one more frame while its camera is handed back is finishing: a passer-by smoking
+// in it puts out its cigarette in that frame, not once the talk is gone.
+TEST_F(ConversationAction, ASmokerInATalkThatHandsItsCameraBackPutsOutItsCigaretteWhileTheTalkIsHeld) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    GetStalkerChipHooks().hasKey = [](Human*, int32_t) { return 1; };
+    g_handBackGestures.clear();
+    GetStalkerChipHooks().playGesture = [](Human*, int32_t key) { g_handBackGestures.push_back(key); };
+    CMsgPlay* player = StartUid(0x123);
+    conversation->talkKind = kTalkKindConversation;
+    conversation->talkPhase = 7;
+    GetTalkState().msgPlay = player;  // what the conversation action's frame publishes while its talk runs
+    conversation->CreateTalkCamera();
+    cameras->SwitchNow(conversation->talkCameraId, 0);
+    Human smoker;
+    HandBackSmokerTalk talk;
+    uint8_t key[32] = {};
+    AttachEntityModule(&smoker, key, kTalkModuleName, &talk);
+    AIChipRunner::SetCurrentOwner(&smoker);
+    auto* chip = static_cast<AIChip_TalkSmoking*>(CreateAIChipTalkSmoking());
+    ASSERT_NE(chip, nullptr);
+    chip->Begin(5);
+    AIChip* slot = chip;
+    AIChipRunner::Step(&slot);
+    EXPECT_EQ(g_handBackGestures, (std::vector<int32_t>{314}));
+    player->state = 7;  // the talk's player is done
+    Frame();
+    ASSERT_EQ(conversation->talkPlayer, player) << "held for the hand-back";
+    AIChipRunner::SetCurrentOwner(&smoker);
+    AIChipRunner::Step(&slot);
+    EXPECT_EQ(g_handBackGestures, (std::vector<int32_t>{314, 311}));
+    AIChipRunner::ReleaseTree(&slot);
+    AIChipRunner::SetCurrentOwner(nullptr);
+    smoker.Modules().erase(&talk.m_node);
+    GetStalkerChipHooks() = StalkerChipHooks{};
+    Frame();
+    EXPECT_EQ(conversation->talkPlayer, nullptr);
+    conversation->RemoveTalkCamera();
+    cameras->Update();
+    cameras->DestroyNow();
+}
+}  // namespace
