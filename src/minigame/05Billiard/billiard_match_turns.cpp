@@ -639,10 +639,15 @@ void CBilliardTaskMatch::CpuPlacementMove() {
     m_placeSpot.z = tz;
     m_table->PlaceBall(cueBall, {tx, kRestingY, tz, 0.0f});
     m_table->RefreshSnapshot();
+    // The turn's target is chosen again from where the cue ball now stands; in eight-ball the ball the CPU's
+    // placement chose stands instead.
     if (m_rules.row->kind == kGameEightBall && m_cpu->m_placeTarget != 0 && m_cpu->m_placeTarget < 16) {
         m_placementTarget = uint8_t(m_cpu->m_placeTarget);
         m_turn.TargetBall = int32_t(m_placementTarget);
+    } else {
+        m_turn.TargetBall = int32_t(ChooseTurnTarget());
     }
+    m_table->ResetBallMotion();
     SetStateNow(&CBilliardTaskMatch::RequestCpuShot);
 }
 

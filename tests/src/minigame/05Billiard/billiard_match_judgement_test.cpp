@@ -251,6 +251,66 @@ TEST_F(BilliardMatchTurns, TheCpusCueBallInHandTravelsAlongItsHeadingOrAxisByAxi
 
 namespace {
 
+// After the CPU has placed the cue ball in hand, the turn aims at the ball the new spot gives: on a break the
+// object ball nearest the placed cue ball, not the one nearest where the cue ball lay before; in eight-ball
+// the ball the CPU's placement chose.
+TEST_F(BilliardMatchTurns, TheCpusTargetIsChosenFromWhereItPlacedTheCueBall) {
+    struct Case {
+        const char* name;
+        uint8_t flags;
+        uint32_t cpuTarget;  // the ball the CPU's placement reports (0: none)
+    };
+    const Case kCases[] = {{"break", BreakShot | BallInHand, 0}, {"eight-ball, the CPU's ball", BallInHand, 13}};
+    for (const Case& c : kCases) {
+        StartGame(2, 1);
+        while (!cpu.IsIdle()) Frame(0, 0.0f);
+        while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan)) Frame(0, 0.0f);
+        auto nearestTo = [&](BVec4 at) {
+            uint32_t nearest = 16;
+            float best = 0.0f;
+            for (uint32_t b = 1; b < 16; ++b) {
+                if (!table.IsBallOnTable(b)) continue;
+                const BVec4 d = table.GetBall(b).position - at;
+                const float dist = d.x * d.x + d.z * d.z;
+                if (nearest == 16 || dist < best) nearest = b, best = dist;
+            }
+            return nearest;
+        };
+        // The cue ball went down beside the back of the rack.
+        uint32_t back = 1;
+        for (uint32_t b = 1; b < 16; ++b)
+            if (table.GetBall(b).position.x > table.GetBall(back).position.x) back = b;
+        const BVec4 by = table.GetBall(back).position + BVec4{0.06f, 0.0f, 0.0f, 0.0f};
+        table.GetBall(0).position = by;
+        table.GetBall(0).Set(CBilliardBall::kPocketed);
+        match->m_rules.shotFlags = c.flags;
+        match->m_rules.rackFirstShot = (c.flags & BreakShot) != 0 ? 1 : 0;
+        match->m_topView[1] = 0;
+        match->BeginTurn();
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement)) << c.name;
+        const uint32_t before = uint32_t(match->m_turn.TargetBall);
+        for (int32_t f = 0; f < 2000 && !cpu.IsIdle(); ++f) Frame(0, 0.0f);
+        ASSERT_TRUE(cpu.IsIdle()) << c.name;
+        if (c.cpuTarget != 0) cpu.m_placeTarget = c.cpuTarget;
+        for (int32_t f = 0; f < 400 && (match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement) ||
+                                         match->IsInState(&CBilliardTaskMatch::CpuPlacementMove));
+             ++f)
+            Frame(0, 0.0f);
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitCpuPlan)) << c.name;
+        const BVec4 placed = table.GetBall(0).position;
+        const uint32_t want = c.cpuTarget != 0 ? c.cpuTarget : nearestTo(placed);
+        if (c.cpuTarget == 0) {
+            ASSERT_LT(placed.x, 0.0f) << c.name << ": the break is placed at the head of the table";
+            ASSERT_NE(before, want) << c.name << ": the spot changes which ball is nearest";
+        }
+        EXPECT_EQ(uint32_t(match->m_turn.TargetBall), want) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // A versus game that ends counts one win in the visit, the winner's: on the shooter's winning shot, on the
 // shooter's losing shot, and when the nine-ball challenge turns a won rack into a loss.
 TEST_F(BilliardMatchPhases, AFinishedVersusGameCountsOneWinForItsWinner) {
