@@ -21,8 +21,9 @@ constexpr float kBreakViewBack = 1.0f, kBreakViewRise = 0.3f;
 constexpr uint32_t kBreakCameraFrames = 120;
 // The view over the cue ball in hand: how far behind and above it, and how much of that the zoom takes away.
 constexpr float kPlaceViewBack = 1.2f, kPlaceViewRise = 0.45f, kPlaceViewZoomShare = 0.6f;
-// The called pocket is watched from behind its target ball; the zoom brings the eye toward the pocket.
-constexpr float kPocketViewBack = 1.5f, kPocketViewRise = 0.5f;
+// The called pocket is watched from behind its target ball, as far back as 1.5 times the ball's distance
+// from the pocket; the zoom brings the eye toward the pocket by its share of that.
+constexpr float kPocketViewReach = 1.5f, kPocketViewRise = 0.5f;
 // The pocket sign: its height over the pocket, its bob, its blink and its spin.
 constexpr float kSignLift = 0.12f, kSignBob = 0.015f;
 constexpr uint32_t kSignBobPeriod = 60, kSignSpinPeriod = 120;
@@ -115,8 +116,9 @@ void CBilliardTaskMatch::PocketCamera() {
     const BVec4 pocket = GetPocketCenter(kBilliardPocketOrder[m_pocketCursor]);
     const float heading = std::atan2(pocket.z - ball.z, pocket.x - ball.x) + m_pocketTurn;
     const float dx = std::cos(heading), dz = std::sin(heading);
-    // Behind the target ball, moved toward the pocket by the zoom.
-    const float back = kPocketViewBack * (1.0f - m_pocketZoom);
+    // Behind the target ball, moved toward the pocket by zoom x 1.5 of the ball's distance from it.
+    const float distance = std::hypot(pocket.x - ball.x, pocket.z - ball.z);
+    const float back = kPocketViewReach * distance * (1.0f - m_pocketZoom);
     BilliardCameraPose pose = ViewFromBehind(ball, dx, dz, back, kPocketViewRise * (1.0f - m_pocketZoom) + 0.1f);
     pose.lookAt[0] = pocket.x, pose.lookAt[1] = pocket.y, pose.lookAt[2] = pocket.z;
     m_camera->SnapTo(pose);

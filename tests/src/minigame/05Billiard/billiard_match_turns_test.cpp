@@ -988,6 +988,44 @@ TEST_F(BilliardMatchPhases, TheCalledPocketsSignStandsOverTheCursorsPocketBlinks
     EXPECT_EQ(match->GetBinding(kBindPreUpdate), nullptr);
 }
 
+// The free view of a called pocket stands behind the target ball on its line to the pocket; the zoom moves
+// the eye toward the pocket by zoom x 1.5 of the ball's distance from it.
+TEST_F(BilliardMatchPhases, TheCalledPocketsViewZoomsTowardThePocketByItsShareOfTheBallsDistance) {
+    Settings().isCpu[0] = 0;
+    Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    // The 8 stands 0.3 from the corner pocket toward the middle of the table; the eye stands behind it,
+    // farther toward the middle.
+    const int32_t pocket = 0;
+    const BVec4 p = GetPocketCenter(pocket);
+    const float length = std::hypot(p.x, p.z);
+    const float ux = -p.x / length, uz = -p.z / length;
+    const float kDistance = 0.3f;
+    table->GetBall(8).position = {p.x + ux * kDistance, table->GetBall(8).position.y, p.z + uz * kDistance, 0.0f};
+    const BVec4 eight = table->GetBall(8).position;
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+    match->m_pocketCursor = kBilliardPocketOrder[pocket];
+    struct Case {
+        float zoom;
+        float back;  // the eye's distance behind the 8, on the cloth
+    };
+    const Case kCases[] = {{0.0f, 1.5f * kDistance}, {0.5f, 0.75f * kDistance}};
+    for (const Case& c : kCases) {
+        match->m_pocketZoom = c.zoom;
+        Frame();
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+        const ViewPoints view = TargetView(*match->m_camera);
+        EXPECT_NEAR(view.look.x, p.x, 1e-4f) << c.zoom;
+        EXPECT_NEAR(view.look.z, p.z, 1e-4f) << c.zoom;
+        EXPECT_NEAR(view.eye.x, eight.x + ux * c.back, 1e-4f) << c.zoom;
+        EXPECT_NEAR(view.eye.z, eight.z + uz * c.back, 1e-4f) << c.zoom;
+    }
+}
+
 TEST_F(BilliardMatchTurns, ACueBallInHandOverAnotherBallIsDrawnRestingOnIt) {
     StartGame(0, 0);
     match->m_rules.shotFlags = BallInHand;
