@@ -7,6 +7,7 @@
 
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_model.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 
 namespace {
@@ -19,7 +20,9 @@ protected:
     void SetUp() override {
         tasks = std::make_unique<CBilliardTaskList>();
         view = std::make_unique<CBilliardCamera>();
+        model = std::make_unique<CBilliardModel>(0);
         table = new CBilliardTaskTable;
+        table->Attach(model.get(), tasks.get(), &random);
         camera = new CBilliardTaskCamera(view.get());
         live = new CBilliardTaskLive;
         tasks->Add(table);
@@ -34,16 +37,20 @@ protected:
         b.position = {x, 0.769f, z, 0.0f};
         b.Set(CBilliardBall::kInPlay);
     }
-    int32_t RunUntilIdle(int32_t limit) {
+    // The table plays a shot on the table as it lies (its first frame as the shot starts), and the task list
+    // runs frame by frame until the live view is idle; the frames run.
+    int32_t PlayShotUntilViewIdle(int32_t limit) {
+        table->StartShot(ShotRequest{});
         int32_t frames = 0;
         while (!live->IsIdle() && frames < limit) {
-            ++table->m_state.frame;  // the table plays the shot's frames
-            live->Update();
+            tasks->PostUpdate();
             ++frames;
         }
         return frames;
     }
 
+    CMtRandom random;
+    std::unique_ptr<CBilliardModel> model;
     std::unique_ptr<CBilliardTaskList> tasks;
     std::unique_ptr<CBilliardCamera> view;
     CBilliardTaskTable* table = nullptr;
@@ -63,8 +70,11 @@ TEST_F(BilliardLiveViewTest, AStillTableLeavesTheFirstPhaseOnThe121stFrameAndThe
     }
     live->Update();
     EXPECT_EQ(live->m_phase, 10);
-    EXPECT_EQ(RunUntilIdle(1000), 66) << "phase 10 holds for the shot's first 60 frames";
+    EXPECT_EQ(PlayShotUntilViewIdle(1000), 65) << "phase 10 holds for the shot's first 60 frames";
     EXPECT_TRUE(live->IsIdle()) << "still balls and a settled view: the view ends";
+    EXPECT_FALSE(table->IsIdle()) << "the shot waited for the view";
+    tasks->PostUpdate();
+    EXPECT_TRUE(table->IsIdle()) << "and ends once the view has ended";
     // The camera took the view at once, in world coordinates, looking at the followed ball.
     EXPECT_EQ(camera->m_blend.length, 1u);
     EXPECT_TRUE(camera->IsDone());
