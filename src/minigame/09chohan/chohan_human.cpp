@@ -374,7 +374,6 @@ void PlayMotions(ChohanBaseHuman& h, const int32_t (&ids)[N]) {
 }  // namespace
 
 void CChohanGame::PlayResultMotions() {
-    if (doubleUpCount > 0) return;
     const bool hintReaction = hintShown && specialKind == kSpecialNone;
     if (hintReaction && !won) {
         PlayMotions(*protagonist, kHintLostMotions);

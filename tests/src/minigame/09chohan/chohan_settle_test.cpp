@@ -240,6 +240,7 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     EXPECT_EQ(Game()->payout, 2 * first);
     EXPECT_EQ(Game()->lastCue, DoubleUpResultCue(true, 1));
     EXPECT_EQ(Game()->lastCue, 0x960008u);
+    EXPECT_EQ(Game()->protagonist->motion, 3070) << "a double-up's win is played out like any other";
     ASSERT_TRUE(RunToState(kStateDoubleUpOffer));
     EXPECT_EQ(Game()->talk.id, kTalkShake);
     EXPECT_EQ(Game()->talk.entry, 17);
