@@ -207,23 +207,27 @@ int32_t CBJTableHud::DuelTitleDone() {
     return 1;
 }
 
-void CBJTableHud::HideAll() {
-    for (int32_t i = 0; i < kHudLayoutAObjects; ++i) {
-        if (objects[i] == nullptr) continue;
-        objects[i]->m_flags |= kHudPlayHeld;
-        objects[i]->SetHidden(1);
-    }
-    allHidden = 1;
+// Layout A's objects: its own 17 and the second plays of three of them drawn on their own (the second popup
+// slot's two popups and the duel tallies after the first), which hide and show with them.
+void CBJTableHud::HoldLayoutA(bool hidden) {
+    auto hold = [&](CSEObj* o) {
+        if (o == nullptr) return;
+        if (hidden)
+            o->m_flags |= kHudPlayHeld;
+        else
+            o->m_flags &= ~kHudPlayHeld;
+        o->SetHidden(hidden ? 1 : 0);
+    };
+    for (int32_t i = 0; i < kHudLayoutAObjects; ++i) hold(objects[i]);
+    hold(objects[kHudPopup21Object + 1]);
+    hold(objects[kHudPopupBustObject + 1]);
+    for (uint32_t k = 1; k < kHudTallies; ++k) hold(objects[kHudFirstTally + int32_t(k)]);
+    allHidden = hidden ? 1 : 0;
 }
 
-void CBJTableHud::ShowAll() {
-    for (int32_t i = 0; i < kHudLayoutAObjects; ++i) {
-        if (objects[i] == nullptr) continue;
-        objects[i]->m_flags &= ~kHudPlayHeld;
-        objects[i]->SetHidden(0);
-    }
-    allHidden = 0;
-}
+void CBJTableHud::HideAll() { HoldLayoutA(true); }
+
+void CBJTableHud::ShowAll() { HoldLayoutA(false); }
 
 void CBJTableHud::SaveAndDropAll() {
     savedWord = shownWord;

@@ -117,6 +117,7 @@ public:
     uint32_t draws = 0;
 
 private:
+    void HoldLayoutA(bool hidden);
     void Bind();
     void PlacePopup(uint32_t bit);
     void PlaceAt(CSEObj* o, const BJVec4& stage);

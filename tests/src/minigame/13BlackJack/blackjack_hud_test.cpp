@@ -222,8 +222,14 @@ TEST_F(BlackjackHud, SavingDropsEveryShownRequestAndRestoringRaisesThemAgain) {
     hud.HideAll();
     EXPECT_TRUE(hud.objects[5]->IsHidden());
     EXPECT_EQ(hud.AllHidden(), 1u);
+    // The second popup slot and the later duel tallies are plays of layout A's objects of their own: they hide too.
+    for (int32_t i : {32, 34, 36, 37, 38, 39, 40}) {
+        ASSERT_NE(hud.objects[i], nullptr) << i;
+        EXPECT_TRUE(hud.objects[i]->IsHidden()) << i;
+    }
     hud.ShowAll();
     EXPECT_FALSE(hud.objects[5]->IsHidden());
+    for (int32_t i : {32, 34, 36, 37, 38, 39, 40}) EXPECT_FALSE(hud.objects[i]->IsHidden()) << i;
 }
 
 TEST_F(BlackjackHud, TheResultBannerRestartsItsObjectsAndEndsAfterObjectFoursAnimation) {
