@@ -195,9 +195,13 @@ void CCollision_Object::PinVsBall(CBowlingPin& pin, CBowlingBowl& ball) {
 
 void CCollision_Object::PinVsPin(CBowlingPin& a, CBowlingPin& b) {
     storage.Clear();
-    if (a.pinFlags & kPinFlagAtRest) return;
+    // The prediction decides whether a is at rest: a pin that has just been set turning leaves its rest here.
     Predict(a);
     a.UpdateBounds();
+    if (a.pinFlags & kPinFlagAtRest) {
+        a.RestoreState();
+        return;
+    }
     if (SpheresOverlap(a.bounds, b.bounds)) {
         a.UpdateShapes();
         for (const CPinSphere& sa : a.spheres)

@@ -232,6 +232,31 @@ TEST(BowlingCollision, APinOnThePitFloorIsDeactivatedInTheSameSubstep) {
     EXPECT_EQ(lane.pins.inPlay.Count(), 0u);
 }
 
+// A pin marked at rest by its last step that has since been set turning (by a contact earlier in the substep)
+// takes part in its pin-pin contacts: the prediction clears its rest before the handler looks at it.
+TEST(BowlingCollision, APinSetTurningSinceItCameToRestPushesTheNeighbourItTouches) {
+    Lane lane;
+    lane.pins.SetStandingMask(3);
+    lane.pins.ActivateStandingPins();
+    CBowlingPin& a = *lane.pins.pins[0];
+    CBowlingPin& b = *lane.pins.pins[1];
+    a.SetPosition({L.x + 17.5f, L.y, L.z, 0});
+    b.SetPosition({L.x + 17.5f, L.y, L.z + 0.1f, 0});  // near enough for their spheres to overlap
+    a.SetVelocity({0, 0, 0.5f, 0});
+    b.SetVelocity({0, 0, 0, 0});
+    a.Integrate(0.0f);
+    a.SetVelocity({0, 0, 0, 0});
+    a.Integrate(0.0f);
+    ASSERT_NE(a.pinFlags & kPinFlagAtRest, 0u) << "a still pin comes to rest";
+    a.angularVelocity = {0, 0, 2.0f, 0};
+    a.SetVelocity({0, 0, 0.5f, 0});
+    b.UpdateBounds();
+    b.UpdateShapes();
+    lane.world.PinVsPin(a, b);
+    EXPECT_EQ(a.pinFlags & kPinFlagAtRest, 0u);
+    EXPECT_GT(b.velocity.z, 0.0f) << "the turning pin's contact pushes its neighbour";
+}
+
 TEST(BowlingCollision, ABallInThePitIsDeactivated) {
     Lane lane;
     CBowlingBowl& b = lane.Roll(19.5f, 0.0f, 0.0f, 0.0f);
