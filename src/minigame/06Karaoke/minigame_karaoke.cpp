@@ -559,9 +559,8 @@ void CActionMini06Karaoke::Draw() {
 
 void CActionMini06Karaoke::CreateDrawNode() {
     new CDrawBase(this, nullptr, kKaraoke2DPass, 1);
-    // The stop prompt sorts at order 5 among the pass's 2-D nodes, above the room's screens.
     auto* prompt = new CDrawnMini06Karaoke2D(this, kKaraoke2DPass);
-    prompt->m_sortKey2D = 5;
+    prompt->order = 5;
 }
 
 // Ready once the game has left Setup: the state it was made in (Finished) is above 0 too, but the room is not

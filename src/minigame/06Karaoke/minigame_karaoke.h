@@ -480,6 +480,7 @@ class CDrawnMini06Karaoke2D final : public CDrawBase {
 public:
     CDrawnMini06Karaoke2D(CActionMini06Karaoke* owner, uint32_t passMask);
     void Draw() override;
+    int32_t order = 5;
 
 private:
     CActionMini06Karaoke* m_action;

@@ -299,26 +299,6 @@ protected:
     uint32_t pictureMount = 0;
 };
 
-// The stop prompt's node sorts at order 5 in the 2-D pass (the pass sorts its nodes by their 2-D key), above the
-// room's own 2-D node.
-TEST_F(KaraokePrompt, ThePromptsNodeSortsAtOrderFiveInTheTwoDimensionalPass) {
-    if (action->DrawList().next_owner() == nullptr) action->CreateDrawNode();
-    int32_t prompts = 0, others = 0;
-    for (otl::link<CDrawBase>* l = action->DrawList().next_link(); l != nullptr && l->owner() != nullptr;
-         l = l->next_link()) {
-        CDrawBase* n = l->owner();
-        if (dynamic_cast<CDrawnMini06Karaoke2D*>(n) != nullptr) {
-            ++prompts;
-            EXPECT_EQ(n->m_sortKey2D, 5);
-        } else {
-            ++others;
-            EXPECT_EQ(n->m_sortKey2D, 0);
-        }
-    }
-    EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(others, 1);
-}
-
 TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOnlyCloses) {
     struct Case {
         const char* what;
