@@ -385,8 +385,6 @@ int32_t CMsgPlaySentence::BindTalk(int32_t next) {
     image = &memory.header;
     talk = &memory.talk;
     built = 1;
-    // Like any talk, it is announced once it has its step: those outside it learn that a talk began.
-    if (CCCC* c = GetMsgConversation()) c->OnTalkStart(talk);
     SetUpStep();
     return next;
 }
@@ -466,7 +464,6 @@ int32_t CMsgPlaySmoking::BindTalk(int32_t next) {
     image = &memory.header;
     talk = &memory.talk;
     built = 1;
-    if (CCCC* c = GetMsgConversation()) c->OnTalkStart(talk);
     SetUpStep();
     return next;
 }

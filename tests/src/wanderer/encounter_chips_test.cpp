@@ -16,8 +16,6 @@
 #include "src/human.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
-#include "src/msg/msg_play_tel.h"
-#include "src/msg/wanderer_talk_db.h"
 #include "src/msg/talk_state.h"
 #include "src/msg/placement_set.h"
 #include "src/stage_parts/car_watch_list.h"
@@ -743,56 +741,6 @@ TEST_F(EncounterChipTest, ATalkStartedWithoutTheLoiteringMemberSendsItHome) {
         talk->ClearTalkParticipants();
         if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
     }
-    actions.DestroyAll();
-    g_pActionManager = nullptr;
-    registry.UnregisterId(&owner);
-    g_pEntityManager = nullptr;
-}
-
-// The talks the conversation action opens without a talk record, a smoking break and a sentence, are
-// announced when their player binds its text, as every other talk: a loiterer outside them goes home.
-TEST_F(EncounterChipTest, ASmokingBreakOrASentenceSendsTheLoiteringMemberHome) {
-    GetEncounterHooks().isTalkMember = nullptr;
-    CActionManager actions;
-    g_pActionManager = &actions;
-    CActEntityManager registry;
-    g_pEntityManager = &registry;
-    registry.RegisterId(&owner);
-    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-    ASSERT_NE(talk, nullptr);
-    // A sentence is opened only over a built conversation database.
-    WandererTalkDb db(0);
-    talk->talkDb = &db;
-    talk->talkDbReady = talk->talksEnabled = 1;
-    g_ObjectiveTextSource = [] { return "Meet him at the park"; };
-    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
-    wanderers->Update();
-    SentenceRequest sentence;
-    sentence.text = "A line read out";
-    for (int32_t kind : {kTalkKindSmoking, kTalkKindSentence}) {
-        auto* chip = static_cast<AIChip_EncountAround*>(CreateAIChipEncountAround());
-        chip->Begin(10.0f, nullptr);
-        owner.Place(30, 0, 0);
-        Start(chip);
-        Step();
-        if (kind == kTalkKindSmoking) talk->OpenSmokingTalk();
-        else ASSERT_NE(talk->OpenSentenceTalk(sentence), nullptr);
-        ASSERT_EQ(talk->talkKind, kind);
-        wanderers->Update();
-        EXPECT_EQ(chip->m_quit, 0) << kind << ": opened, its player has not bound its text yet";
-        talk->DriveTalk();  // the player's first frame binds the text
-        ASSERT_NE(talk->talkPlayer, nullptr) << kind;
-        wanderers->Update();
-        EXPECT_EQ(chip->m_quit, 1) << kind;
-        Step();
-        ASSERT_NE(Root(), nullptr);
-        EXPECT_EQ(Root()->m_kind, AIChip_ReturnHome::kKind) << kind;
-        talk->EndTalk();
-        if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
-    }
-    g_ObjectiveTextSource = CurrentObjectiveText;
-    talk->talkDb = nullptr;
-    talk->talkDbReady = talk->talksEnabled = 0;
     actions.DestroyAll();
     g_pActionManager = nullptr;
     registry.UnregisterId(&owner);
