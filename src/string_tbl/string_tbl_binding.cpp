@@ -47,22 +47,24 @@ void ListTextConversions(const char* text, char* out, uint32_t outSize) {
         }
         const char* q = p + 1;
         while (*q != '\0' && std::strchr("-+ #0", *q) != nullptr) ++q;
-        while (*q == '*' || (*q >= '0' && *q <= '9')) ++q;
+        bool star = false;  // a "*" width or precision takes an argument of its own, whatever follows
+        for (; *q == '*' || (*q >= '0' && *q <= '9'); ++q) star = star || *q == '*';
         if (*q == '.') {
             ++q;
-            while (*q == '*' || (*q >= '0' && *q <= '9')) ++q;
+            for (; *q == '*' || (*q >= '0' && *q <= '9'); ++q) star = star || *q == '*';
         }
         while (*q != '\0' && std::strchr("hlLqjzt", *q) != nullptr) ++q;
         if (*q == '\0' || std::strchr("diouxXeEfFgGaAcspn", *q) == nullptr) {
             // What printf could still take for a conversion of its own (a numbered argument "%2$s", a "'" flag,
-            // "%S", a length like "I64") is listed as "%?", which no reader's conversions are, so such a text is
-            // never bound; anything else (the end, a space, punctuation, a letter of another script) leaves the
-            // percent sign a literal one.
+            // "%S", a length like "I64", a "*" width) is listed as "%?", which no reader's conversions are, so
+            // such a text is never bound; anything else (the end, a space, punctuation, a letter of another
+            // script) leaves the percent sign a literal one.
             const unsigned char c = static_cast<unsigned char>(*q);
-            if (c == '$' || c == '\'' || (c < 0x80 && std::isalpha(c) != 0)) {
+            if (star || c == '$' || c == '\'' || (c < 0x80 && std::isalpha(c) != 0)) {
                 if (n > 0) put(' ');
                 put('%');
                 put('?');
+                if (*q == '\0') break;  // a "*" at the very end
                 p = q;
             }
             continue;

@@ -555,6 +555,8 @@ TEST(TextConversions, ListsEachConversionAsWritten) {
         {"%'d", "%?"},
         {"%d%S", "%d %?"},
         {"%I64d", "%?"},
+        {"%*オ%d", "%? %d"},  // the "*" takes an argument even before a letter of another script
+        {"%*", "%?"},
         {"50%オフ", ""},  // a percent sign before another script's letter is a literal one
         {nullptr, ""},
     };
