@@ -340,8 +340,15 @@ TEST_F(ResultTest, TheRewardIconTurnsAsItSwingsInAndRestsUpright) {
 // template takes the number, in the others the number of ten-thousands the text is written around.
 TEST_F(ResultTest, TheBonusLineNamesTheWholeWesternSumAndTheTenThousandsElsewhere) {
     const BonusIconPath icon_path;
-    const char* const savedTemplate = RewardMessageTexts[0];
-    const int savedLanguage = GetLanguageIndex();
+    // The language and the template are given back however the test ends.
+    struct Restore {
+        const char* const savedTemplate = RewardMessageTexts[0];
+        const int savedLanguage = GetLanguageIndex();
+        ~Restore() {
+            SetLanguageIndex(savedLanguage);
+            RewardMessageTexts[0] = savedTemplate;
+        }
+    } restore;
     RewardMessageTexts[0] = "Bonus: %d!";
     struct Case {
         int language;
@@ -371,8 +378,6 @@ TEST_F(ResultTest, TheBonusLineNamesTheWholeWesternSumAndTheTenThousandsElsewher
         r->DestroyNow();
         manager.FlushDestroyQueue();
     }
-    SetLanguageIndex(savedLanguage);
-    RewardMessageTexts[0] = savedTemplate;
 }
 
 }  // namespace
