@@ -15,6 +15,7 @@
 #include "src/hud/press_notice.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_get_window.h"
+#include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/render_target/render_target.h"
@@ -853,7 +854,8 @@ bool MGBattingGame::RunState() {
             return Go(48);
         case 48:
             StoreRecords();
-            ScreenFadeStart(120, 1.0f, 0);
+            // The whole-screen fade of the mission, black and drawn over the game's own screens.
+            CMissionCommand(GetCurrentMission()).FadeScreen(1, 120.0f, 0, 0);
             return Go(49);
         case 49: {
             if (!ScreenFadeIsDone()) return false;

@@ -557,7 +557,10 @@ TEST_F(BattingGameFlow, TheResultListShowsTheRankAndWaitsForDecideThenThePrizeWi
 }
 
 TEST_F(BattingGameFlow, TheEndWaitsForTheFadeAndRaisesTheCompletionFlags) {
-    g_ScreenFade = ScreenFadeState{};  // a clear screen, whatever ran before
+    // A clear screen whose last fade was white and drawn low, as another screen may leave it.
+    g_ScreenFade = ScreenFadeState{};
+    g_ScreenFade.c1 = g_ScreenFade.c2 = g_ScreenFade.c3 = 0xFF;
+    g_ScreenFade.priority = 0;
     Tables({{"COUR"}, {}});
     Begin();
     SwingInTime(false);
@@ -565,12 +568,16 @@ TEST_F(BattingGameFlow, TheEndWaitsForTheFadeAndRaisesTheCompletionFlags) {
     while (mission.finishes == 0 && framesIn49 < 1000) {
         Frame();
         if (Game().state == 49) {
-            ++framesIn49;
+            if (framesIn49++ == 0) {
+                EXPECT_EQ(g_ScreenFade.priority, kScreenFadeDefaultPriority) << "over the game's own screens";
+                EXPECT_EQ(g_ScreenFade.c1 | g_ScreenFade.c2 | g_ScreenFade.c3, 0) << "to black";
+                EXPECT_EQ(g_ScreenFade.target, 1.0f);
+            }
             EXPECT_EQ(manager.m_returnFlags[0], 0u) << "not before the fade is done";
         }
     }
     EXPECT_EQ(mission.finishes, 1);
-    EXPECT_GT(framesIn49, 30) << "a 120-frame fade";
+    EXPECT_EQ(framesIn49, 120) << "the fade lasts 120 frames";
     EXPECT_TRUE(ScreenFadeIsDone());
     EXPECT_EQ(manager.m_returnFlags[0], 1u);
     EXPECT_EQ(manager.m_returnFlags[1], 1u);
