@@ -12,6 +12,9 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
 #include "src/sixaxis_slot.h"
+#include "port/button_assignment.h"
+#include "src/input_device_manager.h"
+#include "engine/base/library_context.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
 #include "src/human_draw.h"
@@ -611,6 +614,50 @@ TEST_F(BattingGameFlow, TheCheeringGirlStandsAtTheSpotReactsToWhiffRunsAndLeaves
     EXPECT_EQ(longPauses, 7) << "the pause after a cheering reaction lasts 45";
     action.reset();
     EXPECT_EQ(LiveHumanList.count, humansBefore) << "the game takes its people with it";
+    manager.DestroyAll();
+}
+
+// After a struck ball that hit two or more targets the girl cheers only for points above the most this
+// game has scored at once; with fewer targets only at the end of the game.
+TEST_F(BattingGameFlow, TheGirlCheersAStruckBallOnlyForTheLargestScoreOfTheGame) {
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    Begin(14);
+    Game().decideSource = [] { return false; };
+    for (int i = 0; i < 2000 && Game().state != 15; ++i) Frame();
+    ASSERT_EQ(Game().state, 15) << "a ball is on its way";
+    ASSERT_EQ(Game().cheerCount, 1);
+    ASSERT_FALSE(Game().IsGameOver());
+    MGBattingTarget targets[3] = {MGBattingTarget(1), MGBattingTarget(2), MGBattingTarget(3)};
+    for (MGBattingTarget& t : targets) t.standing = 1;
+    struct Case {
+        int32_t targets;  // standing main targets the swing hit
+        int32_t points;   // scored by the ball's hits in the frame before
+        bool cheers;
+        int32_t largest;  // the largest score at once, after the ball
+    };
+    const Case cases[] = {
+        {2, 300, true, 300}, {2, 200, false, 300}, {2, 300, false, 300},
+        {1, 1000, false, 300}, {3, 400, true, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.targets << " targets, " << c.points << " points");
+        Game().hitList = {};
+        for (int32_t k = 0; k < c.targets; ++k) ASSERT_TRUE(Game().hitList.Append(&targets[k], {}));
+        Game().targetsHit = c.targets;
+        const int32_t reactions = Game().cheerReactions;
+        Game().RequestState(24);
+        Game().AddPoints(c.points, 1);  // as the ball's flight adds them after the states of a frame
+        Frame();
+        ASSERT_EQ(Game().state, 31);
+        EXPECT_EQ(Game().cheerReactions - reactions, c.cheers ? 1 : 0);
+        EXPECT_EQ(Game().largestPending, c.largest);
+        EXPECT_EQ(Game().timer > 40.0f, c.cheers) << "a cheer lengthens the pause to 45";
+        EXPECT_EQ(Game().score.pending, 0) << "shown and cleared in the same frame";
+    }
+    Game().hitList = {};
+    action.reset();
     manager.DestroyAll();
 }
 
@@ -1285,6 +1332,83 @@ TEST_F(BattingGameFlow, ThePitchersWindUpShotRunsItsCountAndEndsOnAStickPushOnly
         EXPECT_EQ(Game().state, 13) << "the skip does not end the wait for the release";
     }
     Game().pad->m_slot = nullptr;
+}
+
+namespace {
+// A listener above the game's that takes the buttons it is given from the ones left to lower listeners.
+class ButtonTaker final : public CSIXAXISListener {
+public:
+    void SetupMasks() override {
+        if (PadButtonState* state = GetInputState(); state != nullptr && state->claim != nullptr)
+            state->claim->buttons &= ~static_cast<int32_t>(take);
+    }
+    uint32_t take = 0;
+};
+}  // namespace
+
+// The result list waits for the configured decide button of the real pad: pressed in this frame and left
+// to the game's listener by the listeners above it.
+TEST_F(BattingGameFlow, TheResultListTurnsOnTheDecideButtonThePadLeavesToTheGame) {
+    // The pads of the input layer, gone again after the game (whose listener they would delete).
+    struct Pads {
+        std::unique_ptr<CActionMini18BattingCenter>& game;
+        vqd::PadState states[vqd::kPadStateCount] = {};
+        explicit Pads(std::unique_ptr<CActionMini18BattingCenter>& g) : game(g) {
+            vqd::g_library_context->input_device_table = states;
+            vqd::g_library_context->input_device_count = vqd::kPadStateCount;
+            new CActInputDeviceManager();
+        }
+        ~Pads() {
+            game.reset();
+            delete g_pInputDeviceManager;
+            vqd::g_library_context->input_device_table = nullptr;
+            vqd::g_library_context->input_device_count = 0;
+        }
+    };
+    auto pads = std::make_unique<Pads>(action);
+    vqd::PadState* states = pads->states;
+    auto* taker = new ButtonTaker();
+    CActInputDeviceManager::AttachListener(0, taker, 6);
+    Tables({{"COUR"}, {}});
+    Begin();
+    Game().decideSource = [] { return false; };
+    auto padFrame = [&] {
+        g_pInputDeviceManager->PreUpdate();
+        Frame();
+        g_pInputDeviceManager->PostUpdate();
+    };
+    // Through the balls to the result list; the game sees only the pad from here on.
+    for (int i = 0; i < 20000 && Game().state != 40; ++i) {
+        if (Game().state == 31) Game().timer = 0.0f;
+        padFrame();
+    }
+    ASSERT_EQ(Game().state, 40);
+    ASSERT_NE(Game().pad, nullptr);
+    ASSERT_EQ(Game().pad->m_slot, g_pInputDeviceManager->GetSlot(0)) << "the game's listener reads pad slot 0";
+    Game().decideSource = nullptr;
+    const uint32_t decide = 1u << (static_cast<uint32_t>(ConfirmButtonIndex) & 31u);
+    const uint32_t other = decide == 1u ? 2u : 1u;
+    struct Case {
+        const char* what;
+        uint32_t held, pressed, taken;
+        bool decides;
+    };
+    const Case cases[] = {
+        {"nothing pressed", 0, 0, 0, false},
+        {"another button pressed", other, other, 0, false},
+        {"decide held from an earlier frame", decide, 0, 0, false},
+        {"decide pressed but taken by a listener above", decide, decide, decide, false},
+        {"decide pressed and left to the game", decide, decide, other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        taker->take = c.taken;
+        states[0].held = c.held;
+        states[0].pressed = c.pressed;
+        padFrame();
+        EXPECT_EQ(Game().state != 40, c.decides);
+    }
+    pads.reset();
 }
 
 // A swing that hit targets: the board replays its hit movie whenever its movies are on, and the batter
