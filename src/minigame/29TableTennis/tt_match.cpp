@@ -14,6 +14,7 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "port/letterbox.h"
+#include "src/mission/mission_command.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
@@ -1157,7 +1158,8 @@ bool MGTTennisGame::Run(int32_t s) {
             request = 12;
             return true;
         case 12:
-            ScreenFadeStart(120, 1.0f, 0);
+            // The whole-screen fade of the mission, black and drawn over the game's own screens.
+            CMissionCommand(GetCurrentMission()).FadeScreen(1, 120.0f, 0, 0);
             sound.StopBgm(120);
             request = 13;
             return true;

@@ -158,7 +158,14 @@ TEST_F(TTennisGameFlow, APlayerWhoNeverSwingsLosesTwoNilAndTheMissionHearsOnce) 
     EXPECT_FALSE(action->IsReady());
     EXPECT_EQ(CScenarioState::TestNamedFlag(555, 1), 1);  // set at the game's start
     EXPECT_EQ(g_TTennis.game, &action->game);
+    // The screen's last fade was a white one under the screens: the game's own end fade is the mission's.
+    ScreenFadeReset();
+    g_ScreenFade.c1 = g_ScreenFade.c2 = g_ScreenFade.c3 = 255;
+    g_ScreenFade.priority = 0;
     const int frames = RunToEnd(200000);
+    EXPECT_EQ(g_ScreenFade.priority, kScreenFadeDefaultPriority);
+    EXPECT_EQ(g_ScreenFade.c1 + g_ScreenFade.c2 + g_ScreenFade.c3, 0) << "black";
+    EXPECT_FLOAT_EQ(g_ScreenFade.target, 1.0f);
     ASSERT_EQ(mission.finishes, 1) << "frames " << frames << " game " << action->game.state;
     EXPECT_TRUE(mission.last);
     EXPECT_EQ(Word(kTTennisPlayCounterOffset), 1u);  // level 0
