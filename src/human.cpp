@@ -123,8 +123,14 @@ Human::Human() {
     m_flags |= kEntityFlagActive;
     m_gatherLink.owner = this;
     m_shadowLayer = HumanDefaultShadowLayer;
-    // Every human, a fighter too, carries the particle aura that fighters light on six bones.
+    // Every human, a fighter too, carries the particle aura that fighters light on six bones, and the talk
+    // emotion that holds its face and talk props.
     AttachHumanParticleAura(this);
+    if (auto* talk = new (std::nothrow) HumanTalkEmotion()) {
+        uint8_t key[32];
+        AttachEntityModule(this, key, kHumanTalkEmotionName, talk);
+        m_ownModules[0] = talk;
+    }
 }
 
 Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
@@ -164,12 +170,8 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
     CreateDrawByName(human_entity::NameOfKey(key), 0, variation, value);
     vqd::heap_pop_category();
     m_angle = heading;
-    // The talk emotion and the motion module (bound to the motion once the set-up creates it).
+    // The motion module (bound to the motion once the set-up creates it).
     uint8_t moduleKey[32];
-    if (auto* talk = new (std::nothrow) HumanTalkEmotion()) {
-        AttachEntityModule(this, moduleKey, kHumanTalkEmotionName, talk);
-        m_ownModules[0] = talk;
-    }
     if (g_HumanMotionServices.createMotionModule != nullptr)
         if (EntityModule* module = g_HumanMotionServices.createMotionModule()) {
             AttachEntityModule(this, moduleKey, kHumanMotionModuleName, module);

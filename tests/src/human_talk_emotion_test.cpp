@@ -15,6 +15,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/own_talk_emotion.h"
 
 namespace {
 namespace human_talk_emotion_test {
@@ -32,8 +33,7 @@ protected:
         g_pActionManager = &actions;
         g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-        uint8_t key[32];
-        AttachEntityModule(&human, key, kHumanTalkEmotionName, &talk);
+        zelk_test::UseTalkEmotion(&human, &talk);
     }
     void TearDown() override {
         human.RemoveModuleByName(kHumanTalkEmotionName);
@@ -96,8 +96,7 @@ public:
 TEST_F(HumanTalkEmotionProps, BothTalkPropQueriesChooseTheFirstKindOneModel) {
     QueryingHuman asker;
     HumanTalkEmotion module;
-    uint8_t key[32];
-    AttachEntityModule(&asker, key, kHumanTalkEmotionName, &module);
+    zelk_test::UseTalkEmotion(&asker, &module);
     human_draw::CHumanInfo info;
     info.m_kind = 4;  // no model of its own
     asker.GetDraw()->m_info = &info;

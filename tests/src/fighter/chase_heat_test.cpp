@@ -234,10 +234,10 @@ TEST_F(ChaseHeatTest, SetUpNamesTheChaserForHeatActionsAndGivesItTheChaseFaceInC
         MakeNameKey(r.modelKey, "runner_model");
         auto* c = new Chaser(r, fm.get());
         fm->aliveMask |= SlotBit(2);
-        auto* talk = new HumanTalkEmotion();
+        // The chaser's own talk emotion, made with it.
+        auto* talk = static_cast<HumanTalkEmotion*>(c->FindModuleByName(kHumanTalkEmotionName));
+        ASSERT_NE(talk, nullptr);
         talk->propMask = HumanTalkEmotion::PropBit(5);
-        uint8_t key[32];
-        AttachEntityModule(c, key, kHumanTalkEmotionName, talk);
         c->OnSetup();
         EXPECT_STREQ(heat->GetNameSlot(4), "runner_model");
         EXPECT_TRUE(Highlighted(c));
@@ -246,8 +246,6 @@ TEST_F(ChaseHeatTest, SetUpNamesTheChaserForHeatActionsAndGivesItTheChaseFaceInC
         // The removal takes the highlight off.
         c->ReleaseAttachments();
         EXPECT_EQ(FindEntityHighlight(c), nullptr);
-        c->RemoveModuleByName(kHumanTalkEmotionName);
-        delete talk;
         delete c;
         fm->fighters[2] = nullptr;
     }

@@ -593,9 +593,8 @@ TEST_F(PlayerTalk, ScriptedEntryDropsHeldStylesUnlessTheTalkIsBusy) {
     CurrentMissionStandIn = &mission;
     MissionAttributeStandIn = 1u << 31;
     Hodan* p = MakePlayer();
-    auto* talk = new HumanTalkEmotion();
-    uint8_t key[32];
-    AttachEntityModule(p, key, kHumanTalkEmotionName, talk);
+    auto* talk = static_cast<HumanTalkEmotion*>(p->FindModuleByName(kHumanTalkEmotionName));
+    ASSERT_NE(talk, nullptr);
     Save().SetStyle(0x4000);
     p->held[0].kind = 2;
     talk->SetPlaying(0);
@@ -614,7 +613,6 @@ TEST_F(PlayerTalk, ScriptedEntryDropsHeldStylesUnlessTheTalkIsBusy) {
     fighters->battleEventIndex = 14;
     p->LeaveChaseMode();
     EXPECT_EQ(talk->propMask, 0u);
-    delete p->RemoveModuleByName(kHumanTalkEmotionName);
 }
 
 }  // namespace

@@ -185,9 +185,9 @@ TEST_F(PlayerGamePaths, EnteringTheChaseSetsTheEntriesTheGaugeAndTheHands) {
         Hodan* p = MakePlayer(2);
         auto* hact = static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
         ASSERT_NE(hact, nullptr);
-        auto* talk = new HumanTalkEmotion();
-        uint8_t key[32];
-        AttachEntityModule(p, key, kHumanTalkEmotionName, talk);
+        // The player's own talk emotion, made with him.
+        auto* talk = static_cast<HumanTalkEmotion*>(p->FindModuleByName(kHumanTalkEmotionName));
+        ASSERT_NE(talk, nullptr);
         talk->propMask = HumanTalkEmotion::PropBit(4);
         fighters->battleEventIndex = 14;
         p->status->chaseStaminaMax = 40;
@@ -209,7 +209,6 @@ TEST_F(PlayerGamePaths, EnteringTheChaseSetsTheEntriesTheGaugeAndTheHands) {
         EXPECT_EQ(talk->propMask & HumanTalkEmotion::PropBit(4), 0u) << c.what;
         EXPECT_NE(talk->propMask & HumanTalkEmotion::PropBit(5), 0u) << c.what;
         p->LeaveChaseMode();
-        delete p->RemoveModuleByName(kHumanTalkEmotionName);
         ClearFighters();
     }
 }
@@ -250,9 +249,8 @@ TEST_F(PlayerGamePaths, TheParrySkillGivesTheGuardStateTheParryMotions) {
 TEST_F(PlayerGamePaths, ASceneStartTakesTheTalkStanceOnce) {
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     Hodan* p = MakePlayer();
-    auto* talk = new HumanTalkEmotion();
-    uint8_t key[32];
-    AttachEntityModule(p, key, kHumanTalkEmotionName, talk);
+    auto* talk = static_cast<HumanTalkEmotion*>(p->FindModuleByName(kHumanTalkEmotionName));
+    ASSERT_NE(talk, nullptr);
     p->moveset = 291;
     Fighter* f = p;
     f->RequestNeutralMode4(0);
@@ -267,7 +265,6 @@ TEST_F(PlayerGamePaths, ASceneStartTakesTheTalkStanceOnce) {
     p->moveset = 291;
     f->RequestNeutralMode4(1);  // the stance is taken once
     EXPECT_EQ(p->moveset, 291);
-    delete p->RemoveModuleByName(kHumanTalkEmotionName);
 }
 
 // In a mission battle the scripted state lets go of what the player holds, except an object of the kept

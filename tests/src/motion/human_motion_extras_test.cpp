@@ -17,6 +17,7 @@
 #include "src/human.h"
 #include "src/motion/motion_module.h"
 #include "tests/src/motion/human_fixture.h"
+#include "tests/support/own_talk_emotion.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(HumanExtras, AReactionRaisesTheTalkEmotionAndBecomesTheNextMotion) {
     HumanTalkEmotion emotion;
     uint8_t key[32];
     AttachEntityModule(&person, key, kMotionModuleName, &module);
-    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    zelk_test::UseTalkEmotion(&person, &emotion);
     module.Attach(&person, human);
     struct Case {
         int32_t row, column, id, level;

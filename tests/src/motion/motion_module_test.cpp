@@ -29,6 +29,7 @@
 #include "tests/src/motion/human_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
+#include "tests/support/own_talk_emotion.h"
 
 namespace {
 namespace motion_module_test {
@@ -546,8 +547,7 @@ TEST_F(PersonStance, TheTalkEmotionsPhoneGivesThePhoneOverlay) {
     ActionSet({{"m1", 293}});  // the phone-loop key plays motion 1
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the props go through it
     HumanTalkEmotion talk;
-    uint8_t key[32];
-    AttachEntityModule(&person, key, kHumanTalkEmotionName, &talk);
+    zelk_test::UseTalkEmotion(&person, &talk);
     ASSERT_EQ(person.FindModuleByName(kHumanTalkEmotionName), &talk);
     module->PushIdle(2, 0);
     Tick();

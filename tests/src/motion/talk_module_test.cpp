@@ -33,6 +33,7 @@
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/wanderer_placement_writer.h"
+#include "tests/support/own_talk_emotion.h"
 
 namespace {
 namespace talk_module_test {
@@ -230,8 +231,7 @@ TEST_F(TalkModuleTest, EventPartsSixAndFifteenPlayTheGesturesEmotion) {
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the props go through it
     Human person;
     HumanTalkEmotion emotion;
-    uint8_t key[32];
-    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    zelk_test::UseTalkEmotion(&person, &emotion);
     talk->Attach(&person, human, module.get());
     struct Case {
         int32_t key, motion;
@@ -281,8 +281,7 @@ TEST_F(TalkModuleTest, OnThePhoneTheTalkReturnsToThePhoneLoop) {
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the phone goes through it
     Human person;
     HumanTalkEmotion emotion;
-    uint8_t key[32];
-    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    zelk_test::UseTalkEmotion(&person, &emotion);
     talk->Attach(&person, human, module.get());
     talk->ResetGestures();
     const int32_t idle = human->GetActionSetMotion(Motion::kKeyIdle);
@@ -478,8 +477,7 @@ TEST_F(TalkModuleTest, PhoneEventsReachTheMessagePlayerInItsCallStates) {
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the phone goes through it
     Human person;
     HumanTalkEmotion emotion;
-    uint8_t key[32];
-    AttachEntityModule(&person, key, kHumanTalkEmotionName, &emotion);
+    zelk_test::UseTalkEmotion(&person, &emotion);
     talk->Attach(&person, human, module.get());
     talk->noChipSwitch = 1;
     RecordingPlayer player;

@@ -50,6 +50,7 @@
 #include "tests/support/hact_table_fixture.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/own_talk_emotion.h"
 
 namespace {
 
@@ -1041,9 +1042,8 @@ TEST_F(TalkEventTest, TheHeldPropCodePutsThePlacementsPropIntoTheHandAndDropsIt)
     HeldPropPlacement placement("ACYAM5300", "ACYAM0300");
     Human placed, bare;
     HumanTalkEmotion placedTalk, bareTalk;
-    uint8_t placedKey[32], bareKey[32];
-    AttachEntityModule(&placed, placedKey, kHumanTalkEmotionName, &placedTalk);
-    AttachEntityModule(&bare, bareKey, kHumanTalkEmotionName, &bareTalk);
+    zelk_test::UseTalkEmotion(&placed, &placedTalk);
+    zelk_test::UseTalkEmotion(&bare, &bareTalk);
     placed.SetPlacementRecord(&placement.record);
     s_entities = {{9, &placed}, {10, &bare}};
     struct Step {

@@ -276,10 +276,10 @@ TEST_F(WireFighterServicesTest, WalkersAndStreetChipsHoldPropsInTheHumansOwnHand
 TEST_F(WireFighterServicesTest, InterestAndSmokingChipsHandPropsThroughTheTalkEmotion) {
     g_ReactiveObjectFactory = &WireServicesMakeObject;
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-    Human human;
-    HumanTalkEmotion talk;
-    uint8_t key[32];
-    AttachEntityModule(&human, key, kHumanTalkEmotionName, &talk);
+    Human human;  // made with its own talk emotion
+    auto* own = static_cast<HumanTalkEmotion*>(human.FindModuleByName(kHumanTalkEmotionName));
+    ASSERT_NE(own, nullptr);
+    HumanTalkEmotion& talk = *own;
     const HumanArmsSlots* hands = human.GetHands();
 
     GetInterestChipHooks().setHeldProp(&human, 1);
@@ -302,11 +302,11 @@ TEST_F(WireFighterServicesTest, InterestAndSmokingChipsHandPropsThroughTheTalkEm
     EXPECT_EQ(hands->GetHeldMask(), 0u);
     EXPECT_EQ(talk.propMask, 0u);
 
-    Human bare;  // no talk emotion: nothing happens
+    Human bare;  // its talk emotion taken out: nothing happens
+    delete bare.RemoveModuleByName(kHumanTalkEmotionName);
     GetInterestChipHooks().setHeldProp(&bare, 1);
     GetStalkerChipHooks().playEmotion(nullptr, 1);
     EXPECT_EQ(bare.GetHands()->GetHeldMask(), 0u);
-    human.RemoveModuleByName(kHumanTalkEmotionName);
     g_ReactiveObjectFactory = nullptr;
 }
 
