@@ -421,8 +421,8 @@ TEST_F(FrameTickTest, PadLostPopupWaitsSixtyFramesAfterTheLastCommonPopup) {
     EXPECT_EQ(g_PadLostPopup, Popup(247));
 }
 
-// The options page leaves as if cancelled when the pad-lost popup opens, whether or not it was capturing a
-// key (a capture would wait for a button of the lost pad).
+// The pad-lost popup cancels a key capture of the options page (it would wait for a button of the lost pad) and
+// leaves the page open; a page that is not capturing is left as it is.
 TEST_F(FrameTickTest, ThePadLostPopupCancelsAKeyCaptureOfTheOptionsPage) {
     for (const bool capturing : {true, false}) {
         ResetFrameTickState();
@@ -439,8 +439,11 @@ TEST_F(FrameTickTest, ThePadLostPopupCancelsAKeyCaptureOfTheOptionsPage) {
         ASSERT_NE(Popup(247), nullptr) << capturing;
         EXPECT_EQ(page.m_captureState, 2) << capturing;
         EXPECT_EQ(page.m_editing, 0) << capturing;
-        EXPECT_EQ(page.IsFinished(), 1) << capturing;
-        EXPECT_EQ(page.m_lastCue, pause_option::kCueCancel) << capturing;
+        EXPECT_EQ(page.IsFinished(), 0) << "the page stays open " << capturing;
+        if (capturing)
+            EXPECT_EQ(page.m_lastCue, pause_option::kCueCancel);
+        else
+            EXPECT_NE(page.m_lastCue, pause_option::kCueCancel) << "no cancel cue without a capture";
         g_pInputDeviceStatus->m_activePadLost = 0;
         Popup(247)->DestroyNow();
     }
