@@ -561,6 +561,8 @@ void HideStreetCars() {
     part->SetActiveFlag(0);
     part->SetHidden(0);
     part->Deactivate();
+    // Held, so that its layout's active word does not bring the traffic back while the heat action plays.
+    part->SetHeld(1);
     // The part's update and pass 1 stop here, and with them the step that would put the lights out.
     if (part->carGeometry != nullptr) pop_sct::PutOutHeadlights(*part->carGeometry);
 }
@@ -568,6 +570,7 @@ void HideStreetCars() {
 void ShowStreetCars() {
     CStagePartsCar* part = g_StreetTraffic.carPart;
     if (part == nullptr) return;
+    part->SetHeld(0);
     part->SetActiveFlag(1);
     part->SetHidden(1);
     part->Activate();

@@ -320,9 +320,15 @@ TEST_F(StreetCarKindTest, TheHeatActionSwitchHidesTheTrafficWhileItPlaysAndGoesW
         g_StageHActPart->SwitchOff();        // a heat action with the street switch is set up
         EXPECT_EQ(car->IsActive(), 0);
         EXPECT_TRUE(car->IsHiddenEntity());
+        // The layout still says active: the traffic stays off however many frames the heat action plays.
+        for (int frame = 0; frame < 3; ++frame) world.UpdateAll();
+        EXPECT_EQ(car->IsActive(), 0);
+        EXPECT_TRUE(car->IsHiddenEntity());
         g_StageHActPart->SwitchOn();  // and torn down
         EXPECT_EQ(car->IsActive(), 1);
         EXPECT_FALSE(car->IsHiddenEntity());
+        world.UpdateAll();
+        EXPECT_EQ(car->IsActive(), 1) << "back with its layout";
         world.DestroyAll();
         EXPECT_EQ(g_StageHActPart, nullptr);  // nothing left for a later heat action to reach
     }
