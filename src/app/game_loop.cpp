@@ -214,11 +214,11 @@ void StepPadLostPopup() {
     if (needed && g_PadPopupShown == 0 && g_PadLostPopup == nullptr && !commonPopup && g_PadGraceCountdown == 0) {
         g_PadLostPopup = OpenCommonPopup(kPadLostPopupType, kPopupKindPadLost);
         if (g_PadLostPopup != nullptr) g_PadPopupShown = 1;
-        // A key capture on the options page would wait for a button of the lost pad: it is cancelled, and the
-        // page stays open. The page lives as long as the pause menu's root, so without a capture running there is
-        // nothing to cancel (and no cancel cue to play in the middle of play).
-        if (g_PadLostPopup != nullptr && g_pCurrentPauseOption != nullptr && g_pCurrentPauseOption->IsCapturing())
-            g_pCurrentPauseOption->CancelCapture();
+        // A key capture on the options page would wait for a button of the lost pad, and a value edit for its
+        // stick: either is cancelled, and the page stays open. The page lives as long as the pause menu's root, so
+        // with neither under way there is nothing to cancel (and no cancel cue to play in the middle of play).
+        if (CPauseOption* page = g_PadLostPopup != nullptr ? g_pCurrentPauseOption : nullptr)
+            if (page->IsCapturing() || page->m_editing != 0) page->CancelCapture();
     }
     if (g_PadLostPopup != nullptr && twoPlayer && g_PadPopupShown != 0 && assigning == 0) {
         const int32_t player = pads->m_playerLost[0] != 0 ? 0 : (pads->m_playerLost[1] != 0 ? 1 : -1);

@@ -130,16 +130,6 @@ public:
     int32_t IsFinished() override { return m_finished; }
     int32_t GetResult() override { return m_finished; }
     int32_t GetState() override { return m_finished; }
-    // Plays the cancel sound and makes the page leave, as a cancel on its top menu does (a lost pad closes
-    // the page this way); a key capture or a value edit under way is dropped first.
-    void Cancel() {
-        if (IsCapturing()) CancelCapture();
-        if (m_editing != 0) SetEditing(0);
-        HideLayout();
-        PlayCue(pause_option::kCueCancel);
-        ApplyOptionBlock();
-        m_finished = 1;
-    }
     // The minigame pause fixes the game mode of the controls page.
     void SetBindingContext(int32_t gameMode);
     // The shell changed the display mode itself (a resized window, a toggled mode): the lists follow.

@@ -421,29 +421,31 @@ TEST_F(FrameTickTest, PadLostPopupWaitsSixtyFramesAfterTheLastCommonPopup) {
     EXPECT_EQ(g_PadLostPopup, Popup(247));
 }
 
-// The pad-lost popup cancels a key capture of the options page (it would wait for a button of the lost pad) and
-// leaves the page open; a page that is not capturing is left as it is.
+// The pad-lost popup cancels a key capture or a value edit of the options page (they would wait for the lost
+// pad) and leaves the page open; a page doing neither is left as it is.
 TEST_F(FrameTickTest, ThePadLostPopupCancelsAKeyCaptureOfTheOptionsPage) {
-    for (const bool capturing : {true, false}) {
+    enum class Under { Capture, Edit, Nothing };
+    for (const Under under : {Under::Capture, Under::Edit, Under::Nothing}) {
+        SCOPED_TRACE(int(under));
         ResetFrameTickState();
         CPauseOption page(pause_option::kPageTopMenu, 0);
         ASSERT_EQ(g_pCurrentPauseOption, &page);
-        if (capturing) {
+        if (under == Under::Capture) {
             page.m_captureArmed = 1;
             page.m_captureState = 1;
-            page.m_editing = 1;
         }
+        if (under != Under::Nothing) page.m_editing = 1;
         g_PadGraceCountdown = 0;
         g_pInputDeviceStatus->m_activePadLost = 1;
         FrameTick();
-        ASSERT_NE(Popup(247), nullptr) << capturing;
-        EXPECT_EQ(page.m_captureState, 2) << capturing;
-        EXPECT_EQ(page.m_editing, 0) << capturing;
-        EXPECT_EQ(page.IsFinished(), 0) << "the page stays open " << capturing;
-        if (capturing)
+        ASSERT_NE(Popup(247), nullptr);
+        EXPECT_EQ(page.m_captureState, 2);
+        EXPECT_EQ(page.m_editing, 0);
+        EXPECT_EQ(page.IsFinished(), 0) << "the page stays open";
+        if (under != Under::Nothing)
             EXPECT_EQ(page.m_lastCue, pause_option::kCueCancel);
         else
-            EXPECT_NE(page.m_lastCue, pause_option::kCueCancel) << "no cancel cue without a capture";
+            EXPECT_NE(page.m_lastCue, pause_option::kCueCancel) << "no cancel cue with nothing under way";
         g_pInputDeviceStatus->m_activePadLost = 0;
         Popup(247)->DestroyNow();
     }
