@@ -78,9 +78,11 @@ class CSEObj;
 class CFileTexture;
 class CPauseOption;
 class CSprPopupWindow;
-// The options page alive now (the latest made), or null: the frame tick cancels its key capture when it
-// raises the controller-lost popup.
+// The options page alive now (the latest made of those still alive), or null: the frame tick cancels its key
+// capture when it raises the controller-lost popup. The pause menu's own page outlives the minigame pause's and
+// the title's, which come and go: when the latest goes, the one made before it that is still alive is current.
 inline CPauseOption* g_pCurrentPauseOption = nullptr;
+inline std::vector<CPauseOption*> g_LivePauseOptions;
 // 1 while an options page edits a row's value or captures a key.
 inline int32_t g_OptionEditInProgress = 0;
 // The named story-flag slot that, while set, locks the binding row of label id 24 on the controls page;
@@ -95,6 +97,7 @@ public:
         Block()[15] = 0;  // the controls page's game mode starts at the first
         if (m_inMinigame != 0) EnterMinigamePause();
         m_loadDisabled = IsLoadDisabled();
+        g_LivePauseOptions.push_back(this);
         g_pCurrentPauseOption = this;
     }
     ~CPauseOption() override {
@@ -105,7 +108,9 @@ public:
         COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
         if (m_editing != 0) g_OptionEditInProgress = 0;
-        if (g_pCurrentPauseOption == this) g_pCurrentPauseOption = nullptr;
+        g_LivePauseOptions.erase(std::remove(g_LivePauseOptions.begin(), g_LivePauseOptions.end(), this),
+                                 g_LivePauseOptions.end());
+        g_pCurrentPauseOption = g_LivePauseOptions.empty() ? nullptr : g_LivePauseOptions.back();
         DestroyCapturePopup();
     }
 

@@ -451,6 +451,29 @@ TEST_F(FrameTickTest, ThePadLostPopupCancelsAKeyCaptureOfTheOptionsPage) {
     }
 }
 
+// The pause menu's options page outlives a minigame pause's page: once that one goes, a lost pad still reaches
+// the capture running on the pause menu's.
+TEST_F(FrameTickTest, ALostPadReachesThePauseMenusPageAfterAShorterLivedPageHasGone) {
+    ResetFrameTickState();
+    CPauseOption rootPage(pause_option::kPageTopMenu, 0);
+    {
+        CPauseOption minigamePage(pause_option::kPageTopMenu, 0);
+        ASSERT_EQ(g_pCurrentPauseOption, &minigamePage);
+    }
+    ASSERT_EQ(g_pCurrentPauseOption, &rootPage);
+    rootPage.m_captureArmed = 1;
+    rootPage.m_captureState = 1;
+    rootPage.m_editing = 1;
+    g_PadGraceCountdown = 0;
+    g_pInputDeviceStatus->m_activePadLost = 1;
+    FrameTick();
+    ASSERT_NE(Popup(247), nullptr);
+    EXPECT_EQ(rootPage.m_captureState, 2);
+    EXPECT_EQ(rootPage.m_editing, 0);
+    g_pInputDeviceStatus->m_activePadLost = 0;
+    Popup(247)->DestroyNow();
+}
+
 TEST_F(FrameTickTest, ASecondPlayersLostPadStartsThatPlayersAssignmentOnceThePopupIsUp) {
     g_PadGraceCountdown = 0;
     InputKeyboard* keyboard = g_pInputKeyboard.load();
