@@ -550,7 +550,8 @@ const char* CActionCoinLockerBase::StateText() const {
         case kLockerChoose: return BoundOrBuiltIn(ChooseLockerText, kChooseText);
         case kLockerSent: return BoundOrBuiltIn(SentToItemBoxText, kSentText);
         case kLockerReturned:
-            return m_boxFull ? BoundOrBuiltIn(ItemBoxFullText, kBoxFullText) : BoundOrBuiltIn(ReturnedToLockerText, kReturnedText);
+            return m_boxFull ? BoundOrBuiltIn(ItemBoxFullText, kBoxFullText)
+                             : BoundOrBuiltIn(ReturnedToLockerText, kReturnedText);
         default: return "";
     }
 }

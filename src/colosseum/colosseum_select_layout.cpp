@@ -327,7 +327,8 @@ void CActionColosseumSelect::PlaceCursors() {
         }
     }
     if (m_state == kPartnerList && m_partnerCount > 0) {
-        const int32_t slot = m_partnerCursor >= 0 && m_partnerCursor < m_partnerCount && m_partnerCursor < 5 ? m_partnerCursor : 0;
+        const bool inList = m_partnerCursor >= 0 && m_partnerCursor < m_partnerCount && m_partnerCursor < 5;
+        const int32_t slot = inList ? m_partnerCursor : 0;
         if (CSEObj* cursor = m_objects[kPartnerCursorObject])
             cursor->SetNodeOffset(kPartnerCursorNode, m_partnerCursorAt[slot][0], m_partnerCursorAt[slot][1]);
     }

@@ -201,7 +201,8 @@ void CActionFT_DiscripleInfo::Update() {
 void CActionFT_DiscripleInfo::Draw() {
     if (state == kLoad || panel == nullptr) return;
     char text[128];
-    for (int32_t i = 0; i < 7; ++i) FsmPrint(panel, uint32_t(159 + i), BoundOrBuiltIn(DojoTotalsLabelTexts[i], kFsmLabels[i]));
+    for (int32_t i = 0; i < 7; ++i)
+        FsmPrint(panel, uint32_t(159 + i), BoundOrBuiltIn(DojoTotalsLabelTexts[i], kFsmLabels[i]));
     FormatLargeNumber(text, sizeof text, int32_t(std::min<uint32_t>(totalPrize, INT32_MAX)), 0, false);
     FsmPrint(panel, 166, text);
     std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), int32_t(totalWins), int32_t(totalLosses));

@@ -574,7 +574,8 @@ void CActionLoadGame::Draw() {
     const int32_t save = SaveOfRow(m_cursor);
     if (save < 0 || save >= m_saveCount) return;
     info->SetupFontFromNode(Node(0, 4), 0);
-    g_pFont->Printf("%s: %s\n%s", BoundOrBuiltIn(PlayTimeLabelText, "プレイ時間"), m_playTime[save], m_chapter[save]);
+    g_pFont->Printf("%s: %s\n%s", BoundOrBuiltIn(PlayTimeLabelText, "プレイ時間"), m_playTime[save],
+                    m_chapter[save]);
 }
 
 void CActionLoadGame::DrawList() {

@@ -538,7 +538,6 @@ bool CRouletteTaskLayout::HasWinningBet(int32_t number) const {
     return false;
 }
 
-
 void CRouletteTaskLayout::TypeText(const char* text) {
     std::snprintf(lastText, sizeof lastText, "%s", text);
     if (systemMessage != nullptr) systemMessage->Show({lastText, 0});
@@ -1050,7 +1049,8 @@ void CRouletteTaskLayout::OpenStake() {
     if ((window->m_betFlags & kMinigameBetOpen) != 0) return;
     // Each stake starts at the units place, wherever the last one was edited.
     window->SetUnitDigits(1);
-    window->SetLabels(BoundOrBuiltIn(HeldChipsLabelText, kBetHeldLabel), BoundOrBuiltIn(BetChipsLabelText, kBetStakeLabel));
+    window->SetLabels(BoundOrBuiltIn(HeldChipsLabelText, kBetHeldLabel),
+                      BoundOrBuiltIn(BetChipsLabelText, kBetStakeLabel));
     window->m_minimum = 0;
     window->m_staked = current;
     window->m_repeatInterval = roulette_board::StakeRepeatInterval();
