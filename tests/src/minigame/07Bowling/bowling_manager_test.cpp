@@ -256,7 +256,7 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
 }
 
 // A ball rolled into the gutter is flagged as a gutter ball and plays the gutter sound once; one rolled down
-// the middle of the lane does neither.
+// the middle of the lane does neither, and plays the pin-hit cue once instead.
 TEST(BowlingManager, AGutterBallIsFlaggedAndPlaysTheGutterSoundOnce) {
     constexpr int32_t kGutterSound = 9;
     struct Case {
@@ -271,14 +271,31 @@ TEST(BowlingManager, AGutterBallIsFlaggedAndPlaysTheGutterSoundOnce) {
         g.Frame();
         g.Throw(1.0f, c.z);
         // Each gutter sound ends at once, so that only the stage's own record of it keeps it from starting again.
+        bool touched = false;
+        Float4 firstContact{};
         for (int32_t frame = 0; frame < 3000 && g.Seq() != Seq_ThrowResult; ++frame) {
             g.sound.FinishSe(kGutterSound);
             g.Frame();
+            // The ball's speed at its first pin contact is kept through the later contacts of the throw.
+            CBowlingBowl* ball = g.M()->currentBall;
+            if (ball == nullptr || !(ball->flags & kBallFlagPinTouched)) continue;
+            if (!touched) {
+                touched = true;
+                firstContact = ball->firstPinContactVelocity;
+                EXPECT_GT(firstContact.x * firstContact.x + firstContact.z * firstContact.z, 1.0f) << c.z;
+            }
+            EXPECT_EQ(ball->firstPinContactVelocity.x, firstContact.x) << frame;
+            EXPECT_EQ(ball->firstPinContactVelocity.z, firstContact.z) << frame;
         }
         ASSERT_EQ(g.Seq(), Seq_ThrowResult) << c.z;
         ASSERT_NE(g.M()->currentBall, nullptr);
         EXPECT_EQ((g.M()->currentBall->flags & kBallFlagGutter) != 0, c.gutter) << c.z;
         EXPECT_EQ(std::count(g.sound.played.begin(), g.sound.played.end(), kGutterSound), c.gutter ? 1 : 0) << c.z;
+        // A ball that reached the pins plays one pin-hit cue, by how many pins stood in its path.
+        EXPECT_EQ(touched, !c.gutter) << c.z;
+        const auto cues = std::count_if(g.sound.played.begin(), g.sound.played.end(),
+                                        [](int32_t id) { return id >= 10 && id <= 12; });
+        EXPECT_EQ(cues, c.gutter ? 0 : 1) << c.z;
     }
 }
 
