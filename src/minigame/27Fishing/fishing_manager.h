@@ -288,6 +288,9 @@ public:
 
 // The running fishing game's manager (the fishing action's), null without one.
 CFishingManager* GetFishingManager();
+// Ends the current mission as a finished game once it can take the request (asked while it is still
+// switching in, the request would be dropped); `finished` is raised then, and nothing is asked after.
+void FinishFishingMission(int32_t& finished);
 // The bite cue's volume at a lure depth, `sinceBite` frames into the bite (a negative count is settled): it
 // starts full and settles over 60 frames at 1 − (d / 50)² × 0.7 up to 50 units, 0.3 beyond.
 float FishingBiteCueVolume(float depth, int64_t sinceBite);

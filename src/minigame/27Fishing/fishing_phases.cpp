@@ -509,22 +509,21 @@ void CFishingManager::StepQuit(CFishingManager& m) {
     m.step = &CFishingManager::StepWaitFadeOut;
 }
 
+void FinishFishingMission(int32_t& finished) {
+    if (finished != 0) return;
+    // A game that ends while its mission still starts (a table file missing, no manager) waits until the
+    // mission can take the end: asked during the switch, the request for the field would be dropped and the
+    // player left at a game that has ended.
+    if (!CanRequestMission()) return;
+    if (CMission* mission = GetCurrentMission()) mission->Finish(true);
+    finished = 1;
+}
+
 void CFishingManager::StepWaitFadeOut(CFishingManager& m) {
     if (m.missionFinished != 0) return;
     if (m.frameCounter <= uint32_t(kFishingQuitFadeFrames)) ++m.frameCounter;
     if (m.frameCounter <= uint32_t(kFishingQuitFadeFrames)) return;
-    // Asked while the mission cannot take it, the request for the field would be dropped: wait until it can.
-    if (!CanRequestMission()) return;
-    if (CMission* mission = GetCurrentMission()) mission->Finish(true);
-    m.missionFinished = 1;
+    FinishFishingMission(m.missionFinished);
 }
 
-void CFishingManager::StepFail(CFishingManager& m) {
-    if (m.missionFinished != 0) return;
-    // A game that fails while its mission still starts (a table file missing) waits until the mission can
-    // take the end: asked during the switch, the request for the field would be dropped and the player left
-    // at a game that has ended.
-    if (!CanRequestMission()) return;
-    if (CMission* mission = GetCurrentMission()) mission->Finish(true);
-    m.missionFinished = 1;
-}
+void CFishingManager::StepFail(CFishingManager& m) { FinishFishingMission(m.missionFinished); }

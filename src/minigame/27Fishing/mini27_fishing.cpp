@@ -13,6 +13,7 @@ CActionMini27Fishing::CActionMini27Fishing(int32_t id, int32_t priority, int32_t
     : CActionMinigame(id, priority, heapCategory, parentId) {
     m_modeMask |= kFishingActionFlagModal;
     m_manager = new (std::nothrow) CFishingManager;
+    if (m_manager == nullptr) vqd::debug_print("fishing: the game manager could not be made; the game ends\n");
 }
 
 CActionMini27Fishing::~CActionMini27Fishing() { delete m_manager; }
@@ -22,10 +23,7 @@ void CActionMini27Fishing::Update() {
         m_manager->Update();
         return;
     }
-    if (m_endedWithoutManager != 0) return;
-    m_endedWithoutManager = 1;
-    vqd::debug_print("fishing: the game manager could not be made; the game ends\n");
-    if (CMission* mission = GetCurrentMission()) mission->Finish(true);
+    FinishFishingMission(m_endedWithoutManager);
 }
 
 void CActionMini27Fishing::Draw() { DrawPass(SceneCameras.currentPass); }

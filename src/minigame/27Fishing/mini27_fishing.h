@@ -26,6 +26,6 @@ public:
 
 private:
     CFishingManager* m_manager = nullptr;
-    // Without a manager the game cannot run: the mission is ended once.
+    // Without a manager the game cannot run: the mission is ended once it can take the end.
     int32_t m_endedWithoutManager = 0;
 };
