@@ -36,7 +36,8 @@ bool FishingRowValid(const uint8_t* row) {
 int32_t ConvertFishingFishTable(uint8_t* data, uint32_t size) {
     if (data == nullptr || size < kFishingTableHeaderBytes) return -1;
     const uint32_t count = FishingReadBig(data);
-    if (count > kFishingKindCount || uint64_t(size) != kFishingTableHeaderBytes + uint64_t(count) * kFishingFishRowBytes)
+    // The rows must fit the data; bytes after the last row (padding) are left alone.
+    if (count > kFishingKindCount || uint64_t(size) < kFishingTableHeaderBytes + uint64_t(count) * kFishingFishRowBytes)
         return -1;
     for (uint32_t i = 0; i < count; ++i) {
         if (!FishingRowValid(data + kFishingTableHeaderBytes + i * kFishingFishRowBytes)) return -1;
@@ -61,7 +62,7 @@ int32_t ConvertFishingTreasureTable(uint8_t* data, uint32_t size) {
     if (data == nullptr || size < kFishingTableHeaderBytes) return -1;
     const uint32_t count = FishingReadBig(data);
     if (count > kFishingTreasureRowLimit ||
-        uint64_t(size) != kFishingTableHeaderBytes + uint64_t(count) * kFishingTreasureRowBytes)
+        uint64_t(size) < kFishingTableHeaderBytes + uint64_t(count) * kFishingTreasureRowBytes)
         return -1;
     FishingConvertWord(data);
     for (uint32_t i = 0; i < count; ++i) {

@@ -45,11 +45,11 @@ struct FishingTreasureRow {
 static_assert(sizeof(FishingTreasureRow) == kFishingTreasureRowBytes);
 
 // Converts a delivered fish table in place and returns its row count, or -1 when the table is refused
-// (nothing converted then): a count that does not match the size, more than 18 rows, a behaviour count
+// (nothing converted then): a count whose rows do not fit the size, more than 18 rows, a behaviour count
 // above 4, a fight class or swim pattern outside 0-3, a behaviour type outside 0-2, a slot range outside
 // 0-150 or reversed, a reversed size or bite range, a time band outside 0-3.
 int32_t ConvertFishingFishTable(uint8_t* data, uint32_t size);
-// The same for the treasure table: the count must match the size and stay within 32 rows.
+// The same for the treasure table: the count's rows must fit the size and stay within 32 rows.
 int32_t ConvertFishingTreasureTable(uint8_t* data, uint32_t size);
 
 class CFishingFishFile : public CFileBase {

@@ -132,4 +132,27 @@ TEST(FishingTables, TreasureRowsConvertAndCountsAreChecked) {
     }
 }
 
+// A file may carry padding after its last row: the rows are read and the padding is left as it came.
+TEST(FishingTables, BytesAfterTheLastRowAreAcceptedAndLeftAlone) {
+    FishingFishRowSpec fish;
+    fish.id = 11;
+    const std::string padding = "\x01\x02\x03\x04\x05\x06\x07";
+    std::vector<uint8_t> fishData = Bytes(zelk_test::WriteFishingFishTable({fish, fish}) + padding);
+    CFishingFishFile fishFile("fish.bin", 2, kFileLoadAlloc);
+    Deliver(fishFile, fishData);
+    EXPECT_FALSE(fishFile.rejected);
+    ASSERT_EQ(fishFile.rowCount, 2u);
+    EXPECT_EQ(fishFile.Row(1)->id, 11u);
+    EXPECT_EQ(std::string(fishData.end() - 7, fishData.end()), padding);
+
+    std::vector<uint8_t> treasureData =
+        Bytes(zelk_test::WriteFishingTreasureTable({{101, 0xFFFF, 30, 0}, {202, 12, 40, 0}}) + padding);
+    CFishingTreasureFile treasureFile("treasure.bin", 2, kFileLoadAlloc);
+    Deliver(treasureFile, treasureData);
+    EXPECT_FALSE(treasureFile.rejected);
+    ASSERT_EQ(treasureFile.rowCount, 2u);
+    EXPECT_EQ(treasureFile.Row(1)->item, 202u);
+    EXPECT_EQ(std::string(treasureData.end() - 7, treasureData.end()), padding);
+}
+
 }  // namespace
