@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "src/action/action_frame_double_step.h"
@@ -9,6 +10,9 @@
 #include "src/minigame/27Fishing/fishing_line.h"
 #include "src/minigame/27Fishing/fishing_manager.h"
 #include "src/minigame/27Fishing/fishing_rod.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/util/pad_vibration.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace {
 
@@ -86,20 +90,67 @@ TEST(FishingHud, TensionGrowsSlowerInTheTopZonesAndIgnoresAValueOutOfRange) {
     }
 }
 
-TEST(FishingHud, OverloadWarnsSoonerTheHigherTheTension) {
+// The HUD's cue sheet loaded, so that the overload's warning is heard, and the pads' vibration at rest.
+class FishingHudSound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("fishing_hud", zelk_test::numbered_cues(16, 0, 0));
+        InstallTable({{kFishingHudSheet, "fishing_hud"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kFishingHudSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kFishingHudSheet));
+        Brix::reset_pad_vibration();
+    }
+    void TearDown() override {
+        Brix::reset_pad_vibration();
+        SoundCoreTest::TearDown();
+    }
+    // The cues started since the last call.
+    std::vector<uint32_t> Heard() {
+        std::vector<uint32_t> out;
+        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
+            if (seen.insert(v->m_handle).second) out.push_back(v->m_cueId);
+        return out;
+    }
+    static constexpr uint32_t kFishingHudSheet = 713;
+    std::set<uint32_t> seen;
+};
+
+// In the top zone the warning comes sooner the higher the tension: the cue plays and the first pad shakes
+// (harder for a big fish) on that step and on no step before it.
+TEST_F(FishingHudSound, OverloadWarnsSoonerTheHigherTheTension) {
     const struct {
         float tension;
+        int32_t chosen;  // the fish control's chosen kind; -1 without a fish control
         int32_t warnedOnStep;
-    } cases[] = {{80.0f, 12}, {90.0f, 7}, {100.0f, 2}};
+        int32_t pattern;
+    } cases[] = {{80.0f, -1, 12, 1}, {90.0f, 5, 7, 1}, {100.0f, 0, 2, 3}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.tension);
+        Brix::reset_pad_vibration();
+        Heard();
+        CFishingFishCtrl fish;
+        fish.chosen = c.chosen;
         CFishingLayout hud;
+        hud.fish = c.chosen >= 0 ? &fish : nullptr;
         hud.tension = c.tension;
         int32_t warned = 0;
         for (int32_t step = 1; step <= 20 && warned == 0; ++step) {
             hud.StepTension();
-            if (hud.overloadCounter == 0) warned = step;
+            Frames(1);
+            const std::vector<uint32_t> cues = Heard();
+            if (hud.overloadCounter == 0) {
+                warned = step;
+                EXPECT_EQ(cues, std::vector<uint32_t>{0x2C9000Du});
+                EXPECT_EQ(Brix::vibration_state.slots[0].state, c.pattern);
+                EXPECT_EQ(Brix::vibration_state.slots[0].precedence, 0);
+            } else {
+                EXPECT_TRUE(cues.empty()) << "step " << step;
+                EXPECT_EQ(Brix::vibration_state.slots[0].state, Brix::kVibrationIdle) << "step " << step;
+            }
         }
-        EXPECT_EQ(warned, c.warnedOnStep) << c.tension;
+        EXPECT_EQ(warned, c.warnedOnStep);
+        for (int32_t s = 1; s < Brix::kVibrationSlotCount; ++s) EXPECT_EQ(Brix::vibration_state.slots[s].state, Brix::kVibrationIdle) << s;
     }
 }
 

@@ -1,14 +1,19 @@
 #include "src/minigame/27Fishing/mini27_fishing.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/action/action_manager.h"
 #include "port/button_assignment.h"
 #include "src/action/action_shop.h"
@@ -26,6 +31,8 @@
 #include "src/minigame/27Fishing/fishing_rod.h"
 #include "src/minigame/27Fishing/fishing_tables.h"
 #include "src/mission/mission.h"
+#include "src/action/screen_fade.h"
+#include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/ccc.h"
@@ -297,6 +304,55 @@ TEST_F(FishingVisit, AQuitWhileTheMissionCannotTakeItsEndEndsTheMissionOnceItCan
     EXPECT_TRUE(mission.finishes[0]);
     for (int32_t i = 0; i < 5; ++i) game->Update();
     EXPECT_EQ(mission.finishes.size(), 1u);
+}
+
+// With no room for its manager the game cannot run; it is made on the first frame of its mission, while
+// the mission still switches in, and ends the mission only once the mission can take the end.
+TEST_F(FishingVisit, AGameWithoutRoomForItsManagerEndsTheMissionOnceTheSwitchIsOver) {
+    // The game heap is filled but for one hole the size of the action: the action takes it and nothing is
+    // left for its manager.
+    CMissionManager switching;  // made outside the game heap: it outlives it
+    switching.m_switchState = 3;
+    std::vector<void*> filler;
+    filler.reserve(8192);
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto fill = [&](size_t size) {
+        while (filler.size() < filler.capacity())
+            if (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+            else break;
+    };
+    for (size_t size : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12}) fill(size);
+    void* hole = ::operator new(sizeof(CActionMini27Fishing), std::nothrow);
+    for (size_t size : {size_t(256), size_t(16)}) fill(size);
+    ::operator delete(hole);
+    vqd::heap_pop_category();
+    g_pMissionManager = &switching;
+    auto* game = dynamic_cast<CActionMini27Fishing*>(CreateAction(kFishingActionId, nullptr));
+    vqd::g_library_context->main_thread_id = 0;
+    EXPECT_NE(hole, nullptr);
+    const bool made = game != nullptr, noManager = made && game->GetManager() == nullptr;
+    size_t finishesWhileSwitching = 0;
+    if (made) {
+        for (int32_t i = 0; i < 5; ++i) game->Update();
+        finishesWhileSwitching = mission.finishes.size();
+        g_pMissionManager = nullptr;
+        for (int32_t i = 0; i < 5; ++i) game->Update();
+        game->DestroyNow();  // the action lives in the game heap: it goes before the heap does
+    }
+    g_pMissionManager = nullptr;
+    for (void* p : filler) ::operator delete(p);
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(noManager);
+    EXPECT_EQ(finishesWhileSwitching, 0u) << "not while the switch is under way";
+    ASSERT_EQ(mission.finishes.size(), 1u) << "once, as soon as the mission can take it";
+    EXPECT_TRUE(mission.finishes[0]);
 }
 
 TEST_F(FishingVisit, RefusedTableEndsTheGame) {
@@ -633,12 +689,19 @@ TEST_F(FishingVisit, TackleRunsOnlyInTheWaterPhasesAndNeverDrawsInThe2DPass) {
     CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
     // A tackle at rest raises its rod one frame further on every update it gets.
-    const std::set<int32_t> water = {16, 17, 20, 22};
-    for (int32_t phase : {16, 17, 18, 19, 20, 21, 22, 29, -1}) {
+    // Phase 15 hands over to 16 within its own frame, so only the draw, which keeps the phase, tells it.
+    const std::set<int32_t> water = {15, 16, 17, 20, 22, 27};
+    for (int32_t phase : {16, 17, 18, 19, 20, 21, 22, 27, 29, -1}) {
         const uint32_t before = m.tackle->rod->stepCounter;
         m.SetPhase(phase);
         game->Update();
         EXPECT_EQ(m.tackle->rod->stepCounter - before, water.count(phase) != 0 ? 1u : 0u) << phase;
+    }
+    for (int32_t phase : {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 27, 28, 29, -1}) {
+        zelk_test::recording_context lines;
+        m.SetPhase(phase);
+        game->DrawPass(13);
+        EXPECT_EQ(lines.draws().size(), water.count(phase) != 0 ? 1u : 0u) << "drawn in phase " << phase;
     }
     m.SetPhase(18);
     m.tackleOverride = 1;
@@ -747,6 +810,12 @@ TEST_F(FishingVisit, TutorialPausesOnceThenCasts) {
     EXPECT_EQ(m.phase, 14);
     EXPECT_EQ(m.tutorialPending, 0);
     EXPECT_NE(CScenarioState::TestNamedFlag(618, 1), 0);
+    // While the page holds the game paused the cast waits.
+    g_pActionManager->SetGameMode(3);
+    for (int32_t i = 0; i < 5; ++i) game->Update();
+    EXPECT_EQ(m.phase, 14);
+    EXPECT_EQ(m.stepFlag, 1);
+    g_pActionManager->SetGameMode(0);
     game->Update();
     EXPECT_EQ(m.previousPhase, 14);
     EXPECT_EQ(m.stepFlag, 0);
@@ -1104,6 +1173,38 @@ protected:
         g_pSaveData = savedData;
         CurrentMissionStandIn = savedMission;
     }
+    CActionMini27Fishing* Start() {
+        auto* game = dynamic_cast<CActionMini27Fishing*>(CreateAction(kFishingActionId, nullptr));
+        EXPECT_NE(game, nullptr);
+        EXPECT_NE(game->GetManager()->ambienceStream, snd_stream::kNoHandle);
+        EXPECT_NE(game->GetManager()->seaStream, snd_stream::kNoHandle);
+        return game;
+    }
+    // Delivers the tables and runs the loading phases frame by frame (at most 600), calling `eachFrame`
+    // with the frame's number before it.
+    void LoadWhile(CActionMini27Fishing* game, const std::function<void(int32_t)>& eachFrame) {
+        CFishingManager& m = *game->GetManager();
+        game->Update();  // phase 0
+        const std::string fishText = zelk_test::WriteFishingFishTable({zelk_test::FishingFishRowSpec{}});
+        const std::string treasureText = zelk_test::WriteFishingTreasureTable({});
+        fishBytes.assign(fishText.begin(), fishText.end());
+        treasureBytes.assign(treasureText.begin(), treasureText.end());
+        m.fishTable = new CFishingFishFile("fish.bin", 2, kFileLoadAlloc);
+        m.treasureTable = new CFishingTreasureFile("treasure.bin", 2, kFileLoadAlloc);
+        for (auto [loader, bytes] : {std::pair<CFileBase*, std::vector<uint8_t>*>{m.fishTable, &fishBytes},
+                                     std::pair<CFileBase*, std::vector<uint8_t>*>{m.treasureTable, &treasureBytes}}) {
+            loader->externalBuffer = true;
+            loader->buffer = bytes->data();
+            CFileBase::OnLoadComplete(loader, uint32_t(bytes->size()), 1, 0);
+        }
+        m.SetPhase(2);
+        for (int32_t i = 0; i < 600 && m.phase <= 4; ++i) {
+            eachFrame(i);
+            StreamFrames(1);
+            Step();  // the files the game asked for (the HUD's project is not on disc)
+            game->Update();
+        }
+    }
     // The volume a stream is heard at this frame (0-100, before the user's settings).
     static float Heard(uint32_t handle) {
         const snd_stream::SystemState& s = snd_stream::State();
@@ -1124,33 +1225,13 @@ protected:
 };
 
 TEST_F(FishingSound, TheAmbienceAndTheSeaAreSilentWhileLoadingAndFadeInToTheirLevelsOnceReady) {
-    auto* game = dynamic_cast<CActionMini27Fishing*>(CreateAction(kFishingActionId, nullptr));
-    ASSERT_NE(game, nullptr);
+    CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
-    ASSERT_NE(m.ambienceStream, snd_stream::kNoHandle);
-    ASSERT_NE(m.seaStream, snd_stream::kNoHandle);
-    game->Update();  // phase 0
-    const std::string fishText = zelk_test::WriteFishingFishTable({zelk_test::FishingFishRowSpec{}});
-    const std::string treasureText = zelk_test::WriteFishingTreasureTable({});
-    fishBytes.assign(fishText.begin(), fishText.end());
-    treasureBytes.assign(treasureText.begin(), treasureText.end());
-    m.fishTable = new CFishingFishFile("fish.bin", 2, kFileLoadAlloc);
-    m.treasureTable = new CFishingTreasureFile("treasure.bin", 2, kFileLoadAlloc);
-    for (auto [loader, bytes] : {std::pair<CFileBase*, std::vector<uint8_t>*>{m.fishTable, &fishBytes},
-                                 std::pair<CFileBase*, std::vector<uint8_t>*>{m.treasureTable, &treasureBytes}}) {
-        loader->externalBuffer = true;
-        loader->buffer = bytes->data();
-        CFileBase::OnLoadComplete(loader, uint32_t(bytes->size()), 1, 0);
-    }
-    m.SetPhase(2);
     // Loading: the streams play, unheard.
-    for (int32_t i = 0; i < 600 && m.phase <= 4; ++i) {
-        EXPECT_EQ(Heard(m.ambienceStream), 0.0f) << "frame " << i;
-        EXPECT_EQ(Heard(m.seaStream), 0.0f) << "frame " << i;
-        StreamFrames(1);
-        Step();  // the files the game asked for (the HUD's project is not on disc)
-        game->Update();
-    }
+    LoadWhile(game, [&](int32_t frame) {
+        EXPECT_EQ(Heard(m.ambienceStream), 0.0f) << "frame " << frame;
+        EXPECT_EQ(Heard(m.seaStream), 0.0f) << "frame " << frame;
+    });
     ASSERT_GT(m.phase, 4);
     EXPECT_TRUE(snd_stream::IsPlaying(m.ambienceStream));
     EXPECT_TRUE(snd_stream::IsPlaying(m.seaStream));
@@ -1162,6 +1243,47 @@ TEST_F(FishingSound, TheAmbienceAndTheSeaAreSilentWhileLoadingAndFadeInToTheirLe
     EXPECT_EQ(Heard(m.ambienceStream), 80.0f);
     EXPECT_EQ(Heard(m.seaStream), 25.0f);
     game->DestroyNow();
+}
+
+// Quitting from the menu fades the picture to black and the ambience and the sea to silence over 180
+// frames; the mission ends on the frame after.
+TEST_F(FishingSound, QuitFadesThePictureAndTheStreamsOutOver180Frames) {
+    CMissionCommand command(&mission);
+    mission.m_command = &command;
+    ScreenFadeReset();
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    LoadWhile(game, [](int32_t) {});
+    ASSERT_GT(m.phase, 4);
+    StreamFrames(190);
+    ASSERT_EQ(Heard(m.ambienceStream), 80.0f);
+    m.SetPhase(11);
+    talk->choiceResult = 2;
+    game->Update();  // the choice: the closing phase with the quit step
+    ASSERT_EQ(m.phase, 28);
+    game->Update();  // the quit
+    EXPECT_EQ(g_ScreenFade.mode, 2) << "towards black";
+    EXPECT_EQ(g_ScreenFade.target, 1.0f);
+    EXPECT_EQ(g_ScreenFade.remaining, 180 * g_ScreenFade.ticksPerFrame);
+    EXPECT_EQ(g_ScreenFade.c1 | g_ScreenFade.c2 | g_ScreenFade.c3, 0);
+    const uint32_t ambience = m.ambienceStream, sea = m.seaStream;
+    for (int32_t frame = 1; frame <= 181; ++frame) {
+        StreamFrames(1);
+        game->Update();
+        if (frame == 90) {
+            EXPECT_NEAR(Heard(ambience), 40.0f, 1.0f);
+            EXPECT_NEAR(Heard(sea), 12.5f, 0.5f);
+        }
+        if (frame == 180) {
+            EXPECT_TRUE(mission.finishes.empty());
+        }
+    }
+    EXPECT_FALSE(snd_stream::IsPlaying(ambience));
+    EXPECT_FALSE(snd_stream::IsPlaying(sea));
+    EXPECT_EQ(mission.finishes, std::vector<bool>{true});
+    game->DestroyNow();
+    mission.m_command = nullptr;
+    ScreenFadeReset();
 }
 
 }  // namespace
