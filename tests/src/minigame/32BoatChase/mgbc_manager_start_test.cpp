@@ -113,7 +113,8 @@ protected:
         zelk_test::BoatChaseRoutePointSpec start;
         const std::string course = zelk_test::WriteBoatChaseCourse({start}, 0);
         const std::string params = zelk_test::WriteBoatChaseParams(entries);
-        coursePack = zelk_test::write_par({{"bc.par", zelk_test::write_par({{"00.bcd", course}, {"00.bin", params}})}});
+        coursePack = zelk_test::write_par({{"bc.par", zelk_test::write_par({{"00.bcd", course}, {"00.bin", params},
+                                                                              {"01.bcd", course}, {"01.bin", params}})}});
         courseMount = vqd::archive_mount("data/minigame/bc", coursePack.data(), coursePack.size(), 0, vqd::kArchiveOnMemory);
         ASSERT_NE(courseMount, 0u);
     }
@@ -136,7 +137,8 @@ protected:
         plat::gpu::control().reset();
     }
     // Every shared resource of the chase made ready but the one left out.
-    void Provide(Missing missing) {
+    // The caption picture is written at `captionOnDisc`.
+    void Provide(Missing missing, const char* captionOnDisc = kBcCaptionTexture) {
         if (missing != Missing::Music) AddStream("data/snda2/stream/btlbgm_chase_boat.adx", 0);  // endless
         ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
         std::vector<zelk_test::SoundDefSheet> sheets;
@@ -150,7 +152,7 @@ protected:
         for (const char* name : {kBcHudLayout, kBcCaptionLayout})
             if (missing != Missing::Layout || name != kBcCaptionLayout)
                 dir_.write(std::string("data/2d/cse/") + name + ".csb", zelk_test::write_csb(zelk_test::simple_csb(2)));
-        dir_.write(kBcCaptionTexture, zelk_test::small_dds());
+        dir_.write(captionOnDisc, zelk_test::small_dds());
         // The world object kind: its row and model in the parameter pack, asked for as the chase's spawns
         // would ask (no arms-dispose action runs here).
         zelk_test::RopSpec spec;
@@ -304,6 +306,32 @@ INSTANTIATE_TEST_SUITE_P(Rows, MgBcManagerStartRow,
                                            Row{"LayoutNeverBuilds", Missing::Layout},
                                            Row{"WorldObjectKindNotLoaded", Missing::WorldObject}),
                          [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+// The chapter caption picture is the alternate course's own when named flag 5 is set: with only the course's
+// picture on disc, the chase starts with a caption texture.
+struct CaptionRow {
+    const char* name;
+    bool altCourse;
+    const char* onDisc;
+};
+
+class MgBcManagerCaptionRow : public MgBcManagerStart, public ::testing::WithParamInterface<CaptionRow> {};
+
+TEST_P(MgBcManagerCaptionRow, TheCaptionPictureFollowsTheCourse) {
+    const CaptionRow& row = GetParam();
+    CScenarioState::SetNamedFlag(kBcAltCourseFlag, row.altCourse ? 1 : 0);
+    Provide(Missing::Nothing, row.onDisc);
+    ASSERT_NE(CreateAction(kActionIdMini32BoatChase, nullptr), nullptr);
+    const auto* manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(FramesUntilStarted(manager, 1, 10000));
+    EXPECT_NE(manager->GetCaptionTextureId(), -1) << "the course's picture was the one read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MgBcManagerCaptionRow,
+                         ::testing::Values(CaptionRow{"MainCourse", false, kBcCaptionTexture},
+                                           CaptionRow{"AltCourse", true, kBcCaptionTextureAlt}),
+                         [](const ::testing::TestParamInfo<CaptionRow>& info) { return info.param.name; });
 
 }  // namespace mgbc_manager_start_test
 }  // namespace

@@ -178,6 +178,35 @@ TEST_F(MgBcManagerFlow, ThePauseMenuComesBackOnTheFirstRaceFrameNotAtTheIntro) {
     EXPECT_EQ(manager->GetFlags() & kBcManPauseSwitchedOff, 0u);
 }
 
+// A mission without attribute bit 27 keeps its pause-enable word through the intro; the chase still counts
+// the pause as switched off and gives it back on the first race frame.
+TEST_F(MgBcManagerFlow, AMissionWithoutAttributeBit27KeepsItsPauseWordThroughTheIntro) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(42, nullptr));
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(102, nullptr));
+    ASSERT_TRUE(pause != nullptr && select != nullptr);
+    struct Restore {
+        uint32_t attributes = MissionAttributeStandIn;
+        ~Restore() { MissionAttributeStandIn = attributes; }
+    } restore;
+    MissionAttributeStandIn = ~(1u << 27);
+    pause->m_pauseAllowed = 1;
+    select->m_menuKind = 5;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(pause->m_pauseAllowed, 1);
+    EXPECT_EQ(select->m_menuKind, 5) << "the pause menu service leaves a mission without bit 27 alone";
+    EXPECT_NE(manager->GetFlags() & kBcManPauseSwitchedOff, 0u);
+    manager->StartGame();
+    while (!game->IsRacing()) {
+        Frame();
+        EXPECT_EQ(pause->m_pauseAllowed, 1);
+    }
+    Frame();
+    EXPECT_EQ(pause->m_pauseAllowed, 1);
+    EXPECT_EQ(select->m_menuKind, 1);
+    EXPECT_EQ(select->m_menuFlag, 1);
+    EXPECT_EQ(manager->GetFlags() & kBcManPauseSwitchedOff, 0u);
+}
+
 TEST_F(MgBcManagerFlow, EndingTheChaseDuringItsIntroGivesBackThePauseMenuAndThePingPongRequest) {
     auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(42, nullptr));
     auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(102, nullptr));
