@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,8 +308,15 @@ TEST_F(MgBcManagerFlow, TheIntroShowsTheCaptionAndTheRaceHudPlacesTheGaugesAtIts
 
 }  // namespace
 
+#include "src/action/action_ultimate.h"
 #include "src/cse/font.h"
+#include "src/file/db_registry.h"
+#include "src/hud/start_caption.h"
+#include "src/msg/language_index.h"
+#include "src/save_data/game_records.h"
 #include "src/string_tbl/text_tables.h"
+#include "tests/src/file/db_text_fixture.h"
+#include "tests/support/caption_record_writer.h"
 
 namespace {
 
@@ -357,6 +365,94 @@ TEST_F(MgBcManagerFlow, TheRidersNamesArePrintedAtTheirTextNodesOfTheHudItem) {
     EXPECT_EQ(enemy.y, int32_t(std::lround(at13[1])));
     EXPECT_FLOAT_EQ(g_pFont->m_z, 32768.0f);  // in front of the gauges' 0x7000
 
+}
+
+
+// The chapter caption under the race HUD: in the two languages that have it, while the caption's object 11
+// plays, the caption text of the course's picture is looked up in the captions of kind 19 (by its Shift-JIS
+// form when it is UTF-8) and printed, on the alternate course with the chapter number after it.
+TEST_F(MgBcManagerFlow, TheChapterCaptionIsPrintedInItsLanguagesWhileItsObjectPlays) {
+    zelk_test::CseProjects projects({{kBcHudLayout, ChaseLayout(9, 8, {7, 8, 12, 13})},
+                                     {kBcCaptionLayout, ChaseLayout(12, 11, {1})}});
+    struct Restore {
+        CFont* font = g_pFont;
+        int language = GetLanguageIndex();
+        bool ownSnapshot = !HasSettingsSnapshot();
+        std::unique_ptr<CFont> own;
+        ~Restore() {
+            g_pFont = font;
+            g_LanguageIndex = language;
+            ClearHandOverRecords();
+            if (ownSnapshot) DestroySettingsSnapshot();
+        }
+    } restore;
+    CreateSettingsSnapshot();  // where the chapter record is handed over
+    if (g_pFont == nullptr) {
+        restore.own = std::make_unique<CFont>();
+        g_pFont = restore.own.get();
+    }
+    // The main course's caption is UTF-8 ("章三"), found under its Shift-JIS bytes; the alternate course's is
+    // already Shift-JIS ("章"), not UTF-8, and is looked up as it is.
+    const std::string mainUtf8 = "\xE7\xAB\xA0\xE4\xB8\x89", mainSjis = "\x8F\xCD\x8E\x4F", altSjis = "\x8F\xCD";
+    char path[260];
+    DbTablePath(path, 4);
+    std::string db = zelk_test::write_par({{std::string(path).substr(std::strlen("data/db.vosk/")),
+                                            zelk_test::WriteDbCaptionTable4({{19, mainSjis, "Chapter"},
+                                                                             {19, mainUtf8, "Unconverted"},
+                                                                             {19, altSjis, "Extra"},
+                                                                             {18, mainSjis, "Other kind"}})}});
+    ASSERT_NE(MountInMemory("data/db.vosk", db), 0u);
+    ASSERT_NE(CreateAction(kActionIdDb, nullptr), nullptr);
+    DbInitTables();
+    Pump();
+    auto* captions = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(captions, nullptr);
+    const std::string records = zelk_test::write_caption_records(
+        {{1, 0, "2d_mn_ch_321_ch", mainUtf8, ""}, {2, 0, "2d_mn_ch_dlc_sissou_4_ch", altSjis, ""}});
+    ASSERT_TRUE(captions->LoadRecords(records.data(), records.size()));
+    PutUltimateHandOver(1, 4);  // the chapter record's value: 4
+
+    ASSERT_NE(Open(), nullptr);
+    zelk_test::CseProjects::Pump();
+    Frame();
+    manager->StartGame();
+    while (game->GetState() != eBcGameIntro) Frame();
+    Frame();
+    CSEObj* picture = manager->GetLayout(1)->GetObj(11);
+    ASSERT_TRUE(picture->IsPlaying());
+    const uint32_t playing = picture->m_flags;
+
+    enum Object { kPlaying, kStopped, kAtEnd };
+    const struct {
+        const char* what;
+        int language;
+        bool altCourse;
+        Object object;
+        const char* printed;  // null: nothing past the two rider names
+    } cases[] = {
+        {"language 1, main course", 1, false, kPlaying, "Chapter"},
+        {"language 2, alternate course", 2, true, kPlaying, "Extra 5"},
+        {"language 0", 0, false, kPlaying, nullptr},
+        {"language 3", 3, true, kPlaying, nullptr},
+        {"object 11 not playing", 1, false, kStopped, nullptr},
+        {"object 11 at its end", 2, false, kAtEnd, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLanguageIndex(c.language);
+        CScenarioState::SetNamedFlag(kBcAltCourseFlag, c.altCourse ? 1 : 0);
+        picture->m_flags = c.object == kStopped ? playing & ~kCsePlaying : c.object == kAtEnd ? playing | kCseAtEnd : playing;
+        const int32_t before = g_pFont->m_prints;
+        game->Draw2D();
+        ASSERT_EQ(g_pFont->m_prints - before, c.printed != nullptr ? 3 : 2);
+        if (c.printed == nullptr) continue;
+        const CFont::PrintRecord& caption = g_pFont->m_recent[(before + 2) % 8];
+        EXPECT_STREQ(caption.text, c.printed);
+        EXPECT_EQ(caption.x, 640);
+        EXPECT_EQ(caption.y, 666);
+        EXPECT_EQ(caption.size, 32);
+    }
+    picture->m_flags = playing;
 }
 
 }  // namespace
