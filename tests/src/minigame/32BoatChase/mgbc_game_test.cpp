@@ -196,6 +196,17 @@ TEST_F(MgBcGameFlow, TheParameterEntryFollowsTheDifficultyAndTheAltCourseTakesEn
         EXPECT_EQ(game->GetParamEntry(), c.entry) << c.difficulty << " " << c.alt;
         EXPECT_EQ(game->GetParams().Int(0), c.playerHp) << c.difficulty << " " << c.alt;
         EXPECT_EQ(game->IsAltCourse(), c.alt);
+        // The boats are made with their course's wakes: the chaser has its own pair everywhere, the player's
+        // boat takes the alternate pair on the alternate course only.
+        ASSERT_NE(game->GetBoatMan(), nullptr);
+        const CMgBcBoatPlayer* player = game->GetBoatMan()->GetPlayer();
+        const CMgBcBoatEnemy* enemy = game->GetBoatMan()->GetEnemy();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(enemy, nullptr);
+        EXPECT_EQ(player->m_wakeIds[0], c.alt ? 112520008u : 112520002u);
+        EXPECT_EQ(player->m_wakeIds[1], c.alt ? 112520009u : 112520003u);
+        EXPECT_EQ(enemy->m_wakeIds[0], 112520005u);
+        EXPECT_EQ(enemy->m_wakeIds[1], 112520006u);
         game->DestroyNow();
     }
 }
