@@ -68,6 +68,8 @@ void CGolfPlay::UpdateOutOfBounds() {
     // In practice the lost flag stays while the choice is open, so that trying again takes the penalty back.
     if (m_mode != 2) ball->m_lost = 0;
     if (m_mode == 2) {
+        // The practice window decides about a lost tutorial shot; the flag must not take back a later shot.
+        m_tutorialStep = 0;
         SetDrawHandler(&CGolfPlay::DrawSelect);
         SetUpdateHandler(&CGolfPlay::UpdateSelect, &CGolfPlay::PauseBlocked);
         CheckStrokeLimit(1);
@@ -131,6 +133,7 @@ void CGolfPlay::UpdateWaterDrop() {
     ball->m_stateHandler = &CGolfBall::PrepareShot;
     StopLandingEffect();
     if (m_mode == 2) {
+        m_tutorialStep = 0;  // as out of bounds: no later shot is taken back
         SetDrawHandler(&CGolfPlay::DrawSelect);
         SetUpdateHandler(&CGolfPlay::UpdateSelect, &CGolfPlay::PauseBlocked);
         CheckStrokeLimit(1);

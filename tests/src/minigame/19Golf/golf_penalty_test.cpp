@@ -293,6 +293,49 @@ TEST_F(GolfPenalty, InPracticeTheLostBallKeepsItsFlagSoThatTryingAgainTakesThePe
     EXPECT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateAddress));
 }
 
+// A tutorial shot in practice that is lost or goes into the water opens the practice window; the next shot
+// that stops on the course is the player's own and keeps its result.
+TEST_F(GolfPenalty, InPracticeALostTutorialShotLeavesTheNextShotItsResultAndThePracticeWindow) {
+    const struct {
+        const char* what;
+        int32_t lost, water;
+    } cases[] = {{"out of bounds", 1, 0}, {"in the water", 0, 1}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        AddPlane(37, 0.0f);
+        play->m_mode = 2;
+        play->m_golfer1->m_stroke = 1;
+        play->m_addressPos = {0, 0, 0, 0};
+        Ball()->m_pos = {0, 0, -60, 0};
+        Ball()->m_lost = c.lost;
+        Ball()->m_inWater = c.water;
+        Ball()->m_stateHandler = &CGolfBall::PrepareShot;
+        play->m_tutorialStep = 1;  // the demonstration's tee shot
+        play->m_subFrames = 1;     // the ball has stopped; the flight state winds down
+        play->SetUpdateHandler(&CGolfPlay::UpdateBallFlight);
+        RunWhile(&CGolfPlay::UpdateBallFlight, 100);
+        ASSERT_EQ(RunWhile(play->m_updateHandler, 100), 41) << c.what;
+        ASSERT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateSelect)) << c.what;
+
+        // The player's own shot: played from the course, stopping 80 further on.
+        Ball()->m_lost = Ball()->m_inWater = 0;
+        play->m_addressPos = {0, 0, -30, 0};
+        Ball()->m_pos = {0, 0, -110, 0};
+        Ball()->m_groundKind = 37;
+        Ball()->m_stateHandler = &CGolfBall::PrepareShot;
+        play->m_stateFrames = 0;
+        play->m_subFrames = 1;
+        play->SetUpdateHandler(&CGolfPlay::UpdateBallFlight);
+        RunWhile(&CGolfPlay::UpdateBallFlight, 100);
+        ASSERT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateShotResult)) << c.what;
+        RunWhile(&CGolfPlay::UpdateShotResult, 100);
+        EXPECT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateSelect)) << c.what;
+        EXPECT_EQ(play->m_drawHandler, Penalty(&CGolfPlay::DrawSelect)) << c.what;
+        EXPECT_FLOAT_EQ(Ball()->m_pos.z, -110.0f) << "the shot is not taken back: " << c.what;
+    }
+}
+
 }  // namespace
 
 namespace {
