@@ -18,7 +18,9 @@
 #include "src/snd_sys_cue/voice.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/snd_sys_port/sheet_table.h"
+#include "engine/collision/collision_world.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/sound_core_fixture.h"
 
@@ -237,6 +239,96 @@ TEST_F(GolfHoleVoices, ALongShotDrawsTheGolfersCallExceptWithThePutter) {
         play.CallLongShot();
         EXPECT_EQ(Heard()[kGolferSheet << 16], c.calls) << c.club << " " << c.carry;
     }
+    snd_cue::StopAll(1, 1);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kHostess0GolfSheet = 1406;
+
+// The end of a hole-out replay: the golf sheet and the first hostess's golf voices on the sound core, a
+// particle manager with the cup-in effect, and fairway under the ball.
+class GolfReplayEnd : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("golf_se", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("hostess0_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        InstallTable({{kAnnouncerSheet, "golf_se"}, {kHostess0GolfSheet, "hostess0_golf"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        for (uint32_t s : {kAnnouncerSheet, kHostess0GolfSheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(s, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(s));
+        }
+        StartActions();
+        ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {int32_t(kImpactWoodId), int32_t(kImpactIronId)});
+        ctt::empty_collision_world();
+        ground = golf_test::GolfPlaneBlock(37, 0.0f);
+        ct::register_set(ground.data(), uint32_t(ground.size()));
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        SoundCoreTest::TearDown();
+    }
+    static std::map<uint32_t, int32_t> Heard() {
+        std::map<uint32_t, int32_t> heard;
+        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) ++heard[v->m_cueId];
+        return heard;
+    }
+
+    CActionPtcMan* ptc = nullptr;
+    std::vector<uint8_t> ground;
+};
+
+// The replayed ball stops in the cup: the holed cue and the cup-in effect at once, then 15 frames on the
+// hostess's answer, the effects gone and the result shown.
+TEST_F(GolfReplayEnd, TheReplayedBallInTheCupSoundsTheCueAndTheCupEffectThenTheHostessAnswers) {
+    CGolfManager golf;
+    CGolfPlay play(nullptr);
+    play.m_manager = &golf;
+    golf.m_hole = 1;
+    play.m_partnerKind = 7;
+    play.m_partnerHuman = new Human();  // the round owns her
+    play.m_hostessIndex = 0;
+    mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+    const GolfVec cup{mng_golf::kHoleCup[1].x, mng_golf::kHoleCup[1].y, mng_golf::kHoleCup[1].z, 0};
+    play.m_golfer1->m_club = 5;
+    play.m_golfer1->m_stroke = 3;
+    play.m_shotPower = 0.8f;
+    play.m_replayAimDir = {0, 0, -1, 0};
+    ball->m_holeState = 1;
+    ball->m_pos = cup;
+    play.m_addressPos = cup + GolfVec{30, 0, 0, 0};
+    play.BallAtRest();
+    for (int32_t i = 0; i < 300 && play.m_updateHandler != CGolfPlay::Handler(&CGolfPlay::UpdateReplayFlight); ++i)
+        play.Update();
+    ASSERT_EQ(play.m_updateHandler, CGolfPlay::Handler(&CGolfPlay::UpdateReplayFlight));
+    snd_cue::StopAll(1, 1);
+    Frames(2);
+    play.StopEffect(1);  // the swing's impact effect; the cup-in effect takes its place
+    ball->m_stateHandler = &mng_golf::CGolfBall::PrepareShot;  // the ball has come to rest in the cup
+    ball->m_holeState = 0;
+    play.Update();
+    EXPECT_EQ(Heard(), (std::map<uint32_t, int32_t>{{0x2780005u, 1}})) << "the holed cue, once";
+    CPtcInstance* effect = play.m_effectRefs[1].get();
+    ASSERT_NE(effect, nullptr) << "the cup-in effect";
+    EXPECT_EQ(effect->m_effectId, kImpactWoodId);
+    EXPECT_NEAR(effect->m_matrix[12], cup.x, 1e-3f);
+    EXPECT_NEAR(effect->m_matrix[13], cup.y + 0.18f, 1e-3f);
+    EXPECT_NEAR(effect->m_matrix[14], cup.z, 1e-3f);
+    for (int32_t i = 0; i < 14; ++i) play.Update();
+    EXPECT_EQ(play.m_updateHandler, CGolfPlay::Handler(&CGolfPlay::UpdateReplayFlight)) << "15 frames after it stops";
+    EXPECT_EQ(Heard(), (std::map<uint32_t, int32_t>{{0x2780005u, 1}})) << "the cue is not repeated while waiting";
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, CGolfPlay::Handler(&CGolfPlay::UpdateShotResult));
+    EXPECT_EQ(Heard(), (std::map<uint32_t, int32_t>{{0x2780005u, 1}, {(kHostess0GolfSheet << 16) | 4, 1}}))
+        << "the hostess's answer to the replay";
+    EXPECT_EQ(play.m_effectRefs[1].get(), nullptr) << "the cup-in effect ends with the replay";
+    EXPECT_EQ(ball->m_holeState, 1);
     snd_cue::StopAll(1, 1);
 }
 

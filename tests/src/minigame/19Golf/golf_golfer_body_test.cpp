@@ -415,3 +415,41 @@ TEST_F(GolferBody, AtTheHoleOutThePartnerAnswersTheScoreWithAGestureOrAMotionAnd
 }
 
 }  // namespace
+
+namespace {
+
+// At the end of the hole-out replay the story partner answers with his gesture and the hostess with her motion.
+TEST_F(GolferBody, AtTheEndOfTheHoleOutReplayThePartnerAnswersWithAGestureOrAMotion) {
+    for (const uint32_t kind : {5u, 7u}) {
+        Human* partner = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+        partner->CreateRenderPasses();
+        ASSERT_NE(partner->m_motion, nullptr);
+        partner->m_motion->collision.SetNoGravity(true);
+        partner->m_motion->ChangeMotion(1);
+        auto* talk = dynamic_cast<HumanTalkEmotion*>(partner->FindModuleByName(kHumanTalkEmotionName));
+        ASSERT_NE(talk, nullptr);
+        talk->emotion = 5;
+        mng_golf::CGolfManager manager;
+        {
+            CGolfPlay play(nullptr);
+            play.m_manager = &manager;
+            manager.m_hole = 1;
+            play.m_partnerKind = kind;
+            play.m_partnerHuman = partner;  // the round owns it from now on
+            play.m_golfer1->m_ball->m_stateHandler = &mng_golf::CGolfBall::PrepareShot;  // the replayed ball stopped
+            play.SetUpdateHandler(&CGolfPlay::UpdateReplayFlight);
+            for (int32_t i = 0; i < 30 && play.m_updateHandler == CGolfPlay::Handler(&CGolfPlay::UpdateReplayFlight); ++i)
+                play.Update();
+            EXPECT_EQ(play.m_updateHandler, CGolfPlay::Handler(&CGolfPlay::UpdateShotResult)) << kind;
+            if (kind == 5) {
+                EXPECT_EQ(talk->emotion, 2) << "the story partner's gesture";
+                EXPECT_EQ(partner->m_motion->GetMotionId(), 1);
+            } else {
+                EXPECT_EQ(partner->m_motion->GetMotionId(), 5648) << "the hostess's motion";
+                EXPECT_EQ(talk->emotion, 5);
+            }
+        }
+    }
+}
+
+}  // namespace

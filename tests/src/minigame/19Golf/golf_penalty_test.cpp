@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_camera.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
@@ -178,6 +180,7 @@ TEST_F(GolfPenalty, AHoledShotIsReplayedThreeTimesFromTheSideAndAPuttOnceThenThe
         Ball()->m_pos = cup;
         play->m_addressPos = cup + GolfVec{10.5f, 0, 0, 0};
         play->m_shotPower = 0.8f;
+        play->m_replayAimDir = {0, 0, -2, 0};  // the shot went along -z
         play->BallAtRest();
         ASSERT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateReplayBackswing)) << c.club;
         EXPECT_FLOAT_EQ(Ball()->m_pos.x, play->m_addressPos.x) << "the replay starts where the shot was played";
@@ -185,12 +188,26 @@ TEST_F(GolfPenalty, AHoledShotIsReplayedThreeTimesFromTheSideAndAPuttOnceThenThe
         // A rewind shows as the gauge rising again. Every look takes 26 frames to its impact (25 falls, then
         // the impact): the first from the top of the backswing, each later one from 0.965, the gauge falling
         // already in the frame of the impact before it.
+        // The second and third looks: the camera looks from the ball at a point out to the side of the
+        // shot's line, 4 out and 2 up (the aim turned 50 degrees from -z toward +x), then 10 out and 4 up
+        // (turned 30 degrees).
+        const GolfVec ball = play->m_addressPos;
+        const float s50 = std::sin(50.0f * 3.14159265f / 180.0f), c50 = std::cos(50.0f * 3.14159265f / 180.0f);
+        const float s30 = 0.5f, c30 = std::cos(30.0f * 3.14159265f / 180.0f);
+        const GolfVec looks[3] = {{}, ball + GolfVec{4 * s50, 2, -4 * c50, 0}, ball + GolfVec{10 * s30, 4, -10 * c30, 0}};
         std::vector<int32_t> rewindFrames{0};
         int32_t frames = 0;
         while (play->m_updateHandler == Penalty(&CGolfPlay::UpdateReplayImpact) && frames < 200) {
             const float before = play->m_gauge;
+            const uint32_t pass = play->m_stateFrames;
             play->Update();
             ++frames;
+            if (c.club < 13 && (pass == 1 || pass == 2)) {
+                const mng_golf::CGolfCamera* cam = play->m_camera;
+                EXPECT_NEAR(Length3(cam->m_target - looks[pass]), 0.0f, 1e-3f) << "pass " << pass << " frame " << frames;
+                EXPECT_NEAR(Length3(cam->m_eye - ball), 0.0f, 1e-3f) << "pass " << pass << " frame " << frames;
+                EXPECT_EQ(cam->m_placed, 0) << pass;
+            }
             if (play->m_gauge > before) {
                 rewindFrames.push_back(frames);
                 EXPECT_NEAR(play->m_gauge, 0.965f, 1e-5f) << c.club << " rewind " << rewindFrames.size() - 1;
