@@ -29,10 +29,15 @@
 #include "src/msg/scenario_state.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/sixaxis_slot.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/support/cmt_writer.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace {
 
@@ -449,6 +454,101 @@ TEST_F(GolfOpening, DuringTheDoublesTalkTheGolferIsUnseenAndBehindTheBlackScreen
         play->m_partnerHuman = nullptr;
         play->m_layout = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kOpeningSoundSheet = 0x278;
+
+// The opening with a started sound core: a sheet of cues that play until stopped, the cameras under the
+// action manager, and the hole's fly-over file loaded.
+class GolfOpeningSound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("golf_se", zelk_test::numbered_cues(0x30, 0, 0));
+        InstallTable({{kOpeningSoundSheet, "golf_se"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        ASSERT_EQ(snd_cue::LoadSheet(kOpeningSoundSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kOpeningSoundSheet));
+        StartActions();
+        cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
+        if (vqd::g_gs_context == nullptr) vqd::g_gs_context = &context;
+        listener.m_slot = &slot;
+        savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+        keyboard.m_context = 1;  // a menu repeat mode that lets the fly-over be skipped
+        CScenarioState::SetNamedFlag(kTutorialFlag, 1);
+        golf.m_talkEvent = new mng_golf::CGolfTalkEvent(&listener);
+        play = new CGolfPlay(&listener);
+        golf.m_play = play;
+        play->m_manager = &golf;
+        golf.m_hole = 2;
+        play->SetupHole();
+        data = FlyOverPath(200);
+        delete play->m_pendingFile;
+        auto* file = new CFileDefault("data/minigame/golf/cam/test/Camera_Root.cmt", 12);
+        file->externalBuffer = true;
+        file->buffer = data.data();
+        file->size = uint32_t(data.size());
+        file->loaded = true;
+        file->result = 1;
+        play->m_pendingFile = file;
+    }
+    void TearDown() override {
+        snd_cue::StopAll(1, 1);
+        golf.m_play = nullptr;
+        delete play;
+        delete golf.m_talkEvent;
+        golf.m_talkEvent = nullptr;
+        g_pInputKeyboard.store(savedKeyboard);
+        listener.m_slot = nullptr;
+        CScenarioState::SetNamedFlag(kTutorialFlag, 0);
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        if (cameras != nullptr) cameras->Update();
+        if (vqd::g_gs_context == &context) vqd::g_gs_context = nullptr;
+        SoundCoreTest::TearDown();
+    }
+    static int32_t Sounding() {
+        int32_t n = 0;
+        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) ++n;
+        return n;
+    }
+
+    vqd::gs_context context;
+    CActionCameraManager* cameras = nullptr;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    InputKeyboard keyboard{0};
+    InputKeyboard* savedKeyboard = nullptr;
+    CGolfManager golf;
+    CGolfPlay* play = nullptr;
+    std::vector<uint8_t> data;
+};
+
+// Skipping the fly-over silences every sound that plays; a fly-over watched to its end leaves them.
+TEST_F(GolfOpeningSound, SkippingTheFlyOverStopsEverySoundThatPlays) {
+    play->Update();
+    ASSERT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleCamera));
+    play->Update();
+    ASSERT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleFlyOver));
+    cameras->Update();
+    for (uint32_t cue : {0x2780001u, 0x2780002u}) snd_cue::Play(cue, nullptr, 0, 0);
+    Frames(2);
+    const int32_t sounding = Sounding();
+    ASSERT_GE(sounding, 2);
+    for (int32_t frame = 1; frame <= 60; ++frame) play->Update();
+    Frames(2);
+    EXPECT_EQ(Sounding(), sounding) << "nothing stops before the skip";
+    const uint32_t confirm = 1u << (uint32_t(ConfirmButtonIndex) & 31);
+    slot.m_state.pressed = slot.m_state.held = confirm;
+    play->Update();
+    slot.m_state.pressed = slot.m_state.held = 0;
+    ASSERT_NE(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleFlyOver)) << "skipped on the 61st frame";
+    Frames(2);
+    EXPECT_EQ(Sounding(), 0);
 }
 
 }  // namespace
