@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "port/button_assignment.h"
 #include "src/effect/human_talk_emotion.h"
@@ -21,6 +22,7 @@
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/human_motion_fixture.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 
 namespace {
 
@@ -450,6 +452,133 @@ TEST_F(GolferBody, AtTheEndOfTheHoleOutReplayThePartnerAnswersWithAGestureOrAMot
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Flat tiles of ground kinds gathered into one collision set for one test, the world emptied after it. A
+// downward ray reaches only as far as twice the set's size, so the set also holds a far corner that makes
+// it large enough for rays cast from height 50.
+class GolferOnTiles : public GolferBody {
+protected:
+    void SetUp() override {
+        GolferBody::SetUp();
+        ctt::empty_collision_world();
+        vertices.clear();
+        triangles.clear();
+        kinds.clear();
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        block.clear();
+        GolferBody::TearDown();
+    }
+    // A tile of the kind over [x0, x1] x [z0, z1] at height y.
+    void Tile(int32_t kind, float y, float x0, float x1, float z0, float z1) {
+        const uint32_t b = uint32_t(vertices.size());
+        for (const std::array<float, 3>& v : std::vector<std::array<float, 3>>{{x0, y, z0}, {x0, y, z1}, {x1, y, z0}, {x1, y, z1}})
+            vertices.push_back(v);
+        triangles.push_back({b, b + 1, b + 2});
+        triangles.push_back({b + 2, b + 1, b + 3});
+        kinds.insert(kinds.end(), 2, kind);
+    }
+    void Register() {
+        Tile(37, 0.0f, 60.0f, 61.0f, 60.0f, 61.0f);
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(vertices, triangles, {});
+        for (size_t i = 0; i < set.triangles.size(); ++i) set.triangles[i].attribute = uint32_t(kinds[i]) << 8;
+        block = zelk_test::write_kctd(set);
+        ASSERT_NE(ct::register_set(block.data(), uint32_t(block.size())), ct::kInvalidHandle);
+    }
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<uint32_t, 3>> triangles;
+    std::vector<int32_t> kinds;
+    std::vector<uint8_t> block;
+};
+
+// The next shot puts the partner 3 beside the ball, behind it to the one side (200 degrees from the line to
+// the cup), else to the other (160), on ground no more than 0.33 below the ball that is not water or a
+// see-through kind; when neither will do, ahead at 60 degrees whatever lies there.
+TEST_F(GolferOnTiles, TheNextShotPutsThePartnerBesideTheBallWhereTheGroundWillDo) {
+    constexpr int32_t kNone = -1;
+    const struct {
+        const char* what;
+        int32_t kind200;  // the ground kind at the first place (kNone: no ground)
+        float y200;
+        int32_t kind160;
+        float turn;  // where she stands
+    } cases[] = {
+        {"fairway behind", 37, 0.0f, 37, 200},
+        {"higher ground behind", 37, 2.0f, 37, 200},
+        {"0.32 below", 37, -0.32f, 37, 200},
+        {"0.34 below", 37, -0.34f, 37, 160},
+        {"water behind", 40, 0.0f, 37, 160},
+        {"nothing behind", kNone, 0.0f, 38, 160},
+        {"see-through 77 and 79", 77, 0.0f, 79, 60},
+        {"78 and nothing", 78, 0.0f, kNone, 60},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        // The stance pad under the ball, and one tile at each of the three places (the ball looks along -z).
+        Tile(37, 0.0f, -1.8f, 1.8f, -1.8f, 1.8f);
+        if (c.kind200 != kNone) Tile(c.kind200, c.y200, 0.2f, 2.0f, 2.0f, 3.6f);
+        if (c.kind160 != kNone) Tile(c.kind160, 0.0f, -2.0f, -0.2f, 2.0f, 3.6f);
+        Tile(38, -5.0f, -3.5f, -2.0f, -2.5f, -0.5f);
+        Register();
+        Human* partner = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+        partner->CreateRenderPasses();
+        ASSERT_NE(partner->m_motion, nullptr);
+        partner->m_motion->collision.SetNoGravity(true);
+        CGolfManager manager;
+        {
+            CGolfPlay play(nullptr);
+            play.m_manager = &manager;
+            manager.m_hole = 1;
+            play.m_partnerHuman = partner;  // the round owns her from now on
+            mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+            ball->m_pos = {0, 0, 0, 0};
+            ball->m_holePos = {0, 0, -100, 0};
+            ball->m_groundKind = 37;
+            play.NextShot(0);
+            ASSERT_NEAR(ball->m_heading, 0.0f, 0.05f) << "the ball looks at the cup: " << c.what;
+            const float h = (ball->m_heading + c.turn) * 3.14159265f / 180.0f;
+            const float ground = c.turn == 60 ? -5.0f : c.turn == 200 ? c.y200 : 0.0f;
+            EXPECT_NEAR(partner->m_motion->position[0], -3.0f * std::sin(h), 1e-3f) << c.what;
+            EXPECT_NEAR(partner->m_motion->position[2], -3.0f * std::cos(h), 1e-3f) << c.what;
+            EXPECT_NEAR(partner->m_motion->position[1], ground, 1e-3f) << c.what;
+            EXPECT_EQ(partner->GetAngle() & 0xFFFF, int32_t((ball->m_heading + c.turn) * 182.04445f) & 0xFFFF) << c.what;
+        }
+    }
+}
+
+// With the golfer's swing blocked towards the cup, the next shot and a retaken shot from the same place turn
+// the ball alike by the free aim.
+TEST_F(GolferOnTiles, TheNextShotAndTheRetakenShotTurnTheBallAlikeByTheFreeAim) {
+    // Ground only from x = -1.2: the club's side of the stance finds none while the ball looks at the cup.
+    Tile(37, 0.0f, -1.2f, 20.0f, -20.0f, 20.0f);
+    Register();
+    CGolfManager manager;
+    CGolfPlay play(nullptr);
+    play.m_manager = &manager;
+    manager.m_hole = 1;
+    mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+    ball->m_pos = {0, 0, 0, 0};
+    ball->m_holePos = {0, 0, -100, 0};
+    ball->m_groundKind = 37;
+    play.NextShot(0);
+    const float next = ball->m_heading;
+    const float turned = std::fabs(std::remainder(next, 360.0f));
+    EXPECT_GT(turned, 1.0f) << "the ball is turned away from the cup";
+    EXPECT_EQ(play.IsSwingBlocked(0), 0) << "to a free stance";
+    play.m_addressPos = ball->m_pos;
+    play.m_lie = 37;
+    ball->m_pos = {0, 0, -50, 0};  // the shot went off
+    ball->Turn(70.0f);
+    play.RetryShot();
+    EXPECT_FLOAT_EQ(ball->m_pos.z, 0.0f);
+    EXPECT_NEAR(std::remainder(ball->m_heading - next, 360.0f), 0.0f, 0.05f) << "the same turn as the next shot";
 }
 
 }  // namespace
