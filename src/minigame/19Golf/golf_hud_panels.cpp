@@ -102,10 +102,11 @@ void CGolfPlay::DrawClubPanel(int32_t club, float range, float powerMode, float 
         if (CSEObj* half = ShowHudObject(40)) half->m_flags &= ~kHudRunPaused;
 }
 
-void CGolfPlay::ShowClubChangeFlash() {
+bool CGolfPlay::ShowClubChangeFlash() {
     CSEObj* o = ShowHudObject(4);
-    if (o == nullptr || o->IsPlaying()) return;
+    if (o == nullptr || o->IsPlaying()) return false;
     ResetHudObject4();
+    return true;
 }
 
 void CGolfPlay::ResetHudObject4() {

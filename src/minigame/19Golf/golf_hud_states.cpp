@@ -147,13 +147,9 @@ void CGolfPlay::DrawPlay() {
         m_clubChanged = 2;
     }
     if (m_clubChanged >= 2) {
-        CSEObj* flash = ShowHudObject(4);
         ++m_clubChanged;
         // Played out: put away until the next change, so it shows once per change.
-        if (flash != nullptr && !flash->IsPlaying()) {
-            ResetHudObject4();
-            m_clubChanged = 0;
-        }
+        if (ShowClubChangeFlash()) m_clubChanged = 0;
     }
 
     if (!flying && !IsOtherGolferTurn()) {

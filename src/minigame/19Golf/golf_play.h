@@ -382,7 +382,8 @@ public:
     void DrawHoleInfoPanel();
     // factor 0 takes the lie factor.
     void DrawClubPanel(int32_t club, float range, float powerMode, float factor);
-    void ShowClubChangeFlash();
+    // Shows the club-change flash; true once it has played out and is put away again.
+    bool ShowClubChangeFlash();
     void DrawLieSpinPanel(int32_t kind, GolfVec offset, float factor, int32_t spin);
     void DrawGroundPanel(int32_t kind);
     void DrawShotDistancePanel(float distance, int32_t club);
