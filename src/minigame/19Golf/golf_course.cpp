@@ -71,7 +71,8 @@ void CStagePartsGolfGeometry::DrawParts(uint32_t bits, PartState state) {
 }
 
 void CStagePartsGolfGeometry::ClipSetup() {
-    if (m_visible == 0 || m_castsShadow == 0) return;
+    // Without a mesh there is nothing to cast a shadow.
+    if (m_visible == 0 || m_castsShadow == 0 || m_mesh == nullptr) return;
     const float* h = kGolfCasterHalfExtents;
     const float centre[4] = {m_position[0], m_position[1], m_position[2], std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2])};
     const float extents[4] = {h[0], h[1], h[2], 0.0f};

@@ -241,6 +241,23 @@ TEST_F(GolfBallModel, TheCasterBoxStandsAtTheBallUnturnedAndOnlyWhileItShowsAndC
     }
 }
 
+// A ball whose mesh id the stage does not hold has no mesh: none of its scene passes draws or enters anything.
+TEST_F(GolfBallModel, ABallWithoutAMeshDrawsNothingInAnyPassAndEntersNoCasterBox) {
+    CShadowMap::Create();
+    ASSERT_NE(g_pShadowMap, nullptr);
+    g_mesh = nullptr;
+    CGolfBall ball(1);
+    ASSERT_EQ(ball.m_entity->m_geometry->m_mesh, nullptr);
+    ball.m_entity->m_geometry->m_visible = 1;
+    for (uint32_t mask : {1024u, 8192u, 16u, 32u, 2u, 4u}) {
+        events.clear();
+        vqd::gs_shadow_bounds_clear();
+        EXPECT_EQ(DrawPass(ball, mask), 1) << mask;
+        EXPECT_EQ(events, "") << mask;
+        EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u) << mask;
+    }
+}
+
 TEST_F(GolfBallModel, TheBallIsHiddenOnceItsProjectionLeavesTwoThousandPixels) {
     // A viewport whose unit square spans 2000 pixels: clip x maps to 1000 + 1000 x, clip y to 1000 - 1000 y.
     zelk_test::recording_context rec;
