@@ -524,6 +524,34 @@ TEST_F(GolfVisit, TheSetUpWaitsForEveryLayoutToBeBuilt) {
     EndGame();
 }
 
+// An over-long protagonist name reaches the round cut: the name buffers keep 271 characters, the doubles
+// title made from it as well, and the score card's player name 259.
+TEST_F(GolfDoublesVisit, AnOverLongNameIsCutToTheNameBuffersAndTheScoreCardsName) {
+    WithAmbience();
+    ProtagonistStandIn = 2;
+    const std::string longName(400, 'p');
+    const char* savedName = ProtagonistNameTexts[2];
+    ProtagonistNameTexts[2] = longName.c_str();
+    const struct {
+        int32_t flag;
+        int32_t mode;
+    } cases[] = {{473, mng_golf::kGolfModePractice}, {951, mng_golf::kGolfModeDoubles}};
+    for (const auto& c : cases) {
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(c.flag, 1);
+        Start();
+        RunSetUp();
+        ASSERT_FALSE(InSetUp()) << c.flag;
+        const CGolfManager& m = *action->m_manager;
+        EXPECT_EQ(m.m_mode, c.mode);
+        EXPECT_EQ(std::string(m.m_name1), std::string(mng_golf::kGolfNameBytes - 1, 'p')) << c.flag;
+        EXPECT_EQ(std::string(m.m_score->m_playerName), std::string(259, 'p')) << c.flag;
+        EndGame();
+        StreamFrames(40);
+    }
+    ProtagonistNameTexts[2] = savedName;
+}
+
 TEST(GolfNames, NamesAndTitlesAreCutToTheirBuffers) {
     const std::string longName(400, 'a');
     char buffer[mng_golf::kGolfNameBytes];
