@@ -124,7 +124,9 @@ public:
     int32_t m_previousContext = 0;
     int32_t m_captureArgument = 0;
     int32_t m_swappedDefaults = 0;
-    uint16_t m_lastCharacter = 0;  // the last character typed (written on the window's thread)
+    // The last character typed. The window's thread stores it; the text entry takes it with one exchange, so
+    // a character typed while the entry is busy with the previous one waits for the next frame.
+    std::atomic<uint16_t> m_lastCharacter{0};
     int32_t m_argument = 0;
 
 private:

@@ -56,7 +56,7 @@ void TextEntryField::Update(const PadButtonState* pad) {
     using namespace text_entry_field;
     InputKeyboard* keyboard = g_pInputKeyboard.load();
     if (state == kBegin) {
-        if (keyboard != nullptr) keyboard->m_lastCharacter = 0;
+        if (keyboard != nullptr) keyboard->m_lastCharacter.store(0);
         replace = true;
         state = kEditing;
         return;
@@ -65,7 +65,8 @@ void TextEntryField::Update(const PadButtonState* pad) {
     // The owner may write the capacity itself: it bounds the 1,024-byte texts only once clamped to them.
     const int32_t room = std::clamp(capacity, 1, kTextSize) - 1;
 
-    uint16_t code = keyboard != nullptr ? keyboard->m_lastCharacter : kCodeNone;
+    // Read and cleared in one step: a character the window's thread stores after this stays for the next frame.
+    uint16_t code = keyboard != nullptr ? keyboard->m_lastCharacter.exchange(0) : kCodeNone;
     if (keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse) {
         const InputMouse* mouse = g_pInputMouse.load();
         if (mouse != nullptr && mouse->m_changed != 0) {
@@ -123,7 +124,6 @@ void TextEntryField::Update(const PadButtonState* pad) {
     }
     }
 
-    if (keyboard != nullptr) keyboard->m_lastCharacter = 0;
     std::memset(shownText, 0, sizeof shownText);
     std::memcpy(shownText, text, strnlen(text, sizeof text - 1));
     if (state == kEditing && length >= 0 && length < room) {

@@ -247,7 +247,8 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         g_LanguageWord.store(static_cast<uint16_t>(HighWord(static_cast<uint64_t>(lparam))));
         return 1;
     case kWmChar:
-        if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_lastCharacter = static_cast<uint16_t>(wparam & 0xFFFF);
+        if (InputKeyboard* keyboard = g_pInputKeyboard.load())
+            keyboard->m_lastCharacter.store(static_cast<uint16_t>(wparam & 0xFFFF));
         return 1;
     case kWmSysKeyDown:
         g_AltHeld.exchange(1);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/input/input_keyboard.h"
+#include "platform/sound/kit.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
 #include "tests/support/sound_core_fixture.h"
@@ -182,6 +183,55 @@ TEST_F(TextEntryFieldCues, EachKeyPlaysItsCueAndARefusedOneNone) {
         snd_cue::StopEverything();
         Frames(2);
     }
+}
+
+// The window's thread may store the next character while the entry is still acting on the one it took. Here
+// it lands inside the typed character's cue: the system sheet lacks that cue, and the sound kit's report of
+// the missing cue stands in for the window's thread. The late character is kept for the next frame.
+class TextEntryFieldLateCharacter : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("system_cues", {{0, "cancel", 0, 0, {}}, {3, "confirm", 0, 0, {}}});
+        InstallTable({{1, "system_cues"}});
+        ASSERT_EQ(snd_cue::LoadSheet(1, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(1));
+        saved_ = g_pInputKeyboard.exchange(&keyboard_);
+        keyboard_.SetActiveDevice(kInputDeviceKeyboardMouse);
+        plat::sound::set_error_callback(&TextEntryFieldLateCharacter::TypeDuringCue, this);
+    }
+    void TearDown() override {
+        plat::sound::set_error_callback(nullptr, nullptr);
+        g_pInputKeyboard.store(saved_);
+        SoundCoreTest::TearDown();
+    }
+    static void TypeDuringCue(const char*, uint32_t, void* user) {
+        auto* self = static_cast<TextEntryFieldLateCharacter*>(user);
+        if (self->late_ == 0) return;
+        self->keyboard_.m_lastCharacter.store(self->late_);
+        self->late_ = 0;
+    }
+    InputKeyboard keyboard_{0};
+    InputKeyboard* saved_ = nullptr;
+    uint16_t late_ = 0;
+};
+
+TEST_F(TextEntryFieldLateCharacter, ACharacterTypedDuringTheUpdateIsTakenTheNextFrame) {
+    auto f = std::make_unique<TextEntryField>();
+    f->SetCapacity(13);
+    f->state = TextEntryField::kBegin;
+    f->Update(nullptr);
+    keyboard_.m_lastCharacter.store('a');
+    late_ = 'b';
+    f->Update(nullptr);
+    ASSERT_EQ(late_, 0) << "the typed character's cue ran";
+    EXPECT_STREQ(f->text, "a");
+    EXPECT_EQ(keyboard_.m_lastCharacter.load(), uint16_t('b')) << "still waiting";
+    f->Update(nullptr);
+    EXPECT_STREQ(f->text, "ab");
+    EXPECT_EQ(keyboard_.m_lastCharacter.load(), 0);
+    f->Update(nullptr);
+    EXPECT_STREQ(f->text, "ab") << "each character is taken once";
 }
 
 }  // namespace
