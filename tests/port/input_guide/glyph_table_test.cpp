@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,28 +72,53 @@ TEST_F(GlyphTableTest, TheRowsOfTheSmallestAtlasBeginWhereItsImageBeginsThem) {
 TEST_F(GlyphTableTest, EachAtlasEndsOnItsLastCell) {
     const struct {
         const char* name;
-        int32_t x, y, w, s;
+        int32_t x, y, w, s, rows, bottom;
     } cases[] = {
-        {"vkA5SPA_fs_24", 686, 301, 62, 24},  {"vkA5SPA_fs_26", 820, 352, 67, 26},  {"vkA5SPA_fs_28", 689, 407, 72, 28},
-        {"vkA5SPA_fs_30", 851, 466, 77, 30},  {"vkA5SPA_fs_32", 906, 529, 82, 32},  {"vkA5SPA_fs_48", 852, 589, 124, 48},
-        {"vkA5SPA_fs_84", 1604, 1786, 216, 84},
+        {"vkA5SPA_fs_24", 686, 301, 62, 24, 13, 325},    {"vkA5SPA_fs_26", 820, 352, 67, 26, 14, 378},
+        {"vkA5SPA_fs_28", 689, 407, 72, 28, 15, 435},    {"vkA5SPA_fs_30", 851, 466, 77, 30, 16, 496},
+        {"vkA5SPA_fs_32", 906, 529, 82, 32, 17, 561},    {"vkA5SPA_fs_48", 852, 589, 124, 48, 13, 637},
+        {"vkA5SPA_fs_84", 1604, 1786, 216, 84, 22, 1870},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectCell(Cell(c.name), c.x, c.y, c.w, c.s);
-        // Nothing of that size lies below the last row.
-        for (const auto& [key, cell] : *g_pGlyphCellTable)
-            if (cell.size == c.s) { EXPECT_LE(cell.y, c.y) << key.name(); }
+        // Nothing of that size lies below the last row, and the rows are as many as the image has.
+        int32_t rows = 0, bottom = 0;
+        for (const auto& [key, cell] : *g_pGlyphCellTable) {
+            if (cell.size != c.s) continue;
+            EXPECT_LE(cell.y, c.y) << key.name();
+            rows += cell.x == 1;
+            bottom = std::max(bottom, cell.y + cell.height);
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(bottom, c.bottom);
     }
 }
 
+// Every row of the atlas images' telling widths, at each of the seven sizes (24, 26, 28, 30, 32, 48, 84).
 TEST_F(GlyphTableTest, WidthsOfTheTellingCells) {
-    const struct {
-        const char* name;
-        int32_t width;
-    } cases[] = {{"vkDFPOL_fs_24", 26}, {"vkDFPOL_fs_32", 32}, {"vkDFPOR_fs_30", 30}, {"vkDFPOR_fs_32", 34},
-                 {"vk0DFRA_fs_84", 241}, {"nx_6INT_fs_26", 67}, {"vk7BINT_fs_48", 79}, {"vk60INT_fs_84", 103}};
-    for (const auto& c : cases) EXPECT_EQ(Cell(c.name).width, c.width) << c.name;
+    using Widths = std::array<int32_t, 7>;
+    const Widths enter = {58, 63, 68, 73, 78, 116, 203}, space = {66, 71, 77, 82, 88, 131, 230};
+    const Widths f1To9 = {29, 32, 34, 37, 39, 59, 102}, f10To12 = {40, 43, 46, 49, 53, 79, 138};
+    const Widths keypad = {29, 32, 34, 37, 39, 59, 103}, enterFra = {69, 75, 80, 86, 92, 138, 241};
+    const Widths xpad = {36, 39, 42, 45, 48, 72, 126}, nx = {62, 67, 72, 77, 82, 123, 215};
+    const Widths dfPor = {24, 26, 28, 30, 34, 52, 90}, dfPol = {26, 28, 30, 32, 32, 48, 84};
+    std::vector<std::pair<std::string, Widths>> rows = {
+        {"vk0DINT", enter},    {"vk20INT", space},  {"vk79INT", f10To12}, {"vk7AINT", f10To12},
+        {"vk7BINT", f10To12},  {"vk0DFRA", enterFra}, {"xpad_6INT", xpad}, {"xpad_7INT", xpad},
+        {"nx_6INT", nx},       {"nx_7INT", nx},     {"vkDFPOR", dfPor},   {"vkDFPOL", dfPol},
+    };
+    for (const char* f : {"70", "71", "72", "73", "74", "75", "76", "77", "78"})
+        rows.push_back({std::string("vk") + f + "INT", f1To9});
+    for (const char* k : {"60", "61", "62", "63", "64", "65", "66", "67", "68", "69"})
+        rows.push_back({std::string("vk") + k + "INT", keypad});
+    ASSERT_EQ(rows.size(), 31u);
+    for (const auto& [base, widths] : rows) {
+        for (size_t s = 0; s < widths.size(); ++s) {
+            const std::string name = base + "_fs_" + std::to_string(kGlyphSizes[s]);
+            EXPECT_EQ(Cell(name.c_str()).width, widths[s]) << name;
+        }
+    }
 }
 
 TEST_F(GlyphTableTest, AbsentNamesFindNothingAndAreNotInserted) {
