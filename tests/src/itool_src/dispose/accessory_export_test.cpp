@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/gs/memory_status.h"
 #include "platform/os/message_box.h"
 #include "src/file/file_manager.h"
 #include "src/itool_src/dispose/accessory_list.h"
@@ -133,6 +135,36 @@ TEST_F(AccessoryExportTest, AnEmptyListStillAsksAndWritesAnEmptyFile) {
     ASSERT_TRUE(Exists());
     EXPECT_EQ(Exported(), "");
     EXPECT_TRUE(list.ExportDone());
+}
+
+// The backend's figures stand in for its accounting: while the chair's model is requested, figure 1 holds 600
+// more in use and figure 2 50 more, over a base that is not zero. The second field carries a decoy that is
+// not memory in use.
+struct ChairMemory {
+    std::vector<int32_t> kinds;
+    static void Fill(vqd::gs_memory_status* record, int32_t figure, int32_t kind, void* user) {
+        static_cast<ChairMemory*>(user)->kinds.push_back(kind);
+        const bool chair = GetArmsParameterFile() != nullptr && GetArmsParameterFile()->ModelRequests(1) > 0;
+        record->field[1] = 77777;
+        record->field[2] = figure == 1 ? 4000u + (chair ? 600u : 0u) : 1000u + (chair ? 50u : 0u);
+    }
+};
+
+TEST_F(AccessoryExportTest, TheCostIsTheMemoryInUseAfterLoadingLessTheFigureBefore) {
+    Accessory("AC1.xml", "chair", "c");
+    Accessory("AC2.xml", "nokind", "n");  // names no reactive-object kind: nothing loads
+    ChairMemory memory;
+    vqd::gs_set_memory_status_source(&ChairMemory::Fill, &memory);
+    CAccessoryList list(1);
+    list.ExportCsv();
+    vqd::gs_set_memory_status_source(nullptr, nullptr);
+    EXPECT_EQ(Exported(), zelk_test::wdr_accessory_csv({{"chair", 650, "c", "data/obj/chair.gmd"},
+                                                        {"nokind", 0, "n", "data/obj/nokind.gmd"}}));
+    // Both figures before and after each entry, every one asked for kind 2.
+    EXPECT_EQ(memory.kinds, std::vector<int32_t>(8, 2));
+    vqd::gs_memory_status idle{};
+    vqd::gs_get_memory_status(&idle, 2);
+    EXPECT_EQ(idle.field[2], 0u) << "without a source the figures are zero again";
 }
 
 }  // namespace
