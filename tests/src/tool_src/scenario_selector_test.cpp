@@ -11,18 +11,22 @@
 #include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/file/file_base.h"
 #include "src/input_device_manager.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_val.h"
+#include "src/msg/ccc.h"
 #include "src/scenario_type_select/scenario_type_select.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/story/mission_select.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/sound_core_fixture.h"
 
 namespace {
@@ -289,9 +293,16 @@ TEST_F(ScenarioSelectorTest, AMinigameScenarioReplaysTheKeptScenariosFlags) {
 // Left leaves the menu: from the groups through the mission parameter, from the entries through the scenario
 // manager's index 104.
 TEST_F(ScenarioSelectorTest, LeftClosesTheMenuFromEitherList) {
+    // Without a mission manager the parameter lands on the current mission.
+    ASSERT_EQ(g_pMissionManager, nullptr);
+    CMission mission;
+    CMission* const savedMission = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
     Open();
     Frame(kPadMenuLeft);
+    CurrentMissionStandIn = savedMission;
     EXPECT_EQ(selector->state, CActionSelectorBase::kClosed);
+    EXPECT_EQ(mission.m_param, 104) << "back to the mission select";
     Open();
     Frame(Confirm());
     Frame(kPadMenuLeft);
@@ -432,6 +443,77 @@ TEST_F(ScenarioSelectorTest, TheTutorialTagFollowsTheListsAlpha) {
     // Kind colours, red in the low byte.
     EXPECT_EQ(CActionSelectorBase::GetItemColor(0x00000000u), 0xFF4040FFu);
     EXPECT_EQ(CActionSelectorBase::GetItemColor(0x00000001u), 0xFFFF8080u);
+}
+
+// The actions the menu works with, present: the enemy-placement manager (101) and the conversation action
+// (37), with the game's file manager for a request that nobody steps.
+class ScenarioSelectorHelpers : public ScenarioSelectorTest {
+protected:
+    struct Files : zelk_test::SoundCoreTest {
+        void Start() { SetUp(); }
+        void Stop() { TearDown(); }
+        void TestBody() override {}
+    };
+    void SetUp() override {
+        ScenarioSelectorTest::SetUp();
+        if (HasFatalFailure()) return;
+        files.Start();
+        if (HasFatalFailure()) return;
+        dispose = new CActionDisposeManager(kDisposeManagerActionId, 10, 2, kActionNoParent);
+        talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    }
+    void TearDown() override {
+        delete pending;
+        pending = nullptr;
+        ScenarioSelectorTest::TearDown();
+        files.Stop();
+    }
+    Files files;
+    CActionDisposeManager* dispose = nullptr;
+    CCCC* talk = nullptr;
+    CFileBase* pending = nullptr;
+};
+
+TEST_F(ScenarioSelectorHelpers, OpeningDropsTheEncounterDataAndTheFirstFrameGivesA2DDrawNode) {
+    ASSERT_NE(talk, nullptr);
+    dispose->loadRequested = 1;
+    dispose->participantCount = 3;
+    Open();
+    EXPECT_EQ(dispose->loadRequested, 0) << "the encounter data went";
+    EXPECT_EQ(dispose->participantCount, 0);
+    actions.RunPendingFirstFrames();
+    uint32_t passes = 0;
+    for (int32_t pass = 0; pass < kScenePassCount; ++pass) {
+        const PassNodeList& list = actions.m_passLists[pass];
+        for (uint32_t i = 0; i < list.count; ++i)
+            if (list.nodes[i]->GetOwner() == selector) passes |= 1u << pass;
+    }
+    EXPECT_EQ(passes, 0x400000u) << "the 2-D pass 22 alone";
+}
+
+// Confirm waits for the files before it looks at the entry: a grey entry is not chosen, yet the wait has run.
+// Choosing a scenario resets the conversation's HUD hiding.
+TEST_F(ScenarioSelectorHelpers, ConfirmWaitsForTheFilesEvenOnAGreyEntry) {
+    ASSERT_NE(talk, nullptr);
+    Open();
+    Frame(Confirm());
+    Frame(kPadMenuDown);
+    Frame(kPadMenuDown);
+    ASSERT_EQ(selector->entryCursor, 2);
+    ASSERT_FALSE(selector->IsItemSelectable(0, 2));
+    pending = new CFileBase("data/none.bin", 11, kFileLoadAlloc, 0);
+    ASSERT_EQ(pending->result, -1);
+    talk->hudHideCount = 2;
+    Frame(Confirm());
+    EXPECT_EQ(selector->state, CActionSelectorBase::kEntries) << "nothing chosen";
+    EXPECT_NE(pending->result, -1) << "the file wait ran";
+    EXPECT_EQ(talk->hudHideCount, 2) << "a grey entry resolves no scenario";
+    // The first entry is chosen: its scenario is resolved, which ends the HUD hiding.
+    Frame(kPadMenuUp);
+    Frame(kPadMenuUp);
+    Frame(Confirm());
+    ASSERT_EQ(selector->state, CActionSelectorBase::kClosed);
+    EXPECT_EQ(talk->hudHideCount, 0);
 }
 
 // The menu under the pointer: keyboard and mouse are the active device, and the system sheet (1) is loaded so
