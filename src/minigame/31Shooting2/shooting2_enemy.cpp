@@ -278,8 +278,10 @@ void MGShooting2EnemyCubeParts::Detonate(float delay) {
 int32_t MGShooting2EnemyCubeParts::Update(const MGShooting2UpdateContext& context) {
     (void)context;
     if (m_cube == nullptr) return 0;
-    if (m_alive != 0 && (Shooting2CubeDamage(*m_cube) > kShooting2BreakDamage || Shooting2HasForeignCorner(*m_cube))) {
-        m_cube->Detach();
+    // A refused detach (the pools too low for fresh corners and edges) leaves the cube in the formation: the
+    // part stays alive and tries again on a later frame.
+    if (m_alive != 0 && (Shooting2CubeDamage(*m_cube) > kShooting2BreakDamage || Shooting2HasForeignCorner(*m_cube)) &&
+        m_cube->Detach() != 0) {
         m_alive = 0;
         m_detonationTimer = kBrokenFuse;
         const float at[4] = {m_cube->centre.x, m_cube->centre.y, m_cube->centre.z, 1.0f};

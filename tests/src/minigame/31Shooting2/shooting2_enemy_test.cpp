@@ -257,6 +257,28 @@ TEST_F(Shooting2EnemyTest, DamagedPartBreaksOffAndExplodesSixtyFramesLater) {
     EXPECT_EQ(n, 58);
 }
 
+TEST_F(Shooting2EnemyTest, ADamagedPartWhoseDetachIsRefusedStaysAndBreaksOffOnceThePoolsAllow) {
+    MGShooting2EnemyCubeParts* part = nullptr;
+    for (MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr; e = e->Next())
+        if (e != core) part = static_cast<MGShooting2EnemyCubeParts*>(e);
+    ASSERT_NE(part, nullptr);
+    std::vector<MGShooting2CubeVertex*> spare;
+    while (world->FreeVertexCount() > 7) spare.push_back(world->CreateVertex({}));
+    for (MGShooting2CubeVertex* v : part->Cube()->corners) v->shade.x = 5.0f;  // well past the break damage
+    MGShooting2CubeVertex* const shared = part->Cube()->corners[0];
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(part->Update(context), 1) << frame;
+        EXPECT_EQ(part->m_alive, 1) << "the cube is still in its formation";
+        EXPECT_EQ(part->m_detonationTimer, 0) << "no fuse for a part that did not break off";
+        EXPECT_EQ(part->Cube()->corners[0], shared);
+    }
+    for (MGShooting2CubeVertex* v : spare) world->FreeVertex(v);
+    EXPECT_EQ(part->Update(context), 1);
+    EXPECT_EQ(part->m_alive, 0);
+    EXPECT_EQ(part->m_detonationTimer, 59);
+    EXPECT_NE(part->Cube()->corners[0], shared) << "corners of its own once detached";
+}
+
 TEST_F(Shooting2EnemyTest, ADetonatingPartLeavesAPuffAndAnEmberWhereItWas) {
     MGShooting2EnemyCubeParts* part = nullptr;
     for (MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr; e = e->Next())
