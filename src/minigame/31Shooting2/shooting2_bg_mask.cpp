@@ -82,6 +82,8 @@ void MGShooting2BGMask::Draw(int32_t pass) {
     (void)pass;
     effect_draw::SetDepthMode(3);
     effect_draw::SetBlendPreset(kMaskBlendSubtract);
+    // The plain material: the draw before may have left any other one set.
+    effect_draw::SetShadingType(0);
     effect_draw::SetCullMode(2);
     effect_draw::SetScreenColourShaders();
     vqd::gs_set_world_default();

@@ -11,6 +11,8 @@
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
 #include "src/minigame/31Shooting2/shooting2_obj.h"
 #include "src/minigame/31Shooting2/shooting2_ranking.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "tests/support/recording_context.h"
 
 using namespace MGShooting;
@@ -179,6 +181,21 @@ TEST(Shooting2BGMask, ColourLosesBlueFirstThenGreenThenRed) {
     uint32_t colour;
     std::memcpy(&colour, draws[0].vertices.data() + 12, 4);
     EXPECT_EQ(colour, 0xFF808C99u);
+}
+
+TEST(Shooting2BGMask, TheListDrawsTheMaskWithThePlainMaterialWhateverWasSetBefore) {
+    MGShooting2ObjList list;
+    ASSERT_TRUE(MGShooting2BGMask::Show());
+    MGShooting2BGMask::Instance()->m_level = 0.5f;
+    zelk_test::recording_context rec;
+    vqd::render_context* c = rec.context();
+    c->draw_params[2] = 7;  // the material a model draw left behind
+    list.UpdatePassMask();
+    list.Draw();
+    ASSERT_EQ(rec.draws().size(), 1u);
+    EXPECT_EQ(c->draw_params[2], 0u);
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 3u);
+    EXPECT_EQ(c->blend_key & 0xF, 5u) << "the colour is taken away from the picture";
 }
 
 }  // namespace
