@@ -224,6 +224,56 @@ TEST_F(Shooting2PlayerTest, HoversTwoUnitsAboveWhereThereIsNoGround) {
     EXPECT_LT(player->m_push[1], 0.0f);
 }
 
+TEST_F(Shooting2PlayerTest, TheGunBanksIntoATurnAndLevelsOutWhenTheStickIsReleased) {
+    // The gun starts facing -z; k = 0.41887903 (24 degrees) per unit of sideways steering.
+    const struct {
+        float x, y, rate;
+    } cases[] = {
+        {1.0f, 0.0f, -0.041887903f},  // right: the right side dips
+        {-1.0f, 0.0f, 0.041887903f},  // left
+        {0.0f, -1.0f, 0.0f},          // straight ahead: no bank
+    };
+    for (const auto& c : cases) {
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t i = 0; i < 4; ++i) player->m_frame[r][i] = r == i ? 1.0f : 0.0f;
+        player->m_rollAngle = player->m_rollRate = 0.0f;
+        Place(-3.0f, 2.0f, -2.0f);
+        player->m_state = 4;
+        Hold(0, c.x, c.y);
+        Frame();
+        EXPECT_NEAR(player->m_rollRate, c.rate, 1e-6f) << c.x;
+        EXPECT_NEAR(player->m_rollAngle, c.rate, 1e-6f) << c.x;
+        EXPECT_NEAR(player->m_frame[0][1], std::sin(c.rate), 1e-5f) << "the right axis tilts with the roll " << c.x;
+        // Let go: nothing more to bank into, so the roll rate eases back by a tenth a frame.
+        Hold(0);
+        Frame();
+        EXPECT_NEAR(player->m_rollRate, c.rate * 0.9f, 1e-6f) << c.x;
+        EXPECT_NEAR(player->m_rollAngle, c.rate * 1.9f, 1e-6f) << c.x;
+    }
+}
+
+TEST_F(Shooting2PlayerTest, WhileFiringTheAimFollowsTheSteeringByTwoPercentAFrame) {
+    const struct {
+        bool fire;
+        float aim[3];
+    } cases[] = {
+        {false, {1.0f, 0.0f, 0.0f}},                 // free: the aim is the new heading at once
+        {true, {0.020404081f, 0.0f, -0.99979184f}},  // firing: 0.98 of the old aim and 0.02 of the new
+    };
+    for (const auto& c : cases) {
+        player->m_state = 4;
+        const uint32_t fire = c.fire ? 1u << ConfirmButtonIndex : 0u;
+        Hold(fire, 0.0f, -1.0f);  // ahead, along -z
+        Frame();
+        Frame();
+        ASSERT_EQ(player->m_trigger, c.fire ? 1 : 0);
+        EXPECT_NEAR(player->m_aim[2], -1.0f, 1e-5f);
+        Hold(fire, 1.0f, 0.0f);  // hard right, along +x
+        Frame();
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(player->m_aim[i], c.aim[i], 1e-5f) << c.fire << " " << i;
+    }
+}
+
 TEST(Shooting2PlayerShadow, BoundsAreTheUnitBoxAroundTheGun) {
     MGShooting2Player player;
     player.m_frame[3][0] = 4.0f, player.m_frame[3][1] = 2.0f, player.m_frame[3][2] = -6.0f;
