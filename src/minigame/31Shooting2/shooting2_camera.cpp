@@ -13,6 +13,7 @@
 #include "src/minigame/26Shooting/shooting_camera.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/minigame/31Shooting2/shooting2_obj.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/minigame/31Shooting2/shooting2_title.h"
 #include "src/minigame/31Shooting2/shooting2_view_frustum.h"
@@ -347,15 +348,10 @@ void MGShooting2CamGame::Update() {
 }
 
 MGShooting2CamGameParams MGShooting2LevelStartParams(int32_t level) {
-    static constexpr int32_t kStages[3] = {20, 30, 50};
-    int32_t i = level < 0 ? 0 : level, n = kStages[2];
-    for (int32_t s = 0; s < 3; ++s) {
-        if (i < kStages[s] || s == 2) {
-            n = kStages[s];
-            break;
-        }
-        i -= kStages[s];
-    }
+    // The camera widens over each phase of the level table; past the last level it stays at its widest.
+    const int32_t from = level < 0 ? 0 : level;
+    const int32_t n = kShooting2PhaseTable[MGShooting2PhaseOf(from)].levels;
+    int32_t i = MGShooting2LevelInPhase(from);
     if (i > n - 1) i = n - 1;
     MGShooting2CamGameParams p;
     p.fov = kShooting2BaseFov + 0.34906596f * float(i) / float(n - 1);
