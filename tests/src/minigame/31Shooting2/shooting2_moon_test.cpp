@@ -11,6 +11,7 @@
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/render_target/render_target.h"
+#include "src/stage/cloud_sea.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
@@ -262,6 +263,36 @@ TEST(Shooting2Moon, TheSkyDrawsItsMoonAfterTheSkyPassAndDropsItWithTheNextOne) {
         EXPECT_EQ(moon->m_surfaceReady, 0) << "no water map yet";
         env.m_sky->SetMoon(nullptr);
         EXPECT_EQ(env.m_sky->m_moon, nullptr);
+    }
+    RenderTargetDestroy();
+}
+
+// The frame reaches the moon only through the cloud action's draw, which draws whichever sky is the current
+// one: the gallery's sky must be that one, and with it its moon.
+TEST(Shooting2Moon, TheCloudActionsDrawReachesTheGallerySkyAndItsMoon) {
+    zelk_test::ScopedGraphics graphics;
+    mg_camera_test::CameraWorld world;
+    RenderTargetCreate();
+    {
+        MGShooting2Environment env;
+        int32_t done = 0;
+        for (int32_t i = 0; i < 3 && done == 0; ++i) done = env.CreateEffects();
+        ASSERT_EQ(done, 1);
+        ASSERT_EQ(EffectSkyScatter::Instance(), env.m_sky);
+        ASSERT_NE(CActEffectCloud::Instance(), nullptr);
+        MGShooting2MoonDesc desc;
+        desc.size = 0.2f;
+        MGShooting2Moon* moon = MGShooting2Moon::Create(desc);
+        ASSERT_NE(moon, nullptr);
+        env.m_sky->SetMoon(moon);
+        zelk_test::recording_context rec;
+        AheadCamera(rec);
+        Aim(*moon, 0.0f, 0.0f, -1.0f);
+        CActEffectCloud::Instance()->Draw();
+        EXPECT_EQ(moon->m_visible, 1);
+        int32_t quads = 0;
+        for (const auto& d : rec.draws()) quads += d.stride == 12u && d.count == 4u;
+        EXPECT_EQ(quads, 1) << "the moon over the sky in the scene (no cube texture here, so no face pass)";
     }
     RenderTargetDestroy();
 }
