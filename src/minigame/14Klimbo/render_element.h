@@ -34,8 +34,10 @@ public:
     mg_ufo::organizer* organizer = nullptr;
     bux::node* object = nullptr;
     mg_ufo::mesh* mesh = nullptr;
-    int32_t modeSwitchA = 0;
-    int32_t modeSwitchB = 0;
+    // Both on as built: a body draws in the main passes (A) and casts and receives shadows (B). Nothing in
+    // the game turns them off; off, a body would reach pass 13 only.
+    int32_t modeSwitchA = 1;
+    int32_t modeSwitchB = 1;
     // The visibility pass's answers, kept for the passes that only receive the depth.
     bool visible = false;
     bool shadow = false;

@@ -211,7 +211,6 @@ TEST_P(CraneBoothDrawing, DuringAHeatActionNoPrizeOrClawPartIsDrawnButTheBoothIs
     bux::node* body = org->SpawnObject(0x400000u | 0x200000u, 30, bux::vec4{-0.4f, 1.2f, 0, 0}, bux::quat_identity());
     ASSERT_NE(body, nullptr);
     auto* element = static_cast<render_element*>(body->user_data);
-    element->modeSwitchA = element->modeSwitchB = 1;
     const auto elementDraws = [&] {
         const int32_t before = org->meshDraws;
         const int32_t savedPass = SceneCameras.currentPass;
@@ -266,6 +265,29 @@ TEST_P(CraneBoothDrawing, TheMachinesAreInViewWhileAWindowOrElseTheFloorMaskIs) 
     g_pCullingFOV = savedCulling;
 }
 
+// A prize as the game spawns it is drawn by its render element in the shadow pass and in every main pass,
+// not only in the blended pass.
+TEST_P(CraneBoothDrawing, ASpawnedPrizeDrawsInTheShadowAndMainPasses) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    bux::node* body = org->SpawnObject(0x400000u | 0x200000u, 30, bux::vec4{-0.4f, 0.5f, 0, 0}, bux::quat_identity());
+    ASSERT_NE(body, nullptr);
+    auto* element = static_cast<render_element*>(body->user_data);
+    ASSERT_NE(element, nullptr);
+    for (int32_t pass : {3, 4, 5, 10, 13}) {
+        SCOPED_TRACE(pass);
+        const int32_t before = org->meshDraws;
+        const int32_t savedPass = SceneCameras.currentPass;
+        SceneCameras.currentPass = pass;
+        element->Draw();
+        SceneCameras.currentPass = savedPass;
+        EXPECT_GT(org->meshDraws, before);
+    }
+}
+
 // A prize is drawn under the character set's lights; afterwards the drawing thread has the light set it had and
 // the character light of that set is as it was.
 TEST_P(CraneBoothDrawing, APrizeDrawPutsTheThreadsLightSetAndTheCharacterLightBack) {
@@ -293,7 +315,6 @@ TEST_P(CraneBoothDrawing, APrizeDrawPutsTheThreadsLightSetAndTheCharacterLightBa
         ASSERT_NE(body, nullptr);
         auto* element = static_cast<render_element*>(body->user_data);
         ASSERT_NE(element, nullptr);
-        element->modeSwitchA = element->modeSwitchB = 1;
         lights->lightSet[slot] = c.set;
         const int32_t before = org->meshDraws;
         const int32_t savedPass = SceneCameras.currentPass;
@@ -512,7 +533,6 @@ TEST_P(CraneBoothDrawing, AFadingBodyWritesItsDepthWithoutColourBeforeItsTranslu
     bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, 1.2f, 0, 0}, bux::quat_identity());
     ASSERT_NE(body, nullptr);
     auto* element = static_cast<render_element*>(body->user_data);
-    element->modeSwitchA = element->modeSwitchB = 1;
     struct Case {
         float level;
         std::vector<uint32_t> masks, writes;
@@ -645,7 +665,6 @@ TEST_P(CraneBoothNodes, EachNodeOfAMeshIsDrawnAtTheWorldMatrixTimesItsOwnTransfo
                                        bux::vec4{0, std::sin(0.3f), 0, std::cos(0.3f)});
     ASSERT_NE(body, nullptr);
     auto* element = static_cast<render_element*>(body->user_data);
-    element->modeSwitchA = 1;
     org->UpdateRenderMatrices();
     ASSERT_GT(std::fabs(body->draw_matrix.r[3].y), 0.1f);  // the body is drawn where it stands
     vqd::cgs_model* model = TwoNodeModel();
@@ -731,7 +750,6 @@ TEST_P(CraneBoothPasses, TheShadowPassRegistersEachCastersBoundingSphere) {
     bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, 1.2f, 0.3f, 0}, bux::quat_identity());
     ASSERT_NE(body, nullptr);
     auto* element = static_cast<render_element*>(body->user_data);
-    element->modeSwitchA = element->modeSwitchB = 1;  // drawn, casting and receiving
     const bux::vec4 placed = Apply(org->scene.transform, -0.4f, 1.2f, 0.3f);
     struct BodyCase {
         float fade;
