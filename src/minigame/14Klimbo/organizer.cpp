@@ -245,8 +245,7 @@ void organizer::CheckStoryLayout() {
     if (CScenarioState::TestNamedFlag(kFlagStoryLayoutAsked, 1) == 0 ||
         CScenarioState::TestNamedFlag(kFlagStoryLayoutDone, 1) != 0 || protagonist != kStoryLayoutProtagonist)
         return;
-    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
-    if (stage == nullptr || stage->m_currentArea != kStoryLayoutArea) return;
+    if (StageAreaNumber() != kStoryLayoutArea) return;
     if (CScenarioState::TestNamedFlag(kFlagStoryLayoutEnd, 1) != 0) {
         PlaceStoryLayout22();
         storyLayoutChecked = 1;

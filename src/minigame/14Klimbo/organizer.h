@@ -28,6 +28,9 @@ class render_element;
 
 // The booth's placement of the scene: translate, a quarter turn about y, translate in the turned frame.
 bux::mat44 BoothSceneTransform();
+// The number of the stage area that holds the player, as the stage's streaming last found it; -1 without a
+// stage or while no area holds the player.
+int32_t StageAreaNumber();
 
 // Bits of the organizer's state word.
 constexpr uint32_t kUfoLoadRequested = 0x1;

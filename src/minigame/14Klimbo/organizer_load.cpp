@@ -13,6 +13,7 @@
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/fighter/name_key.h"
+#include "src/file/file_stage_area.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
@@ -64,6 +65,13 @@ bux::mat44 BoothSceneTransform() {
                          TranslationRows(bux::vec4{-0.867248f, 0.308668f, -0.89668f, 0}));
 }
 
+int32_t StageAreaNumber() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr) return -1;
+    const StageAreaRecord* area = stage->streaming.currentAreaRecord;
+    return area != nullptr ? area->id : -1;
+}
+
 void organizer::CreatePlayerCharacter() {
     if ((flags & kUfoStandAlone) != 0) {
         FighterSpawnRecord r;
@@ -102,8 +110,7 @@ void organizer::SetUpMachines() {
 
 void organizer::PlaceStoryLayoutsAtLoad() {
     if (protagonist != kStoryLayoutProtagonist) return;
-    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
-    if (stage == nullptr || stage->m_currentArea != kStoryLayoutArea) return;
+    if (StageAreaNumber() != kStoryLayoutArea) return;
     if (CScenarioState::TestNamedFlag(kFlagStoryLayoutsOff, 1) != 0) return;
     const bool asked = CScenarioState::TestNamedFlag(kFlagStoryLayoutAsked, 1) != 0;
     const bool done = CScenarioState::TestNamedFlag(kFlagStoryLayoutDone, 1) != 0;

@@ -183,10 +183,6 @@ constexpr float kAreaWeights[2][7] = {
 };
 constexpr int32_t kFirstWeightedArea = 19;
 
-int32_t CurrentArea() {
-    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
-    return stage != nullptr ? stage->m_currentArea : -1;
-}
 
 uint32_t NextRandom() { return g_pMtRandom != nullptr ? g_pMtRandom->Next() : 0u; }
 
@@ -245,7 +241,7 @@ void organizer::DrawLayout(int32_t m) {
 void organizer::DrawBothLayouts() {
     // Without a stage there is no area to weigh the sets by: the machines keep theirs.
     if (GetActionById(kStageActionId) != nullptr) {
-        const int32_t area = CurrentArea();
+        const int32_t area = StageAreaNumber();
         for (int32_t m = 0; m < 2; ++m) DrawPrizeSet(m, area);
     }
     UpdateTargetMode();

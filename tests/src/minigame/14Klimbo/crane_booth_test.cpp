@@ -142,9 +142,7 @@ TEST_P(CraneBooth, AStoryLayoutAskedForBeforeLoadingIsPlacedAtLoad) {
         {0, 1, 1, 0, -1, -1}, {1, 0, 0, 1, -1, -1},
     };
     for (const Case& c : cases) {
-        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
-        ASSERT_NE(stage, nullptr);
-        stage->m_currentArea = 20;
+        ASSERT_NE(StageWithPlayerInArea(20), nullptr);
         org->protagonist = 3;
         CScenarioState::SetNamedFlag(1422, c.asked);
         CScenarioState::SetNamedFlag(1423, c.end);

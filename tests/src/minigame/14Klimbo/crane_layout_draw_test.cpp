@@ -142,9 +142,7 @@ TEST_P(CraneLoadLayouts, LoadingStepsTheSharedGeneratorOnlyUnderATargetMode) {
     const Case cases[] = {{0, 0}, {1385, 2}, {1386, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flag);
-        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
-        ASSERT_NE(stage, nullptr);
-        stage->m_currentArea = 20;
+        ASSERT_NE(StageWithPlayerInArea(20), nullptr);
         if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
         g_Random15State = 1234;
         for (int32_t i = 0; i < c.steps; ++i) Random15();
@@ -155,6 +153,34 @@ TEST_P(CraneLoadLayouts, LoadingStepsTheSharedGeneratorOnlyUnderATargetMode) {
         EXPECT_EQ(org->stickyTargetMode, c.flag == 0 ? 0 : c.flag - 1384);
         TearDown();
         SetUp();
+    }
+}
+
+// Loading weighs both machines' prize sets by the stage area the player stands in: areas 19 and 20 each
+// leave out their one set, any other area keeps the sets the machines had.
+TEST_P(CraneLoadLayouts, LoadingWeighsThePrizeSetsByTheAreaThePlayerStandsIn) {
+    struct Case {
+        int32_t area;
+        int32_t never;  // the set this area never draws (-1: the machines keep set 0)
+    };
+    const Case cases[] = {{19, 2}, {20, 3}, {7, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        std::set<int32_t> seen;
+        for (int32_t load = 0; load < 6; ++load) {
+            ASSERT_NE(StageWithPlayerInArea(c.area), nullptr);
+            ASSERT_TRUE(LoadBooth());
+            seen.insert(org->prizeSet[0]);
+            seen.insert(org->prizeSet[1]);
+            TearDown();
+            SetUp();
+        }
+        if (c.never < 0) {
+            EXPECT_EQ(seen, std::set<int32_t>{0});
+        } else {
+            EXPECT_EQ(seen.count(c.never), 0u);
+            EXPECT_GT(seen.size(), 1u) << "the weighted sets are drawn";
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_manager.h"
+#include "src/file/file_stage_area.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
 #include "src/action/action_pause.h"
@@ -39,6 +40,9 @@
 #include "tests/support/bux_file_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/stage_area_writer.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 #include <memory>
 
@@ -90,7 +94,7 @@ public:
         ++musicStarts;
         return ++serial;
     }
-    void StopStream(uint32_t, int32_t) override {}
+    void StopStream(uint32_t handle, int32_t frames) override { streamStops.push_back({handle, frames}); }
     void StopAllStreams(int32_t) override {}
     void SetStreamVolume(uint32_t handle, int32_t volume, int32_t frames) override {
         streamVolumes.push_back({handle, volume, frames});
@@ -112,6 +116,7 @@ public:
     };
     std::vector<uint32_t> cues;
     std::vector<StreamVolume> streamVolumes;
+    std::vector<std::pair<uint32_t, int32_t>> streamStops;  // handle, fade frames
     std::vector<ManagerLevel> managerLevels;
     uint32_t ambience = 0;
     std::map<uint32_t, uint32_t> live;
@@ -189,6 +194,7 @@ protected:
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
+        stageAreas.reset();
         mg_ufo::SetCranePlayer(nullptr);
         mg_ufo::SetCraneSound(nullptr);
         delete g_pInputDeviceManager;
@@ -229,6 +235,22 @@ protected:
         if (mounted != 0) vqd::archive_unmount(mounted);
         mounted = 0;
     }
+    // The stage action, whose streaming has found the player standing in the stage area numbered `area` (a
+    // box around the booth) the way its own update does.
+    CActionStage* StageWithPlayerInArea(int32_t area) {
+        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+        if (stage == nullptr) return nullptr;
+        const std::string image = zelk_test::StageAreaFile(
+            {zelk_test::AreaSetSpec{{zelk_test::AreaRecordSpec::Box(area, -10, 10, -10, 10)}}});
+        stageAreas = std::make_unique<CFileStageArea>(nullptr, 2, 0, 0);
+        if (!stageAreas->Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size())) return nullptr;
+        stage->streaming.areaFile = stageAreas.get();
+        stage::StageStreaming::World world;
+        for (int i = 0; i < 3; ++i) world.player[i] = player.position[i];
+        stage->streaming.UpdateCurrentArea(world);
+        return stage->streaming.currentAreaRecord != nullptr ? stage : nullptr;
+    }
+
     // Frames until the booth has loaded (false after the limit).
     bool LoadBooth(int32_t limit = 10) {
         for (int32_t i = 0; i < limit && (org->flags & mg_ufo::kUfoLoaded) == 0; ++i) Frame();
@@ -363,6 +385,7 @@ protected:
     CActionManager* manager = nullptr;
     CSaveData save;
     CMtRandom random;
+    std::unique_ptr<CFileStageArea> stageAreas;
     CMtRandom* savedRandom = nullptr;
     uint32_t savedAttributes = 0;
     int32_t savedFps = 1;

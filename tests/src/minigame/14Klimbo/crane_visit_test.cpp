@@ -80,9 +80,7 @@ TEST_P(CraneVisit, TheStorysLayoutIsPlacedOnceWhenItsFlagsTheProtagonistAndTheAr
         {1, 1, 1, 0, 2, 20, -1, -1}, {1, 1, 1, 0, 3, 19, -1, -1},
     };
     for (const StoryLayoutCase& c : cases) {
-        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
-        ASSERT_NE(stage, nullptr);
-        stage->m_currentArea = c.area;
+        ASSERT_NE(StageWithPlayerInArea(c.area), nullptr);
         ASSERT_TRUE(LoadBooth());
         // Loading placed each machine's drawn layout; a case that places nothing leaves them.
         const int32_t loaded[2] = {org->placedSlot[0], org->placedSlot[1]};
