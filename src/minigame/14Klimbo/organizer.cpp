@@ -353,8 +353,9 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
     if (phaseChanged || phase != phaseAtStart) {
         phaseTime = 0;
     } else {
-        // The engine's frames this frame: two when it runs at half rate.
-        phaseTime += step > 1.0f / 59.0f ? 2.0f / 60.0f : 1.0f / 60.0f;
+        // The 60 Hz frames this frame covers, as the physics step counted them: the action manager's game
+        // speed, and two at half rate.
+        phaseTime += float(physicsSteps) / 60.0f;
     }
     previousPhase = phaseAtStart;
 }

@@ -165,6 +165,29 @@ TEST_P(CraneStay, TheMovePromptAndItsLineComeOnceAfterThreeSecondsOfWaiting) {
     EXPECT_FALSE(org->hudElements[kHudMovePrompt0 + 1]->IsVisible());
 }
 
+// The phases count game time: when the action manager runs two or three 60 Hz frames in one, the move
+// prompt's three seconds pass in a half or a third of the frames.
+TEST_P(CraneStay, AtAHigherGameSpeedTheMovePromptComesAfterThreeSecondsOfGameTime) {
+    for (const uint32_t speed : {2u, 3u}) {
+        SCOPED_TRACE(speed);
+        SetMoney(500);
+        Stock(0, 5);
+        EnterMachine(0);
+        manager->m_gameSpeed = speed;
+        const int32_t perFrame = std::max(int32_t(speed), 60 / Fps());
+        const auto framesFor = [&](float s) { return int32_t(std::lround(s * 60.0f / float(perFrame))); };
+        Pay();
+        clawArrives = true;
+        Run(framesFor(2.9f));
+        EXPECT_FALSE(org->hudElements[kHudMovePrompt0]->IsVisible());
+        Run(framesFor(0.2f));
+        EXPECT_TRUE(org->hudElements[kHudMovePrompt0]->IsVisible());
+        manager->m_gameSpeed = 1;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The first move lowers the music: the booth's own ambience when it stands alone, else the game's music.
 TEST_P(CraneStay, TheFirstMoveLowersTheBoothAmbienceOrTheGamesMusic) {
     for (const bool standAlone : {true, false}) {
