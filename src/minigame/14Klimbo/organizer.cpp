@@ -311,17 +311,17 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
     }
     if (hudElements[kHudCredits] != nullptr) hudElements[kHudCredits]->ShowDigit(shownCredits[machine] % 10);
 
-    if (hudElements[kHudPlay] != nullptr) {
-        hudElements[kHudPlay]->SetPosition(0, 0);
-        hudElements[kHudPay]->SetPosition(0, 72);
+    PlaceElement(kHudPlay, 0, 0);
+    PlaceElement(kHudPay, 0, 72);
+    if (hudElements[kHudLeave] != nullptr) {
         if (phase >= kPhaseEntering) {
-            if (hudElements[kHudPay]->IsVisible()) hudOffsetTarget = 84.0f;
+            if (ElementVisible(kHudPay)) hudOffsetTarget = 84.0f;
             else if ((flags & kUfoMoneyBoard) != 0) hudOffsetTarget = 0;
-            else if (hudElements[kHudPlay]->IsVisible()) hudOffsetTarget = 12.0f;
+            else if (ElementVisible(kHudPlay)) hudOffsetTarget = 12.0f;
             else hudOffsetTarget = -64.0f;
         }
         hudOffset += (hudOffsetTarget - hudOffset) * 0.4f;
-        hudElements[kHudLeave]->SetPosition(0, hudOffset);
+        PlaceElement(kHudLeave, 0, hudOffset);
     }
     if ((flags & kUfoWinNotice) != 0) {
         winNoticeTimer -= step;

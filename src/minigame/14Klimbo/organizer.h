@@ -390,7 +390,12 @@ private:
         if (hudElements[i] != nullptr) hudElements[i]->Show(15);
     }
     void HideElement(int32_t i) {
-        if (hudElements[i] != nullptr && hudElements[i]->IsVisible()) hudElements[i]->Hide(15);
+        if (ElementVisible(i)) hudElements[i]->Hide(15);
+    }
+    // An element the HUD could not make is never visible and is placed nowhere.
+    bool ElementVisible(int32_t i) const { return hudElements[i] != nullptr && hudElements[i]->IsVisible(); }
+    void PlaceElement(int32_t i, float x, float y) {
+        if (hudElements[i] != nullptr) hudElements[i]->SetPosition(x, y);
     }
     ClawState Claw() const { return claws[machine].GetState(); }
     bool ClawHome() const { return claws[machine].GetState() == ClawState::ReturnHome && claws[machine].IsArrived(); }

@@ -270,7 +270,7 @@ void organizer::PhaseAtMachine(float step) {
         AddCredits(kCreditsPerPay);
         playStarts = true;
     }
-    if (!hudElements[kHudCredits]->IsVisible()) ShowElement(kHudCredits);
+    if (!ElementVisible(kHudCredits)) ShowElement(kHudCredits);
     if (promptTimer >= 0) {
         promptTimer -= step;
         if (promptTimer < 0) {
@@ -284,13 +284,13 @@ void organizer::PhaseAtMachine(float step) {
                 if ((flags & kUfoMoneyBoard) == 0) ShowMoneyBoard(1, 0);
                 flags |= kUfoMoneyBoard;
             }
-            if (!hudElements[kHudLeave]->IsVisible() && !(HasCredits() && HasPrizes())) ShowElement(kHudLeave);
+            if (!ElementVisible(kHudLeave) && !(HasCredits() && HasPrizes())) ShowElement(kHudLeave);
         }
     }
-    if (!hudElements[kHudPlay]->IsVisible() && !hudElements[kHudLeave]->IsVisible() && HasPrizes() && HasCredits() &&
+    if (!ElementVisible(kHudPlay) && !ElementVisible(kHudLeave) && HasPrizes() && HasCredits() &&
         !ClawHome())
         promptTimer = std::max(promptTimer, 3.0f);
-    if (HasCredits() && hudElements[kHudPay]->IsVisible()) {
+    if (HasCredits() && ElementVisible(kHudPay)) {
         HideElement(kHudPay);
         ShowMoneyBoard(0, 0);
         flags &= ~kUfoMoneyBoard;
@@ -320,7 +320,7 @@ void organizer::PhaseAtMachine(float step) {
         return;
     }
     if (phaseTime > 1.0f && input.cancelPressed && !(HasCredits() && HasPrizes())) {
-        if (hudElements[kHudLeave]->IsVisible() || ClawHome()) {
+        if (ElementVisible(kHudLeave) || ClawHome()) {
             PlayVoice(Voice::Leave);
             LeaveMachine();
         } else {

@@ -40,7 +40,7 @@ void organizer::NextPlay(bool restartMusic) {
         SetPhase(kPhaseFirstMove);
         CameraMode(4);
         AudienceLook(true);
-        if (!hudElements[kHudCredits]->IsVisible()) ShowElement(kHudCredits);
+        if (!ElementVisible(kHudCredits)) ShowElement(kHudCredits);
     } else {
         SetPhase(kPhaseAtMachine);
         CameraMode(2);
@@ -66,7 +66,7 @@ void organizer::PhaseFirstMove(float step) {
     cam.AddSway((input.analog[0] + input.analog[1]) * 0.01f);
     HideElement(kHudLeave);
     HideElement(kHudPlay);
-    if (hudElements[kHudPay]->IsVisible()) {
+    if (ElementVisible(kHudPay)) {
         HideElement(kHudPay);
         ShowMoneyBoard(0, 0);
         flags &= ~kUfoMoneyBoard;
@@ -322,13 +322,13 @@ void organizer::PhaseWin(float step) {
         flapOpen = 1;
     }
     if (phaseTime > 2.0f) {
-        if ((flags & kUfoWinBanner) == 0 && !hudElements[kHudWinBanner]->IsVisible()) {
+        if ((flags & kUfoWinBanner) == 0 && !ElementVisible(kHudWinBanner)) {
             crane_sound& sound = CraneSound();
             if (voice != kNoSound) sound.StopCue(voice);
             voice = kNoSound;
             jingleCue = sound.PlayCue(kVoiceCues[int32_t(Voice::Win)][machine], nullptr);
             if (IsSpecialLayout()) Settle(3, 0.05f);
-            hudElements[kHudWinBanner]->Show(0);
+            if (hudElements[kHudWinBanner] != nullptr) hudElements[kHudWinBanner]->Show(0);
             flags |= kUfoWinBanner | kUfoJingleOn;
             jingleVolumeTarget = jingleVolume = 1.0f;
         }

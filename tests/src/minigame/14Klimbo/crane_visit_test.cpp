@@ -459,6 +459,149 @@ TEST_P(CraneVisit, AWonPrizeIsHandedOutAfterEightSecondsAndTheNextPlayFollows) {
     EXPECT_EQ(org->claws[0].GetState(), ClawState::ReturnHome);
 }
 
+// A try in which the claw moves as the frame drives it, no motion finished by hand: it lowers, closes,
+// rises and carries to the chute by itself. Nothing falls, so after three seconds over the chute the music
+// fades out over 30 frames, the booth loop comes back at 0.9 and the next play starts the music again.
+TEST_P(CraneVisit, ATryWhoseClawMovesByItselfEndsADropWithNothingWonInTheNextPlay) {
+    SetMoney(500);
+    Stock(0, 5);
+    EnterMachine(0);
+    Pay();
+    ASSERT_TRUE(RunToPhase(kPhaseFirstMove, FramesFor(1.0f)));
+    const auto home = [&] {
+        return org->claws[0].GetState() == ClawState::ReturnHome && org->claws[0].IsArrived();
+    };
+    for (int32_t i = 0; i < FramesFor(10.0f) && !home(); ++i) Frame();
+    ASSERT_TRUE(home());
+    Press(Confirm());
+    for (int32_t i = 0; i < FramesFor(0.5f); ++i) Frame(Confirm());
+    ASSERT_TRUE(RunToPhase(kPhaseSecondMove, FramesFor(3.0f)));
+    Press(Confirm());
+    for (int32_t i = 0; i < FramesFor(0.2f); ++i) Frame(Confirm());
+    ASSERT_TRUE(RunToPhase(kPhaseGrab, FramesFor(3.0f)));
+    const float startY = org->claws[0].GetPosition().y;
+    float lowest = startY, highestAfterLowest = -1e9f;
+    std::vector<ClawState> states;
+    uint32_t bgm = 0;
+    int32_t musicBefore = 0;
+    for (int32_t i = 0; i < FramesFor(30.0f) && (org->phase == kPhaseGrab || org->phase == kPhaseDrop); ++i) {
+        bgm = org->bgmStream;
+        musicBefore = sound.musicStarts;
+        Frame();
+        if (states.empty() || states.back() != org->claws[0].GetState()) states.push_back(org->claws[0].GetState());
+        const float y = org->claws[0].GetPosition().y;
+        if (org->claws[0].GetState() == ClawState::Lower) lowest = std::min(lowest, y);
+        if (org->claws[0].GetState() == ClawState::Raise) highestAfterLowest = std::max(highestAfterLowest, y);
+    }
+    EXPECT_EQ(states, (std::vector<ClawState>{ClawState::Open, ClawState::Lower, ClawState::Close, ClawState::Raise,
+                                              ClawState::CarryToChute, ClawState::Release, ClawState::ReturnHome}));
+    EXPECT_LT(lowest, startY - 0.05f) << "the claw went down";
+    EXPECT_GT(highestAfterLowest, lowest + 0.05f) << "and came up again";
+    ASSERT_EQ(org->phase, kPhaseFirstMove);  // two credits left
+    EXPECT_EQ(org->awardedPrizes, 0);
+    EXPECT_EQ(org->prizesLeft[0], 5);
+    EXPECT_EQ(sound.Count(kCueRelease), 1);
+    ASSERT_FALSE(sound.streamStops.empty());
+    EXPECT_EQ(sound.streamStops.back(), (std::pair<uint32_t, int32_t>{bgm, 30}));
+    EXPECT_FLOAT_EQ(org->boothLoopVolumeTarget, 0.9f);
+    EXPECT_NE(org->flags & kUfoBoothLoopOn, 0u);
+    EXPECT_EQ(sound.musicStarts, musicBefore + 1) << "the next play starts the music again";
+}
+
+// Cancel a second into a drop that carries nothing and over a chute nothing fell into: the rest of the drop
+// is skipped, the music level comes back over 120 frames, the music stops over 60, and the next play
+// leaves the music alone.
+TEST_P(CraneVisit, CancelDuringADropThatCarriesNothingSkipsItToTheNextPlay) {
+    SetMoney(500);
+    Stock(0, 5);
+    EnterMachine(0);
+    Pay();
+    PlayMoves(0.3f, 0.0f);
+    ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+    clawArrives = false;
+    Run(FramesFor(1.05f));
+    ASSERT_EQ(org->phase, kPhaseDrop);
+    ASSERT_FALSE(org->claws[0].IsTouchingPrize());
+    const uint32_t bgm = org->bgmStream;
+    ASSERT_NE(bgm, uint32_t(kNoSound));
+    const int32_t musicBefore = sound.musicStarts;
+    const size_t stopsBefore = sound.streamStops.size();
+    Press(Cancel());
+    EXPECT_EQ(org->phase, kPhaseFirstMove);
+    EXPECT_EQ(org->claws[0].GetState(), ClawState::ReturnHome);
+    ASSERT_FALSE(sound.streamVolumes.empty());
+    EXPECT_EQ(sound.streamVolumes.back().handle, sound.ambience);
+    EXPECT_EQ(sound.streamVolumes.back().volume, 10000);
+    EXPECT_EQ(sound.streamVolumes.back().frames, 120);
+    ASSERT_EQ(sound.streamStops.size(), stopsBefore + 1);
+    EXPECT_EQ(sound.streamStops.back(), (std::pair<uint32_t, int32_t>{bgm, 60}));
+    EXPECT_EQ(org->bgmStream, uint32_t(kNoSound));
+    EXPECT_EQ(sound.musicStarts, musicBefore) << "the next play keeps the music as it is";
+    EXPECT_NE(org->flags & kUfoBoothLoopRestart, 0u);
+}
+
+// A prize that falls while the claw waits at home in the first move is a win at once: the credit counter
+// and the move prompt go, the booth loop is silenced and the pause menu is the plain one.
+TEST_P(CraneVisit, APrizeThatFallsWhileTheClawWaitsForTheFirstMoveIsAWinAtOnce) {
+    SetMoney(500);
+    Stock(0, 5);
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    // A play given up at once: back at the machine the booth loop sounds again, and with credits left the
+    // next play starts by itself.
+    Frame();
+    pause->m_quitRequest = 1;
+    Frame();
+    pause->m_quitRequest = 0;
+    ASSERT_EQ(org->phase, kPhaseAtMachine);
+    Run(3);
+    ASSERT_NE(org->flags & kUfoBoothLoopOn, 0u);
+    ASSERT_TRUE(RunToPhase(kPhaseFirstMove, FramesFor(5.0f)));
+    Run(FramesFor(3.2f));
+    ASSERT_EQ(org->phase, kPhaseFirstMove);
+    ASSERT_TRUE(org->hudElements[kHudCredits]->IsVisible());
+    ASSERT_TRUE(org->hudElements[kHudMovePrompt0]->IsVisible());
+    ASSERT_NE(org->flags & kUfoBoothLoopOn, 0u);
+    pause->m_menuKind = 1;
+    DropPrize(0, 6);
+    Frame();
+    EXPECT_EQ(org->phase, kPhaseWin);
+    EXPECT_EQ(org->flags & kUfoBoothLoopOn, 0u);
+    EXPECT_EQ(org->boothLoopVolumeTarget, 0.0f);
+    EXPECT_EQ(pause->m_menuKind, 0);
+    Run(20);
+    EXPECT_FALSE(org->hudElements[kHudCredits]->IsVisible());
+    EXPECT_FALSE(org->hudElements[kHudMovePrompt0]->IsVisible());
+}
+
+// A HUD that could not make its elements leaves the game playable: seating, a try, a win and the next
+// play run without them.
+TEST_P(CraneVisit, ATryRunsWhenTheHudCouldNotMakeItsElements) {
+    SetMoney(500);
+    Stock(0, 5);
+    for (auto*& e : org->hudElements) e = nullptr;
+    EnterMachine(0);
+    Run(3);
+    Pay();
+    PlayMoves(0.3f, 0.0f);
+    ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+    DropPrize(0);
+    ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
+    Run(FramesFor(2.5f));
+    Press(Confirm());
+    EXPECT_EQ(org->awardedPrizes, 1);
+    EXPECT_EQ(org->phase, kPhaseFirstMove);
+    clawArrives = false;
+    pause->m_quitRequest = 1;
+    Frame();
+    pause->m_quitRequest = 0;
+    EXPECT_EQ(org->phase, kPhaseAtMachine);
+    Run(FramesFor(1.5f));
+    Press(Cancel());
+    Run(3);
+}
+
 TEST_P(CraneVisit, ConfirmAfterTwoSecondsOfAWinHandsThePrizesOutAtOnce) {
     SetMoney(500);
     Stock(0, 1);
