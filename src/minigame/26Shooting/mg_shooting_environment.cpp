@@ -9,8 +9,8 @@
 #include "engine/gs/target_packets.h"
 #include "engine/gs/transform_state.h"
 #include "src/effect/effect_draw_state.h"
+#include "src/minigame/26Shooting/shooting_camera.h"
 #include "src/minigame/26Shooting/shooting_resource.h"
-#include "src/minigame/26Shooting/shooting_view_frustum.h"
 #include "src/render_target/render_target.h"
 #include "src/wanderer/random15.h"
 
@@ -228,8 +228,10 @@ void MGShootingEnvironment::PrepareDraw() {
 void MGShootingEnvironment::NextCubeFace() {
     m_faceIndex = m_faceIndex >= 5 ? 0 : m_faceIndex + 1;
     float eye[3] = {};
-    if (const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance()) {
-        for (int32_t i = 0; i < 3; ++i) eye[i] = f->m_rows[7][i];
+    // The history follows whichever camera is current (title and cinematic shots too); the view record
+    // follows the game camera only.
+    if (const MGShootingCamHistory* h = MGShootingCamHistory::Instance()) {
+        for (int32_t i = 0; i < 3; ++i) eye[i] = h->Latest().eye[i];
     } else if (const vqd::render_context* ctx = vqd::gs_current_render_context()) {
         for (int32_t i = 0; i < 3; ++i) eye[i] = ctx->transform.eye.v[i];
     }

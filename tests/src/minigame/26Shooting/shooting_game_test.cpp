@@ -306,6 +306,81 @@ TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
     EXPECT_EQ(Game().m_level, nullptr);
 }
 
+// Confirm on the title's prompt (cancel does not count) closes both title objects, and the core then lets
+// the title go and starts the run in the next frame.
+TEST_F(ShootingGameFlow, ConfirmOnTheTitleClosesItAndStartsTheRun) {
+    zelk_test::CseProjects projects{{{kShootingLayoutName, zelk_test::simple_csb(3, 3)}}};
+    auto& res = Game().m_resources;
+    res.m_layout = new CCSEObjAll(kShootingLayoutName, 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(*res.m_layout, 1));
+    res.m_flags |= 1u;
+    CSIXAXISSlot slot;
+    auto* pad = new CSIXAXISListener;  // the core's own listener, freed with the core
+    pad->m_slot = &slot;
+    Game().m_pad = pad;
+    auto press = [&](uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    };
+    Jump(6);
+    for (int32_t i = 0; i < 121; ++i) action->PostUpdate();
+    ASSERT_NE(Game().m_title, nullptr);
+    ASSERT_EQ(Game().m_title->m_state, 3);
+    ASSERT_NE(Game().m_title->m_camera, nullptr);
+    const int32_t titleCamera = static_cast<MGShootingCamBase*>(Game().m_title->m_camera)->m_id;
+    press(1u << CancelButtonIndex);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_title->m_done, 0);
+    press(1u << ConfirmButtonIndex);
+    action->PostUpdate();
+    ASSERT_NE(Game().m_title, nullptr);
+    EXPECT_EQ(Game().m_title->m_done, 1);
+    EXPECT_EQ(Game().m_title->m_state, 4);
+    for (int32_t obj : {0, 1}) EXPECT_EQ(res.GetLayoutObj(obj)->m_animId, 2) << obj;
+    EXPECT_EQ(Game().m_state, 7);
+    press(0);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_title, nullptr);
+    EXPECT_EQ(Game().m_state, 9);
+    EXPECT_NE(Game().m_level, nullptr);
+    world.cameras->Update();
+    EXPECT_EQ(world.cameras->FindCamera(titleCamera), nullptr);
+    action->DestroyNow();
+    action = nullptr;
+    MGShootingPlayer::s_pad = nullptr;
+    MGShootingResult::s_pad = nullptr;
+}
+
+// The eye a look-at view was built from: minus the translation taken back through the rotation.
+void EyeOfView(const float* view, float* eye) {
+    for (int32_t i = 0; i < 3; ++i)
+        eye[i] = -(view[4 * i + 0] * view[12] + view[4 * i + 1] * view[13] + view[4 * i + 2] * view[14]);
+}
+
+// While the title camera is the one in use, the environment cube face is drawn from its eye, not from the
+// game camera the view record still holds.
+TEST_F(ShootingGameFlow, CubeFaceDuringTheTitleIsSeenFromTheTitleCamera) {
+    Jump(6);
+    action->PostUpdate();     // the title starts its camera and asks for the switch
+    world.cameras->Update();  // the camera manager makes the switch
+    action->PostUpdate();     // the history records the title camera
+    ASSERT_NE(Game().m_title, nullptr);
+    ASSERT_NE(Game().m_title->m_camera, nullptr);
+    ASSERT_EQ(world.cameras->GetCurrentCamera(), Game().m_title->m_camera);
+    const float* titleEye = Game().m_title->m_camera->m_eye;
+    ASSERT_GE(titleEye[1], 2.0f);
+    ASSERT_GT(std::fabs(Game().m_frustum.m_rows[7][1] - titleEye[1]), 0.5f);  // the view record lags behind
+    const int32_t saved = SceneCameras.currentPass;
+    SceneCameras.currentPass = 12;
+    for (int32_t frame = 0; frame < 6; ++frame) {
+        action->Draw();
+        float eye[3];
+        EyeOfView(Game().m_background.m_faceView, eye);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(eye[i], titleEye[i], 1e-4f) << Game().m_background.m_faceIndex;
+    }
+    SceneCameras.currentPass = saved;
+}
+
 // One lone cube of corners (0|1, 0|1, 0|1) in the core's world.
 MGShootingCube* MakeLoneCube(MGShootingCubeWorld& w) {
     MGShootingCubeParts parts;
