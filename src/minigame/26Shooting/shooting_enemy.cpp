@@ -271,8 +271,10 @@ void MGShootingEnemyCube::Detonate(float delay) {
 int32_t MGShootingEnemyCube::Update(const MGShootingUpdateContext& context) {
     (void)context;
     if (m_cube == nullptr) return 0;
-    if (m_alive != 0 && (m_cube->GetDamage() > kShootingBreakDamage || m_cube->HasForeignCorner() != 0)) {
-        m_cube->Detach();
+    // A refused detach (too few free corners or edges) leaves the cube joined: it stays alive and breaks
+    // off on a later frame.
+    if (m_alive != 0 && (m_cube->GetDamage() > kShootingBreakDamage || m_cube->HasForeignCorner() != 0) &&
+        m_cube->Detach() != 0) {
         m_alive = 0;
         m_fadeDelay = 60;
         m_edgeDelay = 30;

@@ -163,6 +163,33 @@ TEST(ShootingEnemy, CubeBreaksOnlyAboveSixtyFourDamage) {
     }
 }
 
+// With the world's corner pool all but spent the broken cube cannot take corners of its own: it stays
+// joined and alive, with no break cue or shake, and breaks off once corners are free again.
+TEST(ShootingEnemy, CubeThatCannotDetachStaysAliveAndBreaksWhenCornersFree) {
+    Formation f(3, 1, 1);
+    MGShootingCube* target = f.cubes[1];
+    MGShootingEnemyCube* enemy = nullptr;
+    for (MGShootingEnemyCube* e : f.EnemyCubes())
+        if (e->GetCube() == target) enemy = e;
+    ASSERT_NE(enemy, nullptr);
+    std::vector<MGShootingCubeVertex*> held;
+    while (f.world->FreeVertexCount() > 7) held.push_back(f.world->CreateVertex({100.0f, 100.0f, 100.0f, 1.0f}));
+    const MGShootingCubeVertex* firstCorner = target->corners[0];
+    SetGlow(target, 3.0f);
+    Brix::reset_pad_vibration();
+    f.Frames(3);
+    EXPECT_EQ(enemy->m_alive, 1);
+    EXPECT_EQ(target->corners[0], firstCorner);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, Brix::kVibrationIdle);
+    for (MGShootingCubeEdge* e : target->edges) EXPECT_EQ(e->hittable, 1);
+    for (MGShootingCubeVertex* v : held) v->Release();
+    f.Frames(1);
+    EXPECT_EQ(enemy->m_alive, 0);
+    EXPECT_NE(target->corners[0], firstCorner);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 0);
+    Brix::reset_pad_vibration();
+}
+
 TEST(ShootingEnemy, BrokenCubeStopsBeingHitThenFadesAndGoes) {
     Formation f(3, 1, 1);
     MGShootingCube* target = f.cubes[1];
