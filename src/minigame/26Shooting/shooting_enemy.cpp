@@ -230,7 +230,8 @@ void MGShootingEnemyCore::Detonate(float delay) {
     (void)delay;
     m_exploded = 1;
     m_alive = 0;
-    if (MGShootingSound* sound = MGShootingSound::Instance()) sound->PlayExplosion(&m_position.x);
+    // Plain, at the core: the explosions' cool-down and its random draw are theirs alone.
+    PlayCueAt(kCueEnemyBlast, &m_position.x);
     if (m_cube == nullptr) return;
     MGShootingEnvironment* env = MGShootingEnvironment::Instance();
     for (int32_t i = 0; i < 3; ++i) {

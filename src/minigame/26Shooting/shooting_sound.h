@@ -10,6 +10,7 @@ constexpr uint32_t MakeCue(uint32_t sheet, uint32_t cue) { return sheet << 16 | 
 constexpr uint32_t kCueClockTick = MakeCue(718, 9);
 constexpr uint32_t kCueRunOver = MakeCue(2, 56);
 constexpr uint32_t kCueResultOpen = MakeCue(1, 17);
+constexpr uint32_t kCueEnemyBlast = MakeCue(718, 4);
 constexpr int32_t kShootingSoundCategory = 18;
 
 // Plays a cue with no position through the cue player.

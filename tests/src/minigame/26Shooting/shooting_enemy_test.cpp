@@ -438,3 +438,49 @@ TEST(ShootingEnemy, CoreTargetSwaysBetweenThePlanesStaysInViewAndKeepsAboveTheWa
         }
     }
 }
+
+#include "src/minigame/26Shooting/shooting_sound.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+
+class ShootingCoreBlast : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("gallery_shots", zelk_test::numbered_cues(10, 0, 0));
+        InstallTable({{718, "gallery_shots"}});
+        ASSERT_EQ(snd_cue::LoadSheet(718, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(718));
+    }
+    static int32_t CountPlaying(uint32_t cue) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < snd_sys_cue::kVoiceCount; ++i) {
+            const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(i);
+            n += v != nullptr && v->m_active && v->m_cueId == cue ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+// The core's blast is a plain play at the core: it sounds even while an explosion's cool-down runs, leaves
+// that cool-down alone and takes no random value beyond its three water rings' two each.
+TEST_F(ShootingCoreBlast, CorePlaysItsBlastPlainlyWhateverTheExplosionCoolDown) {
+    Formation f(2, 2, 2);
+    MGShootingSound sound;
+    sound.m_coolA = 20;
+    const uint32_t start = 777;
+    g_Random15State = start;
+    for (int32_t i = 0; i < 6; ++i) Random15();
+    const uint32_t afterRings = g_Random15State;
+    g_Random15State = start;
+    DetonateCore(0.0f);
+    EXPECT_EQ(g_Random15State, afterRings);
+    EXPECT_EQ(sound.m_coolA, 20);
+    EXPECT_EQ(CountPlaying(MakeCue(718, 4)), 1);
+    EXPECT_EQ(MGShootingEnemyCore::First()->m_alive, 0);
+}
