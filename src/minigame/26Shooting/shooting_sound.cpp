@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/random15.h"
@@ -45,6 +48,14 @@ const char* ShootingStreamPath(int32_t kind) { return kind >= 0 && kind < 6 ? kS
 
 namespace {
 const ShootingStreamKinds kShootingStreamKinds = {kStreamKindNone, ShootingStreamPath};
+
+// Stream records live in the stage's memory, whatever memory the caller runs in.
+MGShootingStream* NewStreamRecord() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0);
+    auto* s = new (std::nothrow) MGShootingStream;
+    vqd::heap_pop_category();
+    return s;
+}
 }  // namespace
 
 bool MGShootingStream::IsStarted() const {
@@ -105,7 +116,7 @@ void MGShootingSound::PlayMain(int32_t kind) {
     if (s != nullptr) {
         m_preloaded.Unlink(s);
     } else {
-        s = new (std::nothrow) MGShootingStream;
+        s = NewStreamRecord();
         if (s == nullptr) return;
         s->state = 1;
         s->kind = kind;
@@ -116,7 +127,7 @@ void MGShootingSound::PlayMain(int32_t kind) {
 
 void MGShootingSound::Preload(int32_t kind) {
     if (kind == GetMainKind() || FindPreloaded(kind) != nullptr || m_kinds->path(kind) == nullptr) return;
-    MGShootingStream* s = new (std::nothrow) MGShootingStream;
+    MGShootingStream* s = NewStreamRecord();
     if (s == nullptr) return;
     s->state = 1;
     s->kind = kind;
@@ -209,7 +220,7 @@ void MGShootingSound::PlayExplosion(const float* position) {
     const float r = float(Random15()) / 32767.0f;
     if (m_coolA != 0) return;
     m_coolA = int32_t((r * 0.1f + 0.1f) * 60.0f);
-    PlayCueAt(MakeCue(718, 4), position);
+    PlayCueAt(kCueEnemyBlast, position);
 }
 
 void MGShootingSound::PlayShot(const float* position) {

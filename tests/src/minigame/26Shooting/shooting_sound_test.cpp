@@ -162,3 +162,45 @@ TEST_F(ShootingSoundTest, StopMainFreesAnUnstartedRecordAtOnce) {
 }
 
 }  // namespace
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/base/library_context.h"
+
+namespace {
+
+bool InShootingCategory(const void* block, int32_t category) {
+    const vqd::heap_region* r = vqd::g_game_heap.category_region[category];
+    const char* p = static_cast<const char*>(block);
+    return p != nullptr && r != nullptr && p >= r->base && p < r->base + r->size;
+}
+
+}  // namespace
+
+// Whatever memory the caller runs in, both the main and the preloaded records are made in the stage's.
+TEST(ShootingSoundMemory, StreamRecordsAreMadeInTheStageMemory) {
+    const uint32_t stackTop = vqd::g_heap_category_stack.top;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x400000), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0), 0u);
+    bool mainInStage = false, preloadedInStage = false;
+    int32_t categoryAfter = -1;
+    // Only while this thread counts as the game's main thread does `new` take the game heap.
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    {
+        MGShootingSound sound;
+        sound.PlayMain(1);
+        sound.Preload(2);
+        mainInStage = InShootingCategory(sound.m_main.head, vqd::eHEAP_CATEGORY_STAGE);
+        preloadedInStage = InShootingCategory(sound.m_preloaded.head, vqd::eHEAP_CATEGORY_STAGE);
+        categoryAfter = vqd::heap_current_category();
+    }
+    vqd::g_library_context->main_thread_id = 0;
+    while (vqd::g_heap_category_stack.top > stackTop) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    EXPECT_TRUE(mainInStage);
+    EXPECT_TRUE(preloadedInStage);
+    EXPECT_EQ(categoryAfter, vqd::eHEAP_CATEGORY_MISSION);
+}
