@@ -10,6 +10,7 @@
 
 #include "src/minigame/26Shooting/shooting_bg_track.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_sound.h"
 #include "src/minigame/26Shooting/shooting_water_ring.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/recording_context.h"
@@ -34,15 +35,20 @@ TEST_F(ShootingBGTrackTest, AGunHighUpLeavesNoWakeUntilItDipsBelowFourUnits) {
     MGShootingBGTrack::Gen* gen = tracks.FirstGen();
     ASSERT_NE(gen, nullptr);
     const float drift[4] = {};
+    MGShootingSound sound;  // a splash takes the background's cool-down
     const struct {
         float y;
         bool track;
-    } steps[] = {{6.0f, false}, {4.0f, false}, {3.9f, true}, {2.0f, true}, {4.5f, false}};
+        bool splash;  // entering the water and leaving it
+    } steps[] = {{6.0f, false, false}, {4.0f, false, false}, {3.9f, true, true}, {2.0f, true, false},
+                 {4.5f, false, true}};
     for (const auto& s : steps) {
         // The cube generator with no cube keeps the sample the test writes.
         gen->m_sample[0] = 0.0f, gen->m_sample[1] = s.y, gen->m_sample[2] = 0.0f;
+        sound.m_coolC = 0;
         tracks.Update(drift);
         EXPECT_EQ(gen->m_track != nullptr, s.track) << s.y;
+        EXPECT_EQ(sound.m_coolC != 0, s.splash) << s.y;
     }
     // The track let go of had laid no node (no motion over the water): it goes at once.
     EXPECT_EQ(tracks.FirstTrack(), nullptr);
