@@ -208,3 +208,32 @@ TEST(ShootingCubeMesh, SecondGalleryMakersTakeTextureFromXAndZAndMoveTheSetSlots
     ASSERT_NE(indexed, nullptr);
     EXPECT_EQ(indexed->m_textureAxisV, 2);
 }
+
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_release_queue.h"
+#include "src/minigame/26Shooting/shooting_resource.h"
+
+// A buffer that is made but cannot be written (no context to map it through) is released, once, whether
+// the box grid or a maker made it; the loading keeps no holder and makes the piece on a later try.
+TEST(ShootingCubeMesh, ABufferThatCannotBeWrittenIsReleasedAndLoadingTriesAgain) {
+    zelk_test::ScopedGraphics graphics;
+    vqd::render_context* context = vqd::gs_current_render_context();
+    ASSERT_NE(context, nullptr);
+    for (int32_t kind : {0, 1}) {  // the box grid; the hex piece's maker
+        const uint32_t queued = vqd::render_release_queue_count();
+        vqd::gs_set_current_render_context(nullptr);
+        MGShootingPieceMesh* mesh = CreatePieceMesh({kind});
+        vqd::gs_set_current_render_context(context);
+        EXPECT_EQ(mesh, nullptr) << kind;
+        EXPECT_EQ(vqd::render_release_queue_count(), queued + 1) << kind;
+    }
+    MGShootingResource res;
+    const uint32_t queued = vqd::render_release_queue_count();
+    vqd::gs_set_current_render_context(nullptr);
+    EXPECT_EQ(res.Load(), 0);
+    vqd::gs_set_current_render_context(context);
+    EXPECT_EQ(res.GetPieceMesh(0), nullptr);
+    EXPECT_EQ(vqd::render_release_queue_count(), queued + 1);
+    res.Load();
+    EXPECT_NE(res.GetPieceMesh(0), nullptr);
+}
