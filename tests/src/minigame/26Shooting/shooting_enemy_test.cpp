@@ -439,6 +439,57 @@ TEST(ShootingEnemy, CoreTargetSwaysBetweenThePlanesStaysInViewAndKeepsAboveTheWa
     }
 }
 
+// The steering worked by hand for one lone core cube whose view positions are set outright: the box spans
+// (-0.5, -0.5, -10.5)..(0.5, 0.5, -9.5) about a, the eye stands H above the sea looking along -z, and the
+// projection's y scale is 1, so the top plane is y = -z and the bottom plane y = z (through the eye). The
+// box's bottom on the top plane puts the core at 11; its top on the bottom plane puts it at -11; x and z
+// are 4 and -8. The sway picks between them (base 0.5, depth 0.5); the world height is view y + H.
+TEST(ShootingEnemy, CoreTargetWorkedByHand) {
+    const float kHalfPi = 1.5707964f;
+    const struct {
+        const char* name;
+        float ax;      // the core's view x (30: off to the right, out of sight)
+        float height;  // the eye's
+        float xScale;
+        int32_t mode;
+        float phase;
+        float want[3];
+    } cases[] = {
+        // sin = -1: the high end, 11 in view, 23 in the world.
+        {"high", 0.0f, 12.0f, 1.0f, MGShootingEnemyCore::kModeRoam, -kHalfPi, {4.0f, 23.0f, -8.0f}},
+        // sin = 1: the low end, -11; the box's bottom at -11.5 is still 0.5 above the sea.
+        {"low", 0.0f, 12.0f, 1.0f, MGShootingEnemyCore::kModeRoam, kHalfPi, {4.0f, 1.0f, -8.0f}},
+        // The eye 2 up: the box's bottom would lie 9.5 under the sea, so the target rises by twice that,
+        // to view y 8, world 10.
+        {"lifted", 0.0f, 2.0f, 1.0f, MGShootingEnemyCore::kModeRoam, kHalfPi, {4.0f, 10.0f, -8.0f}},
+        // Out of sight with the view a third as wide: the right plane is (-6, 0, -2) / sqrt 40, the target
+        // (4, 0, -8) lies 8 / sqrt 40 outside it and is moved back onto it by (-1.2, 0, -0.4).
+        {"pushed", 30.0f, 12.0f, 3.0f, MGShootingEnemyCore::kModeStayInView, 0.0f, {2.8f, 12.0f, -8.4f}},
+        // The same while roaming: left where it is.
+        {"roaming", 30.0f, 12.0f, 3.0f, MGShootingEnemyCore::kModeRoam, 0.0f, {4.0f, 12.0f, -8.0f}},
+    };
+    for (const auto& c : cases) {
+        Formation f(1, 1, 1);
+        const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -c.height, 0, 1};
+        const float projection[16] = {c.xScale, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0, -1.0f, -1.0f, 0, 0, -0.2f, 0};
+        MGShootingViewFrustum frustum;
+        frustum.BuildFrom(view, projection);
+        MGShootingEnemyCore* core = MGShootingEnemyCore::First();
+        ASSERT_NE(core, nullptr);
+        for (int32_t i = 0; i < 8; ++i)
+            core->m_cube->corners[i]->view = {c.ax + ((i & 1) != 0 ? 0.5f : -0.5f), (i & 2) != 0 ? 0.5f : -0.5f,
+                                              (i & 4) != 0 ? -9.5f : -10.5f, 1.0f};
+        core->m_mode = c.mode;
+        core->m_swayBase = 0.5f, core->m_swayDepth = 0.5f;
+        core->m_swayPhase = c.phase - core->m_swaySpeed;
+        core->m_position = {c.want[0] + 0.05f, c.want[1] + 0.05f, c.want[2] - 0.05f, 1.0f};
+        f.list->Update(1.0f);
+        EXPECT_NEAR(core->m_position.x, c.want[0], 1e-4f) << c.name;
+        EXPECT_NEAR(core->m_position.y, c.want[1], 1e-4f) << c.name;
+        EXPECT_NEAR(core->m_position.z, c.want[2], 1e-4f) << c.name;
+    }
+}
+
 #include "src/minigame/26Shooting/shooting_sound.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
