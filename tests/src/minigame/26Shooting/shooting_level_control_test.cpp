@@ -263,6 +263,55 @@ TEST(ShootingLevelSpawn, TheFirstLevelsBlockIsBuiltJustOutsideTheViewAboveTheWat
     objects.DestroyAll();
 }
 
+// The block comes in from the side the camera pans toward; a side under the water is never kept, and a
+// later side replaces the one chosen only when it scores higher.
+TEST(ShootingLevelSpawn, TheBlockComesInFromTheSideTheCameraPansToward) {
+    enum Side { kBelow, kAbove, kRight, kLeft };
+    const struct {
+        const char* name;
+        float eyeHeight;
+        float pan[2];  // the target's motion in the view across one sample
+        Side want;
+    } cases[] = {
+        {"still", 1.0f, {0.0f, 0.0f}, kAbove},
+        {"right", 1.0f, {1.0f, 0.0f}, kRight},
+        {"left", 1.0f, {-1.0f, 0.0f}, kLeft},
+        {"up", 1.0f, {0.0f, 1.0f}, kAbove},
+        {"right and up, more up", 1.0f, {0.5f, 1.0f}, kAbove},
+        // Below the view is under the water: above scores -1, right then 0 beats it, left does not.
+        {"down near the water", 1.0f, {0.0f, -1.0f}, kRight},
+        {"down from high up", 20.0f, {0.0f, -1.0f}, kBelow},
+    };
+    for (const auto& c : cases) {
+        MGShootingObjList objects;
+        MGShootingCubeWorld world;
+        MGShootingCamHistory history;
+        // The camera looking down -z, 90 degrees each way; the eye stands still, the target moves.
+        const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -c.eyeHeight, 0, 1};
+        for (int32_t e = 0; e < 2; ++e) {
+            MGShootingCamSample& s = history.m_entries[e];
+            std::memcpy(s.view, view, sizeof view);
+            for (float& v : s.projection) v = 0.0f;
+            s.projection[0] = s.projection[5] = 1.0f;
+            s.time = float(e);
+            s.eye[0] = 0.0f, s.eye[1] = c.eyeHeight, s.eye[2] = 0.0f;
+            s.target[0] = float(e) * c.pan[0], s.target[1] = c.eyeHeight + float(e) * c.pan[1], s.target[2] = -1.0f;
+        }
+        history.m_latest = 1;
+        ASSERT_EQ(MGShootingSpawnLevelEnemy(0), 1) << c.name;
+        const MGShootingEnemyCore* core = MGShootingEnemyCore::First();
+        ASSERT_NE(core, nullptr) << c.name;
+        const float x = core->m_position.x, y = core->m_position.y - c.eyeHeight;
+        Side got = kAbove;
+        if (std::fabs(x) > std::fabs(y)) got = x > 0.0f ? kRight : kLeft;
+        else got = y > 0.0f ? kAbove : kBelow;
+        EXPECT_EQ(got, c.want) << c.name << " at " << x << ", " << y;
+        EXPECT_GE(core->m_position.y, 0.0f) << c.name;
+        ReleaseAllEnemyCubes();
+        objects.DestroyAll();
+    }
+}
+
 }  // namespace
 
 namespace {
