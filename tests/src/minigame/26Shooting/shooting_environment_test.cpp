@@ -218,3 +218,69 @@ TEST(ShootingEnvironment, TheCloudsDrawTheFaceThenTheSceneIntoTheTargetChosenBef
 }
 
 }  // namespace
+
+#include "src/minigame/26Shooting/shooting_water_ring.h"
+#include "src/stage/water_map.h"
+
+namespace {
+
+// A water map that has rendered its texture, so that the sea draws.
+class ShootingReadyWaterMap : public WaterMapRender {
+public:
+    ShootingReadyWaterMap() {
+        m_rendered = 1;
+        m_mapTexture = 3;
+    }
+};
+
+}  // namespace
+
+// The gallery's sea, drawn by the engine's sea pass, adds the wakes and the water rings after its surface.
+TEST(ShootingEnvironment, TheSeaPassDrawsTheWakesAndTheRings) {
+    zelk_test::ScopedGraphics graphics;
+    mg_camera_test::CameraWorld world;
+    RenderTargetCreate();
+    {
+        MGShootingEnvironment env;
+        int32_t done = 0;
+        for (int32_t i = 0; i < 3 && done == 0; ++i) done = env.CreateEffects();
+        ASSERT_EQ(done, 1);
+        EffectSeaMGShooting* sea = env.m_sea;
+        ASSERT_TRUE(sea->CreateGeometry());
+        if (sea->m_waterMap != nullptr) sea->m_waterMap->Release();
+        sea->m_waterMap = new ShootingReadyWaterMap;
+        sea->m_state = kSeaStateReady;
+        // A wake with nodes, and one ring on the water.
+        ASSERT_EQ(env.m_tracks.AddCubeGen(nullptr), 1);
+        MGShootingBGTrack::Gen* gen = env.m_tracks.FirstGen();
+        const float still[4] = {};
+        gen->m_sample[1] = 1.0f;
+        env.m_tracks.Update(still);
+        for (int32_t i = 0; i < 5; ++i) {
+            gen->m_sample[2] += 2.0f;
+            env.m_tracks.Update(still);
+        }
+        const uint32_t wakeVertices = 2u + 2u * uint32_t(gen->m_track->NodeCount());
+        MGShootingWaterRingSpawn ring;
+        ring.life = 10.0f;
+        ring.radius = 2.0f;
+        ring.centre = {1.0f, 0.0f, -5.0f, 1.0f};
+        MGShootingWaterRing::Spawn(&env.m_rings, ring);
+        // The eye 3 above the water looking level along -z.
+        const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -3.0f, 0, 1}};
+        const float projection[4][4] = {{1.5f, 0, 0, 0}, {0, 2.0f, 0, 0}, {0, 0, -1.0f, -1}, {0, 0, 0.2f, 0}};
+        zelk_test::recording_context recording;
+        vqd::gs_set_view_matrix(&view[0][0]);
+        vqd::gs_set_projection_matrix(&projection[0][0]);
+        recording.clear();
+        sea->RenderScene();
+        int32_t wakes = 0, rings = 0;
+        for (const zelk_test::recorded_draw& d : recording.draws()) {
+            wakes += d.count == wakeVertices ? 1 : 0;
+            rings += d.count == 48u ? 1 : 0;
+        }
+        EXPECT_EQ(wakes, 1);
+        EXPECT_EQ(rings, 1);
+    }
+    RenderTargetDestroy();
+}
