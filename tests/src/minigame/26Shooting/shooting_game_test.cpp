@@ -658,6 +658,44 @@ TEST_F(ShootingGameFlow, ResultScreenWaitsThenOpensAndScrollsWithinItsBounds) {
     }
 }
 
+// An object of the gallery's list that notes, as the core destroys it, which of the core's parts are still
+// there: the title and level controller have gone, the sound, background, resources and cube world not yet.
+struct TeardownWitness final : MGShootingObj {
+    struct Seen {
+        bool destroyed = false, level = true, sound = false, background = false, resources = false,
+             cubes = false;
+    };
+    explicit TeardownWitness(Seen* seen) : seen(seen) {}
+    ~TeardownWitness() override {
+        seen->destroyed = true;
+        seen->level = MGShootingLevelControl::Instance() != nullptr;
+        seen->sound = MGShootingSound::Instance() != nullptr;
+        seen->background = MGShootingEnvironment::Instance() != nullptr;
+        seen->resources = MGShootingResource::Instance() != nullptr;
+        seen->cubes = MGShootingCubeWorld::Instance() != nullptr;
+    }
+    Seen* seen;
+};
+
+TEST_F(ShootingGameFlow, LeavingDestroysTheObjectsAfterTheRunAndBeforeWhatTheyUse) {
+    Game().m_level = MGShootingLevelControl::Create();
+    ASSERT_NE(Game().m_level, nullptr);
+    TeardownWitness::Seen seen;
+    ASSERT_TRUE(MGShootingObj::Register(new TeardownWitness(&seen)));
+    action->DestroyNow();
+    action = nullptr;
+    EXPECT_TRUE(seen.destroyed);
+    EXPECT_FALSE(seen.level);
+    EXPECT_TRUE(seen.sound);
+    EXPECT_TRUE(seen.background);
+    EXPECT_TRUE(seen.resources);
+    EXPECT_TRUE(seen.cubes);
+    EXPECT_EQ(MGShootingSound::Instance(), nullptr);
+    EXPECT_EQ(MGShootingEnvironment::Instance(), nullptr);
+    EXPECT_EQ(MGShootingResource::Instance(), nullptr);
+    EXPECT_EQ(MGShootingCubeWorld::Instance(), nullptr);
+}
+
 TEST(ShootingOrdinals, PlaceSuffixes) {
     const struct { int32_t place, kind; } cases[] = {{0, 0},  {1, 1},  {2, 2},  {3, 3},  {10, 3}, {11, 3},  // the row index: row 31 reads "32nd"
                                                     {12, 3}, {19, 3}, {20, 0}, {21, 1}, {22, 2}, {23, 3}, {31, 1}};
