@@ -122,6 +122,16 @@ MGBattingPlacement PlacementOf(const MGBattingFrame& f) {
 
 void PlaceBattingCage() {
     if (const MGBattingFrame* booth = GetBoothFrame(0)) g_Batting.batterBox = PlacementOf(*booth);
+    // The course targets are laid out in the wall's frame: rows X, Y, Z (toward the batter) and its position.
+    if (const MGBattingFrame* wall = GetTargetWallFrame()) {
+        const MGBattingVec* rows[4] = {&wall->x, &wall->y, &wall->z, &wall->position};
+        for (int32_t r = 0; r < 4; ++r) {
+            g_Batting.coursePlacement[r][0] = rows[r]->x;
+            g_Batting.coursePlacement[r][1] = rows[r]->y;
+            g_Batting.coursePlacement[r][2] = rows[r]->z;
+            g_Batting.coursePlacement[r][3] = r == 3 ? 1.0f : 0.0f;
+        }
+    }
     const MGBattingFrame* machine = GetPitcherFrame();
     if (machine != nullptr) g_Batting.machine = PlacementOf(*machine);
     g_Batting.cheerSpotCount = static_cast<int32_t>(GetCheerSpotCount());

@@ -48,8 +48,9 @@ void SelectBattingStageFrames();
 void SelectBattingStageFramesOf(int32_t stage);
 
 // Writes the cage's placement records of the batting globals from the selected frames: the batter's box is
-// booth 0, the pitching machine the pitcher frame, the cheering spot spot 0 facing between the batter and the
-// machine. Records of a stage without frames are left as they are.
+// booth 0, the pitching machine the pitcher frame, the course targets' placement the target-wall frame, the
+// cheering spot spot 0 facing between the batter and the machine. Records of a stage without frames are left
+// as they are.
 void PlaceBattingCage();
 
 // The current stage's frames; null when it has none.

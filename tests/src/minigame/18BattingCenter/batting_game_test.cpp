@@ -941,3 +941,48 @@ TEST_F(BattingGameFlow, APinupWhosePictureNameFormsNoPathShowsNoPictureAndTheGam
         CScenarioState::SetNamedFlag(553, 0);
     }
 }
+
+// On the batting stage the Easy course's panels stand on the back wall: the aim camera looks at them, a swing
+// timed to meet the pitch lists the panel it aims at, the struck ball flies there and, at the end of its path,
+// the course rule scores the panel and knocks it down.
+TEST_F(BattingGameFlow, ATimedSwingSendsTheBallToAPanelOnTheBackWallAndTheRuleScoresIt) {
+    cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    {
+        zelk_test::CseProjects projects({{"pjs_mg_batting_target_hr01", zelk_test::simple_csb(3, 3, 10)}});
+        Begin();  // Easy: three panels worth 50 points each
+        SwingInTime(true);
+        MGBattingTarget* aimed = nullptr;
+        MGBattingVec aimedAt{};
+        const MGBattingBall* struck = nullptr;
+        int frames = 0;
+        while (Game().score.points == 0 && Game().thrown <= 1 && frames++ < 20000) {
+            zelk_test::CseProjects::Pump();
+            Frame();
+            if (aimed == nullptr && Game().state >= 16 && Game().state <= 17 && Game().hitList.count > 0) {
+                aimed = Game().hitList.entries[0].target;
+                aimedAt = Game().hitList.entries[0].point;
+                struck = Game().judged;
+            }
+        }
+        ASSERT_NE(aimed, nullptr) << "the first swing meets the pitch aiming at a panel";
+        ASSERT_NE(struck, nullptr);
+        EXPECT_EQ(Game().thrown, 1);
+        EXPECT_EQ(aimed->Class(), kTargetMain);
+        EXPECT_EQ(Game().score.points, 50) << "one standing panel: 50 x 1";
+        EXPECT_EQ(aimed->standing, 0) << "the panel the ball reached is down";
+        EXPECT_EQ(Game().field.CountStanding(kTargetMain), 2u);
+        EXPECT_LT(Length3(struck->position - aimedAt), 0.5f) << "scored when the ball arrived at the panel";
+        // The panel stands on the wall in front of the batter, 0.4 m before the wall's plane.
+        EXPECT_NEAR(aimedAt.z, -25.8f + 0.4f, 1e-3f);
+        EXPECT_GT(aimedAt.x, 10.7f - 6.9615f);
+        EXPECT_LT(aimedAt.x, 10.7f + 6.9615f);
+        EXPECT_GT(aimedAt.y, 4.73f);
+        EXPECT_LT(aimedAt.y, 4.73f + 2.0215f);
+        action.reset();
+    }
+    manager.DestroyAll();
+}

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "src/minigame/18BattingCenter/batting_field.h"
+#include "src/minigame/18BattingCenter/batting_frame.h"
+#include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/minigame/18BattingCenter/batting_rule.h"
 #include "tests/src/minigame/18BattingCenter/batting_target_fixture.h"
 #include "tests/support/graphics_fixture.h"
@@ -91,11 +93,27 @@ TEST_F(BattingLayouts, TheHardCardsCentreCellLosesWhereItOverlapsItsNeighbours) 
     for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(field->slotTextures[i], 100 + i) << "marker textures 0-8";
 }
 
-TEST_F(BattingLayouts, TheBillboardStaysInWorldCoordinatesWhenThePlacementMoves) {
-    g_Batting.coursePlacement[3][0] = 2.0f;
-    g_Batting.coursePlacement[3][2] = -5.0f;
+// The cage's set-up places the course on the batting stage's target wall; the billboard does not move with it.
+TEST_F(BattingLayouts, TheCourseStandsOnTheStagesTargetWallAndTheBillboardInWorldCoordinates) {
+    const MGBattingFrameSelection savedFrames = g_BattingFrames;
+    SelectBattingStageFramesOf(kBattingStageId);
+    PlaceBattingCage();
+    g_BattingFrames = savedFrames;
     StartCourse(0);
     EXPECT_EQ(Listed(-4.5f, 1.0f), (std::vector<int32_t>{0})) << "the panels move with the course";
+    // Straight down the cage toward the wall at (10.7, 4.73, -25.8): the panels 0.4 m in front of it.
+    struct Case {
+        float x, y;
+        int32_t number;
+    };
+    constexpr Case kCases[] = {{10.7f - 4.5f, 5.73f, 0}, {10.7f, 5.73f, 1}, {10.7f + 4.5f, 5.73f, 2}};
+    for (const Case& c : kCases) {
+        MGBattingHitList wall;
+        ASSERT_TRUE(field->CastSegment(wall, {c.x, c.y, -8.0f, 1}, {c.x, c.y, -40.0f, 1})) << c.number;
+        ASSERT_GE(wall.count, 1) << c.number;
+        EXPECT_EQ(wall.entries[0].target->number, c.number);
+        EXPECT_NEAR(wall.finalPoint.z, -25.4f, 1e-4f) << c.number;
+    }
     MGBattingHitList list;
     ASSERT_TRUE(field->CastSegment(list, {10, 12, 0, 1}, {10, 12, -40, 1}));
     ASSERT_EQ(list.count, 1);
