@@ -98,6 +98,23 @@ bool PollLayoutReady(CCSEObjAll* layout) {
     return layout->IsBuilt();
 }
 
+namespace {
+
+// Runs the play state's update once. The update puts a shown state on the frame's draw list; an object that
+// is shown only for a stamp or a pose is kept off it, so that it stays undrawn while it is hidden.
+void UpdateOffTheDrawList(CSEPlayState* object, bool drawn) {
+    if (drawn) {
+        object->Update();
+        return;
+    }
+    const int32_t toTexture = object->IsDrawnToTexture() ? 1 : 0;
+    object->SetDrawnToTexture(1);  // a state drawn into a texture is never put on the frame's list
+    object->Update();
+    object->SetDrawnToTexture(toTexture);
+}
+
+}  // namespace
+
 int32_t CurrentAnimId(const CSEPlayState* state) {
     if (state == nullptr || state->m_record == nullptr) return -1;
     return state->m_record->GetAnimId(state->m_animIndex);
@@ -114,7 +131,7 @@ void StampFrame(CSEPlayState* object, int32_t anim, float frame) {
     ReleaseAndShow(object);
     object->SetAnim(anim, 0);
     if (frame >= 0.0f) object->m_time = frame;
-    object->Update();
+    UpdateOffTheDrawList(object, visible);
     if (savedAnim >= 0) object->SetAnim(savedAnim, 0);
     object->m_time = savedTime;
     if (queued >= 0) object->SetNextAnim(queued, queuedOptions);
@@ -129,7 +146,7 @@ CQuelbo2DBase::CReflect::CReflect(CSEObj* object, int32_t anim, float frame) : O
     ReleaseAndShow(object);
     object->SetAnim(anim, 0);
     if (frame >= 0.0f) object->m_time = frame;
-    object->Update();
+    UpdateOffTheDrawList(object, WasVisible);
 }
 
 CQuelbo2DBase::CReflect::~CReflect() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "src/minigame/15Quelbo/quelbo_sound.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/15Quelbo/quelbo_screen_fixture.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -274,6 +276,33 @@ TEST_F(QuelboTimer, RoundsOutsideOneToThreeShowNothing) {
     timer.SetRound(3);
     EXPECT_EQ(StampOf(round), 12002.0f);
     EXPECT_TRUE(ShownNow(round));
+}
+
+// One frame of the 2-D step and draw, with `update` run in the frame's update first: the quads it drew.
+size_t QuadsOfFrame(const std::function<void()>& update) {
+    zelk_test::ScopedBatchList batch;
+    update();
+    CseUpdatePlayStates();
+    CSEQueueLayouts(0);
+    return zelk_test::batched_quads().size();
+}
+
+TEST_F(QuelboTimer, StampingTheMarksOfHiddenItemsDrawsNothing) {
+    CMainTimer2D& timer = *made;
+    ASSERT_TRUE(Load(timer));
+    QuadsOfFrame([] {});  // whatever the loading frames left on the frame's list
+    const size_t idle = QuadsOfFrame([] {});
+    // The game makes the ten items and stamps their marks while the panel is still closed.
+    EXPECT_EQ(QuadsOfFrame([&] { timer.CreateItems(10); }), idle);
+    EXPECT_EQ(QuadsOfFrame([&] {
+                  for (int32_t i = 0; i < 10; ++i) timer.SetItemIcon(i, 2, i);
+              }),
+              idle);
+    EXPECT_TRUE(timer.Items[3]->Object->IsHidden());
+    EXPECT_EQ(StampOf(timer.Items[3]->Object), 16023.0f);
+    // A shown item is drawn in its frame as before, two picture nodes.
+    ReleaseAndShow(timer.Items[0]->Object);
+    EXPECT_EQ(QuadsOfFrame([&] { timer.SetItemIcon(0, 2, 5); }), idle + 2);
 }
 
 TEST_F(QuelboTimer, ItemsSlideOnePlaceInHalfASecondAndTheLastClosesTheNextIcon) {
