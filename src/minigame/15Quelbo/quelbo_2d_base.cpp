@@ -177,7 +177,9 @@ void FontSetDesignSize(float size) {
     if (g_pFont == nullptr) return;
     const float s = size * kDesignScale;
     g_pFont->SetSize(int32_t(std::floor(s * 0.9375f)));
-    g_pFont->m_halfAdvance = int32_t(std::floor(s * 0.875f));
+    // The pitch is the step of a double-byte character; the font keeps it as half of that, the step of a
+    // half-width character (odd pitches round down to whole half steps, as the font's own sizes do).
+    g_pFont->m_halfAdvance = int32_t(std::floor(s * 0.875f)) / 2;
     g_pFont->m_linePitch = int32_t(std::floor(s * 1.0625f));
 }
 

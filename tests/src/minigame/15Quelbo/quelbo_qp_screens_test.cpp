@@ -14,7 +14,9 @@
 #include "src/minigame/15Quelbo/quelbo_rensou_2d.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
 #include "src/minigame/15Quelbo/quelbo_yontaku_2d.h"
+#include "src/msg/language_index.h"
 #include "tests/src/minigame/15Quelbo/quelbo_qp_fixture.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -289,6 +291,34 @@ TEST_F(QuickPressPanels, PlateTextsFadeWithThePlateAndLongTextsAreCut) {
     from = font.m_prints;
     plate.Draw();
     EXPECT_EQ(font.m_prints, from);
+}
+
+TEST_F(QuickPressPanels, PlateTextsStepTheirCharactersByTheDesignPitch) {
+    CNamePlateB2D plate(g_pQuelbo2D->NamePlateLayout, 0);
+    const char* text = "AB\xE3\x81\x82\xE3\x81\x82";  // A, B and U+3042 twice
+    app->Players[0]->SetName(text);
+    plate.SetArea(text);
+    plate.Open();
+    for (int f = 0; f < 20; ++f) plate.Update();
+    font.UpdatePages();
+    zelk_test::ScopedBatchList batch;
+    const int language = g_LanguageIndex;
+    g_LanguageIndex = 0;  // a fixed-pitch language (only language 3 takes each glyph's own advance)
+    plate.Draw();
+    g_LanguageIndex = language;
+    const std::vector<zelk_test::DrawnQuad> q = zelk_test::batched_quads();
+    ASSERT_EQ(q.size(), 8u);
+    // Design sizes 26 (the name) and 14 (the area): glyphs of floor(s 0.9375) and a double-byte character
+    // pitch of floor(s 0.875) in whole half-width steps (s = size k), a half-width character half of it.
+    struct Case {
+        size_t first;
+        float glyph, half, full;
+    };
+    for (const Case& c : {Case{0, 19.0f, 8.0f, 16.0f}, Case{4, 10.0f, 4.0f, 8.0f}}) {
+        EXPECT_FLOAT_EQ(q[c.first + 2].height(), c.glyph) << c.first;
+        EXPECT_FLOAT_EQ(q[c.first + 1].left() - q[c.first].left(), c.half) << c.first;
+        EXPECT_FLOAT_EQ(q[c.first + 3].left() - q[c.first + 2].left(), c.full) << c.first;
+    }
 }
 
 TEST_F(QuickPressPanels, APlateStandsAtANodeOfTheObjectItIsGiven) {
