@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/utf8_check.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
@@ -14,17 +15,26 @@ namespace {
 
 constexpr uint32_t kPlateNameNode = 0x0102, kPlateAreaNode = 0x0103, kPlateVenueNode = 0x0104;
 
-// Copies at most `room` bytes of Shift-JIS text, never splitting a double-byte character.
+// The bytes of the character that starts at `text`, read as the font reads the whole text: UTF-8, or
+// Shift-JIS when the text is not valid UTF-8 (a Shift-JIS lead byte before the terminator takes two).
+size_t CharacterBytes(const char* text, bool utf8) {
+    const uint8_t c = uint8_t(text[0]);
+    if (utf8) return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;  // valid: the sequence is whole
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return lead && text[1] != '\0' ? 2 : 1;
+}
+
+// Copies at most `room` bytes of the text, never splitting a character.
 void CopyPlateText(char* out, size_t room, const char* text) {
     size_t n = 0;
-    if (text != nullptr)
+    if (text != nullptr) {
+        const bool utf8 = IsValidUtf8(text);
         while (text[n] != '\0') {
-            const uint8_t c = uint8_t(text[n]);
-            const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-            const size_t bytes = lead && text[n + 1] != '\0' ? 2 : 1;
+            const size_t bytes = CharacterBytes(text + n, utf8);
             if (n + bytes > room) break;
             n += bytes;
         }
+    }
     if (n > 0) std::memcpy(out, text, n);
     out[n] = '\0';
 }

@@ -293,6 +293,29 @@ TEST_F(QuickPressPanels, PlateTextsFadeWithThePlateAndLongTextsAreCut) {
     EXPECT_EQ(font.m_prints, from);
 }
 
+TEST_F(QuickPressPanels, UnicodePlateTextsAreCutOnAWholeCharacter) {
+    CNamePlateB2D plate(g_pQuelbo2D->NamePlateLayout, 0);
+    const std::string a = "\xE3\x81\x82", e = "\xC3\xA9", tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";  // U+3042, U+00E9, two kanji
+    struct Case {
+        bool venue;
+        std::string text, kept;
+    };
+    const Case cases[] = {
+        {false, tokyo + "\xE9\x83\xBD", tokyo + "\xE9\x83\xBD"},  // nine bytes: whole
+        {false, tokyo + tokyo + tokyo, tokyo + tokyo},                // exactly twelve
+        {false, std::string(10, 'a') + a, std::string(10, 'a')},      // the three-byte character would need 13
+        {false, std::string(11, 'a') + e, std::string(11, 'a')},      // a two-byte one across the twelfth byte
+        {true, std::string(22, 'v') + a + "w", std::string(22, 'v')},
+        {true, std::string(21, 'v') + a + "w", std::string(21, 'v') + a},
+        {true, tokyo + "\n" + a, tokyo + "\n" + a},  // a line break is kept
+    };
+    for (const Case& c : cases) {
+        if (c.venue) plate.SetVenue(c.text.c_str());
+        else plate.SetArea(c.text.c_str());
+        EXPECT_EQ(std::string(c.venue ? plate.Venue : plate.Area), c.kept) << c.text;
+    }
+}
+
 TEST_F(QuickPressPanels, PlateTextsStepTheirCharactersByTheDesignPitch) {
     CNamePlateB2D plate(g_pQuelbo2D->NamePlateLayout, 0);
     const char* text = "AB\xE3\x81\x82\xE3\x81\x82";  // A, B and U+3042 twice
