@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/bux/bux_organizer.h"
 #include "src/minigame/14Klimbo/bux/bux_scene.h"
+#include "tests/src/minigame/14Klimbo/bux/bux_test_bodies.h"
 #include "tests/support/bux_file_writer.h"
 
 namespace {
@@ -156,6 +158,48 @@ TEST(CraneClaw, GripGrowsOnlyWhileAnArmTouchesAPrizeAndSetsTheArmsFriction) {
     for (int32_t i = 0; i < 10; ++i) c.ApplyToBodies(kDt);
     EXPECT_FLOAT_EQ(c.Grip(), 0.0f);
     EXPECT_FLOAT_EQ(c.leftArm->static_friction, 0.25f);
+}
+
+// The contact counts the claw reads come from the scene's own steps: a prize dropped onto the closing left
+// arm is counted by the solver, and the claw's grip grows on the frames after it touched and fades otherwise.
+TEST(CraneClaw, AGripFollowsTheContactsThatTheSceneStepsCount) {
+    for (const bool withPrize : {true, false}) {
+        BuiltClaw b(0);
+        object_catcher& c = b.claw;
+        bux_test::Bodies w;
+        const float h = 0.01f;
+        bux::blueprint* cube = w.PointBlueprint({bux_test::V(-h, -h, -h), bux_test::V(h, -h, -h), bux_test::V(-h, -h, h),
+                                                 bux_test::V(h, -h, h), bux_test::V(-h, h, -h), bux_test::V(h, h, -h),
+                                                 bux_test::V(-h, h, h), bux_test::V(h, h, h)},
+                                                0.1f);
+        cube->group = 0x80;  // what the arms collide with
+        cube->mask = 0x10;
+        bux::node* prize = w.Body(cube, bux::kActive, c.leftArm->position + bux_test::V(0, 0.04f, 0));
+        if (withPrize) b.world.add_node(prize);
+        c.ChangeState(ClawState::Close);
+        int touchedFrames = 0, impulseFrames = 0;
+        for (int32_t frame = 0; frame < 60; ++frame) {
+            const uint32_t counted = c.leftArm->hit_count + c.rightArm->hit_count;  // by the last frame's steps
+            if (c.HasContactImpulse()) ++impulseFrames;
+            c.Update(kDt);
+            ASSERT_EQ(c.prizeContacts, int32_t(counted)) << frame;
+            const float before = c.Grip();
+            b.world.begin_frame();
+            c.ApplyToBodies(kDt);
+            b.world.step(kDt);
+            const float want = std::clamp(before + (counted > 0 ? 0.1f : -0.08f), 0.0f, 1.0f);
+            EXPECT_NEAR(c.Grip(), want, 1e-6f) << frame;
+            if (counted > 0) ++touchedFrames;
+        }
+        if (withPrize) {
+            EXPECT_GT(touchedFrames, 0);
+            EXPECT_GT(impulseFrames, 0);
+            EXPECT_GT(c.leftArm->static_friction, 0.25f) << "the grip reached the arm's friction";
+        } else {
+            EXPECT_EQ(touchedFrames, 0);
+            EXPECT_EQ(c.Grip(), 0.0f);
+        }
+    }
 }
 
 TEST(CraneClaw, ReleaseEmptiesFullGripInFiveStepsThenTheArmsPassThroughPrizes) {
