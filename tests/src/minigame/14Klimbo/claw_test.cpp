@@ -168,13 +168,13 @@ TEST(CraneClaw, AGripFollowsTheContactsThatTheSceneStepsCount) {
         object_catcher& c = b.claw;
         bux_test::Bodies w;
         const float h = 0.01f;
-        bux::blueprint* cube = w.PointBlueprint({bux_test::V(-h, -h, -h), bux_test::V(h, -h, -h), bux_test::V(-h, -h, h),
-                                                 bux_test::V(h, -h, h), bux_test::V(-h, h, -h), bux_test::V(h, h, -h),
-                                                 bux_test::V(-h, h, h), bux_test::V(h, h, h)},
+        using bux_test::V;
+        bux::blueprint* cube = w.PointBlueprint({V(-h, -h, -h), V(h, -h, -h), V(-h, -h, h), V(h, -h, h),
+                                                 V(-h, h, -h), V(h, h, -h), V(-h, h, h), V(h, h, h)},
                                                 0.1f);
         cube->group = 0x80;  // what the arms collide with
         cube->mask = 0x10;
-        bux::node* prize = w.Body(cube, bux::kActive, c.leftArm->position + bux_test::V(0, 0.04f, 0));
+        bux::node* prize = w.Body(cube, bux::kActive, c.leftArm->position + V(0, 0.04f, 0));
         if (withPrize) b.world.add_node(prize);
         c.ChangeState(ClawState::Close);
         int touchedFrames = 0, impulseFrames = 0;

@@ -295,7 +295,8 @@ TEST_F(QuickPressPanels, PlateTextsFadeWithThePlateAndLongTextsAreCut) {
 
 TEST_F(QuickPressPanels, UnicodePlateTextsAreCutOnAWholeCharacter) {
     CNamePlateB2D plate(g_pQuelbo2D->NamePlateLayout, 0);
-    const std::string a = "\xE3\x81\x82", e = "\xC3\xA9", tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";  // U+3042, U+00E9, two kanji
+    // U+3042, U+00E9 and two kanji.
+    const std::string a = "\xE3\x81\x82", e = "\xC3\xA9", tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";
     struct Case {
         bool venue;
         std::string text, kept;
