@@ -637,7 +637,7 @@ void EffectSea::RenderScene() {
     M4 V, P0, P;
     std::memcpy(V, ctx->transform.view.m, sizeof V);
     std::memcpy(P0, ctx->transform.projection.m, sizeof P0);
-    if (!IsSeaVisible(m_boxTable, stage != nullptr ? stage->m_currentArea : -1, IsSeaFramePlayActive(), V)) return;
+    if (!IsSeaVisible(m_boxTable, stage != nullptr ? stage->GetCurrentAreaId() : -1, IsSeaFramePlayActive(), V)) return;
     // The depth range flipped (z becomes 1 - z).
     std::memcpy(P, P0, sizeof P);
     if (P0[3][3] == 0.0f) {

@@ -20,6 +20,7 @@
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_name_tbl.h"
 #include "src/file/file_fixup.h"
+#include "src/file/file_stage_flag.h"
 #include "src/human.h"
 #include "src/human_info.h"
 #include "src/human_preload.h"
@@ -266,11 +267,11 @@ void CFileEnemyDispose::NameRecord(EnemyDisposeRecord* r) {
     const CFileEnemyNameTbl* names = g_pFileEnemyNameTbl;
     const uint32_t list1 = names != nullptr ? names->list1Count : 0;
     const uint32_t list2 = names != nullptr ? names->list2Count : 0;
+    // The top bit of the stage bits of the current stage's flag record marks a quarter whose thugs get the
+    // list-1 (or foreign) names.
     auto* stage = Action<CActionStage>(7);
-    const uint8_t* area = stage != nullptr && stage->m_areaRecordSize >= 44 ? stage->GetCurrentAreaEntry() : nullptr;
-    int32_t field40 = 0;
-    if (area != nullptr) std::memcpy(&field40, area + 40, 4);
-    if (field40 < 0) {
+    const StageFlagRecord* flags = stage != nullptr ? stage->CurrentFlagRecord() : nullptr;
+    if (flags != nullptr && int32_t(flags->stageBits) < 0) {
         auto* encount = Action<CActionRandomEncount>(kRandomEncountActionId);
         if (encount != nullptr && encount->IsKind4()) {
             CopyText(r->name, sizeof r->name, kDisposeForeignNameTable[uint32_t(Random15()) % kDisposeForeignNames]);

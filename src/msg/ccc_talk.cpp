@@ -26,7 +26,6 @@
 #include "src/entity/entity.h"
 #include "src/entity/safety_range.h"
 #include "src/fighter/fighter.h"
-#include "src/file/file_stage_area.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
 #include "src/stage/showpub_manager.h"
@@ -1043,9 +1042,9 @@ bool IsSmokingPlace() {
     EntityVec4 at{};
     player->GetPosition(&at);
     if (stage->m_stageId == 0) {
-        const StageAreaRecord* area = stage->streaming.currentAreaRecord;
+        const int32_t area = stage->GetCurrentAreaId();
         for (int32_t id : {68, 142, 144, 145, 146, 176})
-            if (area != nullptr && area->id == id) return false;
+            if (area == id) return false;
         return !(at.x > 10.0f && at.x < 20.0f && at.z > -90.0f && at.z < -80.0f);
     }
     if (stage->m_stageId == 84) return !(at.x > -122.85f && at.x < -108.85f && at.z > -10.42f && at.z < 9.18f);

@@ -229,6 +229,10 @@ void CActionStage::OnFirstFrame() {
     if (profileArchive != nullptr) profileArchive->WaitLoaded();
 }
 
+int32_t CActionStage::GetCurrentAreaId() const {
+    return streaming.currentAreaRecord != nullptr ? streaming.currentAreaRecord->id : -1;
+}
+
 const StageFlagRecord* CActionStage::CurrentFlagRecord() const {
     return stageFlags != nullptr && m_stageId >= 0 ? stageFlags->Record(m_stageId) : nullptr;
 }

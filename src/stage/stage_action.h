@@ -229,11 +229,8 @@ public:
     void RefreshStageLights() { RebindLights(); }
     // On stages 34, 74 and 102 only: every block's meshes choose their point lights again.
     void RefreshBlockMeshLights();
-    // The current area's entry of the loaded area table (records of m_areaRecordSize bytes), or null.
-    const uint8_t* GetCurrentAreaEntry() const {
-        if (m_areaTable == nullptr || m_currentArea < 0 || uint32_t(m_currentArea) >= m_areaCount) return nullptr;
-        return m_areaTable + size_t(m_currentArea) * m_areaRecordSize;
-    }
+    // The id of the area record the streaming last found holding the player; -1 while none holds them.
+    int32_t GetCurrentAreaId() const;
     void ClearFlagGroups() {
         for (uint16_t& g : sceneFlagGroup) g = kNoFlagGroup;
         for (uint16_t& g : rangeFlagGroup) g = kNoFlagGroup;
@@ -251,10 +248,6 @@ public:
     const char* GetCurrentAreaName() const { return m_currentAreaName; }
     char m_currentAreaName[32] = {};
     uint32_t m_lightRefreshes = 0;
-    const uint8_t* m_areaTable = nullptr;
-    uint32_t m_areaRecordSize = 0;
-    uint32_t m_areaCount = 0;
-    int32_t m_currentArea = -1;
     // The stage's stage-area text (the block that loads it hands it over; null while none is loaded) and
     // the record of its list in use that holds the player, which the tools edit in place. Each update keeps
     // the record while the player stays inside it and the list-changed flag is clear, else takes the first

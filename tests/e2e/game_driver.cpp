@@ -416,7 +416,7 @@ void TakeSnapshot() {
         put("stage.areasReady", stage->AreAllAreasReady());
         // Its areas, the area whose boundaries hold the player, and the ground collision the areas gave it.
         put("stage.areas", int64_t(stage->streaming.areas.size()));
-        put("stage.playerArea", stage->streaming.currentAreaRecord != nullptr ? stage->streaming.currentAreaRecord->id : -1);
+        put("stage.playerArea", stage->GetCurrentAreaId());
         put("stage.collision", stage->m_collisionHandle != -1 ? 1 : 0);
     }
     put("stack.stage", CMissionStack::GetStageId());

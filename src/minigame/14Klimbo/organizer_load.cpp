@@ -13,7 +13,6 @@
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/fighter/name_key.h"
-#include "src/file/file_stage_area.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
@@ -67,9 +66,7 @@ bux::mat44 BoothSceneTransform() {
 
 int32_t StageAreaNumber() {
     const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
-    if (stage == nullptr) return -1;
-    const StageAreaRecord* area = stage->streaming.currentAreaRecord;
-    return area != nullptr ? area->id : -1;
+    return stage != nullptr ? stage->GetCurrentAreaId() : -1;
 }
 
 void organizer::CreatePlayerCharacter() {

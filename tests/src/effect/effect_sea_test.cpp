@@ -24,11 +24,13 @@
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_draw_state.h"
+#include "src/file/file_stage_area.h"
 #include "src/file/file_base.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/culling.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/cloud_sea.h"
+#include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/water_map.h"
 #include "src/render_target/render_target.h"
@@ -39,6 +41,7 @@
 #include "src/effect/effect_event_player.h"
 #include "src/effect/effect_play_cmn.h"
 #include "tests/support/sea_param_writer.h"
+#include "tests/support/stage_area_writer.h"
 
 namespace {
 namespace effect_sea_test {
@@ -754,6 +757,46 @@ TEST_F(SeaRender, TheSeaIsLitByTheStageDirectionalLightAlone) {
     delete manager;
     g_pActionManager = previousManager;
     g_pLightManager = previousLights;
+}
+
+// On the fishing stage the area the stage's streaming finds holding the player decides whether the sea is
+// drawn: area 2 keeps no boxes (the sea is hidden there), area 7 is not in the stage's list, and outside every
+// area the sea is drawn.
+TEST_F(SeaRender, TheAreaHoldingThePlayerHidesTheSea) {
+    effect_sea_test::SavedBoundarySets saved;  // the seas made here resize the fishing stage's boxes
+    CActionManager* previousManager = g_pActionManager;
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 34;
+    const std::string image = zelk_test::StageAreaFile({zelk_test::AreaSetSpec{
+        {zelk_test::AreaRecordSpec::Box(2, -10, 10, -10, 10), zelk_test::AreaRecordSpec::Box(7, 20, 30, -10, 10)}}});
+    CFileStageArea areas(nullptr, 2, 0, 0);
+    ASSERT_TRUE(areas.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    stage->streaming.areaFile = &areas;
+    struct Case {
+        float x;
+        int32_t area;
+        bool drawn;
+    } const cases[] = {{0.0f, 2, false}, {25.0f, 7, true}, {100.0f, -1, true}};
+    for (const Case& c : cases) {
+        stage::StageStreaming::World world;
+        world.player[0] = c.x;
+        stage->streaming.UpdateCurrentArea(world);
+        ASSERT_EQ(stage->GetCurrentAreaId(), c.area) << c.x;
+        zelk_test::recording_context recording;
+        BareSea sea;
+        ASSERT_NE(sea.m_boxTable, nullptr);
+        Ready(sea, 3.0f);
+        recording.clear();
+        sea.RenderScene();
+        EXPECT_EQ(!DrawnShaders(recording).empty(), c.drawn) << "area " << c.area;
+    }
+    stage->streaming.areaFile = nullptr;
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
 }
 
 TEST_F(SeaRender, DivisorsOfTheAbsorptionAndTheConstantsStayAboveZero) {

@@ -21,6 +21,7 @@
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_name_tbl.h"
 #include "src/file/file_random_encount.h"
+#include "src/file/file_stage_flag.h"
 #include "src/human.h"
 #include "src/human_preload.h"
 #include "src/menu/item_name_lookup.h"
@@ -38,6 +39,7 @@
 #include "tests/support/item_table_texts.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/random_encount_writer.h"
+#include "tests/support/stage_flag_writer.h"
 
 namespace {
 namespace dispose_test {
@@ -595,16 +597,19 @@ TEST_F(EnemyDisposeBuild, NamesComeFromTheEnemyNameTable) {
     MakeNameKey(encount->m_entries[1].modelKey, "c_em_metal");
     CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
     d.BuildEncounterBattle();
-    EXPECT_STREQ(d.GetRecord(1)->name, "ccc");  // an ordinary area: list 2
+    EXPECT_STREQ(d.GetRecord(1)->name, "ccc");  // no stage: list 2
+    // The stage flag table: stage 2 has every stage bit but the top one, stage 3 the top one.
     auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
     ASSERT_NE(stage, nullptr);
-    uint8_t area[48] = {};
-    const int32_t negative = -1;
-    std::memcpy(area + 40, &negative, 4);
-    stage->m_areaTable = area;
-    stage->m_areaRecordSize = 48;
-    stage->m_areaCount = 1;
-    stage->m_currentArea = 0;
+    std::vector<zelk_test::StageFlagSpec> flagRecords(4);
+    flagRecords[2].stageBits = 0x7FFFFFFFu;
+    flagRecords[3].stageBits = 0x80000200u;
+    const std::string flagFile = zelk_test::StageFlagFile(flagRecords);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flagFile.data()), flagFile.size()));
+    stage->m_stageId = 2;
+    d.BuildEncounterBattle();
+    EXPECT_STREQ(d.GetRecord(1)->name, "ccc");  // an ordinary quarter: list 2
+    stage->m_stageId = 3;
     d.BuildEncounterBattle();
     EXPECT_STREQ(d.GetRecord(1)->name, kDisposeRichManName);
     MakeNameKey(encount->m_entries[1].modelKey, "c_em_plain");
