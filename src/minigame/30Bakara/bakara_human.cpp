@@ -58,9 +58,9 @@ void CBakaraHuman::OnSetup() {
     }
     SetPosition(EntityVec4{kFigureSeat[0], kFigureSeat[1], kFigureSeat[2], 1.0f});
     SetAngle(kFigureHeading);
-    // One more 32-bit field of the motion is set to 1 at this point, but which field of the motion system
-    // it is, and what it does, is not known here; no field is guessed at, and the figure sits and squeezes
-    // as well without it.
+    // He stays on his seat: the squeeze's root moves his body, not his place, so the card held at his
+    // place stays in his hands.
+    if (m_motion != nullptr) m_motion->SetFixedMode(true);
 }
 
 void CBakaraHuman::Update() {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/minigame/30Bakara/bakara_human.h"
 #include "src/minigame/30Bakara/bakara_animation.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
+#include "src/motion/human_motion.h"
+#include "tests/src/human_motion_fixture.h"
 #include "tests/src/minigame/30Bakara/bakara_figure_fake.h"
 #include "tests/support/sound_core_fixture.h"
 
@@ -99,6 +104,50 @@ TEST_F(BakaraFigureFiles, HeldCardWaitsForItsMotionAndTheDrawAndFollowsTheFigure
     EXPECT_EQ(figure.squeezeCard->shown, 0);
     figure.ReleaseSqueezeCard();
     EXPECT_EQ(figure.squeezeCard, nullptr);
+}
+
+// The figure on the small motion world: the motion services give it a human motion on the test skeleton's
+// bank, and the entity registry takes it in, which runs its set-up in the scene.
+class BakaraSeatedFigure : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        saved_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        g_pEntityManager = &registry;
+    }
+    void TearDown() override {
+        g_pEntityManager = nullptr;
+        g_HumanMotionServices = saved_;
+        HumanWorld::TearDown();
+    }
+    HumanMotionServices saved_;
+    CActEntityManager registry;
+};
+
+// However the squeeze motion's root travels, the figure keeps its seat and heading: the held card, placed
+// on the figure's position and heading every update, stays at the table.
+TEST_F(BakaraSeatedFigure, TheMotionsRootDoesNotCarryTheFigureOffItsSeat) {
+    std::unique_ptr<CBakaraHuman> figure(new CBakaraHuman(0));
+    figure->SetFlags(figure->GetFlags() | kEntityFlagActive);
+    figure->SetNameAndRegister("CBakaraHuman");
+    Motion::HumanMotion* motion = figure->m_motion;
+    ASSERT_NE(motion, nullptr);
+    motion->collision.SetNoGravity(true);
+    // The test world's walking motion stands in for the squeeze: its root goes 1.0 forward every 10 frames.
+    motion->ChangeMotion(motion_test::kForward);
+    for (int frame = 0; frame < 25; ++frame) {
+        Frame(motion);
+        figure->Update();
+    }
+    EXPECT_GT(motion->current.frame, 0.0f) << "the motion played";
+    EntityVec4 p{};
+    figure->GetPosition(&p);
+    EXPECT_NEAR(p.x, -0.031f, 1e-4f);
+    EXPECT_NEAR(p.z, 0.53f, 1e-4f);
+    EXPECT_EQ(figure->GetAngle() & 0xFFFF, 0x8000);
 }
 
 }  // namespace bakara_figure_test
