@@ -3,6 +3,8 @@
 #include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
 
 #include "src/cse/sprite.h"
+#include "src/hud/press_notice.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 #include "src/msg/ccc.h"
@@ -229,6 +231,34 @@ TEST_F(BakaraFlow, DestroyedBeforeAnyFrameReleasesTheManagerThenTheSqueezeSlot) 
     EXPECT_EQ(RecordingSqueeze::releases, 1);
     EXPECT_TRUE(RecordingSqueeze::managerGoneFirst);
     EXPECT_EQ(g_pBakaraSqueeze, nullptr);
+}
+
+// Opening the table asks the game for its speed request 1, turns ping-pong rendering on and shows the
+// table's action-button prompt; closing it pops the speed request, gives back the ping-pong request it found
+// and hides the prompt.
+TEST_F(BakaraFlow, OpeningAndClosingTheTableSetAndRestoreTheScreenAndSpeedRequests) {
+    CRenderTarget targets;
+    CRenderTarget* savedTargets = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    auto* button = dynamic_cast<CActionButton*>(CreateAction(kButtonActionId, nullptr));
+    ASSERT_NE(button, nullptr);
+    CRenderTarget::SetPingPong(7);
+    const int32_t requestsBefore = manager.m_speedRequestCount;
+    Start();
+    ASSERT_GT(manager.m_speedRequestCount, requestsBefore);
+    EXPECT_EQ(manager.m_speedRequests[requestsBefore], 1);
+    EXPECT_EQ(targets.m_pingPongRequest, 1u);
+    EXPECT_EQ(button->GetKind(), 4);
+    EXPECT_EQ(button->GetParameter(), 30);
+    Frame();
+    const int32_t requestsOpen = manager.m_speedRequestCount;
+    delete action;
+    action = nullptr;
+    ASSERT_EQ(manager.m_speedRequestCount, requestsOpen + 1);
+    EXPECT_EQ(manager.m_speedRequests[requestsOpen], kSpeedPop);
+    EXPECT_EQ(targets.m_pingPongRequest, 7u) << "the request found at the opening";
+    EXPECT_EQ(button->GetKind(), 0);
+    g_pRenderTarget = savedTargets;
 }
 
 TEST_F(BakaraFlow, PauseIsAllowedWhileTheTableRuns) {
