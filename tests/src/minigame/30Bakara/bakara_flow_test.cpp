@@ -696,3 +696,97 @@ TEST_F(BakaraFlow, TheSqueezeMotionStartsWithOrWithoutSettlingTheClothes) {
     figure->m_humanDraw->m_cloth = ownCloth;
     delete motion;
 }
+
+// With a talk host in the game, every line the dealer speaks over the visit reaches it as a talk request of
+// the dealer's list, and the talk steps aside on the running player while the view turns away.
+TEST_F(BakaraFlow, TheDealersLinesAndModeReachTheRunningTalk) {
+    CCCC* host = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(host, nullptr);
+    const int32_t before = host->m_talkRequests;
+    Start();
+    const std::vector<int32_t>& lines = R().talk->lines;
+    // After every frame the host has heard as many lines as were spoken, the last one last.
+    auto heardEverything = [&] {
+        if (host->m_talkRequests - before != int32_t(lines.size())) return false;
+        if (lines.empty()) return true;
+        return host->m_lastTalk.speaker == kDealerSpeaker && host->m_lastTalk.variant == lines.back() &&
+               host->m_lastTalk.partner == kDealerSpeaker;
+    };
+    std::vector<int32_t> heard;
+    for (int i = 0; i < 600 && !(State() == kSeqChooseSide && Seq().Next() == 0); ++i) {
+        const int32_t n = host->m_talkRequests;
+        Frame();
+        ASSERT_TRUE(heardEverything()) << "frame " << i;
+        if (host->m_talkRequests != n) heard.push_back(host->m_lastTalk.variant);
+    }
+    ASSERT_EQ(State(), kSeqChooseSide);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], 0) << "the greeting";
+    EXPECT_EQ(heard[1], 3);
+    // The running line steps aside while the view looks away and comes back at the centre.
+    for (int i = 0; i < 122; ++i) Frame();
+    CMsgPlay running(uint32_t(kDealerSpeaker), 3);
+    running.active = 1;
+    running.visible = 1;
+    host->talkPlayer = &running;
+    CBakaraCamera& camera = *R().camera;
+    pads[0].left_x = -1.0f;
+    for (int i = 0; i < 240 && !camera.IsLookingAtSide(0, 0.1f); ++i) Frame();
+    EXPECT_TRUE(camera.IsLookingAtSide(0, 0.1f));
+    EXPECT_EQ(running.active, 0);
+    EXPECT_EQ(running.visible, 0);
+    pads[0].left_x = 0.0f;
+    for (int i = 0; i < 240 && !camera.IsLookingAtCentre(0.1f); ++i) Frame();
+    Frame();
+    EXPECT_EQ(running.active, 1);
+    EXPECT_EQ(running.visible, 1);
+    host->talkPlayer = nullptr;
+    // A whole coup: the side's, the squeeze's and the result's lines all reach the host.
+    PlayCoup({1, 2, 3, 1, 2}, kSideBanker, 1000);
+    if (HasFailure()) return;
+    EXPECT_TRUE(heardEverything());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), 30), lines.end());
+}
+
+// The CPU customers remark only while the view looks at the centre of the table during the side choice:
+// turned to a side, or on the way, they keep their remarks; back at the centre they make them.
+TEST_F(BakaraFlow, CpuCustomersRemarkOnlyWhileTheViewIsAtTheCentre) {
+    Start();
+    R().cpuRows->Release();
+    const char* const labels[kCpuColumns] = {"n", "a", "b", "c", "d", "e", "f", "g", "h"};
+    for (int32_t k = 0; k < 9; ++k) ASSERT_TRUE(R().cpuRows->Append(labels));
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    Frame();
+    auto pending = [&] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < M().cpuCount; ++i) n += M().Cpu(i)->talkPending != 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(pending(), 0) << "at the centre every customer has had its say";
+    CBakaraCamera& camera = *R().camera;
+    pads[0].left_x = 1.0f;
+    // The first customer has won its last four coups: it remarks on its run when it speaks.
+    CCustomerCPU& first = *M().Cpu(0);
+    for (int i = 0; i < 4; ++i) first.sheet.Push(1, 0);
+    for (int i = 0; i < 240 && camera.IsLookingAtCentre(0.1f); ++i) Frame();
+    ASSERT_FALSE(camera.IsLookingAtCentre(0.1f));
+    for (int32_t i = 0; i < M().cpuCount; ++i) {
+        M().Cpu(i)->talkPending = 1;
+        M().Cpu(i)->remark = -1;
+    }
+    for (int i = 0; i < 240 && !camera.IsLookingAtSide(1, 0.1f); ++i) {
+        Frame();
+        ASSERT_EQ(pending(), M().cpuCount) << "no remark on the way, frame " << i;
+    }
+    ASSERT_TRUE(camera.IsLookingAtSide(1, 0.1f));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(pending(), M().cpuCount) << "no remark while looking at a side";
+    EXPECT_EQ(first.remark, -1);
+    pads[0].left_x = 0.0f;
+    for (int i = 0; i < 240 && !camera.IsLookingAtCentre(0.1f); ++i) Frame();
+    ASSERT_TRUE(camera.IsLookingAtCentre(0.1f));
+    Frame();
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(first.remark, kRemarkOwnWins);
+    EXPECT_NE(first.remarkText, nullptr);
+}
