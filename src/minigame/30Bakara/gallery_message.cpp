@@ -105,7 +105,7 @@ void CGalleryMessage::ChooseRank(int32_t rank, float progress) {
     pending.Clear();
     if (rank < 0 || rank > 12) return;
     const char* name = kGalleryRankNames[rank];
-    GalleryList candidates;
+    candidates.Clear();
     for (int32_t i = 0; i < lineCount; ++i) {
         CGalleryPopUpMsg& l = lines[i];
         if (l.state == kGalleryFree && std::strstr(l.condition, name) != nullptr && l.threshold <= progress)
@@ -125,7 +125,7 @@ void CGalleryMessage::ChooseRank(int32_t rank, float progress) {
     // The others speak one for each condition text: one drawn among those sharing it, the rest passed over.
     while (candidates.Count() > 0) {
         CGalleryPopUpMsg* first = candidates.At(0);
-        GalleryList same;
+        same.Clear();
         for (uint32_t i = 0; i < candidates.Count(); ++i) {
             CGalleryPopUpMsg* l = candidates.At(i);
             if (std::strcmp(l->condition, first->condition) == 0) same.PushBack(l);

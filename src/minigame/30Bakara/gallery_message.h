@@ -91,6 +91,9 @@ public:
 
 private:
     void ShowLine(CGalleryPopUpMsg* line);
+    // The choice's working lists, kept from one squeeze frame to the next rather than made anew each call.
+    GalleryList candidates;
+    GalleryList same;
 };
 
 }  // namespace mng_bakara
