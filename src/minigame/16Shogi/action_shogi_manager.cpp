@@ -88,10 +88,12 @@ void CopyBounded(char* out, size_t capacity, const char* text) {
     out[n] = '\0';
 }
 
-// A stream system without stream ports has nothing that could ever play the ambience: it does not hold the
-// match back.
-bool AmbiencePlaying(int32_t handle) {
-    return snd_stream::State().aixCount == 0 || (handle != -1 && snd_stream::IsPlaying(uint32_t(handle)));
+// The match waits for the ambience to play. An ambience that can never play does not hold it back: a stream
+// system without stream ports, a start that got no handle (no free port, no file), or a port that has
+// already gone idle again (the file could not be read).
+bool AmbienceSettled(int32_t handle) {
+    if (snd_stream::State().aixCount == 0 || handle == -1) return true;
+    return snd_stream::IsPlaying(uint32_t(handle)) || !snd_stream::IsActive(uint32_t(handle));
 }
 
 }  // namespace
@@ -210,7 +212,7 @@ int32_t CActionShogiManager::PrepareMatch() {
         badge->m_flags |= kCsePaused;
         badge->SetHidden(1);
     }
-    if (!layout2->IsBuilt() || !AmbiencePlaying(ambience)) return 0;
+    if (!layout2->IsBuilt() || !AmbienceSettled(ambience)) return 0;
     const uint8_t* record = cpuSetup->record;
     if (record == nullptr) return 0;
     match->position->Setup(0, record + kRecordDiagram, record + kRecordHands);

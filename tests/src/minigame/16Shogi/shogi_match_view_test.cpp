@@ -259,6 +259,17 @@ protected:
     }
 };
 
+// An ambience whose file is missing never plays: the board is prepared all the same and the options open.
+TEST_F(ShogiAmbience, AMissingAmbienceFileDoesNotHoldTheMatchBack) {
+    snd_stream::Start(snd_stream::kConfigNormal);
+    ASSERT_GT(snd_stream::State().aixCount, 0) << "stream ports exist";
+    MountFiles({{"Kyokumen0020.bin", ViewPositionBytes()}});
+    shogi = new CActionShogiManager;
+    for (int frames = 0; frames < 400 && !InPhase(&CpuSetup::OptionsPhase); ++frames) StreamFrame();
+    ASSERT_TRUE(InPhase(&CpuSetup::OptionsPhase));
+    EXPECT_EQ(shogi->match->ambience, shogi->ambience);
+}
+
 TEST_F(ShogiAmbience, TheAmbienceFadesOutOverAHundredFramesWhenTheMatchIsPrepared) {
     AddStream("data/snda2/stream/amb_shogi.adx", 0);  // what the kit reads for "data/sound/stream/amb_shogi.aix"
     snd_stream::Start(snd_stream::kConfigNormal);
