@@ -1,5 +1,7 @@
 #include "src/minigame/16Shogi/action_shogi_dialog.h"
 
+#include <new>
+
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -59,7 +61,7 @@ CActionTurnPage* DialogPages() { return dynamic_cast<CActionTurnPage*>(GetAction
 
 }  // namespace
 
-CActionShogiDialog::CActionShogiDialog() : window(new CSpriteSelectWindow) {}
+CActionShogiDialog::CActionShogiDialog() : window(new (std::nothrow) CSpriteSelectWindow) {}
 
 CActionShogiDialog::~CActionShogiDialog() {
     delete window;
@@ -263,7 +265,10 @@ void CActionShogiDialog::StepRulePages() {
     if ((pressed & kDialogPageForward) != 0) pages->TurnForward();
     else if ((pressed & kDialogPageBack) != 0) pages->TurnBack();
     // The viewer's own listener claims the buttons it turns pages with: the close reads the plain presses.
-    const bool close = ListenerPressed(listener, (1u << ConfirmButtonIndex) | (1u << CancelButtonIndex)) != 0;
+    // The viewer reads no mouse, so a left click this frame decides here as it does in the questions.
+    const InputMouse* mouse = ActiveMouse();
+    const bool click = mouse != nullptr && mouse->GetButtonTrigger(0) != 0;
+    const bool close = click || ListenerPressed(listener, (1u << ConfirmButtonIndex) | (1u << CancelButtonIndex)) != 0;
     if (!close || frameCounter <= kDialogPagesCloseFrames || !pages->IsLoaded()) return;
     pages->DestroyNow();
     Finish();

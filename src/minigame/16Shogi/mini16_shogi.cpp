@@ -1,5 +1,7 @@
 #include "src/minigame/16Shogi/mini16_shogi.h"
 
+#include <new>
+
 #include "engine/base/heap_category.h"
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
@@ -65,7 +67,8 @@ CActionMini16Shogi::CActionMini16Shogi(int32_t id, int32_t priority, int32_t hea
     }
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     CScenarioState::SetNamedFlag(kShogiStartedFlag, 1);
-    pack = new CFileArchive(kShogiPackPath, kPackHeapCategory, kShogiMountName, 1, 0, false, true);
+    // Without room for the loader the pack stays null and the game keeps loading.
+    pack = new (std::nothrow) CFileArchive(kShogiPackPath, kPackHeapCategory, kShogiMountName, 1, 0, false, true);
 }
 
 CActionMini16Shogi::~CActionMini16Shogi() {
@@ -106,7 +109,8 @@ void CActionMini16Shogi::StepLoad() {
     for (int32_t i = 0; i < kShogiSheetCount - 1; ++i)
         if (!SheetReady(sheets[i])) return;
     if (pack == nullptr || !pack->IsLoaded() || manager != nullptr) return;
-    manager = new mng_shogi::CActionShogiManager;
+    manager = new (std::nothrow) mng_shogi::CActionShogiManager;
+    if (manager == nullptr) return;  // tried again on the next frame
     manager->BindBoardMeshes();
     manager->SetRankTitle();
     postUpdate = &CActionMini16Shogi::StepRun;

@@ -48,6 +48,7 @@ public:
     void DrawRun();
 
     mng_shogi::CActionShogiManager* GetManager() const { return manager; }
+    CFileArchive* GetPack() const { return pack; }
     // The sheets in the order they were acquired.
     const uint32_t* Sheets() const { return sheets; }
     bool IsRunning() const { return postUpdate == &CActionMini16Shogi::StepRun; }

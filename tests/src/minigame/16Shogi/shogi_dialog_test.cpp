@@ -232,6 +232,31 @@ TEST_F(ShogiDialog, TheRulePagesOpenTheViewerAndCloseItOnlyOnceLoadedAndAfterTen
     EXPECT_TRUE(InTurn());
 }
 
+// The viewer turns pages only on the buttons the dialog maps for it, so a left click is the player's decide:
+// it closes the loaded pages after the ten-frame guard, as the decide button does.
+TEST_F(ShogiDialog, ALeftClickClosesTheLoadedRulePages) {
+    shogi_test::ScopedMouse mouse;
+    match->OpenRules();
+    Frame();
+    auto* pages = dynamic_cast<CActionTurnPage*>(GetActionById(97));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return pages->IsLoaded(); }, 200));
+    while (dialog->frameCounter < 9) {
+        mouse.Click(true);
+        Frame();
+    }
+    mouse.Click(true);
+    Frame();  // the tenth frame is still too early
+    EXPECT_EQ(dialog->state, CActionShogiDialog::kRulePages);
+    EXPECT_EQ(GetActionById(97), pages);
+    mouse.Click(true);
+    Frame();
+    mouse.Click(false);
+    EXPECT_EQ(dialog->state, CActionShogiDialog::kIdle);
+    EXPECT_EQ(GetActionById(97), nullptr);
+    EXPECT_TRUE(InTurn());
+}
+
 // Each way into the dialog installs that state's own steps, and answering leaves both steps idle.
 TEST_F(ShogiDialog, EachOpeningRunsItsOwnStepsUntilTheAnswer) {
     using Step = CActionShogiDialog::Step;

@@ -1,7 +1,12 @@
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 
-#include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 
@@ -212,6 +217,59 @@ TEST_F(ShogiFlow, TheActionWaitsForItsPackThenHandsOverToTheManager) {
     action->DestroyNow();
     EXPECT_EQ(CScenarioState::TestNamedFlag(612, 1), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(855, 1), 0);
+}
+
+// With no room for its pack loader the game is still made: it has no pack, keeps loading with the stage in
+// and the position files mounted, and leaves as a loading game does.
+TEST_F(ShogiFlow, AGameWithoutRoomForItsPackLoaderKeepsLoading) {
+    MountFiles({{"Kyokumen0020.bin", PositionBytes()}});
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));  // outside the game heap
+    ASSERT_NE(stage, nullptr);
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
+    // The game heap is filled but for one hole the size of the action: the action takes it and nothing is
+    // left for the loader.
+    std::vector<void*> filler;
+    filler.reserve(8192);
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto fill = [&](size_t size) {
+        while (filler.size() < filler.capacity())
+            if (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+            else break;
+    };
+    for (size_t size : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12}) fill(size);
+    void* hole = ::operator new(sizeof(CActionMini16Shogi), std::nothrow);
+    for (size_t size : {size_t(256), size_t(16)}) fill(size);
+    ::operator delete(hole);
+    vqd::heap_pop_category();
+    bool threw = false, noPack = false, loading = false;
+    CActionMini16Shogi* action = nullptr;
+    try {
+        action = dynamic_cast<CActionMini16Shogi*>(CreateAction(kMini16ShogiActionId, nullptr));
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    if (action != nullptr) {
+        noPack = action->GetPack() == nullptr;
+        for (int i = 0; i < 5; ++i) action->PostUpdate(), action->Draw();
+        loading = !action->IsRunning() && action->GetManager() == nullptr &&
+                  action->QueryPauseMode() == kPauseNoOpinion;
+        action->DestroyNow();  // the action lives in the game heap: it goes before the heap does
+    }
+    vqd::g_library_context->main_thread_id = 0;
+    for (void* p : filler) ::operator delete(p);
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
+    EXPECT_NE(hole, nullptr);
+    ASSERT_FALSE(threw) << "a failed loader allocation is no exception";
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(noPack);
+    EXPECT_TRUE(loading);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(612, 1), 1) << "destroyed as a loading game";
 }
 
 }  // namespace
