@@ -46,8 +46,12 @@ CFileArchiveTex::~CFileArchiveTex() {
 
 int32_t CFileArchiveTex::FindTexture(const char* name) const {
     if (name == nullptr || name[0] == '\0') return -1;
-    const vqd::gs_name_key key = vqd::cgs_texture_path_key(name);
-    const int32_t id = vqd::gs_find_resource_by_key(key.bytes, textureFlags);
+    return FindTextureByKey(vqd::cgs_texture_path_key(name).bytes);
+}
+
+int32_t CFileArchiveTex::FindTextureByKey(const uint8_t* key) const {
+    if (key == nullptr) return -1;
+    const int32_t id = vqd::gs_find_resource_by_key(key, textureFlags);
     if (id < 0) return -1;
     // Only a texture this pack made: another pack's texture of the same name is not its icon.
     for (const ArchiveTextureNode* node = first; node != nullptr; node = node->next) {

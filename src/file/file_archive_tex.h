@@ -25,6 +25,8 @@ public:
     void RegisterMembers(const char* memberPath) override;
     // The texture of this pack registered under the name key of `name` (its base name), -1 when none.
     int32_t FindTexture(const char* name) const;
+    // The same by a name key made beforehand (32 bytes).
+    int32_t FindTextureByKey(const uint8_t* key) const;
 
     uint32_t textureFlags;
     ArchiveTextureNode* first = nullptr;

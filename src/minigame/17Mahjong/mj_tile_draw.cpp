@@ -572,24 +572,29 @@ void TdDrawOneRecord(const MjDrawRecord& r, bool lit) {
         vqd::gs_set_color_alpha(1.0f);
     }
 }
-int32_t TdFindInPack(const void* context, const char* name) {
-    return static_cast<const CFileArchiveTex*>(context)->FindTexture(name);
+int32_t TdFindInPack(const void* context, const uint8_t* key) {
+    return static_cast<const CFileArchiveTex*>(context)->FindTextureByKey(key);
 }
 CMesh* TdMeshOf(CFileMeshT<CMesh>* loader) { return loader != nullptr ? loader->GetMesh() : nullptr; }
 }  // namespace
 
+static_assert(kMjFaceTextureCount == mng_mahjong::kMjFaceKeys);
+
+void MjLookUpFaceTextures(MjFindTexture find, const void* context, int32_t (&out)[kMjFaceTextureCount]) {
+    for (int32_t i = 0; i < kMjFaceTextureCount; ++i)
+        out[i] = find != nullptr ? find(context, mng_mahjong::g_MjFaceKeys[size_t(i)].bytes) : -1;
+}
+
 int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_t* handles, uint32_t count,
-                          MjFindTexture find, const void* context, uint32_t* out) {
+                          const int32_t (&faceTextures)[kMjFaceTextureCount], uint32_t* out) {
     if (out == nullptr || handles == nullptr) return 0;
     for (uint32_t i = 0; i < count; ++i) out[i] = handles[i];
-    if (keys == nullptr || find == nullptr || face < 0 || face >= kMjFaces) return 0;
+    if (keys == nullptr || face < 0 || face >= kMjFaces) return 0;
     int32_t swapped = 0;
     for (int32_t normal = 0; normal < 2; ++normal) {
         const mng_mahjong::MjNameKey& placeholder =
             normal != 0 ? mng_mahjong::g_MjPlaceholderNormalKey : mng_mahjong::g_MjPlaceholderDiffuseKey;
-        char name[64];
-        if (!mng_mahjong::MjFaceTextureName(face, normal != 0, name, sizeof name)) continue;
-        const int32_t texture = find(context, name);
+        const int32_t texture = faceTextures[2 * face + normal];
         if (texture < 0) continue;
         for (uint32_t i = 0; i < count; ++i)
             if (std::memcmp(keys[i], placeholder.bytes, sizeof placeholder.bytes) == 0) {
@@ -607,10 +612,13 @@ void MjTileDrawInit() {
     if (mesh == nullptr || mesh->model == nullptr || pack == nullptr) return;
     const vqd::cgs_model* model = mesh->model;
     const auto* keys = model->texture_keys != nullptr ? reinterpret_cast<const uint8_t(*)[32]>(model->texture_keys) : nullptr;
+    // The pack's face textures once, by key in table order; each face's list then takes its pair.
+    int32_t faceTextures[kMjFaceTextureCount];
+    MjLookUpFaceTextures(TdFindInPack, pack, faceTextures);
     for (int32_t f = 0; f < kMjFaces; ++f) {
         std::vector<uint32_t>& list = g_TdFaces.lists[f];
         list.assign(model->texture_count, 0u);
-        MjFaceTextureList(f, keys, model->texture_handles, model->texture_count, TdFindInPack, pack, list.data());
+        MjFaceTextureList(f, keys, model->texture_handles, model->texture_count, faceTextures, list.data());
     }
     g_TdFaces.model = model;
 }

@@ -7,6 +7,7 @@
 
 constexpr int32_t kMjDisplaySlots = 276, kMjHighlightSlotBase = 136, kMjStickSlotBase = 272;
 constexpr int32_t kMjFaces = 38, kMjInvalidFace = 34, kMjRedFaceBase = 35;
+constexpr int32_t kMjFaceTextureCount = kMjFaces * 2;  // a diffuse and a normal texture per face
 
 // A pose: position, the three 16-bit angles (a about x, b about y, `angle` about the vertical), scale and
 // colour (alpha, r, g, b).
@@ -145,12 +146,15 @@ inline MjTileDrawSeen g_MjTileDrawSeen = nullptr;
 // pack. Built once the model and the pack are in, dropped with the visit.
 void MjTileDrawInit();
 void MjTileDrawRelease();
+// Looks the face textures up by the face keys in table order (38 faces x 2: diffuse, then normal) and writes
+// what `find` answers for each key into out (-1 where it holds none).
+using MjFindTexture = int32_t (*)(const void* context, const uint8_t* key);
+void MjLookUpFaceTextures(MjFindTexture find, const void* context, int32_t (&out)[kMjFaceTextureCount]);
 // Fills `out` (count entries) with the model's texture list for a face: the entries whose key is the
-// placeholder's take the face's texture that `find` answers for its name (kept when it answers -1).
+// placeholder's take the face's texture from `faceTextures` (the looked-up table; kept where it is -1).
 // Answers how many entries were swapped.
-using MjFindTexture = int32_t (*)(const void* context, const char* name);
 int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_t* handles, uint32_t count,
-                          MjFindTexture find, const void* context, uint32_t* out);
+                          const int32_t (&faceTextures)[kMjFaceTextureCount], uint32_t* out);
 // The face lists in use (null before the set-up or past the faces).
 const uint32_t* MjFaceTextures(int32_t face);
 // The slot owner task under the root: it carries out the slots' requests and moves once a frame.

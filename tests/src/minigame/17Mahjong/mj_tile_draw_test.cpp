@@ -1,6 +1,7 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_tile_keys.h"
+#include "src/fighter/name_key.h"
 #include "src/action/action_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "tests/support/recording_context.h"
@@ -424,13 +425,21 @@ TEST_F(MjSlotMotionTest, AScreenTileSitsAtItsPixelAndATileIdPastTheTilesShowsIts
 
 namespace {
 
-// A pack of face textures by name: id 100 + index in the list, -1 for a name it does not hold.
+// A pack of face textures keyed by their names: id 100 + index in the list, -1 for a key it does not hold.
+// It records the keys it is asked for.
 struct FacePack {
     std::vector<std::string> names;
-    static int32_t Find(const void* context, const char* name) {
+    mutable std::vector<std::array<uint8_t, 32>> asked;
+    static int32_t Find(const void* context, const uint8_t* key) {
         const auto* pack = static_cast<const FacePack*>(context);
-        for (size_t i = 0; i < pack->names.size(); ++i)
-            if (pack->names[i] == name) return int32_t(100 + i);
+        std::array<uint8_t, 32> k{};
+        std::memcpy(k.data(), key, 32);
+        pack->asked.push_back(k);
+        for (size_t i = 0; i < pack->names.size(); ++i) {
+            uint8_t own[32];
+            MakeNameKey(own, pack->names[i].c_str());
+            if (std::memcmp(own, key, 32) == 0) return int32_t(100 + i);
+        }
         return -1;
     }
 };
@@ -456,9 +465,15 @@ TEST(MjTileFaces, EachFaceSwapsThePlaceholderPairOfTheModelsTextureListForItsOwn
         {0, 0, {1, 2, 3, 4}},       // 1M: none in the pack, the placeholder stays
         {38, 0, {1, 2, 3, 4}},      // past the faces
     };
+    int32_t faceTextures[kMjFaceTextureCount];
+    MjLookUpFaceTextures(FacePack::Find, &pack, faceTextures);
+    // Each texture is asked for once, by its key from the face key table, in table order.
+    ASSERT_EQ(pack.asked.size(), size_t(kMjFaceTextureCount));
+    for (int32_t i = 0; i < kMjFaceTextureCount; ++i)
+        EXPECT_EQ(std::memcmp(pack.asked[size_t(i)].data(), mng_mahjong::g_MjFaceKeys[size_t(i)].bytes, 32), 0) << i;
     for (const Case& c : cases) {
         uint32_t out[4] = {};
-        EXPECT_EQ(MjFaceTextureList(c.face, keys, handles, 4, FacePack::Find, &pack, out), c.swapped) << c.face;
+        EXPECT_EQ(MjFaceTextureList(c.face, keys, handles, 4, faceTextures, out), c.swapped) << c.face;
         for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << c.face << " " << i;
     }
     EXPECT_EQ(MjFaceTextures(22), nullptr) << "no table before the set-up";
