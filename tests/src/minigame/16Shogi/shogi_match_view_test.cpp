@@ -259,15 +259,31 @@ protected:
     }
 };
 
-// An ambience whose file is missing never plays: the board is prepared all the same and the options open.
-TEST_F(ShogiAmbience, AMissingAmbienceFileDoesNotHoldTheMatchBack) {
+// An ambience that can never play does not hold the board back: neither a missing file (its port goes idle
+// again) nor a start that finds every stream port taken (no handle). The options open all the same.
+TEST_F(ShogiAmbience, AnAmbienceThatCannotPlayDoesNotHoldTheMatchBack) {
+    AddStream("data/snda2/stream/amb_other.adx", 0);
     snd_stream::Start(snd_stream::kConfigNormal);
     ASSERT_GT(snd_stream::State().aixCount, 0) << "stream ports exist";
     MountFiles({{"Kyokumen0020.bin", ViewPositionBytes()}});
-    shogi = new CActionShogiManager;
-    for (int frames = 0; frames < 400 && !InPhase(&CpuSetup::OptionsPhase); ++frames) StreamFrame();
-    ASSERT_TRUE(InPhase(&CpuSetup::OptionsPhase));
-    EXPECT_EQ(shogi->match->ambience, shogi->ambience);
+    struct Case {
+        const char* reason;
+        bool portsTaken;
+        bool handle;
+    };
+    const Case kCases[] = {{"the file is missing", false, true}, {"no free port", true, false}};
+    for (const Case& c : kCases) {
+        if (c.portsTaken)
+            for (int32_t i = 0; i < snd_stream::State().aixCount; ++i)
+                ASSERT_NE(snd_stream::PlayAix("data/sound/stream/amb_other.aix", 1, 0, 0, 0), snd_stream::kNoHandle);
+        shogi = new CActionShogiManager;
+        EXPECT_EQ(shogi->ambience != -1, c.handle) << c.reason;
+        for (int frames = 0; frames < 400 && !InPhase(&CpuSetup::OptionsPhase); ++frames) StreamFrame();
+        EXPECT_TRUE(InPhase(&CpuSetup::OptionsPhase)) << c.reason;
+        EXPECT_EQ(shogi->match->ambience, shogi->ambience) << c.reason;
+        delete shogi;
+        shogi = nullptr;
+    }
 }
 
 TEST_F(ShogiAmbience, TheAmbienceFadesOutOverAHundredFramesWhenTheMatchIsPrepared) {
