@@ -367,7 +367,8 @@ void CChohanGame::Update() {
         }
         if (guideHoldOff == 0) guideShown = 2;
     } else {
-        if (choiceWindow != nullptr && !itemPhase) choiceWindow->Step();
+        // The press that closed the history this frame is not the choice's.
+        if (choiceWindow != nullptr && !itemPhase && (history == nullptr || !history->closing)) choiceWindow->Step();
         if (balloons != nullptr) balloons->Update();
         if (moneyWindow != nullptr) moneyWindow->Step();
         if (pointWindow != nullptr) pointWindow->Step();

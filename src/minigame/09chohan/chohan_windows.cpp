@@ -429,11 +429,17 @@ void CResultHistory::Close() {
     if (!open) return;
     if (CSEObj* o = ObjOf(layout, kHistoryFrame)) o->SetAnim(2, 0);
     open = false;
-    if (CActionMinigameBet* w = StakeWindow(); w != nullptr && suspendedStake != 0) w->m_betFlags |= suspendedStake;
-    suspendedStake = 0;
+    // The stake window resumes with the next frame's input (Step), so that it does not take this press too.
+    closing = true;
 }
 
 void CResultHistory::Step() {
+    if (closing) {
+        closing = false;
+    } else if (!open && suspendedStake != 0) {
+        if (CActionMinigameBet* w = StakeWindow()) w->m_betFlags |= suspendedStake;
+        suspendedStake = 0;
+    }
     appear = std::min(appear + 0.4f, 50.0f);
     CSEObj* o = ObjOf(layout, kHistoryFrame);
     if (o != nullptr && !open && o->IsFinished()) o->SetHidden(1);

@@ -130,6 +130,9 @@ public:
     // The stake window's open flag, taken away while the history covers it (0: not suspended).
     uint32_t suspendedStake = 0;
     bool open = false;
+    // Set in the frame the history closes: the press that closed it is not read again by the windows under
+    // it, which take input from the next frame on.
+    bool closing = false;
     Throw ring[kRing];
     Throw last;
     int32_t writeIndex = 0;

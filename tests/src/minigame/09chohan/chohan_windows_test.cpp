@@ -209,16 +209,17 @@ TEST_F(ChohanChoicePad, CancelOnTheNumbersGoesBackToTheChoiceOfBet) {
     EXPECT_EQ(Game()->specialKind, kSpecialNone);
 }
 
-// A list's cursor appears on the first item after half a second, moves and wraps with up and down, and the
-// decision is reported only after its 15-frame blink.
+// The bet choice opens its list with no cursor; the cursor appears on the first item after half a second
+// (the frame the list opens counts), moves and wraps with up and down, and the decision is reported only
+// after its 15-frame blink.
 TEST_F(ChohanChoicePad, TheListCursorAppearsMovesAndWraps) {
     SetMoney(5000);
     ASSERT_TRUE(RunToBetChoice());
     CChoiceWindow* w = Game()->choiceWindow;
     ASSERT_GE(w->count, 2);
-    w->cursor = -1;
-    w->framesOpen = 0;
-    for (int32_t f = 0; f < 29; ++f) Frame();
+    EXPECT_EQ(w->cursor, -1) << "the list opens with no cursor";
+    EXPECT_EQ(w->framesOpen, 1);
+    for (int32_t f = 0; f < 28; ++f) Frame();
     EXPECT_EQ(w->cursor, -1);
     Frame();
     EXPECT_EQ(w->cursor, 0);
@@ -260,6 +261,55 @@ TEST_F(ChohanChoicePad, TheHistoryButtonOpensTheHistoryOverTheBet) {
     Tap(kPadMenuDown);
     EXPECT_NE(w->cursor, cursor);
 }
+
+// Cancel while the history is up only closes it: the number pick or the stake window under it stays where
+// it was and takes the pad again from the next frame, and the bet goes through.
+enum class Under { kNumberPick, kStake };
+class ChohanHistoryOver : public chohan_test::ChohanVisitOn<::testing::TestWithParam<Under>> {};
+
+TEST_P(ChohanHistoryOver, CancelOnlyClosesTheHistory) {
+    const bool overPick = GetParam() == Under::kNumberPick;
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    CChoiceWindow* w = Game()->choiceWindow;
+    CActionMinigameBet* stake = StakeWindow();
+    ASSERT_NE(stake, nullptr);
+    if (overPick) {
+        Choose(2);  // "１つの出目予想"
+        ASSERT_TRUE(RunUntil([&] { return w->active && w->picking; }, 10));
+        Tap(kPadMenuUp);
+        ASSERT_EQ(w->numbers[0], 1);
+    } else {
+        Choose(kCho);
+        ASSERT_TRUE(RunToStakeWindow());
+        ASSERT_TRUE(RunUntil([&] { return stake->IsLayoutReady(); }, 10));
+    }
+    Tap(kHistoryButton);
+    ASSERT_TRUE(Game()->history->open);
+    if (!overPick) EXPECT_EQ(stake->m_betFlags & kMinigameBetOpen, 0u) << "suspended under the history";
+    Frame(1u << CancelButtonIndex);
+    EXPECT_FALSE(Game()->history->open);
+    for (int32_t f = 0; f < 3; ++f) Frame();
+    EXPECT_EQ(Game()->sideChosen, 1);
+    if (overPick) {
+        EXPECT_TRUE(w->active && w->picking) << "still on the numbers";
+        EXPECT_EQ(Game()->amountPhase, 0);
+        Tap(kPadMenuUp);
+        EXPECT_EQ(w->numbers[0], 2) << "the pick takes the pad again";
+        PickNumbers(2);
+        ASSERT_TRUE(RunToStakeWindow());
+        ASSERT_TRUE(RunUntil([&] { return stake->IsLayoutReady(); }, 10));
+    } else {
+        EXPECT_EQ(Game()->stakeOpened, 1);
+        EXPECT_NE(stake->m_betFlags & kMinigameBetOpen, 0u) << "the stake window resumed";
+    }
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateClose, 10)) << "the bet is placed";
+    EXPECT_EQ(Game()->amount, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(OverTheBet, ChohanHistoryOver, ::testing::Values(Under::kNumberPick, Under::kStake));
 
 }  // namespace
 
