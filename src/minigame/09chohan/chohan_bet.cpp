@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "port/button_assignment.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
@@ -236,6 +237,17 @@ int32_t CChohanGame::RunStake() {
     if (!amountTaken && (window->m_betFlags & kMinigameBetConfirmed)) {
         amountTaken = 1;
         moneyWindow->CountTo(moneyShown - onWindow);
+    }
+    // Cancel takes the bet back while the amount is still open. Under the history, and in the frame the
+    // history closes, the window is suspended, so the press that closes the history is not read here.
+    const bool cancel = (window->m_betFlags & (kMinigameBetOpen | kMinigameBetConfirmed | kMinigameBetDecided)) ==
+                            kMinigameBetOpen &&
+                        ListenerButton(listener, CancelButtonIndex) != 0;
+    if (cancel) {
+        window->Deactivate(0);
+        betWindow->Close();
+        stakeOpened = 0;
+        return -1;
     }
     if (!(window->m_betFlags & kMinigameBetDecided)) return 0;
     window->Deactivate(0);

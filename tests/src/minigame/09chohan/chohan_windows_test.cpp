@@ -311,6 +311,49 @@ TEST_P(ChohanHistoryOver, CancelOnlyClosesTheHistory) {
 
 INSTANTIATE_TEST_SUITE_P(OverTheBet, ChohanHistoryOver, ::testing::Values(Under::kNumberPick, Under::kStake));
 
+// Cancel on the stake window takes the bet back: a side bet returns to the choice of bet with the player's
+// entry off the board, a number bet to its numbers; nothing is taken from the money.
+TEST_F(ChohanChoicePad, CancelOnTheStakeTakesTheBetBack) {
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    CChoiceWindow* w = nullptr;
+    for (const bool numberBet : {false, true}) {
+        SCOPED_TRACE(numberBet ? "number bet" : "side bet");
+        ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active && !Game()->choiceWindow->picking; }, 30));
+        w = Game()->choiceWindow;
+        if (numberBet) {
+            Choose(2);  // "１つの出目予想"
+            PickNumbers(4);
+        } else {
+            Choose(kHan);
+        }
+        ASSERT_TRUE(RunToStakeWindow());
+        CActionMinigameBet* stake = StakeWindow();
+        ASSERT_TRUE(RunUntil([&] { return stake->IsLayoutReady(); }, 10));
+        Tap(1u << CancelButtonIndex);
+        EXPECT_EQ(Game()->stakeOpened, 0);
+        EXPECT_EQ(stake->m_betFlags & kMinigameBetOpen, 0u) << "the stake window closes";
+        EXPECT_EQ(Game()->state, kStateBet);
+        EXPECT_EQ(Money(), 5000);
+        if (numberBet) {
+            EXPECT_TRUE(w->active && w->picking) << "back on the numbers";
+            EXPECT_EQ(Game()->sideChosen, 1);
+        } else {
+            EXPECT_TRUE(w->active && !w->picking) << "back on the bet kinds";
+            EXPECT_EQ(Game()->sideChosen, 0);
+            EXPECT_EQ(Game()->betBoard->playerSide, -1) << "the player's entry leaves the board";
+        }
+    }
+    // Cancel on the numbers too, and a side bet still goes through.
+    Tap(1u << CancelButtonIndex);
+    Choose(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateClose, 10));
+    EXPECT_EQ(Money(), 4900);
+}
+
 }  // namespace
 
 #include "src/snd_sys_cue/voice.h"
