@@ -363,6 +363,18 @@ void ShakeCloth(MGTTennisHumanPlayer* player) {
 }
 
 MGTTennisHumanPlayer::~MGTTennisHumanPlayer() {
+    // The racket was made for this player alone: it leaves the hands and the world with the player, where a
+    // plain let-go would leave it lying by the table.
+    if (racketHeld) {
+        CActArmsDispose* arms = GetArmsDispose();
+        Entity* held = arms != nullptr ? arms->FindEntityById(racketId) : nullptr;
+        if (held != nullptr) {
+            if (human != nullptr) human->HoldObject(nullptr, 3, 1);
+            arms->DeleteEntity(held);
+        }
+        racket = nullptr;
+        racketHeld = false;
+    }
     // The callbacks leave the cloths that still carry them (looked up again: a cloth set rebuilt since has
     // none of ours).
     if ((flags & kTTennisClothAttached) != 0 && human != nullptr)
@@ -509,6 +521,7 @@ void MGTTennisHumanPlayer::Update(float step) {
             MakeUpperNameKey16("ACMAT0002", key);
             racket = arms->SpawnObjectDefault(key, 0, 1, 1, nullptr);
             if (racket != nullptr) {
+                racketId = racket->GetId();
                 human->HoldObject(racket, 3, 1);
                 human->ShowHeldObjectPieces(3);
                 racketHeld = true;

@@ -258,6 +258,9 @@ public:
     const TTennisMotionSet* motionSet = nullptr;
     bool racketHeld = false;
     reactive_object* racket = nullptr;
+    // The racket's entity id: it is looked up again at the end, since the held-item service may have
+    // destroyed its objects first.
+    uint32_t racketId = 0;
     MGBattingVec aimPoint{};
     const char* modelNames[3] = {nullptr, nullptr, nullptr};
     MGTTennisBallFix* heldBall = nullptr;

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/screen_fade.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
@@ -22,6 +25,7 @@
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/src/minigame/29TableTennis/tt_layouts.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 
@@ -377,6 +381,40 @@ TEST_F(TTennisGameFlow, TheGameLeavesNoSingletonBehind) {
     EXPECT_EQ(g_TTennis.heat, nullptr);
     EXPECT_EQ(g_TTennis.fader, nullptr);
     EXPECT_EQ(g_Batting.cameraHistory, nullptr);
+}
+
+// With the held-item service the game's items and each player's racket are world objects; when the
+// minigame ends none of them stays behind in the world.
+TEST_F(TTennisGameFlow, TheRacketsLeaveTheWorldWhenTheGameEnds) {
+    // The world's objects are found by their ids, as in the game.
+    struct WorldGuard {
+        CActEntityManager registry;
+        CActEntityManager* saved = g_pEntityManager;
+        WorldGuard() {
+            g_pEntityManager = &registry;
+            g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
+        }
+        ~WorldGuard() {
+            g_ReactiveObjectFactory = nullptr;
+            g_pEntityManager = saved;
+        }
+    } objects;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    ASSERT_EQ(GetArmsDispose(), arms);
+    Begin(Side0::Idle);
+    ASSERT_TRUE(RunToMatchState(15));
+    MGTTennisMatch& m = *action->game.match;
+    std::vector<reactive_object*> rackets;
+    for (MGTTennisHumanPlayer* p : m.players) {
+        ASSERT_NE(p->racket, nullptr);
+        EXPECT_EQ(p->human->GetHands()->GetObjectInHand(0), p->racket);
+        rackets.push_back(p->racket);
+    }
+    ASSERT_EQ(arms->GetObjectCount(), 4u);  // the two items of the game and the two rackets
+    action.reset();
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+        EXPECT_EQ(std::count(rackets.begin(), rackets.end(), arms->GetObject(i)), 0) << i;
 }
 
 TEST(TTennisRules, OnlyAnOrdinaryComputerOrTheHumanWithoutStaminaIsExhausted) {
