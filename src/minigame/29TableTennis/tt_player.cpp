@@ -172,7 +172,10 @@ bool MGTTennisHuman::Init(const TTennisPlayerParam& param) {
         scale = param.scale;
         human->SetScale(scale);
     }
-    if (Motion::HumanMotion* motion = human->m_motion) motion->ResetPose(GetTTennisMotionId(12));
+    if (Motion::HumanMotion* motion = human->m_motion) {
+        motion->ResetPose(GetTTennisMotionId(12));
+        motion->SetGroundCollision(param.groundCollision != 0);
+    }
     ReleaseCurve();
     timer = 0.0f;
     motionRow = 12;
