@@ -42,7 +42,8 @@ MGBattingVec TTennisCamUnitOr(MGBattingVec v, MGBattingVec fallback) {
 const float kTTennisIdentityView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // The centre of a player's framing set in the world frame.
 MGBattingVec TTennisCamFraming(const MGTTennisHumanPlayer* p, int32_t set);
-// Eye beside the table on the side of the previous camera, looking at target.
+// A point of the table frame moved along the table's x axis by across x s, where s is -1 when the previous
+// camera stands on the +x side of the target and +1 otherwise.
 MGBattingVec TTennisCamBesideTable(MGBattingVec target, float along, float across, float height) {
     const TTennisFrame table = GetTTennisTableMatrix();
     const MGBattingVec x = table.axis[0];
@@ -50,7 +51,7 @@ MGBattingVec TTennisCamBesideTable(MGBattingVec target, float along, float acros
     if (g_Batting.cameraHistory != nullptr) previous = TTennisCamGet(g_Batting.cameraHistory->Newest().eye);
     const float s = Dot3(x, previous - target) > 0.0f ? -1.0f : 1.0f;
     const MGBattingVec local = table.axis[3] + table.axis[1] * height + table.axis[2] * along;
-    return local + x * (across * -s);
+    return local + x * (across * s);
 }
 }  // namespace
 
@@ -89,7 +90,7 @@ int32_t GetTTennisFramingSpheres(const MGTTennisHumanPlayer* player, int32_t set
     if (player == nullptr) return 0;
     const TTennisFramingSet& s = kTTennisFramingSets[set >= 0 && set < 6 ? set : 0];
     Motion::HumanMotion* motion = player->human != nullptr ? player->human->m_motion : nullptr;
-    const bool protagonist = player->characterNumber < 20;
+    const bool protagonist = !player->HasWideSkeleton();
     int32_t n = 0;
     for (int32_t i = 0; i < s.count; ++i) {
         float p[4];
@@ -295,7 +296,8 @@ MGTTennisCamHuman* StartTTennisCamHuman(const TTennisCamHumanParam& param) {
         const MGBattingVec p = param.player->GetPosition() + MGBattingVec{0, 1, 0, 0};
         const MGBattingVec q = param.other->GetPosition() + MGBattingVec{0, 0.6f + 0.8f * r1, 0, 0};
         const MGBattingVec d = q - p;
-        const MGBattingVec l = TTennisCamFlat({d.z, 0, -d.x, 0});
+        // (Q - P) x up: the horizontal perpendicular to the way from the player to the other.
+        const MGBattingVec l = TTennisCamFlat({-d.z, 0, d.x, 0});
         float tt = 0.8f + 0.8f * r2;
         if (r3 < 0.5f) tt = -tt;
         const MGBattingVec dir = d + l * tt;
@@ -303,7 +305,8 @@ MGTTennisCamHuman* StartTTennisCamHuman(const TTennisCamHumanParam& param) {
         eye = len > 0.0f ? p - dir * (16.0f / len) : p;
     } else {
         const float r1 = TTennisCamUnit(), r2 = TTennisCamUnit();
-        eye = TTennisCamBesideTable(t, 2.5f * r1 - 1.25f, 2.8f, 0.2f + 1.65f * r2);
+        // -2.8 s: the new eye stays on the previous camera's side of the target.
+        eye = TTennisCamBesideTable(t, 2.5f * r1 - 1.25f, -2.8f, 0.2f + 1.65f * r2);
     }
     eye = TTennisCamClip(t, eye);
     TTennisCamLook(camera, eye, t);

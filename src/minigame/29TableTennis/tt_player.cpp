@@ -443,14 +443,15 @@ MGBattingVec MGTTennisHumanPlayer::HandPoint() const {
 }
 
 namespace {
-bool TTennisWideSkeleton(const Human* h) {
-    return h != nullptr && const_cast<Human*>(h)->GetDraw()->m_bodyClass >= 28;
-}
 MGBattingVec TTennisBonePoint(const float m[4][4], float x, float y, float z) {
     return {m[3][0] + x * m[0][0] + y * m[1][0] + z * m[2][0], m[3][1] + x * m[0][1] + y * m[1][1] + z * m[2][1],
             m[3][2] + x * m[0][2] + y * m[1][2] + z * m[2][2], 1.0f};
 }
 }  // namespace
+
+bool MGTTennisHuman::HasWideSkeleton() const {
+    return human != nullptr && human->GetDraw()->m_bodyClass >= 28;
+}
 
 void MGTTennisHuman::GetRootMatrix(float out[4][4]) const {
     const float len = std::sqrt(facing.x * facing.x + facing.z * facing.z);
@@ -465,14 +466,14 @@ bool MGTTennisHuman::GetBoneMatrix(int32_t bone, float out[4][4]) const {
 }
 
 bool MGTTennisHuman::GetHandMatrix(float out[4][4]) const {
-    if (!GetBoneMatrix(TTennisWideSkeleton(human) ? 68 : 102, out)) return false;
+    if (!GetBoneMatrix(HasWideSkeleton() ? 68 : 102, out)) return false;
     for (int i = 0; i < 3; ++i) out[3][i] -= 0.02f * out[1][i];
     return true;
 }
 
 bool MGTTennisHuman::GetRacketPoint(MGBattingVec* out) const {
     float m[4][4];
-    if (!GetBoneMatrix(TTennisWideSkeleton(human) ? 45 : 78, m)) return false;
+    if (!GetBoneMatrix(HasWideSkeleton() ? 45 : 78, m)) return false;
     *out = TTennisBonePoint(m, 0.03f, 0.15f, 0.03f);
     return true;
 }

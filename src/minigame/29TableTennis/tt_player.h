@@ -75,6 +75,9 @@ public:
     // A bone's world matrix (row-major, translation in the last row); false while the human has no posed
     // skeleton or no such bone.
     bool GetBoneMatrix(int32_t bone, float out[4][4]) const;
+    // Whether the draw's skeleton is of body class 28 or more (the protagonists' skeletons are below): the
+    // hand, racket and framing bones are numbered differently on the two.
+    bool HasWideSkeleton() const;
     // The hand bone (102, or 68 on skeletons of body class 28 and up), moved 0.02 back along its y axis.
     bool GetHandMatrix(float out[4][4]) const;
     // The racket face: bone 78 (45 from body class 28) origin + 0.03 x + 0.15 y + 0.03 z of its axes.

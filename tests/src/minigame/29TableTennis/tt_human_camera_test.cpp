@@ -656,3 +656,152 @@ TEST_F(TTennisLiveHuman, TheTossWaitsForTheServeMotionThatPlays) {
     }
 }
 }  // namespace
+
+namespace {
+// The next three unit draws of the shared generator, the generator left where it was.
+void TTennisPeekDraws(float* r, int n) {
+    const uint32_t saved = g_Random15State;
+    for (int i = 0; i < n; ++i) r[i] = static_cast<float>(Random15()) / 32767.0f;
+    g_Random15State = saved;
+}
+
+// The two-player camera stands beside the table at v x s along the table's x axis (v = 5.6 r3 - 2.8 from its
+// third draw, s = -1 when the previous camera is on the +x side of the target): both signs of v on both
+// sides, each on its own side for the draw.
+TEST(TTennisCameras, TheTwoPlayerCameraStandsAlongTheTablesXByItsThirdDraw) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const MGBattingGlobals savedBatting = g_Batting;
+    const uint32_t savedRandom = g_Random15State;
+    {
+        MGCameraHistory history;
+        MGTTennisHumanPlayer a, b;
+        a.SetPlacement({0.0f, 0.0f, 9.0f, 0}, {0, 0, 1, 0});
+        b.SetPlacement({0.0f, 0.0f, 11.0f, 0}, {0, 0, -1, 0});
+        const TTennisFrame table = GetTTennisTableMatrix();
+        const MGBattingVec x = table.axis[0];
+        bool positive = false, negative = false;
+        for (uint32_t seed : {1u, 2u, 3u, 7u, 100u, 4000u}) {
+            for (float previousSide : {3.0f, -3.0f}) {
+                TTennisCamHumansParam p;
+                p.playerA = &a;
+                p.playerB = &b;
+                // Without bones each player's framing is its focus point.
+                const MGBattingVec target = (a.GetFocusPosition() + b.GetFocusPosition()) * 0.5f;
+                const MGBattingVec previous = target + x * previousSide;
+                std::memcpy(history.entries[history.current].eye, &previous.x, 3 * sizeof(float));
+                g_Random15State = seed;
+                float r[3];
+                TTennisPeekDraws(r, 3);
+                const float v = 5.6f * r[2] - 2.8f, s = previousSide > 0.0f ? -1.0f : 1.0f;
+                (v > 0.0f ? positive : negative) = true;
+                MGTTennisCamHumans* camera = StartTTennisCamHumans(p);
+                ASSERT_NE(camera, nullptr);
+                const MGBattingVec eye{camera->m_eye[0], camera->m_eye[1], camera->m_eye[2], 0};
+                EXPECT_NEAR(Dot3(eye - table.axis[3], x), v * s, 1e-4f) << seed << " " << previousSide;
+                EXPECT_NEAR(Dot3(eye - table.axis[3], table.axis[2]), 0.5f * r[0] - 0.25f, 1e-4f) << seed;
+                EXPECT_NEAR(eye.y, 0.2f + 1.65f * r[1], 1e-4f) << seed;
+                MGReleaseCamera(camera);
+            }
+        }
+        EXPECT_TRUE(positive && negative);  // the seeds give both signs of v
+    }
+    g_Random15State = savedRandom;
+    g_Batting = savedBatting;
+}
+
+// The one-player camera with the other player in view looks past the player from 16 m back along
+// (Q - P) + t L, with L = (Q - P) x up flattened and t = 0.8 + 0.8 r2, negated when r3 < 0.5.
+TEST(TTennisCameras, TheOnePlayerCameraLooksPastThePlayerFromTheSideItsDrawsGive) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const uint32_t savedRandom = g_Random15State;
+    MGTTennisHumanPlayer a, b;
+    a.SetPlacement({0.0f, 0.0f, 9.0f, 0}, {0, 0, 1, 0});
+    b.SetPlacement({0.0f, 0.0f, 12.0f, 0}, {0, 0, -1, 0});
+    bool left = false, right = false;
+    for (uint32_t seed : {1u, 2u, 3u, 7u, 100u, 4000u}) {
+        g_Random15State = seed;
+        float r[3];
+        TTennisPeekDraws(r, 3);
+        TTennisCamHumanParam p;
+        p.twoPlayer = 1;
+        p.player = &a;
+        p.other = &b;
+        MGTTennisCamHuman* camera = StartTTennisCamHuman(p);
+        ASSERT_NE(camera, nullptr);
+        const MGBattingVec pp = a.GetPosition() + MGBattingVec{0, 1, 0, 0};
+        const MGBattingVec d = b.GetPosition() + MGBattingVec{0, 0.6f + 0.8f * r[0], 0, 0} - pp;
+        // (Q - P) x (0, 1, 0) = (-dz, 0, dx); here Q - P runs along +z, so L is -x.
+        const MGBattingVec l{-1.0f, 0.0f, 0.0f, 0.0f};
+        const float t = (r[2] < 0.5f ? -1.0f : 1.0f) * (0.8f + 0.8f * r[1]);
+        const MGBattingVec dir = d + l * t;
+        const MGBattingVec want = pp - dir * (16.0f / Length3(dir));
+        EXPECT_NEAR(camera->m_eye[0], want.x, 1e-3f) << seed;
+        EXPECT_NEAR(camera->m_eye[1], want.y, 1e-3f) << seed;
+        EXPECT_NEAR(camera->m_eye[2], want.z, 1e-3f) << seed;
+        (camera->m_eye[0] > 0.0f ? right : left) = true;
+        MGReleaseCamera(camera);
+    }
+    EXPECT_TRUE(left && right);
+    g_Random15State = savedRandom;
+}
+
+// Bone n of the test skeleton stands at (n, 0, 0).
+bool TTennisBoneOnX(Motion::HumanMotion*, int32_t bone, float out[4]) {
+    out[0] = static_cast<float>(bone), out[1] = out[2] = 0.0f, out[3] = 1.0f;
+    return true;
+}
+
+// The framing follows the draw's skeleton, not the character number: a protagonist's skeleton (body
+// class below 28) frames bones 13 and 85 of set 0, any other bones 13 and 51, whatever number the
+// character carries.
+TEST_F(TTennisLiveHuman, TheFramingBonesAreTheDrawsSkeletons) {
+    g_HumanMotionServices.boneWorldPosition = &TTennisBoneOnX;
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    MGTTennisHumanPlayer p;
+    p.human = human_;
+    struct Release {
+        MGTTennisHumanPlayer& p;
+        int32_t bodyClass;
+        ~Release() {
+            p.human->GetDraw()->m_bodyClass = bodyClass;
+            p.human = nullptr;
+        }
+    } release{p, human_->GetDraw()->m_bodyClass};
+    struct Case {
+        int32_t bodyClass, characterNumber;
+        float secondBone;
+    };
+    const Case cases[] = {{10, 20, 85}, {10, 16, 85}, {41, 16, 51}, {41, 20, 51}};
+    for (const Case& c : cases) {
+        human_->GetDraw()->m_bodyClass = c.bodyClass;
+        p.characterNumber = c.characterNumber;
+        TTennisCamHumanParam param;
+        param.framingSet = 0;
+        param.player = &p;
+        MGTTennisCamHuman* camera = StartTTennisCamHuman(param);
+        ASSERT_NE(camera, nullptr);
+        // The box runs from bone 13 - 0.1 to the second bone + 0.05 along x.
+        EXPECT_NEAR(camera->m_target[0], (13.0f - 0.1f + c.secondBone + 0.05f) * 0.5f, 1e-4f)
+            << "class " << c.bodyClass << " character " << c.characterNumber;
+        MGReleaseCamera(camera);
+    }
+}
+
+// A wrapper's human takes the creation record's ground collision.
+TEST_F(TTennisLiveHuman, TheWrappersHumanTakesTheRecordsGroundCollision) {
+    for (int32_t ground : {0, 1}) {
+        MGTTennisHuman h;
+        TTennisPlayerParam param;
+        param.transform = GetTTennisSideTransform(0);
+        param.modelName = "c_em_a";
+        param.groundCollision = ground;
+        ASSERT_TRUE(h.Init(param));
+        ASSERT_NE(h.human, nullptr);
+        ASSERT_NE(h.human->m_motion, nullptr);
+        EXPECT_EQ(h.human->m_motion->groundCollision, ground != 0) << ground;
+    }
+}
+}  // namespace
