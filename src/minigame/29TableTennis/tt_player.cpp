@@ -913,7 +913,8 @@ bool MGTTennisHumanPlayer::ReturnStroke() {
     if (charged == 0 && g_TTennis.sound != nullptr) {
         const MGBattingVec b = ball->Position();
         const float at[3] = {b.x, b.y, b.z};
-        g_TTennis.sound->PlayStrokeAt(side, at);
+        // The racket's own sound: a charged stroke has its swing sound queued instead.
+        g_TTennis.sound->PlayRacketAt(at);
     }
     TTennisStrokeEffect(*ball);
     result = kTTennisResultReturned;

@@ -235,6 +235,56 @@ TEST_F(TTennisStroke, AChargeSetsTheBackswingToReachNinetyPercentByTheDueRelease
     EXPECT_NEAR(charge->T, 0.9f * due, 0.9f * 30.0f / 30.0f);
 }
 
+// A plain return strikes with a racket sound at the ball (cues 2-6 of the effects sheet, the same for either
+// side); a charged one has its swing sound queued instead and plays none at the stroke.
+struct TTennisStrokeSoundCase {
+    const char* name;
+    int holdFrames;
+    bool racketSound;
+};
+class TTennisStrokeSound : public TTennisStroke, public ::testing::WithParamInterface<TTennisStrokeSoundCase> {};
+
+TEST_P(TTennisStrokeSound, APlainReturnPlaysARacketSoundAtTheBallAndAChargedOneNone) {
+    const TTennisStrokeSoundCase& c = GetParam();
+    MGTTennisSound sound;
+    std::vector<uint32_t> played;
+    std::vector<MGBattingVec> where;
+    sound.play = [&](uint32_t cue, const float* at, float) {
+        played.push_back(cue);
+        where.push_back(at != nullptr ? MGBattingVec{at[0], at[1], at[2], 0} : MGBattingVec{-1e9f, 0, 0, 0});
+        return static_cast<uint32_t>(played.size());
+    };
+    player->PlanReturn();
+    ASSERT_GT(player->impactTime, 0.0f);
+    const float release = player->impactTime - player->Stroke().impactLead;
+    MGBattingVec ballAtStroke{};
+    for (int f = 0; f < 400 && player->result == kTTennisResultNone && g_TTennis.ball != nullptr; ++f) {
+        const float clock = g_TTennis.ball->clock;
+        g_TTennisInput.swingHeld = clock >= release - c.holdFrames / 30.0f - 1e-4f && clock < release - 1e-4f;
+        ballAtStroke = g_TTennis.ball->Position();
+        player->Update(1.0f);
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    ASSERT_EQ(player->result, kTTennisResultReturned);
+    EXPECT_EQ(player->charged, c.racketSound ? 0 : 1);
+    int racket = 0;
+    for (size_t i = 0; i < played.size(); ++i) {
+        const uint32_t cue = played[i];
+        EXPECT_NE(cue, TTennisCue(kTTennisEffectSheet, 23));  // no side-0 stroke sound
+        EXPECT_NE(cue, TTennisCue(kTTennisEffectSheet, 24));
+        if (cue < TTennisCue(kTTennisEffectSheet, 2) || cue > TTennisCue(kTTennisEffectSheet, 6)) continue;
+        ++racket;
+        EXPECT_NEAR(where[i].x, ballAtStroke.x, 1e-4f);
+        EXPECT_NEAR(where[i].z, ballAtStroke.z, 1e-4f);
+    }
+    EXPECT_EQ(racket, c.racketSound ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strokes, TTennisStrokeSound,
+                         ::testing::Values(TTennisStrokeSoundCase{"plain", 1, true},
+                                           TTennisStrokeSoundCase{"charged", 10, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TTennisStroke, AHeatShotPlaysTheBackswingAtAThirdOfItsLengthPerStep) {
     player->flags |= kTTennisMayUseHeat;
     player->SetHeat(1.0f);
