@@ -337,10 +337,17 @@ void MGTTennisHumanPlayer::LocalClothBreastAfterCalcCB::Invoke() {
     for (int i = 0; i < 3; ++i) cloth->m_point[i] = offset[i] + node->position[i];
 }
 
+namespace {
+// The cloth list the draw has built, or null while it has none. Asking the draw for its list would make an
+// empty one, which the draw then fills when its model comes in: a player that looked too early would take
+// that empty list for the model's.
+CClothHuman* TTennisBuiltCloths(Human* h) { return h != nullptr ? h->GetDraw()->m_cloth : nullptr; }
+}  // namespace
+
 void MGTTennisHumanPlayer::AttachClothCallbacks() {
     if ((flags & kTTennisClothAttached) != 0 || human == nullptr) return;
-    CClothHuman* cloths = human->GetDraw()->GetCloth();
-    if (cloths == nullptr) return;
+    CClothHuman* cloths = TTennisBuiltCloths(human);
+    if (cloths == nullptr || cloths->Count() == 0) return;
     flags |= kTTennisClothAttached;
     int32_t next = 0;
     for (int32_t n = 0; n < 2; ++n) {
@@ -381,7 +388,7 @@ MGTTennisHumanPlayer::~MGTTennisHumanPlayer() {
     // The callbacks leave the cloths that still carry them (looked up again: a cloth set rebuilt since has
     // none of ours).
     if ((flags & kTTennisClothAttached) != 0 && human != nullptr)
-        if (CClothHuman* cloths = human->GetDraw()->GetCloth())
+        if (CClothHuman* cloths = TTennisBuiltCloths(human))
             for (int32_t n = 0; n < 2; ++n)
                 if (auto* c = dynamic_cast<CClothObjBoneBreastBase*>(cloths->GetCloth(11, n)))
                     for (LocalClothBreastAfterCalcCB& cb : clothCallbacks)
@@ -488,7 +495,7 @@ namespace {
 // The chest point drawn towards the mean of the breast cloth's bones; the plain point without that cloth.
 MGBattingVec TTennisChestWithCloth(const MGTTennisHuman& h, std::initializer_list<int32_t> bones) {
     const MGBattingVec chest = h.GetChestPoint();
-    CClothHuman* cloths = h.human != nullptr ? h.human->GetDraw()->GetCloth() : nullptr;
+    CClothHuman* cloths = TTennisBuiltCloths(h.human);
     if (cloths == nullptr || cloths->GetCloth(11, 0) == nullptr) return chest;
     MGBattingVec sum{};
     float m[4][4];

@@ -470,3 +470,82 @@ TEST_F(TTennisStroke, ARunningPlayersBodyFacesTheStrikingDirectionEachFrame) {
     EXPECT_GT(std::abs(before - heading), 200);  // and started facing elsewhere
 }
 }  // namespace
+
+#include "src/cloth_bone.h"
+#include "src/cloth_human.h"
+#include "src/human_draw.h"
+#include "tests/src/cloth_fixture.h"
+
+namespace {
+// The player's chest springs go onto the draw's breast cloths once the draw has built them (not before,
+// when the list is still to come), and each cloth's calculation runs its spring: the velocity pulled back
+// by a hundredth of the offset and damped by 0.98, the offset moved by it, and the cloth's anchor put at
+// the offset from the cloth's free node.
+TEST(TTennisCloth, TheSpringsGoOntoTheBuiltBreastClothsAndMoveTheirAnchors) {
+    const MGTTennisGlobals saved = g_TTennis;
+    g_TTennis = MGTTennisGlobals{};
+    cloth_test::FloorScope noFloor(-1000.0f);
+    cloth_test::Skeleton skeleton({{"base", {0, 0, 0}}, {"mune_n", {0, 1.4f, 0}}, {"breast1_r_n", {0.1f, 0, 0.1f}}});
+    skeleton.SetTranslation(2, 0.1f, 1.4f, 0.1f);
+    uint8_t boneKey[1][32];
+    MakeNameKey(boneKey[0], "breast1_r_n");
+    ClothObjSetup setup;
+    setup.param.kind = 11;
+    setup.param.strands = 1;
+    setup.param.nodes = 2;
+    setup.param.alongSpacing = 0.07f;
+    MakeNameKey(setup.rootKey, "mune_n");
+    setup.boneKeys = boneKey;
+    setup.boneCount = 1;
+    setup.outputCount = 1;
+    {
+        MGTTennisHumanSet set;
+        TTennisPlayerParam param;
+        param.transform = GetTTennisSideTransform(1);
+        param.side = 1;
+        param.kind = 0;
+        param.SetProtagonistCharacter(0);
+        MGTTennisHumanPlayer* p = CreateTTennisPlayer(&set, param);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->human, nullptr);
+        p->Update(1.0f);  // the draw has no cloth yet
+        EXPECT_EQ(p->flags & kTTennisClothAttached, 0u);
+        // The draw builds its cloth list: two breast cloths.
+        CClothHuman* cloths = p->human->GetDraw()->GetCloth();
+        ASSERT_NE(cloths, nullptr);
+        CClothObjBoneBreastFulc* made[2] = {};
+        for (CClothObjBoneBreastFulc*& c : made) {
+            c = new CClothObjBoneBreastFulc(setup);
+            c->BindSkeleton(&skeleton.model);
+            c->AttachModel(&skeleton.model);
+            ASSERT_TRUE(cloths->Add(c));
+        }
+        p->Update(1.0f);
+        EXPECT_NE(p->flags & kTTennisClothAttached, 0u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(made[i]->m_afterCalc, &p->clothCallbacks[i]) << i;
+            EXPECT_EQ(p->clothCallbacks[i].element, 1);
+        }
+        // One calculation of the first cloth with a spring already swinging.
+        CClothObjBoneBreastFulc& c = *made[0];
+        c.Calc(1.0f, 0);
+        c.m_gravityScale = 0.0f;
+        c.m_stiffness = c.m_stiffnessDefault = 0.0f;
+        c.m_maxDeviation = 1000.0f;
+        MGTTennisHumanPlayer::LocalClothBreastAfterCalcCB& cb = p->clothCallbacks[0];
+        const float v0[3] = {0.01f, 0.02f, 0.0f}, o0[3] = {0.1f, 0.0f, -0.05f};
+        for (int i = 0; i < 3; ++i) cb.velocity[i] = v0[i], cb.offset[i] = o0[i];
+        c.Step();
+        // v = (v0 - 0.01 o0) x 0.98, o = o0 + v.
+        const float v[3] = {0.00882f, 0.0196f, 0.00049f}, o[3] = {0.10882f, 0.0196f, -0.04951f};
+        const ClothNode* node = c.Node(0, 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(cb.velocity[i], v[i], 1e-6f) << i;
+            EXPECT_NEAR(cb.offset[i], o[i], 1e-6f) << i;
+            EXPECT_NEAR(c.m_point[i], o[i] + node->position[i], 1e-5f) << i;
+        }
+        EXPECT_EQ(p->clothCallbacks[1].velocity[1], 0.0f);  // the other cloth's spring was not run
+    }
+    g_TTennis = saved;
+}
+}  // namespace
