@@ -805,3 +805,42 @@ TEST_F(TTennisLiveHuman, TheWrappersHumanTakesTheRecordsGroundCollision) {
     }
 }
 }  // namespace
+
+namespace {
+// The first-person view's slow motion lasts 180 updates: it is held through the 179th and gone at the
+// 180th, from when the view widens toward a 0.6 m half-height at the chest instead of 0.25 m.
+TEST(TTennisCameras, TheFirstPersonSlowMotionEndsAfter180Updates) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const TTennisInput savedInput = g_TTennisInput;
+    g_TTennisInput = TTennisInput{};
+    MGTTennisHumanPlayer p;
+    p.SetPlacement({0.0f, 0.0f, 10.0f, 0}, {0, 0, 1, 0});
+    CCameraStatic previous;
+    const MGBattingVec chest = p.GetChestPoint2();
+    const float eye[4] = {chest.x, chest.y, chest.z - 4.0f, 0}, look[4] = {chest.x, chest.y, chest.z, 0};
+    std::memcpy(previous.m_eye, eye, sizeof eye);
+    std::memcpy(previous.m_target, look, sizeof look);
+    previous.UpdateView();
+    TTennisCamViewParam param;
+    param.previous = &previous;
+    param.player = &p;
+    param.wantSlowMotion = 1;
+    MGTTennisCamFirstPersonView* camera = StartTTennisCamFirstPersonView(param);
+    ASSERT_NE(camera, nullptr);
+    for (int u = 1; u <= 179; ++u) {
+        camera->Update();
+        ASSERT_TRUE(camera->slowMotionHeld) << u;
+    }
+    const float narrow = std::atan2(0.25f, 4.0f), wide = std::atan2(0.6f, 4.0f);
+    EXPECT_NEAR(camera->GetFov(), narrow, 0.01f);  // settled on the slow motion's framing
+    camera->Update();
+    EXPECT_FALSE(camera->slowMotionHeld);
+    EXPECT_EQ(camera->updates, 180);
+    const float before = camera->GetFov();
+    camera->Update();
+    EXPECT_NEAR(camera->GetFov(), before + (wide - before) * 0.1f, 1e-3f);
+    MGReleaseCamera(camera);
+    g_TTennisInput = savedInput;
+}
+}  // namespace
