@@ -658,7 +658,7 @@ TEST_F(TTennisLiveHuman, TheTossWaitsForTheServeMotionThatPlays) {
 }  // namespace
 
 namespace {
-// The next three unit draws of the shared generator, the generator left where it was.
+// The next n unit draws of the shared generator, the generator left where it was.
 void TTennisPeekDraws(float* r, int n) {
     const uint32_t saved = g_Random15State;
     for (int i = 0; i < n; ++i) r[i] = static_cast<float>(Random15()) / 32767.0f;
