@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -440,3 +442,223 @@ TEST_F(QuelboChickenScreen, TheOtherLaddersNumbersComeInWithItsBoardAtTheReveal)
     ASSERT_GT(node.alpha, 0);
     for (const CChicken2D::CRung& r : screen->Ladders[1]->Rungs) EXPECT_EQ(r.TextAlpha, node.alpha);
 }
+
+namespace {
+
+// What the answer number shows, highest character first: a digit is the frame its picture node is frozen at,
+// a point the second picture; '?' for a character that shows neither or both.
+std::string AnswerShown(const CChicken2D::CAnswer2D& answer) {
+    std::string s;
+    for (int32_t i = answer.Count - 1; i >= 0; --i) {
+        CSEObj* o = answer.Chars[i]->Object;
+        o->Evaluate();
+        const std::vector<CSENodeState>& n = o->Nodes();
+        if (n.size() < 3) return "no character node";
+        if (n[0].visible != 0 && n[1].visible == 0)
+            s += char('0' + int(n[2].pattern));
+        else if (n[0].visible == 0 && n[1].visible != 0)
+            s += '.';
+        else
+            s += '?';
+    }
+    return s;
+}
+
+TEST_F(QuelboChickenScreen, TheAnswerNumberShowsItsDigitsAndPointFromTheHighestDown) {
+    struct Case {
+        int32_t base, step, decimals, correct;
+        const char* shown;
+        float width;  // design units: 52 a digit, 19 the point
+    };
+    const Case cases[] = {
+        {10, 10, 0, 4, "40", 104.0f},
+        {10, 10, 0, 10, "100", 156.0f},
+        {5, 5, 1, 1, "0.5", 123.0f},    // a leading 0 before the point
+        {5, 5, 1, 10, "5.0", 123.0f},   // a trailing 0 after it
+        {1, 1, 2, 1, "0.01", 175.0f},   // the decimals are written even where the value has no digits
+        {0, 7, 0, 1, "0", 52.0f},
+        {10, 10, 0, 4, "40", 104.0f},   // a shorter number after longer ones closes the characters left over
+    };
+    for (const Case& c : cases) {
+        screen->SetCorrectRung(c.correct);
+        screen->SetRange(c.base, c.step, c.decimals);
+        const CChicken2D::CAnswer2D& a = *screen->Answer;
+        EXPECT_EQ(AnswerShown(a), c.shown) << c.shown;
+        EXPECT_FLOAT_EQ(a.Total, c.width) << c.shown;
+        for (int32_t i = 0; i < 10; ++i) {
+            const bool used = i < a.Count;
+            EXPECT_EQ(a.Chars[i]->IsOpen, used ? 1 : 0) << c.shown << " character " << i;
+            EXPECT_EQ(a.Chars[i]->Object->IsHidden(), !used) << c.shown << " character " << i;
+        }
+    }
+}
+
+// After the reveal the number stands at full size between the question's prefix and suffix, the three centred
+// together on the screen: the prefix ends where the number starts and the suffix starts where it ends.
+TEST_F(QuelboChickenScreen, TheRevealedNumberStandsBetweenThePrefixAndTheSuffix) {
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    screen->SetPrefix("AB");
+    screen->SetSuffix("CDEFG");
+    screen->SetCorrectRung(4);
+    screen->SetRange(5, 5, 1);  // 2.0
+    screen->Open();
+    screen->BeginReveal();
+    for (int i = 0; i < 2000 && !screen->IsRevealed(); ++i) RunScreen(1);
+    ASSERT_TRUE(screen->IsRevealed());
+    RunScreen(1);
+    for (CChicken2D::CLadder* l : screen->Ladders)
+        for (CChicken2D::CRung& r : l->Rungs) r.TextAlpha = 0;  // the number's texts alone
+    const int32_t before = font.m_prints;
+    screen->Draw();
+    ASSERT_EQ(font.m_prints - before, 2);
+    const CFont::PrintRecord& prefix = font.m_recent[before % 8];
+    const CFont::PrintRecord& suffix = font.m_recent[(before + 1) % 8];
+    EXPECT_STREQ(prefix.text, "AB");
+    EXPECT_STREQ(suffix.text, "CDEFG");
+    EXPECT_EQ(prefix.align, kAlignRight);
+    EXPECT_EQ(suffix.align, kAlignLeft);
+    EXPECT_EQ(prefix.colour, 0xFF80E0FFu);
+    EXPECT_EQ(suffix.colour, 0xFF80E0FFu);
+    EXPECT_EQ(prefix.y, int32_t(std::floor(DesignToScreenY(250.0f))));
+    EXPECT_EQ(suffix.y, prefix.y);
+
+    const CChicken2D::CAnswer2D& a = *screen->Answer;
+    ASSERT_EQ(AnswerShown(a), "2.0");
+    const CChicken2D::CAnswerNumber2D& first = *a.Chars[a.Count - 1];
+    const CChicken2D::CAnswerNumber2D& last = *a.Chars[0];
+    EXPECT_NEAR(prefix.x, DesignToScreenX(first.X), 1.0f);
+    EXPECT_NEAR(suffix.x, DesignToScreenX(last.X + last.Width), 1.0f);
+    // The characters follow each other without a gap, at full size, their middle at y 240.
+    for (int32_t i = a.Count - 1; i > 0; --i)
+        EXPECT_FLOAT_EQ(a.Chars[i - 1]->X, a.Chars[i]->X + a.Chars[i]->Width) << i;
+    for (int32_t i = 0; i < a.Count; ++i) {
+        EXPECT_FLOAT_EQ(a.Chars[i]->ScaleX, 1.0f) << i;
+        EXPECT_FLOAT_EQ(a.Chars[i]->Y + a.Chars[i]->Height / 2.0f, 240.0f) << i;
+        EXPECT_FLOAT_EQ(a.Chars[i]->Object->m_y, DesignToScreenY(240.0f)) << i;
+    }
+    // Prefix, number and suffix together are centred on the screen's middle.
+    font.ResetDrawState();
+    FontSetDesignSize(40.0f);
+    const float c = font.GetTextWidth("AB") / kDesignScale, e = font.GetTextWidth("CDEFG") / kDesignScale;
+    ASSERT_GT(e, c);
+    EXPECT_NEAR((first.X - c + last.X + last.Width + e) / 2.0f, 512.0f, 0.01f);
+    g_pFont = saved;
+}
+
+TEST_F(QuelboChickenScreen, TheMarksAndTheBonusComeInWithTheirStampsAndTheBonusGoesOnce) {
+    struct Case {
+        const char* what;
+        void (*show)(CChicken2D&);
+        CSEObj* (*object)(CChicken2D&);
+        float stamp;  // the last stamp: 1000 a + frame
+        int anim, queued;
+    };
+    const Case cases[] = {
+        {"exact", [](CChicken2D& s) { s.ShowExact(1); }, [](CChicken2D& s) { return s.ExactMarks[1]; }, 1000.0f, 0, 1},
+        {"bust", [](CChicken2D& s) { s.ShowBust(0); }, [](CChicken2D& s) { return s.BustMarks[0]; }, 1000.0f, 11, 1},
+        {"bonus 5", [](CChicken2D& s) { s.ShowBonus(0, 5); }, [](CChicken2D& s) { return s.BonusNumbers[0]; },
+         12005.0f, 0, -1},  // one digit: the ones alone
+        {"bonus 15", [](CChicken2D& s) { s.ShowBonus(1, 15); }, [](CChicken2D& s) { return s.BonusNumbers[1]; },
+         13001.0f, 0, -1},  // the tens after the ones
+    };
+    for (const Case& c : cases) {
+        CSEObj* o = c.object(*screen);
+        ASSERT_TRUE(o->IsHidden()) << c.what;
+        c.show(*screen);
+        EXPECT_EQ(quelbo_test::StampOf(o), c.stamp) << c.what;
+        EXPECT_TRUE(quelbo_test::ShownNow(o)) << c.what;
+        EXPECT_EQ(quelbo_test::AnimOf(o), c.anim) << c.what;
+        EXPECT_EQ(quelbo_test::QueuedOf(o), c.queued) << c.what;
+    }
+    // The other contestant's marks stay hidden.
+    EXPECT_TRUE(screen->ExactMarks[0]->IsHidden());
+    EXPECT_TRUE(screen->BustMarks[1]->IsHidden());
+    // A bonus already shown is not stamped again; it goes once, and comes back only after it went.
+    CSEObj* bonus = screen->BonusNumbers[0];
+    screen->ShowBonus(0, 7);
+    EXPECT_EQ(quelbo_test::StampOf(bonus), 12005.0f);
+    screen->HideBonus(0);
+    EXPECT_EQ(quelbo_test::AnimOf(bonus), 1);
+    bonus->SetAnim(4, 0);
+    screen->HideBonus(0);
+    EXPECT_EQ(quelbo_test::AnimOf(bonus), 4) << "hidden once";
+    screen->ShowBonus(0, 7);
+    EXPECT_EQ(quelbo_test::StampOf(bonus), 12007.0f);
+}
+
+class QuelboChickenTwoPlayerScreen : public QuelboChickenScreen {
+protected:
+    void SetUp() override {
+        QuelboChickenScreen::SetUp();
+        screen = std::make_unique<CChicken2D>(1);
+        ASSERT_TRUE(Load(*screen));
+    }
+};
+
+TEST_F(QuelboChickenTwoPlayerScreen, TheBoardsFadeInFromTheRightOverTheirIntro) {
+    screen->Open();
+    CSEObj* objects[] = {screen->Obj(0), screen->Obj(5), screen->Obj(13)};
+    for (CSEObj* o : objects) {
+        EXPECT_TRUE(quelbo_test::ShownNow(o));
+        EXPECT_EQ(o->m_alpha, 0.0f);
+    }
+    EXPECT_EQ(quelbo_test::AnimOf(objects[0]), 3);
+    EXPECT_EQ(objects[0]->m_time, 45.0f);
+    const float rise = QuelboFrameTime() * 6.0f;
+    // 60 frames a second: a tenth more each frame, the boards easing in from 50 design units right.
+    for (int f = 1; f <= 12; ++f) {
+        RunScreen(1);
+        const float a = std::min(1.0f, rise * float(f));
+        for (CSEObj* o : objects) {
+            EXPECT_NEAR(o->m_alpha, a, 1e-5f) << f;
+            EXPECT_NEAR(o->m_x, DesignToScreenX((1.0f - a) * (1.0f - a) * 50.0f), 1e-3f) << f;
+        }
+    }
+    EXPECT_TRUE(screen->Machine.IsIdle());
+    EXPECT_EQ(objects[0]->m_x, DesignToScreenX(0.0f));
+}
+
+// The climbs that win blink through the screen's update: an exact one staggered rung by rung, a winning one
+// below the answer all rungs together; the rung of the answer itself blinks only when it was hit exactly.
+TEST_F(QuelboChicken, TheExactClimbBlinksRungByRungAndTheWinningOneInUnison) {
+    struct Case {
+        const char* what;
+        int steps0, steps1;
+        bool staggered;
+        int blinking;  // rungs of contestant 0's ladder that blink
+    };
+    const Case cases[] = {{"exact", 4, 6, true, 4}, {"winning below the answer", 3, 2, false, 3}};
+    for (const Case& c : cases) {
+        app->TwoPlayer = 1;
+        CQuestionSeqChicken seq;
+        Start(seq, "x,37,10,0,0,0,0");  // the answer on step 4
+        for (int k = 0; k < std::max(c.steps0, c.steps1); ++k) {
+            Frame(seq, k < c.steps0 ? Confirm() : 0, k < c.steps1 ? Confirm() : 0);
+            Frame(seq);
+        }
+        Frame(seq, 0x8u, 0x8u);
+        const CChicken2D::CLadder& l = *seq.Screen->Ladders[0];
+        ASSERT_TRUE(RunUntil(seq, [&] { return l.Rungs[0].BlinkStaggered != 0 || l.Rungs[0].BlinkUnison != 0; }, 20000))
+            << c.what;
+        for (int j = 0; j < kChickenRungs; ++j) {
+            EXPECT_EQ(l.Rungs[j].BlinkStaggered, c.staggered && j < c.blinking ? 1 : 0) << c.what << " rung " << j;
+            EXPECT_EQ(l.Rungs[j].BlinkUnison, !c.staggered && j < c.blinking ? 1 : 0) << c.what << " rung " << j;
+        }
+        for (const CChicken2D::CRung& r : seq.Screen->Ladders[1]->Rungs)
+            EXPECT_EQ(r.BlinkStaggered + r.BlinkUnison, 0) << c.what;
+        for (int f = 0; f < 20; ++f) {
+            Frame(seq);
+            const uint32_t frame = uint32_t(manager.m_frameCounter);
+            for (int j = 0; j < c.blinking; ++j) {
+                const uint32_t phase = (c.staggered ? uint32_t(j) * 164u : 0u) + frame;
+                EXPECT_EQ(l.Rungs[j].Object->m_alpha, phase % 20u > 9u ? 0.4f : 1.0f) << c.what << " rung " << j;
+            }
+        }
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Finished != 0; }, 20000)) << c.what;
+        for (int i = 0; i < 2; ++i) app->Players[i]->Record.score = 0;
+    }
+}
+
+}  // namespace

@@ -76,6 +76,21 @@ inline zelk_test::CsbProjectSpec WithDigitNodes(zelk_test::CsbProjectSpec p) {
     return p;
 }
 
+// A child of node 0 numbered 1 whose picture pattern runs with the frame: an answer character's node frozen at
+// its digit shows that digit as its pattern.
+inline zelk_test::CsbProjectSpec WithCharacterNode(zelk_test::CsbProjectSpec p, int objectIndex) {
+    zelk_test::CsbObjectSpec& object = p.objects[size_t(objectIndex)];
+    zelk_test::CsbNodeSpec node;
+    node.parent = 0;
+    node.number = 1;
+    const auto index = uint16_t(object.nodes.size());
+    object.nodes.push_back(node);
+    for (zelk_test::CsbAnimSpec& anim : object.anims)
+        anim.tracks.push_back(zelk_test::CsbTrackSpec{
+            index, kCsbChannelPattern, kCsbLinear, {{0.0f, 0.0f}, {float(kLayoutAnimFrames), float(kLayoutAnimFrames)}}});
+    return p;
+}
+
 inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayouts() {
     using namespace mng_quelbo;
     return {{kFrameProject, QuizLayout(1)},          {kSecondChanceProject, QuizLayout(2)},
@@ -89,7 +104,7 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_result", QuizLayout(10)},           {"q2_tennaivs", QuizLayout(11)},
             {"q2_tennaivs_round", QuizLayout(10)},   {"q2_tennai_total_result", QuizLayout(2)},
             {"q2_storefighting_roundend", QuizLayout(2)},
-            {"q2_quiz_chikin", WithFadingLeave(QuizLayout(15), {0, 5})},      {"q2_quiz_junbaninfla2", QuizLayout(13)},
+            {"q2_quiz_chikin", WithCharacterNode(WithFadingLeave(QuizLayout(15), {0, 5}), 14)},      {"q2_quiz_junbaninfla2", QuizLayout(13)},
             {"q2_quiz_tatou", QuizLayout(14)},       {"q2_quiz_tumikasane", QuizLayout(19)},
             {"q2_quiz_textindication", QuizLayout(4)}};
 }
