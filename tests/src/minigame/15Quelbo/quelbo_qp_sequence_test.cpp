@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/minigame/15Quelbo/quelbo_easy_typing.h"
 #include "src/minigame/15Quelbo/quelbo_penalty_2d.h"
 #include "src/minigame/15Quelbo/quelbo_penalty_tracker.h"
@@ -183,6 +185,94 @@ TEST_F(QuickPress, AWrongSecondChanceCostsNoPointsButCountsAsWrong) {
     EXPECT_EQ(P(1).Record.score, 0) << "the penalty is taken once a question";
     EXPECT_EQ(Wrongs(P(1)), 1);
     EXPECT_EQ(P(1).Record.streak, 0);
+}
+
+// The confirmed row takes the chooser's look and colour: a human's plays its pick and settles on the chosen
+// look, the computer's goes straight to its own; the other rows keep theirs.
+TEST_F(QuickPress, TheConfirmedRowTakesTheChoosersLookAndColour) {
+    struct Case {
+        const char* what;
+        int32_t answerer;  // 0 the player of a two-player quiz, 1 the computer
+        int anim, queued;
+        int32_t state;
+        uint32_t chosen, others;  // the rows' text colours
+    };
+    const Case cases[] = {{"a human", 0, 7, 8, kChoiceHumanChosen, 0xFF00FFFFu, 0xFFFFFFFFu},
+                          {"the computer", 1, 6, -1, kChoiceCpuChosen, 0xC000FFFFu, 0xC0FFFFFFu}};
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    for (const Case& c : cases) {
+        app->TwoPlayer = c.answerer == 0 ? 1 : 0;
+        QpSeq seq(0);
+        ASSERT_TRUE(LoadSequence(seq));
+        for (int i = 0; i < 2; ++i) ClearScoreRecord(P(i).Record);
+        FillQpQuestion(question, {{"dog", 1}, {"cat", 0}, {"bird", 0}, {"horse", 0}});
+        Start(seq, 1);
+        if (c.answerer == 1) {
+            seq.CpuKnows = 1;
+            seq.CpuPressAt = seq.TimerTotal;  // at once
+            seq.Begin();
+        } else {
+            Begin(seq);
+            Frame(seq, Confirm());
+        }
+        ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepChoosing)) << c.what;
+        ASSERT_EQ(seq.Answerer, c.answerer) << c.what;
+        if (c.answerer == 0) Choose(seq, 0, RightChoice(seq));
+        ASSERT_TRUE(RunUntil(seq, &CQuestionSeqHayaoshi::StepJudge)) << c.what;
+        const CYontaku2D& screen = *seq.ChoiceScreen;
+        const int32_t row = seq.Chosen;
+        ASSERT_TRUE(question.Answers[row].IsCorrect()) << c.what;
+        EXPECT_EQ(AnimOf(screen.Rows[row]), c.anim) << c.what;
+        EXPECT_EQ(quelbo_test::QueuedOf(screen.Rows[row]), c.queued) << c.what;
+        EXPECT_EQ(screen.States[row], c.state) << c.what;
+        EXPECT_EQ(g_pQuelbo2D->Finger->Shown, 0) << c.what;
+        const int32_t before = font.m_prints;
+        seq.Draw();
+        ASSERT_GE(font.m_prints - before, 4) << c.what;
+        ASSERT_LE(font.m_prints - before, 8) << c.what;
+        for (int32_t i = 0; i < 4; ++i) {
+            const CFont::PrintRecord& r = font.m_recent[(before + i) % 8];
+            EXPECT_STREQ(r.text, question.Answers[i].GetText()) << c.what << " row " << i;
+            EXPECT_EQ(r.colour, i == row ? c.chosen : c.others) << c.what << " row " << i;
+        }
+        RunToEnd(seq);
+    }
+    g_pFont = saved;
+}
+
+// A wrong answer redraws the answerer's counter at once, under the minus sign when the score fell below 0.
+TEST_F(QuickPress, AWrongAnswerRedrawsTheCounterUnderTheSignOfTheNewScore) {
+    struct Case {
+        int16_t start, score;
+        int sign;          // the counter's animation before its digits
+        float lastDigit;   // the last digit's stamp: 1000 a + frame
+    };
+    const Case cases[] = {{20, 10, 11, 9000.0f}, {0, -10, 13, 9000.0f}, {5, -5, 13, 8000.0f}};
+    app->TwoPlayer = 1;
+    for (const Case& c : cases) {
+        QpSeq seq(0);
+        ASSERT_TRUE(LoadSequence(seq));
+        for (int i = 0; i < 2; ++i) ClearScoreRecord(P(i).Record);
+        P(0).Record.score = c.start;
+        FillQpQuestion(question, fourChoices);
+        Start(seq, 1);
+        Begin(seq);
+        Frame(seq, Confirm());
+        ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepChoosing)) << c.start;
+        Choose(seq, 0, WrongChoice(seq));
+        ASSERT_TRUE(RunUntil(seq, &CQuestionSeqHayaoshi::StepJudge)) << c.start;
+        // The counter's first pose from here on is the one its redraw starts with.
+        CSEObj* counter = g_pQuelbo2D->QuizResult->Obj(14);
+        CSENodeState first{};
+        counter->AttachNodeState(0, &first, 1);
+        for (int i = 0; i < 300 && P(0).Record.score == c.start; ++i) Frame(seq);
+        EXPECT_EQ(P(0).Record.score, c.score);
+        EXPECT_EQ(int(first.rotation) / 1000, c.sign) << c.score;
+        EXPECT_EQ(quelbo_test::StampOf(counter), c.lastDigit) << c.score;
+        RunToEnd(seq);
+    }
 }
 
 TEST_F(QuickPress, NoChoiceInTimeClosesNoRowForTheSecondChance) {
