@@ -91,6 +91,18 @@ inline zelk_test::CsbProjectSpec WithCharacterNode(zelk_test::CsbProjectSpec p, 
     return p;
 }
 
+// Further top-level nodes of an object (siblings 2, 3, ... numbered 0: nodes 0x0200, 0x0300, ...), each at
+// its own x.
+inline zelk_test::CsbProjectSpec WithAnchors(zelk_test::CsbProjectSpec p, int objectIndex, std::initializer_list<float> xs) {
+    for (float x : xs) {
+        zelk_test::CsbNodeSpec node;
+        node.x = x;
+        node.y = 150.0f;
+        p.objects[size_t(objectIndex)].nodes.push_back(node);
+    }
+    return p;
+}
+
 inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayouts() {
     using namespace mng_quelbo;
     return {{kFrameProject, QuizLayout(1)},          {kSecondChanceProject, QuizLayout(2)},
@@ -104,7 +116,7 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_result", QuizLayout(10)},           {"q2_tennaivs", QuizLayout(11)},
             {"q2_tennaivs_round", QuizLayout(10)},   {"q2_tennai_total_result", QuizLayout(2)},
             {"q2_storefighting_roundend", QuizLayout(2)},
-            {"q2_quiz_chikin", WithCharacterNode(WithFadingLeave(QuizLayout(15), {0, 5}), 14)},      {"q2_quiz_junbaninfla2", QuizLayout(13)},
+            {"q2_quiz_chikin", WithCharacterNode(WithFadingLeave(QuizLayout(15), {0, 5}), 14)},      {"q2_quiz_junbaninfla2", WithAnchors(QuizLayout(13), 12, {300.0f, 620.0f, 860.0f})},
             {"q2_quiz_tatou", QuizLayout(14)},       {"q2_quiz_tumikasane", QuizLayout(19)},
             {"q2_quiz_textindication", QuizLayout(4)}};
 }

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <cmath>
+#include <vector>
 
 #include "src/cse/font.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
@@ -15,6 +17,7 @@
 #include "src/minigame/15Quelbo/quelbo_sound.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/15Quelbo/quelbo_multi_fixture.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -277,6 +280,139 @@ TEST_F(QuelboOrder, TheCaptionIsDrawnBelowTheQuestionOnlyWhenItHasAText) {
     g_pFont = saved;
 }
 
+// A node's screen point on a layout object.
+void NodeAt(CSEPlayState* o, uint32_t node, float p[2]) {
+    o->AttachNodePosition(node, p, 1);
+    o->Evaluate();
+}
+
+constexpr const char* kPlaceWhere = "\x82\xaa\x93\xfc\x82\xe9\x88\xca\x92\x75\x82\xf0\x91\x49\x82\xd7";
+constexpr const char* kYou = "\x82\xa0\x82\xc8\x82\xbd";
+constexpr const char* kOpponent = "\x91\xce\x90\xed\x8e\xd2";
+
+// While the card to place is announced, the info panel shows the instruction in cyan with a drop shadow and,
+// below its text box, the card; the table's cards print in black and the gap buttons carry the card in white.
+TEST_F(QuelboOrder, TheInfoPanelShowsTheInstructionAndTheCardToPlace) {
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    font.UpdatePages();
+    zelk_test::ScopedBatchList batch;
+    CQuestionSeqJunbanInfla seq;
+    Set(seq);
+    seq.Begin();
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqJunbanInfla::StepInfo; }));
+    CJunbanInfla2D& screen = *seq.Screen;
+    ASSERT_NE(screen.Info->Text, nullptr);
+    batch.clear();
+    const int32_t before = font.m_prints;
+    screen.Draw();
+    const int32_t prints = font.m_prints - before;
+    ASSERT_LE(prints, 8);
+    std::vector<CFont::PrintRecord> all;
+    for (int32_t i = before; i < font.m_prints; ++i) all.push_back(font.m_recent[i % 8]);
+    // Three cards on the table, the panel's two texts, the two gap buttons of the first round.
+    ASSERT_EQ(prints, 7);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[size_t(i)].colour, 0xFF000000u) << "card " << i;
+        EXPECT_EQ(all[size_t(i)].align, kAlignCentre) << "card " << i;
+        EXPECT_EQ(all[size_t(i)].text[0], 'R') << "card " << i;
+    }
+    float panel[2] = {};
+    NodeAt(screen.Info->Panel, 0, panel);
+    const CFont::PrintRecord& instruction = all[3];
+    EXPECT_STREQ(instruction.text, kPlaceWhere);
+    EXPECT_EQ(instruction.align, 17);
+    EXPECT_EQ(instruction.colour, 0xFF00FFFFu);
+    EXPECT_EQ(instruction.x, int32_t(std::floor(panel[0])));
+    EXPECT_EQ(instruction.y, int32_t(std::floor(panel[1])));
+    const CFont::PrintRecord& card = all[4];
+    EXPECT_STREQ(card.text, screen.Info->Text);
+    EXPECT_EQ(card.align, kAlignCentre);
+    EXPECT_EQ(card.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(card.x, int32_t(std::floor(panel[0] - 128.0f))) << "the text box stands left of the panel's point";
+    for (int i = 5; i < 7; ++i) {
+        EXPECT_STREQ(all[size_t(i)].text, screen.Info->Text) << "gap " << i - 5;
+        EXPECT_EQ(all[size_t(i)].colour, 0xFFFFFFFFu) << "gap " << i - 5;
+    }
+    // Every glyph of the instruction, in front at 0x9000, has its shadow under it.
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    int cyan = 0;
+    for (const zelk_test::DrawnQuad& q : quads) {
+        if (q.colour[0] != 0xFF00FFFFu) continue;
+        ++cyan;
+        EXPECT_EQ(q.priority, 0x9000);
+        const bool shadowed = std::any_of(quads.begin(), quads.end(), [&](const zelk_test::DrawnQuad& s) {
+            return s.colour[0] == 0xFF000000u && s.priority == q.priority && s.left() == q.left() + 2.0f &&
+                   s.top() == q.top() + 2.0f;
+        });
+        EXPECT_TRUE(shadowed) << "glyph " << cyan;
+    }
+    EXPECT_GT(cyan, 0);
+    g_pFont = saved;
+}
+
+// At the judging each contestant's icon goes to its own column on its row and prints its name; the right or
+// wrong mark stands on the icon, and the contestant's button plays right (6) or wrong (7).
+TEST_F(QuelboOrder, TheJudgingPutsEachMarkOnItsIconAndPlaysTheButtons) {
+    struct Case {
+        const char* what;
+        bool right;
+    };
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    for (const Case& c : {Case{"right", true}, Case{"wrong", false}}) {
+        CQuestionSeqJunbanInfla seq;
+        Start(seq);
+        const int32_t want = c.right ? seq.Correct : (seq.Correct == 0 ? 1 : 0);
+        while (seq.Choice[0] < want) {
+            Frame(seq, kPadMenuDown);
+            Frame(seq);
+        }
+        ASSERT_EQ(seq.Choice[0], want) << c.what;
+        Frame(seq, Confirm());
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqJunbanInfla::StepJudge; }, 20000))
+            << c.what;
+        CJunbanInfla2D& screen = *seq.Screen;
+        CJunbanInfla2DIcon* icons[2] = {screen.YouIcon, screen.OpponentIcon};
+        for (int32_t i = 0; i < 2; ++i) {
+            float column[2] = {};
+            NodeAt(screen.Obj(12), i == 0 ? 0x0300u : 0x0400u, column);
+            CSEObj* icon = icons[i]->Object;
+            EXPECT_EQ(icons[i]->Shown, 1) << c.what << " " << i;
+            EXPECT_EQ(icon->m_x, column[0]) << c.what << " " << i;
+            const bool right = seq.Choice[i] == seq.Correct;
+            ASSERT_EQ(right, i == 0 ? c.right : right);
+            CSEObj* mark = (right ? screen.RightMarks : screen.WrongMarks)[i];
+            CSEObj* other = (right ? screen.WrongMarks : screen.RightMarks)[i];
+            EXPECT_TRUE(quelbo_test::ShownNow(mark)) << c.what << " " << i;
+            EXPECT_EQ(quelbo_test::AnimOf(mark), 0) << c.what << " " << i;
+            EXPECT_EQ(quelbo_test::QueuedOf(mark), 1) << c.what << " " << i;
+            EXPECT_EQ(mark->m_x, icon->m_x) << c.what << " " << i;
+            EXPECT_EQ(mark->m_y, icon->m_y) << c.what << " " << i;
+            EXPECT_TRUE(other->IsHidden()) << c.what << " " << i;
+            CSEObj* button = i == 0 ? screen.Gaps[want]->Object : screen.OpponentChoice->Object;
+            EXPECT_EQ(quelbo_test::AnimOf(button), right ? 6 : 7) << c.what << " " << i;
+        }
+        EXPECT_LT(screen.YouIcon->Object->m_x, screen.OpponentIcon->Object->m_x);
+        const int32_t before = font.m_prints;
+        screen.Draw();
+        std::vector<std::string> names;
+        for (int32_t i = std::max(before, font.m_prints - 8); i < font.m_prints; ++i) {
+            const CFont::PrintRecord& r = font.m_recent[i % 8];
+            if (std::strcmp(r.text, kYou) == 0 || std::strcmp(r.text, kOpponent) == 0) {
+                names.emplace_back(r.text);
+                EXPECT_EQ(r.colour, 0xFF000000u) << r.text;
+                EXPECT_EQ(r.align, kAlignCentre) << r.text;
+            }
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{kYou, kOpponent})) << c.what << ": the icons draw last";
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Finished != 0; }, 20000));
+    }
+    g_pFont = saved;
+}
+
 class QuelboOrderScreen : public quelbo_test::QuelboKinds {
 protected:
     void SetUp() override {
@@ -343,6 +479,27 @@ TEST_F(QuelboOrderScreen, ThreeCardsAreDealtOneByOneAndMoreAllAtOnce) {
     EXPECT_EQ(screen->Dealt, 0);
     for (int i = 0; i < 40; ++i) screen->Update();
     EXPECT_EQ(screen->Dealt, 3);
+}
+
+TEST_F(QuelboOrderScreen, TheBonusMarkShowsItsFrameAndAnIconWithoutAnAnswerStaysClosed) {
+    for (int32_t c = 0; c < 2; ++c) {
+        CSEObj* mark = screen->BonusMarks[c];
+        ASSERT_TRUE(mark->IsHidden()) << c;
+        screen->ShowBonus(c);
+        EXPECT_EQ(quelbo_test::StampOf(mark), 11005.0f) << c;
+        EXPECT_TRUE(quelbo_test::ShownNow(mark)) << c;
+        EXPECT_EQ(quelbo_test::AnimOf(mark), 0) << c;
+        EXPECT_EQ(quelbo_test::QueuedOf(mark), 1) << c;
+        EXPECT_FLOAT_EQ(mark->m_scaleX, 0.8f * kDesignScale) << c;
+    }
+    // A contestant who gave no answer gets his icon placed, but it does not open.
+    ShowCards(3);
+    screen->PlaceIcon(1, 1);
+    EXPECT_EQ(screen->OpponentIcon->Shown, 1);
+    EXPECT_TRUE(screen->OpponentIcon->Object->IsHidden());
+    screen->PlaceIcon(0, 0);
+    EXPECT_TRUE(quelbo_test::ShownNow(screen->YouIcon->Object));
+    EXPECT_EQ(quelbo_test::QueuedOf(screen->YouIcon->Object), 2);
 }
 
 }  // namespace
