@@ -1,6 +1,5 @@
 #include "src/minigame/15Quelbo/quelbo_result_2d.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "src/cse/font.h"
@@ -384,11 +383,6 @@ void CResult2D::ShowBanner(EQuelboBanner banner) {
     else if (banner == kBannerWon) marks->ShowMatchWon(258.0f, 594.0f);
 }
 
-void CResult2D::SetName(int32_t contestant, const char* name) {
-    if (contestant < 0 || contestant > 1) return;
-    std::snprintf(Names[contestant], sizeof(Names[contestant]), "%s", name != nullptr ? name : "");
-}
-
 void CResult2D::Update() {
     if (Ready == 0) return;
     for (ResultColumn* c : Columns) c->Place();
@@ -422,9 +416,9 @@ void CResult2D::Draw() {
     if (Ready == 0 || g_pFont == nullptr) return;
     for (ResultColumn* c : Columns) {
         if (c->Shown == 0) continue;
-        const char* name = Names[c->Contestant];
-        if (name[0] == '\0' && g_pQuelboApp != nullptr && g_pQuelboApp->Players[c->Contestant] != nullptr)
-            name = g_pQuelboApp->Players[c->Contestant]->Name;
+        // The name over a column is the contestant's own, from his record.
+        const CPlayerBase* player = g_pQuelboApp != nullptr ? g_pQuelboApp->Players[c->Contestant & 1] : nullptr;
+        const char* name = player != nullptr ? player->Name : "";
         BoardFont(c->Object, 1);
         // The name is data: it is printed as an argument, never read as a format.
         g_pFont->Printf("%s", name);

@@ -105,8 +105,6 @@ public:
     // The round's banner, at the bottom of the board (the question-result screen's marks).
     void ShowBanner(EQuelboBanner banner);
     void SetHighlight(int32_t on) { MatchHighlight = on; }
-    // The names printed over the columns (the contestants' own when null).
-    void SetName(int32_t contestant, const char* name);
 
     CSEObj* Obj(int32_t i) const;
     CCSEObjAll* Layout = nullptr;
@@ -122,7 +120,6 @@ public:
     int32_t MatchWinsOf = 0;
     int32_t MatchHighlight = 0;
     EQuelboBanner Banner = kBannerNone;
-    char Names[2][32] = {};
     uint8_t ShownBoard = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/font.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/15Quelbo/quelbo_camera.h"
 #include "src/input_device_manager.h"
@@ -607,6 +608,28 @@ TEST_F(QuelboMatch, TheRoundResultShowsTheFiguresOfTheRoundsKind) {
         }
         manager.DestroyAll();
     }
+}
+
+// The round's result board names its columns after the contestants the match set up, from their records.
+TEST_F(QuelboMatch, TheRoundResultBoardNamesTheContestantsFromTheirRecords) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRound({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResult));
+    const std::string opponent = app->Players[1]->Name;
+    EXPECT_FALSE(opponent.empty()) << "the match named its opponent";
+    app->Players[0]->SetName("%n%s");  // a name is data, even one that looks like a format
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    const int32_t before = font.m_prints;
+    g_pQuelbo2D->Result->Draw();
+    g_pFont = saved;
+    ASSERT_GE(font.m_prints - before, 2);
+    ASSERT_LE(font.m_prints - before, 8);
+    EXPECT_STREQ(font.m_recent[before % 8].text, "%n%s");
+    EXPECT_EQ(std::string(font.m_recent[(before + 1) % 8].text), opponent.substr(0, 31));
 }
 
 TEST_F(QuelboMatch, TheBoothsWaitForTheStageAndAreDrawnUntilTheFinalResult) {

@@ -21,6 +21,7 @@
 #include "src/minigame/15Quelbo/quelbo_tennai_vs_round_2d.h"
 #include "src/minigame/15Quelbo/quelbo_total_result_2d.h"
 #include "src/save_data/save_data.h"
+#include "tests/src/minigame/15Quelbo/quelbo_multi_fixture.h"
 #include "tests/src/minigame/15Quelbo/quelbo_screen_fixture.h"
 
 using namespace mng_quelbo;
@@ -151,12 +152,32 @@ TEST_F(QuelboResultScreens, HidingTheBoardDestroysItsRowsAndTheRoundPlateComesBa
     EXPECT_TRUE(ShownNow(board.RoundPlate->Plate));
 }
 
-// A name is printed as it is, even when it looks like a format.
-TEST_F(QuelboResultScreens, TheBoardPrintsTheNamesAsTextAndTheLabels) {
+namespace {
+
+// The board with the match's contestants, whose records carry the names it prints.
+class QuelboResultBoard : public quelbo_test::QuelboKinds {
+protected:
+    void SetUp() override {
+        QuelboKinds::SetUp();
+        saved = g_pFont;
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = saved;
+        QuelboKinds::TearDown();
+    }
+    CFont font;
+    CFont* saved = nullptr;
+};
+
+}  // namespace
+
+// A contestant's name is printed as it is, even when it looks like a format.
+TEST_F(QuelboResultBoard, TheBoardPrintsTheContestantsNamesAsTextAndTheLabels) {
     CResult2D board;
     ASSERT_TRUE(Load(board));
-    board.SetName(0, "%s%s%n");
-    board.SetName(1, "Bob");
+    app->Players[0]->SetName("%s%s%n");
+    app->Players[1]->SetName("Bob");
     board.SetScores(1, 2);
     board.Show(false);
     const int32_t before = font.m_prints;
