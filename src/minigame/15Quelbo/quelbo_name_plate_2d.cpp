@@ -19,7 +19,14 @@ constexpr uint32_t kPlateNameNode = 0x0102, kPlateAreaNode = 0x0103, kPlateVenue
 // Shift-JIS when the text is not valid UTF-8 (a Shift-JIS lead byte before the terminator takes two).
 size_t CharacterBytes(const char* text, bool utf8) {
     const uint8_t c = uint8_t(text[0]);
-    if (utf8) return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;  // valid: the sequence is whole
+    if (utf8) {
+        // Only the continuation bytes that are really there count: a text cut inside its last character
+        // still ends at its terminator.
+        const size_t want = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        size_t n = 1;
+        while (n < want && (uint8_t(text[n]) & 0xC0) == 0x80) ++n;
+        return n;
+    }
     const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
     return lead && text[1] != '\0' ? 2 : 1;
 }

@@ -315,6 +315,17 @@ TEST_F(QuickPressPanels, UnicodePlateTextsAreCutOnAWholeCharacter) {
         else plate.SetArea(c.text.c_str());
         EXPECT_EQ(std::string(c.venue ? plate.Venue : plate.Area), c.kept) << c.text;
     }
+    // A text cut inside its last character ends at its terminator: nothing after it is read or copied.
+    const char cut[][8] = {{'a', 'b', '\xF0', '\0', 'X', 'Y', 'Z', '\0'}, {'\xE3', '\x81', '\x82', '\xC3', '\0', 'X', 'Y', '\0'}};
+    for (const char* text : cut) {
+        CNamePlateB2D fresh(g_pQuelbo2D->NamePlateLayout, 0);
+        fresh.SetArea(text);
+        const size_t length = std::strlen(text);
+        EXPECT_EQ(std::string(fresh.Area), std::string(text)) << length;
+        EXPECT_EQ(std::string(fresh.Area + length + 1, sizeof fresh.Area - length - 1),
+                  std::string(sizeof fresh.Area - length - 1, '\0'))
+            << length;
+    }
 }
 
 TEST_F(QuickPressPanels, PlateTextsStepTheirCharactersByTheDesignPitch) {
