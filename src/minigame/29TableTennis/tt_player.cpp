@@ -377,11 +377,11 @@ MGTTennisHumanPlayer::~MGTTennisHumanPlayer() {
     // plain let-go would leave it lying by the table.
     if (racketHeld) {
         CActArmsDispose* arms = GetArmsDispose();
+        // Let go first: a racket marked for deletion on release is gone after it, so it is looked up again and
+        // deleted only when the same object is still there.
         Entity* held = arms != nullptr ? arms->FindEntityById(racketId) : nullptr;
-        if (held != nullptr) {
-            if (human != nullptr) human->HoldObject(nullptr, 3, 1);
-            arms->DeleteEntity(held);
-        }
+        if (held != nullptr && human != nullptr) human->HoldObject(nullptr, 3, 1);
+        if (held != nullptr && arms->FindEntityById(racketId) == held) arms->DeleteEntity(held);
         racket = nullptr;
         racketHeld = false;
     }

@@ -385,7 +385,11 @@ TEST_F(TTennisGameFlow, TheGameLeavesNoSingletonBehind) {
 
 // With the held-item service the game's items and each player's racket are world objects; when the
 // minigame ends none of them stays behind in the world.
-TEST_F(TTennisGameFlow, TheRacketsLeaveTheWorldWhenTheGameEnds) {
+// Plain rackets, and rackets the let-go itself deletes (held in an equip slot): either way none is left and
+// none is deleted twice.
+class TTennisRacketTeardown : public TTennisGameFlow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TTennisRacketTeardown, TheRacketsLeaveTheWorldWhenTheGameEnds) {
     // The world's objects are found by their ids, as in the game.
     struct WorldGuard {
         CActEntityManager registry;
@@ -409,6 +413,7 @@ TEST_F(TTennisGameFlow, TheRacketsLeaveTheWorldWhenTheGameEnds) {
         ASSERT_NE(p->racket, nullptr);
         EXPECT_EQ(p->human->GetHands()->GetObjectInHand(0), p->racket);
         rackets.push_back(p->racket);
+        if (GetParam()) p->racket->state |= kObjEquipSlotValid;
     }
     ASSERT_EQ(arms->GetObjectCount(), 4u);  // the two items of the game and the two rackets
     action.reset();
@@ -416,6 +421,8 @@ TEST_F(TTennisGameFlow, TheRacketsLeaveTheWorldWhenTheGameEnds) {
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
         EXPECT_EQ(std::count(rackets.begin(), rackets.end(), arms->GetObject(i)), 0) << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(LetGo, TTennisRacketTeardown, ::testing::Bool());
 
 TEST(TTennisRules, OnlyAnOrdinaryComputerOrTheHumanWithoutStaminaIsExhausted) {
     MGTTennisHumanPlayer striker, other;
