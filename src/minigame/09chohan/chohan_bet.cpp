@@ -213,6 +213,9 @@ int32_t CChohanGame::RunStake() {
         betWindow->Open();
         if (window != nullptr) {
             window->Setup(stake, kMoneyCounter, 0);
+            // The window lives for the whole visit and Setup keeps its flags: only the two-number bet is locked,
+            // so a plain bet after one (or after a two-number bet taken back) can be edited again.
+            window->m_betFlags &= ~kMinigameBetLocked;
             if (specialKind == kSpecialTwoNumbers) {
                 // The two-number bet stakes a fixed fifth of the table's stake.
                 window->m_value = stake / 5;

@@ -354,6 +354,29 @@ TEST_F(ChohanChoicePad, CancelOnTheStakeTakesTheBetBack) {
     EXPECT_EQ(Money(), 4900);
 }
 
+// The two-number bet's fixed stake locks the stake window; a side bet chosen after taking it back can be edited.
+TEST_F(ChohanChoicePad, APlainBetAfterATwoNumberBetTakenBackCanBeStaked) {
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    Choose(3);  // the two-number bet
+    PickNumbers(2, 5);
+    ASSERT_TRUE(RunToStakeWindow());
+    CActionMinigameBet* stake = StakeWindow();
+    ASSERT_TRUE(RunUntil([&] { return stake->IsLayoutReady(); }, 10));
+    EXPECT_NE(stake->m_betFlags & kMinigameBetLocked, 0u);
+    Tap(1u << CancelButtonIndex);  // back to the numbers
+    Tap(1u << CancelButtonIndex);  // back to the bet kinds
+    Choose(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    EXPECT_EQ(stake->m_betFlags & kMinigameBetLocked, 0u);
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateClose, 10));
+    EXPECT_EQ(Money(), 4900);
+    CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 0);
+}
+
 }  // namespace
 
 #include "src/snd_sys_cue/voice.h"
