@@ -571,13 +571,14 @@ void ShowCursorOnHud(int32_t seat, const MjPlayer* p, bool declaring) {
         mark(p->addedKanOptions[o - p->closedKanCount][0]);
     }
     t.hud->highlightBits = bits;
-    t.hud->riichiWaits = 0;
+    t.hud->waitCount = 0;
+    t.hud->hasWaits = false;
     if (!declaring || p->cursor < 0 || p->cursor >= s.hand.count) return;
     const MjSeatTiles savedTiles = s;
     const MjSeatRound savedRound = Round(seat);
     Round(seat).furiten = 0;
     MjListRemoveAt(&Tiles(seat).hand, p->cursor);
-    t.hud->riichiWaits = MjWinningKinds(seat);
+    t.hud->ComputeWaits(seat);
     Tiles(seat) = savedTiles;
     Round(seat) = savedRound;
 }

@@ -195,8 +195,6 @@ public:
     uint32_t flags = 0;
     // The player's hand as the HUD marks it: bit 31 - i for the cursor tile and the tiles of the chosen option.
     uint32_t highlightBits = 0;
-    // The kinds (bit k for kind k) that the hand without the cursor tile waits on, shown while declaring riichi.
-    uint64_t riichiWaits = 0;
     int32_t announceObject = -1, announceSeat = -1;
     // Panels drawn this frame: the round info and the seats' points.
     int32_t roundInfoDraws = 0, pointsDraws = 0;

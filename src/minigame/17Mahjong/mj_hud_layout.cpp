@@ -514,16 +514,7 @@ void CMj2D::DrawStripTiles(uint32_t labelNode, const int32_t* tiles, int32_t cou
 
 void CMj2D::Draw3D() {
     ++draws3D;
-    lastWaits = WaitsPanel{};
-    if (riichiWaits == 0) return;
-    // The kinds the riichi hand would wait on, with the copies the player has not seen.
-    waitCount = 0;
-    for (int32_t kind = 0; kind < 34; ++kind) {
-        if ((riichiWaits >> kind & 1u) == 0) continue;
-        const int32_t id = kind * 4;
-        waits[waitCount++] = Wait{id, MjUnseenCopies(0, g_MjTable.tiles[id].suit, g_MjTable.tiles[id].number)};
-    }
-    hasWaits = waitCount > 0;
+    // The waits the player's riichi hand was last worked out to have (the human seat's frame fills them).
     DrawWaits();
 }
 

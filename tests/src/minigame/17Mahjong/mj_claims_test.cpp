@@ -451,15 +451,61 @@ TEST_F(MjClaimsTest, TheHudMarksTheCursorAndShowsTheWaitsOfTheHandWithoutItWhile
     p->cursor = 5;
     MjHumanSeatFrame(1);
     EXPECT_EQ(hud.highlightBits, 1u << (31 - 5));
-    EXPECT_EQ(hud.riichiWaits, 0u);  // not declaring
+    EXPECT_FALSE(hud.hasWaits);  // not declaring
+    EXPECT_EQ(hud.waitCount, 0);
     MjHumanChoose(p, 4);
     p->cursor = 9;  // throwing a 1p: 123p and a lone red dragon wait on the red dragon
     MjHumanSeatFrame(1);
     EXPECT_EQ(hud.highlightBits, 1u << (31 - 9));
-    EXPECT_EQ(hud.riichiWaits, uint64_t(1) << 33);
+    ASSERT_TRUE(hud.hasWaits);
+    ASSERT_EQ(hud.waitCount, 1);
+    EXPECT_EQ(hud.waits[0].tile, 33 * 4);
     EXPECT_EQ(t.seatRound[1].furiten, 1);
     EXPECT_EQ(t.seatTiles[1].hand.count, 14);
     t.hud = nullptr;
+}
+
+// While declaring riichi the waits panel lists what the hand without the cursor tile wins on, judged as a
+// discard would be, each kind with the copies the player has not yet seen.
+TEST_F(MjClaimsTest, TheRiichiWaitsAreTheKindsTheHandWouldWinOnAsADiscard) {
+    struct Case {
+        const char* hand;
+        int32_t cursor;
+        std::vector<std::pair<int32_t, int32_t>> waits;  // {tile id, unseen copies}
+    };
+    const Case cases[] = {
+        // Without the red dragon: the 1-1p pair and 2-3p wait on 1p (two of them held) or 4p.
+        {"123m456m789s11p23p7z", 13, {{18 * 4, 2}, {21 * 4, 4}}},
+        // The nine-sided wait: 1m and 9m have one copy left each, the middle numbers three.
+        {"1112345678999m7z", 13,
+         {{0, 1}, {4, 3}, {8, 3}, {12, 3}, {16, 3}, {20, 3}, {24, 3}, {28, 3}, {32, 1}}},
+        // Throwing the 2p leaves no ready hand: the cursor moves on to the first tile that does (a 1p), and
+        // the lone red dragon waits on itself.
+        {"123m456m789s11p23p7z", 11, {{33 * 4, 3}}},
+    };
+    for (const Case& c : cases) {
+        Human(0);
+        MjTable& t = g_MjTable;
+        mng_mahjong::CMj2D hud;
+        t.hud = &hud;
+        mj_test::SetHand(0, c.hand);
+        for (int32_t i = 0; i < t.seatTiles[0].hand.count; ++i) t.tiles[t.seatTiles[0].hand.entries[i] & 0xFF].owner = 0;
+        t.turnSeat = 0;
+        t.wallLeft = 50;
+        t.activeSeat = 0;
+        MjPlayer* p = P(0);
+        MjOps(p).OnTurnPrompt(p, 1);
+        MjHumanChoose(p, 4);
+        p->cursor = c.cursor;
+        MjHumanSeatFrame(0);
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (int32_t i = 0; i < hud.waitCount; ++i) got.emplace_back(hud.waits[i].tile, hud.waits[i].unseen);
+        EXPECT_EQ(got, c.waits) << c.hand;
+        EXPECT_EQ(hud.hasWaits, !c.waits.empty()) << c.hand;
+        t.hud = nullptr;
+        MjHumanChoose(p, 4);
+        t.seatRound[0].riichiState = 0;
+    }
 }
 
 TEST_F(MjClaimsTest, TheCursorComingToTheDrawnTileBringsTheTileIntoTheHand) {

@@ -694,7 +694,10 @@ TEST_F(MjHudTextureTest, WhileDeclaringRiichiTheWaitsPopupGrowsARowPerFourKindsA
     for (const Case& c : cases) {
         zelk_test::ScopedBatchList batch;
         zelk_test::recording_context gs;
-        hud->riichiWaits = c.kinds;
+        hud->waitCount = 0;
+        for (int32_t kind = 0; kind < 34; ++kind)
+            if ((c.kinds >> kind & 1u) != 0) hud->waits[hud->waitCount++] = {kind * 4, 2};
+        hud->hasWaits = hud->waitCount > 0;
         const int32_t before = g_MjScreenTiles;
         hud->Draw3D();
         EXPECT_EQ(hud->lastWaits.drawn, c.tiles > 0) << c.tiles;
@@ -719,7 +722,8 @@ TEST_F(MjHudTextureTest, WhileDeclaringRiichiTheWaitsPopupGrowsARowPerFourKindsA
         EXPECT_FLOAT_EQ(shown->width(), 256.0f);
         EXPECT_FLOAT_EQ(shown->height(), 256.0f);
     }
-    hud->riichiWaits = 0;
+    hud->waitCount = 0;
+    hud->hasWaits = false;
 }
 
 TEST_F(MjHudTextureTest, TheDoraIndicatorsAreDrawnIntoTheDoraTextureAndShownLeftOfTheirLabel) {
