@@ -604,7 +604,7 @@ bool MjCpuShouldDefend(MjPlayer* p) {
     return e <= 0;
 }
 
-int32_t MjSafestDiscard(MjPlayer* p) {
+int32_t MjSafestDiscard(MjPlayer* p, const MjSeatTiles* hand) {
     int32_t seats[4];
     int32_t n = 0;
     for (int32_t s = 0; s < kMjSeats; ++s)
@@ -615,7 +615,8 @@ int32_t MjSafestDiscard(MjPlayer* p) {
         return (x != nullptr ? x->points : 0) > (y != nullptr ? y->points : 0);
     });
     if (n == 0) return -1;
-    const MjSeatTiles& h = CoT().seatTiles[p->seat];
+    // The hand being judged: the seat's own, or a copy with an offered tile added.
+    const MjSeatTiles& h = *hand;
     auto safeAgainst = [&](int32_t id, int32_t s) {
         const MjTileList& pond = CoT().seatTiles[s].discards;
         for (int32_t i = 0; i < pond.count; ++i)
@@ -645,9 +646,9 @@ int32_t MjChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
         return c >= 0 && c < h->hand.count ? c : 0;
     }
     if (p->aimTarget == 14) {
-        const int32_t safe = MjSafestDiscard(p);
+        const int32_t safe = MjSafestDiscard(p, h);
         if (safe >= 0) return safe;
-        Decompose(p, h, 13);
+        // Nothing is safe: play on toward a ready hand, on the defence's own reading of the hand.
         return mng_mahjong::MjStrategyFor(13)->ChooseDiscard(p, h);
     }
     return 0;

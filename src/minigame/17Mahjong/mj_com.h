@@ -85,7 +85,7 @@ extern const MjGroupWeights kMjTargetWeights[15];
 void MjChooseAimTarget(MjPlayer* player, MjSeatTiles* hand);
 int32_t MjChooseDiscard(MjPlayer* player, MjSeatTiles* hand);
 bool MjCpuShouldDefend(MjPlayer* player);
-int32_t MjSafestDiscard(MjPlayer* player);
+int32_t MjSafestDiscard(MjPlayer* player, const MjSeatTiles* hand);
 void MjCpuOnTurn(MjPlayer* player, bool playSound);
 void MjCpuOnDiscard(MjPlayer* player, int32_t claimBits, int32_t tile);
 // A tile kind the hand would like; the wish bits name singles, pairs, edge, gap and two-sided partials

@@ -80,10 +80,10 @@ TEST_F(MjComTest, WithTwoRiichiSeatsTheTileSafeAgainstTheHigherScorerGoes) {
     for (const Case& c : cases) {
         t.players[2]->points = c.points2;
         t.players[3]->points = c.points3;
-        EXPECT_EQ(MjSafestDiscard(Cpu()), c.want) << c.points2;
+        EXPECT_EQ(MjSafestDiscard(Cpu(), &g_MjTable.seatTiles[1]), c.want) << c.points2;
     }
     River(3, MjKindToTileId(0, 8) + 2);  // now 9m is safe against both
-    EXPECT_EQ(MjSafestDiscard(Cpu()), 2);
+    EXPECT_EQ(MjSafestDiscard(Cpu(), &g_MjTable.seatTiles[1]), 2);
 }
 
 TEST_F(MjComTest, AClaimThatDoesNotRaiseTheCompleteGroupsIsPassed) {
@@ -113,6 +113,56 @@ TEST_F(MjComTest, AComputerAimingAtAllTripletsDeclaresAKongItIsOffered) {
         MjOps(Cpu()).OnClaimPrompt(Cpu(), c.offer, tile);
         EXPECT_EQ(Cpu()->aimTarget, 7) << "all triplets";
         EXPECT_EQ(g_MjTable.claimAnswer[1], c.answer) << c.offer;
+    }
+}
+
+// A defending computer with no tile safe against the riichi seats plays on toward a ready hand, reading the hand
+// as the defence did: read that way the 4-5m and 6-8m partials hold every tile of 4568m, and the third 5s is the
+// lone tile (read for the all-triplets target it would be the 8m instead).
+TEST_F(MjComTest, ADefendingComputerWithNoSafeTileThrowsTheLoneTileOfItsDefenceReading) {
+    MjTable& t = g_MjTable;
+    mj_test::SetHand(1, "4568m555s111z22z77z");
+    mj_test::SetHand(2, "147m258s369p1234z");
+    mj_test::SetHand(3, "147m258s369p1234z");
+    t.seatRound[2].riichiState = 3;
+    t.seatRound[3].riichiState = 4;
+    River(2, MjKindToTileId(2, 8) + 3);  // a 9p: nothing of the computer's hand is safe
+    River(3, MjKindToTileId(2, 8) + 2);
+    t.turnSeat = 1;
+    t.activeSeat = 1;
+    MjOps(Cpu()).OnTurnPrompt(Cpu(), 0);
+    EXPECT_EQ(Cpu()->aimTarget, 14);
+    ASSERT_EQ(t.seatTiles[1].discards.count, 1);
+    EXPECT_EQ(MjKindOf(t.seatTiles[1].discards.entries[0] & 0xFF), MjKindOf(MjKindToTileId(1, 4)));
+}
+
+// A defending computer offered a tile it would throw straight back as its safest discard lets it go by.
+TEST_F(MjComTest, ADefendingComputerPassesATileItWouldThrowBackAsItsSafest) {
+    struct Case {
+        bool tileInRiichiRiver;
+        int32_t answer;
+    };
+    const Case cases[] = {{true, kMjAnswerPass}, {false, kMjAnswerChi}};
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SeatPlayers({kMjSeatPassive, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+        for (int32_t& sw : Cpu()->cpuSwitches) sw = 1;
+        Cpu()->neverCall() = 0;
+        g_Random15State = 31;
+        MjTable& t = g_MjTable;
+        // A red dragon pon makes the value-tile target, which calls freely; no concealed group is complete yet.
+        mj_test::SetHand(1, "12m58m3s7s1p5p9p1z", "777z", 1);
+        mj_test::SetHand(2, "147m258s369p1234z");
+        t.seatRound[2].riichiState = 3;
+        t.wallLeft = 30;
+        if (c.tileInRiichiRiver) River(2, MjKindToTileId(0, 2) + 2);
+        River(2, MjKindToTileId(1, 8) + 3);  // a 9s, which the computer does not hold
+        t.turnSeat = 0;
+        const int32_t tile = MjKindToTileId(0, 2) + 3;  // a 3m: 1-2-3m, one complete group more
+        MjOfferClaims(0, tile, false);
+        ASSERT_NE(t.claimOffer[1] & kMjOfferChi, 0) << c.tileInRiichiRiver;
+        EXPECT_EQ(t.claimAnswer[1], c.answer) << c.tileInRiichiRiver;
+        EXPECT_EQ(Cpu()->aimTarget, 14) << c.tileInRiichiRiver;
     }
 }
 
