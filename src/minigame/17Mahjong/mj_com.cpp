@@ -140,10 +140,12 @@ bool HasChiMeld(const MjSeatTiles* h) {
     return false;
 }
 
+// Kinds held twice (or exactly twice) counting the called and declared melds with the hand, as the honour
+// targets count them.
 int32_t KindsHeldTwice(const MjSeatTiles* h, bool exactly) {
     int32_t n = 0;
     for (int32_t k = 0; k < 34; ++k) {
-        const int32_t c = HeldInHand(h, k);
+        const int32_t c = HeldWithMelds(h, k);
         n += exactly ? c == 2 : c >= 2;
     }
     return n;

@@ -166,6 +166,20 @@ TEST_F(MjComTest, ADefendingComputerPassesATileItWouldThrowBackAsItsSafest) {
     }
 }
 
+// Called triplets count toward all triplets: after two pons, two pairs in the hand keep the aim, and a tile
+// that makes a third pair a triplet is called.
+TEST_F(MjComTest, AComputerWithTwoPonsAndTwoPairsStillAimsAtAllTripletsAndCallsTheNext) {
+    MjTable& t = g_MjTable;
+    Cpu()->neverCall() = 0;
+    mj_test::SetHand(1, "33p77p1z4z9m", "222m888s", 1);
+    t.wallLeft = 30;
+    t.turnSeat = 3;
+    MjOfferClaims(3, MjKindToTileId(2, 2) + 3, false);  // a 3p from the seat before the dealer
+    ASSERT_NE(t.claimOffer[1] & kMjOfferPon, 0);
+    EXPECT_EQ(Cpu()->aimTarget, 7);
+    EXPECT_EQ(t.claimAnswer[1], kMjAnswerPon);
+}
+
 TEST_F(MjComTest, AComputerTakesARonItIsOffered) {
     mj_test::SetHand(1, "123m456m789s11p23p");
     g_MjTable.discarderSeat = 0;
