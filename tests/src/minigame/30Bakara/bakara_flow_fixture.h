@@ -1,9 +1,11 @@
-// The baccarat visit played through the real action, its real stake window and scripted pads.
+// The baccarat visit played through the real action, its real stake window and scripted pads, heard by a
+// started sound core and stream system.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/input/pad_state.h"
@@ -17,6 +19,7 @@
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/bakara_seq.h"
+#include "src/minigame/30Bakara/bakara_sound_manager.h"
 #include "src/minigame/30Bakara/mini30_bakara.h"
 #include "src/minigame/30Bakara/squeeze.h"
 #include "src/minigame/minigame_bet.h"
@@ -26,8 +29,10 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/snd_sys_cue/voice.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/stream_fixture.h"
 
 namespace bakara_test {
 
@@ -45,9 +50,29 @@ public:
 
 constexpr int32_t kFlagsUsed[] = {kGoalFlagA, kGoalFlagB, kGoalMetFlag, kGoalMissedFlag, kFirstVisitFlag, kContinueMenuFlag};
 
-class BakaraFlow : public ::testing::Test {
+// The casino ambience as the stream port reads it from disc.
+constexpr const char* kAmbienceFile = "data/snda2/stream/amb_casino.adx";
+// The table's effects last six frames here, so that most of them are heard one by one.
+constexpr uint32_t kEffectMs = 100;
+constexpr int32_t kEffectFrames = 6;
+
+// An effect heard, and the sound frame it started in.
+struct HeardEffect {
+    int32_t effect, frame;
+};
+
+class BakaraFlow : public zelk_test::StreamTest {
 protected:
     void SetUp() override {
+        StreamTest::SetUp();
+        WriteSheet("bakara_se", zelk_test::numbered_cues(kBakaraEffects, 0, kEffectMs));
+        WriteSheet("casino_se", zelk_test::numbered_cues(4));
+        WriteSheet("common_se", zelk_test::numbered_cues(4));
+        InstallTable({{1, "common_se"}, {325, "casino_se"}, {kBakaraEffectSheet, "bakara_se"}});
+        AddStream(kAmbienceFile, 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        projects.emplace(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+            {kMinigameBetLayoutName, zelk_test::simple_csb(1)}});
         savedFade = g_ScreenFade;
         savedRandom = g_pMtRandom;
         savedMission = CurrentMissionStandIn;
@@ -77,6 +102,8 @@ protected:
         g_pSaveData = nullptr;
         g_pActionManager = nullptr;
         g_ScreenFade = savedFade;
+        projects.reset();
+        StreamTest::TearDown();
     }
     void Start() {
         action = dynamic_cast<CActionMini30Bakara*>(CreateAction(kBakaraActionId, nullptr));
@@ -105,11 +132,38 @@ protected:
         action->PostUpdate();
         if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
+        Hear();
         // A held button stays down into the next frame, so that its frame counter keeps growing.
         pads[0].released = 0;
         if (held != 0) return;
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
+    }
+    // The sound side's frame: the kit's clock moves 1/60 s, the streams and the cue voices run, and every
+    // table effect that started sounding is noted once, in the order heard.
+    void Hear() {
+        plat::sound::control().advance_frames(1);
+        snd_stream::Update();
+        snd_cue::Update();
+        std::vector<std::pair<uint32_t, int32_t>> started;
+        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) {
+            if ((v->m_cueId >> 16) != kBakaraEffectSheet) continue;
+            if (std::find(heardVoices.begin(), heardVoices.end(), v->m_playbackId) != heardVoices.end()) continue;
+            heardVoices.push_back(v->m_playbackId);
+            started.emplace_back(v->m_playbackId, int32_t(v->m_cueId & 0xFFFF));
+        }
+        // Effects started in one frame, in the order they were played.
+        std::sort(started.begin(), started.end());
+        for (const auto& s : started) heard.push_back({s.second, soundFrames});
+        ++soundFrames;
+    }
+    // The effects heard since the last call, those the card manager plays for each card dealt left out.
+    std::vector<HeardEffect> TakeHeard() {
+        std::vector<HeardEffect> out;
+        for (const HeardEffect& h : heard)
+            if (h.effect != kSeCardDealt) out.push_back(h);
+        heard.clear();
+        return out;
     }
     // Pressed in one frame, let go in the next.
     void Tap(uint32_t buttons) {
@@ -174,7 +228,10 @@ protected:
     ScreenFadeState savedFade{};
     CMtRandom* savedRandom = nullptr;
     CMission* savedMission = nullptr;
-    zelk_test::CseProjects projects{{{kMinigameBetLayoutName, zelk_test::simple_csb(1)}}};
+    std::optional<zelk_test::CseProjects> projects;
+    std::vector<uint32_t> heardVoices;  // the kit's playback ids, one per play
+    std::vector<HeardEffect> heard;
+    int32_t soundFrames = 0;
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini30Bakara* action = nullptr;

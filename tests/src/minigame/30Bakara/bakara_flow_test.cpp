@@ -43,24 +43,59 @@ TEST_F(BakaraFlow, SeatsEveryoneAndGreetsBeforeTheFirstCoup) {
     EXPECT_EQ(lines[0], 0);
     EXPECT_EQ(lines[1], 3);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kFirstVisitFlag, 1), 1);
-    EXPECT_EQ(R().sound->ambienceStarted, 1);
+    // The casino ambience plays at full volume on a stream port.
+    const uint32_t ambience = uint32_t(R().sound->ambience);
+    ASSERT_EQ(snd_stream::FindByName(kBakaraAmbience), ambience);
+    EXPECT_TRUE(snd_stream::IsPlaying(ambience));
+    EXPECT_EQ(snd_stream::GetVolume(ambience), 100);
+}
+
+// In an expected effect list: the win reaction (4 or 5) and the loss reaction (2 or 3), picked at random.
+constexpr int32_t kCheer = -1;
+constexpr int32_t kGroan = -2;
+
+// The effects heard match the list, and the win or loss waits until the result jingle has ended.
+::testing::AssertionResult HeardAsExpected(const std::vector<HeardEffect>& heard,
+                                           const std::vector<int32_t>& expected) {
+    bool same = heard.size() == expected.size();
+    int32_t jingleAt = -1;
+    for (size_t i = 0; same && i < heard.size(); ++i) {
+        const int32_t e = expected[i], n = heard[i].effect;
+        same = e == kCheer ? (n == 4 || n == 5) : e == kGroan ? (n == 2 || n == 3) : n == e;
+        if (n >= 7 && n <= 9) jingleAt = heard[i].frame;
+        if ((n == 10 || n == 11) && heard[i].frame - jingleAt < kEffectFrames) same = false;
+    }
+    if (same) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult out = ::testing::AssertionFailure() << "heard (effect@frame)";
+    for (const HeardEffect& h : heard) out << " " << h.effect << "@" << h.frame;
+    return out;
 }
 
 // One coup per row, the shoe stacked in deal order: what the coup's result is, how many cards each hand
-// took and what the chips counter holds afterwards (5,000 before, the stake taken by the window).
+// took, what the chips counter holds afterwards (5,000 before, the stake taken by the window) and the
+// table's effects the sound core played, in order: the deal (13), a card turned by the dealer or in the
+// squeeze (1; the two first cards turn together and sound once), the result jingle (7 Player, 8 Banker,
+// 9 tie), the win (10) or loss (11) with its reaction, and the continue menu (12).
 TEST_F(BakaraFlow, CoupsSettleByTheTableRules) {
     struct Row {
         const char* what;
         std::vector<int32_t> ranks;
         int32_t side, stake, result, playerCards, bankerCards, chips;
+        std::vector<int32_t> effects;
     };
     const std::vector<Row> rows = {
-        {"nine against nine ties; the Banker stake loses", {4, 4, 3, 3}, kSideBanker, 1000, kSideTie, 2, 2, 4000},
-        {"a tie pays eight to one", {4, 4, 3, 3}, kSideTie, 1000, kSideTie, 2, 2, 13000},
-        {"Player stands on 6, Banker on 5 draws and wins", {1, 2, 3, 1, 2}, kSideBanker, 1000, kSideBanker, 2, 3, 5950},
-        {"Banker 3 stands on the Player's eight", {0, 0, 0, 1, 7}, kSidePlayer, 1000, kSideBanker, 3, 2, 4000},
-        {"Banker 6 draws on the Player's six", {0, 2, 0, 2, 5, 0}, kSidePlayer, 1000, kSidePlayer, 3, 3, 6000},
-        {"Banker 6 stands on the Player's five and loses to 7", {0, 2, 0, 2, 4}, kSideBanker, 2000, kSidePlayer, 3, 2, 3000},
+        {"nine against nine ties; the Banker stake loses", {4, 4, 3, 3}, kSideBanker, 1000, kSideTie, 2, 2, 4000,
+         {13, 1, 1, 1, 9, 11, kGroan, 12}},
+        {"a tie pays eight to one", {4, 4, 3, 3}, kSideTie, 1000, kSideTie, 2, 2, 13000,
+         {13, 1, 1, 1, 9, 10, kCheer, 12}},
+        {"Player stands on 6, Banker on 5 draws and wins", {1, 2, 3, 1, 2}, kSideBanker, 1000, kSideBanker, 2, 3, 5950,
+         {13, 1, 1, 1, 1, 8, 10, kCheer, 12}},
+        {"Banker 3 stands on the Player's eight", {0, 0, 0, 1, 7}, kSidePlayer, 1000, kSideBanker, 3, 2, 4000,
+         {13, 1, 1, 1, 1, 8, 11, kGroan, 12}},
+        {"Banker 6 draws on the Player's six", {0, 2, 0, 2, 5, 0}, kSidePlayer, 1000, kSidePlayer, 3, 3, 6000,
+         {13, 1, 1, 1, 1, 1, 7, 10, kCheer, 12}},
+        {"Banker 6 stands on the Player's five and loses to 7", {0, 2, 0, 2, 4}, kSideBanker, 2000, kSidePlayer, 3, 2, 3000,
+         {13, 1, 1, 1, 1, 7, 11, kGroan, 12}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -76,6 +111,7 @@ TEST_F(BakaraFlow, CoupsSettleByTheTableRules) {
         EXPECT_EQ(save.GetCounter(kChipsCounter), row.chips);
         EXPECT_EQ(State(), kSeqContinueMenu);
         EXPECT_EQ(M().playerCustomer->sheet.Count(), 1);
+        EXPECT_TRUE(HeardAsExpected(TakeHeard(), row.effects)) << "effects heard";
         manager.DestroyAll();
         action = nullptr;
     }
@@ -124,15 +160,28 @@ TEST_F(BakaraFlow, QuittingSaysLineOneAndFinishesAfterTheFade) {
     if (HasFailure()) return;
     ASSERT_EQ(State(), kSeqContinueMenu);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kContinueMenuFlag, 1), 1);
+    const uint32_t ambience = uint32_t(R().sound->ambience);
+    EXPECT_TRUE(snd_stream::IsPlaying(ambience)) << "the ambience plays until the table is left";
+    EXPECT_FALSE(snd_stream::IsStopping(ambience));
     Tap(kPadMenuDown);
     Tap(Confirm());
     ASSERT_TRUE(RunTo(kSeqLeave, 120));
     EXPECT_EQ(R().talk->lines.back(), 1);
-    int frames = 0;
+    // With the dealer's line closed the screen fades to black over 120 frames and the ambience fades out
+    // over the same time.
+    EXPECT_EQ(g_ScreenFade.mode, 2);
+    EXPECT_FLOAT_EQ(g_ScreenFade.target, 1.0f);
+    EXPECT_EQ(g_ScreenFade.remaining, 120);
+    EXPECT_EQ(g_ScreenFade.c1 | g_ScreenFade.c2 | g_ScreenFade.c3, 0);
+    EXPECT_TRUE(snd_stream::IsStopping(ambience));
+    int frames = 0, fadedAt = -1;
     while (mission.finishes == 0 && frames < 400) {
         Frame();
         ++frames;
+        if (fadedAt < 0 && !snd_stream::IsActive(ambience)) fadedAt = frames;
     }
+    EXPECT_GE(fadedAt, 110) << "the ambience fades over 120 frames, not at once";
+    EXPECT_LE(fadedAt, 125) << "the ambience has faded out when the table finishes";
     EXPECT_EQ(mission.finishes, 1);
     EXPECT_TRUE(mission.lastSuccess);
     EXPECT_GE(frames, 120);
