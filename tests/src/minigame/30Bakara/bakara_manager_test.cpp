@@ -43,10 +43,24 @@ protected:
 
 }  // namespace
 
-TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine) {
+// A rigging item chosen in the window: which hand's second card the rig brings to nine.
+struct RigRow {
+    const char* what;
+    int32_t item, rigMode, playerTotal, bankerTotal;
+};
+
+class BakaraRigItem : public BakaraAtStake, public ::testing::WithParamInterface<RigRow> {};
+
+// Both hands' cards would make 2; the rig brings an eight forward for the rigged hand's second card.
+INSTANTIATE_TEST_SUITE_P(Items, BakaraRigItem,
+                         ::testing::Values(RigRow{"Item539PlayerNine", kItemPlayerNine, kRigPlayerNine, 9, 2},
+                                           RigRow{"Item538BankerNine", kItemBankerNine, kRigBankerNine, 2, 9}),
+                         [](const ::testing::TestParamInfo<RigRow>& info) { return std::string(info.param.what); });
+
+TEST_P(BakaraRigItem, ItemWindowIsReadOnlyOnceItClosesAndTheItemRigsTheDeal) {
+    const RigRow& row = GetParam();
     CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
     ASSERT_NE(talk, nullptr);
-    // The Player's cards would make 2; the rig brings an eight forward for the second.
     const int32_t ranks[] = {0, 0, 0, 0};
     R().cards->StackNext(ranks, 4);
     EXPECT_EQ(ItemPromptsInAFrame(), 1) << "the item button's prompt, once a frame at the stake";
@@ -61,11 +75,11 @@ TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine)
     EXPECT_EQ(StakeWindow()->m_betFlags & kMinigameBetOpen, 0u);
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(State(), kSeqUseItem) << "the item is read while the window is still open";
-    talk->AddShopResult(uint16_t(kItemPlayerNine));
+    talk->AddShopResult(uint16_t(row.item));
     talk->CloseShop();
     Frame();
     EXPECT_EQ(State(), kSeqPlaceBet);
-    EXPECT_EQ(M().rigMode, kRigPlayerNine);
+    EXPECT_EQ(M().rigMode, row.rigMode);
     EXPECT_EQ(R().hud->allHidden, 0);
     EXPECT_EQ(R().talk->continueFlag, 1);
     ASSERT_NE(StakeWindow()->m_betFlags & kMinigameBetOpen, 0u);
@@ -74,8 +88,9 @@ TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine)
     for (int i = 0; i < 900 && State() < kSeqCheckNaturals; ++i) Frame();
     ASSERT_GE(State(), kSeqCheckNaturals);
     ASSERT_EQ(M().playerSide->CardCount(), 2);
-    EXPECT_EQ(M().playerSide->Total(), 9);
-    EXPECT_EQ(M().bankerSide->Total(), 2);
+    ASSERT_EQ(M().bankerSide->CardCount(), 2);
+    EXPECT_EQ(M().playerSide->Total(), row.playerTotal);
+    EXPECT_EQ(M().bankerSide->Total(), row.bankerTotal);
 }
 
 TEST_F(BakaraAtStake, ItemWindowWithoutAnItemLeavesTheDealAlone) {
