@@ -56,7 +56,9 @@ void ResetRecord(CBakaraSeqMng::StepRecord& r) { r = CBakaraSeqMng::StepRecord{}
 }  // namespace
 
 void SwapShuffle(int32_t* list, int32_t n) {
-    if (list == nullptr || n <= 1) return;
+    // Without a generator every draw gives the same index and no pair of two could ever be drawn: the
+    // list keeps its order.
+    if (list == nullptr || n <= 1 || g_pMtRandom == nullptr) return;
     for (int32_t k = 0; k < kSeatShuffleSwaps; ++k) {
         int32_t a = 0;
         int32_t b = 0;

@@ -71,6 +71,16 @@ constexpr int32_t kGroan = -2;
     return out;
 }
 
+// Without the game's generator the seats and CPU rows keep their listed order instead of being shuffled.
+TEST_F(BakaraFlow, WithoutAGeneratorTheTableSeatsEveryoneInOrder) {
+    g_pMtRandom = nullptr;
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    const int32_t left = (M().cpuCount + 1) / 2;
+    for (int32_t i = 0; i < M().cpuCount; ++i)
+        EXPECT_EQ(M().Cpu(i)->seat, i < left ? i : kProtagonistSeat + 1 + (i - left)) << i;
+}
+
 // One coup per row, the shoe stacked in deal order: what the coup's result is, how many cards each hand
 // took, what the chips counter holds afterwards (5,000 before, the stake taken by the window) and the
 // table's effects the sound core played, in order: the deal (13), a card turned by the dealer or in the
