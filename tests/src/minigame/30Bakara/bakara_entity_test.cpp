@@ -2,6 +2,7 @@
 // order, and which passes draw under the shown and shadow switches.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "src/mesh.h"
 #include "src/entity/render.h"
 #include "src/minigame/30Bakara/bakara_entity.h"
+#include "src/scene/scene_pass.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -138,6 +140,37 @@ TEST_F(BakaraEntity, TheNodesDrawInTheirOrderAndTheShadowPassesNeedBothSwitches)
     EXPECT_EQ(DrawEachNode(e), std::vector<std::string>(7, ""));
     EXPECT_EQ(e.GetShadow(), 1);
     EXPECT_EQ(e.ForwardToModule(), 0);
+}
+
+// Through the scene's passes: each node draws in its own pass and in no other (lit 10, blended 12,
+// opaque 4, masked 2; the shadow caster joins the frame's casters in pass 1), and a hidden object draws in none.
+TEST_F(BakaraEntity, TheScenePassesReachEachNodeInItsOwnPassOnly) {
+    const SceneCameraRecord savedCameras = SceneCameras;
+    InitSceneCameras();
+    CBakaraEntity e(12);
+    ASSERT_EQ(Nodes(e).size(), 7u);
+    const std::map<int32_t, std::string> drawn = {
+        {10, "items:0 items:2"}, {12, "items:1 items:3"}, {4, "items:0 items:0 items:2"}, {2, "items:0 items:2 items:1"}};
+    for (int32_t shown : {1, 0}) {
+        e.SetShown(shown);
+        e.SetShadow(1);
+        for (int32_t pass = 0; pass < kScenePassCount; ++pass) {
+            if (manager.m_scenePasses[pass] == nullptr) continue;
+            // The shadow map takes the casters in pass 1. Without a map every pass runs, the shadow layer's
+            // too (with a map it opens only once a light has cast into it).
+            if (pass == 1) CShadowMap::Create();
+            vqd::gs_shadow_bounds_clear();
+            CullDrawNodes();
+            log.Take();
+            manager.m_scenePasses[pass]->Render();
+            const auto it = drawn.find(pass);
+            EXPECT_EQ(log.Take(), shown != 0 && it != drawn.end() ? it->second : "") << "pass " << pass << " shown " << shown;
+            EXPECT_EQ(vqd::gs_shadow_bounds_registered(), shown != 0 && pass == 1 ? 2u : 0u) << "pass " << pass;
+            if (pass == 1) CShadowMap::Destroy();
+        }
+    }
+    vqd::gs_shadow_bounds_clear();
+    SceneCameras = savedCameras;
 }
 
 TEST_F(BakaraEntity, AMeshWithoutParts0x10DrawsOnlyItsGroupOneInTheOpaquePass) {
