@@ -42,7 +42,6 @@ CBakaraSoundManager::~CBakaraSoundManager() {
 }
 
 void CBakaraSoundManager::StartAmbience() {
-    ambienceStarted = 1;
     if (ambience != -1) snd_stream::SetAixVolume(uint32_t(ambience), 0, 100);
 }
 

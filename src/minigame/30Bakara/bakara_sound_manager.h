@@ -46,7 +46,6 @@ public:
     bool IsJinglePlaying(int32_t n) const { return EffectPlaying(n); }
 
     int32_t ambience = -1;
-    int32_t ambienceStarted = 0;
     uint32_t effectHandles[kBakaraEffects];
     uint32_t voiceHandles[kBakaraVoiceSets][kBakaraVoices];
     // The effects the sequence asked for this visit, in order.
