@@ -168,6 +168,10 @@ public:
     void DrawHelpText();
     // The help line's text for the step and whose turn it is; null for none.
     const char* HelpText() const;
+    // Readies the shared font at a text node of the main layout: its place, alignment, colour, size and scale
+    // come from the node, never from whatever was printed before, at the table's text priority; false without
+    // the object or the font.
+    bool SetUpTextAt(int32_t object, uint32_t node);
 
     // ---- screens
     void ShowHelpText();

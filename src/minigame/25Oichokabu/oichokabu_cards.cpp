@@ -38,14 +38,11 @@ CMtRandom& DeckRandom() {
 
 bool FaceUp(const mngHanafuda::CCard* card) { return card != nullptr && card->faceDown == 0; }
 
-// Where a layout node lies on screen; false when the layout or its object is missing.
-bool NodePosition(int32_t object, uint32_t node, float at[2]) {
+// Readies the shared font at a text node of the main layout; false without the game, its layout object or
+// the font.
+bool TextAt(int32_t object, uint32_t node) {
     CActionMini25Oichokabu* game = GetOichokabuAction();
-    CSEObj* o = game != nullptr && game->mainLayout != nullptr ? game->mainLayout->GetObj(object) : nullptr;
-    if (o == nullptr) return false;
-    o->AttachNodePosition(node, at, 1);
-    o->Evaluate();
-    return true;
+    return game != nullptr && game->SetUpTextAt(object, node);
 }
 
 constexpr int32_t kCardsPass = 10;
@@ -101,11 +98,6 @@ void DrawNumeral(const mngHanafuda::CCard& card, int32_t frameTexture) {
     g_pFont->PrintfMode1("%s", OichokabuCardNumeral(OichokabuCardValue(&card)));
 }
 
-void PrintAt(const float at[2], const char* format, int32_t value) {
-    g_pFont->m_x = int32_t(at[0]);
-    g_pFont->m_y = int32_t(at[1]);
-    g_pFont->Printf(format, value);
-}
 }  // namespace oichokabu_cards
 
 using namespace oichokabu_cards;
@@ -247,10 +239,8 @@ int32_t OichokabuTable::GetBoxTotal(int32_t box) const {
 
 void OichokabuTable::DrawTotals() {
     if (g_pFont == nullptr) return;
-    const uint32_t colour = g_pFont->m_colour;
-    float at[2] = {};
-    if (const int32_t dealerTotal = GetVisibleDealerTotal(); dealerTotal != 0 && NodePosition(kDealerTotalObject, kDealerTotalNode, at))
-        PrintAt(at, "%d", dealerTotal % 10);
+    if (const int32_t dealerTotal = GetVisibleDealerTotal(); dealerTotal != 0 && TextAt(kDealerTotalObject, kDealerTotalNode))
+        g_pFont->Printf("%d", dealerTotal % 10);
     for (int32_t box = 0; box < kOichokabuBoxes; ++box) {
         const COichokabuPlayerBase* owner = owners[box];
         if (owner == nullptr) continue;
@@ -263,9 +253,10 @@ void OichokabuTable::DrawTotals() {
             for (int32_t slot = 0; slot < kOichokabuBoxSlots; ++slot)
                 if (FaceUp(s[slot].card)) total += OichokabuCardValue(s[slot].card);
         }
-        g_pFont->m_colour = owner->handFinished != 0 ? colour : GetUiColor(kUnfinishedColour);
-        if (NodePosition(kBoxTotalObject, uint32_t(s[0].labelId), at)) PrintAt(at, "%d", total % 10);
-        g_pFont->m_colour = colour;
+        if (!TextAt(kBoxTotalObject, uint32_t(s[0].labelId))) continue;
+        // An unfinished hand's total is greyed over its node's colour.
+        if (owner->handFinished == 0) g_pFont->m_colour = GetUiColor(kUnfinishedColour);
+        g_pFont->Printf("%d", total % 10);
     }
 }
 
@@ -274,12 +265,9 @@ void OichokabuTable::DrawStakeLabels() {
     for (int32_t box = 0; box < kOichokabuBoxes; ++box) {
         const COichokabuPlayerBase* owner = owners[box];
         if (owner == nullptr || owner->seat < 0 || owner->seat > 3) continue;
-        float at[2] = {};
-        if (!NodePosition(kStakeLabelObjects[owner->seat], kStakeLabelNodes[owner->seat], at)) continue;
+        if (!TextAt(kStakeLabelObjects[owner->seat], kStakeLabelNodes[owner->seat])) continue;
         const bool result = owner->dealer != 0 || owner->settled != 0;
         const int32_t value = result ? owner->roundResult : owner->stake;
-        g_pFont->m_x = int32_t(at[0]);
-        g_pFont->m_y = int32_t(at[1]);
         if (GetLanguageIndex() == kWesternNumbersLanguage) {
             char number[32] = {};
             FormatLargeNumberWestern(number, sizeof number, value, kBareNumber, false);

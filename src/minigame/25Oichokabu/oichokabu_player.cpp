@@ -23,7 +23,6 @@ namespace {
 constexpr int32_t kSeatPlateObjects[4] = {1, 3, 5, 7};
 constexpr uint32_t kSeatPlateNodes[4] = {0x10004, 0x30004, 0x50004, 0x70004};
 // The name sits in front of the plate like every other text of the table.
-constexpr float kNamePlatePriority = 45056.0f;
 constexpr float kDrawSpeed = 0.25f;
 constexpr float kRevealSpeed = 0.2f;
 constexpr float kLookTurnSpeed = 0.125f;
@@ -447,12 +446,8 @@ void COichokabuPlayerBase::DrawLookCard() {
 
 void COichokabuPlayerBase::DrawNamePlate() {
     CActionMini25Oichokabu* game = Game();
-    CSEObj* plate = game != nullptr && game->mainLayout != nullptr ? game->mainLayout->GetObj(namePlateObject) : nullptr;
-    if (plate == nullptr || g_pFont == nullptr) return;
     // The plate's text node gives the name its place and its style, whatever the last text left behind.
-    g_pFont->m_z = kNamePlatePriority;
-    plate->SetupFontFromNode(namePlateNode, 0);
-    g_pFont->Printf("%s", GetDisplayName());
+    if (game != nullptr && game->SetUpTextAt(namePlateObject, namePlateNode)) g_pFont->Printf("%s", GetDisplayName());
 }
 
 void COichokabuPlayerBase::AcquireVoiceSheet() {

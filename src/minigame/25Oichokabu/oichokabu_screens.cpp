@@ -53,18 +53,8 @@ bool ScreenNode(CCSEObjAll* layout, int32_t object, uint32_t node, float at[2]) 
     return true;
 }
 
-// Readies the shared font at a layout text node: its place, alignment, colour, size and scale come from the
-// node, never from whatever was printed before; false without the object or the font.
-bool SetUpTextAt(CCSEObjAll* layout, int32_t object, uint32_t node) {
-    CSEObj* o = ScreenObj(layout, object);
-    if (o == nullptr || g_pFont == nullptr) return false;
-    g_pFont->m_z = kTextPriority;
-    o->SetupFontFromNode(node, 0);
-    return true;
-}
-
-void PrintScreenText(CCSEObjAll* layout, int32_t object, uint32_t node, const char* text) {
-    if (text != nullptr && SetUpTextAt(layout, object, node)) g_pFont->Printf("%s", text);
+void PrintScreenText(CActionMini25Oichokabu& game, int32_t object, uint32_t node, const char* text) {
+    if (text != nullptr && game.SetUpTextAt(object, node)) g_pFont->Printf("%s", text);
 }
 
 void StartShown(CSEObj* o) {
@@ -80,6 +70,14 @@ void PlayBannerLeave(CSEObj* o) {
     o->SetHidden(0);
 }
 }  // namespace
+
+bool CActionMini25Oichokabu::SetUpTextAt(int32_t object, uint32_t node) {
+    CSEObj* o = ScreenObj(mainLayout, object);
+    if (o == nullptr || g_pFont == nullptr) return false;
+    g_pFont->m_z = kTextPriority;
+    o->SetupFontFromNode(node, 0);
+    return true;
+}
 
 void CActionMini25Oichokabu::ShowHelpText() {
     if (CSEObj* help = mainLayout != nullptr ? mainLayout->GetObj(kHelpPanel) : nullptr) help->Restart(0);
@@ -120,7 +118,7 @@ const char* CActionMini25Oichokabu::HelpText() const {
 
 void CActionMini25Oichokabu::DrawHelpText() {
     if (helpShown == 0) return;
-    PrintScreenText(mainLayout, kHelpPanel, kHelpTextNode, HelpText());
+    PrintScreenText(*this, kHelpPanel, kHelpTextNode, HelpText());
 }
 
 void CActionMini25Oichokabu::AddBalloon(int32_t seat, const char* text) {
@@ -172,8 +170,8 @@ void CActionMini25Oichokabu::DrawNamePlates() {
 
 void CActionMini25Oichokabu::DrawPointsLabel() {
     if (labelsOn == 0 || mainLayoutReady == 0) return;
-    PrintScreenText(mainLayout, kPointsObject, kPointsCaptionNode, "持ち点");
-    if (!SetUpTextAt(mainLayout, kPointsObject, kPointsValueNode)) return;
+    PrintScreenText(*this, kPointsObject, kPointsCaptionNode, "持ち点");
+    if (!SetUpTextAt(kPointsObject, kPointsValueNode)) return;
     const int32_t points = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kPointsCounterId) : 0;
     if (GetLanguageIndex() == kSeparatedNumbersLanguage) g_pFont->Printf("%s", FormatWithCommas(points));
     else g_pFont->Printf("%d", points);

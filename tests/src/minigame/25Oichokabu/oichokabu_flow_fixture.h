@@ -115,8 +115,8 @@ struct TextNodeStyle {
         return (c & 0x00FFFFFFu) | ((c >> 24) * alpha / 255u) << 24;
     }
 };
-// Every text node of the main layout has a style of its own: the four name plates, the points caption and
-// value, the help line.
+// Every text node of the main layout has a style of its own: the four name plates' names and stakes, the points
+// caption and value, the help line, the dealer's total and the four box totals.
 constexpr TextNodeStyle kPlateNameStyle[4] = {
     {1, 2, 0xFF, 20, 1.25f}, {4, 6, 0xC0, 28, 0.75f}, {5, 0, 0x80, 32, 1.5f}, {8, 2, 0x60, 18, 0.5f}};
 constexpr TextNodeStyle kPointsCaptionStyle = {2, 6, 0xF0, 22, 1.125f};
@@ -125,6 +125,14 @@ constexpr TextNodeStyle kHelpLineStyle = {3, 2, 0xD0, 26, 1.375f};
 constexpr float kPointsCaptionPlace[2] = {900, 40};
 constexpr float kPointsValuePlace[2] = {1000, 44};
 constexpr float kHelpLinePlace[2] = {640, 680};
+constexpr TextNodeStyle kPlateStakeStyle[4] = {
+    {2, 6, 0xE0, 21, 0.625f}, {7, 0, 0xB0, 30, 1.75f}, {3, 2, 0x90, 17, 1.0f}, {6, 6, 0x70, 25, 2.0f}};
+constexpr float kPlateStakePlace[4][2] = {{210, 640}, {310, 645}, {410, 650}, {510, 655}};
+constexpr TextNodeStyle kDealerTotalStyle = {4, 0, 0xC8, 40, 1.625f};
+constexpr float kDealerTotalPlace[2] = {640, 200};
+constexpr TextNodeStyle kBoxTotalStyle[4] = {
+    {5, 6, 0xA8, 34, 0.625f}, {1, 0, 0xF8, 19, 1.875f}, {8, 6, 0x88, 27, 1.25f}, {2, 0, 0x68, 23, 0.75f}};
+constexpr float kBoxTotalPlace[4][2] = {{320, 420}, {540, 425}, {760, 430}, {980, 435}};
 
 void StyleTextNode(zelk_test::CsbNodeSpec& node, const TextNodeStyle& style, const float (&place)[2]) {
     node.x = place[0];
@@ -159,12 +167,14 @@ zelk_test::CsbObjectSpec TextNodesObject(std::initializer_list<std::pair<TextNod
 
 // The main layout: sixteen plain objects, but the name plates (objects 1, 3, 5, 7) carry their name and
 // marker places, the badge template (object 8) its picture node 5 and animations 0 to 4, and the points
-// label (object 9) and the help panel (object 15) their text nodes.
+// label (object 9), the dealer's and the boxes' totals (objects 10 and 11) and the help panel (object 15)
+// their text nodes.
 zelk_test::CsbProjectSpec MainLayoutSpec() {
     zelk_test::CsbProjectSpec p = zelk_test::simple_csb(16);
     for (int32_t seat = 0; seat < 4; ++seat) {
-        zelk_test::CsbObjectSpec plate = zelk_test::csb_tree({4, 6});
+        zelk_test::CsbObjectSpec plate = zelk_test::csb_tree({4, 6, 5});
         StyleTextNode(plate.nodes[1], kPlateNameStyle[seat], kPlateNamePlace[seat]);
+        StyleTextNode(plate.nodes[3], kPlateStakeStyle[seat], kPlateStakePlace[seat]);
         plate.nodes[2].x = kPlateMarkerPlace[seat][0];
         plate.nodes[2].y = kPlateMarkerPlace[seat][1];
         p.objects[size_t(2 * seat + 1)] = plate;
@@ -178,6 +188,12 @@ zelk_test::CsbProjectSpec MainLayoutSpec() {
     p.objects[8] = badge;
     p.objects[9] = TextNodesObject({{kPointsCaptionStyle, kPointsCaptionPlace}, {kPointsValueStyle, kPointsValuePlace}});
     p.objects[15] = TextNodesObject({{kHelpLineStyle, kHelpLinePlace}});
+    zelk_test::CsbObjectSpec dealerTotal = zelk_test::csb_tree({4}, kCsbNodeText);
+    StyleTextNode(dealerTotal.nodes[1], kDealerTotalStyle, kDealerTotalPlace);
+    p.objects[10] = dealerTotal;
+    zelk_test::CsbObjectSpec boxTotals = zelk_test::csb_tree({7, 8, 9, 10}, kCsbNodeText);
+    for (size_t box = 0; box < 4; ++box) StyleTextNode(boxTotals.nodes[box + 1], kBoxTotalStyle[box], kBoxTotalPlace[box]);
+    p.objects[11] = boxTotals;
     return p;
 }
 

@@ -675,7 +675,7 @@ TEST_F(OichokabuFlow, TheTableLabelsShowTheTotalsThatShowAndEachOwnersStakeOrRes
     CFont font;
     g_pFont = &font;
     zelk_test::ScopedBatchList batch;
-    const uint32_t plain = font.m_colour;
+    font.m_colour = 0x12345678u;  // whatever the text before left
     auto texts = [&](int32_t from) {
         std::vector<std::pair<std::string, uint32_t>> out;
         for (int32_t n = from; n < font.m_prints; ++n) out.push_back({font.m_recent[n % 8].text, font.m_recent[n % 8].colour});
@@ -689,8 +689,7 @@ TEST_F(OichokabuFlow, TheTableLabelsShowTheTotalsThatShowAndEachOwnersStakeOrRes
     EXPECT_EQ(totals[1].first, std::to_string(humanTotal % 10)) << "the human counts its face-down card";
     EXPECT_EQ(totals[1].second, GetUiColor(2)) << "grey until the hand is finished";
     EXPECT_EQ(totals[2].first, std::to_string(cpuTotal % 10)) << "a CPU box shows its face-up cards only";
-    EXPECT_EQ(totals[2].second, plain);
-    EXPECT_EQ(font.m_colour, plain);
+    EXPECT_EQ(totals[2].second, kBoxTotalStyle[1].Colour()) << "a finished hand's total takes its node's colour";
 
     struct Case {
         int32_t language;

@@ -629,6 +629,13 @@ TEST_F(OichokabuFlow, EveryTextTakesItsPlaceAlignmentColourAndSizeFromItsLayoutN
     ASSERT_TRUE(RunToStep(4));
     Frame();
     ASSERT_EQ(action->helpShown, 1);
+    // Two owned boxes whose hands are finished, so their totals keep the colour their nodes give them.
+    OichokabuTable& table = action->table;
+    table.ClearOwners();
+    table.SetOwner(0, action->Seat(0));
+    table.SetOwner(2, action->Seat(1));
+    for (int32_t seat : {0, 1}) action->Seat(seat)->handFinished = 1;
+    ASSERT_NE(table.GetVisibleDealerTotal(), 0);
     CFont font;
     g_pFont = &font;
     zelk_test::ScopedBatchList batch;
@@ -648,6 +655,10 @@ TEST_F(OichokabuFlow, EveryTextTakesItsPlaceAlignmentColourAndSizeFromItsLayoutN
         {"points label", &CActionMini25Oichokabu::DrawPointsLabel,
          {{kPointsCaptionStyle, kPointsCaptionPlace}, {kPointsValueStyle, kPointsValuePlace}}},
         {"help line", &CActionMini25Oichokabu::DrawHelpText, {{kHelpLineStyle, kHelpLinePlace}}},
+        {"dealer and box totals", &CActionMini25Oichokabu::DrawTotals,
+         {{kDealerTotalStyle, kDealerTotalPlace}, {kBoxTotalStyle[0], kBoxTotalPlace[0]}, {kBoxTotalStyle[2], kBoxTotalPlace[2]}}},
+        {"stakes and results", &CActionMini25Oichokabu::DrawStakeLabels,
+         {{kPlateStakeStyle[0], kPlateStakePlace[0]}, {kPlateStakeStyle[1], kPlateStakePlace[1]}}},
     };
     for (const Case& c : kCases) {
         // Whatever an earlier text left in the shared font.
