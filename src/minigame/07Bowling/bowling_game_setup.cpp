@@ -191,7 +191,7 @@ void CBowlingManager::EvaluateThrow() {
         currentBowler->PlaySlot(slot);
     }
     hud->ShowStrikeCount(run);
-    if (object >= 0) hud->Show(object, 0);
+    if (object >= 0) hud->Show(object, 1);  // unhidden, then its banner animation
 }
 
 bool CBowlingManager::IsLastFrame() const { return frameCounter + 1 == framesPerGame && gameMode != 2; }

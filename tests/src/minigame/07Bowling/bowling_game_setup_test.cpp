@@ -75,10 +75,10 @@ struct SetupRig {
         }
         return next;
     }
-    // A banner shown since the last ClearBanners: playing its "in" animation.
+    // A banner shown since the last ClearBanners: in sight again and playing its banner animation (6).
     bool Shown(int32_t object) {
         const CSEObj* o = m.Hud()->GetObject(object);
-        return o != nullptr && o->IsPlaying() && m.Hud()->IsInAnimation(object, 0);
+        return o != nullptr && o->IsPlaying() && !o->IsHidden() && m.Hud()->IsInAnimation(object, 6);
     }
     void ClearBanners() {
         for (int32_t n = 24; n <= 38; ++n) m.Hud()->Stop(n, 1);
