@@ -304,7 +304,14 @@ int32_t CBowlingManager::MoveCursor(int32_t& value, int32_t min, int32_t max, bo
 
 void CBowlingManager::UpdateScorePanelHalf() {
     if (framesPerGame != 10) return;
-    ShowScorePanel(1, input != nullptr && (input->held & 4u) != 0);
+    const bool whole = input != nullptr && (input->held & kScorePanelWholeButton) != 0;
+    // The button that shows the whole game is used up here: the slot's shared claim loses every button and
+    // both sticks, so the listeners that read the slot after this one do not act on it too.
+    if (whole && input->claim != nullptr) {
+        input->claim->buttons = 0;
+        input->claim->axes &= ~0xFu;
+    }
+    ShowScorePanel(1, whole);
 }
 
 void CBowlingManager::PickNextBowler() {

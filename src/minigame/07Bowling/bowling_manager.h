@@ -24,6 +24,8 @@ constexpr int32_t kBowlingTalkId = 32375911;
 // The ten layouts of the split challenge in cursor order, as standing masks (bit i for pin i + 1).
 constexpr int32_t kSplitLayoutCount = 10;
 constexpr uint32_t kSplitLayouts[kSplitLayoutCount] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
+// The pad button (bit 2) that, held in a 10-frame game, shows the whole score sheet.
+constexpr uint32_t kScorePanelWholeButton = 1u << 2;
 
 // Sequence numbers of the game machine.
 enum EBowlingSeq : int32_t {

@@ -12,6 +12,8 @@
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/07Bowling/bowling_resource.h"
 
 namespace {
 
@@ -274,6 +276,51 @@ TEST(BowlingThrowControl, ThePracticeThrowAsksEachGaugesTalkOnceAndWaitsWhileATa
     talk->DestroyNow();
     manager.FlushDestroyQueue();
     g_pActionManager = savedManager;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+// In a 10-frame game the button that shows the whole score sheet is used up by the throw: a listener that
+// reads the bowling pad's slot after the throw control sees neither that button nor any other, nor the sticks.
+// In a 3-frame game the button means nothing to bowling and is left to the later readers.
+TEST(BowlingThrowControl, HoldingTheWholeSheetButtonHidesThePadFromLaterReaders) {
+    struct Case {
+        int32_t frames;
+        uint32_t held;
+        bool wholeSheet, laterSeesIt;
+    };
+    const Case cases[] = {
+        {10, kScorePanelWholeButton | 0x1000u, true, false},
+        {10, 0x1000u, false, true},  // another button alone is not used up
+        {3, kScorePanelWholeButton | 0x1000u, false, true},
+    };
+    for (const Case& c : cases) {
+        CActInputDeviceManager devices;  // before the rig, so that the bowling listener attaches to its slot
+        ControlRig r;
+        CSIXAXISListener later;
+        CActInputDeviceManager::AttachListener(kBowlingListenerSlot, &later, kBowlingListenerRow);
+        CSIXAXISSlot* slot = devices.GetSlot(kBowlingListenerSlot);
+        ASSERT_NE(slot, nullptr);
+        devices.PreUpdate();
+        slot->m_state.held = c.held;
+        r.m.SetFrameCount(c.frames);
+        r.m.ReadInput();  // the manager reads the slot through its listener, as its update does
+        ASSERT_EQ(r.m.input, &slot->m_state);
+        ASSERT_TRUE(r.StepTo(CBAThrowParamControl::kPosition));
+        r.Step();
+        EXPECT_EQ(r.m.scorePanelVariant == 2, c.wholeSheet) << c.frames << " " << c.held;
+        slot->PreUpdate();  // the slot's poll pass hands its shared claim on to its listeners
+        const PadButtonState* seen = later.GetInputState();
+        ASSERT_NE(seen, nullptr);
+        const uint32_t buttons = seen->held & static_cast<uint32_t>(seen->reader->buttons);
+        EXPECT_EQ(buttons != 0, c.laterSeesIt) << c.frames << " " << c.held;
+        EXPECT_EQ((seen->reader->axes & 0xFu) == 0xFu, c.laterSeesIt) << c.frames << " " << c.held;
+        CActInputDeviceManager::DetachListener(&later);
+    }
 }
 
 }  // namespace
