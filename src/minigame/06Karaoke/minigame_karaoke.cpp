@@ -354,11 +354,13 @@ void MiniGameKaraoke::Draw2D() {
         if (!pauseHidden) {
             PauseHideLayouts();
             if (ranking != nullptr) ranking->Pause();
+            if (requestRanking != nullptr) requestRanking->Pause();
         }
         return;
     }
     if (pauseHidden) {
         if (ranking != nullptr) ranking->Resume();
+        if (requestRanking != nullptr) requestRanking->Resume();
         PauseRestoreLayouts();
     }
     if (fader != nullptr) fader->Draw();

@@ -234,6 +234,41 @@ TEST_F(KaraokeStates, PauseTakesThePadFromTheOpenRankingAndSongListAndGivesItBac
     EXPECT_EQ(game->ranking->listener, kept);
 }
 
+// Either ranking board, opened from the main menu as the player opens it, gives up the pad while the pause
+// menu is up and takes it back once the pause has gone.
+TEST_F(KaraokeStates, PauseTakesThePadFromARankingBoardOpenedFromTheMenu) {
+    struct Case {
+        int32_t choice, state;
+    };
+    const Case cases[] = {{eKaraokeChooseRanking, eKaraokeRanking}, {eKaraokeChooseRequestRanking, eKaraokeRequestRanking}};
+    MountData();
+    for (const Case& c : cases) {
+        MakeGame();
+        for (int i = 0; i < 100 && (game->current != eKaraokeMainMenu || game->window == nullptr); ++i) Frame();
+        ASSERT_NE(game->window, nullptr) << c.choice;
+        game->window->choice = c.choice;
+        game->window->state = 4;  // the menu's choice confirmed
+        ASSERT_GT(RunUntil(c.state), 0) << c.choice;
+        KaraokeBoardBase* board = c.state == eKaraokeRanking ? static_cast<KaraokeBoardBase*>(game->ranking)
+                                                             : static_cast<KaraokeBoardBase*>(game->requestRanking);
+        ASSERT_NE(board, nullptr) << c.choice;
+        ASSERT_NE(board->listener, nullptr) << c.choice;
+
+        auto* pause = new PauseMenuPresence();
+        for (int frame = 0; frame < 2; ++frame) {
+            Frame();
+            game->Draw2D();
+            EXPECT_EQ(board->listener, nullptr) << c.choice << " frame " << frame;
+        }
+        pause->DestroyNow();
+        Frame();
+        game->Draw2D();
+        EXPECT_EQ(game->current, c.state) << c.choice;
+        EXPECT_NE(board->listener, nullptr) << c.choice;
+        mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+    }
+}
+
 class KaraokePrompt : public zelk_test::KaraokeTest {
 protected:
     void SetUp() override {
