@@ -67,7 +67,11 @@ CActionMini16Shogi::CActionMini16Shogi(int32_t id, int32_t priority, int32_t hea
     }
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     CScenarioState::SetNamedFlag(kShogiStartedFlag, 1);
-    // Without room for the loader the pack stays null and the game keeps loading.
+    // Without room for the loader the pack stays null; the loading step asks for it again.
+    MakePack();
+}
+
+void CActionMini16Shogi::MakePack() {
     pack = new (std::nothrow) CFileArchive(kShogiPackPath, kPackHeapCategory, kShogiMountName, 1, 0, false, true);
 }
 
@@ -103,6 +107,8 @@ void CActionMini16Shogi::CreateDrawNode() {
 }
 
 void CActionMini16Shogi::StepLoad() {
+    // A loader that found no room is tried again every frame, so that the pack starts loading once there is.
+    if (pack == nullptr) MakePack();
     if (g_pActionManager == nullptr) return;
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
     if (stage == nullptr || stage->IsLoaded() == 0) return;

@@ -54,6 +54,9 @@ public:
     bool IsRunning() const { return postUpdate == &CActionMini16Shogi::StepRun; }
 
 private:
+    // Creates the pack loader; leaves the pack null when there is no room for it.
+    void MakePack();
+
     mng_shogi::CActionShogiManager* manager = nullptr;
     CFileArchive* pack = nullptr;
     Step postUpdate = nullptr;

@@ -219,9 +219,10 @@ TEST_F(ShogiFlow, TheActionWaitsForItsPackThenHandsOverToTheManager) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(855, 1), 0);
 }
 
-// With no room for its pack loader the game is still made: it has no pack, keeps loading with the stage in
-// and the position files mounted, and leaves as a loading game does.
-TEST_F(ShogiFlow, AGameWithoutRoomForItsPackLoaderKeepsLoading) {
+// With no room for its pack loader the game is still made: it has no pack and keeps loading with the stage in
+// and the position files mounted. Once there is room again the loader is made on a later frame, the pack
+// loads and the game hands over to its manager.
+TEST_F(ShogiFlow, AGameWithoutRoomForItsPackLoaderKeepsLoadingUntilThereIsRoom) {
     MountFiles({{"Kyokumen0020.bin", PositionBytes()}});
     auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));  // outside the game heap
     ASSERT_NE(stage, nullptr);
@@ -230,6 +231,9 @@ TEST_F(ShogiFlow, AGameWithoutRoomForItsPackLoaderKeepsLoading) {
     // left for the loader.
     std::vector<void*> filler;
     filler.reserve(8192);
+    // The action leaves the program's pause-flag table on its way out: the table is made before the small
+    // heap, which goes before the table does.
+    ForgetActionPauseFlags(nullptr);
     const uint32_t savedTop = vqd::g_heap_category_stack.top;
     vqd::g_heap_category_stack.top = 1;
     ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
@@ -245,7 +249,7 @@ TEST_F(ShogiFlow, AGameWithoutRoomForItsPackLoaderKeepsLoading) {
     for (size_t size : {size_t(256), size_t(16)}) fill(size);
     ::operator delete(hole);
     vqd::heap_pop_category();
-    bool threw = false, noPack = false, loading = false;
+    bool threw = false, noPack = false, loading = false, packMade = false, running = false;
     CActionMini16Shogi* action = nullptr;
     try {
         action = dynamic_cast<CActionMini16Shogi*>(CreateAction(kMini16ShogiActionId, nullptr));
@@ -255,8 +259,19 @@ TEST_F(ShogiFlow, AGameWithoutRoomForItsPackLoaderKeepsLoading) {
     if (action != nullptr) {
         noPack = action->GetPack() == nullptr;
         for (int i = 0; i < 5; ++i) action->PostUpdate(), action->Draw();
-        loading = !action->IsRunning() && action->GetManager() == nullptr &&
+        loading = action->GetPack() == nullptr && !action->IsRunning() && action->GetManager() == nullptr &&
                   action->QueryPauseMode() == kPauseNoOpinion;
+        // Room comes back: the next loading frames make the pack, which loads, and the manager takes over.
+        for (void* p : filler) ::operator delete(p);
+        filler.clear();
+        game = action;
+        // The action manager runs an action's steps under the action's heap category.
+        vqd::heap_push_category(action->GetHeapCategory(), 0);
+        for (int i = 0; i < 200 && !action->IsRunning(); ++i) Frame();
+        vqd::heap_pop_category();
+        packMade = action->GetPack() != nullptr;
+        running = action->IsRunning() && action->GetManager() != nullptr;
+        game = nullptr;
         action->DestroyNow();  // the action lives in the game heap: it goes before the heap does
     }
     vqd::g_library_context->main_thread_id = 0;
@@ -269,7 +284,9 @@ TEST_F(ShogiFlow, AGameWithoutRoomForItsPackLoaderKeepsLoading) {
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(noPack);
     EXPECT_TRUE(loading);
-    EXPECT_EQ(CScenarioState::TestNamedFlag(612, 1), 1) << "destroyed as a loading game";
+    EXPECT_TRUE(packMade) << "the loader is made again once there is room";
+    EXPECT_TRUE(running) << "the game loads with the pack made late";
+    EXPECT_EQ(CScenarioState::TestNamedFlag(612, 1), 1) << "destroyed as a game that ran";
 }
 
 }  // namespace
