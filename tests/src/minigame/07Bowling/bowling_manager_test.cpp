@@ -26,6 +26,7 @@
 #include "tests/support/par_writer.h"
 #include "tests/src/file/file_fixture.h"
 #include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
 #include "tests/support/bowling_layouts.h"
 #include "tests/src/minigame/07Bowling/bowling_game_rig.h"
 #include "tests/src/minigame/07Bowling/bowling_test_bowlers.h"
@@ -253,6 +254,58 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
     EXPECT_EQ(entered, want);
     // The gutter sound (the recorder lets it play on, so later balls may find it still playing).
     EXPECT_GE(std::count(g.sound.played.begin(), g.sound.played.end(), 9), 1);
+}
+
+// A match against the alley's clerk (mode 1): the player and the computer take turns, frame by frame. At the
+// end of each turn the other bowler comes up, the one who waits is idle, and the sheet moves to the next frame
+// once both have bowled it.
+TEST(BowlingManager, AMatchHandsTheLaneToTheOtherBowlerAfterEachTurn) {
+    constexpr int32_t kFlags[] = {505, 534, 517, 518, 519, 520, 571};
+    for (int32_t n : kFlags) CScenarioState::SetNamedFlag(n, 0);
+    CScenarioState::SetNamedFlag(505, 1);  // a match against a chosen character
+    CScenarioState::SetNamedFlag(534, 1);  // the clerk
+    struct Turn {
+        int32_t bowler;         // player index of the bowler whose turn ended
+        int32_t next;           // player index of the bowler who comes up
+        int32_t waitingIdle;    // the idle flag of the one who now waits
+        int32_t sheetFrame;     // the sheet's current frame index after the turn
+        int32_t throwIndex;     // the manager's throw index after the turn
+    };
+    std::vector<Turn> turns;
+    {
+        BowlingGame g;
+        g.Frame();
+        ASSERT_NE(g.M(), nullptr);
+        for (int32_t frame = 0; frame < 40000 && !g.M()->minigameEnded; ++frame) {
+            CBowlingManager* m = g.M();
+            const int32_t seq = g.Seq();
+            if (seq == Seq_Aim && m->sequences->Data().enterPending == 0 && m->currentBowler->routine->padControlled != 0 &&
+                !g.Released())
+                g.Throw(1.0f, 0.68f);  // the player rolls into the gutter
+            m->decidePressed = seq == Seq_ThrowResult || seq == Seq_MatchResult ? 1 : 0;
+            CBowlingHuman* before = m->currentBowler;
+            g.Frame();
+            if (seq == Seq_ThrowResult && m->sequences->GetNext() != 0 && m->currentBowler != before)
+                turns.push_back({before->playerIndex, m->currentBowler->playerIndex,
+                                 m->waitingBowler != nullptr ? m->waitingBowler->idle : -1, m->Score().GetCurrentFrame(),
+                                 m->throwIndex});
+        }
+        ASSERT_EQ(g.M()->gameMode, 1);
+        EXPECT_EQ(g.M()->minigameEnded, 1);
+        EXPECT_EQ(g.M()->resources->bowlers.Count(), 2u);
+        EXPECT_EQ(g.M()->frameCounter, 3);
+    }
+    for (int32_t n : kFlags) CScenarioState::SetNamedFlag(n, 0);
+    // Three frames, two turns each; the last turn ends the game and the sheet stays on the last frame.
+    ASSERT_EQ(turns.size(), 6u);
+    for (size_t i = 0; i < turns.size(); ++i) {
+        const int32_t player = int32_t(i % 2);
+        EXPECT_EQ(turns[i].bowler, player) << i;
+        EXPECT_EQ(turns[i].next, 1 - player) << i;
+        EXPECT_EQ(turns[i].waitingIdle, 1) << i;
+        EXPECT_EQ(turns[i].sheetFrame, std::min(int32_t(i + 1) / 2, 2)) << i;
+        EXPECT_EQ(turns[i].throwIndex, 0) << i;
+    }
 }
 
 // A ball rolled into the gutter is flagged as a gutter ball and plays the gutter sound once; one rolled down
