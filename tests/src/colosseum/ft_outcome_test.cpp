@@ -19,7 +19,9 @@
 #include "src/cse/cse_services.h"
 #include "src/file/file_archive.h"
 #include "src/menu/item_get_window.h"
+#include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/system_event.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
@@ -350,6 +352,63 @@ TEST_F(FtCard, GraduationMovesTheDojoOnAndReleasesTheTalk) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(1153, 1), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1190, 1), 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1157, 1), 0);  // the fight flags are cleared
+}
+
+// The talk's card commands: 103-107 open the result form and 130-134 the summary form, each of disciple 0-4.
+TEST_F(FtCard, TheScriptsCardCommandsChooseTheDiscipleAndTheForm) {
+    struct Case {
+        int32_t command, disciple, summary;
+    };
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    for (const Case c : {Case{103, 0, 0}, {105, 2, 0}, {107, 4, 0}, {130, 0, 1}, {132, 2, 1}, {134, 4, 1}}) {
+        RunSystemEvent(c.command);
+        auto* card = dynamic_cast<CActionFT_PersonalInfo*>(GetActionById(kFtPersonalInfoActionId));
+        ASSERT_NE(card, nullptr) << c.command;
+        EXPECT_EQ(card->m_disciple, c.disciple) << c.command;
+        EXPECT_EQ(card->m_summary, c.summary) << c.command;
+        EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kLoad) << c.command;
+        card->DestroyNow();
+        Flush();
+    }
+    talk->DestroyNow();
+}
+
+// A result card the script opens for a disciple who is not the current one settles that disciple's record:
+// the current disciple's values stay as they were.
+TEST_F(FtCard, ACardForAnotherDiscipleSettlesThatDisciplesRecord) {
+    for (auto [w, v] : {std::pair{kFdHpMaxCap, 400}, {kFdHpMax, 300}, {kFdHp, 250}, {kFdCondition, 80}, {kFdMorale, 30},
+                        {kFdStatACap, 90}, {kFdStatBCap, 90}, {kFdStatCCap, 90}, {kFdStatA, 40}, {kFdStatB, 50},
+                        {kFdStatC, 60}})
+        Block().SetWord(2, w, v);
+    Block().SetSpecialScheduleKind(kFarmSpecialRest);
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    RunSystemEvent(105);
+    auto* card = dynamic_cast<CActionFT_PersonalInfo*>(GetActionById(kFtPersonalInfoActionId));
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->m_disciple, 2);
+    std::vector<std::vector<int32_t>> table(45, std::vector<int32_t>(7, 0));
+    table[34] = {5, 10, 1, 2, 3, -4, 6};
+    zelk_test::IkuseiRows rows;
+    for (const auto& r : table) {
+        rows.emplace_back();
+        for (int32_t v : r) rows.back().push_back(std::to_string(v));
+    }
+    outcomeBytes = zelk_test::write_ikusei_table(rows, 7);
+    card->m_outcome = new CFileIkuseiTrainingParam("o", 2, 0);
+    DeliverTable(*card->m_outcome, outcomeBytes);
+    card->m_state = CActionFT_PersonalInfo::kPrize;
+    for (int32_t f = 0; f < 8 && card->m_state == CActionFT_PersonalInfo::kPrize; ++f) card->Update();
+    ASSERT_EQ(card->m_state, CActionFT_PersonalInfo::kFanfare);
+    for (auto [w, v] : {std::pair{kFdHpMax, 200}, {kFdHp, 150}, {kFdCondition, 60}, {kFdMorale, 50}, {kFdStatA, 20},
+                        {kFdStatB, 20}, {kFdStatC, 20}})
+        EXPECT_EQ(Block().GetWord(1, w), v) << "current disciple, word " << w;
+    for (auto [w, v] : {std::pair{kFdHpMax, 310}, {kFdHp, 255}, {kFdCondition, 76}, {kFdMorale, 36}, {kFdStatA, 41},
+                        {kFdStatB, 52}, {kFdStatC, 63}})
+        EXPECT_EQ(Block().GetWord(2, w), v) << "shown disciple, word " << w;
+    card->DestroyNow();
+    talk->DestroyNow();
 }
 
 }  // namespace
