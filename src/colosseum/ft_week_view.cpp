@@ -3,6 +3,8 @@
 // animations and the fade of the movie picture.
 #include <algorithm>
 #include <cstdio>
+#include "engine/system/debug_output.h"
+#include "platform/sound/movie_kit.h"
 
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
@@ -15,6 +17,7 @@
 #include "src/cse/training_icons.h"
 #include "src/save_data/farm_save_block.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/sofdec_player/sofdec_player.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -80,9 +83,32 @@ void CActionFT_ScheduleExecWindow::PlaySlotMovie(int32_t menu) {
     if (m_movieFrame != nullptr) m_movieFrame->Restart(0);
 }
 
+// A slot movie that can never play: the movie action is gone, it refused the name (too long for its path), or
+// the player reports the file missing or unreadable.
+static bool WvMovieFailed(const CActionMovie* movie) {
+    if (movie == nullptr || movie->GetState() == kMovieStateIdle) return true;
+    const CSofdecPlayer* player = movie->GetPlayer();
+    return player != nullptr && player->GetState() == kSofdecStateHeader && player->GetKitPlayer() != nullptr &&
+           plat::sound::movie_get_status(player->GetKitPlayer()) == plat::sound::kMovieError;
+}
+
 void CActionFT_ScheduleExecWindow::WatchMovie() {
     CActionMovie* movie = Movie();
-    if (m_movieStarted == 0 || movie == nullptr) return;
+    if (m_movieStarted == 0) return;
+    // Without its movie the slot still has to be decidable, or the week could never go on: the movie is
+    // dropped and the slot counts as shown.
+    if (m_moviePlaying == 0 && WvMovieFailed(movie)) {
+        vqd::debug_print("training week: a slot movie failed to load; going on without it\n");
+        if (movie != nullptr) {
+            movie->Release();
+            movie->DestroyNow();
+        }
+        m_movie = nullptr;
+        m_moviePlaying = 1;
+        if (m_movieFrame != nullptr) m_movieFrame->SetHidden(1);
+        return;
+    }
+    if (movie == nullptr) return;
     if (m_moviePlaying == 0 && movie->IsReady() != 0) {
         movie->Start();
         m_moviePlaying = 1;

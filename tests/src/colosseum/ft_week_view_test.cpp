@@ -156,6 +156,23 @@ TEST_F(FtWeekView, EachSlotPlaysItsMovieAndGoesOnOnlyOnceItPlays) {
     EXPECT_EQ(GetActionById(kMovieActionId), nullptr);
 }
 
+// A slot whose movie file is missing is still decided: the movie is dropped and the week goes on to the next
+// slot, whose movie plays as usual.
+TEST_F(FtWeekView, ASlotWhoseMovieIsMissingStillGoesOn) {
+    AddMovie("training/ft_menu_loadwork_1");
+    Plan({0, 4, 11, 8}, 3);
+    CActionFT_ScheduleExecWindow* week = Start(0);
+    ASSERT_NE(week, nullptr);
+    for (int32_t f = 0; f < 60 && week->m_slot == 0; ++f) Frame(week, true);
+    ASSERT_EQ(week->m_slot, 1);
+    ASSERT_NE(week->m_movie, nullptr);
+    EXPECT_STREQ(week->m_movie->GetFileName(), "data/mvusm/training/ft_menu_loadwork_1.usm");
+    for (int32_t f = 0; f < 60 && week->m_moviePlaying == 0; ++f) Frame(week, false);
+    EXPECT_EQ(week->m_movie->GetState(), kMovieStatePlaying);
+    EXPECT_EQ(GetActionById(kMovieActionId), week->m_movie);
+    week->DestroyNow();
+}
+
 TEST_F(FtWeekView, TheMoviePictureShowsFromTheSecondFrameWithTheFade) {
     zelk_test::ScopedBatchList batch;
     Plan({0, 1, 2, 3}, 4);
