@@ -172,6 +172,36 @@ TEST_F(FtWeek, TheStartButtonNeedsAFullPlanAndTheTournamentInTheFinalWeek) {
     }
 }
 
+// Start on a full plan hands the week over from the dojo's frame: the week window is made as the dojo's child,
+// takes the planned slots and special item from the schedule, and the dojo waits in its week state.
+TEST_F(FtWeek, StartingThePlanHandsTheWeekItsSlots) {
+    struct Case {
+        std::vector<int32_t> slots;
+        int32_t special;
+    } cases[] = {{{0, 1, 2, 3}, kFarmSpecialRest}, {{4, 11, 8, 5}, kFarmSpecialMatchA}, {{6, 7, 4, 11}, kFarmSpecialSparring}};
+    for (const Case& c : cases) {
+        schedule->m_inactive = 0;
+        Plan(c.slots, c.special);
+        main->SwitchState(kFtStateSchedule);
+        schedule->m_choice = 5;
+        schedule->m_decided = 0;
+        FtInput decide;
+        decide.decide = true;
+        schedule->Step(decide);
+        ASSERT_NE(schedule->m_decided, 0) << c.special;
+        main->Step(FtInput{});
+        auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(GetActionById(kFtScheduleExecActionId));
+        ASSERT_NE(week, nullptr) << c.special;
+        EXPECT_EQ(week->GetParent(), main) << c.special;
+        EXPECT_EQ(main->m_state, kFtStateScheduleExec) << c.special;
+        EXPECT_EQ(schedule->m_decided, 0) << c.special;
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(week->m_slots[i], c.slots[size_t(i)]) << c.special << " slot " << i;
+        EXPECT_EQ(week->m_special, c.special) << c.special;
+        week->DestroyNow();
+        Flush();
+    }
+}
+
 TEST_F(FtWeek, TheCursorSkipsContinuationsStopsOnRepeatAndWrapsOnAPress) {
     schedule->m_inactive = 0;
     Plan({4, 11, 2, 3}, 0);
