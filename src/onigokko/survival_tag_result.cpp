@@ -10,6 +10,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/save_data/save_data.h"
 #include "src/util/number_text.h"
@@ -33,6 +34,9 @@ constexpr struct {
 constexpr const char* kStrLabels[7] = {"指令報酬", "クリア指令数", "ゲームオーバーペナルティ", "指令残タイム(秒)", "タイムボーナス",
                                        "コンプリートボーナス", "合計獲得賞金額"};
 constexpr const char* kStrMoneyFormat = "%d円";
+// Story flags by name, in Shift-JIS: "COMMON_ゲームオーバー" and "COMMON_チェイス成功".
+constexpr const char kStrGameOverFlag[] = "COMMON_\x83\x51\x81\x5B\x83\x80\x83\x49\x81\x5B\x83\x6F\x81\x5B";
+constexpr const char kStrChaseWonFlag[] = "COMMON_\x83\x60\x83\x46\x83\x43\x83\x58\x90\xAC\x8C\xF7";
 
 int32_t StrWhole(double v) {
     const double w = std::floor(v);
@@ -50,8 +54,7 @@ CActionSurvivalOnigokkoResult::CActionSurvivalOnigokkoResult(int32_t id, int32_t
     rows = new SurvivalResultRow[kRowCount]();
     // The outcome is read from the tag game once, now: without it every row stays 0.
     if (const survival_tag::CSurvivalTagManager* tag = GetSurvivalTagManager()) {
-        failed = tag->IsFailed() != 0;
-        const float factor = failed ? 0.5f : 1.0f;
+        const float factor = tag->IsFailed() != 0 ? 0.5f : 1.0f;
         const float cleared = float(tag->GetClearedOrderTotal());
         const float reward = cleared * 30000.0f * factor;
         const float seconds = float(tag->GetSavedTime() / 60);
@@ -84,8 +87,8 @@ void CActionSurvivalOnigokkoResult::BuildTexts() {
     CSEObj* panel = GetLayout();
     if (panel == nullptr) return;
     for (const auto& v : kStrVisibility) panel->SetNodeHidden(v.node, v.hidden);
-    // The penalty row (frame, label and factor) shows exactly when the order reward was halved.
-    if (failed) {
+    // The penalty frame marks a game over; the penalty label stays off a run whose chase was won.
+    if (CScenarioState::IsFlagSetByName(kStrGameOverFlag) != 0) {
         panel->SetNodeHidden(0x20013, 0);
         panel->SetNodeHidden(0x20031, 0);
     }
@@ -111,10 +114,8 @@ void CActionSurvivalOnigokkoResult::BuildTexts() {
     print(kStrLabelNodes[1], kStrLabels[1]);
     std::snprintf(text, sizeof text, "%d", StrWhole(Shown(kClearedOrders)));
     print(kStrPartNodes[1], text);
-    if (failed) {
-        print(kStrLabelNodes[2], kStrLabels[2]);
-        print(kStrPartNodes[2], "0.5");
-    }
+    if (CScenarioState::IsFlagSetByName(kStrChaseWonFlag) == 0) print(kStrLabelNodes[2], kStrLabels[2]);
+    print(kStrPartNodes[2], "0.5");
     money(kStrValueNodes[0], Shown(kOrderReward));
     print(kStrLabelNodes[3], kStrLabels[3]);
     std::snprintf(text, sizeof text, "%d", StrWhole(Shown(kRemainingSeconds)));

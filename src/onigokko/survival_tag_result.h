@@ -32,8 +32,4 @@ public:
     int32_t GetRowCount() const override { return kRowCount; }
     // The title's text node in object 2, next to the rows' nodes.
     uint32_t GetTitleNode() const override { return 0x2001E; }
-
-private:
-    // The game failed when the screen was made: the order reward was halved and the penalty row shows.
-    bool failed = false;
 };

@@ -102,45 +102,41 @@ TEST_F(SurvivalTagResult, TheRowsAreDrawnWhileTheTagGameRuns) {
     CreateAction(kSurvivalTagActionId, nullptr);
     font.m_prints = 0;
     r->BuildTexts();
-    EXPECT_EQ(font.m_prints, 14);  // seven labels less the penalty's, four parts, four money values
+    EXPECT_EQ(font.m_prints, 16);  // seven labels, five parts, four money values
     const std::vector<std::string> tail = Printed(0);
     EXPECT_EQ(tail.back(), "0円");  // the total, counted up from 0
 }
 
-// The penalty row (its frame nodes, its label and its "0.5") shows exactly when the game had failed as the
-// screen was made, as the order reward was halved then, whether or not the chase was won. The outcome is
-// taken once: flags changed afterwards leave what the screen shows alone.
-TEST_F(SurvivalTagResult, ThePenaltyRowShowsWhenTheRewardWasHalved) {
+// The penalty frame (its two nodes) shows on a game over, the penalty label unless the chase was won, and the
+// "0.5" always; the story flags are read as each frame draws.
+TEST_F(SurvivalTagResult, ThePenaltyFrameAndLabelFollowTheirStoryFlags) {
     zelk_test::CseProjects projects({{kSurvivalResultLayout, TagResultLayout()}});
     CreateAction(kSurvivalTagActionId, nullptr);
+    auto* r = Screen();
+    ASSERT_NE(r, nullptr);
     const struct {
-        const char* failFlag;
-        int32_t chaseWon;
-        bool penalty;
-    } cases[] = {{nullptr, 0, false}, {nullptr, 1, false}, {kGameOver, 0, true}, {kTimeOver, 1, true}};
+        int32_t gameOver, timeOver, chaseWon;
+        bool frame, label;
+    } cases[] = {{0, 0, 0, false, true}, {0, 0, 1, false, false}, {1, 0, 0, true, true},
+                 {1, 0, 1, true, false}, {0, 1, 0, false, true}, {0, 1, 1, false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.failFlag == kGameOver ? "game over" : c.failFlag ? "time over" : "played out")
-                                        << ", chase won " << c.chaseWon);
-        if (c.failFlag != nullptr) SetScenarioFlagByName(c.failFlag, 1);
+        SCOPED_TRACE(testing::Message() << "game over " << c.gameOver << ", time over " << c.timeOver << ", chase won "
+                                        << c.chaseWon);
+        SetScenarioFlagByName(kGameOver, c.gameOver);
+        SetScenarioFlagByName(kTimeOver, c.timeOver);
         SetScenarioFlagByName(kChaseWon, c.chaseWon);
-        auto* r = Screen();
-        ASSERT_NE(r, nullptr);
-        // The outcome turns the other way once the screen stands.
-        SetScenarioFlagByName(c.failFlag != nullptr ? c.failFlag : kTimeOver, c.failFlag != nullptr ? 0 : 1);
-        for (int draw = 0; draw < 2; ++draw) {
-            font.m_prints = 0;
-            r->Draw();
-            // The title, then the rows: two more prints with the penalty's label and factor.
-            EXPECT_EQ(font.m_prints, c.penalty ? 17 : 15);
-            for (uint32_t node : {0x20013u, 0x20031u}) {
-                const CSENodeRecord* n = r->GetLayout()->FindNode(node);
-                ASSERT_NE(n, nullptr);
-                EXPECT_EQ((n->flags & kCseNodeForcedHidden) == 0, c.penalty) << std::hex << node;
-            }
+        font.m_prints = 0;
+        r->Draw();
+        // The title, six labels, five parts and four money values, and the penalty label when it shows.
+        EXPECT_EQ(font.m_prints, c.label ? 17 : 16);
+        for (uint32_t node : {0x20013u, 0x20031u}) {
+            const CSENodeRecord* n = r->GetLayout()->FindNode(node);
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ((n->flags & kCseNodeForcedHidden) == 0, c.frame) << std::hex << node;
         }
-        SetScenarioFlagByName(kGameOver, 0);
-        SetScenarioFlagByName(kTimeOver, 0);
     }
+    SetScenarioFlagByName(kGameOver, 0);
+    SetScenarioFlagByName(kTimeOver, 0);
 }
 
 // The screen's draw puts the title at its own text node of object 2 (at the layout's top corner it would sit
