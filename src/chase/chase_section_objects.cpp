@@ -125,21 +125,22 @@ int32_t CFileChaseProjectChaser::IsReady() {
 }
 
 void CFileChaseProjectChaser::Release(ChaseEntityNumberPool*) {
-    CActionFighterManager* m = GetFighterManager();
-    if (m == nullptr) return;
-    ForEachChaseRecord<ChaserRecord>(this, kChaseChaserRecord, [&](ChaserRecord* r, uint32_t) {
-        if (r->head.word3 == -1) return;
-        // A chaser whose creation is still queued is cancelled too, so that no chaser turns up after the
-        // chase it belonged to has gone.
-        const int32_t slot = r->head.word3;
-        if (slot >= 0 && slot < kFighterSlots && (m->IsLive(slot) || (m->pendingMask & SlotBit(slot)) != 0)) {
-            // A live chaser's motion stops before it goes, so that it plays no further frame on the way out.
-            Fighter* f = m->IsLive(slot) ? m->GetFighter(slot) : nullptr;
-            if (f != nullptr && f->m_motion != nullptr) f->m_motion->SetSuspended(1);
-            RemoveFighterBySlot(slot);
-        }
-        r->head.word3 = -1;
-    });
+    // Without the fighter manager there are no fighters to take down, but the voice-line sheets held since
+    // Place are still let go.
+    if (CActionFighterManager* m = GetFighterManager())
+        ForEachChaseRecord<ChaserRecord>(this, kChaseChaserRecord, [&](ChaserRecord* r, uint32_t) {
+            if (r->head.word3 == -1) return;
+            // A chaser whose creation is still queued is cancelled too, so that no chaser turns up after the
+            // chase it belonged to has gone.
+            const int32_t slot = r->head.word3;
+            if (slot >= 0 && slot < kFighterSlots && (m->IsLive(slot) || (m->pendingMask & SlotBit(slot)) != 0)) {
+                // A live chaser's motion stops before it goes, so that it plays no further frame on the way out.
+                Fighter* f = m->IsLive(slot) ? m->GetFighter(slot) : nullptr;
+                if (f != nullptr && f->m_motion != nullptr) f->m_motion->SetSuspended(1);
+                RemoveFighterBySlot(slot);
+            }
+            r->head.word3 = -1;
+        });
     ReleaseChaseVoiceSheets(this);
 }
 

@@ -302,4 +302,19 @@ TEST_F(ChaseVoiceSheets, ChaserAndPopupSectionsHoldOneLoadPerLineFromPlaceToRele
     EXPECT_EQ(Requests(kSheetB), 0u);
 }
 
+// A chase that ends after the fighter manager has gone still gives back the chasers' voice-line sheets.
+TEST_F(ChaseVoiceSheets, TheChasersSheetsAreGivenBackWithoutAFighterManager) {
+    ChaseSectionWriter w;
+    w.VoiceLine(1, 0, 5).VoiceLine(2, 2, 5);
+    Held<CFileChaseProjectChaser> chasers(w);
+    ASSERT_EQ(GetFighterManager(), nullptr);
+    chasers.section.Place(nullptr);
+    EXPECT_EQ(Requests(kSheetA), 1u);
+    EXPECT_EQ(Requests(kSheetB), 1u);
+    chasers.section.Release(nullptr);
+    EXPECT_EQ(Requests(kSheetA), 0u);
+    EXPECT_EQ(Requests(kSheetB), 0u);
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(chasers.section.GetRecord(i)->word3, 0) << i;
+}
+
 }  // namespace
