@@ -9,6 +9,12 @@
 #include "src/chase/chase_project_manager.h"
 #include "src/chase/chase_mission_sequence.h"
 #include "src/chase/chaser_type_file.h"
+#include "src/chase/chase_script.h"
+#include "src/chase/chase_walkers.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/path_graph.h"
+#include "src/wanderer/path_manager.h"
+#include "tests/support/chase_section_writer.h"
 #include "src/camera/camera_free.h"
 #include "src/effect/entity_module.h"
 #include "src/camera/camera_manager.h"
@@ -593,6 +599,75 @@ TEST_F(ChaseMissionSteps, LoadThenBeginThenStartTheRun248FramesLater) {
     EXPECT_EQ(chase->introCountdown, 2);
     sequence.Stop(chase);
     EXPECT_EQ(chase->stateByte & kChaseStateActive, 0);
+}
+
+// The load of a project with a walker section gated by a script: the sections are linked and placed (the
+// script compiled) once their files are in, the walker graph is built after the build delay, and the walkers
+// come only once everything is built.
+TEST_F(ChaseMissionSteps, TheLoadLinksAndPlacesThenBuildsThenSpawnsTheWalkers) {
+    Place<Player>(0, kRolePlayer);
+    auto* groups = new CActWandererPathGroupManager(kPathGroupManagerActionId, 11, 6, kActionNoParent);
+    new CActWandererPathNodeManager(kPathNodeManagerActionId, 11, 6, kActionNoParent);
+    new CActWandererPathEdgeManager(kPathEdgeManagerActionId, 11, 6, kActionNoParent);
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    // The pedestrian street: two nodes 5 apart along +x.
+    auto street = std::make_unique<PathGroup>();
+    groups->AddGroup(street.get(), 0);
+    auto a = std::make_unique<PathNode>(EntityVec4{0, 0, 0, 0}, 0.5f);
+    auto b = std::make_unique<PathNode>(EntityVec4{5, 0, 0, 0}, 0.5f);
+    a->SetIdFromValue(0x08100000u);
+    b->SetIdFromValue(0x08100001u);
+    street->AddNode(a.get());
+    street->AddNode(b.get());
+    auto edge = std::make_unique<PathEdge>(a.get(), b.get(), 0.5f, 0.5f);
+    edge->SetIdFromValue(0x09100001u);
+    street->AddEdge(edge.get());
+
+    zelk_test::ChaseSectionWriter walkerFile, scriptFile;
+    walkerFile.Link("t_script.bin").WalkerSetting(1, {1, 0, 0, 0}, 3, 0).Area(2, {2, 0, 0, 0}, {4, 2, 2, 0});
+    for (uint32_t i = 0; i < 2; ++i) walkerFile.Walker(10 + i, {}, "c_em_walker");
+    scriptFile.Number(1);
+    std::vector<uint8_t> images[2] = {walkerFile.Build(false), scriptFile.Build(false)};
+    auto* walkers = new CFileChaseProjectWalker("t_walker.bin");
+    auto* script = new CFileChaseProjectScript("t_script.bin");
+    CFileChaseProject* sections[2] = {walkers, script};
+    CChaseProjectManager* project = chase->GetProjectManager();
+    ASSERT_NE(project, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(PrepareChaseSectionImage(images[i].data(), images[i].size()));
+        sections[i]->header = images[i].data();
+        sections[i]->linkName = reinterpret_cast<const char*>(images[i].data() + kChaseLinkNameAt);
+        sections[i]->loaded = true;
+        sections[i]->result = 1;
+        ASSERT_TRUE(project->AddSection(sections[i]));
+    }
+    auto spawned = [&] {
+        const auto* record = reinterpret_cast<const WalkerRecord*>(walkers->GetRecord(3));
+        return record != nullptr && record->head.word3 != 0;
+    };
+    const int32_t bystanders = wanderers->InstanceCount();
+    CChaseMissionSequence sequence;
+    int linkedAt = -1, placedAt = -1, builtAt = -1, spawnedAt = -1, frames = 0;
+    for (; frames < 40; ++frames) {
+        const bool loaded = sequence.StepLoad(chase);
+        if (linkedAt < 0 && walkers->linked == script) linkedAt = frames;
+        if (placedAt < 0 && script->GetCompiledCount() > 0) placedAt = frames;
+        if (builtAt < 0 && walkers->GetWalkerGroup() != nullptr) builtAt = frames;
+        if (spawnedAt < 0 && spawned()) spawnedAt = frames;
+        // Nothing spawns before the graph it walks on is built.
+        EXPECT_FALSE(spawnedAt >= 0 && builtAt < 0) << frames;
+        if (loaded) break;
+    }
+    ASSERT_LT(frames, 40);
+    EXPECT_GE(linkedAt, 0);
+    EXPECT_EQ(placedAt, linkedAt);
+    EXPECT_EQ(builtAt - placedAt, kChaseBuildDelayFrames + 1);
+    EXPECT_GT(spawnedAt, builtAt);
+    EXPECT_EQ(wanderers->InstanceCount(), bystanders + 2);
+    project->ReleaseAll();
+    EXPECT_EQ(wanderers->InstanceCount(), bystanders);
+    for (CFileChaseProject* section : sections) section->header = nullptr;
+    groups->RemoveGroup(street.get());
 }
 
 }  // namespace
