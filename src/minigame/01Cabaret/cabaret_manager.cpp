@@ -263,8 +263,9 @@ void CActCabaretManager::RunPhase() {
         auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(GetActionById(kCabaretHeatEyesActionId));
         if (gaze != nullptr && !gaze->IsFinished()) break;
         if (gaze != nullptr) gaze->Kill();
-        const bool cut = DecideNextScene();
-        phase = cut ? 2 : nextScene == kSceneNull ? 8 : 0;
+        // A cut starts the decided scene at once, as after any other scene (phase 2 only waits for a scene
+        // already started, and would start none).
+        afterDecision(DecideNextScene());
         break;
     }
     case 8:

@@ -160,7 +160,7 @@ TEST_F(ClubVisitLoop, TheGazeSceneMakesTheTestWaitsForItsFadeInAndEndKillsItAndD
         int32_t forced;
         int32_t phase;
     };
-    for (const Case& c : {Case{kSceneGreeting, 0}, Case{kSceneRumourIn, 2}, Case{kSceneNull, 8}}) {
+    for (const Case& c : {Case{kSceneGreeting, 0}, Case{kSceneRumourIn, 1}, Case{kSceneNull, 8}}) {
         Black();  // the gaze scene settled under black
         visit->currentScene = kSceneGaze;
         visit->phase = 6;
@@ -187,6 +187,12 @@ TEST_F(ClubVisitLoop, TheGazeSceneMakesTheTestWaitsForItsFadeInAndEndKillsItAndD
         EXPECT_EQ(visit->nextScene, c.forced);
         manager.FlushDestroyQueue();
         EXPECT_EQ(Gaze(), nullptr) << "killed";
+        if (c.phase == 1) {
+            // The cut starts the decided scene on the next frame.
+            LoopFrame();
+            EXPECT_EQ(visit->currentScene, c.forced);
+            EXPECT_EQ(visit->phase, 4);
+        }
     }
 }
 
