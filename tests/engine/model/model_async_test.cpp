@@ -73,8 +73,9 @@ protected:
 
     // Starts an asynchronous load of a fresh copy of the model while this thread holds the model lock, so
     // that the load stays pending. The read can still end before the load call has marked it started (a
-    // busy machine may stall this thread in between); this thread then carries the load on itself and it
-    // settles at once. Such a load is let go and tried again on another copy. Null when every try settled.
+    // busy machine may stall this thread in between); this thread then carries the load on itself: it settles
+    // at once, or builds the model and waits on a texture read. Such a load is let go and tried again on
+    // another copy. Null when no try left the model file unread.
     cgs_model* load_pending(const std::string& stem, const zelk_test::gmd_spec& spec, outcome*& o,
                             std::string& path, uint32_t flags = kModelAsync) {
         // A small file is often read before the caller looks: it tries again with a fresh file, as often as a
@@ -84,7 +85,12 @@ protected:
             o = &outcomes_.emplace_back();
             cgs_model* m = cgs_model_load(path.c_str(), nullptr, flags, record, o);
             if (m == nullptr) return nullptr;
-            if (state_of(m) == kModelLoading && cgs_async_resource_mesh_live() == 1) return m;
+            // Pending means the model file itself is still unread. A read that ended inside the call is built
+            // there and then, and the load may go on waiting for a texture read alone: its slots are filled
+            // already, so a test's own build would only replace them.
+            if (state_of(m) == kModelLoading && cgs_async_resource_mesh_live() == 1 && m->mesh_count == 0 &&
+                m->texture_count == 0)
+                return m;
             spin_unlock_recursive(g_gs_context->lock(kGsLockModel));
             cgs_model_release(m);
             // Its texture reads too: one ending later would give a texture reference back in the next try.
