@@ -146,6 +146,69 @@ TEST_F(CabaikuEditor, FinishIsRefusedAboveTheFundsThenPaysAndCloses) {
     EXPECT_NE(edit.m_flags & kFinished, 0u) << "the closing show ends and the office may delete the editor";
 }
 
+// A dress with a neat and a gorgeous look over an everyday dress with none: what the finished edit writes
+// into her record and into the manager's stress of the day.
+class CabaikuEditorStyledDress : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        zelk_test::CabaikuItemRow styled = Dress("700");
+        styled.style[0] = "50";  // neat 50 x 40 = 2000
+        styled.style[1] = "75";  // gorgeous 75 x 40 = 3000
+        return {Dress("0"), styled};
+    }
+};
+
+TEST_F(CabaikuEditorStyledDress, AConfirmedEditTrainsHerStylesMotivationAndStress) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    // No hair and make-up options that add nothing: only the dress moves her styles.
+    girl[96] = uint8_t(-1);
+    for (const uint32_t at : {100u, 102u, 104u, 106u, 108u, 109u, 111u, 113u, 114u}) girl[at] = 9;
+    Girl().Set(cabaiku_block::kMotivationAt, 5000);
+    Girl().Set(cabaiku_block::kStressAt, 1000);
+    Girl().Bytes()[cabaiku_block::kDominantStyleAt] = 3;
+    for (int32_t k = 0; k < 4; ++k) Girl().Set(cabaiku_block::kStoredStyleAt + 2 * uint32_t(k), 9000);
+    manager->SetFactor(kCabaikuGorgeousFactor, 250);
+    manager->SetFactor(kCabaikuMotivationFactor, 4000);
+    manager->SetFactor(kCabaikuStressFactor, 6000);
+    manager->SetStressToday(40);
+
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Funds(1000);
+    Frame(edit, Decide());  // the dress list
+    Frames(edit, 60);
+    Frame(edit, kDown);
+    Frames(edit, 12);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    for (int32_t k = 0; k < 5; ++k) {  // to the finish row (no hair styles)
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopFinish);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, kDown);  // answer yes
+    Frames(edit, 11);
+    ASSERT_EQ(edit.m_answer, 0);
+    Frame(edit, Decide());
+
+    // Gains: neat 500 (motivation alone), gorgeous 750 (with its factor); the others did not move.
+    const int16_t trained[4] = {2500, 3750, 0, 0};
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(Girl().StoredStyle(k), trained[k]) << "stored style " << k;
+        EXPECT_EQ(int16_t(CabaikuRead16(girl + cabaiku_block::kAppearanceStyleAt + 2 * uint32_t(k))), trained[k]) << "look " << k;
+    }
+    EXPECT_EQ(Girl().Bytes()[cabaiku_block::kDominantStyleAt], 1) << "gorgeous leads";
+    // Motivation: (2500 + 3750) / 5 = 1250, plus 1250 / 10000 x 4000 = 500.
+    EXPECT_EQ(Girl().Motivation(), 6750);
+    // Every style at or below 5000 with the first dress-up behind her: stress 5000 / 2 = 2500, less
+    // 2500 / 10000 x (10000 - 6000) x 0.1 = 100.
+    EXPECT_NE(edit.m_flags & kAllStylesLow, 0u);
+    EXPECT_EQ(Girl().Stress(), 3400);
+    EXPECT_EQ(manager->GetStressToday(), 2440);
+}
+
 // The editor lights her with its own set, which the stage's light areas must leave alone while it runs.
 TEST_F(CabaikuEditor, TheLightAreasAreLockedWhileTheEditorRuns) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
