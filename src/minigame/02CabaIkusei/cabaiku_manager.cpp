@@ -34,6 +34,7 @@ namespace cabaiku_manager {
 
 constexpr uint32_t kPassMask2d = 0x400000;
 constexpr int32_t kClubStage = 2;
+constexpr int32_t kStageActionId = 7;
 constexpr int32_t kSoundCategory = 0;
 constexpr uint16_t kTimeObjectPriority = 0xFFFF;
 constexpr uint16_t kOtherObjectPriority = 0x6000;
@@ -229,12 +230,13 @@ void CActionCabaikuManager::Update() {
         }
         const CMission* mission = GetCurrentMission();
         const bool missionEnding = mission != nullptr && mission->m_state != eMissionRunning;
-        const int32_t stage = GetCurrentStageId();
+        // Only a stage that has finished loading counts: one that is still loading may be the club itself.
+        const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+        const bool offClub = stage != nullptr && stage->IsLoaded() != 0 && stage->GetStageId() != kClubStage;
         if ((m_flags & kCbmCloseWhenMissionEnds) != 0 && missionEnding) {
             m_flags &= ~kCbmCloseWhenMissionEnds;
             Close();
-        } else if ((IsMissionFlagBit31() == 0 && IsMissionFlagBit27() == 0 && IsMissionFlagBit28() == 0) ||
-                   (stage >= 0 && stage != kClubStage)) {
+        } else if ((IsMissionFlagBit31() == 0 && IsMissionFlagBit27() == 0 && IsMissionFlagBit28() == 0) || offClub) {
             Close();
         }
         if (!ScreenFadeIsActive() && (m_flags & kCbmClosingNotice) != 0) {

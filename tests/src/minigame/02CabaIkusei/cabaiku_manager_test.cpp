@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "src/minigame/cabaret_selection.h"
 #include "src/minigame/club_hostess.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 
 namespace {
@@ -165,6 +169,70 @@ TEST_F(CabaikuManager, TablesAndTrainingFlags) {
     GetCabaikuTrainingState().SetCurrentHostess(2);
     manager->SetTimeDisplayOn(1);
     EXPECT_EQ(GetCabaikuVoiceHostess(), 2);
+}
+
+
+// The time panel closes by itself on the frame the game leaves the club-training story: after a quit through
+// the select menu once the mission ends, when the mission no longer carries the story's attributes, or once
+// a stage other than the club has loaded.
+TEST_F(CabaikuManager, TheTimePanelClosesItselfWhenTheStoryLeavesTheClub) {
+    constexpr uint32_t kAll = 0xFFFFFFFFu;
+    constexpr uint32_t kStoryBits = 1u << 31 | 1u << 27 | 1u << 28;
+    struct Case {
+        const char* what;
+        bool quit;             // bit 24: the player quit through the select menu
+        int32_t missionState;  // of the current mission
+        uint32_t attributes;
+        int32_t stage;  // -1: no stage action
+        bool loaded;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"quit, mission ending", true, eMissionStopping, kAll, -1, false, true},
+        {"quit, mission still running", true, eMissionRunning, kAll, -1, false, false},
+        {"mission ending without a quit", false, eMissionStopping, kAll, -1, false, false},
+        {"none of attributes 31, 27, 28", false, eMissionRunning, kAll & ~kStoryBits, -1, false, true},
+        {"attribute 31 alone", false, eMissionRunning, 1u << 31, -1, false, false},
+        {"attribute 27 alone", false, eMissionRunning, 1u << 27, -1, false, false},
+        {"attribute 28 alone", false, eMissionRunning, 1u << 28, -1, false, false},
+        {"another stage, loaded", false, eMissionRunning, kAll, 5, true, true},
+        {"the club, loaded", false, eMissionRunning, kAll, 2, true, false},
+        {"another stage, still loading", false, eMissionRunning, kAll, 5, false, false},
+    };
+    CActionManager actions;
+    CActionManager* const savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CMission* const savedMission = CurrentMissionStandIn;
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    for (const Case& c : cases) {
+        CActionStage* stage = nullptr;
+        if (c.stage >= 0) {
+            stage = new CActionStage(7, 12, 4, kActionNoParent);
+            stage->m_stageId = c.stage;
+            if (c.loaded) stage->stageStateFlags |= CActionStage::kStageLoaded;
+        }
+        mission.m_state = c.missionState;
+        MissionAttributeStandIn = c.attributes;
+        manager->StartTimeDisplay();
+        ASSERT_NE(manager->GetTimeLayout(), nullptr) << c.what;
+        if (c.quit) manager->m_flags |= kCbmCloseWhenMissionEnds;
+        manager->Update();
+        EXPECT_EQ(manager->GetTimeLayout() == nullptr, c.closes) << c.what;
+        EXPECT_EQ(manager->IsTimeDisplayOn(), !c.closes) << c.what;
+        if (c.quit) {
+            EXPECT_EQ((manager->m_flags & kCbmCloseWhenMissionEnds) != 0, !c.closes) << c.what;
+        }
+        manager->Close();
+        if (stage != nullptr) {
+            actions.DestroyAction(stage);
+            actions.FlushDestroyQueue();
+        }
+    }
+    CurrentMissionStandIn = savedMission;
+    MissionAttributeStandIn = savedAttributes;
+    g_pActionManager = savedActions;
 }
 
 }  // namespace
