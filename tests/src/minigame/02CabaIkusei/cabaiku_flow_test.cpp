@@ -2,10 +2,12 @@
 // driven frame by frame with pad input on a built office layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "engine/base/library_context.h"
+#include "engine/system/par_archive.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_fade_length.h"
@@ -15,12 +17,16 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
+#include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
 #include "src/motion/motion_manager.h"
+#include "src/human_draw_pass.h"
+#include "src/mesh_human.h"
 #include "src/msg/ccc.h"
+#include "src/scene/draw_node.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
@@ -29,6 +35,8 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/par_writer.h"
 
 namespace {
 
@@ -87,7 +95,8 @@ protected:
     CActionManager actions;
     CActionManager* savedManager = nullptr;
     zelk_test::CseProjects projects{
-        {{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}, {kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
+        {{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}, {kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)},
+         {"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     std::string girlDef, dressup;
@@ -345,6 +354,82 @@ TEST_F(CabaikuGame, ClosingTheEditorDropsATalkAskedForMeanwhileAndKeepsTheTalkDa
     EXPECT_EQ(talk->pendingTalk, 0xFFFF);
     EXPECT_EQ(talk->state, stateBefore) << "the training sequence still plays its talks from the talk data";
     EXPECT_NE(talk->state, kCCCCStateClosed);
+}
+
+
+// The action's draw nodes, made by the action manager's first frame: the 2-D node draws the office; the four
+// model nodes draw the dressed-up hostess of an open editor, each in its own pass, and nothing without one.
+TEST_F(CabaikuGame, TheModelDrawNodesDrawTheEditorsHostessInTheirOwnPassOnly) {
+    zelk_test::ScopedBatchList list;
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    actions.RunPendingFirstFrames();
+    std::vector<CDrawBase*> nodes;
+    for (CDrawBase* n = game->DrawList().next_owner(); n != nullptr; n = n->OwnerLink().next_owner()) nodes.push_back(n);
+    std::vector<uint32_t> masks;
+    for (const CDrawBase* n : nodes) masks.push_back(n->GetPassMask());
+    std::sort(masks.begin(), masks.end());
+    ASSERT_EQ(masks, (std::vector<uint32_t>{0x10, 0x20, 0x400, 0x1000, 0x400000}));
+    for (const CDrawBase* n : nodes) {
+        EXPECT_TRUE(n->IsRegistered()) << n->GetPassMask();
+        EXPECT_EQ(n->GetVisible(), nullptr) << "drawn in every camera";
+    }
+    struct ModelPass {
+        uint32_t mask;
+        HumanMeshRoutine routine;
+    };
+    const ModelPass passes[] = {{0x400, kHumanMeshDrawOpaque},
+                                {0x1000, kHumanMeshDrawTranslucent},
+                                {0x10, kHumanMeshDrawOpaqueLuminance},
+                                {0x20, kHumanMeshDrawSortLuminance}};
+    const auto node = [&](uint32_t mask) {
+        for (CDrawBase* n : nodes)
+            if (n->GetPassMask() == mask) return n;
+        return static_cast<CDrawBase*>(nullptr);
+    };
+
+    // No editor: the model nodes draw nothing, the 2-D node still draws the office (its covering quad).
+    for (const ModelPass& p : passes) {
+        g_HumanPassBody = nullptr;
+        node(p.mask)->Draw();
+        EXPECT_EQ(g_HumanPassBody, nullptr) << p.mask;
+    }
+    EXPECT_TRUE(zelk_test::batched_quads().empty()) << "the model nodes draw no 2-D";
+    node(0x400000)->Draw();
+    EXPECT_FALSE(zelk_test::batched_quads().empty());
+
+    // With the editor open and her figure built, each node runs its own pass of her draw.
+    zelk_test::LayoutTexArchive icons;
+    icons.list_member.clear();
+    icons.textures = {"icon_a.dds"};
+    zelk_test::CabaikuItemRow dress;
+    dress.category = "DRESS";
+    dress.name = "dress";
+    dress.price = "0";
+    std::string folder = zelk_test::write_par({{"cabaiku_item_list.bin", zelk_test::write_cabaiku_item_list({dress})},
+                                                     {"cabaiku_item_icon.par", zelk_test::write_layout_tex_archive(icons)}});
+    const uint32_t mount = vqd::archive_mount("data/minigame/cabaiku", folder.data(), folder.size(), 0, vqd::kArchiveOnMemory);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    manager->Update();
+    Frame(game, Decide());  // the dress-up editor
+    const auto figureReady = [&] {
+        return office->GetEdit() != nullptr && office->GetEdit()->m_human != nullptr &&
+               office->GetEdit()->m_human->m_draw != nullptr;
+    };
+    for (int32_t f = 0; f < 400 && !figureReady(); ++f) {
+        zelk_test::CseProjects::Pump();  // the frame steps the file manager
+        Frame(game);
+    }
+    const bool ready = figureReady();
+    if (mount != 0) vqd::archive_unmount(mount);
+    ASSERT_TRUE(ready);
+    for (const ModelPass& p : passes) {
+        g_HumanPassBody = nullptr;
+        node(p.mask)->Draw();
+        EXPECT_EQ(g_HumanPassBody, HumanMeshRoutineBody(p.routine)) << p.mask;
+    }
+    g_HumanPassBody = nullptr;
 }
 
 }  // namespace
