@@ -90,8 +90,17 @@ uint8_t FtmPick(const FtmList& list) {
 bool FtmLoaded(const CFileBase* file) { return file != nullptr && file->IsLoaded(); }
 bool FtmFailed(const CFileBase* file) { return file == nullptr || (file->IsLoaded() && file->result != 1); }
 bool FtmTableFailed(const CFileTougijyoTable* t) { return t != nullptr && t->IsLoaded() && !t->IsReady(); }
-// A stream that never started has nothing to wait for.
-bool FtmStreamPlaying(int32_t handle) { return handle < 0 || snd_stream::IsPlaying(uint32_t(handle)); }
+// How long the loading waits for a started stream to report playing before it gives up (five seconds).
+constexpr int32_t kFtmStreamWaitFrames = 300;
+// Without any stream port (no sound output at all) there is no music to wait for.
+bool FtmNoStreamPorts() { return snd_stream::State().adxCount <= 0; }
+bool FtmStreamPlaying(int32_t handle) { return FtmNoStreamPorts() || (handle >= 0 && snd_stream::IsPlaying(uint32_t(handle))); }
+// A stream that will never play: it got no handle (no free port), or its port went idle again before it ever
+// played (the file is missing or unreadable).
+bool FtmStreamBroken(int32_t handle) {
+    if (FtmNoStreamPorts()) return false;
+    return handle < 0 || (!snd_stream::IsPlaying(uint32_t(handle)) && !snd_stream::IsActive(uint32_t(handle)));
+}
 bool FtmStreamActive(int32_t handle) { return handle >= 0 && snd_stream::IsActive(uint32_t(handle)); }
 int32_t FtmFrameStep() { return FrameDoubleStep != 0 ? 2 : 1; }
 
@@ -259,6 +268,24 @@ bool CActionFighterTrainingMain::AnyLoadFailed() const {
     return message == nullptr || message->HasTableFailed();
 }
 
+void CActionFighterTrainingMain::LeaveOnFailure(const char* what) {
+    m_loadFailed = 1;
+    vqd::debug_print("fighter training: %s; leaving the dojo\n", what);
+    ArenaModeFlag = 0;
+    EnterState(kFtStateEnd);
+}
+
+// A stream that cannot start, or one that has not played within the wait, would hold the mode in loading
+// for ever: the mode leaves instead.
+bool CActionFighterTrainingMain::StreamsFailed() {
+    if (m_menuStreamStarted != 0 && m_execStreamSeen != 0) return false;
+    const bool broken = (m_menuStreamStarted == 0 && FtmStreamBroken(m_menuStream)) || (m_execStreamSeen == 0 && FtmStreamBroken(m_execStream));
+    m_streamWaitFrames += FtmFrameStep();
+    if (!broken && m_streamWaitFrames < kFtmStreamWaitFrames) return false;
+    LeaveOnFailure(broken ? "a music stream could not start" : "a music stream did not start in time");
+    return true;
+}
+
 void CActionFighterTrainingMain::StepLoad() {
     if (m_tablesRequested == 0) {
         if (FtmLoaded(m_paramPack) && m_paramPack->result == 1) {
@@ -277,10 +304,7 @@ void CActionFighterTrainingMain::StepLoad() {
     }
     // A resource that failed will never arrive: say so and leave instead of waiting for ever.
     if (m_loadFailed == 0 && (AnyLoadFailed() || (m_tablesRequested != 0 && (m_masterComments == nullptr || m_selfComments == nullptr)))) {
-        m_loadFailed = 1;
-        vqd::debug_print("fighter training: a data file failed to load; leaving the dojo\n");
-        ArenaModeFlag = 0;
-        EnterState(kFtStateEnd);
+        LeaveOnFailure("a data file failed to load");
         return;
     }
     if (m_tablesRequested == 0) return;
@@ -291,6 +315,7 @@ void CActionFighterTrainingMain::StepLoad() {
         if (m_menuStream >= 0) snd_stream::SetVolume(uint32_t(m_menuStream), kFtmStreamLevel, 0);
     }
     if (m_execStreamSeen == 0 && FtmStreamPlaying(m_execStream)) m_execStreamSeen = 1;
+    if (StreamsFailed()) return;
     if (m_fighterTable != nullptr && m_fighterTable->IsLoaded()) m_fighterTableReady = 1;
     if (m_masterComments != nullptr && m_masterComments->IsLoaded()) m_masterCommentsReady = 1;
     if (m_selfComments != nullptr && m_selfComments->IsLoaded()) m_selfCommentsReady = 1;

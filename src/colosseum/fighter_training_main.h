@@ -120,6 +120,8 @@ public:
     int32_t m_specialUnlock = 0;
     // Set when a resource of the mode failed to load: the mode leaves through state 8.
     int32_t m_loadFailed = 0;
+    // Frames the loading has waited for its streams to report playing.
+    int32_t m_streamWaitFrames = 0;
     CActionFT_CtrlBase* m_children[kFtChildren] = {};
 
 private:
@@ -137,6 +139,8 @@ private:
     void StopStreams();
     void RefreshMouseClick();
     bool AnyLoadFailed() const;
+    bool StreamsFailed();
+    void LeaveOnFailure(const char* what);
 };
 
 // The running fighter-training mode (action 292), or null.

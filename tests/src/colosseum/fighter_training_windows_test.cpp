@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -703,13 +704,15 @@ TEST_F(FtDraw, TheMoneyWindowDrawsItsLabelsAndTheShownAmount) {
 }  // namespace
 
 #include "src/file/file_texture.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 
 // ---- loading: the mode leaves state 0 only once everything it needs has arrived
 
-class FtLoad : public DojoTest {
+class FtLoadFiles : public DojoTest {
 protected:
     static std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> Projects() {
         std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> out;
@@ -743,10 +746,14 @@ protected:
         DeliverTable(*main.m_masterComments, commentBytes[0]);
         DeliverTable(*main.m_selfComments, commentBytes[1]);
     }
-    zelk_test::CseProjects projects{Projects()};
     std::string messageBytes = zelk_test::write_ikusei_table({{"help1"}, {"help2"}}, 1);
     std::string fighterBytes = zelk_test::write_ikusei_fighter({{"100", "1", "2", "3", "4", "n", "k"}});
     std::string commentBytes[2] = {zelk_test::write_ikusei_comment({{"m", {}}}), zelk_test::write_ikusei_comment({{"s", {}}})};
+};
+
+class FtLoad : public FtLoadFiles {
+protected:
+    zelk_test::CseProjects projects{Projects()};
 };
 
 TEST_F(FtLoad, TheModeReachesTheMenuOnceEverythingHasArrived) {
@@ -820,6 +827,95 @@ TEST_F(FtLoad, ARefusedCommentTableEndsTheModeInsteadOfWaiting) {
     main->Step({});
     EXPECT_EQ(main->GetState(), kFtStateEnd);
     EXPECT_EQ(main->m_loadFailed, 1);
+}
+
+// ---- the dojo's music over a running stream system
+
+class FtLoadMusic : public FtLoadFiles {
+protected:
+    // The stream side of the sound fixtures, run inside this test: its file system and file manager come first,
+    // the layout projects are mounted on them.
+    struct StreamSide : zelk_test::StreamTest {
+        void TestBody() override {}
+        void Start() { SetUp(); }
+        void Stop() { TearDown(); }
+        using StreamTest::AddStream;
+        using StreamTest::StreamFrames;
+        void RemoveStream(const std::string& path) { std::remove(dir_.file(path).c_str()); }
+    };
+    void SetUp() override {
+        FtLoadFiles::SetUp();
+        streams.Start();
+        projects = std::make_unique<zelk_test::CseProjects>(Projects());
+    }
+    void TearDown() override {
+        manager->DestroyAll();
+        projects.reset();
+        streams.Stop();
+        FtLoadFiles::TearDown();
+    }
+    // Loads everything but the music, then runs frames of the mode and the stream system until the mode leaves
+    // loading (or the frames run out).
+    CActionFighterTrainingMain* LoadWithMusic(int32_t frames) {
+        Block().SetWord(0, kFdTurnsUsed, 9);
+        auto* main = dynamic_cast<CActionFighterTrainingMain*>(CreateAction(kFighterTrainingMainActionId, nullptr));
+        if (main == nullptr) return nullptr;
+        zelk_test::CseProjects::Pump();
+        DeliverStartFiles(*main);
+        main->Step({});
+        zelk_test::CseProjects::Pump();
+        DeliverDiscipleTables(*main);
+        for (int32_t f = 0; f < frames && main->GetState() == kFtStateLoad; ++f) {
+            streams.StreamFrames(1);
+            main->Step({});
+        }
+        return main;
+    }
+    StreamSide streams;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+};
+
+TEST_F(FtLoadMusic, TheDojoOpensOnlyWithItsMusicAndLeavesWhenAStreamCannotPlay) {
+    const struct {
+        const char* what;
+        bool menuFile, execFile, portsTaken;
+        uint64_t prepUs;  // how long a started player prepares before it plays
+        int32_t endState;
+    } kCases[] = {
+        {"both streams play", true, true, false, 0, kFtStateIntro},
+        {"the streams take a second to start", true, true, false, 1'000'000, kFtStateIntro},
+        {"the menu music file is missing", false, true, false, 0, kFtStateEnd},
+        {"the exec music file is missing", true, false, false, 0, kFtStateEnd},
+        {"every stream port is taken", true, true, true, 0, kFtStateEnd},
+        {"the streams start but do not play within five seconds", true, true, false, 60'000'000, kFtStateEnd},
+    };
+    ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.menuFile) streams.AddStream("data/snda2/stream/arena_menu.adx", 0);
+        if (c.execFile) streams.AddStream("data/snda2/stream/arena_training_exec.adx", 0);
+        if (c.portsTaken) {
+            streams.AddStream("data/snda2/stream/other.adx", 0);
+            while (snd_stream::PlayAdxFade("data/sound/stream/other.adx", 0, 100, 0, 0) != snd_stream::kNoHandle) {}
+        }
+        plat::sound::control().set_prep_time_us(c.prepUs);
+        CActionFighterTrainingMain* main = LoadWithMusic(400);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->GetState(), c.endState);
+        EXPECT_EQ(main->m_loadFailed, c.endState == kFtStateEnd ? 1 : 0);
+        if (c.endState == kFtStateIntro) {
+            EXPECT_TRUE(snd_stream::IsPlaying(uint32_t(main->m_menuStream)));
+            EXPECT_TRUE(snd_stream::IsPlaying(uint32_t(main->m_execStream)));
+        } else {
+            EXPECT_EQ(ArenaModeFlag, 0);
+        }
+        plat::sound::control().set_prep_time_us(0);
+        manager->DestroyAll();
+        manager->FlushDestroyQueue();
+        snd_stream::StopAllIfRunning();
+        streams.StreamFrames(30);
+        for (const char* name : {"arena_menu.adx", "arena_training_exec.adx"}) streams.RemoveStream(std::string("data/snda2/stream/") + name);
+    }
 }
 
 }  // namespace
