@@ -9,8 +9,11 @@
 #include "src/msg/language_index.h"
 #include "src/effect/effect_discoball.h"
 #include "src/file/file_texture.h"
+#include "src/render_target/render_target.h"
+#include "src/stage/stage_action.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/cse_projects.h"
 
 namespace {
@@ -182,6 +185,77 @@ TEST_F(ArenaScreens, TheSubtitleNodeDrawsTheCaptionWhileItIsShown) {
     }
     g_LanguageIndex = savedLanguage;
     g_pFont = nullptr;
+}
+
+// Each screen object as the arena's layout numbers it: nodes 1 and 2 in top-level sibling 0, and 513 and 514
+// (numbers 1 and 2 in sibling 2).
+zelk_test::CsbProjectSpec ScreenProject() {
+    zelk_test::CsbProjectSpec project = zelk_test::simple_csb(3, 1, 4);
+    zelk_test::CsbObjectSpec object = zelk_test::csb_tree({1, 2});
+    for (int32_t g = 0; g < 2; ++g) {
+        zelk_test::CsbNodeSpec group;
+        group.kind = kCsbNodeGroup;
+        object.nodes.push_back(group);
+    }
+    const int16_t sibling2 = int16_t(object.nodes.size() - 1);
+    for (uint8_t n : {uint8_t(1), uint8_t(2)}) {
+        zelk_test::CsbNodeSpec node;
+        node.parent = sibling2;
+        node.number = n;
+        object.nodes.push_back(node);
+    }
+    project.objects.assign(3, object);
+    return project;
+}
+
+// The stage screens show the layout: the stage meshes take its texture, the title picture goes onto the
+// round's objects, the title plate of object 0 holds the kind's frame, and the meshes get their own textures
+// back when the screens go.
+TEST_F(ArenaScreens, TheStageScreensShowThePictureOnTheRoundsObjects) {
+    zelk_test::CseProjects projects({{"pjs_tougijyou_csetex", ScreenProject()}});
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    constexpr int32_t kPicture = 4242;
+    const struct {
+        int32_t round, kind;
+        bool object1, object2;
+        float plateFrame;
+    } kCases[] = {
+        {0, 8, false, true, 3.0f},
+        {1, 9, true, false, 1.0f},
+        {2, 10, true, true, 2.0f},
+        {0, 2, false, true, 0.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "round " << c.round << " kind " << c.kind);
+        auto* t = Make(c.round, c.kind);
+        zelk_test::CseProjects::Pump();
+        t->picture->loaded = true;
+        t->picture->result = 1;
+        t->picture->texture = kPicture;
+        const int32_t resets = stage->m_overrideResets;
+        t->Update();
+        ASSERT_TRUE(t->layoutBound);
+        ASSERT_NE(t->screen, nullptr);
+        EXPECT_EQ(stage->m_textureOverrides[0], t->screen->m_colourId);
+        for (int32_t n = 1; n <= 2; ++n) {
+            const bool bound = n == 1 ? c.object1 : c.object2;
+            for (uint32_t node : {1u, 2u, 513u, 514u}) {
+                CSENodeRecord* r = t->layout->GetObj(n)->FindNode(node);
+                ASSERT_NE(r, nullptr) << n << " " << node;
+                EXPECT_EQ(r->texture, bound ? kPicture : -1) << "object " << n << " node " << node;
+            }
+        }
+        CSENodeRecord* plate = t->layout->GetObj(0)->FindNode(1);
+        ASSERT_NE(plate, nullptr);
+        EXPECT_NE(plate->flags & kCseNodeFrozen, 0u);
+        EXPECT_FLOAT_EQ(plate->frame, c.plateFrame);
+        // The picture is never put on the plate's object.
+        EXPECT_EQ(t->layout->GetObj(0)->FindNode(513)->texture, -1);
+        t->DestroyNow();
+        EXPECT_EQ(stage->m_overrideResets - resets, 1);
+        EXPECT_EQ(stage->m_textureOverrides[0], -1);
+    }
 }
 
 }  // namespace
