@@ -90,4 +90,60 @@ TEST_F(ArenaRulesScreen, ClosingResumesTheTalkAndPopsTheMode) {
     EXPECT_EQ(conversation->resumeWord, 1);
 }
 
+// The screen holds its own game mode while it is open; closing it gives the mode it found back.
+TEST_F(ArenaRulesScreen, TheModeTheScreenPushesIsPoppedWhenItCloses) {
+    manager.UpdateGameModes();
+    const uint32_t before = manager.m_gameMode;
+    const int32_t depth = manager.m_modeDepth;
+    OpenArenaRules(51);
+    manager.UpdateGameModes();
+    EXPECT_EQ(manager.m_gameMode, 14u);
+    EXPECT_EQ(manager.m_modeDepth, depth + 1);
+    auto* r = dynamic_cast<CActionTougijyoInfomation*>(GetActionById(kTougijyoInfomationActionId));
+    ASSERT_NE(r, nullptr);
+    Loaded(r->picture);
+    ArenaRulesInput close;
+    close.close = true;
+    r->Draw();
+    r->Step(close);
+    ASSERT_TRUE(r->closed);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(GetActionById(kTougijyoInfomationActionId), nullptr);
+    manager.UpdateGameModes();
+    EXPECT_EQ(manager.m_gameMode, before);
+    EXPECT_EQ(manager.m_modeDepth, depth);
+}
+
+// Left and right turn the rule pages (a spread of two at a time) once they have arrived.
+TEST_F(ArenaRulesScreen, LeftAndRightTurnThePages) {
+    OpenArenaRules(59);
+    auto* r = dynamic_cast<CActionTougijyoInfomation*>(GetActionById(kTougijyoInfomationActionId));
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->pages, nullptr);
+    for (uint32_t i = 0; i < 8; ++i)
+        if (CFileTexture* page = r->pages->Slot(i)) {
+            Loaded(page);
+            page->texture = 100 + int32_t(i);
+        }
+    ASSERT_TRUE(r->pages->IsLoaded());
+    for (int32_t f = 0; f < 120; ++f) r->pages->Update();  // the pages fade in
+    // Each press starts one turn; the viewer's frames finish it.
+    auto press = [&](ArenaRulesInput in) {
+        r->Step(in);
+        for (int32_t f = 0; f < 240 && r->pages->TurnDir() != 0; ++f) r->pages->Update();
+    };
+    ArenaRulesInput forward, back;
+    forward.forward = true;
+    back.back = true;
+    const struct {
+        ArenaRulesInput in;
+        uint32_t page;
+    } kSteps[] = {{back, 0}, {forward, 2}, {back, 0}};
+    for (const auto& s : kSteps) {
+        press(s.in);
+        EXPECT_EQ(r->pages->PageIndex(), s.page);
+    }
+    EXPECT_FALSE(r->closed);
+}
+
 }  // namespace
