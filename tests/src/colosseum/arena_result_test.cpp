@@ -11,6 +11,8 @@
 #include "src/menu/item_get_window.h"
 #include "src/pause/completion_counts.h"
 #include "src/pause/completion_unlock.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
@@ -189,6 +191,53 @@ TEST_F(ArenaResult, PrizesFollowTheRewardColumnsAndTheFameLevel) {
     EXPECT_EQ(again->PointsPrize(), 5);
 }
 
+// A won tournament hands out its three prizes one window after another: the money (item 489), then the
+// points (item 490, given to the protagonist when that window is confirmed), then the counter (item 491, on
+// counter 4); the screen goes once the last window has closed.
+TEST_F(ArenaResult, TheWonPrizesFollowOneAnotherAndTheScreenGoesAfterTheLast) {
+    Flag(839);
+    SetArenaFame(50000);
+    auto* r = Open();
+    RunState(r, 1);
+    RunState(r, 2);
+    r->Step(true);
+    RunState(r, 4);
+    r->Step(false);
+    ASSERT_EQ(r->state, 6);
+    CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(GetCurrentProtagonist());
+    ASSERT_NE(record, nullptr);
+    const uint32_t experience = record->GetExperience();
+    const int32_t counter = g_pSaveData->GetCounter(4);
+    auto window = [] { return dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId)); };
+    // One frame as the manager runs it: the open window, the screen, then the frame's deferred destruction.
+    auto frame = [&](bool confirm) {
+        if (CActionItemGetWindow* w = window()) w->Update();
+        r->Step(confirm);
+        manager.FlushDestroyQueue();
+    };
+    // Each window is confirmed once its layout is up; the next prize waits for it to have gone.
+    const struct {
+        int32_t state;
+        uint16_t item;
+        uint32_t experienceGain;  // since the first window, once this one is confirmed
+        int32_t counterGain;      // since the first window, while this one is open
+    } kPrizes[] = {{6, 489, 0, 0}, {9, 490, 50, 0}, {12, 491, 50, 20 * 16 / 10}};
+    for (const auto& p : kPrizes) {
+        SCOPED_TRACE(p.item);
+        for (int32_t i = 0; i < 120 && r->state != p.state; ++i) frame(false);
+        ASSERT_EQ(r->state, p.state);
+        ASSERT_NE(window(), nullptr);
+        EXPECT_EQ(window()->m_item, p.item);
+        EXPECT_EQ(g_pSaveData->GetCounter(4) - counter, p.counterGain);
+        window()->m_layoutReady = true;
+        r->Step(true);
+        EXPECT_EQ(r->state, p.state + 1);
+        EXPECT_EQ(record->GetExperience() - experience, p.experienceGain);
+    }
+    for (int32_t i = 0; i < 120 && GetActionById(kTougijyoResultActionId) != nullptr; ++i) frame(false);
+    EXPECT_EQ(GetActionById(kTougijyoResultActionId), nullptr);
+}
+
 TEST_F(ArenaResult, DestroyingTheScreenEndsTheArenaMatch) {
     Flag(307);
     auto* r = Open();
@@ -292,12 +341,14 @@ TEST_F(ArenaResult, TheEvaluationPrintsTheBoundTextsThatFitTheirConversions) {
     g_pFont = nullptr;
 }
 
-// The result layout: the main panel carries the level pointer's nodes 177-186 and the gauge's node 187
+// The result layout: the main panel carries the bracket's round nodes 106-108, the level pointer's nodes
+// 177-186 and the gauge's node 187
 // (node n at (10 n, 5 n)); the other objects have three animations of four frames.
 zelk_test::CsbProjectSpec ResultLayout() {
     zelk_test::CsbProjectSpec p = zelk_test::simple_csb(6, 3, 4);
     std::vector<int> gaugeNodes;
     for (int n = 177; n <= 187; ++n) gaugeNodes.push_back(n);
+    for (int n = 106; n <= 108; ++n) gaugeNodes.push_back(n);  // the bracket's three rounds
     p.objects[0] = zelk_test::csb_tree(gaugeNodes);
     return p;
 }
@@ -450,6 +501,74 @@ TEST_F(ArenaResultScreen, TheChampionshipTheDefeatsAndThePenaltyPrintInTheirColo
         manager.DestroyAll();
         ClearArenaBonus();
         Flag(839, 0);
+    }
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
+}
+
+// The bracket marks each round fought: frame 0 won, frame 1 lost, hidden a round never reached. A won title
+// match is one round against one opponent: the championship label, the first round won, the other two hidden,
+// and the prizes all the same.
+TEST_F(ArenaResultScreen, TheBracketMarksTheRoundsFoughtAndAWonTitleMatchIsOneRound) {
+    CFont font;
+    g_pFont = &font;
+    const int savedLanguage = g_LanguageIndex;
+    g_LanguageIndex = 0;
+    constexpr int32_t kHidden = -1;
+    const struct {
+        const char* what;
+        int32_t kind;
+        std::vector<int32_t> flags;
+        int32_t marks[3];  // nodes 106, 107, 108
+        const char* label;  // the last row's label, null when not checked
+    } kCases[] = {
+        {"out in the first round", 2, {}, {1, kHidden, kHidden}, nullptr},
+        {"out in the semi-final", 2, {837}, {0, 1, kHidden}, nullptr},
+        {"out in the final", 2, {837, 838}, {0, 0, 1}, nullptr},
+        {"the final won", 2, {837, 838, 839}, {0, 0, 0}, "優　勝"},
+        {"the title match won", 0, {1092}, {0, kHidden, kHidden}, "優　勝"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ArenaTournamentKind = c.kind;
+        const uint8_t ids[3] = {4, 5, 6};
+        SetArenaOpponents(ids);
+        for (int32_t n : c.flags) Flag(n);
+        CActionTougijyoResult* r = OpenScreen(1);
+        ASSERT_EQ(r->state, 1);
+        r->Step(false);
+        for (int32_t i = 0; i < 3; ++i) {
+            const CSENodeRecord* node = r->objects[0]->FindNode(uint32_t(106 + i));
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ((node->flags & kCseNodeForcedHidden) != 0, c.marks[i] == kHidden) << 106 + i;
+            if (c.marks[i] != kHidden) {
+                EXPECT_NE(node->flags & kCseNodeFrozen, 0u) << 106 + i;
+                EXPECT_FLOAT_EQ(node->frame, float(c.marks[i])) << 106 + i;
+            }
+        }
+        if (c.label != nullptr) {
+            r->rowsRevealed = r->rowCount;
+            font.m_prints = 0;
+            r->Draw();
+            EXPECT_STREQ(font.m_recent[(font.m_prints - 8) % 8].text, c.label);
+            EXPECT_TRUE(r->TournamentWon());
+            // Only the opponent met counts a win in the title match.
+            EXPECT_EQ(CountArenaWinsVs(4), 1);
+            EXPECT_EQ(CountArenaWinsVs(5), c.kind == 0 ? 0 : 1);
+            // Through the fame roll and its confirm, the money prize's window opens.
+            for (int32_t i = 0; i < 2000 && r->state < 3; ++i) r->Step(false);
+            r->Step(true);
+            for (int32_t i = 0; i < 70 && r->state < 6; ++i) r->Step(false);
+            ASSERT_EQ(r->state, 6);
+            auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->m_item, 489);
+        }
+        r->Kill();
+        manager.DestroyAll();
+        ClearArenaBonus();
+        data->ResetGameData();
+        for (int32_t n : c.flags) Flag(n, 0);
     }
     g_LanguageIndex = savedLanguage;
     g_pFont = nullptr;
