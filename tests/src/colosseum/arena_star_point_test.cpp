@@ -11,10 +11,21 @@
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
 #include "tests/src/colosseum/arena_fixture.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/tougijyo_writer.h"
 
 namespace {
+
+// The arena layout: object 8 is the card, with the ten stars 103-112, then the gauge's place 113 and the
+// picture's 114 (node n at (10 n, 5 n)).
+zelk_test::CsbProjectSpec ArenaLayout() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(32, 3, 4);
+    std::vector<int> nodes;
+    for (int n = 103; n <= 114; ++n) nodes.push_back(n);
+    p.objects[8] = zelk_test::csb_tree(nodes, kCsbNodePicture, 4);
+    return p;
+}
 
 class StarPoint : public ArenaTest {
 protected:
@@ -43,7 +54,7 @@ protected:
     }
     CActionManager manager;
     std::string fighterBytes, tournamentBytes;
-    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou", zelk_test::simple_csb(32, 3, 4)}}};
+    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou", ArenaLayout()}}};
 };
 
 TEST_F(StarPoint, TheCardShowsTheRecordRateAndTheFameStillNeeded) {
@@ -79,6 +90,27 @@ TEST_F(StarPoint, TenStarsLightAtTheTopLevel) {
     s->Step(true);
     EXPECT_NE(s->GetFlags() & kActionFlagKilled, 0u);
     EXPECT_TRUE(s->card->IsHidden());
+}
+
+// One star lights for each fame level reached, the first at level 0: frame 1 lit, frame 0 dark.
+TEST_F(StarPoint, TheStarsLightUpToTheFameLevel) {
+    const struct {
+        uint32_t fame;
+        int32_t lit;
+    } kCases[] = {{0, 1}, {20000, 2}, {50000, 4}, {300000, 10}};
+    for (const auto& c : kCases) {
+        data->ResetGameData();
+        SetArenaFame(c.fame);
+        auto* s = Open();
+        ASSERT_NE(s->card, nullptr);
+        for (int32_t i = 0; i < 10; ++i) {
+            const CSENodeRecord* star = s->card->FindNode(uint32_t(0x80067 + i));
+            ASSERT_NE(star, nullptr) << i;
+            EXPECT_NE(star->flags & kCseNodeFrozen, 0u) << c.fame << " star " << i;
+            EXPECT_FLOAT_EQ(star->frame, i < c.lit ? 1.0f : 0.0f) << c.fame << " star " << i;
+        }
+        s->DestroyNow();
+    }
 }
 
 TEST_F(StarPoint, AModePushedAtOpeningIsPoppedAndNoneInPause) {
