@@ -140,8 +140,9 @@ void CActionFT_FarmUpdate::PlaceParts() {
     }
 }
 
-// The two stages of the rank-up show: the first animation, then the rank shown anew with the second one.
-// True while either runs (the frame does nothing else).
+// The two stages of the rank-up show: the first animation, then the rank shown anew as the second one starts.
+// The second stage holds input only until the first animation reports its end again, so the player waits one
+// frame more, not for the second animation. True while either stage runs (the frame does nothing else).
 bool CActionFT_FarmUpdate::StepRankShow() {
     if (m_rankShowWait != 0) {
         if (m_rankShow1 == nullptr || m_rankShow1->IsFinished()) {
@@ -155,7 +156,7 @@ bool CActionFT_FarmUpdate::StepRankShow() {
         return true;
     }
     if (m_rankShowPlaying != 0) {
-        if (m_rankShow2 == nullptr || m_rankShow2->IsFinished()) m_rankShowPlaying = 0;
+        if (m_rankShow1 == nullptr || m_rankShow1->IsFinished()) m_rankShowPlaying = 0;
         return true;
     }
     return false;

@@ -268,12 +268,15 @@ TEST_F(FtUpgradeView, ARankRaisingPurchaseHoldsInputThroughBothStagesOfTheShow) 
     EXPECT_GT(frames, 5);  // the first animation ran before the second stage
     EXPECT_EQ(shop->m_rankShowPlaying, 1);
     EXPECT_EQ(shop->m_lastCue, 0x1000Au);
+    // The second stage ends once the first animation reports its end again: one frame, however long the
+    // second animation plays on.
     for (frames = 0; frames < 40 && shop->m_rankShowPlaying != 0; ++frames) {
         zelk_test::CseProjects::Frames(1);
         shop->Step(down);
         EXPECT_EQ(shop->m_choice, 1);
     }
-    EXPECT_GT(frames, 5);
+    EXPECT_EQ(frames, 1);
+    EXPECT_FALSE(shop->m_rankShow2->IsFinished());
     shop->Step(down);
     EXPECT_EQ(shop->m_choice, 2);
     EXPECT_EQ(shop->m_lastCue, 0x10001u);
