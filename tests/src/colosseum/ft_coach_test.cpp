@@ -12,10 +12,15 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/fighter/enemy.h"
+#include "src/hact/hact_interface_fighter.h"
+#include "src/hact/hact_manager.h"
 #include "src/msg/scenario_state.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
+#include "src/sixaxis_slot.h"
 
 namespace {
 
@@ -215,6 +220,85 @@ TEST_F(FtCoach, TheMatchCameraIsNamedByItsClassAndRegistered) {
     auto* camera = dynamic_cast<CCameraIF7*>(cameras->FindCamera(coach->cameraId));
     ASSERT_NE(camera, nullptr);
     EXPECT_STREQ(camera->GetName(), "CCameraIF7");
+}
+
+// The heavy button over a running match: with the gauge full and a heat action open to the disciple, the
+// heavy prompt shows; a heavy press then spends the gauge as a special command, starts the disciple's heat
+// action and marks the coach as just used. Without a full gauge, or with nothing the disciple may start, the
+// press does nothing.
+TEST_F(FtCoach, AHeavyPressOnAFullGaugeStartsTheDisciplesHeatAction) {
+    zelk_test::CseProjects projects({{"pjs_t_ikusei_btl", zelk_test::simple_csb(kFtBattleHudObjects, 4, 10)}});
+    auto* heat = new CActionHActManager(112, 0, 0, kActionNoParent);  // owned by the action manager
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "h5000";
+    entry.archiveNo = 5000;
+    entry.kind = 0;
+    spec.entries.push_back(entry);
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(heat, table));
+    heat->ApplyStateChange();
+    heat->m_flags |= kHActFlagEnabled;
+    constexpr uint32_t kHeavy = 0x8;
+    const struct {
+        const char* what;
+        bool full, offered;
+        uint32_t pressed;
+        bool prompt;  // the heavy prompt shows (before any press)
+        bool started;
+    } kCases[] = {
+        {"a heavy press on a full gauge", true, true, kHeavy, true, true},
+        {"a full gauge without a press", true, true, 0, true, false},
+        {"a gauge not yet full", false, true, kHeavy, false, false},
+        {"nothing the disciple may start", true, false, kHeavy, false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SpecialCommandUsed = 0;
+        std::unique_ptr<Enemy> disciple = CoachFighter(500);
+        zelk_test::TestFighterSlots slots;
+        slots.Place(2, disciple.get());
+        CHActInterfaceFighter* hact = GetHActInterfaceFighter(disciple.get());
+        ASSERT_TRUE(hact != nullptr && hact->setup != nullptr);
+        hact->setup->entry = c.offered ? 0 : -1;
+        heat->m_leader = -1;
+        CActionFT_BTLManager* coach = Coach(45, true);
+        CActionFT_BTLCse* hud = coach->Hud();
+        ASSERT_NE(hud, nullptr);
+        zelk_test::CseProjects::Pump();
+        hud->Update();
+        coach->ShowHud();
+        coach->CoachGauge = c.full ? kFtCoachGaugeFull : kFtCoachGaugeFull - 10;
+        hud->Update();
+        ASSERT_EQ(hud->gaugeFullShown, c.full ? 1 : 0);
+        // The coach reads its pad through a slot of the test's.
+        CSIXAXISSlot pad;
+        pad.m_state.pressed = c.pressed;
+        pad.m_state.held = c.pressed;
+        CInputDeviceSlot* const attached = coach->listener->m_slot;
+        coach->listener->m_slot = &pad;
+        coach->Update();
+        coach->listener->m_slot = attached;
+        if (c.started) {
+            // The spent gauge leaves its full state: the heavy prompt plays out, and the dodge prompt stays off
+            // while the heat action starts.
+            EXPECT_EQ(hud->gaugeFullShown, 0);
+            EXPECT_EQ(hud->heavyPromptShown, 0);
+            EXPECT_EQ(hud->Obj(5)->m_animId, 2);
+            EXPECT_TRUE(hud->Obj(4)->IsHidden());
+        } else {
+            EXPECT_EQ(hud->heavyPromptShown, c.prompt ? 1 : 0);
+            EXPECT_EQ(hud->Obj(5)->IsHidden(), !c.prompt);
+        }
+        EXPECT_EQ(heat->GetLeader() == 2, c.started);
+        EXPECT_EQ(coach->justUsed, c.started ? 1 : 0);
+        EXPECT_EQ(SpecialCommandUsed, c.started ? 1 : 0);
+        EXPECT_EQ(coach->CoachGauge, c.started ? 0 : (c.full ? kFtCoachGaugeFull : kFtCoachGaugeFull - 10));
+        // The special command costs the disciple 5 morale.
+        EXPECT_EQ(Block().GetWord(0, kFdMorale), c.started ? 40 : 45);
+        coach->DestroyNow();
+        slots.Reset();
+    }
 }
 
 }  // namespace
