@@ -171,8 +171,10 @@ void CActionTurnPage::TurnForward() {
         m_queuedTurn = 1;
         return;
     }
-    const uint32_t end = m_layoutMode != 0 ? m_pageCount - 1 : m_pageCount;
-    if (m_pageIndex == end) return;
+    // A single page turns up to the last page; a spread of two up to the one that holds the last page (with an
+    // odd count that is the spread before the count, which a turn of two would step over).
+    const uint32_t end = m_layoutMode != 0 ? m_pageCount - 1 : m_pageCount & ~1u;
+    if (m_pageIndex >= end) return;
     const float b = m_pageH / 384.0f;
     m_accelY = -2.5f * b;
     m_velY -= 10.0f * b;

@@ -196,6 +196,29 @@ TEST_F(TurnPageTest, TheEndsRefuseAndRequestsDuringATurnQueueTheLatest) {
     manager_->DestroyAll();
 }
 
+// Spreads of two pages stop at the spread that holds the last page, whether the count is odd or even.
+TEST_F(TurnPageTest, SpreadsStopAtTheSpreadThatHoldsTheLastPage) {
+    zelk_test::ScopedGraphics graphics(false);
+    struct Case {
+        uint32_t pages, last;
+    };
+    for (const Case c : {Case{3, 2}, Case{4, 4}, Case{5, 4}}) {
+        const std::string prefix = "data/2d/picture/spread" + std::to_string(c.pages);
+        WritePages(prefix, c.pages);
+        CActionTurnPage* v = Make();
+        v->Setup(0, 0, 640, 360, 512, 512, prefix.c_str(), c.pages, 0, 0, 0);
+        Settle(v);
+        for (int i = 0; i < 5; ++i) {
+            v->TurnForward();
+            Finish(v);
+        }
+        EXPECT_EQ(v->PageIndex(), c.last) << c.pages;
+        v->TurnForward();
+        EXPECT_EQ(v->TurnDir(), 0) << c.pages;
+        manager_->DestroyAll();
+    }
+}
+
 TEST_F(TurnPageTest, TheCurlStaysFiniteAtRestAndWhileTurning) {
     zelk_test::ScopedGraphics graphics(false);
     WritePages("data/2d/picture/curl", 3);
