@@ -409,7 +409,8 @@ void GameSequence::EaseAim(const float to[2]) {
 }
 
 void GameSequence::ShowHint() {
-    if (m_gameType != kGameZeroOne || m_screen == nullptr) return;
+    // The prize wheel's dart reuses the human throw over the hidden game screen: no checkout to suggest there.
+    if (m_gameType != kGameZeroOne || m_screen == nullptr || m_rouletteMode != 0) return;
     CheckoutResult hint;
     if (!FinishHint(&hint)) {
         m_screen->HideFinishHint();

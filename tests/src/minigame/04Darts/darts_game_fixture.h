@@ -69,8 +69,18 @@ namespace darts_test {
 
 using namespace MGDarts;
 
+// The "01" layout: its finishing suggestion (object 20) carries the segment nodes of its three darts, so a
+// test can read which darts it suggests.
+inline zelk_test::CsbProjectSpec DartsZeroOneLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(27);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 30; ++n) numbers.push_back(n);
+    spec.objects[20] = zelk_test::csb_tree(numbers);
+    return spec;
+}
+
 inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> DartsProjects() {
-    return {{"pjs_mg_darts_01", zelk_test::simple_csb(27)},     {"pjs_mg_darts_cricket", zelk_test::simple_csb(36)},
+    return {{"pjs_mg_darts_01", DartsZeroOneLayout()},     {"pjs_mg_darts_cricket", zelk_test::simple_csb(36)},
             {"pjs_mg_darts_countup", zelk_test::simple_csb(24)}, {"pjs_mg_net_ranking", zelk_test::simple_csb(3)},
             {"pjs_mg_darts_anm", zelk_test::simple_csb(29)},     {"pjs_mg_darts_gohoubi", zelk_test::simple_csb(4)}};
 }
