@@ -404,6 +404,16 @@ void GameSequence::DeleteChild() {
     m_child = nullptr;
 }
 
+void GameSequence::StartSceneBegins() {
+    if (m_player == 0 && m_common != nullptr) {
+        m_common->ShowGameTitle(m_gameType, 0, 2, m_solo);
+        m_common->HideAllPopups();
+    } else if (m_player == 1 && m_screen != nullptr) {
+        m_screen->Suspend();
+    }
+    SetCameraMode(2);
+}
+
 void GameSequence::EaseAim(const float to[2]) {
     for (int32_t i = 0; i < 2; ++i) m_aimPoint[i] += (to[i] - m_aimPoint[i]) * kAimEase;
 }
@@ -715,18 +725,12 @@ void GameSequence::Step() {
         auto* hact = static_cast<HactSequence*>(m_child);
         if (hact != nullptr) hact->Update();
         const bool started = hact != nullptr && hact->IsStarted() != 0;
-        if (started && ++m_timer == 1) {
-            if (m_player == 0 && m_common != nullptr) {
-                m_common->ShowGameTitle(m_gameType, 0, 2, m_solo);
-                m_common->HideAllPopups();
-            } else if (m_player == 1 && m_screen != nullptr) {
-                m_screen->Suspend();
-            }
-            SetCameraMode(2);
-        }
+        if (started && ++m_timer == 1) StartSceneBegins();
         // A scene the heat-action manager refuses never starts; it is given up instead of waiting for ever.
         const bool refused = !started && ++m_hactTimer > kHactStartTimeout;
         if (hact == nullptr || hact->IsFinished() != 0 || refused) {
+            // A scene that never played still takes the title and its names off the screen.
+            if (m_timer == 0) StartSceneBegins();
             DeleteChild();
             if (m_screen != nullptr) m_screen->Resume();
             m_state = m_player == 0 ? 23 : 27;

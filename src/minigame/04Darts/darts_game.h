@@ -143,6 +143,8 @@ private:
     // True once a requested talk has run and ended, or once a request the host parked has been given up.
     bool TalkEnded();
     void DeleteChild();
+    // What the start scene's first frame does to the screens and the camera.
+    void StartSceneBegins();
     void ResetDarts();
     // The board frame turned by the wheel's angle.
     DartsMatrix WheelFrame() const;

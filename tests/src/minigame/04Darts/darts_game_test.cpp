@@ -122,17 +122,41 @@ TEST_F(DartsGame, AnUnexplainedRuleWaitsForTheTalkHostAndIsExplainedOnce) {
     EXPECT_EQ(host->m_talkRequests, 1);
 }
 
-TEST_F(DartsGame, ARefusedHeatActionSceneIsGivenUpAfterItsTimeout) {
-    DartsManager darts;
-    GameSequence game(&darts, kNextLeave);
-    game.m_child = new RefusedScene();
-    game.m_hactTimer = 0;
-    game.SetState(22);
-    for (int32_t i = 0; i < kHactStartTimeout; ++i) game.Step();
-    EXPECT_EQ(game.GetState(), 22);
-    game.Step();
-    EXPECT_EQ(game.GetState(), 23);
-    EXPECT_EQ(game.m_child, nullptr);
+TEST_F(DartsGame, AStartSceneThatNeverPlaysIsGivenUpAndStillClearsTheTitle) {
+    struct Case {
+        const char* what;
+        bool refused;    // the heat-action manager refuses it: given up after the timeout
+        int32_t frames;  // frames in state 22
+    };
+    const Case cases[] = {{"refused", true, kHactStartTimeout + 1}, {"no heat-action manager", false, 1}};
+    for (const Case& c : cases) {
+        DartsManager darts;
+        darts.m_gameType = kGameCountUp;
+        darts.m_solo = 0;
+        darts.m_opponent = 2;
+        delete darts.m_sequence;
+        auto* made = new GameSequence(&darts, kNextLeave);
+        darts.m_sequence = made;
+        GameSequence& game = *made;
+        ASSERT_TRUE(RunUntil(darts, game, 22)) << c.what;
+        MGDartsCseCommon* common = darts.m_commonScreen;
+        ASSERT_EQ(common->IsReady(), 1);
+        if (c.refused) {
+            delete game.m_child;
+            game.m_child = new RefusedScene();
+        }
+        common->PlayPopup(9, 1);  // a pop-up still up when the scene is asked for
+        ASSERT_FALSE(common->GetObj(28)->IsHidden()) << c.what;  // count-up's title
+        for (int32_t i = 0; i < c.frames - 1; ++i) darts.Update();
+        EXPECT_EQ(game.GetState(), 22) << c.what;
+        EXPECT_FALSE(common->GetObj(28)->IsHidden()) << c.what;
+        darts.Update();
+        EXPECT_EQ(game.GetState(), 23) << c.what;
+        EXPECT_EQ(game.m_child, nullptr) << c.what;
+        // The title, its frames and the pop-ups are gone, as when the scene plays.
+        for (int32_t object : {28, cseCommon::kOneTitleFrame, cseCommon::kOneSecondFrame, cseCommon::kPopups[9]})
+            EXPECT_TRUE(common->GetObj(object)->IsHidden()) << c.what << " " << object;
+    }
 }
 
 TEST_F(DartsGame, TheActionMakesItsManagerAndAsksTheCurrentSequence) {
