@@ -1,4 +1,5 @@
-// The darts game's turn flow through its frames: the checkout suggestion at the start of a human dart.
+// The darts game's turn flow through its frames: the checkout suggestion at the start of a human dart, the
+// start scene clearing the title, and the hand-over between the person and the CPU.
 #include "src/minigame/04Darts/darts_game.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,37 @@ TEST_F(DartsTurns, ThePrizeWheelsDartShowsNoCheckoutOverTheWheel) {
     EXPECT_TRUE(screen->GetObj(cse01::kHintFrame)->IsHidden());
     EXPECT_TRUE(screen->GetObj(cse01::kHintSegments)->IsHidden());
     EXPECT_EQ(HintDarts(*screen), 0);
+}
+
+TEST_F(DartsTurns, TheCpuTakesOverAfterTheTurnBannersAndTheInningChangeBringsThePersonBack) {
+    struct Case {
+        const char* what;
+        int32_t storyFlag;  // -1: a bar opponent without a start scene
+        std::vector<int32_t> handover;
+    };
+    const Case cases[] = {
+        {"bar opponent", -1, {34, 35, 36, 37, 38, 27, 30}},
+        {"hostess with her start scene still to play", 463, {34, 35, 36, 37, 38, 21, 22, 27, 30}},
+    };
+    for (const Case& c : cases) {
+        DartsManager darts;
+        GameSequence& game = StartAgainstCpu(darts, kGameCountUp, c.storyFlag);
+        ASSERT_EQ(game.GetState(), 29) << c.what;
+        ASSERT_EQ(game.m_hactFigure[1] != nullptr, c.storyFlag >= 0) << c.what;
+        // The person's third dart has landed.
+        game.m_dart = 2;
+        game.SetState(34);
+        EXPECT_EQ(StatesUntil(darts, game, 30, 600), c.handover) << c.what;
+        EXPECT_EQ(game.m_player, 1) << c.what;
+        EXPECT_EQ(game.m_dart, 0) << c.what;
+        EXPECT_EQ(game.m_inning, 0) << c.what;
+        EXPECT_EQ(game.m_hactPending[1], c.storyFlag >= 0 ? 0 : 1) << c.what;  // her scene is played once
+        // The CPU throws its three darts; the new inning's banner hands the board back to the person.
+        const std::vector<int32_t> back = StatesUntil(darts, game, 28, 3000);
+        ASSERT_EQ(back.back(), 28) << c.what;
+        const std::vector<int32_t> tail(back.end() - 6, back.end());
+        EXPECT_EQ(tail, (std::vector<int32_t>{37, 38, 25, 26, 27, 28})) << c.what;
+        EXPECT_EQ(game.m_player, 0) << c.what;
+        EXPECT_EQ(game.m_inning, 1) << c.what;
+    }
 }
