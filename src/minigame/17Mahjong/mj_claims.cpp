@@ -32,6 +32,13 @@ int32_t NextOf(int32_t seat) {
     return p != nullptr && p->nextSeat >= 0 && p->nextSeat < kMjSeats ? p->nextSeat : (seat + 1) & 3;
 }
 
+// The waits panel lists what a riichi being declared would wait on; it goes as soon as nothing is declared.
+void HideRiichiWaits() {
+    if (ClT().hud == nullptr) return;
+    ClT().hud->waitCount = 0;
+    ClT().hud->hasWaits = false;
+}
+
 void Withdraw(int32_t seat) {
     if (MjPlayer* p = MjSeatPlayer(seat)) MjOps(p).OnClaimWithdrawn(p);
 }
@@ -141,6 +148,7 @@ void MjDiscard(int32_t seat, int32_t i) {
     MjListSort(&s.hand);
     p->cursor = -1;
     t.afterKanDraw = 0;
+    HideRiichiWaits();  // the riichi tile is out: the declaration is over
     if (declaring && MjIsFuritenByOwnDiscards(seat)) r.furiten = 1;
     t.step = kMjStepDrawing;
     if (t.tiles[tile].suit == 3 && s.discards.count == 1) {
@@ -571,8 +579,7 @@ void ShowCursorOnHud(int32_t seat, const MjPlayer* p, bool declaring) {
         mark(p->addedKanOptions[o - p->closedKanCount][0]);
     }
     t.hud->highlightBits = bits;
-    t.hud->waitCount = 0;
-    t.hud->hasWaits = false;
+    HideRiichiWaits();
     if (!declaring || p->cursor < 0 || p->cursor >= s.hand.count) return;
     const MjSeatTiles savedTiles = s;
     const MjSeatRound savedRound = Round(seat);
@@ -588,6 +595,9 @@ void MjHumanSeatFrame(int32_t seat) {
     MjTable& t = ClT();
     MjPlayer* p = MjSeatPlayer(seat);
     if (p == nullptr || p->kind != kMjSeatHuman || t.activeSeat != seat || t.phase != kMjPhaseHand) return;
+    // Frames that stop early below (an open menu, a claim prompt, animations) must not leave the panel of a
+    // riichi taken back on the screen.
+    if (Round(seat).riichiState != 2) HideRiichiWaits();
     if (p->selectMode == 0 && (p->uiState == kMjUiClaim || p->menuOpen != 0)) {
         p->menuChoice &= 3;
         return;

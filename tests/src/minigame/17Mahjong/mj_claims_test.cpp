@@ -508,6 +508,51 @@ TEST_F(MjClaimsTest, TheRiichiWaitsAreTheKindsTheHandWouldWinOnAsADiscard) {
     }
 }
 
+// The waits panel lasts only while riichi is being declared: once the riichi tile is thrown, or the riichi is
+// taken back and the action menu opened, the 3-D pass no longer draws it, through the other seats' turns too.
+TEST_F(MjClaimsTest, TheWaitsPanelGoesOnceTheRiichiIsNoLongerBeingDeclared) {
+    struct Case {
+        const char* name;
+        bool throwTheTile;
+    };
+    const Case cases[] = {{"the riichi tile thrown", true}, {"riichi taken back, menu opened", false}};
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SeatPlayers({kMjSeatPassive, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+        Human(1);
+        MjTable& t = g_MjTable;
+        mng_mahjong::CMj2D hud;
+        t.hud = &hud;
+        mj_test::SetHand(1, "123m456m789s11p23p7z");
+        t.turnSeat = 1;
+        t.wallLeft = 50;
+        t.activeSeat = 1;
+        MjPlayer* p = P(1);
+        MjOps(p).OnTurnPrompt(p, 1);
+        MjHumanChoose(p, 4);
+        p->cursor = 13;  // the red dragon: the rest waits on 1p or 4p
+        MjHumanSeatFrame(1);
+        hud.Draw3D();
+        ASSERT_TRUE(hud.lastWaits.drawn) << c.name;
+        if (c.throwTheTile) {
+            MjMoveCursor(1, 2, ~0u);  // the frame's confirm
+            ASSERT_EQ(t.seatTiles[1].discards.count, 1) << c.name;
+            EXPECT_EQ(t.seatRound[1].riichiState, 3) << c.name;
+            t.activeSeat = 2;  // the next seat's turn: the player's frame no longer runs
+        } else {
+            MjHumanChoose(p, 4);
+            ASSERT_EQ(t.seatRound[1].riichiState, 0) << c.name;
+            p->menuOpen = 1;
+            MjHumanSeatFrame(1);
+        }
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            hud.Draw3D();
+            EXPECT_FALSE(hud.lastWaits.drawn) << c.name << " frame " << frame;
+        }
+        t.hud = nullptr;
+    }
+}
+
 TEST_F(MjClaimsTest, TheCursorComingToTheDrawnTileBringsTheTileIntoTheHand) {
     Human(1);
     MjTable& t = g_MjTable;
