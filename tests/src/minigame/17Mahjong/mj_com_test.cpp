@@ -180,6 +180,17 @@ TEST_F(MjComTest, AComputerWithTwoPonsAndTwoPairsStillAimsAtAllTripletsAndCallsT
     EXPECT_EQ(t.claimAnswer[1], kMjAnswerPon);
 }
 
+// A chi's tiles beside single copies in the hand are no pairs: an open hand never sets out for seven pairs.
+TEST_F(MjComTest, AnOpenHandWithChiTilesBesideSinglesDoesNotAimAtSevenPairs) {
+    MjTable& t = g_MjTable;
+    mj_test::SetHand(1, "123m55p77p1z3z6s9s", "123m", 2);
+    t.wallLeft = 30;
+    t.activeSeat = 1;
+    MjOps(Cpu()).OnTurnPrompt(Cpu(), 0);
+    ASSERT_EQ(t.seatTiles[1].discards.count, 1);
+    EXPECT_NE(Cpu()->aimTarget, 6);
+}
+
 TEST_F(MjComTest, AComputerTakesARonItIsOffered) {
     mj_test::SetHand(1, "123m456m789s11p23p");
     g_MjTable.discarderSeat = 0;
