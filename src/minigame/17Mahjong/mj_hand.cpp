@@ -654,15 +654,17 @@ MjSeatTiles* ScratchWith(int32_t seat, int32_t tile) {
     MjListPush(&scratch->hand, tile & 0xFF);
     return scratch;
 }
-}  // namespace
 
-bool MjCanWinOnDiscard(int32_t seat, int32_t tileId, bool shapeOnly, bool closedKongRobbery) {
+bool MayWinOnDiscard(int32_t seat, int32_t tileId, bool shapeOnly) {
     if (seat < 0 || seat >= kMjSeats || tileId < 0 || tileId >= kMjTileCount) return false;
-    MjSeatRound& round = g_MjTable.seatRound[seat];
+    const MjSeatRound& round = g_MjTable.seatRound[seat];
     const bool clear = round.riichiState != 5 && round.furiten == 0;
-    if (!clear && !(shapeOnly && (g_MjTable.rules.options & kMjRuleRonIgnoresFuriten) != 0)) return false;
+    return clear || (shapeOnly && (g_MjTable.rules.options & kMjRuleRonIgnoresFuriten) != 0);
+}
+
+bool ReadyHandWinsOnDiscard(int32_t seat, int32_t tileId, bool shapeOnly, bool closedKongRobbery) {
+    MjSeatRound& round = g_MjTable.seatRound[seat];
     const int32_t minimum = shapeOnly ? 0 : g_MjTable.minHan;
-    if (!MjIsReady(seat, &g_MjTable.seatTiles[seat])) return false;
     if (!MjTestWinningHand(seat, ScratchWith(seat, tileId), true, minimum, closedKongRobbery)) return false;
     if (round.riichiState >= 2) return true;
     if (!shapeOnly && MjIsFuritenByOwnDiscards(seat)) {
@@ -671,6 +673,17 @@ bool MjCanWinOnDiscard(int32_t seat, int32_t tileId, bool shapeOnly, bool closed
     }
     MjTestWinningHand(seat, ScratchWith(seat, tileId), true, minimum, closedKongRobbery);
     return true;
+}
+}  // namespace
+
+bool MjCanWinOnDiscard(int32_t seat, int32_t tileId, bool shapeOnly, bool closedKongRobbery) {
+    if (!MayWinOnDiscard(seat, tileId, shapeOnly)) return false;
+    if (!MjIsReady(seat, &g_MjTable.seatTiles[seat])) return false;
+    return ReadyHandWinsOnDiscard(seat, tileId, shapeOnly, closedKongRobbery);
+}
+
+bool MjCanWinOnDiscardWhenReady(int32_t seat, int32_t tileId, bool shapeOnly, bool closedKongRobbery) {
+    return MayWinOnDiscard(seat, tileId, shapeOnly) && ReadyHandWinsOnDiscard(seat, tileId, shapeOnly, closedKongRobbery);
 }
 
 bool MjIsFuritenByOwnDiscards(int32_t seat) {

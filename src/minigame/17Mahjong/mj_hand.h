@@ -60,6 +60,9 @@ bool MjIsReady(int32_t seat, MjSeatTiles* lists);
 bool MjCanWinByDraw(int32_t seat, bool ignoreMinimum);
 bool MjTestWinningHand(int32_t seat, MjSeatTiles* lists, bool onDiscard, int32_t minimumHan, bool closedKongRobbery);
 bool MjCanWinOnDiscard(int32_t seat, int32_t tileId, bool shapeOnly, bool closedKongRobbery);
+// As MjCanWinOnDiscard, for a caller that has already found the seat's hand ready (MjIsReady) and asks of
+// many tiles.
+bool MjCanWinOnDiscardWhenReady(int32_t seat, int32_t tileId, bool shapeOnly, bool closedKongRobbery);
 bool MjIsFuritenByOwnDiscards(int32_t seat);
 bool MjIsThirteenUnrelated();
 bool MjAllDiscardsTerminalOrHonour(int32_t seat);

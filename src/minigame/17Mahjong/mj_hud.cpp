@@ -338,9 +338,12 @@ void CMj2D::DrawRanking(int32_t first, int32_t count) {
 
 bool CMj2D::ComputeWaits(int32_t seat) {
     waitCount = 0;
+    hasWaits = false;
+    // Readiness is the same for every kind: test it once, not 34 times a frame while riichi is declared.
+    if (seat < 0 || seat >= kMjSeats || !MjIsReady(seat, &g_MjTable.seatTiles[seat])) return false;
     for (int32_t kind = 0; kind < 34; ++kind) {
         const int32_t id = kind * 4;
-        if (!MjCanWinOnDiscard(seat, id, true, false)) continue;
+        if (!MjCanWinOnDiscardWhenReady(seat, id, true, false)) continue;
         waits[waitCount++] = Wait{id, MjUnseenCopies(0, g_MjTable.tiles[id].suit, g_MjTable.tiles[id].number)};
     }
     hasWaits = waitCount > 0;
