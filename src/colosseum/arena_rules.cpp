@@ -78,7 +78,7 @@ void CActionTougijyoInfomation::Setup(int32_t k, int32_t minimum) {
     } else if (k == 1 || k == 2) {
         pages = dynamic_cast<CActionTurnPage*>(CreateAction(arena_rules::kTurnPageActionId, GetActionById(0)));
         if (pages != nullptr)
-            pages->Setup(0, 0, 640.0f, 305.0f, 1024.0f, 512.0f,
+            pages->Setup(1, 0, 640.0f, 305.0f, 1024.0f, 512.0f,
                          k == 1 ? "data/2d/picture/rule_tougi_ninki" : "data/2d/picture/rule_tougi_tagmatch", k == 1 ? 2 : 3, 0, 0, 0);
     }
 }

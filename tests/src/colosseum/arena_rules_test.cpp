@@ -114,7 +114,7 @@ TEST_F(ArenaRulesScreen, TheModeTheScreenPushesIsPoppedWhenItCloses) {
     EXPECT_EQ(manager.m_modeDepth, depth);
 }
 
-// Left and right turn the rule pages (a spread of two at a time) once they have arrived.
+// Left and right turn the rule pages one at a time once they have arrived, and stop at the last page.
 TEST_F(ArenaRulesScreen, LeftAndRightTurnThePages) {
     OpenArenaRules(59);
     auto* r = dynamic_cast<CActionTougijyoInfomation*>(GetActionById(kTougijyoInfomationActionId));
@@ -138,7 +138,7 @@ TEST_F(ArenaRulesScreen, LeftAndRightTurnThePages) {
     const struct {
         ArenaRulesInput in;
         uint32_t page;
-    } kSteps[] = {{back, 0}, {forward, 2}, {back, 0}};
+    } kSteps[] = {{back, 0}, {forward, 1}, {back, 0}, {forward, 1}, {forward, 2}, {forward, 2}};
     for (const auto& s : kSteps) {
         press(s.in);
         EXPECT_EQ(r->pages->PageIndex(), s.page);
