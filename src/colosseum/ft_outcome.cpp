@@ -172,8 +172,8 @@ void CActionFT_PersonalInfo::StepPrize() {
 
 // ----------------------------------------------------------------------------------------- the turn outcome
 
-// The card animates the shown disciple's values, so the settled values go back into that disciple's record:
-// storing them into another record would copy one disciple's stats over another's.
+// The card animates the shown disciple's values and settles them only when that disciple is the current one
+// (see ApplyTurnOutcome), so its record is the one they go back into.
 static int32_t FoShownRecord(int32_t disciple) {
     return disciple >= 0 && disciple < farm_block::kDisciples ? disciple : farm_block::kCurrent;
 }
@@ -268,13 +268,19 @@ void CActionFT_PersonalInfo::ApplyTurnOutcome() {
     FtApplySkillModifiers(x, block, farm_block::kCurrent, fought, lost, SpecialCommandUsed != 0);
     x.condition = FtConditionFloor(x.condition, block.GetWord(FoShownRecord(m_disciple), kFdCondition));
     HideDeltaArrows();
-    ApplyHpMaxDelta(x.hpMax);
-    ApplyHpDelta(x.hp);
-    ApplyStatADelta(x.statA);
-    ApplyStatBDelta(x.statB);
-    ApplyStatCDelta(x.statC);
-    ApplyConditionDelta(x.condition);
-    ApplyMoraleDelta(x.morale);
+    // The week's values are the current disciple's, worked out from its table and skills; a card that shows
+    // another disciple changes no values, since either record would then take the other disciple's numbers.
+    const bool shownIsCurrent = m_disciple < 0 || m_disciple >= farm_block::kDisciples ||
+                                m_disciple == block.ResolveDisciple(farm_block::kCurrent);
+    if (shownIsCurrent) {
+        ApplyHpMaxDelta(x.hpMax);
+        ApplyHpDelta(x.hp);
+        ApplyStatADelta(x.statA);
+        ApplyStatBDelta(x.statB);
+        ApplyStatCDelta(x.statC);
+        ApplyConditionDelta(x.condition);
+        ApplyMoraleDelta(x.morale);
+    }
     m_lastCue = good ? kFoGoodCue : kFoBadCue;
     FoCue(m_lastCue);
 }

@@ -376,7 +376,9 @@ TEST_F(FtCard, TheScriptsCardCommandsChooseTheDiscipleAndTheForm) {
 
 // A result card the script opens for a disciple who is not the current one settles that disciple's record:
 // the current disciple's values stay as they were.
-TEST_F(FtCard, ACardForAnotherDiscipleSettlesThatDisciplesRecord) {
+// A card that shows another disciple than the current one changes neither disciple's values: the week's outcome
+// is the current disciple's, and the card's numbers are the shown one's.
+TEST_F(FtCard, ACardForAnotherDiscipleChangesNeitherDisciplesValues) {
     for (auto [w, v] : {std::pair{kFdHpMaxCap, 400}, {kFdHpMax, 300}, {kFdHp, 250}, {kFdCondition, 80}, {kFdMorale, 30},
                         {kFdStatACap, 90}, {kFdStatBCap, 90}, {kFdStatCCap, 90}, {kFdStatA, 40}, {kFdStatB, 50},
                         {kFdStatC, 60}})
@@ -404,8 +406,8 @@ TEST_F(FtCard, ACardForAnotherDiscipleSettlesThatDisciplesRecord) {
     for (auto [w, v] : {std::pair{kFdHpMax, 200}, {kFdHp, 150}, {kFdCondition, 60}, {kFdMorale, 50}, {kFdStatA, 20},
                         {kFdStatB, 20}, {kFdStatC, 20}})
         EXPECT_EQ(Block().GetWord(1, w), v) << "current disciple, word " << w;
-    for (auto [w, v] : {std::pair{kFdHpMax, 310}, {kFdHp, 255}, {kFdCondition, 76}, {kFdMorale, 36}, {kFdStatA, 41},
-                        {kFdStatB, 52}, {kFdStatC, 63}})
+    for (auto [w, v] : {std::pair{kFdHpMax, 300}, {kFdHp, 250}, {kFdCondition, 80}, {kFdMorale, 30}, {kFdStatA, 40},
+                        {kFdStatB, 50}, {kFdStatC, 60}})
         EXPECT_EQ(Block().GetWord(2, w), v) << "shown disciple, word " << w;
     card->DestroyNow();
     talk->DestroyNow();
