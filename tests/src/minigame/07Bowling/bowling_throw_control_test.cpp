@@ -284,25 +284,25 @@ namespace {
 
 using namespace mng_bowling;
 
-// In a 10-frame game the button that shows the whole score sheet is used up by the throw: a listener that
-// reads the bowling pad's slot after the throw control sees neither that button nor any other, nor the sticks.
-// In a 3-frame game the button means nothing to bowling and is left to the later readers.
-TEST(BowlingThrowControl, HoldingTheWholeSheetButtonHidesThePadFromLaterReaders) {
+// In a 10-frame game the button that shows the whole score sheet is used up by the throw: the slot's shared
+// claim, which the slot hands on to the listeners it polls after this, loses every button and the sticks. In a
+// 3-frame game the button means nothing to bowling and the claim is left as it was. (In this engine the slot's
+// next update resets the claim before its listeners are polled again, so within a frame the write only reaches
+// a poll that comes after the throw control's step.)
+TEST(BowlingThrowControl, HoldingTheWholeSheetButtonClearsTheSlotsSharedClaim) {
     struct Case {
         int32_t frames;
         uint32_t held;
-        bool wholeSheet, laterSeesIt;
+        bool wholeSheet;
     };
     const Case cases[] = {
-        {10, kScorePanelWholeButton | 0x1000u, true, false},
-        {10, 0x1000u, false, true},  // another button alone is not used up
-        {3, kScorePanelWholeButton | 0x1000u, false, true},
+        {10, kScorePanelWholeButton | 0x1000u, true},
+        {10, 0x1000u, false},  // another button alone is not used up
+        {3, kScorePanelWholeButton | 0x1000u, false},
     };
     for (const Case& c : cases) {
         CActInputDeviceManager devices;  // before the rig, so that the bowling listener attaches to its slot
         ControlRig r;
-        CSIXAXISListener later;
-        CActInputDeviceManager::AttachListener(kBowlingListenerSlot, &later, kBowlingListenerRow);
         CSIXAXISSlot* slot = devices.GetSlot(kBowlingListenerSlot);
         ASSERT_NE(slot, nullptr);
         devices.PreUpdate();
@@ -310,16 +310,20 @@ TEST(BowlingThrowControl, HoldingTheWholeSheetButtonHidesThePadFromLaterReaders)
         r.m.SetFrameCount(c.frames);
         r.m.ReadInput();  // the manager reads the slot through its listener, as its update does
         ASSERT_EQ(r.m.input, &slot->m_state);
+        ASSERT_NE(slot->m_state.claim, nullptr);
+        const InputClaimPair before = *slot->m_state.claim;
         ASSERT_TRUE(r.StepTo(CBAThrowParamControl::kPosition));
         r.Step();
         EXPECT_EQ(r.m.scorePanelVariant == 2, c.wholeSheet) << c.frames << " " << c.held;
-        slot->PreUpdate();  // the slot's poll pass hands its shared claim on to its listeners
-        const PadButtonState* seen = later.GetInputState();
-        ASSERT_NE(seen, nullptr);
-        const uint32_t buttons = seen->held & static_cast<uint32_t>(seen->reader->buttons);
-        EXPECT_EQ(buttons != 0, c.laterSeesIt) << c.frames << " " << c.held;
-        EXPECT_EQ((seen->reader->axes & 0xFu) == 0xFu, c.laterSeesIt) << c.frames << " " << c.held;
-        CActInputDeviceManager::DetachListener(&later);
+        const InputClaimPair& after = *slot->m_state.claim;
+        if (c.wholeSheet) {
+            EXPECT_EQ(after.buttons, 0) << c.frames;
+            EXPECT_EQ(after.axes & 0xFu, 0u) << c.frames;
+            EXPECT_EQ(after.axes & ~0xFu, before.axes & ~0xFu) << "the other claims are kept";
+        } else {
+            EXPECT_EQ(after.buttons, before.buttons) << c.frames << " " << c.held;
+            EXPECT_EQ(after.axes, before.axes) << c.frames << " " << c.held;
+        }
     }
 }
 
