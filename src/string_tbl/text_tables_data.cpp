@@ -673,22 +673,11 @@ const char* DifficultyHelpTexts[4] = {"アクションが苦手な方向けの�
 const char* CounterArtNameText = "Counter art name";
 const char* CounterArtHelpText = "Counter art help";
 const char* FighterTournamentNameTexts[13] = {
-    "Fighter tournament name 0",
-    "Fighter tournament name 1",
-    "Fighter tournament name 2",
-    "Fighter tournament name 3",
-    "Fighter tournament name 4",
-    "Fighter tournament name 5",
-    "Fighter tournament name 6",
-    "Fighter tournament name 7",
-    "Fighter tournament name 8",
-    "Fighter tournament name 9",
-    "Fighter tournament name 10",
-    "Fighter tournament name 11",
-    "Fighter tournament name 12",
+    "タイトルマッチ", "マキシマムGP", "マグナムフォースGP", "ハイパーGP", "ツインドラゴンGP", "タッグマッチGP", "ウェポンマスターGP",
+    "ボンバーGP", "バウンディングGP", "ヒートGP", "ブレイクアウトGP", "ストリートファイトGP", "エキシビションT",
 };
-const char* FighterAllStarTournamentTexts[2] = {"Fighter all star tournament 0", "Fighter all star tournament 1"};
-const char* ArenaRoundTexts[3] = {"Arena round 0", "Arena round 1", "Arena round 2"};
+const char* FighterAllStarTournamentTexts[2] = {"オールスターＴ．", "オールスタータッグＴ．"};
+const char* ArenaRoundTexts[3] = {"一回戦", "準決勝", "決　勝"};
 const char* ChaseRankingLabelText = "Chase ranking label";
 const char* ScoreUnitTexts[5] = {"点", "枚", "回", "Score unit 3", "Score unit 4"};
 const char* ListEndText = "List end";

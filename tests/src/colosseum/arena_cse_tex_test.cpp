@@ -43,14 +43,9 @@ protected:
 };
 
 TEST_F(ArenaScreens, TheTournamentNamesItsPictureAndCaption) {
-    // The names as the string table binds them: kinds 1-12 by kind, 0 the title match.
-    ScopedArenaText gp1(FighterTournamentNameTexts[1], "マキシマムGP");
-    ScopedArenaText gp12(FighterTournamentNameTexts[12], "エキシビションT");
-    ScopedArenaText title(FighterTournamentNameTexts[0], "タイトルマッチ");
-    ScopedArenaText allStar(FighterAllStarTournamentTexts[0], "オールスターＴ．");
-    ScopedArenaText allStarTag(FighterAllStarTournamentTexts[1], "オールスタータッグＴ．");
-    ScopedArenaText round0(ArenaRoundTexts[0], "一回戦");
-    ScopedArenaText round1(ArenaRoundTexts[1], "準決勝");
+    // The names are the built-in texts a table without these entries leaves: kinds 1-12 by kind, 0 the title
+    // match. The round names are shared with the result screen, which spells the final "決　勝"; the caption's
+    // own table spells it "決勝".
     ScopedArenaText round2(ArenaRoundTexts[2], "決勝");
     struct Case {
         int32_t kind, round;
