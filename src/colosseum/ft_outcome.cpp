@@ -172,12 +172,6 @@ void CActionFT_PersonalInfo::StepPrize() {
 
 // ----------------------------------------------------------------------------------------- the turn outcome
 
-// The card animates the shown disciple's values and settles them only when that disciple is the current one
-// (see ApplyTurnOutcome), so its record is the one they go back into.
-static int32_t FoShownRecord(int32_t disciple) {
-    return disciple >= 0 && disciple < farm_block::kDisciples ? disciple : farm_block::kCurrent;
-}
-
 void CActionFT_PersonalInfo::ApplyTurnOutcome() {
     if (FoFlag(kFoNoChange)) {
         HideDeltaArrows();
@@ -266,7 +260,7 @@ void CActionFT_PersonalInfo::ApplyTurnOutcome() {
     const bool fought = FoFlag(kFoMatchFought) || FoFlag(kFoTournamentEntered);
     const bool lost = fought && !FoFlag(kFoMatchWon) && !FoFlag(kFoBout3);
     FtApplySkillModifiers(x, block, farm_block::kCurrent, fought, lost, SpecialCommandUsed != 0);
-    x.condition = FtConditionFloor(x.condition, block.GetWord(FoShownRecord(m_disciple), kFdCondition));
+    x.condition = FtConditionFloor(x.condition, block.GetWord(farm_block::kCurrent, kFdCondition));
     HideDeltaArrows();
     // The week's values are the current disciple's, worked out from its table and skills; a card that shows
     // another disciple changes no values, since either record would then take the other disciple's numbers.
@@ -287,23 +281,23 @@ void CActionFT_PersonalInfo::ApplyTurnOutcome() {
 
 void CActionFT_PersonalInfo::ApplyHpMaxDelta(int32_t a) {
     FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t cap = std::max(1, block.GetWord(FoShownRecord(m_disciple), kFdHpMaxCap));
+    const int32_t cap = std::max(1, block.GetWord(farm_block::kCurrent, kFdHpMaxCap));
     m_previous[kHpMax] = m_target[kHpMax];
     m_previous[kHpMax2] = m_target[kHpMax2];
     // Both bars stop where the record does (at least 1), so the display and the save agree.
     m_target[kHpMax] = FoClamp(int64_t(m_target[kHpMax]) + a, 1, cap);
     m_target[kHpMax2] = FoClamp(int64_t(m_target[kHpMax2]) + a, 1, cap);
-    block.SetHpMax(FoShownRecord(m_disciple), m_target[kHpMax]);
+    block.SetHpMax(farm_block::kCurrent, m_target[kHpMax]);
     m_t1 = m_t2 = 0.0f;
 }
 
 void CActionFT_PersonalInfo::ApplyHpDelta(int32_t a) {
     FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t cap = block.GetWord(FoShownRecord(m_disciple), kFdHpMaxCap);
+    const int32_t cap = block.GetWord(farm_block::kCurrent, kFdHpMaxCap);
     m_previous[kHp] = m_target[kHp];
     const int64_t hp = std::min<int64_t>(m_target[kHpMax], int64_t(m_target[kHp]) + a);
     m_target[kHp] = FoClamp(hp, 0, std::max(0, cap));
-    block.SetWord(FoShownRecord(m_disciple), kFdHp, m_target[kHp]);
+    block.SetWord(farm_block::kCurrent, kFdHp, m_target[kHp]);
     m_t1 = 0.0f;
 }
 
@@ -311,12 +305,12 @@ void CActionFT_PersonalInfo::ApplyStatDelta(int32_t which, int32_t a) {
     const uint32_t* arrows = kFoArrows[which];
     if (m_abilityPanel != nullptr && a != 0) m_abilityPanel->SetNodeHidden(a == 1 ? arrows[0] : a >= 2 ? arrows[1] : a == -1 ? arrows[2] : arrows[3], 0);
     FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t cap = std::max(0, block.GetWord(FoShownRecord(m_disciple), kFoStatCapWord[which]));
+    const int32_t cap = std::max(0, block.GetWord(farm_block::kCurrent, kFoStatCapWord[which]));
     m_previous[which] = m_target[which];
     m_target[which] = FoClamp(int64_t(m_target[which]) + a, 0, cap);
     if (m_target[which] >= cap && m_abilityPanel != nullptr)
         for (int32_t i = 0; i < 4; ++i) m_abilityPanel->SetNodeHidden(arrows[i], 1);
-    block.SetWord(FoShownRecord(m_disciple), kFoStatWord[which], m_target[which]);
+    block.SetWord(farm_block::kCurrent, kFoStatWord[which], m_target[which]);
     m_t1 = 0.0f;
 }
 
@@ -326,9 +320,9 @@ void CActionFT_PersonalInfo::ApplyMoraleDelta(int32_t a) {
         m_moraleChange->SetAnim(a > 0 ? 1 : 0, kFoAnimFlags);
     }
     FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t old = block.GetWord(FoShownRecord(m_disciple), kFdMorale);
+    const int32_t old = block.GetWord(farm_block::kCurrent, kFdMorale);
     const int32_t now = FoClamp(int64_t(old) + a, 0, kFoMoraleMax);
-    block.SetMorale(FoShownRecord(m_disciple), now);
+    block.SetMorale(farm_block::kCurrent, now);
     m_morale = now;
     if (old / 20 == now / 20) return;
     if (m_moraleGauge != nullptr) m_moraleGauge->Restart(0);
@@ -342,9 +336,9 @@ void CActionFT_PersonalInfo::ApplyConditionDelta(int32_t a) {
         m_conditionChange->SetAnim(a > 0 ? 1 : 0, kFoAnimFlags);
     }
     FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t old = block.GetWord(FoShownRecord(m_disciple), kFdCondition);
+    const int32_t old = block.GetWord(farm_block::kCurrent, kFdCondition);
     const int32_t now = FoClamp(int64_t(old) + a, 0, kFoConditionMax);
-    block.SetWord(FoShownRecord(m_disciple), kFdCondition, now);
+    block.SetWord(farm_block::kCurrent, kFdCondition, now);
     m_condition = now;
     if (old / 20 == now / 20) return;
     if (m_conditionGauge != nullptr) m_conditionGauge->Restart(0);
