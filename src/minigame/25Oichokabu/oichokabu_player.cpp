@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kSeatPlateObjects[4] = {1, 3, 5, 7};
 constexpr uint32_t kSeatPlateNodes[4] = {0x10004, 0x30004, 0x50004, 0x70004};
-// The name sits in front of the plate like every other text of the table.
 constexpr float kDrawSpeed = 0.25f;
 constexpr float kRevealSpeed = 0.2f;
 constexpr float kLookTurnSpeed = 0.125f;
