@@ -129,6 +129,10 @@ public:
     }
     StackCopy(const StackCopy&) = delete;
     StackCopy& operator=(const StackCopy&) = delete;
+    // Replaces the pushed copy (never the caller's matrix) with the given one.
+    void Load(const float* matrix) {
+        if (m_pushed) m_stack->load(matrix);
+    }
 
 private:
     vqd::cmm_matrix_stack* m_stack;
@@ -234,9 +238,11 @@ void CHActCustomArmsSet::Draw(int32_t pass) {
     CActLightManager* lights = GetLightManager();
     if (lights == nullptr || pass != 10) return;
     const auto* model = static_cast<const vqd::cgs_model*>(r->model);
+    // The draw pass walks no nodes: the weapon is drawn from its node's matrix as the last update walk left it.
     hsc::StackCopy copy;
+    copy.Load(m_world);
     vqd::gs_set_world_from_stack();
-    // The model's nodes against the stack top, then their palette; never more nodes than the arrays hold.
+    // The model's nodes against the node's matrix, then their palette; never more nodes than the arrays hold.
     auto* base = reinterpret_cast<vqd::gs_matrix44*>(m_baseMatrices);
     auto* nodes = reinterpret_cast<vqd::gs_matrix44*>(m_nodeMatrices);
     vqd::gs_model_calc_node_world_range(model, 0, m_matrixCount, base);

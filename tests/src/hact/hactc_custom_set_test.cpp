@@ -373,6 +373,48 @@ TEST(HActcCustomArms, ThePlayDataDrawsItInPassTenOnlyWithLightsEvenWhenHidden) {
     set->m_requested = 1;
 }
 
+// The draw passes walk no nodes: the weapon is drawn where the frame's update walk put its node, whatever the
+// thread's stack holds at draw time. The model's nodes and the bones the timeline's effects read follow the
+// node's matrix (here the origin's: turned a quarter about y and moved).
+TEST(HActcCustomArms, ItIsDrawnAtItsNodeFromTheFramesWalk) {
+    RegisterHActObjectSets();
+    hactc_custom_test::KindModels kinds;
+    auto image = hactc_custom_test::NamedNode("hactc_sword#1", kHActSubCustomArms,
+                                              {hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
+    hactc_fixture::PutI(image.bytes, 16 + 4 * kTevWordCustomArms, 1);
+    hactc_fixture::ClockedPlayData clock(image);
+    const float origin[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 4.0f, 2.0f, -6.0f, 1.0f};
+    std::memcpy(clock.playData->originMatrix, origin, sizeof origin);
+    clock.playData->CreateSets();
+    kinds.Pump();
+    clock.playData->SetupSets();
+    auto* set = dynamic_cast<CHActCustomArmsSet*>(clock.playData->GetSet(HActSetKind::kCustomArms, 0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_matrixCount, 2u);
+    clock.playData->Update();
+    hactc_custom_test::LightsScope lights;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const float drawTop[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_TRUE(stack->push());
+    stack->load(drawTop);
+    const uint32_t before = RigidModelDrawCount();
+    clock.playData->Draw(10);
+    ASSERT_EQ(RigidModelDrawCount(), before + 1);
+    // The root sits at the node; the tip, one along the model's x, one along the node's turned x.
+    const float* root = set->m_baseMatrices;
+    const float* tip = set->m_baseMatrices + 16;
+    const float want[2][3] = {{4.0f, 2.0f, -6.0f}, {4.0f, 2.0f, -7.0f}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(root[12 + k], want[0][k], 1e-5f) << k;
+        EXPECT_NEAR(tip[12 + k], want[1][k], 1e-5f) << k;
+        EXPECT_NEAR(root[k], origin[k], 1e-5f) << k;  // turned as the node is
+    }
+    // The draw leaves the thread's stack as it found it.
+    EXPECT_EQ(std::memcmp(stack->top, drawTop, sizeof drawTop), 0);
+    stack->pop();
+}
+
 // A node naming no kind, or a kind the world-object table does not know, would keep the heat action waiting
 // for good: such a set has nothing to wait for and draws nothing.
 TEST(HActcCustomArms, NodesNamingNoKnownKindDoNotHoldThePlayData) {
