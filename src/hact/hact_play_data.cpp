@@ -21,6 +21,7 @@
 #include "src/util/collision_query.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/human_hands.h"
 #include "src/msg/ccc.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/arms_slots.h"
@@ -391,8 +392,15 @@ void CHActPlayData::ApplyArmsAttachment(const uint8_t* node) {
     reactive_object* object = hands != nullptr ? hands->GetObjectInHand(hand) : nullptr;
     vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
     if (object == nullptr || stack == nullptr || stack->top == nullptr) return;
-    // The held object's frame in the world: where the hands put it, turned by its heading. How a kind's
-    // grip would move that frame is not described, so the object's own placement stands for the grip point.
+    // The weapon as the named hand holds it: the kind's grip in that hand, carried by the hand bone of the
+    // human's pose this frame.
+    float bone[4][4];
+    float grip[4][4];
+    if (HumanBoneWorldMatrix(human->m_motion, kHumanHandBones[hand], bone) && hands->GetHeldGripFrame(hand, bone, grip)) {
+        stack->load(&grip[0][0]);
+        return;
+    }
+    // A human whose pose cannot tell where its hand is: the object's own placement, turned by its heading.
     EntityVec4 at;
     object->GetPosition(&at);
     const float angle = float(object->GetAngle() & 0xFFFF) * (6.2831853f / 65536.0f);

@@ -382,6 +382,28 @@ void HumanArmsSlots::ReplaceWithBrokenForm(int32_t hand, reactive_object* object
 
 // ---- Per frame and display.
 
+void HumanArmsSlots::GripFrame(int32_t hand, const float bone[4][4], float out[4][4]) const {
+    // Each axis row divided by its own length: the bone's scale goes whether or not it is uniform.
+    float axes[3][3];
+    for (int r = 0; r < 3; ++r) {
+        const float len = std::sqrt(bone[r][0] * bone[r][0] + bone[r][1] * bone[r][1] + bone[r][2] * bone[r][2]);
+        const float inv = len > 0.0f ? 1.0f / len : 0.0f;
+        for (int c = 0; c < 3; ++c) axes[r][c] = bone[r][c] * inv;
+    }
+    const float(*g)[4] = m_grip[hand];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) out[r][c] = g[r][0] * axes[0][c] + g[r][1] * axes[1][c] + g[r][2] * axes[2][c];
+        out[r][3] = r == 3 ? 1.0f : 0.0f;
+    }
+    for (int c = 0; c < 3; ++c) out[3][c] += bone[3][c];
+}
+
+bool HumanArmsSlots::GetHeldGripFrame(int32_t hand, const float bone[4][4], float out[4][4]) const {
+    if ((hand != 0 && hand != 1) || GetObjectInHand(hand) == nullptr) return false;
+    GripFrame(hand, bone, out);
+    return true;
+}
+
 void HumanArmsSlots::UpdateGripPose(int32_t hand, const float bone[4][4]) {
     reactive_object* object = GetObjectInHand(hand);
     if (object == nullptr) return;
@@ -394,19 +416,8 @@ void HumanArmsSlots::UpdateGripPose(int32_t hand, const float bone[4][4]) {
         if (IsPairedWeaponType(object->WeaponType()))
             if (reactive_object* partner = GetObjectInHand(1 - hand)) CopyGrip(1 - hand, partner->param, 1 - hand);
     }
-    // Each axis row divided by its own length: the bone's scale goes whether or not it is uniform.
-    float axes[3][3];
-    for (int r = 0; r < 3; ++r) {
-        const float len = std::sqrt(bone[r][0] * bone[r][0] + bone[r][1] * bone[r][1] + bone[r][2] * bone[r][2]);
-        const float inv = len > 0.0f ? 1.0f / len : 0.0f;
-        for (int c = 0; c < 3; ++c) axes[r][c] = bone[r][c] * inv;
-    }
-    const float(*g)[4] = m_grip[hand];
-    float out[4][4] = {};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            out[r][c] = g[r][0] * axes[0][c] + g[r][1] * axes[1][c] + g[r][2] * axes[2][c];
-    for (int c = 0; c < 3; ++c) out[3][c] += bone[3][c];
+    float out[4][4];
+    GripFrame(hand, bone, out);
     object->SetPosition(EntityVec4{out[3][0], out[3][1], out[3][2], 1.0f});
     Vec4f q = QuatFromMatrix(out);
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);

@@ -141,6 +141,9 @@ public:
 
     // --- Per frame and display.
     void UpdateGripPose(int32_t hand, const float boneMatrix[4][4]);
+    // The frame of the object held in a hand (0 or 1) at its kind's grip, carried by that hand's bone world
+    // matrix (row-major, translation in the last row); false for an empty hand.
+    bool GetHeldGripFrame(int32_t hand, const float boneMatrix[4][4], float out[4][4]) const;
     void UpdateAttached(const float aimPoint[4]);
     void HideHeldObject(int32_t hand);
     void ShowHeldObject(int32_t hand);
@@ -234,6 +237,7 @@ private:
     bool HandObjectGone(int32_t hand) const { return m_objects[hand] != nullptr && m_alive[hand].get() == nullptr; }
     void StoreHand(int32_t hand, reactive_object* object, uint8_t holderSlot);
     void CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gripHand);
+    void GripFrame(int32_t hand, const float bone[4][4], float out[4][4]) const;
     void StoreLastFreePose(int32_t hand, reactive_object* object);
 
     int32_t ApplyWear(reactive_object* object, int32_t amount, const float point[4]);

@@ -177,6 +177,73 @@ TEST_F(PlayActors, AnArmsAttachmentsChildrenFollowTheWeaponInTheNamedHand) {
     }
 }
 
+// A human whose pose places its hands: the children of an arms attachment follow the weapon at its kind's grip
+// in the named hand, carried by that hand's bone this frame (tilt included), not the object's last placement.
+float g_handBoneX[2] = {};
+const float (*PosedHandBones(Motion::HumanMotion*, uint32_t* count))[16] {
+    static float bones[70][16];
+    for (auto& b : bones) {
+        std::memset(b, 0, sizeof b);
+        b[0] = b[5] = b[10] = b[15] = 1.0f;
+    }
+    for (int hand = 0; hand < 2; ++hand) {
+        bones[kHumanHandBones[hand]][12] = g_handBoneX[hand];
+        bones[kHumanHandBones[hand]][13] = 1.0f;
+    }
+    *count = 70;
+    return bones;
+}
+void StandsTenUp(Motion::HumanMotion*, float out[16]) {
+    std::memset(out, 0, 16 * sizeof(float));
+    out[0] = out[5] = out[10] = out[15] = 1.0f;
+    out[13] = 10.0f;
+}
+
+TEST_F(PlayActors, AnArmsAttachmentTakesTheWeaponAtItsGripInThePosedHand) {
+    struct Case {
+        const char* attachment;
+        int32_t hand;
+    };
+    const Case cases[] = {{"ARMS_R", 1}, {"ARMS_L", 0}};
+    g_handBoneX[0] = -0.5f;
+    g_handBoneX[1] = 0.5f;
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneMatrices = &PosedHandBones;
+    g_HumanMotionServices.worldMatrix = &StandsTenUp;
+    static const WeaponParamRecord kParams{};
+    Fighter* hero = Spawn(0, 0.0f, 0.0f, 0.0f);
+    int motionStandIn = 0;
+    const bool ownMotion = hero->m_motion == nullptr;
+    if (ownMotion) hero->m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attachment);
+        reactive_object weapon;
+        weapon.SetPosition(EntityVec4{5.0f, 1.0f, 2.0f, 0.0f});
+        ASSERT_TRUE(hero->Hands()->Take(&weapon, &kParams, 7, c.hand, 0, 0));
+        // The kind's grip: tipped a quarter about x (its y axis along z), 0.2 up the hand.
+        const float grip[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0.2f, 0, 1}};
+        std::memcpy(hero->Hands()->m_grip[c.hand], grip, sizeof grip);
+        TevSpec s;
+        s.nodes = {Node(1, kHActNodeActor, kHActSubHuman, -1, "hero"),
+                   Node(2, kHActNodeActor, kHActSubArmsAttach, 0, "", c.attachment),
+                   Node(3, kHActNodeCustomObj, 0, 1)};
+        delete play;
+        play = nullptr;
+        Build(s);
+        play->CreateSets();
+        play->SetupSets();
+        play->Update();
+        HActEventBase* prop = play->FindSet(HActSetKind::kCustomObj, 3);
+        ASSERT_NE(prop, nullptr);
+        const float* m = prop->m_world;
+        const float want[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, g_handBoneX[c.hand], 11.2f, 0, 1};
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], want[i], 1e-5f) << i;
+        hero->Hands()->Drop(HumanArmsSlots::kBothHands, 0);
+    }
+    if (ownMotion) hero->m_motion = nullptr;
+    g_HumanMotionServices = saved;
+}
+
 // While the game runs, the close state gives the heat-action hook to every actor whose human set is hidden,
 // a human the slot holds instead of a fighter as well: what it holds stays out of the frame's draws.
 TEST_F(PlayActors, TheCloseKeepsTheHookOfHiddenHumansWhileTheGameRuns) {
