@@ -283,6 +283,8 @@ void CStageData::ReleaseFiles() {
                     handle = -1;
         }
     }
+    // An area that streams out takes its ranges with it, so one that streams in again has them once.
+    if (stageAction != nullptr && stageAction->rangeChecks != nullptr) stageAction->rangeChecks->UnloadRangesOf(this);
     // The stage's rain area may hold this block's rain file or map.
     if (stageAction != nullptr && stageAction->rain != nullptr) {
         for (const Item& item : lists[kKindStRain]) stageAction->rain->ForgetLoader(item.file.get());
@@ -612,7 +614,7 @@ void CStageData::HandOverRangesAndRain() {
     if (counts[kKindIsrDat] != 0 && stageAction->rangeChecks != nullptr) {
         std::vector<CFileStageRange*> files;
         for (CFileBase* f : loaderArrays[kKindIsrDat]) files.push_back(static_cast<CFileStageRange*>(f));
-        stageAction->rangeChecks->LoadRanges(files.data(), uint32_t(files.size()));
+        stageAction->rangeChecks->LoadRanges(files.data(), uint32_t(files.size()), this);
     }
     if (stageAction->rain == nullptr) return;
     if (counts[kKindStRain] != 0) {

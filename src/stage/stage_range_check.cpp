@@ -271,7 +271,51 @@ void CStageRangeCheckMan::UnloadRanges() {
     InstallCallbacks();
 }
 
-int32_t CStageRangeCheckMan::LoadRanges(CFileStageRange* const* files, uint32_t count) {
+void CStageRangeCheckMan::UnloadRangesOf(const void* source) {
+    if (source == nullptr) return;
+    const auto ownsItem = [source](const SStageRangeItem* item, const SStageRange* range) {
+        if (item == nullptr || range->source != source) return false;
+        for (uint32_t i = 0; i < range->itemCount; ++i)
+            if (range->items[i] == item) return true;
+        return false;
+    };
+    uint32_t kept = 0;
+    for (uint32_t r = 0; r < rangeCount; ++r) {
+        SStageRange* range = ranges[r];
+        if (range->source != source) {
+            ranges[kept++] = range;
+            continue;
+        }
+        // A watcher inside a range that goes leaves it as it would a range switched off, so what the enter
+        // operation started (a cover's rain-filter hold, an effect switched off) is undone.
+        for (link<CStageRangeCheckMan>* l = &first.chain; l != nullptr; l = l->next) {
+            auto* w = static_cast<SStageRangeWatcher*>(l->holder);
+            for (uint32_t slot = 0; slot < kRangeSlotCount; ++slot) {
+                const SStageRangeItem* b = w->bindings[slot];
+                if (!ownsItem(b, range)) continue;
+                w->bindings[slot] = nullptr;
+                if (w->slotEnabled[slot] != 0 && leave[slot] != nullptr) leave[slot](b, w->kind, 0);
+            }
+        }
+        for (const SStageRangeItem*& q : queryResults)
+            if (ownsItem(q, range)) q = nullptr;
+        uint32_t m = 0;
+        for (uint32_t i = 0; i < meshItemCount; ++i)
+            if (!ownsItem(meshItems[i], range)) meshItems[m++] = meshItems[i];
+        for (uint32_t i = m; i < meshItemCount; ++i) meshItems[i] = nullptr;
+        meshItemCount = m;
+        uint32_t s = 0;
+        for (uint32_t i = 0; i < spawnCount; ++i)
+            if (spawnRanges[i] != range) spawnRanges[s++] = spawnRanges[i];
+        for (uint32_t i = s; i < spawnCount; ++i) spawnRanges[i] = nullptr;
+        spawnCount = s;
+        delete range;
+    }
+    for (uint32_t r = kept; r < rangeCount; ++r) ranges[r] = nullptr;
+    rangeCount = kept;
+}
+
+int32_t CStageRangeCheckMan::LoadRanges(CFileStageRange* const* files, uint32_t count, const void* source) {
     if (files == nullptr || count == 0) return -1;
     struct Pair {
         float key;
@@ -296,6 +340,7 @@ int32_t CStageRangeCheckMan::LoadRanges(CFileStageRange* const* files, uint32_t 
             continue;
         }
         auto* range = new SStageRange();
+        range->source = source;
         f->FillRange(*range, this);
         bool spawns = false;
         for (uint32_t i = 0; i < range->itemCount; ++i)

@@ -72,6 +72,7 @@ struct SStageRange {
     int32_t soundFlag = -1;
     SStageRangeItem* items[kMaxRangeItems] = {};
     uint32_t itemCount = 0;
+    const void* source = nullptr;  // who loaded it (a stage-data block), so it can go with that block
 
     SStageRange() = default;
     ~SStageRange();
@@ -150,8 +151,11 @@ public:
 
     // Builds the ranges of one area's range files, highest precedence first, and appends them; the number of
     // the first range built, -1 when none.
-    int32_t LoadRanges(CFileStageRange* const* files, uint32_t count);
+    int32_t LoadRanges(CFileStageRange* const* files, uint32_t count, const void* source = nullptr);
     void UnloadRanges();
+    // Takes out the ranges loaded for this source (an area's block that is released), with their bindings,
+    // query results, mesh range items and spawn-list entries; a watcher bound to one of them leaves it.
+    void UnloadRangesOf(const void* source);
     void InstallCallbacks();
     void Update();
     void Draw() {}

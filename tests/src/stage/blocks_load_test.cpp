@@ -649,8 +649,56 @@ TEST_F(BlockFiles, RangesAndRainGoToTheStageAtSetUpFollowTheBlockAndAreForgotten
     EXPECT_EQ(stage->rain->rainFile, nullptr);
     EXPECT_EQ(stage->rain->rainMap, nullptr);
     EXPECT_EQ(stage->rain->streaksStarted, 0);
-    // The ranges were copied: they outlive the block until the stage unloads them.
-    EXPECT_EQ(stage->rangeChecks->GetRangeCount(), 1u);
+    // The block's ranges went with it.
+    EXPECT_EQ(stage->rangeChecks->GetRangeCount(), 0u);
+}
+
+// An area that streams out takes its ranges with it: one that comes back holds them once, and a range of an
+// area that is gone binds nothing; the ranges of the areas that stay are kept.
+TEST_F(BlockFiles, AnAreaThatStreamsInAgainHasItsRangesOnceAndAGoneAreasRangesNoLongerBind) {
+    zelk_test::RangeFileSpec cover;  // around the origin, where the camera's look-at point rests without a camera
+    cover.id = 4;
+    cover.extents = {5, 5, 5, 0};
+    cover.items = {{17, 1}, {stage::kRangeKindMesh, 2}, {stage::kRangeKindSpawnFlag, 3}};
+    zelk_test::RangeFileSpec far;
+    far.id = 9;
+    far.centre = {100, 0, 0, 1};
+    MountArea({{"r.isr", zelk_test::RangeFile(cover)}, {"far.isr", zelk_test::RangeFile(far)}});
+    CActionStage* stage = Stage();
+    stage::CStageRangeCheckMan& ranges = *stage->rangeChecks;
+    static int leaves;
+    leaves = 0;
+    const std::string coverProfile = StageProfileWriter().Tag("ISRDAT").Entry("r.isr").Text();
+    SetUpBlock(Block(StageProfileWriter().Tag("ISRDAT").Entry("far.isr").Text(), stage));  // an area that stays
+
+    for (int visit = 0; visit < 3; ++visit) {
+        SCOPED_TRACE(visit);
+        SetUpBlock(Block(coverProfile, stage));
+        ranges.leave[17] = [](const stage::SStageRangeItem*, int32_t, int32_t) { ++leaves; };
+        ASSERT_EQ(ranges.GetRangeCount(), 2u);
+        EXPECT_EQ(ranges.GetMeshRangeItemCount(), 1u);
+        EXPECT_EQ(ranges.GetSpawnRangeCount(), 1u);
+        ASSERT_NE(ranges.FindRangeById(4), nullptr);
+        ranges.Update();
+        const stage::SStageRangeItem* bound = ranges.FindEntryByKind(17);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(bound->rangeId, 4u);
+
+        blocks.pop_back();  // the area streams out
+        EXPECT_EQ(leaves, visit + 1) << "the camera leaves the cover that went";
+        ASSERT_EQ(ranges.GetRangeCount(), 1u);
+        EXPECT_EQ(ranges.GetRange(0)->id, 9);
+        EXPECT_EQ(ranges.FindRangeById(4), nullptr);
+        EXPECT_EQ(ranges.FindEntryByKind(17), nullptr);
+        EXPECT_EQ(ranges.GetMeshRangeItemCount(), 0u);
+        EXPECT_EQ(ranges.GetSpawnRangeCount(), 0u);
+        ranges.Update();
+        EXPECT_EQ(ranges.FindEntryByKind(17), nullptr);
+        const float origin[4] = {0, 0, 0, 1};
+        ranges.QueryAt(origin);
+        EXPECT_EQ(ranges.GetQueryResult(17, nullptr), 0);
+        EXPECT_EQ(leaves, visit + 1);
+    }
 }
 
 TEST_F(BlockFiles, SwingTreesGetAManagerBeforeTheBlockIsReadyAndRunWithIt) {
