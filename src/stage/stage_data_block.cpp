@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -50,16 +52,6 @@ namespace stage_data_block {
 
 constexpr char kProfileRoot[] = "data/stage/PROFILE";
 constexpr char kDataRoot[] = "data/stage";
-
-bool IsStagePrefix(const char* path) {
-    const size_t n = sizeof kProfileRoot - 1;
-    for (size_t i = 0; i < n; ++i) {
-        if (path[i] == '\0') return false;
-        if (std::tolower(static_cast<unsigned char>(path[i])) != std::tolower(static_cast<unsigned char>(kProfileRoot[i])))
-            return false;
-    }
-    return true;
-}
 
 // The stage-mesh kinds and the render list each fills (-1: none).
 int32_t RenderListOfKind(uint32_t kind) {
@@ -310,12 +302,28 @@ void CStageData::ReleaseFiles() {
 bool CStageData::LinePath(const char* name, char* out, size_t size) const {
     if (out == nullptr || size == 0) return false;
     out[0] = '\0';
-    if (!stage_data_block::IsStagePrefix(profilePath)) return false;
-    const char* rest = profilePath + sizeof stage_data_block::kProfileRoot - 1;
-    const char* slash = std::strrchr(rest, '/');
-    const int dirLength = slash != nullptr ? int(slash - rest + 1) : 0;
-    const int n = std::snprintf(out, size, "%s%.*s%s", stage_data_block::kDataRoot, dirLength, rest,
-                                name != nullptr ? name : "");
+    // The block's files sit in the stage folder that mirrors the profile's: whatever stands before the
+    // profile folder, "data/stage/" and what follows it, cut after the last separator. A profile path
+    // outside the profile folder gives no folder, and the lines are the bare entry names.
+    const std::string_view path(profilePath);
+    constexpr std::string_view kProfileFolder = "data/stage/profile/";
+    size_t at = std::string_view::npos;
+    for (size_t i = 0; i + kProfileFolder.size() <= path.size() && at == std::string_view::npos; ++i) {
+        bool same = true;
+        for (size_t k = 0; k < kProfileFolder.size() && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(path[i + k])) == kProfileFolder[k];
+        if (same) at = i;
+    }
+    std::string folder;
+    if (at != std::string_view::npos) {
+        folder.assign(path.substr(0, at));
+        folder += stage_data_block::kDataRoot;
+        folder += '/';
+        folder.append(path.substr(at + kProfileFolder.size()));
+        const size_t cut = folder.find_last_of("/\\:");
+        folder.resize(cut != std::string::npos ? cut + 1 : 0);
+    }
+    const int n = std::snprintf(out, size, "%s%s", folder.c_str(), name != nullptr ? name : "");
     if (n < 0 || size_t(n) >= size) {
         out[0] = '\0';
         return false;

@@ -235,9 +235,33 @@ TEST(StageDataBlock, LinePathsSitBesideTheProfileUnderTheDataFolder) {
     const std::string longName(300, 'n');
     EXPECT_FALSE(b->LinePath(longName.c_str(), out, sizeof out));
     EXPECT_STREQ(out, "");
-    // A profile outside the profile folder has no data folder.
-    auto odd = std::make_unique<CStageData>(nullptr, PackEntry(15), nullptr, 1, 1, Parsed(""), "elsewhere/x.txt");
-    EXPECT_FALSE(odd->LinePath("a.bin", out, sizeof out));
+}
+
+// The loaders a block makes take their paths from where its profile lies: the profile folder is found in
+// any case and anywhere in the path, the folder is cut at any separator, and a profile outside the profile
+// folder makes every path the bare entry name.
+TEST(StageDataBlock, LoadersTakeTheStageFolderMirroringTheProfileFolder) {
+    const struct {
+        const char* profile;
+        const char* want;
+    } cases[] = {
+        {"data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt", "data/stage/ST_HAZURO/AR12/mdl/a.gmd"},
+        {"data/stage/profile/st_hazuro/ar12_base.txt", "data/stage/st_hazuro/mdl/a.gmd"},
+        {"mod/Data/Stage/Profile/ST_X/p.txt", "mod/data/stage/ST_X/mdl/a.gmd"},
+        {"data/stage/profile/ST_X\\AR01\\p.txt", "data/stage/ST_X\\AR01\\mdl/a.gmd"},
+        {"data/stage/profile/ST_X:p.txt", "data/stage/ST_X:mdl/a.gmd"},
+        {"data/stage/profile/p.txt", "data/stage/mdl/a.gmd"},
+        {"elsewhere/x.txt", "mdl/a.gmd"},
+        {"", "mdl/a.gmd"},
+    };
+    const std::string text = zelk_test::StageProfileWriter().Tag("MDLNRM").Entry("mdl/a.gmd").Text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        auto b = std::make_unique<CStageData>(nullptr, PackEntry(15), nullptr, 1, 1, Parsed(text), c.profile);
+        StepToReady(*b);
+        ASSERT_NE(b->Loader(stage::kKindMdlNrm, 0), nullptr);
+        EXPECT_STREQ(b->Loader(stage::kKindMdlNrm, 0)->path, c.want);
+    }
 }
 
 TEST(StageDataBlock, LoadingStatesThenSetUpThenRunning) {
