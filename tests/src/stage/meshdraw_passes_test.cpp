@@ -9,6 +9,7 @@
 
 #include "engine/gs/light_constants.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
@@ -560,6 +561,63 @@ TEST_F(MeshDrawPasses, WaterPassesDrawTheWaterListAndNothingWhileTheBlockIsInact
     vqd::gs_clear_mesh_draws();
     block.DrawWaterLuminanceMap();
     EXPECT_TRUE(Draws().empty());
+}
+
+// The water's translucent pass gives the kind-B and kind-C walks of table A their materials' texel sizes
+// (1/width, 1/height of the first two textures in pixel register 208); kind A and all of table B apply
+// the plain material.
+TEST_F(MeshDrawPasses, WaterTranslucencyGivesKindsBAndCOfTableATheirTexelSizes) {
+    const int32_t wide = vqd::gs_create_texture_2d(8, 4, 0x8110ED57, 1, nullptr, 0, 0, "water_a");
+    const int32_t tall = vqd::gs_create_texture_2d(16, 2, 0x8110ED57, 1, nullptr, 0, 0, "water_b");
+    ASSERT_GE(wide, 0);
+    ASSERT_GE(tall, 0);
+    vqd::cgs_model* model = mesh->model;
+    uint32_t handles[2] = {uint32_t(wide + 1), uint32_t(tall + 1)};
+    uint32_t* const savedHandles = model->texture_handles;
+    const uint32_t savedCount = model->texture_count;
+    model->texture_handles = handles;
+    model->texture_count = 2;
+    for (uint32_t m = 0; m < 6; ++m) {
+        model->parts[m].textures[0] = 0;
+        model->parts[m].textures[1] = 1;
+    }
+    Loader loader(mesh);
+    IStageMeshLoader* list[] = {&loader};
+    CStageDataRender block;
+    block.lists[CStageDataRender::kWater] = {list, 1};
+    block.visible = 1;
+    struct Case {
+        bool tableA;
+        uint32_t group, material;
+        uint16_t bits;
+        bool texelSize;
+    };
+    const Case cases[] = {
+        {true, 1, 0, 0x2, false}, {true, 3, 1, 0x4, true},  {true, 2, 2, 0x8, true},
+        {false, 1, 3, 0x2, false}, {false, 3, 4, 0x4, false}, {false, 2, 5, 0x8, false},
+    };
+    const float sentinel[4] = {-1, -1, -1, -1};
+    const float sizes[4] = {1.0f / 8, 1.0f / 4, 1.0f / 16, 1.0f / 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.tableA ? "table A" : "table B") << " group " << c.group);
+        mesh->draw.tableA = {};
+        mesh->draw.tableB = {};
+        for (auto& g : mesh->draw.groups) g.a.clear(), g.b.clear();
+        for (uint32_t m = 0; m < 6; ++m) mesh->materialMasks[m] = 0;
+        Put(c.tableA ? mesh->draw.tableA : mesh->draw.tableB, c.group, c.material, c.bits);
+        std::copy(sentinel, sentinel + 4, ownContext->ps_registers[208].v);
+        vqd::gs_clear_mesh_draws();
+        block.DrawWaterTransl();
+        ASSERT_EQ(Draws().size(), 1u);
+        EXPECT_EQ(Draws()[0].section, c.material);
+        EXPECT_EQ(vqd::gs_render_state().material, &model->parts[c.material]) << "the material is applied";
+        const float* want = c.texelSize ? sizes : sentinel;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(ownContext->ps_registers[208].v[i], want[i]) << i;
+    }
+    model->texture_handles = savedHandles;
+    model->texture_count = savedCount;
+    vqd::gs_release_texture(wide);
+    vqd::gs_release_texture(tall);
 }
 
 }  // namespace meshdraw_passes_test

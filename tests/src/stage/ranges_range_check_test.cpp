@@ -5,6 +5,8 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/effect_rain.h"
 #include "src/entity/entity_registry.h"
 #include "src/hud/street_name_range.h"
@@ -315,6 +317,34 @@ TEST_F(RangeChecks, CameraWatcherFollowsTheLookAtPointNotThePlayer) {
     ranges->cameraEntity->point[0] = 0;
     EXPECT_EQ(Step(), (Calls{"L1:8/1/0", "L17:1/1/0"}));
     EXPECT_STREQ(ranges->cameraEntity->GetName(), "CStageRangeCamIntrMan");
+}
+
+// The range manager's frame moves the camera watcher to the current camera's look-at point: moving the camera
+// across a light range's border changes the light set while the player stands still; with the camera gone
+// the last point stays.
+TEST_F(RangeChecks, TheFrameTakesTheCurrentCamerasLookAtPointAndKeepsTheLastWithoutOne) {
+    PointEntity player;
+    Watch(player);
+    player.Put(50, 0, 0);
+    Load({Box(1, 10, 0, 1, 0, {{1, 8}})});
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* camera = cameras->GetCurrentCamera(1);
+    ASSERT_NE(camera, nullptr);
+    const float inside[4] = {10.5f, 0.25f, -0.5f, 1};
+    std::copy(inside, inside + 4, camera->m_target);
+    EXPECT_EQ(Step(), (Calls{"E1:8/1"}));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ranges->cameraEntity->point[i], inside[i]) << i;
+    camera->m_target[0] = 30;
+    EXPECT_EQ(Step(), (Calls{"L1:8/1/0"}));
+    camera->m_target[0] = 10;
+    EXPECT_EQ(Step(), (Calls{"E1:8/1"}));
+    // Without a camera manager the camera watcher keeps testing the last point.
+    cameras->DestroyNow();
+    ASSERT_EQ(GetActionById(kCameraManagerActionId), nullptr);
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_EQ(ranges->cameraEntity->point[0], 10.0f);
+    EXPECT_EQ(ranges->FindEntryByKind(1)->value, 8);
 }
 
 TEST_F(RangeChecks, UnloadDropsBindingsWithoutCallingAndReinstallsTheTables) {

@@ -135,6 +135,21 @@ TEST_F(StageDrawAction, AHiddenActionsFlexNodesDrawNothingButSortObjectsStillDra
     EXPECT_EQ(g_sortDraws.size(), 1u);
 }
 
+// Hiding the stage hides its draw action with it: the flex nodes draw nothing until the stage shows again.
+TEST_F(StageDrawAction, HidingTheStageHidesTheFlexNodesUntilItShowsAgain) {
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    g_StageForEachBlock = &LogWalk;  // the stage installs its own block walk
+    action->glareSwitch->On();
+    action->TakeSortObjects();
+    const std::vector<std::string> shown = DrawPass(13);
+    ASSERT_FALSE(shown.empty());
+    stage->SetFlag3(1);
+    EXPECT_TRUE(DrawPass(13).empty());
+    stage->SetFlag3(0);
+    EXPECT_EQ(DrawPass(13), shown);
+}
+
 TEST_F(StageDrawAction, TakeAndReleaseRunOnceAndSubmissionsOutsideThemChangeNothing) {
     action->AddSortObject(4096, nullptr, nullptr, 0.0f, &SortDraw);
     EXPECT_EQ(action->GetUsedCount(), 0u);
