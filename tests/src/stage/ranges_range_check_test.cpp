@@ -344,7 +344,9 @@ TEST_F(RangeChecks, TheFrameTakesTheCurrentCamerasLookAtPointAndKeepsTheLastWith
     ASSERT_EQ(GetActionById(kCameraManagerActionId), nullptr);
     EXPECT_EQ(Step(), Calls{});
     EXPECT_EQ(ranges->cameraEntity->point[0], 10.0f);
-    EXPECT_EQ(ranges->FindEntryByKind(1)->value, 8);
+    const stage::SStageRangeItem* bound = ranges->FindEntryByKind(1);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->value, 8);
 }
 
 TEST_F(RangeChecks, UnloadDropsBindingsWithoutCallingAndReinstallsTheTables) {
