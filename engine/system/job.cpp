@@ -108,8 +108,8 @@ thread_local uint64_t t_chunk_frame = ~uint64_t{0};
 thread_local uint32_t t_chunk_next = 0;
 thread_local uint32_t t_chunk_end = 0;
 
-// The stand-in for a functor the arena could not hold: the job is dropped (and was reported), but its
-// slot still completes so that nobody waits for it for ever.
+// The stand-in for a functor the arena could not hold: its submitter ran the job as it assigned it (and
+// the refusal was reported), and the slot still completes so that nobody waits for it for ever.
 class refused_functor final : public cfunctor {
 public:
     void invoke() override {}
@@ -130,7 +130,7 @@ uint32_t available_in(uint64_t q) { return announced_in(q) > taken_in(q) ? annou
 void report_refusal(const char* what) {
     // Report the first refusal of a frame only: a full table is usually full many times over.
     if (counter(g_jobs.refused).fetch_add(1, std::memory_order_relaxed) == 0)
-        debug_print("vqd::csl_job: %s full, job refused\n", what);
+        debug_print("vqd::csl_job: %s full, job run by its submitter\n", what);
 }
 
 // Takes n bytes of the functor arena unless that would pass its end; their offset or -1.
@@ -585,12 +585,13 @@ void job_barrier() {
         // Marked before the functor is published: a thread that sees the functor sees the mark, and takes
         // the barrier job alone, so each barrier job holds up one thread.
         byte_of(g_jobs.barrier[first + i]).store(1, std::memory_order_relaxed);
-        slots[i] = [first, completed, open] {
+        // A barrier job the full arena refused is not run here (it would hold up the submitter, not a
+        // worker): its slot is a no-op and it holds nothing open.
+        const bool placed = slots[i].place([first, completed, open] {
             spin_wait_at_least(completed, first);
             counter(*open).fetch_sub(1, std::memory_order_release);
-        };
-        if (slots[i].load() == csl_job::functor_allocator_t::refused_word())
-            counter(*open).fetch_sub(1, std::memory_order_release);
+        });
+        if (!placed) counter(*open).fetch_sub(1, std::memory_order_release);
     }
     announce_wakes(kBarrierJobs);
 }

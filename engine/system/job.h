@@ -4,7 +4,7 @@
 // advances the generation, which makes every older ticket read as done.
 //
 // Submitting is three steps: allocate the slot(s), assign the functor(s) into the slot words, then add
-// the pending wakes:
+// the pending wakes (a functor the full arena refuses runs during its assignment instead):
 //     uint32_t ticket;
 //     if (auto* slot = vqd::job_alloc_slot(&ticket)) { *slot = [=] { work(); }; vqd::job_add_pending_wake(); }
 #pragma once
@@ -51,11 +51,23 @@ public:
     ~t_dynamic_function() { reset(); }
 
     // Places f in the allocator's memory; an older functor in this word is destroyed first. When the
-    // allocator refuses, the word holds its no-op refusal functor instead (the allocator reports it).
+    // allocator refuses, the word holds its no-op refusal functor instead (the allocator reports it); an
+    // allocator that asks for it (kRunsRefused) has f run at once on the assigning thread then, so that
+    // the work is done although the word runs nothing.
     // A functor aligned beyond what the allocator's blocks are aligned to cannot be placed at all.
     template <typename F>
         requires(alignof(cfunctor_object<std::decay_t<F>>) <= Allocator::kAlignment)
     t_dynamic_function& operator=(F&& f) {
+        if (!place(std::forward<F>(f))) {
+            if constexpr (kRunsRefused) f();
+        }
+        return *this;
+    }
+
+    // As the assignment, but a refused f is never run: false then, and the word holds the refusal functor.
+    template <typename F>
+        requires(alignof(cfunctor_object<std::decay_t<F>>) <= Allocator::kAlignment)
+    bool place(F&& f) {
         using Object = cfunctor_object<std::decay_t<F>>;
         // An allocator whose storage is dropped wholesale forgets its functors instead of destroying them,
         // so their captures must not need destruction.
@@ -66,12 +78,12 @@ public:
         void* memory = Allocator::allocate(sizeof(Object));
         if (memory == nullptr) {
             store(Allocator::refused_word());
-            return *this;
+            return false;
         }
         auto* object = new (memory) Object(std::forward<F>(f));
         store((reinterpret_cast<uint64_t>(static_cast<cfunctor*>(object)) & kAddressMask) |
               (uint64_t{sizeof(Object)} << 48));
-        return *this;
+        return true;
     }
 
     void reset() {
@@ -103,6 +115,10 @@ public:
 
 private:
     static constexpr uint64_t kAddressMask = 0xFFFFFFFFFFFFull;
+    static constexpr bool kRunsRefused = [] {
+        if constexpr (requires { Allocator::kRunsRefused; }) return bool{Allocator::kRunsRefused};
+        else return false;
+    }();
     void store(uint64_t w) { std::atomic_ref<uint64_t>(word_).store(w, std::memory_order_release); }
 
     uint64_t word_ = 0;
@@ -121,6 +137,9 @@ public:
         static constexpr size_t kAlignment = 16;
         // The frame end drops every functor of the frame with the arena, without running destructors.
         static constexpr bool kForgetsFunctors = true;
+        // A job the full arena refused is run by its submitter as it assigns it: its slot then completes as
+        // a no-op, and no caller loses the work (nor waits for it: it is done before the slot is announced).
+        static constexpr bool kRunsRefused = true;
         // Null (and reported) when the arena cannot hold size more bytes this frame.
         static void* allocate(size_t size);
         static void deallocate(void*, size_t) {}

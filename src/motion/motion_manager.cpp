@@ -493,9 +493,8 @@ bool MotionManager::EvaluateOnJobs(int32_t group, bool finishOwn) {
     for (uint32_t j = 0; j < jobs; ++j) {
         Motion::EntityMotion* const* from = first + j * per;
         Motion::EntityMotion* const* to = first + (n < (j + 1) * per ? n : (j + 1) * per);
+        // A full functor arena has these motions evaluated here, as the slot is assigned.
         slots[j] = [from, to, finishOwn] { motion_manager_impl::EvaluateRun(from, to, finishOwn); };
-        // A full functor arena leaves the slot a no-op: those motions are evaluated here instead of lost.
-        if (slots[j].load() == vqd::csl_job::functor_allocator_t::refused_word()) motion_manager_impl::EvaluateRun(from, to, finishOwn);
     }
     vqd::job_wake_batch(ticket);
     vqd::job_wait_batch(ticket);

@@ -28,8 +28,8 @@ std::atomic<uint32_t> g_inFlight{0};
 
 void Done() { g_inFlight.fetch_sub(1, std::memory_order_release); }
 
-// Places a kernel run in a job slot, counted in flight. A slot the full functor arena refused runs the
-// kernel here at once rather than leaving the outputs unwritten.
+// Places a kernel run in a job slot, counted in flight (a slot the full functor arena refused runs the
+// kernel here at once, as it is assigned).
 template <class Fn>
 void Post(vqd::csl_job::function_t& slot, const Fn& kernel) {
     g_inFlight.fetch_add(1, std::memory_order_relaxed);
@@ -37,10 +37,6 @@ void Post(vqd::csl_job::function_t& slot, const Fn& kernel) {
         kernel();
         Done();
     };
-    if (slot.load() == vqd::csl_job::functor_allocator_t::refused_word()) {
-        g_inFlight.fetch_sub(1, std::memory_order_relaxed);
-        kernel();
-    }
 }
 
 }  // namespace vis_flight

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -204,7 +205,7 @@ TEST_F(Jobs, FullSlotTableRefusesWithoutHanging) {
     EXPECT_EQ(ran, int(vqd::csl_job::kCapacity));
 }
 
-TEST_F(Jobs, FullFunctorArenaRefusesTheFunctorButTheSlotCompletes) {
+TEST_F(Jobs, FullFunctorArenaRunsTheRefusedJobsAndTheirSlotsComplete) {
     struct big {
         unsigned char bytes[4096];
     };
@@ -223,7 +224,7 @@ TEST_F(Jobs, FullFunctorArenaRefusesTheFunctorButTheSlotCompletes) {
         vqd::job_add_pending_wake();
     }
     vqd::job_wait_all();
-    EXPECT_EQ(ran.load(), int(want));
+    EXPECT_EQ(ran.load(), int(want) + 3);  // the three the arena could not hold ran on this thread
     EXPECT_EQ(vqd::job_batch_done(last), 1u);
 }
 
@@ -449,6 +450,42 @@ TEST_F(Jobs, ABarrierTheArenaRefusedLeavesNoBarrierOpen) {
     go.store(true);
     vqd::job_wait_all();
     EXPECT_EQ(slot_given.load(), 1);
+}
+
+// Jobs submitted once the functor arena is full still do their work (their submitter runs them as it assigns
+// them), whether taken alone or as a batch, and a barrier and the jobs after it still complete.
+TEST_F(Jobs, JobsTheFullArenaRefusesStillRun) {
+    struct Big {
+        std::array<char, 4096> bytes;
+    };
+    auto fill = [](auto functor) {
+        for (int i = 0; i < 2048; ++i) {
+            uint32_t ticket = 0;
+            vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+            if (slot == nullptr) return false;
+            *slot = functor;
+            vqd::job_add_pending_wake();
+            if (slot->load() == vqd::csl_job::functor_allocator_t::refused_word()) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(fill([big = Big{}] { (void)big; }));
+    ASSERT_TRUE(fill([] {}));
+    std::atomic<int> cells[6] = {};
+    const uint32_t batch = submit_counting_batch(cells, 4);
+    ASSERT_NE(batch, 0u);
+    uint32_t one = 0;
+    vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&one);
+    ASSERT_NE(slot, nullptr);
+    *slot = [cell = &cells[4]] { cell->fetch_add(1); };
+    vqd::job_add_pending_wake();
+    vqd::job_barrier();
+    const uint32_t after = submit_counting_batch(&cells[5], 1);
+    vqd::job_wait_batch(batch);
+    vqd::job_wait_batch(one);
+    vqd::job_wait_batch(after);
+    vqd::job_wait_all();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(cells[i].load(), 1) << "job " << i;
 }
 
 // Every worker is held in a job that waits for a later one: only the thread that finishes the jobs is left to
