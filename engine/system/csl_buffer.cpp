@@ -118,23 +118,29 @@ bool convert_text(isl_allocator* allocator, uint32_t flags, uint64_t path_length
 }
 
 // Steps after the bytes of a file arrived: KVLZ decode, terminator, text conversion, path copy. The
-// block may be replaced. False on failure (the block is freed then and *data cleared).
-bool finish_data(csl_buffer* b, uint32_t flags, const char* file_path, uint8_t** data, uint32_t* size) {
+// block may be replaced. False on failure (the block is freed then and *data cleared). A stream that does
+// not decode fails, unless keep_undecodable: then the bytes stay as they were read (the packed block has
+// room for the terminator and path). No room for the decoded bytes fails either way.
+bool finish_data(csl_buffer* b, uint32_t flags, const char* file_path, uint8_t** data, uint32_t* size,
+                 bool keep_undecodable) {
     const uint64_t path_length = (flags & kBufferNoPath) ? 0 : std::strlen(file_path) + 1;
     if ((flags & kBufferDecodeKvlz) && *size > 16 && kvlz_header_check(*data, *size)) {
         kvlz_header h{};
         kvlz_header_read(*data, *size, &h);
         uint8_t* decoded = allocate_block(b->allocator, h.unpacked_size, flags, path_length);
-        // A stream that does not decode fails the load: its packed bytes are not the file's contents.
-        if (decoded == nullptr || kvlz_decompress(decoded, h.unpacked_size, *data, *size) < 0) {
+        const bool undecodable = decoded != nullptr && kvlz_decompress(decoded, h.unpacked_size, *data, *size) < 0;
+        if (undecodable && keep_undecodable) {
+            b->allocator->free(decoded);
+        } else if (decoded == nullptr || undecodable) {
             if (decoded != nullptr) b->allocator->free(decoded);
             b->allocator->free(*data);
             *data = nullptr;
             return false;
+        } else {
+            b->allocator->free(*data);
+            *data = decoded;
+            *size = h.unpacked_size;
         }
-        b->allocator->free(*data);
-        *data = decoded;
-        *size = h.unpacked_size;
     }
     const uint32_t terminator = terminator_of(flags);
     std::memset(*data + *size, 0, terminator + 1);
@@ -428,7 +434,9 @@ csl_buffer* load_immediate(const char* path, uint32_t flags, isl_allocator* allo
     const uint64_t path_length = (used & kBufferNoPath) ? 0 : std::strlen(normal) + 1;
     uint8_t* data = nullptr;
     uint32_t size = 0;
-    if (!read_whole(normal, used, b->allocator, &data, &size, path_length) || !finish_data(b, used, normal, &data, &size)) {
+    // A stream that does not decode is kept as it was read: the caller gets the file's bytes.
+    if (!read_whole(normal, used, b->allocator, &data, &size, path_length) ||
+        !finish_data(b, used, normal, &data, &size, true)) {
         csl_buffer_release(b);
         return nullptr;
     }
@@ -550,7 +558,7 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
             b->allocator->free(data);
             data = nullptr;
         }
-        ok = ok && finish_data(b, flags, path_copy, &data, &size);
+        ok = ok && finish_data(b, flags, path_copy, &data, &size, false);
         if (ok && (buffer_atomic(b->flags).load() & kBufferAbandoned)) {
             b->allocator->free(data);
             ok = false;

@@ -114,7 +114,20 @@ TEST_F(CslBuffer, TextIsConvertedToTheTargetWithItsTerminatorCounted) {
     }
 }
 
-TEST_F(CslBuffer, KvlzFilesAreDecodedAndUndecodableOnesFailTheLoad) {
+struct Outcome {
+    std::atomic<int> calls{0};
+    std::atomic<int> result{0};
+    std::atomic<int> state_seen{-1};
+};
+
+void on_loaded(int32_t result, vqd::csl_buffer* b, void* argument) {
+    auto* o = static_cast<Outcome*>(argument);
+    o->result = result;
+    o->state_seen = b->state;
+    o->calls.fetch_add(1);
+}
+
+TEST_F(CslBuffer, KvlzFilesAreDecodedAndUndecodableOnesKeptAsRead) {
     const std::string plain = zelk_test::compressible_bytes(70000, 3);
     for (uint32_t version : {1u, 2u}) {
         const std::string packed = kvlz_of(plain, version);
@@ -130,10 +143,30 @@ TEST_F(CslBuffer, KvlzFilesAreDecodedAndUndecodableOnesFailTheLoad) {
         EXPECT_EQ(b->size, packed.size());
         vqd::csl_buffer_release(b);
     }
-    // A stream cut short does not decode: the load fails rather than passing the packed bytes on.
+    // A stream cut short does not decode: an immediate load keeps the bytes as they were read, terminated and
+    // followed by the path; a background load fails on it.
     const std::string cut = kvlz_of(plain, 2).substr(0, 400);
     const std::string path = dir.write("cut.kv", cut);
-    EXPECT_EQ(vqd::csl_buffer_load(path.c_str(), vqd::kBufferDecodeKvlz, nullptr), nullptr);
+    {
+        vqd::csl_buffer* kept = vqd::csl_buffer_load(path.c_str(), vqd::kBufferDecodeKvlz | vqd::kBufferOneZero, nullptr);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->state, vqd::kBufferReady);
+        EXPECT_EQ(kept->size, cut.size());
+        EXPECT_TRUE(bytes_of(kept, cut.size() + 1) == cut + '\0');
+        EXPECT_STREQ(kept->path, path.c_str());
+        vqd::csl_buffer_release(kept);
+        Outcome outcome;
+        vqd::csl_buffer* late = nullptr;
+        ASSERT_EQ(vqd::csl_buffer_load_notify(&late, path.c_str(), vqd::kBufferBackground | vqd::kBufferDecodeKvlz,
+                                              nullptr, &on_loaded, &outcome),
+                  0u);
+        ASSERT_TRUE(
+            zelk_test::eventually([&] { return std::atomic_ref<int32_t>(late->state).load() != vqd::kBufferPending; }));
+        EXPECT_EQ(late->state, vqd::kBufferFailed);
+        EXPECT_EQ(outcome.result.load(), -1);
+        EXPECT_EQ(late->data, nullptr);
+        vqd::csl_buffer_release(late);
+    }
     // Sixteen bytes or fewer are never decoded, even with a KVLZ header.
     const std::string header_only = kvlz_of(plain, 1).substr(0, 16);
     const std::string small = dir.write("small.kv", header_only);
@@ -181,19 +214,6 @@ TEST_F(CslBuffer, DirectLoadsBypassTheFileHandles) {
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(b->data), "direct");
     vqd::csl_buffer_release(b);
-}
-
-struct Outcome {
-    std::atomic<int> calls{0};
-    std::atomic<int> result{0};
-    std::atomic<int> state_seen{-1};
-};
-
-void on_loaded(int32_t result, vqd::csl_buffer* b, void* argument) {
-    auto* o = static_cast<Outcome*>(argument);
-    o->result = result;
-    o->state_seen = b->state;
-    o->calls.fetch_add(1);
 }
 
 TEST_F(CslBuffer, BackgroundLoadCompletesWithItsCallbackBeforeTheStateIsSet) {
