@@ -275,10 +275,53 @@ void file_object::forget_cache() { filecache_forget(path); }
 void file_object::complete(uint32_t command_index, uint32_t status_word) {
     rw_lock_read(&lock);
     bool run = command_index == callback_command && callback != nullptr;
+    const bool behind = run && (flags & kFileCallbackPending) != 0;
     spin_unlock_read(&lock);
-    if (run) {
-        // Callbacks of one file never overlap: wait for the previous one to return.
-        while (read_flags(this) & kFileCallbackPending) yield();
+    if (behind) {
+        // Callbacks of one file never overlap, so this one waits for the previous one to return. That
+        // callback may itself wait for this request (a read it issued, then a close or a sync): the request
+        // ends first, and only its callback is held back. The waits of other threads count the held
+        // callback as pending meanwhile.
+        rw_lock_write(&lock);
+        const uint32_t file = handle;
+        status = status_word;
+        const bool cancelled = (flags & kFileCancelled) != 0;
+        flags &= ~kFileCancelled;
+        if (!cancelled) ++held_completions;
+        request_slot = 0;
+        flags &= ~kFilePending;
+        plat::os::Event* e = event_lookup(event);
+        if (e != nullptr) e->mark_set();
+        rw_unlock_write(&lock);
+        if (e != nullptr) e->wake_waiters();
+        if (cancelled) return;
+        for (;;) {
+            rw_lock_read(&lock);
+            const bool waiting = handle == file && (flags & kFileCallbackPending) != 0;
+            spin_unlock_read(&lock);
+            if (!waiting) break;
+            yield();
+        }
+        rw_lock_write(&lock);
+        // A close issued meanwhile (from the previous callback or elsewhere) took the callback over, and a
+        // freed object serves another file: either way this completion runs nothing.
+        if (handle != file) {
+            rw_unlock_write(&lock);
+            return;
+        }
+        --held_completions;
+        run = command_index == callback_command && callback != nullptr;
+        if (run) {
+            flags |= kFileCallbackPending | kFileCallbackRunning;
+            if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1)
+                callback_thread = object_self_id();
+        }
+        const file_callback_fn fn = callback;
+        const uint64_t value = user_value;
+        rw_unlock_write(&lock);
+        if (!run) return;
+        deliver(command_index, file, status_word, fn, value);
+        return;
     }
 
     rw_lock_write(&lock);
@@ -300,7 +343,11 @@ void file_object::complete(uint32_t command_index, uint32_t status_word) {
     rw_unlock_write(&lock);
     if (e != nullptr) e->wake_waiters();
     if (!run) return;
+    deliver(command_index, file, status_word, fn, value);
+}
 
+void file_object::deliver(uint32_t command_index, uint32_t file, uint32_t status_word, file_callback_fn fn,
+                          uint64_t value) {
     if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) {
         fn(file, status_word, value);
         rw_lock_write(&lock);

@@ -84,6 +84,9 @@ struct alignas(16) file_object {
     uint32_t callback_command;  // command index (command - 1) the callback answers
     uint32_t request_slot;      // 1-based request node of the serving reader, 0 when none
     uint32_t status;
+    // Completions whose request has ended (status stored, event set) and whose callback waits for the
+    // file's previous callback to return before it is queued.
+    uint32_t held_completions;
     uint32_t lock;              // reader/writer lock word guarding the fields above
     // Set at every allocation and never repeated: tells apart two files that carry the same handle value
     // (a handle value comes back once its slot and generation come round again).
@@ -99,6 +102,8 @@ struct alignas(16) file_object {
     // Ends a request: stores the status, wakes waiters and delivers the callback (on this thread for
     // open, open for writing, close and cached read; on "vqd::file_callback" for read and write).
     void complete(uint32_t command_index, uint32_t status_word);
+    // Runs or queues the callback of a completion that has claimed the file's callback (flag bits 28, 30).
+    void deliver(uint32_t command_index, uint32_t file, uint32_t status_word, file_callback_fn fn, uint64_t value);
     bool is_pending();
     // Waits without limit on the event.
     void wait();

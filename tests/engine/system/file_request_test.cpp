@@ -296,6 +296,73 @@ TEST_F(FileRequest, ACloseInsideTheReadCallbackDoesNotDeadlock) {
     EXPECT_EQ(vqd::archive_unmount(archive), 0u);
 }
 
+// A read callback that issues another read of its own file and then closes it or waits for that read does not
+// wait for itself: the second read ends, and only its callback is held behind the running one (and runs after
+// it when the file stays open).
+struct ReadAgainInside {
+    bool sync_first = false;
+    bool close = true;
+    char second[64] = {};
+    std::atomic<uint32_t> second_read{99};
+    std::atomic<uint32_t> sync_result{99};
+    std::atomic<uint32_t> close_result{99};
+    std::atomic<int> returned{0};
+    std::atomic<int> second_callbacks{0};
+};
+ReadAgainInside g_again;
+
+void count_second_read(uint32_t, uint32_t, uint64_t) { ++g_again.second_callbacks; }
+
+void read_again_then_close(uint32_t file, uint32_t, uint64_t) {
+    g_again.second_read = vqd::file_request_read(file, g_again.second, 64, &count_second_read, 0, 0);
+    if (g_again.sync_first) g_again.sync_result = vqd::file_request_sync(file);
+    if (g_again.close) g_again.close_result = vqd::file_request_close(file, &close_status_callback, 0, 0);
+    ++g_again.returned;
+}
+
+TEST_F(FileRequest, AReadCallbackThatReadsAgainAndClosesDoesNotWaitForItself) {
+    const std::string par = dir_.write("again.par", zelk_test::write_par({{"m.bin", pattern_bytes(3000, 8)}}));
+    const uint32_t archive = vqd::archive_load_sync(par.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    const std::string member = dir_.file("again/m.bin");
+    struct Mode {
+        const char* what;
+        bool sync_first;
+        bool close;
+    };
+    constexpr Mode kModes[] = {{"close", false, true}, {"sync, close", true, true}, {"sync", true, false}};
+    for (const std::string& path : {path_, member})
+        for (const Mode& mode : kModes) {
+            SCOPED_TRACE(path + ": " + mode.what);
+            g_inside.closes = 0;
+            g_inside.close_status = 0;
+            g_again.sync_first = mode.sync_first;
+            g_again.close = mode.close;
+            g_again.second_read = 99;
+            g_again.sync_result = 99;
+            g_again.close_result = 99;
+            g_again.returned = 0;
+            g_again.second_callbacks = 0;
+            const uint32_t f = vqd::file_open_read(path.c_str());
+            ASSERT_NE(f, 0u);
+            char buffer[64];
+            ASSERT_EQ(vqd::file_request_read(f, buffer, 64, &read_again_then_close, 0, 0), 0u);
+            ASSERT_TRUE(eventually([] { return g_again.returned.load() == 1; })) << "the callback is stuck";
+            EXPECT_EQ(g_again.second_read.load(), 0u);
+            if (mode.sync_first) EXPECT_NE(g_again.sync_result.load(), uint32_t(vqd::kFileRequestFail));
+            if (!mode.close) {
+                EXPECT_TRUE(eventually([] { return g_again.second_callbacks.load() == 1; }));
+                ASSERT_EQ(vqd::file_request_close(f, &close_status_callback, 0, 0), 0u);
+            } else {
+                EXPECT_EQ(g_again.close_result.load(), 0u);
+            }
+            EXPECT_TRUE(eventually([] { return g_inside.closes.load() == 1; }));
+            EXPECT_EQ(g_inside.close_status.load() & 0xFFFF00FFu, 0x30000u);
+            EXPECT_TRUE(eventually([&] { return vqd::file_object_get(f) == nullptr; }));
+        }
+    EXPECT_EQ(vqd::archive_unmount(archive), 0u);
+}
+
 // request_wait cancels a read held in the reader and keeps its callback from running.
 std::atomic<int> g_wait_calls{0};
 void count_only(uint32_t, uint32_t, uint64_t) { ++g_wait_calls; }
