@@ -29,6 +29,8 @@ class HanafudaGame : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFade = g_ScreenFade;
+        // Each test starts from a clear screen, whatever fade an earlier test left.
+        ScreenFadeReset();
         g_pActionManager = &manager;
         g_pSaveData = save.get();
         vqd::library_context* context = vqd::g_library_context;

@@ -201,6 +201,8 @@ class OichokabuFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFade = g_ScreenFade;
+        // Each test starts from a clear screen, whatever fade an earlier test left.
+        ScreenFadeReset();
         savedRandom = g_pMtRandom;
         savedMission = CurrentMissionStandIn;
         g_pActionManager = &manager;

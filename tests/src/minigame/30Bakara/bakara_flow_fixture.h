@@ -74,6 +74,8 @@ protected:
         projects.emplace(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
             {kMinigameBetLayoutName, zelk_test::simple_csb(1)}});
         savedFade = g_ScreenFade;
+        // Each test starts from a clear screen, whatever fade an earlier test left.
+        ScreenFadeReset();
         savedRandom = g_pMtRandom;
         savedMission = CurrentMissionStandIn;
         g_pActionManager = &manager;
