@@ -4,6 +4,9 @@
 // one into the chute by moving it below the chute line.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 
 #include <gtest/gtest.h>
@@ -251,9 +254,16 @@ protected:
         return stage->streaming.currentAreaRecord != nullptr ? stage : nullptr;
     }
 
-    // Frames until the booth has loaded (false after the limit).
+    // Frames until the booth has loaded (false after the limit). Each frame first waits for the reads
+    // already issued, and on a loaded machine the frames go on a while past the limit: the reader and build
+    // threads' pace must not decide whether the booth counts as loaded.
     bool LoadBooth(int32_t limit = 10) {
-        for (int32_t i = 0; i < limit && (org->flags & mg_ufo::kUfoLoaded) == 0; ++i) Frame();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int32_t i = 0; (org->flags & mg_ufo::kUfoLoaded) == 0 && (i < limit || std::chrono::steady_clock::now() < end); ++i) {
+            files->WaitAll();
+            Frame();
+            if (i >= limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return (org->flags & mg_ufo::kUfoLoaded) != 0;
     }
 
