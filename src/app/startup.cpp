@@ -164,6 +164,25 @@ void JoinPumpThread() {
     g_WindowDestroyedEvent = 0;
 }
 
+// The display request the device is first made with, from the applied settings; the big-picture mode
+// marks it at its shell-owned position.
+constexpr uint32_t kRequestBigPictureSlot = 17;
+Brix::display_params StartupDisplayRequest(const Brix::graphics_settings& settings, bool big_picture) {
+    Brix::display_params request{};
+    int32_t* p = request.v;
+    p[0] = settings.get_window_left(false);
+    p[1] = settings.get_window_top(false);
+    p[5] = settings.get_output_id(false);
+    settings.get_resolution(&p[6], &p[7], false);
+    p[8] = settings.get_window_mode(false);
+    p[10] = settings.get_refresh_rate_num(false);
+    p[11] = settings.get_refresh_rate_denom(false);
+    p[12] = settings.get_window_width(false);
+    p[13] = settings.get_window_height(false);
+    p[kRequestBigPictureSlot] = big_picture ? 1 : 0;
+    return request;
+}
+
 void CentreCursorOnWindow(Window window) {
     Rect client;
     if (!get_client_rect(window, &client)) return;
@@ -380,7 +399,9 @@ int32_t CreateGraphicsDevice() {
         Brix::graphics_settings& settings = Brix::graphics_settings::instance();
         settings.init();
         plat::store::Utils* utils = plat::store::utils();
-        if (utils != nullptr && utils->big_picture_mode()) settings.set_window_mode(0, false);
+        const bool big_picture = utils != nullptr && utils->big_picture_mode();
+        if (big_picture) settings.set_window_mode(0, false);
+        get_display_info().params = StartupDisplayRequest(settings, big_picture);
         // The device presents into the game's window; only without one does it make its hidden window.
         const int32_t started = vqd::gs_render_start(&record);
         result = started < 0 ? static_cast<uint32_t>(started) : 0;

@@ -18,6 +18,7 @@
 #include "engine/system/engine_start.h"
 #include "platform/gpu/control.h"
 #include "platform/os/instance_lock.h"
+#include "platform/store/store.h"
 #include "platform/sysreq/sysreq.h"
 #include "platform/os/known_folder.h"
 #include "platform/os/message_box.h"
@@ -42,6 +43,7 @@
 #include "src/sound/sound_system.h"
 #include "engine/gs/builtin_shader.h"
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/display_manager.h"
 #include "engine/gs/render_context.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/http_listener.h"
@@ -452,6 +454,56 @@ TEST(StartupProbe, MissingDirect3D11EndsTheRunOnlyWhenTheRequirementBoxSaysSo) {
     EXPECT_EQ(code, 0);
 }
 
+// What the first frame saw of the display request and of the mode in force.
+struct DisplaySeen {
+    bool seen = false;
+    Brix::display_params request{};
+    Brix::display_mode mode{};
+};
+DisplaySeen g_DisplaySeen;
+
+void WatchDisplayRequest(int32_t phase) {
+    if (phase != kFrameTickEnd || g_DisplaySeen.seen) return;
+    g_DisplaySeen = {true, get_display_info().params, get_display_info().current_mode()};
+}
+
+// The device is made from the saved settings: the request handed to the display information holds the
+// window's place and size, and the store's big-picture mode marks it and asks for exclusive full screen.
+TEST_F(StartupRun, DeviceRequestComesFromTheSavedSettings) {
+    struct Case {
+        bool bigPicture;
+        int32_t wantKind;
+        int32_t wantMark;
+    };
+    for (const Case c : {Case{false, Brix::kWindowed, 0}, Case{true, Brix::kFullScreen, 1}}) {
+        const std::string folder = temp.path();
+        temp.write("config/Orvo/Varnel4/graphics.ini",
+                   "[System]\nversion_number=1\n[GraphicSettings]\nwindow_mode=1\nwindow_width=1280\n"
+                   "window_height=720\nwindow_left=16\nwindow_top=8\nresolution_x=1600\nresolution_y=900\n"
+                   "refresh_rate_num=60\nrefresh_rate_denom=1\n");
+        const int code = RunInChild(temp.path(), [&] {
+            if (chdir(folder.c_str()) != 0) return 101;
+            plat::os::set_known_folder_root(folder);
+            plat::window::control().set_headless_frames(2);
+            plat::store::control().set_big_picture_mode(c.bigPicture);
+            g_SoundSystem = SoundSystemRecord{};
+            g_DisplaySeen = {};
+            SetFrameTickObserver(&WatchDisplayRequest);
+            const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
+            SetFrameTickObserver(nullptr);
+            if (result != 0) return 102;
+            if (!g_DisplaySeen.seen) return 103;
+            const int32_t* p = g_DisplaySeen.request.v;
+            if (p[0] != 16 || p[1] != 8 || p[12] != 1280 || p[13] != 720) return 104;
+            if (p[6] != 1600 || p[7] != 900 || p[10] != 60 || p[11] != 1) return 105;
+            if (p[8] != c.wantKind) return 106;
+            if (p[17] != c.wantMark) return 107;
+            if (int32_t(g_DisplaySeen.mode.kind) != c.wantKind) return 108;
+            std::exit(0);
+        });
+        EXPECT_EQ(code, 0) << "big picture " << c.bigPicture;
+    }
+}
 }  // namespace
 
 namespace {
