@@ -41,6 +41,10 @@ void set_render_switch(int32_t flag) { vqd::gs_set_render_switch(flag != 0); }
 RenderTargetTable* render_target_table() { return &g_RenderTargetTable; }
 
 void record_display_size(uint32_t width, uint32_t height) {
+    // A mode that was never set (or a minimised window) has no size: like the window handlers, take 1,
+    // so that the inverses and the aspect stay finite.
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
     const float w = float(width), h = float(height);
     display_size = {w, h, 1.0f / w, 1.0f / h};
     display_aspect = w / h;

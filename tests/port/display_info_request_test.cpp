@@ -6,6 +6,7 @@
 #include "engine/gs/render_globals.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <tuple>
@@ -114,6 +115,26 @@ TEST_F(DisplayRequests, AModeChangeWithoutADeviceRecordsTheSizeAndQueuesTheSetti
     EXPECT_FLOAT_EQ(display_aspect, 1280.0f / 720.0f);
     EXPECT_EQ(display_mode_requests().count, 1u);
     EXPECT_EQ(get_display_info().mode_update_flag, 0u);
+    get_display_info().current_mode() = {};
+}
+
+// A change while no mode is in force (nothing enumerated, no device) records a size of at least 1 x 1:
+// the inverses and the aspect that the letterbox and the 2-D mapping read stay finite.
+TEST_F(DisplayRequests, AModeChangeWithNoModeInForceKeepsTheSizesFinite) {
+    struct Case {
+        uint32_t width, height;
+        float wantWidth, wantHeight;
+    };
+    for (const Case c : {Case{0, 0, 1, 1}, Case{1280, 0, 1280, 1}, Case{0, 720, 1, 720}}) {
+        get_display_info().current_mode() = {c.width, c.height, 60, 1, kWindowed, 0, 0};
+        EXPECT_EQ(change_display_mode(display_mode{1600, 900, 60, 1, kWindowed, 0, 0}, true, false), 0);
+        EXPECT_EQ(display_size.width, c.wantWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(display_size.height, c.wantHeight) << c.width << " x " << c.height;
+        EXPECT_TRUE(std::isfinite(display_size.inverse_width) && std::isfinite(display_size.inverse_height));
+        EXPECT_FLOAT_EQ(display_aspect, c.wantWidth / c.wantHeight);
+        // The render targets follow a finite size too.
+        EXPECT_GT(g_RenderTargetTable.width, 0u);
+    }
     get_display_info().current_mode() = {};
 }
 
