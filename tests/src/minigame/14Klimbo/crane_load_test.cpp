@@ -90,7 +90,10 @@ TEST_P(CraneLoad, APackThatCannotBeReadEndsTheGameInsteadOfWaiting) {
         SetUp();
         if (c.present) MountPackFile(c.bytes);
         else RemovePack();
-        for (int32_t i = 0; i < 10 && (game->GetFlags() & kActionFlagKilled) == 0; ++i) Frame();
+        for (int32_t i = 0; i < 10 && (game->GetFlags() & kActionFlagKilled) == 0; ++i) {
+            files->WaitAll();
+            Frame();
+        }
         EXPECT_NE(game->GetFlags() & kActionFlagKilled, 0u);
         EXPECT_EQ(org->flags & kUfoLoaded, 0u);
         EXPECT_EQ(org->archive, nullptr);
