@@ -296,8 +296,10 @@ void CHActPlayData::SwitchWanderers(CActionWandererManager* wanderers, uint32_t 
 }
 
 void CHActPlayData::SwitchOtherFighters(uint32_t rowFlags, int32_t flag) {
-    // Row flag 26: every other fighter in its slot but the one performing goes off for the heat action, and on
-    // again; a body lying dead in its slot goes too.
+    // Row flag 26: every other fighter but the one performing goes off for the heat action, and on again.
+    // "Alive" is the fighter manager's alive mask, the set GetFighterBySlot answers, not the fighter's dead
+    // state flag: a beaten body keeps its slot until the manager removes it, so it counts as alive here and
+    // goes off and on again with the others.
     if ((rowFlags & kHActEntryOthersOff) == 0) return;
     Fighter* player = GetPlayerFighter();
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
