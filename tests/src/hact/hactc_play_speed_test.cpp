@@ -121,3 +121,33 @@ TEST(HActcPlaySpeed, TheElementSetsThePlayDataSpeedAndRestoresItAtItsEnd) {
     set->Update();  // the end
     EXPECT_FLOAT_EQ(clock.playData->speed, 0.5f);
 }
+
+// The clock step runs the selected camera's elements before it advances, so the element's speed is the one
+// the timeline moves by in the same frame; the last frame's release takes the clock to the next whole frame.
+TEST(HActcPlaySpeed, TheClockStepAdvancesByTheElementsSpeedAndLeavesTheHoldAtTheLastFrame) {
+    const auto image = hactc_fixture::MakeNode(
+        1, kHActNodeCamera, 0,
+        {hactc_speed_test::SpeedRecord(0, 10, {0.4f, 0.4f, 0.4f, 0.4f, 0.4f}, {0.25f, 0.5f, 0.75f})});
+    hactc_fixture::ClockedPlayData clock(image);
+    auto* set = new CHActCameraSet();
+    clock.playData->sets[int(HActSetKind::kCamera)].push_back(set);
+    set->Attach(clock.playData.get(), image.node());
+    clock.playData->chosenCameraIndex = 0;
+    struct Case {
+        float current;
+        float next;  // at 60 frames per second the plain step would be current + 0.5
+    };
+    const Case cases[] = {
+        {0.0f, 0.2f},
+        {5.0f, 5.2f},
+        {9.0f, 10.0f},  // f >= end - 1: the hold is released and the step ends on a whole frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        clock.StepTo(c.current);
+        clock.playData->StepClock();
+        EXPECT_FLOAT_EQ(clock.playData->speed, 0.2f);
+        EXPECT_FLOAT_EQ(clock.next, c.next);
+        EXPECT_EQ(clock.playData->releaseHold, 0u);
+    }
+}
