@@ -28,6 +28,8 @@
 #include "tests/src/hact/hact_object_world.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/hact_tev_writer.h"
+#include "tests/support/hact_table_fixture.h"
+#include "src/hact/hact_manager.h"
 
 namespace {
 namespace world_objects_test {
@@ -160,6 +162,53 @@ TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack)
     EXPECT_TRUE(play->hiddenObjects.empty());
     EXPECT_TRUE(play->fadedObjects.empty());
     EXPECT_TRUE(play->parkedObjects.empty());
+}
+
+// The manager's set-up hides, fades and parks the props and its finish puts them back, as the steps above do
+// when run one by one.
+TEST_F(WorldObjects, TheSetUpStateHidesAndParksThePropsAndTheFinishStatePutsThemBack) {
+    reactive_object* inside = Prop(0.5f, 0.5f);
+    reactive_object* outside = Prop(10.0f, 0.0f);
+    zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1);
+    e.originMode = 8;  // no placing rule: the camera chosen below stays
+    zelk_test::HActCsvSpec spec;
+    spec.entries.push_back(e);
+    std::string bytes = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(manager, bytes));
+    zelk_test::TevSpec tev;
+    zelk_test::TevNodeSpec camera;
+    camera.id = 1;
+    camera.kind = kHActNodeCamera;
+    tev.nodes.push_back(camera);
+    zelk_test::TevBoxSpec box;
+    box.position[1] = 1.0f;
+    tev.boxes.push_back(box);
+    event = Aligned(zelk_test::write_tev(tev));
+    ASSERT_TRUE(HactTevPrepare(event.bytes(), event.size));
+
+    manager->m_entryIndex = 0;
+    manager->EnterLoadState();
+    ASSERT_NE(manager->m_playData, nullptr);
+    // The archive holds no event file here: the play data keeps the one given to it.
+    manager->m_playData->SetEventData(event.bytes(), event.size);
+    manager->m_playData->SetCamera(0);
+    manager->EnterSetupState();
+    EXPECT_TRUE(Hidden(inside));
+    EXPECT_FALSE(inside->IsVisible());
+    ASSERT_NE(manager->m_playData, nullptr);
+    // The fading itself is kept up by every frame of play.
+    manager->m_playData->KeepAreaObjectsHidden();
+    EXPECT_TRUE(Faded(inside));
+    EXPECT_FALSE(Hidden(outside));
+    EXPECT_TRUE(Parked(outside));
+
+    manager->EnterFinishState();
+    for (const reactive_object* o : {inside, outside}) {
+        EXPECT_FALSE(Hidden(o));
+        EXPECT_TRUE(o->IsVisible());
+        EXPECT_FALSE(Faded(o));
+        EXPECT_FALSE(Parked(o));
+    }
 }
 
 TEST_F(WorldObjects, TheKeepPropsRowAndAMissingCameraHideNothing) {
