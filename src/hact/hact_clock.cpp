@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_scripted.h"
@@ -242,7 +243,10 @@ bool CHActPlayData::IsSkipAllowed() const {
 
 void CHActPlayData::CreateListener_Skip() {
     delete skipListener;
+    // The listener and the prompt's sprites live with the play data but come from the instance heap.
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) != vqd::kHeapFail;
     skipListener = new CSIXAXISListener("CHActPlayData::CreateListener_Skip");
+    if (pushed) vqd::heap_pop_category();
     // It reads every button and claims the eight axes.
     skipListener->m_claim.buttons = -1;
     skipListener->m_claim.axes = 0xFF;
@@ -256,12 +260,14 @@ void CHActPlayData::CreateSkipPrompt() {
     CreateListener_Skip();
     delete skipPromptSprite;
     delete skipButtonSprite;
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) != vqd::kHeapFail;
     skipPromptSprite = new CSprite();
+    skipButtonSprite = new CSprite();
+    if (pushed) vqd::heap_pop_category();
     skipPromptSprite->SetPosition(1172.0f, 698.0f, 8192);
     skipPromptSprite->SetSize(128.0f, 64.0f);
     skipPromptSprite->SetTexture(hact_clock::kSkipPromptTexture);
     skipPromptSprite->SetUvMode(10);
-    skipButtonSprite = new CSprite();
     skipButtonSprite->SetPosition(1108.0f, 698.0f, 8192);
     skipButtonSprite->SetSize(28.0f, 28.0f);
     skipButtonSprite->SetGlyph(hact_clock::kSkipGlyph);
