@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input_keyboard.h"
 #include "src/input_device_manager.h"
 #include "src/action/action_type_table.h"
 #include "src/menu/home_window.h"
@@ -281,6 +282,40 @@ TEST_F(PauseQuery, MinigamesOverrideLaterOnesWinAndContinueBlocks28) {
     EXPECT_EQ(manager->GetPauseMode(1), 28);
     Make(62, 37);
     EXPECT_EQ(manager->GetPauseMode(1), 2);
+}
+
+// The minigame range reaches 277 only while the confirm and cancel buttons are swapped; the talk-free
+// type 24 never asks id 97, even when it would block.
+TEST_F(PauseQuery, MinigameRangeFollowsTheSwappedLayoutAndType24SkipsId97) {
+    struct Case {
+        int32_t id;
+        int32_t kind;
+        bool swapped;
+        int32_t type;
+        int32_t want;
+    };
+    constexpr Case kCases[] = {
+        {274, 30, false, 1, 30},
+        {275, 30, false, 1, 1},
+        {277, 30, false, 1, 1},
+        {275, 30, true, 1, 30},
+        {277, 30, true, 1, 30},
+        {278, 30, true, 1, 1},
+        {97, 9, false, 24, 24},
+        {97, 2, false, 24, 24},
+        {97, 9, false, 23, 9},
+        {97, 9, false, 25, 9},
+    };
+    InputKeyboard keyboard(0);
+    InputKeyboard* saved = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    for (const Case& c : kCases) {
+        keyboard.SetSwappedDefaults(c.swapped ? 1 : 0);
+        ProbeAction* a = Make(c.id, c.kind);
+        EXPECT_EQ(manager->GetPauseMode(c.type), c.want) << "id " << c.id << " type " << c.type << " swapped " << c.swapped;
+        a->DestroyNow();
+    }
+    g_pInputKeyboard.store(saved);
 }
 
 TEST_F(PauseQuery, TrainingScreensBlock) {
