@@ -58,7 +58,10 @@ void ScreenFadeUpdate() {
 void ScreenFadeDraw() {
     const ScreenFadeState& f = g_ScreenFade;
     if (f.mode == 0) return;
-    const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(f.alpha * 255.0f)) << 24 |
+    // Anyone may store any alpha (a fade target above 1, a direct set): the cover byte is taken from it held
+    // to 0 .. 1, and a value that is no number covers nothing.
+    const float alpha = f.alpha > 0.0f ? (f.alpha < 1.0f ? f.alpha : 1.0f) : 0.0f;
+    const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(alpha * 255.0f)) << 24 |
                             static_cast<uint32_t>(f.c3) << 16 | static_cast<uint32_t>(f.c2) << 8 | f.c1;
     // One raw quad from the top-left corner over the whole final image; the first integer carries its colour.
     const Brix::im2d_descriptor quad{static_cast<int32_t>(colour), 0, CRenderTarget::GetWidth(2),

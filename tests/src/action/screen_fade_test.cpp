@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/gs/gs_render.h"
 #include "port/display_info_request.h"
 #include "port/letterbox.h"
+#include "src/cse/font.h"
 #include "src/file/file_environment.h"
 #include "src/mission/scenario_state.h"
+#include "src/stage/draw2d.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -127,6 +131,41 @@ TEST_F(ScreenFade, AnActiveFadeQueuesOneUnmappedQuadOverTheFinalImage) {
     EXPECT_EQ(quad.texture, -1);
     EXPECT_EQ(quad.priority, 0x1234);
     EXPECT_EQ(quad.blendSelector, 0u);  // the raw flag is taken off before the 2-D pass sees it
+}
+
+// The 2-D draw action draws the fade with its cover byte taken from the alpha held to 0 .. 1, whatever
+// alpha a fade was started towards.
+TEST_F(ScreenFade, TheTwoDimensionalPassDrawsAnAlphaOutsideTheRangeHeldToIt) {
+    struct Case {
+        float target;
+        uint32_t coverByte;
+    };
+    const Case kCases[] = {
+        {1.5f, 0xFF},
+        {300.0f, 0xFF},
+        {-0.5f, 0x00},
+        {0.5f, 0x7F},
+        {std::numeric_limits<float>::quiet_NaN(), 0x00},
+    };
+    CFont font;
+    g_pFont = &font;
+    auto* draw2d = dynamic_cast<CActionDraw2D*>(CreateAction(kDraw2DActionId, nullptr));
+    ASSERT_NE(draw2d, nullptr);
+    zelk_test::recording_context recorder;
+    zelk_test::ScopedBatchList batch;
+    for (const Case& c : kCases) {
+        ScreenFadeReset();
+        ScreenFadeSetColor(0x11, 0x22, 0x33, 1);
+        ScreenFadeStart(1, c.target, -1);
+        ScreenFadeUpdate();
+        ASSERT_TRUE(ScreenFadeIsActive()) << c.target;
+        recorder.clear();
+        draw2d->Draw();
+        const std::vector<zelk_test::DrawnQuad> drawn = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(drawn.size(), 1u) << c.target;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(drawn[0].colour[k], c.coverByte << 24 | 0x332211u) << c.target;
+    }
+    g_pFont = nullptr;
 }
 
 TEST(EnvironmentIndices, CreatedOnceFreedAndSetFromTheEnvironmentFile) {
