@@ -157,10 +157,15 @@ void CActionManager::DrawPausedBackground() {
     if (m_gameMode == 3 && IsMissionFlagBit27() == 0) colour = GetUiColor(23 + GetCurrentProtagonist());
     const float w = CRenderTarget::GetWidth(2);
     const float h = CRenderTarget::GetHeight(2);
+    // The frozen image itself is laid down pixel for pixel (point sampling).
+    CRenderTarget::SetTextureFilter(41, 0);
     CRenderTarget::SetTexture(41, 0);
     CRenderTarget::DrawQuad(0.0f, 0.0f, w, h, 41);
-    // A slight jitter of four faint copies over it keeps the frozen image from looking like a still; they
-    // keep the texture and blend state of the opaque draw and differ only in their offset (x, y).
+    // A slight jitter of four faint copies over it keeps the frozen image from looking like a still. They
+    // sample it filtered (the target's usual state, which it keeps afterwards), so the two-pixel shifts blur
+    // softly; texture and blend are otherwise those of the opaque draw, and only the offset (x, y) differs.
+    CRenderTarget::SetTextureFilter(41, 1);
+    CRenderTarget::BindPixelTexture(41, 0);
     const float d = (m_totalFrameCounter & 1) ? 2.0f : -2.0f;
     const float offsets[4][2] = {{-d, -d}, {-d, d}, {d, d}, {d, -d}};
     for (const auto& o : offsets)

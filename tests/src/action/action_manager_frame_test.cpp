@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/gs/display_manager.h"
+#include "engine/gs/draw_packets.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/render_start.h"
 #include "engine/gs/render_thread.h"
 #include "engine/system/handle.h"
@@ -374,6 +376,72 @@ TEST_F(Frame, PausedBackgroundLaysFourFaintShiftedCopiesOverTheFrozenImage) {
     // First frame: the total frame count is even, so the shift is -2 first.
     const std::vector<std::pair<float, float>> want = {{2.0f, 2.0f}, {2.0f, -2.0f}, {-2.0f, -2.0f}, {-2.0f, 2.0f}};
     EXPECT_EQ(corners, want);
+}
+
+// The frozen image and the faint copies over it sample the frozen target with different filters: the image
+// pixel for pixel, the copies filtered. What each draw samples with is the slot-0 sampler word in effect
+// when it was recorded.
+TEST_F(Frame, PausedBackgroundSamplesTheFrozenImageAndItsCopiesDifferently) {
+    struct Graphics : render_test::RenderBackend {
+        using RenderBackend::SetUp;
+        using RenderBackend::TearDown;
+        void TestBody() override {}
+    } graphics;
+    graphics.SetUp();
+    render_test::wait_render_idle();
+    Brix::record_display_size(1280, 720);
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    ASSERT_GE(CRenderTarget::GetTextureId(41), 0);
+    // The frame after the targets were made ends their redraw; the next one shows the frozen image.
+    manager->PushModeRequest(18);
+    manager->RunFrame();
+    std::vector<std::pair<uint32_t, uint16_t>> draws;  // (vertex colour, slot-0 sampler word)
+    bool pausedOrder = false;
+    {
+        // The test shaders read no textures, so draws would carry no sampler words: let every pixel shader
+        // read slot 0 while this frame is recorded.
+        zelk_test::recording_context rc;
+        std::vector<uint64_t> descriptors;
+        for (vqd::gs_shader_constant_record& e : vqd::g_render.ps_table) {
+            descriptors.push_back(e.descriptor);
+            e.descriptor |= 1u;
+        }
+        rc.context()->ps_entry[0] |= 1u;
+        manager->RunFrame();
+        for (size_t i = 0; i < descriptors.size(); ++i) vqd::g_render.ps_table[i].descriptor = descriptors[i];
+        pausedOrder = manager->m_currentOrder == &manager->m_passOrders[ePassOrderPaused];
+        uint16_t word = 0xFFFF;
+        for (const vqd::cpacket* h : rc.packets()) {
+            if (vqd::gs_packet_kind_of(h) != vqd::kPacketDrawUp) continue;
+            const auto* d = reinterpret_cast<const vqd::cpacket_draw_up*>(h);
+            if (h->state_mask & (1ull << 12)) word = d->base.ps_sampler_words[0];
+            if (d->base.vertex_stride != 24) continue;
+            uint32_t colour;
+            std::memcpy(&colour, rc.context()->data_buffer + d->vertex_offset + 12, 4);
+            draws.emplace_back(colour, word);
+        }
+    }
+    RenderTargetDestroy();
+    Brix::record_display_size(1920, 1080);
+    graphics.TearDown();
+    ASSERT_TRUE(pausedOrder);
+    // The four faint copies follow the opaque draw of the frozen image at once.
+    size_t first = 0;
+    while (first < draws.size() && draws[first].first != 0x20FFFFFFu) ++first;
+    ASSERT_TRUE(first > 0 && first + 4 <= draws.size());
+    ASSERT_EQ(draws[first - 1].first, 0xFFFFFFFFu);
+    const uint16_t imageWord = draws[first - 1].second;
+    std::vector<uint16_t> faint;
+    for (size_t i = first; i < first + 4; ++i) {
+        ASSERT_EQ(draws[i].first, 0x20FFFFFFu);
+        faint.push_back(draws[i].second);
+    }
+    for (uint16_t w : faint) {
+        EXPECT_NE(w & 7u, imageWord & 7u) << std::hex << w << " " << imageWord;
+        EXPECT_EQ(w, faint[0]);
+    }
+    EXPECT_EQ(imageWord & 7u, 0u);  // point sampling
 }
 
 // A resize rebuilds the render targets: the paused frame after it draws the normal pass order and the
