@@ -231,6 +231,16 @@ void CHActCustomArmsSet::Setup() {
     HActDrawObjectBase::Setup();
 }
 
+void CHActCustomArmsSet::Update() {
+    HActDrawObjectBase::Update();
+    const CMesh* r = GetKindResource();
+    if (m_requested == 0 || r == nullptr || r->model == nullptr || m_baseMatrices == nullptr) return;
+    hact_set_custom::StackCopy copy;
+    copy.Load(m_world);
+    vqd::gs_model_calc_node_world_range(static_cast<const vqd::cgs_model*>(r->model), 0, m_matrixCount,
+                                        reinterpret_cast<vqd::gs_matrix44*>(m_baseMatrices));
+}
+
 void CHActCustomArmsSet::Draw(int32_t pass) {
     namespace hsc = hact_set_custom;
     const CMesh* r = GetKindResource();

@@ -35,11 +35,14 @@ public:
     // The play data hands over the archive number once the set is attached: the kind the node's name
     // names is requested then, so that the play data can wait for its model before play.
     void SetArchiveNo(int32_t archiveNo) override;
+    // The frame's walk: the node's matrix, then each model node's world matrix under it (the bones the
+    // timeline's effects are placed at), whether or not the weapon is drawn this frame.
+    void Update() override;
     void Draw(int32_t pass) override;
-    // The timeline's effects on the weapon play at its bones: the node matrices of the last draw, their
-    // count, and the kind's model (none until the kind is in).
+    // The timeline's effects on the weapon play at its bones: each model node's world matrix (row-major) as
+    // the frame's walk left it, their count, and the kind's model (none until the kind is in).
     const void* GetModel() const override;
-    const float* GetBoneMatrices() const override { return m_nodeMatrices; }
+    const float* GetBoneMatrices() const override { return m_baseMatrices; }
     int32_t GetBoneCount() const override { return int32_t(m_matrixCount); }
 
     void RequestKindFromNodeName();

@@ -321,10 +321,10 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
             object->m_matrixCount = 2;
         }
         if (auto* weapon = dynamic_cast<CHActCustomArmsSet*>(rig.play->FindSet(HActSetKind::kCustomArms, 2))) {
-            // The weapon's last draw left its two node matrices.
-            delete[] weapon->m_nodeMatrices;
-            weapon->m_nodeMatrices = new float[2 * 16];
-            std::memcpy(weapon->m_nodeMatrices, bones, sizeof bones);
+            // The frame's walk left its two nodes in the world.
+            delete[] weapon->m_baseMatrices;
+            weapon->m_baseMatrices = new float[2 * 16];
+            std::memcpy(weapon->m_baseMatrices, bones, sizeof bones);
             weapon->m_matrixCount = 2;
         }
         MatrixRecorder* recorder = RecordOnRaisedTimeline(rig.play, 2);

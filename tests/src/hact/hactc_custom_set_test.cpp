@@ -35,12 +35,16 @@
 #include "engine/system/par_archive.h"
 #include "engine/system/time.h"
 #include "platform/gpu/control.h"
+#include "src/effect/effect_play.h"
+#include "src/file/file_hact.h"
 #include "src/file/file_manager.h"
+#include "src/hact/hact_timeline.h"
 #include "src/mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/hact/hactc_fixture.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/hact_tev_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/rop_writer.h"
 
@@ -241,6 +245,20 @@ private:
     std::unique_ptr<vqd::render_context> m_context;
 };
 
+// An effect that keeps the matrix it was placed at (the thread's stack top) when its timeline runs.
+class PlacedAtRecorder : public CEffectPlayBase {
+public:
+    bool IsActive(float) override { return true; }
+    bool IsFinished() override { return false; }
+    int32_t Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) override {
+        std::memcpy(top, vqd::cgs_thread_matrix_stack()->top, sizeof top);
+        ++plays;
+        return 0;
+    }
+    float top[16] = {};
+    int32_t plays = 0;
+};
+
 }  // namespace hactc_custom_test
 }  // namespace
 
@@ -413,6 +431,61 @@ TEST(HActcCustomArms, ItIsDrawnAtItsNodeFromTheFramesWalk) {
     // The draw leaves the thread's stack as it found it.
     EXPECT_EQ(std::memcmp(stack->top, drawTop, sizeof drawTop), 0);
     stack->pop();
+}
+
+// The effects of the weapon's timeline are placed at its model's nodes in the world as the frame's walk left
+// them, before and without any draw (here no light manager, so the weapon is never drawn): bone 1, the tip,
+// stands one along the node's turned x.
+TEST(HActcCustomArms, ItsTimelinesEffectsStandAtItsNodesWithoutADraw) {
+    RegisterHActObjectSets();
+    hactc_custom_test::KindModels kinds;
+    zelk_test::TevNodeSpec node;
+    node.id = 2;
+    node.kind = kHActNodeActor;
+    node.subKind = kHActSubCustomArms;
+    node.elements.resize(1);
+    node.elements[0].type = kHActElemShow;
+    node.elements[0].end = 5.0f;
+    node.timeline = true;
+    node.records.resize(1);
+    zelk_test::TevSpec spec;
+    spec.nodes = {node};
+    zelk_test::TevLayout layout;
+    std::string file = zelk_test::write_tev(spec, &layout);
+    // The node's own name field names the weapon's kind.
+    const char name[] = "hactc_sword#1";
+    std::memcpy(file.data() + layout.nodes + 32, name, sizeof name);
+    std::vector<uint32_t> words(file.size() / 4 + 2, 0);
+    std::memcpy(words.data(), file.data(), file.size());
+    ASSERT_TRUE(HactTevPrepare(words.data(), uint32_t(file.size())));
+    float current = 1.0f, next = 1.0f, previous = 0.0f;
+    int32_t whole = 0, active = 1;
+    uint32_t flags = 0, conditions = 0, pending = 0;
+    CHActPlayData play(0, nullptr, nullptr);
+    play.SetClock(HActClockRef{&current, &next, &previous, &whole, &flags, &conditions, &pending, &active});
+    play.SetEventData(reinterpret_cast<const uint8_t*>(words.data()), uint32_t(file.size()));
+    const float origin[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 4.0f, 2.0f, -6.0f, 1.0f};
+    std::memcpy(play.originMatrix, origin, sizeof origin);
+    play.CreateSets();
+    kinds.Pump();
+    ASSERT_TRUE(play.IsReady());
+    play.SetupSets();
+    auto* set = dynamic_cast<CHActCustomArmsSet*>(play.GetSet(HActSetKind::kCustomArms, 0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_matrixCount, 2u);
+    HActTimelineSlot* slot = play.FindTimelineSlot(2);
+    ASSERT_NE(slot, nullptr);
+    slot->list.Clear();
+    auto* recorder = new hactc_custom_test::PlacedAtRecorder();
+    slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
+    slot->list.count = 1;
+    play.Update();
+    play.UpdateElements();
+    ASSERT_EQ(recorder->plays, 1);
+    const float want[3] = {4.0f, 2.0f, -7.0f};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(recorder->top[12 + k], want[k], 1e-5f) << k;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(recorder->top[k], origin[k], 1e-5f) << k;  // turned as the node is
+    slot->list.Clear();
 }
 
 // A node naming no kind, or a kind the world-object table does not know, would keep the heat action waiting
