@@ -169,6 +169,9 @@ void CActionStage::Unload() {
     specialMeshes = StageSpecialProps{};
     StageDisableWater(&stageStateFlags);
     if (auto* draw = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId))) draw->ReleaseSortObjects();
+    // Leaving the stage drops the range bindings without running their leave operations: the ranges go
+    // before the blocks that brought them, so a block going with the stage finds none of its own left.
+    if (rangeChecks != nullptr) rangeChecks->UnloadRanges();
     // The areas go first (their blocks hold the area file the streaming points at), then the stage list.
     streaming.Reset(-1, timeOfDay);
     streaming.flagGroup = stage::StageStreaming::kNoAreaFlagGroup;
@@ -191,7 +194,6 @@ void CActionStage::Unload() {
         particles->KillAll();
         particles->UnloadSourceGroup(1);
     }
-    if (rangeChecks != nullptr) rangeChecks->UnloadRanges();
     if (rain != nullptr) {
         rain->ClearRainSceneFlag(weather);
         rain->StopArea(weather);

@@ -287,14 +287,16 @@ void CStageRangeCheckMan::UnloadRangesOf(const void* source) {
             continue;
         }
         // A watcher inside a range that goes leaves it as it would a range switched off, so what the enter
-        // operation started (a cover's rain-filter hold, an effect switched off) is undone.
+        // operation started (a cover's rain-filter hold, an effect switched off) is undone. A watcher without
+        // an entity calls nothing; it only loses the binding, which would point into the freed range.
         for (link<CStageRangeCheckMan>* l = &first.chain; l != nullptr; l = l->next) {
             auto* w = static_cast<SStageRangeWatcher*>(l->holder);
             for (uint32_t slot = 0; slot < kRangeSlotCount; ++slot) {
                 const SStageRangeItem* b = w->bindings[slot];
                 if (!ownsItem(b, range)) continue;
                 w->bindings[slot] = nullptr;
-                if (w->slotEnabled[slot] != 0 && leave[slot] != nullptr) leave[slot](b, w->kind, 0);
+                if (w->entity != nullptr && w->slotEnabled[slot] != 0 && leave[slot] != nullptr)
+                    leave[slot](b, w->kind, 0);
             }
         }
         for (const SStageRangeItem*& q : queryResults)

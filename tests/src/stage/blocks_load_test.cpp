@@ -37,6 +37,7 @@
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "tests/src/stage_parts/parts_fixture.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/light_file_writer.h"
@@ -699,6 +700,76 @@ TEST_F(BlockFiles, AnAreaThatStreamsInAgainHasItsRangesOnceAndAGoneAreasRangesNo
         EXPECT_EQ(ranges.GetQueryResult(17, nullptr), 0);
         EXPECT_EQ(leaves, visit + 1);
     }
+}
+
+// Leaving the stage, by its unload or by its destruction, drops the range bindings without leave operations,
+// even those of the ranges its streamed areas' blocks brought.
+TEST_F(BlockFiles, LeavingTheStageDropsItsRangeBindingsWithoutLeaving) {
+    zelk_test::RangeFileSpec cover;  // around the origin, where the camera's look-at point rests without a camera
+    cover.id = 4;
+    cover.extents = {5, 5, 5, 0};
+    cover.items = {{17, 1}};
+    MountArea({{"r.isr", zelk_test::RangeFile(cover)}});
+    static int leaves;
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "unloaded");
+        leaves = 0;
+        CActionStage* stage = Stage();
+        auto profile = std::make_unique<stage::CFileStageProfile>();
+        const std::string areaText = StageProfileWriter().Entry("ar12_base.txt").Text();
+        profile->Parse(areaText.data(), areaText.size());
+        stage::StageProfileEntry listEntry;
+        listEntry.name = "AR12/ar12.txt";
+        stage->streaming.AddArea(std::make_unique<stage::CStageArea>(&stage->streaming, "ST_HAZURO", listEntry,
+                                                                     std::move(profile), std::make_unique<NoPackIo>(),
+                                                                     "STID_X"));
+        SetUpBlock(Block(StageProfileWriter().Tag("ISRDAT").Entry("r.isr").Text(), stage));
+        stage->streaming.areas.back()->blocks.push_back(std::move(blocks.back()));
+        blocks.pop_back();
+        stage::CStageRangeCheckMan& ranges = *stage->rangeChecks;
+        ranges.leave[17] = [](const stage::SStageRangeItem*, int32_t, int32_t) { ++leaves; };
+        ranges.Update();
+        ASSERT_NE(ranges.FindEntryByKind(17), nullptr);
+        if (destroy) {
+            stageAction.reset();
+        } else {
+            stage->Unload();
+            EXPECT_EQ(ranges.GetRangeCount(), 0u);
+            EXPECT_EQ(ranges.FindEntryByKind(17), nullptr);
+            stageAction.reset();
+        }
+        EXPECT_EQ(leaves, 0);
+    }
+}
+
+// A player watcher that has lost its fighter calls nothing when the area of its range streams out; it only
+// loses the binding. The camera's watcher, in the same range, still leaves it.
+TEST_F(BlockFiles, AWatcherWithoutItsEntityCallsNothingWhenItsRangeStreamsOut) {
+    zelk_test::RangeFileSpec camera;
+    camera.id = 4;
+    camera.extents = {5, 5, 5, 0};
+    camera.items = {{0, 1}, {17, 2}};
+    MountArea({{"r.isr", zelk_test::RangeFile(camera)}});
+    CActionStage* stage = Stage();
+    stage::CStageRangeCheckMan& ranges = *stage->rangeChecks;
+    SetUpBlock(Block(StageProfileWriter().Tag("ISRDAT").Entry("r.isr").Text(), stage));
+    static int playerLeaves, cameraLeaves;
+    playerLeaves = cameraLeaves = 0;
+    ranges.enter[0] = [](const stage::SStageRangeItem*, int32_t) {};
+    ranges.leave[0] = [](const stage::SStageRangeItem*, int32_t, int32_t) { ++playerLeaves; };
+    ranges.leave[17] = [](const stage::SStageRangeItem*, int32_t, int32_t) { ++cameraLeaves; };
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    ranges.Update();
+    ASSERT_NE(ranges.PlayerWatcher().bindings[0], nullptr);
+    slots.Reset();  // the player goes: its watcher keeps its binding
+    ranges.Update();
+    ASSERT_NE(ranges.PlayerWatcher().bindings[0], nullptr);
+    blocks.pop_back();  // the area streams out
+    EXPECT_EQ(ranges.PlayerWatcher().bindings[0], nullptr);
+    EXPECT_EQ(playerLeaves, 0);
+    EXPECT_EQ(cameraLeaves, 1);
 }
 
 TEST_F(BlockFiles, SwingTreesGetAManagerBeforeTheBlockIsReadyAndRunWithIt) {
