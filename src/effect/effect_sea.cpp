@@ -125,8 +125,8 @@ void EffectSea::ReleaseResources() {
     delete m_loader;  // a pending load is cancelled with its loader
     m_loader = nullptr;
     m_face.Unlink();
-    // The sea only forgets the action: it stays under the stage, whose destruction takes it, and a later sea
-    // takes it up again. Releasing never reaches into the action, so one already gone is never touched.
+    // Give back the use Init took: the last sea to go takes the action down, and the next makes a new one.
+    ReleaseSeaAction(m_action);
     m_action = nullptr;
     if (m_waterMap != nullptr) m_waterMap->Release();
     m_waterMap = nullptr;

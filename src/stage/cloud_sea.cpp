@@ -96,3 +96,11 @@ CActEffectSea* AcquireSeaAction() {
     CreateAction(kSeaActionId, GetActionById(kStageActionId));
     return CActEffectSea::Instance();
 }
+
+void ReleaseSeaAction(CActEffectSea* action) {
+    // Only the live action counts uses; one already gone (or replaced) has nothing to give back.
+    if (action == nullptr || action != CActEffectSea::Instance() || action->m_useCount <= 0) return;
+    // The last use takes the action down at once, so that the next sea makes a new one instead of finding
+    // one that is on its way out.
+    if (--action->m_useCount == 0) action->DestroyNow();
+}

@@ -1,8 +1,8 @@
 // The actions that give the cloud layers, the sky scattering and the sea a place in the frame: the cloud
 // action (56) advances every cloud layer and draws the sky scattering and the layers in an opaque pass; the
 // sea action (55) advances the sea and draws it in the depth-sorted pass, sorted by the depth it writes in
-// pass 1. The effects create them on first use; each then stays until its parent goes (the sea action with
-// the stage action).
+// pass 1. The effects create them on first use; the cloud action then stays until its parent goes, the sea
+// action until its last sea gives back its use (or the stage action takes it with it).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,7 @@ public:
 
 private:
     friend CActEffectSea* AcquireSeaAction();
+    friend void ReleaseSeaAction(CActEffectSea* action);
     int32_t m_useCount = 1;
     CDrawBase* m_drawNode = nullptr;
 };
@@ -46,5 +47,8 @@ private:
 // 1 when the cloud action exists afterwards (made under action 1 when missing), else 0.
 int32_t EnsureCloudAction();
 // The sea action with one more use, made under the stage action when missing; null when it cannot be made
-// or is being destroyed. Uses are not given back: a sea that goes only forgets the action.
+// or is being destroyed.
 CActEffectSea* AcquireSeaAction();
+// Gives back one use taken by AcquireSeaAction; the last one destroys the action at once. Nothing for an
+// action that is no longer the live one.
+void ReleaseSeaAction(CActEffectSea* action);

@@ -295,8 +295,8 @@ TEST_F(SeaClock, TheSeaActionOutlivesTheSeasThatUseIt) {
     EXPECT_EQ(sea->m_action, action);
     EXPECT_EQ(action->UseCount(), 2);
     sea->Release();
-    // The sea only forgets the action, which stays (until its parent goes) for the next sea.
-    EXPECT_EQ(action->UseCount(), 2);
+    // The sea gives back its own use; the action stays for the use still held.
+    EXPECT_EQ(action->UseCount(), 1);
     EXPECT_EQ(action->GetFlags() & kActionFlagKilled, 0u);
     EXPECT_EQ(CActEffectSea::Instance(), action);
     EXPECT_EQ(AcquireSeaAction(), action);
@@ -331,9 +331,8 @@ protected:
     CActionBase* stage = nullptr;
 };
 
-TEST_F(RealSeas, EachSeaTakesUpTheActionTheStageKeepsAndALaterSeaStillStarts) {
+TEST_F(RealSeas, EachSeaGivesBackItsUseAndALaterSeaStillStarts) {
     ASSERT_NE(stage, nullptr);
-    CActEffectSea* kept = nullptr;
     for (int round = 0; round < 2; ++round) {
         EffectSea* sea = Make();
         ASSERT_NE(sea, nullptr) << round;
@@ -341,22 +340,22 @@ TEST_F(RealSeas, EachSeaTakesUpTheActionTheStageKeepsAndALaterSeaStillStarts) {
         ASSERT_NE(action, nullptr) << round;
         EXPECT_EQ(action, CActEffectSea::Instance());
         EXPECT_EQ(action->GetParent(), stage);
-        if (kept != nullptr) EXPECT_EQ(action, kept) << "the sea action of the last sea is taken up again";
-        const int32_t uses = action->UseCount();
+        EXPECT_EQ(action->UseCount(), 1) << round << ": one use per sea, none left over from the last";
         EXPECT_EQ(Make(), sea) << "a second user shares the sea, not the action";
-        EXPECT_EQ(action->UseCount(), uses);
+        EXPECT_EQ(action->UseCount(), 1);
         sea->Release();
+        EXPECT_EQ(CActEffectSea::Instance(), action);
         sea->Release();
         EXPECT_EQ(EffectSea::Instance(), nullptr);
-        EXPECT_EQ(CActEffectSea::Instance(), action) << round << ": the action stays with the stage";
-        EXPECT_EQ(action->GetFlags() & kActionFlagKilled, 0u);
-        kept = action;
+        EXPECT_EQ(CActEffectSea::Instance(), nullptr) << round << ": the last sea took its action down";
+        EXPECT_EQ(GetActionById(kSeaActionId), nullptr);
     }
-    // A third sea starts at once, driven by the action the stage kept.
+    // A third sea starts at once, driven by an action of its own.
     EffectSea* third = Make();
     ASSERT_NE(third, nullptr);
-    ASSERT_EQ(third->m_action, kept);
-    EXPECT_EQ(GetActionById(kSeaActionId), kept);
+    ASSERT_NE(third->m_action, nullptr);
+    EXPECT_EQ(third->m_action->UseCount(), 1);
+    EXPECT_EQ(GetActionById(kSeaActionId), third->m_action);
     third->m_action->Update();
     EXPECT_EQ(third->m_state, kSeaStateReady) << "the action drives the new sea";
     third->Release();

@@ -159,15 +159,15 @@ TEST_F(FxCloudSeaTest, TheEffectsBringTheirActions) {
     CActEffectSea* action = sea->Action();
     EXPECT_EQ(action->UseCount(), 1);
     sea->Release();
-    // The sea only forgets the action: it lives on under the stage, and the next sea takes it up again.
-    EXPECT_EQ(CActEffectSea::Instance(), action);
-    EXPECT_EQ(GetActionById(kSeaActionId), action);
-    EXPECT_EQ(action->GetFlags() & kActionFlagKilled, 0u);
+    // The sea gives its use back: the last one takes the action down, and the next sea brings a new one.
+    EXPECT_EQ(CActEffectSea::Instance(), nullptr);
+    EXPECT_EQ(GetActionById(kSeaActionId), nullptr);
     auto* next = new LoggingSea(&log);
-    EXPECT_EQ(next->Action(), action);
-    EXPECT_EQ(action->UseCount(), 2);
+    ASSERT_NE(next->Action(), nullptr);
+    EXPECT_EQ(next->Action(), CActEffectSea::Instance());
+    EXPECT_EQ(next->Action()->UseCount(), 1);
     next->Release();
-    EXPECT_EQ(CActEffectSea::Instance(), action);
+    EXPECT_EQ(CActEffectSea::Instance(), nullptr);
 }
 
 TEST_F(FxCloudSeaTest, WithoutAnActionManagerNeitherActionIsMade) {
