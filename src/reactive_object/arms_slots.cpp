@@ -400,6 +400,8 @@ void HumanArmsSlots::GripFrame(int32_t hand, const float bone[4][4], float out[4
 
 bool HumanArmsSlots::GetHeldGripFrame(int32_t hand, const float bone[4][4], float out[4][4]) const {
     if ((hand != 0 && hand != 1) || GetObjectInHand(hand) == nullptr) return false;
+    // A grip still waiting for its kind's row holds nothing yet: the caller keeps the object's own placement.
+    if (m_gripPending != 0) return false;
     GripFrame(hand, bone, out);
     return true;
 }
