@@ -207,14 +207,22 @@ TEST_F(PlayActors, AnArmsAttachmentTakesTheWeaponAtItsGripInThePosedHand) {
     const Case cases[] = {{"ARMS_R", 1}, {"ARMS_L", 0}};
     g_handBoneX[0] = -0.5f;
     g_handBoneX[1] = 0.5f;
-    const HumanMotionServices saved = g_HumanMotionServices;
-    g_HumanMotionServices.boneMatrices = &PosedHandBones;
-    g_HumanMotionServices.worldMatrix = &StandsTenUp;
     static const WeaponParamRecord kParams{};
     Fighter* hero = Spawn(0, 0.0f, 0.0f, 0.0f);
     int motionStandIn = 0;
-    const bool ownMotion = hero->m_motion == nullptr;
-    if (ownMotion) hero->m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+    // The motion services and the stand-in motion go back however the test ends.
+    struct Restore {
+        Fighter* hero;
+        bool ownMotion;
+        HumanMotionServices saved;
+        ~Restore() {
+            if (ownMotion) hero->m_motion = nullptr;
+            g_HumanMotionServices = saved;
+        }
+    } restore{hero, hero->m_motion == nullptr, g_HumanMotionServices};
+    g_HumanMotionServices.boneMatrices = &PosedHandBones;
+    g_HumanMotionServices.worldMatrix = &StandsTenUp;
+    if (restore.ownMotion) hero->m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attachment);
         reactive_object weapon;
@@ -240,8 +248,6 @@ TEST_F(PlayActors, AnArmsAttachmentTakesTheWeaponAtItsGripInThePosedHand) {
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], want[i], 1e-5f) << i;
         hero->Hands()->Drop(HumanArmsSlots::kBothHands, 0);
     }
-    if (ownMotion) hero->m_motion = nullptr;
-    g_HumanMotionServices = saved;
 }
 
 // While the game runs, the close state gives the heat-action hook to every actor whose human set is hidden,
