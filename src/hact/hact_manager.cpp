@@ -212,11 +212,6 @@ void CActionHActManager::OnFirstFrame() {
 void CActionHActManager::Update() {
     // Entity recording and replay see this manager's kind before the state's own step.
     DispatchRecorded(GetEntityKind());
-    if (m_bystandersAfterTalk != 0 && m_state == eHActIdle && !CHActPlayData::IsTalkRunning()) {
-        // The finish has already resumed the second wanderer group's manager: no restore word is raised again.
-        CHActPlayData::SwitchBystanders(m_bystandersAfterTalk, 1, nullptr);
-        m_bystandersAfterTalk = 0;
-    }
     RunUpdate(m_state);
 }
 
@@ -662,7 +657,6 @@ void CActionHActManager::ResetPlayState() {
     ResetNameSlots();
     m_playOption = 0;
     m_wandererRestore = 0;
-    m_bystandersAfterTalk = 0;
     for (uint32_t i = 0; i < m_playedWords; ++i) m_playedBits[i] = 0;
 }
 

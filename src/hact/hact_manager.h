@@ -339,9 +339,6 @@ public:
     float m_handOverPosition[4] = {};
     float m_handOverLookAt[4] = {};
     int32_t m_wandererRestore = 0;
-    // The bystander row flags of a heat action that ended during a conversation: their passers-by and
-    // fighters are switched on again once the conversation is over and no heat action is under way.
-    uint32_t m_bystandersAfterTalk = 0;
     // Set while the karaoke game exists: the heat action counts whole frames (the frame read is rounded
     // down from a quarter below) and follows the frame the game gives it.
     int32_t m_wholeFrame = 0;

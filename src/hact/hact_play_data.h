@@ -307,18 +307,10 @@ public:
     // Passers-by off (0) for the heat action and on (1) after it: with the row's flag, all wanderers (the
     // placed ones the heat action may not keep and spawning too); with the second-group flag, those placed
     // ones and spawning, the manager's restore-wanderers word raised for the finish; then the other fighters.
-    // Switched on while a conversation runs, only the conversation's people come back at once; the rest is
-    // left to the manager, which switches it on when the conversation has ended.
     void SetBystandersActive(int32_t flag);
-    // The wanderer and other-fighter switches of the row flags; the manager (may be null) gets the
-    // restore-wanderers word for the second group.
-    static void SwitchBystanders(uint32_t rowFlags, int32_t flag, CActionHActManager* manager);
-    static void SwitchWanderers(CActionWandererManager* wanderers, uint32_t rowFlags, int32_t flag,
-                                CActionHActManager* manager);
+    void SwitchWanderers(CActionWandererManager* wanderers, int32_t flag);
     // With row flag 26: every alive fighter but the player and the one performing switched off (0) or on (1).
-    static void SwitchOtherFighters(uint32_t rowFlags, int32_t flag);
-    // A conversation is running (its player exists).
-    static bool IsTalkRunning();
+    void SwitchOtherFighters(int32_t flag);
     // Links an entity (by id) into the tracked entities, switched off with the hidden objects and on again
     // afterwards (at most 32; an id is tracked once).
     void TrackEntity(uint32_t id);

@@ -119,9 +119,6 @@ constexpr uint32_t kHActEntryKeepPopups = 0x2000000;  // the talk action's popup
 constexpr uint32_t kHActEntryOthersOff = 0x4000000;
 constexpr uint32_t kHActEntryWanderGroup2Off = 0x8000000;
 constexpr uint32_t kHActEntryWanderersOff = 0x10000000;
-// The row flags that switch passers-by and other fighters off for the heat action.
-constexpr uint32_t kHActEntryBystanderSwitches =
-    kHActEntryOthersOff | kHActEntryWanderGroup2Off | kHActEntryWanderersOff;
 constexpr uint32_t kHActEntryKeepPassersBy = 0x20000000;
 constexpr uint32_t kHActEntryKeepProps = 0x40000000;
 

@@ -250,57 +250,44 @@ void CHActPlayData::RestoreActorWeapons() {
     SetPlayerBattleStyle(savedBattleStyle);
 }
 
-bool CHActPlayData::IsTalkRunning() {
-    const CCCC* talk = GetCCCC();
-    return talk != nullptr && talk->talkPlayer != nullptr;
-}
-
 void CHActPlayData::SetBystandersActive(int32_t flag) {
     if (m_entry == nullptr) return;
-    // Switched back on while a conversation runs: the people of that conversation come back now, and nothing
-    // else does while it lasts. The passers-by and fighters switched off for the heat action are still owed
-    // their way back: the manager keeps the row's switches and turns them on once the conversation is over.
-    if (flag == 1 && IsTalkRunning()) {
-        const CCCC* talk = GetCCCC();
-        for (int32_t i = 0; i < talk->participantCount && i < kTalkParticipantSlots; ++i)
-            if (Entity* e = FindTalkEntity(talk->participants[i].entityId)) e->SetHidden(1);
-        if (m_manager != nullptr) m_manager->m_bystandersAfterTalk |= m_entry->flags & kHActEntryBystanderSwitches;
-        return;
-    }
-    SwitchBystanders(m_entry->flags, flag, m_manager);
-}
-
-void CHActPlayData::SwitchBystanders(uint32_t rowFlags, int32_t flag, CActionHActManager* manager) {
+    // Switched back on while a conversation runs: the people of that conversation come back, nothing else.
+    if (flag == 1)
+        if (const CCCC* talk = GetCCCC(); talk != nullptr && talk->talkPlayer != nullptr) {
+            for (int32_t i = 0; i < talk->participantCount && i < kTalkParticipantSlots; ++i)
+                if (Entity* e = FindTalkEntity(talk->participants[i].entityId)) e->SetHidden(1);
+            return;
+        }
     // Without a wanderer manager only its steps are left out; the other fighters are still switched.
     auto* wanderers = g_pActionManager != nullptr
                           ? dynamic_cast<CActionWandererManager*>(g_pActionManager->GetById(kWandererManagerActionId))
                           : nullptr;
-    if (wanderers != nullptr) SwitchWanderers(wanderers, rowFlags, flag, manager);
-    SwitchOtherFighters(rowFlags, flag);
+    if (wanderers != nullptr) SwitchWanderers(wanderers, flag);
+    SwitchOtherFighters(flag);
 }
 
-void CHActPlayData::SwitchWanderers(CActionWandererManager* wanderers, uint32_t rowFlags, int32_t flag,
-                                    CActionHActManager* manager) {
+void CHActPlayData::SwitchWanderers(CActionWandererManager* wanderers, int32_t flag) {
     // All wanderers: every one switched, then the placed ones the heat action may not keep, and spawning
     // with them. The second group only stops spawning (switching it on again is left to the finish).
-    if ((rowFlags & kHActEntryWanderersOff) != 0) {
+    if ((m_entry->flags & kHActEntryWanderersOff) != 0) {
         wanderers->SetAllActive(flag);
         wanderers->SetAllVisibleForHAct(flag);
         wanderers->SetSpawning(flag, 0);
     }
-    if ((rowFlags & kHActEntryWanderGroup2Off) != 0) {
+    if ((m_entry->flags & kHActEntryWanderGroup2Off) != 0) {
         wanderers->SetAllVisibleForHAct(flag);
         wanderers->SetSpawning(flag, 1);
-        if (manager != nullptr) manager->m_wandererRestore = 1;
+        if (m_manager != nullptr) m_manager->m_wandererRestore = 1;
     }
 }
 
-void CHActPlayData::SwitchOtherFighters(uint32_t rowFlags, int32_t flag) {
+void CHActPlayData::SwitchOtherFighters(int32_t flag) {
     // Row flag 26: every other fighter but the one performing goes off for the heat action, and on again.
     // "Alive" is the fighter manager's alive mask, the set GetFighterBySlot answers, not the fighter's dead
     // state flag: a beaten body keeps its slot until the manager removes it, so it counts as alive here and
     // goes off and on again with the others.
-    if ((rowFlags & kHActEntryOthersOff) == 0) return;
+    if (m_entry == nullptr || (m_entry->flags & kHActEntryOthersOff) == 0) return;
     Fighter* player = GetPlayerFighter();
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
         Fighter* f = GetFighterBySlot(slot);
