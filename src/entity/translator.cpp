@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/system/debug_output.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
@@ -46,28 +47,24 @@ float TranslatorFloat(const WandererCommandBlock* b, int i) {
 }
 
 // A zero-terminated text at a self-relative offset stored at `field` of a record with `size` readable
-// bytes; null when the offset is 0, lands outside or the text runs past the end.
+// bytes; null when the offset is 0, lands outside or the text runs past the end. Every reader of the
+// record's data takes it as a name, so a broken one is no name at all rather than a read past the record.
 const char* TranslatorRecordText(const uint8_t* record, size_t size, size_t field) {
     if (size < field + 4) return nullptr;
     int32_t offset;
     std::memcpy(&offset, record + field, 4);
     if (offset == 0) return nullptr;
     const int64_t at = int64_t(field) + offset;
-    if (at < 0 || uint64_t(at) >= size) return nullptr;
+    if (at < 0 || uint64_t(at) >= size) {
+        vqd::debug_print("chip command record: the text at +%zu lies outside the record; read as none\n", field);
+        return nullptr;
+    }
     const auto* text = reinterpret_cast<const char*>(record + at);
-    if (std::memchr(text, 0, size - size_t(at)) == nullptr) return nullptr;
+    if (std::memchr(text, 0, size - size_t(at)) == nullptr) {
+        vqd::debug_print("chip command record: the text at +%zu runs past the record's end; read as none\n", field);
+        return nullptr;
+    }
     return text;
-}
-
-// The data pointer of a record (offset at +24): any place inside the record's bytes.
-const void* TranslatorRecordData(const uint8_t* record, size_t size) {
-    if (size < kCommandRecordData + 4) return nullptr;
-    int32_t offset;
-    std::memcpy(&offset, record + kCommandRecordData, 4);
-    if (offset == 0) return nullptr;
-    const int64_t at = int64_t(kCommandRecordData) + offset;
-    if (at < 0 || uint64_t(at) >= size) return nullptr;
-    return record + at;
 }
 
 void TranslatorStopGestures(Entity* owner) {
@@ -288,20 +285,18 @@ int32_t WandererTranslator::ParseCommandRecord(const uint8_t* record, size_t siz
         if (m_human != nullptr && m_human->m_motion != nullptr) m_human->m_motion->SetActionSet(index);
     }
 
-    if (n == 17) {
-        // The encounter idle reads a motion name: only a text that ends inside the record.
-        block->data = TranslatorRecordText(record, size, kCommandRecordData);
-    } else if (n == 0 || n == 47) {
+    // The record's data reaches the chips only as a text that ends inside the record.
+    if (n == 0 || n == 17 || n == 47) {
         // The idle kinds are set up by the name in the record's data ("DummyIdle" too: it becomes an idle).
-        block->data = TranslatorRecordData(record, size);
+        block->data = TranslatorRecordText(record, size, kCommandRecordData);
     } else if (n == 14) {
         std::memcpy(&block->w[0], record + kCommandRecordWords, 4);
-        block->data2 = TranslatorRecordData(record, size);
+        block->data2 = TranslatorRecordText(record, size, kCommandRecordData);
     } else {
         std::memcpy(block->w, record + kCommandRecordWords, 16);
-        // The wait and wall-return kinds read a pointer too: they get the record's data.
-        if (n == 44) block->data = TranslatorRecordData(record, size);
-        if (n == 55) block->data2 = TranslatorRecordData(record, size);
+        // The wait and wall-return kinds read a name too: they get the record's data.
+        if (n == 44) block->data = TranslatorRecordText(record, size, kCommandRecordData);
+        if (n == 55) block->data2 = TranslatorRecordText(record, size, kCommandRecordData);
     }
     return n;
 }

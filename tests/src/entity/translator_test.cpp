@@ -289,6 +289,47 @@ TEST_F(TranslatorTest, ParsingClearsTheBlockAndRefusesBrokenRecords) {
     EXPECT_EQ(t->Root(), keep);
 }
 
+// The commands that read the record's data as a name get it only when it ends inside the record: a record
+// cut inside its data text (the rest of the name lies in the bytes behind it) gives them no name, and the
+// chip is still made and set up as for a missing one.
+TEST_F(TranslatorTest, DataTextsAreReadOnlyWhenTheyEndInsideTheRecord) {
+    struct Case {
+        const char* chipName;
+        int32_t command;
+        bool second;  // the name goes to the block's second pointer
+    };
+    const Case kCases[] = {
+        {"Idle", 0, false},          {"DummyIdle", 47, false}, {"EncountIdle", 17, false},
+        {"EncountAround", 14, true}, {"WallReturn", 44, false}, {"Wait", 55, true},
+    };
+    for (const Case& c : kCases) {
+        WandererCommandRecordSpec spec;
+        spec.chipName = c.chipName;
+        spec.data = "e_stand_loop";
+        bytes = WriteWandererCommandRecord(spec);
+        int32_t offset;
+        std::memcpy(&offset, bytes.data() + kCommandRecordData, 4);
+        const size_t text = kCommandRecordData + size_t(offset);
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + text)), "e_stand_loop");
+        for (const size_t size : {bytes.size(), text + 4, text + 1}) {
+            const bool whole = size == bytes.size();
+            WandererCommandBlock block;
+            ASSERT_EQ(t->ParseCommandRecord(bytes.data(), size, &block), c.command) << c.chipName;
+            const void* name = c.second ? block.data2 : block.data;
+            EXPECT_EQ(name, whole ? bytes.data() + text : nullptr) << c.chipName << " " << size;
+
+            ASSERT_TRUE(t->SetFromRecord(bytes.data(), size)) << c.chipName << " " << size;
+            ASSERT_NE(t->Root(), nullptr);
+            if (auto* idle = dynamic_cast<AIChip_Idle*>(t->Root()); idle != nullptr && c.command != 17) {
+                if (whole)
+                    EXPECT_STREQ(idle->m_motionName, "e_stand_loop") << c.chipName;
+                else
+                    EXPECT_EQ(idle->m_motionName, nullptr) << c.chipName << " " << size;
+            }
+        }
+    }
+}
+
 TEST_F(TranslatorTest, TheMoveCommandBuildsItsRecordFromTheBlock) {
     struct Case {
         bool withPair;
