@@ -17,7 +17,11 @@
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object.h"
+#include "engine/system/file_system.h"
+#include "engine/system/time.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/foot_solver.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_tables.h"
@@ -36,6 +40,7 @@
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/motion_table_writer.h"
 #include "tests/support/wanderer_placement_writer.h"
 
 namespace {
@@ -646,6 +651,49 @@ TEST_F(ChipsManagerTest, IdlersAskForTheirMotionSetAndSitWhereItSaysSo) {
         EXPECT_EQ((w->m_statusWord & kWalkerSeated) != 0, c.walkerSeated) << c.command << " " << c.set;
     }
     SetWalkerSpawnWorld(nullptr);
+}
+
+// The same through the motion tables themselves: the set is the property file's motion of that name, and
+// bit 4 of its first attribute byte is what seats the idler, whatever the other bits say.
+TEST_F(ChipsManagerTest, AnIdlersMotionSetSeatsItByBitFourOfItsAttributes) {
+    CameraAt(0, 0, 0);
+    ASSERT_EQ(vqd::time_init(), 0u);
+    ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+    {
+        auto motions = std::make_unique<MotionManager>(kMotionManagerActionId, 15, 5, kActionNoParent);
+        ASSERT_EQ(MotionManager::Get(), motions.get());
+        struct Case {
+            const char* set;
+            uint8_t attr0;
+            bool seated;
+        };
+        const Case kCases[] = {
+            {"sit_set", 0x10, true},
+            {"sit_busy_set", 0xFF, true},
+            {"stand_set", 0xEF, false},
+            {"plain_set", 0x00, false},
+        };
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0"};
+        props.motions.push_back(zelk_test::motion_playing("m0", 0));  // id 0 reads as no set
+        for (const Case& c : kCases) props.motions.push_back(zelk_test::motion_playing(c.set, 0, c.attr0));
+        const std::string bytes = zelk_test::write_motion_property(props, false);
+        ASSERT_TRUE(motions->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+
+        uint32_t id = 0x900;
+        for (const Case& c : kCases) {
+            WandererCommandRecordSpec spec;
+            spec.position[0] = 5.0f;
+            spec.chipName = "Idle";
+            spec.data = c.set;
+            auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(++id, spec)));
+            ASSERT_NE(w, nullptr) << c.set;
+            EXPECT_EQ((w->m_placementFlags & kPlacementSeated) != 0, c.seated) << c.set;
+            EXPECT_EQ((w->m_statusWord & kWalkerSeated) != 0, c.seated) << c.set;
+        }
+        wanderers->DeleteAllEntities();
+    }
+    vqd::file_system_stop();
 }
 
 // Deleting a placed passer-by destroys the talk module it was given.
