@@ -115,8 +115,11 @@ void gs_apply_sampler_overrides(cgs_device_context* dc, uint32_t execution_slot)
 // The display texture over the whole back buffer: the 2-D vertex stage without colour ("sys_2d_no_color",
 // stage 6) and the decal pixel stage ("sys_decal", stage 5), linear clamped sampling in slot 0, one
 // four-vertex strip of 20-byte vertices (position, texture coordinates).
+// Until the display texture exists (the boot logo's frames, drawn before the post-processing targets are
+// made) the frame's target 0 is the back buffer itself and already holds the picture: nothing is composed
+// over it.
 void gs_draw_final_composite(cgs_device_context* dc) {
-    if (dc == nullptr || dc->immediate == nullptr) return;
+    if (dc == nullptr || dc->immediate == nullptr || g_render.display_texture == 0) return;
     const cgs_target_binding back{0, 0};
     dc->set_render_targets(&back, 1, nullptr, 0);
     dc->bind_texture(kBindPixel, 0, g_render.display_texture);

@@ -9,12 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/builtin_shader.h"
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/draw_context.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/present.h"
@@ -24,6 +26,7 @@
 #include "engine/gs/system_shaders.h"
 #include "engine/gs/shader_stage.h"
 #include "engine/gs/target_bind.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/uv_anim.h"
 #include "engine/model/model_instance.h"
@@ -154,6 +157,47 @@ TEST_F(RenderFrames, TheFrameEndsByDrawingTheDisplayTextureOverTheBackBuffer) {
     const vqd::gs_sampler_set& list = dc->override_list[vqd::kSamplerPixel];
     EXPECT_EQ(list.count, 1u);
     EXPECT_EQ(list.words[0], 0x119270u);
+}
+
+// A frame drawn straight into the back buffer before the display texture exists (as the boot logo's are)
+// is presented as drawn: nothing is composed over it. Once the display texture is made, the same frame
+// ends with the composite again.
+TEST_F(RenderFrames, AFrameDrawnBeforeTheDisplayTextureExistsIsPresentedAsDrawn) {
+    ASSERT_EQ(vqd::g_render.display_texture, 0u);
+    vqd::gs_set_render_thread_enabled(0);
+    plat::gpu::context* ctx = vqd::g_gs_context->device_context->immediate;
+    using Draw = std::pair<std::string, uint32_t>;  // call and its vertex or index count
+    // One frame as the boot logo draws it: the display target, a clear and one textured quad.
+    const auto flip_logo_frame = [&] {
+        vqd::gs_bind_render_target(0, 0);
+        vqd::gs_clear(7, 0);
+        vqd::render_context* c = vqd::gs_current_render_context();
+        c->vs_index = vqd::kBuiltinVertex2dNoColor;
+        c->ps_index = vqd::kBuiltinPixelDecal;
+        c->vertex_format = nullptr;
+        c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
+        auto* v = static_cast<float*>(vqd::gs_begin_quads(4, 24));
+        EXPECT_NE(v, nullptr);
+        if (v != nullptr) std::memset(v, 0, 4 * 24);
+        vqd::gs_end_quads();
+        ctx->enable_call_log(true);
+        ctx->clear_call_log();
+        vqd::gs_flip();
+        std::vector<Draw> draws;
+        for (size_t i = 0; i < ctx->call_log_size(); ++i) {
+            const std::string n = ctx->call_log_entry(i);
+            if (n.rfind("draw", 0) == 0) draws.emplace_back(n, ctx->call_log_arg(i, 0));
+        }
+        ctx->enable_call_log(false);
+        return draws;
+    };
+    const uint64_t presents = plat::gpu::control().presents();
+    EXPECT_EQ(flip_logo_frame(), (std::vector<Draw>{{"draw_indexed", 6}}));
+    EXPECT_EQ(plat::gpu::control().presents(), presents + 1);
+
+    vqd::gs_create_postfx_targets();
+    ASSERT_NE(vqd::g_render.display_texture, 0u);
+    EXPECT_EQ(flip_logo_frame(), (std::vector<Draw>{{"draw_indexed", 6}, {"draw_indexed", 4}}));
 }
 
 TEST_F(RenderFrames, TheRenderThreadExecutesAndPresentsTheHandedOverFrame) {
