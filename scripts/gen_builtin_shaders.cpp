@@ -17,10 +17,11 @@ namespace {
 
 using zelk_test::StageBlockSpec;
 
-std::vector<uint8_t> stage(char kind, int identity) {
+std::vector<uint8_t> stage(char kind, int identity, const char* vertex_format = "") {
     StageBlockSpec s;
     s.kind = kind;
     s.identity = uint8_t(identity);
+    s.vertex_format = vertex_format;
     if (kind == 'V') s.container = zelk_test::VertexContainer(), s.elements = {1, 33 | 1 << 16};
     if (kind == 'P') s.container = zelk_test::PixelContainer();
     return zelk_test::BuildStageBlock(s);
@@ -62,10 +63,22 @@ int main() {
     std::vector<std::vector<uint8_t>> vertex, pixel, effect;
     for (int i = 0; i < 22; ++i) vertex.push_back(stage('V', i + 1));
     for (int i = 0; i < 23; ++i) pixel.push_back(stage('P', i + 1));
+    // The sphere and capsule effects draw the shared shape buffers (12- and 16-byte positions in stream 0)
+    // once per 16- or 48-byte record in stream 1, so their vertex stages read those streams; the others
+    // bundle vertex stage 1.
+    struct instanced_stage {
+        const char* effect;
+        int identity;
+        const char* vertex_format;
+    };
+    const instanced_stage instanced[2] = {{"fx_sys_prim_capsule", 23, "GSP4VTX0_GSP0VTX1_4"},
+                                          {"fx_sys_prim_sphere", 24, "GSVTX0_GSP0VTX1_4"}};
     for (const char* name : effects) {
         zelk_test::EffectSpec e;
         e.name = name;
         e.vertex = stage('V', 1);
+        for (const instanced_stage& k : instanced)
+            if (std::string(name) == k.effect) e.vertex = stage('V', k.identity, k.vertex_format);
         e.pixel = stage('P', 1);
         effect.push_back(zelk_test::BuildEffect(e));
     }

@@ -49,9 +49,10 @@ TEST_F(BuiltinShaders, StagesTakeFixedHandlesAndEffectsTheirSlots) {
     EXPECT_EQ(live(kGsTableVertexShader), 0u);
     EXPECT_EQ(live(kGsTablePixelShader), 0u);
     EXPECT_EQ(live(kGsTableEffect), 0u);
-    // Registered again after the release, they are left for shutdown to take back.
+    // Registered again after the release, they are left for shutdown to take back. The sphere and capsule
+    // effects bring vertex stages of their own (they read the shape buffers and one record per instance).
     ASSERT_EQ(gs_register_builtin_shaders(false), 0);
-    EXPECT_EQ(live(kGsTableVertexShader), kBuiltinVertexStages);
+    EXPECT_EQ(live(kGsTableVertexShader), kBuiltinVertexStages + 2);
     EXPECT_EQ(live(kGsTablePixelShader), kBuiltinPixelStages);
     EXPECT_EQ(live(kGsTableEffect), kBuiltinEffects + 3);
 }

@@ -100,6 +100,13 @@ protected:
         return out;
     }
 
+    // What the device refused since the last clear, one "call: message" a line.
+    static std::string device_errors() {
+        std::string out;
+        for (const plat::gpu::validation_error& e : plat::gpu::control().errors()) out += e.call + ": " + e.message + "\n";
+        return out;
+    }
+
     vqd::render_context* c_ = nullptr;
     vqd::cgs_device_context* dc_ = nullptr;
     plat::gpu::context* ctx_ = nullptr;
@@ -528,6 +535,7 @@ TEST_F(VbDraw, ExecutedShapesReachTheShapeDrawers) {
     const float sphere[4] = {0, 0, 0, 1};
     const float box[8] = {0, 0, 0, 1, 1, 1, 1, 0};
     const uint32_t corrupt = vqd::gs_corrupt_packet_count();
+    plat::gpu::control().clear_errors();
     const auto all = calls([&] {
         vqd::gs_draw_debug_sphere(sphere);
         vqd::gs_draw_debug_aabox(box);
@@ -535,6 +543,7 @@ TEST_F(VbDraw, ExecutedShapesReachTheShapeDrawers) {
     EXPECT_EQ(named(all, "draw_instanced").size(), 1u);
     EXPECT_EQ(named(all, "draw").size(), 1u);
     EXPECT_EQ(vqd::gs_corrupt_packet_count(), corrupt);
+    EXPECT_EQ(device_errors(), "");
 }
 
 
@@ -556,12 +565,15 @@ TEST_F(VbDraw, ExecutedSpheresAndCapsulesBindTheSharedBufferOfTheirShape) {
     };
     const float parameters[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0};
     for (const Case& k : kCases) {
+        plat::gpu::control().clear_errors();
         ASSERT_EQ(named(calls([&] { ASSERT_NE(k.draw(parameters), nullptr); }), "draw_instanced").size(), 1u)
             << k.what;
         auto* shared = static_cast<vqd::cgs_buffer*>(vqd::g_gs_context->shared_vertex_buffers[k.shape][0]);
         ASSERT_NE(shared, nullptr) << k.what;
         EXPECT_EQ(bound.vb[0].get(), shared->buffer) << k.what;
         EXPECT_EQ(bound.vb_stride[0], k.stride) << k.what;
+        // Every vertex the shape's stage reads lies in the shared buffer and in its record.
+        EXPECT_EQ(device_errors(), "") << k.what;
     }
 }
 
