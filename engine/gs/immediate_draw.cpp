@@ -22,6 +22,10 @@ constexpr uint32_t kVertexBytes = 24;
 
 cgs_sprite_list g_list = {};
 bool g_list_from_allocator = false;
+// Drawing the global list orders its records here: room for as many records as its buffer can hold, then
+// as many again for the sort. It follows the list's buffer in the same block.
+const gs_sprite_record** g_order = nullptr;
+uint32_t g_order_room = 0;
 
 // Texture slot 0 of the context takes a texture id with its sampler word.
 void bind_texture0(render_context* c, int32_t id) {
@@ -104,17 +108,23 @@ void gs_draw_quad_immediate(const gs_sprite_desc* sprite, const void* position, 
 
 bool gs_create_batch_list(uint32_t records) {
     gs_destroy_batch_list();
-    const uint32_t bytes = records * kBatchListRecordBytes;
+    const uint64_t bytes = uint64_t(records) * kBatchListRecordBytes;
+    const uint64_t room = bytes / kSpriteRecordMinBytes;
+    const uint64_t order_at = (bytes + 15) & ~uint64_t{15};
+    const uint64_t total = order_at + 2 * room * sizeof(const gs_sprite_record*);
+    if (total > 0xFFFFFFFFu) return false;
     void* block = nullptr;
     if (g_gs_context != nullptr && g_gs_context->current_allocator != nullptr) {
-        block = g_gs_context->current_allocator->allocate(bytes, 16);
+        block = g_gs_context->current_allocator->allocate(size_t(total), 16);
         immediate_draw::g_list_from_allocator = true;
     } else {
-        block = std::aligned_alloc(16, (bytes + 15) & ~15u);
+        block = std::aligned_alloc(16, size_t((total + 15) & ~uint64_t{15}));
         immediate_draw::g_list_from_allocator = false;
     }
     if (block == nullptr) return false;
-    immediate_draw::g_list = {static_cast<uint8_t*>(block), nullptr, bytes, 0, 0};
+    immediate_draw::g_list = {static_cast<uint8_t*>(block), nullptr, uint32_t(bytes), 0, 0};
+    immediate_draw::g_order = reinterpret_cast<const gs_sprite_record**>(static_cast<uint8_t*>(block) + order_at);
+    immediate_draw::g_order_room = uint32_t(room);
     return true;
 }
 
@@ -127,6 +137,8 @@ void gs_destroy_batch_list() {
             std::free(l.buffer);
     }
     l = {};
+    immediate_draw::g_order = nullptr;
+    immediate_draw::g_order_room = 0;
 }
 
 void gs_reset_batch_list() { immediate_draw::g_list.reset(); }
@@ -158,8 +170,19 @@ void cgs_sprite_list::draw_all(uint32_t mode) {
         c->dirty |= 1;
     else
         c->dirty &= ~uint64_t{1};
-    std::vector<const gs_sprite_record*> records(count);
-    const uint32_t n = cgs_sprite_list_collect(records.data(), last, count, mode);
+    // The global list is drawn on the main thread only and orders its records in its own scratch; a list
+    // a caller built elsewhere gets a temporary.
+    std::vector<const gs_sprite_record*> temporary;
+    const gs_sprite_record** records = g_order;
+    if (this != &g_list || count > g_order_room) {
+        temporary.resize(size_t(count) * 2);
+        records = temporary.data();
+    }
+    const uint32_t n = cgs_sprite_list_collect(records, last, count, 0);
+    if (mode & 1)
+        gs_sort_records_desc(records, n, records + count);
+    else if (mode & 2)
+        gs_sort_records_asc(records, n, records + count);
     constexpr uint64_t kRunMask = 0xFFFFFFFFFFFFull;
     uint32_t previous_texture = 0xFFFFFFFFu, previous_ps = 0, previous_blend = 15, previous_vs = 0;
     for (uint32_t i = 0; i < n;) {

@@ -68,6 +68,9 @@ struct gs_sprite_record {
 };
 static_assert(sizeof(gs_sprite_record) == 16);
 
+// The smallest record a list holds: a one-UV header and two one-colour corners.
+constexpr uint32_t kSpriteRecordMinBytes = 32 + 2 * 12;
+
 struct cgs_sprite_list {
     uint8_t* buffer;
     gs_sprite_record* last;

@@ -5,8 +5,12 @@
 
 #include <cstring>
 #include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
@@ -318,6 +322,40 @@ TEST_F(ImmediateBatches, TheGlobalListTakesZeroBasedTexturesAndIsEmptiedEachFram
     EXPECT_EQ(vqd::gs_batch_list()->count, 0u);
     vqd::gs_destroy_batch_list();
     EXPECT_EQ(vqd::gs_batch_list()->buffer, nullptr);
+}
+
+// Drawing the frame's batched list (sorted, many runs) takes nothing from the heap on the recording side:
+// the game heap is brought up around the draw and tracks every block it hands out.
+TEST_F(ImmediateBatches, DrawingTheGlobalListTakesNothingFromTheHeap) {
+    ASSERT_TRUE(vqd::gs_create_batch_list(vqd::kBatchListRecords));
+    const vqd::gs_sprite_corner anchor{0, 0, 0xFFFFFFFFu};
+    for (uint32_t i = 0; i < 300; ++i) {
+        const vqd::gs_sprite_desc d = sprite_list_test::desc(i % 7, 2, 2);
+        vqd::gs_batch_add_quad(3u << 16, &d, &anchor, 0, 0);
+    }
+    ASSERT_EQ(vqd::gs_batch_list()->count, 300u);
+    const uint32_t depth = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x80000), 0u);
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    const uint64_t main_thread = vqd::g_library_context->main_thread_id;
+    vqd::g_library_context->main_thread_id = static_cast<uint64_t>(syscall(SYS_gettid));
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    const uint32_t tracked = vqd::g_heap_tracking_table.cursor;
+    vqd::gs_draw_batch_list();
+    const uint32_t tracked_after = vqd::g_heap_tracking_table.cursor;
+    vqd::heap_pop_category();
+    vqd::g_library_context->main_thread_id = main_thread;
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = depth;
+    EXPECT_EQ(tracked_after, tracked);
+    // Seven runs, one per texture, in descending key order: the last texture's 42 quads, then 43 of each.
+    std::vector<uint32_t> counts;
+    for (const auto& draw : rc_->draws()) counts.push_back(draw.count);
+    EXPECT_EQ(counts, (std::vector<uint32_t>{168, 172, 172, 172, 172, 172, 172}));
+    vqd::gs_destroy_batch_list();
 }
 
 }  // namespace
