@@ -400,7 +400,9 @@ TEST_F(Frame, PausedBackgroundSamplesTheFrozenImageAndItsCopiesDifferently) {
     bool pausedOrder = false;
     {
         // The test shaders read no textures, so draws would carry no sampler words: let every pixel shader
-        // read slot 0 while this frame is recorded.
+        // read slot 0 while this frame is recorded. The render thread is done with the last frame first: the
+        // recording context takes over the frame memory it reads.
+        render_test::wait_render_idle();
         zelk_test::recording_context rc;
         std::vector<uint64_t> descriptors;
         for (vqd::gs_shader_constant_record& e : vqd::g_render.ps_table) {
@@ -409,6 +411,7 @@ TEST_F(Frame, PausedBackgroundSamplesTheFrozenImageAndItsCopiesDifferently) {
         }
         rc.context()->ps_entry[0] |= 1u;
         manager->RunFrame();
+        render_test::wait_render_idle();
         for (size_t i = 0; i < descriptors.size(); ++i) vqd::g_render.ps_table[i].descriptor = descriptors[i];
         pausedOrder = manager->m_currentOrder == &manager->m_passOrders[ePassOrderPaused];
         uint16_t word = 0xFFFF;
