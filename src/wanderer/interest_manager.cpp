@@ -369,13 +369,14 @@ void InterestLine::Recruit() {
 void InterestLine::Attach(Human* human) {
     // The queue holds 8: a newcomer past that has no one to stand behind safely.
     if (m_queueLength >= kInterestLineQueue) return;
+    AIChipRunner::SetCurrentOwner(human);
+    auto* chip = static_cast<AIChip_InterestLine*>(CreateAIChipInterestLine());
+    // A refused chip leaves the line as it was: nobody walks to its end, so it stays free to recruit.
+    if (chip == nullptr) return;
     m_busy = 1;
     Entity* ahead = m_queueLength > 0 ? static_cast<Entity*>(m_queue[m_queueLength - 1]) : this;
     const int32_t head = m_queueLength == 0 ? 1 : 0;
     m_queue[m_queueLength++] = human;
-    AIChipRunner::SetCurrentOwner(human);
-    auto* chip = static_cast<AIChip_InterestLine*>(CreateAIChipInterestLine());
-    if (chip == nullptr) return;
     chip->Begin(this, ahead, m_team != nullptr ? int32_t(m_teamRef) : -1, head);
     human->InterruptWithAIChip(chip);
 }

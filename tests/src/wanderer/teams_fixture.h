@@ -32,6 +32,7 @@ protected:
         player.m_position = EntityVec4{100, 0, 100, 0};
     }
     void TearDown() override {
+        GiveBackChipPool();
         fighterSlots.Reset();
         AIChipRunner::DropPending();
         EntityWorldTest::TearDown();
@@ -54,6 +55,15 @@ protected:
         w->m_classBit = 1u << classNumber;
         w->m_interestMask = w->m_classBit;
         return w;
+    }
+    // Takes every free chip block, so the next chip asked for is refused; GiveBackChipPool returns them.
+    void FillChipPool() {
+        while (AIChip* c = new AIChip) poolHeld.push_back(c);
+        ASSERT_EQ(AIChipPool::FreeCount(), 0u);
+    }
+    void GiveBackChipPool() {
+        for (AIChip* c : poolHeld) delete c;
+        poolHeld.clear();
     }
     // An interest made from its placement record.
     Interest* Place(uint32_t number, const test_support::InterestPlacementSpec& spec) {
@@ -81,6 +91,7 @@ protected:
     zelk_test::TestFighterSlots fighterSlots;
     Fighter player;
     uint32_t nextWalkerId = 0;
+    std::vector<AIChip*> poolHeld;
     bool poolWasUp = false;
     uint32_t poolFreeAtStart = 0;
 };

@@ -705,7 +705,20 @@ TEST_F(TeamsSpawnTest, AnUnseenInterestOfThePhaseGetsOnePasserByAndThePhaseStays
 
 namespace {
 
-class TeamsLineTest : public TeamsWorldTest {};
+class TeamsLineTest : public TeamsWorldTest {
+protected:
+    // No mission attribute holds the interests back, so the manager's update reaches the recruiting.
+    void SetUp() override {
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+        TeamsWorldTest::SetUp();
+    }
+    void TearDown() override {
+        TeamsWorldTest::TearDown();
+        MissionAttributeStandIn = savedAttributes;
+    }
+    uint32_t savedAttributes = 0;
+};
 
 TEST_F(TeamsLineTest, AQueueTakesEightEachBehindTheOneAhead) {
     auto* line = dynamic_cast<InterestLine*>(Place(1, Spec(16, 9)));
@@ -731,6 +744,30 @@ TEST_F(TeamsLineTest, AQueueTakesEightEachBehindTheOneAhead) {
     EXPECT_EQ(line->m_queue[0], walkers[1]);
     for (Wanderer* w : walkers) wanderers->DeleteEntity(w);  // their chips leave the queue's team
     EXPECT_EQ(line->m_team->GetObserverCount(), 0);
+}
+
+// A queue whose chip is refused (the pool is full) takes nobody: on the next frame with room it recruits the
+// same passer-by as the head of the queue, not behind an empty place.
+TEST_F(TeamsLineTest, ARefusedChipLeavesTheQueueFreeToRecruitOnceThereIsRoom) {
+    auto* line = dynamic_cast<InterestLine*>(Place(1, Spec(16, 4)));
+    ASSERT_NE(line, nullptr);
+    Wanderer* w = Walker(1, 0);
+    FillChipPool();
+    interests->Update();
+    EXPECT_EQ(line->m_busy, 0);
+    EXPECT_EQ(line->m_queueLength, 0);
+    EXPECT_EQ(line->m_team->GetObserverCount(), 0);
+    GiveBackChipPool();
+    interests->Update();
+    ASSERT_EQ(line->m_queueLength, 1);
+    EXPECT_EQ(line->m_queue[0], w);
+    EXPECT_EQ(line->m_busy, 1);
+    auto* chip = dynamic_cast<AIChip_InterestLine*>(GetRootAIChip(w));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->m_isHead, 1);
+    EXPECT_EQ(chip->m_ahead.get(), line);
+    EXPECT_EQ(line->m_team->GetObserverCount(), 1);
+    wanderers->DeleteEntity(w);
 }
 
 // The begging chip's own steps reach the stalker manager: its approach marks the walker in the begging table
