@@ -197,20 +197,21 @@ DynamicCrowdPlace* DynamicCrowdSpot::NearestPlace(const EntityVec4& from, int32_
     return best;
 }
 
-void DynamicCrowdSpot::Send(Human* human, DynamicCrowdPlace* place) {
-    place->taken = 1;
+bool DynamicCrowdSpot::Send(Human* human, DynamicCrowdPlace* place) {
     AIChipRunner::SetCurrentOwner(human);
     auto* chip = static_cast<AIChip_DynamicCrowd*>(CreateAIChipDynamicCrowd());
-    if (chip != nullptr) {
-        chip->Begin(place->position, m_centre, this);
-        human->InterruptWithAIChip(chip);
-    }
+    // Without a chip nobody walks there: the place stays free for a later onlooker.
+    if (chip == nullptr) return false;
+    place->taken = 1;
+    chip->Begin(place->position, m_centre, this);
+    human->InterruptWithAIChip(chip);
     place->occupant = human->GetId() & 0xFFFFFF;
+    return true;
 }
 
 bool DynamicCrowdSpot::Recruit() {
     CActionWandererManager* wanderers = CrowdWanderers();
-    bool seen = false, sent = false;
+    bool seen = false, sent = false, refused = false;
     if (wanderers != nullptr) {
         wanderers->FindWanderingNear(m_centre, m_searchRadius);
         for (Human* h : wanderers->TakeQueryList()) {
@@ -219,12 +220,17 @@ bool DynamicCrowdSpot::Recruit() {
             EntityVec4 at;
             h->GetPosition(&at);
             if (DynamicCrowdPlace* place = NearestPlace(at, m_firstRing, m_ringsInUse)) {
-                Send(h, place);
+                if (!Send(h, place)) {
+                    refused = true;  // no chip to give: the rest would be refused as well
+                    break;
+                }
                 sent = true;
             }
         }
     }
-    if (sent) return false;
+    // A place was there but no chip: the rings in use still fit, so stay and try them again next frame
+    // rather than widening.
+    if (sent || refused) return false;
     if (seen) {
         ++m_firstRing;
         ++m_ringsInUse;

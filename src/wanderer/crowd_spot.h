@@ -102,7 +102,7 @@ private:
     // The nearest usable free place of rings [from, to) for the passer-by, skipping places whose way passes
     // the player; null when none.
     DynamicCrowdPlace* NearestPlace(const EntityVec4& from, int32_t firstRing, int32_t endRing) const;
-    void Send(Human* human, DynamicCrowdPlace* place);
+    bool Send(Human* human, DynamicCrowdPlace* place);
 };
 
 #include "src/wanderer/onlooker_chips.h"

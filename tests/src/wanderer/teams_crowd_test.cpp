@@ -142,6 +142,29 @@ TEST_F(TeamsCrowdTest, APasserByGoesToTheNearestPlaceThatDoesNotCrossThePlayer) 
     }
 }
 
+// A passer-by whose chip is refused (the pool is full) takes no place and the spot does not widen: on the next
+// frame with room the same passer-by is sent to the place it would have had, and only that one is taken.
+TEST_F(TeamsCrowdTest, ARefusedChipTakesNoPlaceAndTheSpotTriesTheSameRingAgain) {
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    for (int i = 0; i < 4; ++i) interests->Update();
+    ASSERT_EQ(spot->m_state, 2);
+    Wanderer* w = Walker(0, -4.95f);
+    FillChipPool();
+    interests->Update();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Taken(spot->m_rings[i]).empty()) << i;
+    EXPECT_EQ(spot->m_state, 2);
+    EXPECT_EQ(spot->m_firstRing, 0);
+    EXPECT_EQ(spot->m_ringsInUse, 1);
+    EXPECT_EQ(spot->m_searchRadius, 5.0f);
+    GiveBackChipPool();
+    interests->Update();
+    EXPECT_EQ(Taken(spot->m_rings[0]), std::vector<int>{0});
+    EXPECT_EQ(spot->m_rings[0].places[0].occupant, w->GetId() & 0xFFFFFFu);
+    EXPECT_NE(dynamic_cast<AIChip_DynamicCrowd*>(GetRootAIChip(w)), nullptr);
+    interests->RemoveDynamicCrowd(spot);
+    wanderers->DeleteEntity(w);
+}
+
 TEST_F(TeamsCrowdTest, WhenNothingFitsTheSearchWidensRingByRingThenRefillsTheOutermost) {
     DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
     Frames(4);
