@@ -187,14 +187,22 @@ TEST_F(TeamsCrowdTest, WhenNothingFitsTheSearchWidensRingByRingThenRefillsTheOut
     }
     EXPECT_EQ(interests->CrowdListCount(4), 1);
 
-    // The outermost ring is kept filled: a dead occupant's place is freed and given to a walker within 10.0.
+    // The outermost ring is kept filled: a dead occupant's place is freed and given to a walker within 10.0,
+    // while the place of a live onlooker (out of the refill's reach) stays its own.
+    Wanderer* onlooker = Walker(30, 30);
+    const uint32_t onlookerId = onlooker->GetId() & 0xFFFFFFu;
     DynamicCrowdRing& outer = spot->m_rings[2];
     outer.places[5].usable = 1;
     outer.places[5].taken = 1;
     outer.places[5].occupant = 0x123456;  // names no entity
+    outer.places[6].usable = 1;
+    outer.places[6].taken = 1;
+    outer.places[6].occupant = onlookerId;
     Frames(1);
-    EXPECT_EQ(Taken(outer), std::vector<int>{5});
+    EXPECT_EQ(Taken(outer), (std::vector<int>{5, 6}));
     EXPECT_NE(outer.places[5].occupant, 0x123456u);
+    EXPECT_NE(outer.places[5].occupant, onlookerId);
+    EXPECT_EQ(outer.places[6].occupant, onlookerId);
     AIChipRunner::DropPending();
 }
 
