@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/collision/world_queries.h"
 #include "engine/system/debug_output.h"
@@ -275,8 +276,23 @@ void RunPickupBatch(uint8_t* const* queries, int32_t count) {
         RankKernel(fighters, count);
         return;
     }
-    for (uint32_t j = 0; j < kPickupJobsPerPhase; ++j) slots[j] = [fighters, count] { RankKernel(fighters, count); };
+    // A rank job must not run its kernel before the queries are done: the barrier holds only the workers,
+    // and a barrier job the full arena refused holds nothing, so each rank job checks the query ticket too.
+    // A rank job the full arena refuses is not run where it is assigned (the queries may still be running):
+    // this thread waits for them and then ranks, sharing the cursor with the rank jobs that were placed.
+    bool refused = false;
+    for (uint32_t j = 0; j < kPickupJobsPerPhase; ++j)
+        if (!slots[j].place([fighters, count, queryTicket] {
+                // Every query job was taken before this one (jobs are taken in order): only their ends are awaited.
+                while (vqd::job_batch_done(queryTicket) == 0) std::this_thread::yield();
+                RankKernel(fighters, count);
+            }))
+            refused = true;
     vqd::job_wake_batch(ticket);
+    if (refused) {
+        vqd::job_wait_batch(queryTicket);
+        RankKernel(fighters, count);
+    }
 }
 
 void ClosePickupBatch() {

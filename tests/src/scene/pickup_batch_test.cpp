@@ -227,6 +227,93 @@ TEST_F(PickupBatchTest, ABatchRunFromAJobRanksInPlaceAfterItsQueryJobs) {
     vqd::handle_table_release();
 }
 
+// With the functor arena full, the rank jobs are refused while the query jobs were placed: the ranking must
+// wait for the queries, not run as it is assigned. The workers are held in jobs of their own, so a ranking
+// that did not wait would read no result at all. The calling thread's arena chunk is left with room for the
+// query jobs only (each holds one number: 16 bytes), measured in a first frame that runs the same steps.
+TEST_F(PickupBatchTest, RankJobsTheFullArenaRefusesRankAfterTheQueries) {
+    std::vector<std::array<float, 4>> objects;
+    for (int i = 0; i < 60; ++i) objects.push_back({float(i % 10) * 0.4f - 2.0f, 1.0f, float(i / 10) * 0.4f - 1.2f, float(i)});
+    std::vector<PickupFighter> fighters;
+    for (int s = 0; s < 4; ++s) fighters.push_back(At(float(s) - 2.0f, 0.0f, s));
+    // Both result buffers first hold a frame in which nobody reached anything.
+    const std::vector<PickupFighter> away = {At(100, 100, 0)};
+    RunFrame(objects, away);
+    RunFrame(objects, away);
+    RunFrame(objects, fighters);
+    std::vector<PickupCandidate> inlineLists;
+    for (int s = 0; s < 4; ++s) inlineLists.insert(inlineLists.end(), GetPickupCandidates(s), GetPickupCandidates(s) + 8);
+    RunFrame(objects, away);
+    RunFrame(objects, away);
+
+    ASSERT_EQ(vqd::handle_table_init(1024), 0u);
+    ASSERT_EQ(vqd::job_system_start(), 0u);
+    std::atomic<bool> released{false};
+    std::atomic<int> held{0};
+    auto placeSmall = [] {
+        uint32_t t = 0;
+        vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&t);
+        if (slot == nullptr) return false;
+        const bool placed = slot->place([] {});
+        vqd::job_add_pending_wake();
+        return placed;
+    };
+    // Holds the workers, leaves `spare` small jobs of room in this thread's chunk and fills the rest of the
+    // arena from another thread; the room this thread still has, in small jobs.
+    auto prepare = [&](int spare) {
+        vqd::job_frame_end();
+        released.store(false);
+        held.store(0);
+        for (uint32_t i = 0; i < vqd::csl_job::kWorkerCount; ++i) {
+            uint32_t t = 0;
+            *vqd::job_alloc_slot(&t) = [&released, &held] {
+                held.fetch_add(1);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!released.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            };
+            vqd::job_add_pending_wake();
+        }
+        while (held.load() < int(vqd::csl_job::kWorkerCount)) std::this_thread::yield();
+        for (int i = 0; i < spare; ++i) EXPECT_TRUE(placeSmall());
+        std::thread([&placeSmall] {
+            struct Big {
+                std::array<char, 4096> bytes;
+            };
+            for (;;) {
+                uint32_t t = 0;
+                vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&t);
+                ASSERT_NE(slot, nullptr);
+                const bool placed = slot->place([big = Big{}] { (void)big; });
+                vqd::job_add_pending_wake();
+                if (!placed) break;
+            }
+            while (placeSmall()) {
+            }
+        }).join();
+    };
+    prepare(0);
+    int room = 0;
+    while (placeSmall()) ++room;
+    released.store(true);
+    ASSERT_GE(room, int(kPickupJobsPerPhase));
+
+    prepare(room - int(kPickupJobsPerPhase));
+    for (const auto& o : objects) {
+        const float p[3] = {o[0], o[1], o[2]};
+        ASSERT_NE(AddPickupQuery(p, int32_t(o[3]), 0.5f), 0u);
+    }
+    SubmitPickupBatchWith(fighters.data(), uint32_t(fighters.size()));
+    released.store(true);
+    FrameJobsClose();
+    vqd::job_frame_end();
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(GetPickupCandidates(s)[k].entityId, inlineLists[size_t(s) * 8 + size_t(k)].entityId) << s << " " << k;
+    EXPECT_NE(inlineLists[0].entityId, -1) << "the fighters reach something";
+    vqd::job_system_stop();
+    vqd::handle_table_release();
+}
+
 // Starting the frame task table again puts the pick-up batch back at its start: generation 1, no query
 // open, and nothing of an earlier batch readable.
 TEST_F(PickupBatchTest, StartingTheFrameTasksStartsTheBatchAfresh) {
