@@ -273,69 +273,29 @@ void file_object::release_cache() {
 void file_object::forget_cache() { filecache_forget(path); }
 
 void file_object::complete(uint32_t command_index, uint32_t status_word) {
-    rw_lock_read(&lock);
-    bool run = command_index == callback_command && callback != nullptr;
-    const bool behind = run && (flags & kFileCallbackPending) != 0;
-    spin_unlock_read(&lock);
-    if (behind) {
-        // Callbacks of one file never overlap, so this one waits for the previous one to return. That
-        // callback may itself wait for this request (a read it issued, then a close or a sync): the request
-        // ends first, and only its callback is held back. The waits of other threads count the held
-        // callback as pending meanwhile.
-        rw_lock_write(&lock);
-        const uint32_t file = handle;
-        status = status_word;
-        const bool cancelled = (flags & kFileCancelled) != 0;
-        flags &= ~kFileCancelled;
-        if (!cancelled) ++held_completions;
-        request_slot = 0;
-        flags &= ~kFilePending;
-        plat::os::Event* e = event_lookup(event);
-        if (e != nullptr) e->mark_set();
-        rw_unlock_write(&lock);
-        if (e != nullptr) e->wake_waiters();
-        if (cancelled) return;
-        for (;;) {
-            rw_lock_read(&lock);
-            const bool waiting = handle == file && (flags & kFileCallbackPending) != 0;
-            spin_unlock_read(&lock);
-            if (!waiting) break;
-            yield();
-        }
-        rw_lock_write(&lock);
-        // A close issued meanwhile (from the previous callback or elsewhere) took the callback over, and a
-        // freed object serves another file: either way this completion runs nothing.
-        if (handle != file) {
-            rw_unlock_write(&lock);
-            return;
-        }
-        --held_completions;
-        run = command_index == callback_command && callback != nullptr;
-        if (run) {
-            flags |= kFileCallbackPending | kFileCallbackRunning;
-            if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1)
-                callback_thread = object_self_id();
-        }
-        const file_callback_fn fn = callback;
-        const uint64_t value = user_value;
-        rw_unlock_write(&lock);
-        if (!run) return;
-        deliver(command_index, file, status_word, fn, value);
-        return;
-    }
-
+    const bool direct = command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1;
+    // The request ends and its callback is decided in one step under the write lock: the callback, its
+    // value and whether it must wait are taken together, so a completion on another thread (a cached read)
+    // cannot claim the file's callback in between, and a request issued once this one has ended (by the
+    // running callback, or elsewhere) with a callback of its own does not change what this one delivers.
     rw_lock_write(&lock);
-    status = status_word;
-    if (flags & kFileCancelled) {
-        flags &= ~kFileCancelled;
-        run = false;
-    } else if (run) {
-        flags |= kFileCallbackPending | kFileCallbackRunning;
-        if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) callback_thread = object_self_id();
-    }
     const uint32_t file = handle;
+    status = status_word;
+    const bool cancelled = (flags & kFileCancelled) != 0;
+    flags &= ~kFileCancelled;
     const file_callback_fn fn = callback;
     const uint64_t value = user_value;
+    const bool run = !cancelled && command_index == callback_command && fn != nullptr;
+    // Callbacks of one file never overlap, so a callback waits for the previous one to return. That callback
+    // may itself wait for this request (a read it issued, then a close or a sync): the request ends first,
+    // and only its callback is held back. The waits of other threads count the held callback as pending.
+    const bool behind = run && (flags & kFileCallbackPending) != 0;
+    if (behind) {
+        ++held_completions;
+    } else if (run) {
+        flags |= kFileCallbackPending | kFileCallbackRunning;
+        if (direct) callback_thread = object_self_id();
+    }
     request_slot = 0;
     flags &= ~kFilePending;
     plat::os::Event* e = event_lookup(event);
@@ -343,6 +303,26 @@ void file_object::complete(uint32_t command_index, uint32_t status_word) {
     rw_unlock_write(&lock);
     if (e != nullptr) e->wake_waiters();
     if (!run) return;
+    while (behind) {
+        yield();
+        rw_lock_write(&lock);
+        // A freed object serves another file, and a close issued meanwhile (from the previous callback or
+        // elsewhere) takes the file's callbacks over: either way this completion runs nothing.
+        if (handle != file || callback_command == kFileCmdClose - 1) {
+            if (handle == file) --held_completions;
+            rw_unlock_write(&lock);
+            return;
+        }
+        // Claimed in the same step that sees the callbacks idle.
+        const bool claimed = (flags & kFileCallbackPending) == 0;
+        if (claimed) {
+            --held_completions;
+            flags |= kFileCallbackPending | kFileCallbackRunning;
+            if (direct) callback_thread = object_self_id();
+        }
+        rw_unlock_write(&lock);
+        if (claimed) break;
+    }
     deliver(command_index, file, status_word, fn, value);
 }
 

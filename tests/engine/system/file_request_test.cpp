@@ -363,6 +363,86 @@ TEST_F(FileRequest, AReadCallbackThatReadsAgainAndClosesDoesNotWaitForItself) {
     EXPECT_EQ(vqd::archive_unmount(archive), 0u);
 }
 
+// A read callback that reads with another callback, waits for that read and reads again with a third: the
+// second read ends while the first callback runs, and each callback runs once, after its own data arrived,
+// with its own value.
+struct ReadOnInside {
+    std::string expected;
+    char first[64] = {};
+    char second[64] = {};
+    char third[64] = {};
+    std::atomic<uint32_t> second_read{99};
+    std::atomic<uint32_t> third_read{99};
+    std::atomic<int> firsts{0};
+    std::atomic<int> seconds{0};
+    std::atomic<int> thirds{0};
+    std::atomic<bool> second_early{false};  // a run found its buffer not yet filled
+    std::atomic<bool> third_early{false};
+    std::atomic<uint64_t> second_value{0};
+    std::atomic<uint64_t> third_value{0};
+};
+ReadOnInside g_on;
+
+void third_done(uint32_t, uint32_t, uint64_t value) {
+    if (std::memcmp(g_on.third, g_on.expected.data() + 128, 64) != 0) g_on.third_early = true;
+    g_on.third_value = value;
+    ++g_on.thirds;
+}
+
+void second_done(uint32_t, uint32_t, uint64_t value) {
+    if (std::memcmp(g_on.second, g_on.expected.data() + 64, 64) != 0) g_on.second_early = true;
+    g_on.second_value = value;
+    ++g_on.seconds;
+}
+
+void first_reads_on(uint32_t file, uint32_t, uint64_t) {
+    g_on.second_read = vqd::file_request_read(file, g_on.second, 64, &second_done, 2, 0);
+    vqd::file_request_sync(file);
+    g_on.third_read = vqd::file_request_read(file, g_on.third, 64, &third_done, 3, 0);
+    ++g_on.firsts;
+}
+
+TEST_F(FileRequest, ReadsIssuedByAReadCallbackEachRunTheirOwnCallbackOnceAfterTheirData) {
+    const std::string member_bytes = pattern_bytes(3000, 8);
+    const std::string par = dir_.write("on.par", zelk_test::write_par({{"m.bin", member_bytes}}));
+    const uint32_t archive = vqd::archive_load_sync(par.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    struct Case {
+        std::string path;
+        std::string bytes;
+    };
+    const Case cases[] = {{path_, pattern_bytes(5000, 3)}, {dir_.file("on/m.bin"), member_bytes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        g_on.expected = c.bytes;
+        std::memset(g_on.second, 0, 64);
+        std::memset(g_on.third, 0, 64);
+        g_on.second_read = g_on.third_read = 99;
+        g_on.firsts = g_on.seconds = g_on.thirds = 0;
+        g_on.second_early = g_on.third_early = false;
+        g_on.second_value = g_on.third_value = 0;
+        g_inside.closes = 0;
+        const uint32_t f = vqd::file_open_read(c.path.c_str());
+        ASSERT_NE(f, 0u);
+        ASSERT_EQ(vqd::file_request_read(f, g_on.first, 64, &first_reads_on, 1, 0), 0u);
+        ASSERT_TRUE(eventually([] { return g_on.firsts.load() == 1 && g_on.thirds.load() >= 1; }))
+            << "the callbacks are stuck";
+        EXPECT_EQ(g_on.second_read.load(), 0u);
+        EXPECT_EQ(g_on.third_read.load(), 0u);
+        // The close waits for the file's callbacks: none is left to run once it has ended.
+        ASSERT_EQ(vqd::file_request_close(f, &close_status_callback, 0, 0), 0u);
+        EXPECT_TRUE(eventually([] { return g_inside.closes.load() == 1; }));
+        EXPECT_EQ(g_on.firsts.load(), 1);
+        EXPECT_EQ(g_on.seconds.load(), 1);
+        EXPECT_EQ(g_on.thirds.load(), 1);
+        EXPECT_FALSE(g_on.second_early.load()) << "the second callback ran before its data";
+        EXPECT_FALSE(g_on.third_early.load()) << "the third callback ran before its data";
+        EXPECT_EQ(g_on.second_value.load(), 2u);
+        EXPECT_EQ(g_on.third_value.load(), 3u);
+    }
+    EXPECT_EQ(vqd::archive_unmount(archive), 0u);
+}
+
 // request_wait cancels a read held in the reader and keeps its callback from running.
 std::atomic<int> g_wait_calls{0};
 void count_only(uint32_t, uint32_t, uint64_t) { ++g_wait_calls; }
