@@ -171,7 +171,16 @@ void file_object_free(file_object* object) {
         object->cache_entry = nullptr;
     }
     object->callback_thread = 0;
+    // Completions still held for the file run nothing now.
+    file_completion* held = object->held_first;
+    object->held_first = object->held_last = nullptr;
+    object->held_completions = 0;
     rw_unlock_write(&object->lock);
+    while (held != nullptr) {
+        file_completion* next = held->next;
+        file_completion_push(held);
+        held = next;
+    }
 
     spin_lock(&c.file_ring_lock);
     file_object_ring_push(object);
@@ -303,6 +312,33 @@ void file_object::complete(uint32_t command_index, uint32_t status_word) {
     rw_unlock_write(&lock);
     if (e != nullptr) e->wake_waiters();
     if (!run) return;
+    if (behind && !direct) {
+        // A read or write completion does not wait on this thread (the callback it waits behind may issue
+        // requests this thread serves): it is kept with the file, and the callback that returns queues it.
+        file_completion* record = file_completion_pop();
+        record->file = file;
+        record->status = status_word;
+        record->callback = fn;
+        record->user_value = value;
+        record->next = nullptr;
+        rw_lock_write(&lock);
+        const bool dropped = handle != file || callback_command == kFileCmdClose - 1;
+        const bool idle = !dropped && (flags & kFileCallbackPending) == 0;
+        if (dropped || idle) {
+            if (handle == file) --held_completions;
+            if (idle) flags |= kFileCallbackPending | kFileCallbackRunning;
+        } else {
+            if (held_last != nullptr) held_last->next = record;
+            else held_first = record;
+            held_last = record;
+        }
+        rw_unlock_write(&lock);
+        if (!dropped && !idle) return;
+        file_completion_push(record);
+        if (dropped) return;
+        deliver(command_index, file, status_word, fn, value);
+        return;
+    }
     while (behind) {
         yield();
         rw_lock_write(&lock);
@@ -330,15 +366,7 @@ void file_object::deliver(uint32_t command_index, uint32_t file, uint32_t status
                           uint64_t value) {
     if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) {
         fn(file, status_word, value);
-        rw_lock_write(&lock);
-        const bool free_now = (flags & kFileFreeAfterCallback) != 0 && handle == file;
-        if (handle == file) {
-            callback_thread = 0;
-            flags &= ~(kFileCancelled | kFileFreeAfterCallback | kFileCallbackPending | kFileCallbacksSuppressed |
-                       kFileCallbackRunning);
-        }
-        rw_unlock_write(&lock);
-        if (free_now) file_object_free(this);
+        end_callback(file);
         return;
     }
 
@@ -361,6 +389,49 @@ void file_object::deliver(uint32_t command_index, uint32_t file, uint32_t status
     ++c.callback_queue_count;
     spin_unlock(&c.callback_queue_lock);
     semaphore_signal(c.callback_semaphore);
+}
+
+void file_object::end_callback(uint32_t file) {
+    rw_lock_write(&lock);
+    if (handle != file) {
+        rw_unlock_write(&lock);
+        return;
+    }
+    callback_thread = 0;
+    const bool free_now = (flags & kFileFreeAfterCallback) != 0;
+    flags &= ~(kFileCancelled | kFileFreeAfterCallback | kFileCallbackPending | kFileCallbacksSuppressed |
+               kFileCallbackRunning);
+    file_completion* next = nullptr;
+    file_completion* dropped = nullptr;
+    if (!free_now && held_first != nullptr) {
+        if (callback_command == kFileCmdClose - 1) {
+            // A close issued since takes the file's callbacks over: the held ones run nothing.
+            for (file_completion* r = held_first; r != nullptr; r = r->next) --held_completions;
+            dropped = held_first;
+        } else {
+            next = held_first;
+            --held_completions;
+            flags |= kFileCallbackPending | kFileCallbackRunning;
+        }
+        held_first = next != nullptr ? next->next : nullptr;
+        if (held_first == nullptr) held_last = nullptr;
+    }
+    rw_unlock_write(&lock);
+    while (dropped != nullptr) {
+        file_completion* after = dropped->next;
+        file_completion_push(dropped);
+        dropped = after;
+    }
+    if (free_now) {
+        file_object_free(this);
+        return;
+    }
+    if (next == nullptr) return;
+    const uint32_t status_word = next->status;
+    const file_callback_fn fn = next->callback;
+    const uint64_t value = next->user_value;
+    file_completion_push(next);
+    deliver(file_status_command(status_word) - 1, file, status_word, fn, value);
 }
 
 // ---- queries

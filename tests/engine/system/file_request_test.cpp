@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -363,11 +365,12 @@ TEST_F(FileRequest, AReadCallbackThatReadsAgainAndClosesDoesNotWaitForItself) {
     EXPECT_EQ(vqd::archive_unmount(archive), 0u);
 }
 
-// A read callback that reads with another callback, waits for that read and reads again with a third: the
-// second read ends while the first callback runs, and each callback runs once, after its own data arrived,
-// with its own value.
+// A read callback that reads with another callback, waits for that read and reads again with a third (and
+// may wait for that one too): those reads end while the first callback runs, and each callback runs once,
+// after its own data arrived, with its own value.
 struct ReadOnInside {
     std::string expected;
+    bool sync_third = false;
     char first[64] = {};
     char second[64] = {};
     char third[64] = {};
@@ -399,6 +402,7 @@ void first_reads_on(uint32_t file, uint32_t, uint64_t) {
     g_on.second_read = vqd::file_request_read(file, g_on.second, 64, &second_done, 2, 0);
     vqd::file_request_sync(file);
     g_on.third_read = vqd::file_request_read(file, g_on.third, 64, &third_done, 3, 0);
+    if (g_on.sync_third) vqd::file_request_sync(file);
     ++g_on.firsts;
 }
 
@@ -410,11 +414,16 @@ TEST_F(FileRequest, ReadsIssuedByAReadCallbackEachRunTheirOwnCallbackOnceAfterTh
     struct Case {
         std::string path;
         std::string bytes;
+        bool sync_third;
     };
-    const Case cases[] = {{path_, pattern_bytes(5000, 3)}, {dir_.file("on/m.bin"), member_bytes}};
+    const Case cases[] = {{path_, pattern_bytes(5000, 3), false},
+                          {path_, pattern_bytes(5000, 3), true},
+                          {dir_.file("on/m.bin"), member_bytes, false},
+                          {dir_.file("on/m.bin"), member_bytes, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.path + (c.sync_third ? ": read, sync, read, sync" : ": read, sync, read"));
         g_on.expected = c.bytes;
+        g_on.sync_third = c.sync_third;
         std::memset(g_on.second, 0, 64);
         std::memset(g_on.third, 0, 64);
         g_on.second_read = g_on.third_read = 99;
@@ -425,8 +434,12 @@ TEST_F(FileRequest, ReadsIssuedByAReadCallbackEachRunTheirOwnCallbackOnceAfterTh
         const uint32_t f = vqd::file_open_read(c.path.c_str());
         ASSERT_NE(f, 0u);
         ASSERT_EQ(vqd::file_request_read(f, g_on.first, 64, &first_reads_on, 1, 0), 0u);
-        ASSERT_TRUE(eventually([] { return g_on.firsts.load() == 1 && g_on.thirds.load() >= 1; }))
-            << "the callbacks are stuck";
+        if (!eventually([] { return g_on.firsts.load() == 1 && g_on.thirds.load() >= 1; })) {
+            // A callback stuck in its wait would hold the file system's threads past the test.
+            ADD_FAILURE() << "the callbacks are stuck";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
         EXPECT_EQ(g_on.second_read.load(), 0u);
         EXPECT_EQ(g_on.third_read.load(), 0u);
         // The close waits for the file's callbacks: none is left to run once it has ended.
