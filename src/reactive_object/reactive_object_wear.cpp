@@ -167,10 +167,8 @@ void reactive_object::UpdateGauge() {
     const int32_t shown = durability < 0 ? durability : (durability + 9) / 10;
     const int32_t type = WeaponType();
     const bool counted = robj_wear::UsesCount(type);
-    const char* name = param->label;
-    char text[sizeof param->label + 1] = {};
-    std::memcpy(text, name, sizeof param->label);
-    SetWeaponGauge(text, shown, counted ? uses : 0, counted ? param->charges : 0, counted ? type : 0);
+    // The player reads the kind's name from the names table, not the row's internal label.
+    SetWeaponGauge(GetDisplayName(), shown, counted ? uses : 0, counted ? param->charges : 0, counted ? type : 0);
 }
 
 void reactive_object::ClearGauge() { SetWeaponGauge("", 0, 0, 0, 0); }

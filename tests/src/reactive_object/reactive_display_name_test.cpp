@@ -15,6 +15,7 @@
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "tests/src/reactive_object/robj_name_table.h"
 #include "tests/support/db_table_writer.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
@@ -22,40 +23,7 @@
 namespace {
 namespace robj_display_name_test {
 
-using zelk_test::db_put;
-
-// One row of the kinds' name table: its row name, name cell, text cell and whether it is present.
-struct NameRow {
-    std::string rowName;
-    std::string name;
-    std::string text;
-    bool present = true;
-};
-
-// Database table 13, row-major: the text column (1) first in each record, then the name column (0); with
-// withText false the text column's descriptor is marked absent.
-std::string WriteNameTable13(const std::vector<NameRow>& rows, bool withText) {
-    zelk_test::DbFileWriter w;
-    zelk_test::DbTableSpec t;
-    t.row_major = true;
-    t.table_id = 13;
-    t.row_count = uint32_t(rows.size());
-    t.strings = {""};
-    t.fields = {{kDbRowString, 8, 0}, {kDbRowString, withText ? 0u : 0xFFFFFFFFu, 0}};
-    t.presence_bits.assign((rows.size() + 31) / 32, 0);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string record(16, '\0');
-        db_put<uint64_t>(record, 0, t.strings.size());
-        t.strings.push_back(rows[r].text);
-        db_put<uint64_t>(record, 8, t.strings.size());
-        t.strings.push_back(rows[r].name);
-        t.records.push_back(record);
-        t.row_names.push_back(rows[r].rowName);
-        if (rows[r].present) t.presence_bits[r / 32] |= 1u << (r % 32);
-    }
-    w.set_root(w.add_table(t));
-    return w.bytes;
-}
+using robj_test::NameRow;
 
 // Loads table 13 through the database action from an in-memory pack.
 class DisplayName : public ::testing::Test {
@@ -88,19 +56,9 @@ protected:
         g_pActionManager = nullptr;
     }
     void Load(const std::vector<NameRow>& rows, bool withText = true) {
-        char path[260];
-        DbTablePath(path, 13);
-        const std::string prefix = "data/db.vosk/";
-        std::string member = path;
-        if (member.rfind(prefix, 0) == 0) member = member.substr(prefix.size());
-        pack = zelk_test::write_par({{member, WriteNameTable13(rows, withText)}});
-        archive = vqd::archive_mount("data/db.vosk", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
-        DbRequestTable(13, vqd::cfunctor_function{}, nullptr, 2);
+        archive = robj_test::LoadNameTable13(files, pack, rows, withText);
+        ASSERT_NE(archive, 0u);
         loaded = true;
-        ASSERT_TRUE(zelk_test::eventually([this] {
-            files->Update();
-            return !files->HasPendingRequests();
-        }));
         ASSERT_NE(DbGetTableRef(13).header, nullptr);
     }
     static ArmsParameter Row(const char* name) {

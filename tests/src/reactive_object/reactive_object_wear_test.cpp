@@ -9,9 +9,11 @@
 #include "src/hud/enemy_gauge.h"
 #include "src/menu/action_item.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/fragment_object.h"
 #include "src/reactive_object/reactive_object_layout.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/src/reactive_object/robj_name_table.h"
 #include "tests/support/actor_shape_desc_writer.h"
 #include "tests/support/rbb_writer.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -104,6 +106,59 @@ TEST_F(ReactiveWear, GaugeShowsWholePointsRoundedUpAndUsesOnlyForCountedTypes) {
     gunObject->ChangeUses(+20);
     EXPECT_EQ(gunObject->uses, 6) << "uses never pass the row's count";
     EXPECT_EQ(gunObject->state & kObjEmpty, 0u);
+}
+
+// The database action with the kinds' name table loaded, released again before the actions go.
+class ReactiveWearNamed : public ReactiveWear {
+protected:
+    void LoadNames(const std::vector<robj_test::NameRow>& rows) {
+        auto* db = static_cast<CActionDB*>(CreateAction(kActionIdDb, nullptr));
+        ASSERT_NE(db, nullptr);
+        db->Resize(kDbTableCount);
+        const uint32_t archive = robj_test::LoadNameTable13(files, namePack, rows);
+        ASSERT_NE(archive, 0u);
+        mounted.push_back(archive);
+        namesLoaded = true;
+        ASSERT_NE(DbGetTableRef(13).header, nullptr);
+    }
+    void TearDown() override {
+        if (namesLoaded) DbReleaseTable(13);
+        ReactiveWear::TearDown();
+    }
+    std::string namePack;
+    bool namesLoaded = false;
+};
+
+TEST_F(ReactiveWearNamed, TheGaugeOfAWornHeldObjectShowsTheKindsDisplayName) {
+    RopSpec spec;
+    ArmsParameter bat = Row("WEBAT", 3);
+    std::snprintf(bat.label, sizeof bat.label, "%s", "bat_internal");
+    ArmsParameter gun = Row("WEGUN", 3, 10);
+    gun.charges = 6;
+    std::snprintf(gun.label, sizeof gun.label, "%s", "gun_internal");
+    spec.rows = {bat, gun};
+    Start(spec);
+    LoadNames({{"r0", "webat", "Baseball Bat"}, {"r1", "wegun", "Handgun"}});
+    auto* item = new CActionItem(kItemActionId, 0, 0, kActionNoParent);
+    struct Case {
+        const char* kind;
+        const char* name;
+        int32_t shown;
+    };
+    const Case cases[] = {{"webat", "Baseball Bat", 2}, {"wegun", "Handgun", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HumanArmsSlots hands;
+        reactive_object* o = Spawn(c.kind);
+        ASSERT_NE(o, nullptr);
+        hands.Take(o, 0, 0, 0, 0);
+        hands.ShowHeldOnGauge();
+        std::snprintf(item->weaponName, sizeof item->weaponName, "%s", "stale");
+        EXPECT_FALSE(hands.WearHeldObject(0, -10));
+        EXPECT_STREQ(item->weaponName, c.name) << "the gauge names the kind as the player reads it";
+        EXPECT_EQ(item->weaponDurability, c.shown);
+        hands.Drop(4, 1);
+    }
 }
 
 TEST_F(ReactiveWear, BreakSpawnsTheFragmentAndBrokenFormsAndNamesTheReplacement) {
