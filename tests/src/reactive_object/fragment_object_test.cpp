@@ -16,6 +16,7 @@
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/gmd_writer.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/rbb_writer.h"
 
@@ -199,6 +200,89 @@ TEST_F(Fragments, AnOccupiedNodesActorIsDestroyedBeforeItIsReplaced) {
     EXPECT_EQ(ops::actor_shape_list().count, before + 1);
     f->ReleaseBodies();
     EXPECT_EQ(ops::actor_shape_list().count, before);
+}
+
+// The frame's set-up of a fragment spawned turned and away from the origin: the render record, the palettes,
+// two pose passes, then the pieces. The pieces take the root's turn and place from palette 0 of the posed
+// model, so each shape's centre lands where the turned, moved object carries it.
+TEST_F(Fragments, TheSetUpPlacesShapePiecesByTheRootOfThePosedModel) {
+    zelk_test::gmd_spec shards;
+    shards.name = "shards";
+    const struct {
+        const char* name;
+        uint8_t flags;  // 1 push, 2 pop: the two children are leaves on the root
+        float x;
+    } nodes[] = {{"root", 1, 0.0f}, {"left", 3, -0.5f}, {"right", 3, 0.5f}};
+    for (const auto& n : nodes) {
+        zelk_test::gmd_node node;
+        node.name = n.name;
+        node.flags = n.flags;
+        node.custom_rest = true;
+        const float rest[3][4] = {{n.x, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}};
+        std::memcpy(node.rest, rest, sizeof rest);
+        shards.nodes.push_back(node);
+    }
+    shards.nodes[0].first_child = 1;
+    shards.nodes[1].next_sibling = 2;
+    for (uint32_t node : {1u, 2u}) {
+        zelk_test::gmd_object o;
+        o.id = node;
+        o.node = node;
+        const float bounds[12] = {0, 0, 0, 0.3f, 0.2f, 0.2f, 0.2f, 0, 0, 0, 0, 1};
+        std::memcpy(o.bounds, bounds, sizeof bounds);
+        shards.objects.push_back(o);
+    }
+    const std::vector<uint8_t> model = zelk_test::gmd_build_file(shards);
+    // Each shape's centre is given on its node; in model space it sits at the node's place plus that.
+    const ct::vec4 onNode[2] = {{0.0f, 0.0f, 0.1f, 0}, {0.0f, 0.2f, 0.0f, 0}};
+    const ct::vec4 centres[2] = {{-0.5f, 0.0f, 0.1f, 0}, {0.5f, 0.2f, 0.0f, 0}};
+    RopSpec spec;
+    ArmsParameter vase = rop_row("VASE", 0);
+    vase.durability = 1;
+    vase.fragment_kind = 1;
+    spec.rows = {vase, rop_row("SHARDS", 0)};
+    zelk_test::RopModel m = robj_test::NamedModel("shards");
+    m.rigid_body = zelk_test::rbb_build(
+        {zelk_test::RbbShape{zelk_test::desc_sphere({onNode[0].x, onNode[0].y, onNode[0].z}, 0.25f, OfNode(1))},
+         zelk_test::RbbShape{zelk_test::desc_sphere({onNode[1].x, onNode[1].y, onNode[1].z}, 0.25f, OfNode(2))}},
+        false, -1, {"root", "left", "right"});
+    spec.models = {m};
+    Start(spec, false, {}, {}, {{"object/shards.gmd", std::string(model.begin(), model.end())}});
+
+    // A vase a quarter turn about y, at (2, 1, 3), breaks into the fragment.
+    const float s = std::sqrt(0.5f);
+    const float rotation[4] = {0, s, 0, s};
+    const EntityVec4 at{2, 1, 3, 0};
+    const std::vector<uint8_t> key = KindKey("vase");
+    reactive_object* o = arms->SpawnObjectAt(key.data(), at, rotation, 1, 0, 0, nullptr);
+    ASSERT_NE(o, nullptr);
+    Settle();
+    ASSERT_TRUE(o->ChangeDurability(-10, nullptr, nullptr));
+    fragment_object* f = nullptr;
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+        if (auto* g = dynamic_cast<fragment_object*>(arms->GetObject(i))) f = g;
+    ASSERT_NE(f, nullptr);
+    Settle();
+    arms->Update();  // the frame finishes the set-up once the kind's files are in
+    ASSERT_EQ(f->setup_pending, 0);
+    ASSERT_NE(f->RenderRecord(), nullptr);
+    ASSERT_EQ(f->body_block.count, 3u);
+    EXPECT_EQ(f->body_block.bodies[0], nullptr);
+    // The quarter turn about y carries (x, y, z) to (z, y, -x).
+    for (uint32_t i = 0; i < 2; ++i) {
+        const uint32_t node = i + 1;
+        SCOPED_TRACE(node);
+        ops::ActorShape* a = f->body_block.bodies[node];
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->Body(), nullptr);
+        const ct::vec4 p = a->Body()->position;
+        EXPECT_NEAR(p.x, at.x + centres[i].z, 1e-4f);
+        EXPECT_NEAR(p.y, at.y + centres[i].y, 1e-4f);
+        EXPECT_NEAR(p.z, at.z - centres[i].x, 1e-4f);
+        const ct::vec4 q = a->GetOrientation();
+        EXPECT_NEAR(std::fabs(q.y), s, 1e-4f) << "the piece carries the object's turn";
+        EXPECT_NEAR(std::fabs(q.w), s, 1e-4f);
+    }
 }
 
 TEST_F(Fragments, ThePosePassDrawsEachPieceWhereItsBodyIs) {
