@@ -37,11 +37,17 @@ protected:
         g_pSaveData = data.get();
         savedCounter = MGShooting2PatternSetUpArg::s_counter;
         savedRandom = g_Random15State;
+        // The sites come from the shared generator and the alternation count, which earlier tests advance:
+        // every test starts from the same draws and from the mirrored pattern.
+        savedMt = g_pMtRandom;
+        g_pMtRandom = &mt;
+        MGShooting2PatternSetUpArg::s_counter = 0;
     }
     void TearDown() override {
         g_pSaveData = saved;
         MGShooting2PatternSetUpArg::s_counter = savedCounter;
         g_Random15State = savedRandom;
+        g_pMtRandom = savedMt;
     }
     void SetPlayCount(uint32_t plays) {
         shooting2_record_writer::Write(MGShooting2SaveRecord::Get(), nullptr, 0, 32, plays);
@@ -50,6 +56,8 @@ protected:
     std::unique_ptr<CSaveData> data;
     uint32_t savedCounter = 0;
     uint32_t savedRandom = 0;
+    CMtRandom mt;
+    CMtRandom* savedMt = nullptr;
 };
 
 // The 15-bit state whose next draw leaves `want` extra hexagon sites.
