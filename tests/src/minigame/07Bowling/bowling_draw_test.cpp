@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/minigame/07Bowling/bowling_stage_scene.h"
 #include "tests/src/stage_parts/parts_fixture.h"
+#include "tests/support/display_size_scope.h"
 
 namespace {
 
@@ -299,6 +301,7 @@ protected:
         vqd::gs_set_immediate_execution(1);
         c_ = vqd::gs_current_render_context();
         ASSERT_NE(c_, nullptr);
+        display.emplace();
         Brix::record_display_size(1280, 720);
         RenderTargetCreate();
         ShadowMapSetSize(512);
@@ -313,7 +316,7 @@ protected:
         CShadowMap::Destroy();
         ShadowMapSetSize(2048);
         RenderTargetDestroy();
-        Brix::record_display_size(1920, 1080);
+        display.reset();
         RenderBackend::TearDown();
     }
     static void Record(void* user, const char* event, int32_t value) {
@@ -323,6 +326,7 @@ protected:
     }
     vqd::render_context* c_ = nullptr;
     std::unique_ptr<zelk_test::BowlingStageScene> scene;
+    std::optional<zelk_test::DisplaySizeScope> display;
     std::vector<Drawn> drawn;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/gs/render_context.h"
@@ -23,6 +24,7 @@
 #include "src/minigame/07Bowling/bowling_stopwatch.h"
 #include "src/minigame/07Bowling/bowling_test_physics.h"
 #include "src/sixaxis_slot.h"
+#include "tests/support/display_size_scope.h"
 
 namespace {
 
@@ -225,6 +227,7 @@ protected:
         render_test::wait_render_idle();
         vqd::gs_set_render_thread_enabled(0);
         vqd::gs_set_immediate_execution(1);
+        display.emplace();
         Brix::record_display_size(1280, 720);
         RenderTargetCreate();
         ShadowMapSetSize(512);
@@ -236,10 +239,11 @@ protected:
         CShadowMap::Destroy();
         ShadowMapSetSize(2048);
         RenderTargetDestroy();
-        Brix::record_display_size(1920, 1080);
+        display.reset();
         RenderBackend::TearDown();
     }
     zelk_test::BowlingSound sound;
+    std::optional<zelk_test::DisplaySizeScope> display;
 };
 
 // The physics harness and the capturing mode each show the lane on ping-pong targets without the scene's

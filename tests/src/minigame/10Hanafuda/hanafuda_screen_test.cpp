@@ -25,6 +25,7 @@
 #include "tests/support/recording_screen_effects.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/display_size_scope.h"
 #include "src/cse/csb_format.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -600,6 +601,9 @@ using namespace mngHanafuda;
 TEST_F(HanafudaScreens, TheBackgroundCoversTheWholeScreenOnceTheStageIsLoaded) {
     auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
     zelk_test::ScopedGraphics graphics;
+    // The layout page's own shape, whatever display an earlier test left: a wider one narrows the quad.
+    zelk_test::DisplaySizeScope display;
+    Brix::record_display_size(1280, 720);
     const std::string dds = zelk_test::sized_dds(64, 32);
     const int32_t picture = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "hanafuda_bg.dds", -1, 1);
     ASSERT_GE(picture, 0);

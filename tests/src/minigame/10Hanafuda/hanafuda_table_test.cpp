@@ -13,6 +13,7 @@
 
 #include "src/cse/font.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
+#include "tests/support/display_size_scope.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
@@ -252,7 +253,7 @@ TEST(HanafudaTable, TheCapturedCountsMoveDownByHalfTheLetterboxOnATallWindow) {
         {1024, 768, 60, {615.0f, 272.25f}},
         {1920, 1080, 0, {640.0f, 183.0f}},
     };
-    const float oldWidth = Brix::display_size.width, oldHeight = Brix::display_size.height;
+    const zelk_test::DisplaySizeScope display;
     // The player's chosen output aspect is 16:9; the window's own shape makes the bars.
     Brix::graphics_settings& settings = Brix::graphics_settings::instance();
     const Brix::settings_record oldApplied = settings.applied;
@@ -285,7 +286,6 @@ TEST(HanafudaTable, TheCapturedCountsMoveDownByHalfTheLetterboxOnATallWindow) {
         EXPECT_EQ(font.m_recent[1].y, 170 + c.shift) << c.width << "x" << c.height;
     }
     settings.applied = oldApplied;
-    Brix::record_display_size(uint32_t(oldWidth), uint32_t(oldHeight));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/gs/constant_groups.h"
@@ -27,6 +28,7 @@
 #include "src/msg/scenario_state.h"
 #include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/display_size_scope.h"
 
 namespace {
 
@@ -59,11 +61,11 @@ protected:
         golf.m_play = play;
         play->m_manager = &golf;
         golf.m_hole = 1;
-        savedDisplay = Brix::display_size;
+        display.emplace();
         Brix::record_display_size(1280, 720);
     }
     void TearDown() override {
-        Brix::display_size = savedDisplay;
+        display.reset();
         golf.m_play = nullptr;
         delete play;
         for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
@@ -81,7 +83,7 @@ protected:
 
     CGolfManager golf;
     CGolfPlay* play = nullptr;
-    Brix::display_size_values savedDisplay{};
+    std::optional<zelk_test::DisplaySizeScope> display;
 };
 
 // One triangle of the kind with its corners in this order.
