@@ -3,16 +3,21 @@
 
 #include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/12Poker/poker_menu.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "tests/support/frame_rate_ratio_scope.h"
 
 namespace {
 
 class PokerSelectWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The held repeat counts in frames at the rate the last timing step published; at 60 per second here.
+        g_FrameRateRatio = 1.0f;
+        g_FrameRateRatioInverse = 1.0f;
         listener.m_slot = &slot;
         ASSERT_EQ(menu.Create(), 1);
     }
@@ -25,6 +30,7 @@ protected:
             if ((direction >> b) & 1u) slot.m_state.frames[b] = uint32_t(frames);
     }
 
+    zelk_test::FrameRateRatioScope rate;
     CSIXAXISSlot slot;
     CSIXAXISListener listener;
     PokerMenu menu;

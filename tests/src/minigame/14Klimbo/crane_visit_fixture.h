@@ -44,6 +44,7 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/stage_area_writer.h"
+#include "tests/support/frame_rate_ratio_scope.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 
@@ -399,6 +400,8 @@ protected:
     CMtRandom* savedRandom = nullptr;
     uint32_t savedAttributes = 0;
     int32_t savedFps = 1;
+    // The booth's manager publishes the timing of the rate it runs at.
+    zelk_test::FrameRateRatioScope savedRate;
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     std::unique_ptr<zelk_test::CseProjects> hudLayout;

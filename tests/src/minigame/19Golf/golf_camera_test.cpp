@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "tests/src/minigame/19Golf/golf_ground_fixture.h"
+#include "tests/support/frame_rate_ratio_scope.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST_F(GolfCameraTest, AnEyeOnTheTargetLeavesTheBaseView) {
 }
 
 TEST_F(GolfCameraTest, NearClipFollowsAKind78ObstacleAndGameMode19FreezesTheCamera) {
+    zelk_test::FrameRateRatioScope rate;  // the manager publishes its own timing
     CActionManager manager;
     g_pActionManager = &manager;
     const struct {

@@ -8,6 +8,7 @@
 #include "engine/gs/display_manager.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "tests/support/frame_rate_ratio_scope.h"
 
 namespace golf_test {
 
@@ -37,6 +38,8 @@ public:
     CActionManager* Manager() const { return g_pActionManager; }
 
 private:
+    // The managers run at the mode's rate publish their timing; the ratio goes back with the mode.
+    zelk_test::FrameRateRatioScope m_savedRate;
     int32_t m_savedFps;
     bool m_savedSlow;
     std::unique_ptr<CActionManager> m_own;
