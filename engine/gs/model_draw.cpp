@@ -150,8 +150,10 @@ void render_section(const gs_model_draw_tables* t, const gs_section_record& s, c
     if (count == 0 || s.vertex_buffer >= t->vertex_buffer_count) return;
     if (palette != nullptr) {
         const uint16_t* list = s.palette();
-        if (list != nullptr) dc->set_palette_indexed16(palette, list + 1, list[0]);
-        else dc->set_world_3x4(palette + 12 * size_t(s.node));
+        if (list == nullptr) dc->set_world_3x4(palette + 12 * size_t(s.node));
+        else if (list[0] != 0) dc->set_palette_indexed16(palette, list + 1, list[0]);
+        // The long form: a zero count, then a, b and n; the n node indices sit at position 4a + b + 5.
+        else dc->set_palette_indexed16(palette, list + 4 * size_t(list[1]) + list[2] + 5, list[3]);
     }
     if (dc->topology != s.topology()) {
         dc->topology = s.topology();

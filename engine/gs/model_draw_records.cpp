@@ -40,6 +40,10 @@ struct layout {
     }
 };
 
+// Words kept for one section's palette list: the count, the nodes and a spare word. An empty list keeps
+// four zero words, so the draw reading a zero count as the long form (a, b, n follow) finds n = 0 within it.
+size_t list_room(uint32_t count) { return count == 0 ? 4 : size_t(count) + 2; }
+
 void* allocate(size_t bytes) {
     if (bytes == 0 || g_gs_context == nullptr || g_gs_context->current_allocator == nullptr) return nullptr;
     void* p = g_gs_context->current_allocator->allocate(bytes, 64);
@@ -198,7 +202,7 @@ int32_t gs_model_build_draw_tables(cgs_model* model, const void* image, size_t s
         uint32_t count = 0;
         if (gmd_palette_bones(model->bone_remap, model->bone_remap_count, width, uint32_t(offset * width), &first,
                               &count))
-            list_words += 1 + count + 1;
+            list_words += list_room(count);
     }
     size_t pair_words = 0;
     for (uint32_t g = 0; g < groups; ++g)
@@ -375,7 +379,7 @@ int32_t gs_model_build_draw_tables(cgs_model* model, const void* image, size_t s
                     if (list[1 + k] >= t->node_count) valid = false;
                 }
                 s.palette_offset = int32_t(reinterpret_cast<uint8_t*>(list) - reinterpret_cast<uint8_t*>(&s.palette_offset));
-                list += 1 + count + 1;
+                list += list_room(count);
             } else {
                 valid = false;
             }

@@ -342,6 +342,50 @@ TEST_F(ModelDraw, ExecutionSideWorldOfTheLastNodeReadsOnlyItsThreeRows) {
     munmap(region, 2 * page);
 }
 
+// The executing draw of a section uploads the nodes its palette list names, in either of the list's forms:
+// a count and the nodes, or a zero count followed by a, b and n with the n nodes at position 4a + b + 5.
+TEST_F(ModelDraw, ExecutionSideUploadsThePaletteListInBothForms) {
+    zelk_test::gmd_spec s = model_draw_test::model_spec(1);
+    s.nodes.resize(16);
+    s.mesh_list[0].palette = 1;
+    s.mesh_list[0].palette_offset = 0;
+    s.palettes = {12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // room for 14 words in the draw tables
+    vqd::cgs_model* m = make(s);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->draw_tables, nullptr);
+    auto* list = const_cast<uint16_t*>(m->draw_tables->sections[0].palette());
+    ASSERT_NE(list, nullptr);
+    float palette[16][12];
+    for (size_t n = 0; n < 16; ++n)
+        for (size_t i = 0; i < 12; ++i) palette[n][i] = float(n * 100 + i);
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    ASSERT_NE(dc->constant_bank, nullptr);
+    uint8_t* rows = dc->constant_bank->data + size_t(vqd::gs_bank_key_row(vqd::kBankKeyPalette)) * 16;
+
+    constexpr uint16_t x = 13;  // words no form should read as a node
+    struct palette_case {
+        const char* name;
+        std::vector<uint16_t> list;
+        std::vector<uint16_t> nodes;
+    };
+    const palette_case cases[] = {
+        {"count form", {3, 5, 7, 9, x, x}, {5, 7, 9}},
+        {"long form, a = 0, b = 0", {0, 0, 0, 2, x, 4, 6, x}, {4, 6}},
+        {"long form, a = 1, b = 2", {0, 1, 2, 3, x, x, x, x, x, x, x, 8, 1, 15}, {8, 1, 15}},
+        {"long form, b = 1", {0, 0, 1, 1, x, x, 11, x}, {11}},
+    };
+    for (const palette_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.list.size(), 14u);
+        std::copy(c.list.begin(), c.list.end(), list);
+        std::memset(rows, 0xFF, 16 * 48);
+        vqd::gs_model_render_mesh_range_skinned(m, dc, palette, 0, 1);
+        for (size_t i = 0; i < c.nodes.size(); ++i)
+            EXPECT_EQ(std::memcmp(rows + 48 * i, palette[c.nodes[i]], 48), 0) << "matrix " << i;
+        EXPECT_EQ(rows[48 * c.nodes.size()], 0xFF);  // nothing past the listed nodes
+    }
+}
+
 // While the wrapper names a model with override tables, the execution-side draws of that model take its
 // shader words and texture ids from them; other models and a cleared table go back to the model's own.
 TEST_F(ModelDraw, ExecutionSideOverrideTablesReplaceTheNamedModelsShadersAndTextures) {
