@@ -1,5 +1,6 @@
 #include "engine/gs/texture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -694,14 +695,27 @@ uint32_t cgs_texture_source_format(const cgs_gpu_texture* r) {
 uint64_t cgs_texture_gpu_size(const cgs_gpu_texture* r) {
     if (r == nullptr || r->resource == nullptr) return 0;
     const bool cube = r->is_cube();
-    const uint32_t arrays = r->slice_count();
+    const bool volume = r->kind() == 4;
+    const uint32_t arrays = volume ? 1 : r->slice_count();
+    const uint32_t depth = volume ? (r->layer_word & 0x7FF) + 1 : 1;
     gs_platform_interface* platform = g_gs_context != nullptr ? g_gs_context->platform_interface : nullptr;
     if (platform != nullptr) {
         const uint32_t source = cgs_texture_source_format(r);
-        return platform->texture_size(source != 0 ? source : r->format, r->width(), r->height(), 1,
+        return platform->texture_size(source != 0 ? source : r->format, r->width(), r->height(), depth,
                                       cube ? arrays / 6 : arrays, r->mip_count(), cube);
     }
-    return uint64_t(cgs_format_chain_size(r->format, r->width(), r->height(), r->mip_count())) * arrays;
+    if (!volume) return uint64_t(cgs_format_chain_size(r->format, r->width(), r->height(), r->mip_count())) * arrays;
+    // A volume's levels halve in depth too: each level counts its slice once per remaining layer.
+    const uint32_t floor = gs_format_is_block_compressed(r->format) ? 4 : 1;
+    uint32_t w = r->width(), h = r->height(), d = depth;
+    uint64_t total = 0;
+    for (uint32_t l = 0; l < r->mip_count(); ++l) {
+        total += uint64_t(cgs_format_level_size(r->format, w, h)) * d;
+        w = std::max(w / 2, floor);
+        h = std::max(h / 2, floor);
+        d = std::max(d / 2, 1u);
+    }
+    return total;
 }
 
 uint32_t cgs_texture_cpu_param(const cgs_texture* t, uint32_t fallback) {

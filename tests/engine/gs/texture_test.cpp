@@ -376,6 +376,56 @@ TEST_F(Texture, MapUpdateAndSizes) {
     vqd::cgs_texture_release(id);
 }
 
+// Records what the texture code asks an installed memory estimator.
+struct recording_estimator : vqd::gs_platform_interface {
+    uint64_t texture_size(uint32_t, uint32_t w, uint32_t h, uint32_t d, uint32_t n, uint32_t m, bool c) override {
+        width = w, height = h, depth = d, arrays = n, mips = m, cube = c;
+        return 99;
+    }
+    void set_option(uint8_t) override {}
+    uint32_t width = 0, height = 0, depth = 0, arrays = 0, mips = 0;
+    bool cube = false;
+};
+
+// A texture's memory estimate counts every slice of its shape: array slices, cube faces and, level by
+// level, a volume's layers; an installed estimator is given the same shape.
+TEST_F(Texture, MemoryEstimateCoversEveryArraySliceFaceAndVolumeLayer) {
+    struct size_case {
+        const char* name;
+        uint32_t type, width, height, count, mips;
+        uint64_t bytes;
+        uint32_t depth, arrays;  // as the estimator is asked
+        bool cube;
+    };
+    const size_case cases[] = {
+        {"2-D", 2, 8, 8, 1, 1, 256, 1, 1, false},
+        {"2-D array of 3", 10, 8, 8, 3, 1, 3 * 256, 1, 3, false},
+        {"cube", 3, 8, 8, 1, 1, 6 * 256, 1, 1, true},
+        {"volume 64 x 64 x 64", 4, 64, 64, 64, 1, 64 * 64 * 4 * 64, 64, 1, false},
+        {"volume 8 x 8 x 4, 4 levels", 4, 8, 8, 4, 4, 8 * 8 * 4 * 4 + 4 * 4 * 4 * 2 + 2 * 2 * 4 + 4, 4, 1, false},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = vqd::cgs_texture_create(c.type, c.width, c.height, c.count, c.mips, vqd::kFormatR8G8B8A8,
+                                                    0, vqd::cgs_texture_unique_key(), 0, nullptr, nullptr);
+        ASSERT_NE(id, 0u);
+        const vqd::cgs_gpu_texture* gpu = vqd::cgs_texture_get_gpu(id);
+        EXPECT_EQ(vqd::cgs_texture_gpu_size(gpu), c.bytes);
+        recording_estimator estimator;
+        vqd::gs_platform_interface* const installed = g_gs_context->platform_interface;
+        g_gs_context->platform_interface = &estimator;
+        EXPECT_EQ(vqd::cgs_texture_gpu_size(gpu), 99u);
+        g_gs_context->platform_interface = installed;
+        EXPECT_EQ(estimator.width, c.width);
+        EXPECT_EQ(estimator.height, c.height);
+        EXPECT_EQ(estimator.depth, c.depth);
+        EXPECT_EQ(estimator.arrays, c.arrays);
+        EXPECT_EQ(estimator.mips, c.mips);
+        EXPECT_EQ(estimator.cube, c.cube);
+        vqd::cgs_texture_release(id);
+    }
+}
+
 // A 2-D array texture object of 2 slices, side x side, RGBA8.
 uint32_t make_array(uint32_t side, uint32_t mips, uint32_t usage) {
     return vqd::cgs_texture_create(10, side, side, 2, mips, vqd::kFormatR8G8B8A8, usage,
