@@ -44,6 +44,13 @@ std::vector<uint32_t> kinds_since(const vqd::render_context* c, const uint8_t* f
     return out;
 }
 
+// One triangle recorded in the given depth mode (0 tests and writes depth, 1 only tests).
+void draw_triangle(uint32_t depth_mode) {
+    static const float kTriangle[3][4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    vqd::gs_set_depth_mode(depth_mode);
+    vqd::gs_draw_triangles_up(kTriangle, 3, sizeof kTriangle[0]);
+}
+
 }  // namespace target_state_test
 
 class TargetState : public render_test::RenderBackend {
@@ -207,6 +214,58 @@ TEST_F(TargetState, DepthCopyMarksLoadTheSurfaceBackOnTheNextBind) {
     vqd::gs_bind_render_target(id, 0);
     EXPECT_EQ(bind->load_back, -1);
     vqd::gs_bind_render_target(0, 0);
+    vqd::gs_flush_immediate(1);
+    EXPECT_EQ(vqd::gs_attach_depth_surface(id, nullptr), 0);
+    vqd::gs_depth_surface_release(surface);
+    vqd::gs_release_texture(id);
+    vqd::gs_release_texture(depth_texture);
+}
+
+// Leaving a target copies its depth buffer into the surface's depth texture only when depth was written
+// since that target was bound: by a clear with the depth bit or by a draw that writes depth. Depth
+// written before the bind does not count.
+TEST_F(TargetState, LeavingATargetCopiesItsDepthOnlyWhenDepthWasWrittenSinceTheBind) {
+    vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface(32, 32, 0, 0, nullptr);
+    ASSERT_NE(surface, nullptr);
+    const int32_t depth_texture = vqd::gs_create_depth_texture(32, 32, 0, 0, "depth");
+    ASSERT_GE(depth_texture, 0);
+    surface->depth_texture = depth_texture;
+    const int32_t id = vqd::gs_create_render_texture(32, 32, surface, 0, 1, "target");
+    ASSERT_GE(id, 0);
+    struct resolve_case {
+        const char* name;
+        void (*before)();  // with the display bound
+        void (*inside)();  // with the target bound
+        bool copied;
+    };
+    const resolve_case cases[] = {
+        {"nothing written", [] {}, [] {}, false},
+        {"colour cleared", [] {}, [] { vqd::gs_clear(1, 0); }, false},
+        {"depth cleared", [] {}, [] { vqd::gs_clear(2, 0); }, true},
+        {"colour and depth cleared", [] {}, [] { vqd::gs_clear(3, 0); }, true},
+        {"depth cleared before the bind", [] { vqd::gs_clear(2, 0); }, [] {}, false},
+        {"a draw writing depth", [] {}, [] { target_state_test::draw_triangle(0); }, true},
+        {"a draw testing depth only", [] {}, [] { target_state_test::draw_triangle(1); }, false},
+    };
+    for (const resolve_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        vqd::gs_bind_render_target(0, 0);
+        k.before();
+        vqd::gs_flush_immediate(1);
+        vqd::gs_bind_render_target(id, 0);
+        k.inside();
+        vqd::gs_flush_immediate(1);
+        ctx_->enable_call_log(true);
+        ctx_->clear_call_log();
+        const uint8_t* from = c_->cursor;
+        vqd::gs_bind_render_target(0, 0);
+        const std::vector<uint32_t> kinds = target_state_test::kinds_since(c_, from);
+        ASSERT_FALSE(kinds.empty());
+        EXPECT_EQ(kinds[0], uint32_t{vqd::kPacketDepthResolve});
+        vqd::gs_flush_immediate(1);
+        EXPECT_EQ(calls("draw_indexed"), k.copied ? 1u : 0u);
+        ctx_->enable_call_log(false);
+    }
     vqd::gs_flush_immediate(1);
     EXPECT_EQ(vqd::gs_attach_depth_surface(id, nullptr), 0);
     vqd::gs_depth_surface_release(surface);
