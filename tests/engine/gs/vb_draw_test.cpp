@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "engine/gs/draw_context.h"
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gs_facade.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/ib_upload.h"
 #include "engine/gs/model_hooks.h"
@@ -451,6 +453,45 @@ TEST_F(VbDraw, OcclusionPacketsBracketTheDrawsBetweenThem) {
     vqd::gs_destroy_occlusion_query(h);
     EXPECT_EQ(h->query, nullptr);
     vqd::g_gs_context->current_allocator->free(h);
+}
+
+// A query given back is kept through the frame that may still use it; the frame's releases then destroy
+// its ring (it leaves the polled list) and free the ring and the holder.
+TEST_F(VbDraw, AReleasedQueryGoesWithItsRingOnceItsFrameHasRun) {
+    struct Tracking : vqd::isl_allocator {
+        vqd::isl_allocator* inner = nullptr;
+        std::set<void*> live;
+        void* allocate(size_t size, uint32_t alignment) override {
+            void* p = inner->allocate(size, alignment);
+            if (p != nullptr) live.insert(p);
+            return p;
+        }
+        void free(void* block) override {
+            live.erase(block);
+            inner->free(block);
+        }
+    } tracking;
+    tracking.inner = vqd::g_gs_context->current_allocator;
+    vqd::g_gs_context->current_allocator = &tracking;
+    const uint32_t rings = vqd::g_gs_context->occlusion_ring_count;
+    vqd::occlusion_query_holder* h = vqd::gs_create_occlusion_query();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->query, nullptr);
+    void* ring = h->query;
+    EXPECT_EQ(vqd::g_gs_context->occlusion_ring_count, rings + 1);
+    vqd::cgs_vertex_buffer* vb = make_vb(3);
+    vqd::gs_occlusion_begin(h);
+    vqd::gs_draw_vb_triangles(vb, 3, 0);
+    vqd::gs_occlusion_end(h);
+    vqd::occlusion_query_release(h);
+    // Still there while the frame is being recorded.
+    EXPECT_EQ(tracking.live.count(h), 1u);
+    EXPECT_EQ(vqd::g_gs_context->occlusion_ring_count, rings + 1);
+    vqd::gs_flip();
+    EXPECT_EQ(tracking.live.count(h), 0u);
+    EXPECT_EQ(tracking.live.count(ring), 0u);
+    EXPECT_EQ(vqd::g_gs_context->occlusion_ring_count, rings);
+    vqd::g_gs_context->current_allocator = tracking.inner;
 }
 
 TEST_F(VbDraw, DebugShapesCarryTheDrawColourAndTheirFixedFunctionState) {
