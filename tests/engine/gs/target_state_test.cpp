@@ -273,6 +273,43 @@ TEST_F(TargetState, LeavingATargetCopiesItsDepthOnlyWhenDepthWasWrittenSinceTheB
     vqd::gs_release_texture(depth_texture);
 }
 
+// Releasing a render texture takes its entry out of the attachment table, the entries after it keeping
+// their surfaces, and drops the table's reference to its depth surface once the frame has run.
+TEST_F(TargetState, AReleasedRenderTextureLeavesTheAttachmentTableAndLetsGoOfItsSurface) {
+    constexpr int kTargets = 3;
+    vqd::gs_depth_surface* surfaces[kTargets];
+    int32_t ids[kTargets];
+    for (int i = 0; i < kTargets; ++i) {
+        surfaces[i] = vqd::gs_create_depth_surface(16, 16, 0, 0, nullptr);
+        ASSERT_NE(surfaces[i], nullptr);
+        ids[i] = vqd::gs_create_render_texture(16, 16, surfaces[i], 0, 1, "attached");
+        ASSERT_GE(ids[i], 0);
+        EXPECT_EQ(surfaces[i]->reference_count, 2);  // ours and the table's
+    }
+    const int32_t entries = vqd::gs_attachment_table()->count;
+    vqd::gs_release_texture(ids[1]);
+    vqd::gs_flip();
+    EXPECT_EQ(vqd::gs_attachment_table()->count, entries - 1);
+    bool found = true;
+    EXPECT_EQ(vqd::gs_attached_depth_surface(ids[1], &found), nullptr);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(surfaces[1]->reference_count, 1);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(vqd::gs_attached_depth_surface(ids[i], &found), surfaces[i]) << i;
+        EXPECT_TRUE(found) << i;
+        EXPECT_EQ(surfaces[i]->reference_count, 2) << i;
+    }
+    // Releasing a target also lets the table's reference go, so that ours is the last.
+    vqd::gs_release_texture(ids[0]);
+    vqd::gs_release_texture(ids[2]);
+    vqd::gs_flip();
+    EXPECT_EQ(vqd::gs_attachment_table()->count, entries - 3);
+    for (vqd::gs_depth_surface* s : surfaces) {
+        EXPECT_EQ(s->reference_count, 1);
+        vqd::gs_depth_surface_release(s);
+    }
+}
+
 TEST_F(TargetState, ClearsKeepToWhatTheBoundTargetsCanTake) {
     vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface(32, 32, 0, 0, nullptr);
     ASSERT_NE(surface, nullptr);
