@@ -29,6 +29,7 @@
 #include "engine/model/vertex_format.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/upload_ring.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
@@ -585,6 +586,48 @@ TEST_F(VbDraw, ExecutedShapesReachTheShapeDrawers) {
     EXPECT_EQ(named(all, "draw").size(), 1u);
     EXPECT_EQ(vqd::gs_corrupt_packet_count(), corrupt);
     EXPECT_EQ(device_errors(), "");
+}
+
+
+// An executed shape loads the draw colour it was recorded with into the colour rows, alpha first, then an
+// empty row, then the colour's first three bytes, and the camera and world matrices it was recorded with.
+TEST_F(VbDraw, ExecutedShapesLoadTheirColourCameraAndWorld) {
+    vqd::gs_set_immediate_execution(1);
+    ASSERT_NE(dc_->constant_bank, nullptr);
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    const float projection[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0.5f, 1, 0, 0, -0.25f, 0};
+    const float world[16] = {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+    const float sphere[4] = {0, 0, 0, 1};
+    const float box[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    struct shape_case {
+        const char* name;
+        uint32_t colour;
+        void (*draw)(const float* parameters, const float* world);
+        const float* parameters;
+    };
+    const shape_case cases[] = {
+        {"sphere", 0x80402010u,
+         [](const float* p, const float* m) { vqd::gs_draw_debug_sphere_transformed(m, p); }, sphere},
+        {"box", 0xFF0000FFu, [](const float* p, const float* m) { vqd::gs_draw_debug_aabox_transformed(p, m); },
+         box},
+    };
+    for (const shape_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        vqd::gs_set_view_matrix(view);
+        vqd::gs_set_projection_matrix(projection);
+        vqd::gs_set_draw_color(k.colour);
+        k.draw(k.parameters, world);
+        const float b[4] = {float(k.colour & 0xFF) / 255.0f, float((k.colour >> 8) & 0xFF) / 255.0f,
+                            float((k.colour >> 16) & 0xFF) / 255.0f, float(k.colour >> 24) / 255.0f};
+        const float want[12] = {0, 0, 0, b[3], 0, 0, 0, 0, b[0], b[1], b[2], 0};
+        float rows[12];
+        std::memcpy(rows, dc_->constant_bank->data + size_t(vqd::gs_bank_key_row(vqd::kBankKeyColour)) * 16,
+                    sizeof rows);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(rows[i], want[i]) << "row " << i / 4 << " column " << i % 4;
+        EXPECT_EQ(std::memcmp(dc_->constant_bank->view, view, 64), 0);
+        EXPECT_EQ(std::memcmp(dc_->constant_bank->projection, projection, 64), 0);
+        EXPECT_EQ(std::memcmp(dc_->constant_bank->world, world, 64), 0);
+    }
 }
 
 
