@@ -5,6 +5,7 @@
 
 #include "engine/base/number_parse.h"
 #include "engine/system/debug_output.h"
+#include "src/file/file_table_text.h"
 
 namespace {
 namespace cabaiku_table {
@@ -221,7 +222,8 @@ uint16_t CFileCabaikuTrainingParam::GetParam(int32_t level, const char* lesson, 
     const uint32_t rows = BinaryTableRowCount(table);
     for (uint32_t row = 0; row < rows; ++row) {
         if (CellCInt(table, kColLevel, row) != level) continue;
-        if (!Equals(BinaryTableGetCell(table, kColLesson, row), lesson)) continue;
+        // The sheets keep lesson names in Shift-JIS; a UTF-8 name is taken to Shift-JIS before the comparison.
+        if (!TableTextEquals(BinaryTableGetCell(table, kColLesson, row), lesson)) continue;
         return static_cast<uint16_t>(CellCInt(table, column, row));
     }
     return 0;

@@ -1,5 +1,9 @@
 #include "tests/support/bin_table_writer.h"
 
+#include <cstring>
+
+#include "engine/base/text_encoding.h"
+
 namespace zelk_test {
 
 namespace {
@@ -125,6 +129,14 @@ std::string write_bin_table(const std::vector<BinColumn>& columns, uint32_t row_
         data += body;
     }
     return out + data;
+}
+
+std::string bin_sjis(const char* utf8) {
+    // Shift-JIS never takes more bytes than the UTF-8 it comes from.
+    std::string out(std::strlen(utf8) + 1, '\0');
+    vqd::utf8_to_sjis(out.data(), int(out.size()), utf8);
+    out.resize(std::strlen(out.c_str()));
+    return out;
 }
 
 }  // namespace zelk_test

@@ -33,6 +33,9 @@ BinColumn bin_conditions(std::vector<std::vector<uint32_t>> lists);
 // then put condition or integer columns in place of the columns that need them.
 std::vector<BinColumn> bin_text_grid(const std::vector<std::vector<std::string>>& rows, uint32_t columns);
 
+// A UTF-8 text as the Shift-JIS cell the game's sheets hold.
+std::string bin_sjis(const char* utf8);
+
 // A condition term: the flag (group, bit) must be set (true) or clear.
 uint32_t bin_term(uint32_t group, uint32_t bit, bool set);
 

@@ -116,18 +116,27 @@ TEST_P(CabaikuTables, ItemValuesWalkEveryCategoryThatBeginsWithTheName) {
     EXPECT_EQ(t->CountPaired("HAIR", nullptr, 2), 0u);
 }
 
+// The sheets hold lesson names in Shift-JIS (level 1 here), some in UTF-8 (level 2); the screens ask in either.
 TEST_P(CabaikuTables, LessonParametersMatchLevelAndWholeName) {
-    std::vector<std::string> run = {"1", "", "走る", "70000", "-1", "12"};
+    std::vector<std::string> run = {"1", "", zelk_test::bin_sjis("走る"), "70000", "-1", "12"};
     std::vector<std::string> other = {"2", "", "走る", "5"};
     std::vector<std::string> empty = {"1", "", "", "6"};
     auto t = Load<CFileCabaikuTrainingParam>(write_bin_table(bin_text_grid({empty, run, other}, 13), 3, big()), 2u, 0u);
-    EXPECT_EQ(t->GetParam3(1, "走る"), uint16_t(70000 & 0xFFFF));
+    const std::string sjisRun = zelk_test::bin_sjis("走る");
+    struct Case {
+        int32_t level;
+        const char* name;
+        uint16_t value;
+    } const cases[] = {
+        {1, "走る", uint16_t(70000 & 0xFFFF)}, {1, sjisRun.c_str(), uint16_t(70000 & 0xFFFF)},
+        {2, "走る", 5},                         {2, sjisRun.c_str(), 5},
+        {1, "走り", 0},  // differs in its last character
+        {3, "走る", 0},
+        {1, "", 0},  // an empty lesson cell matches no name
+    };
+    for (const Case& c : cases) EXPECT_EQ(t->GetParam3(c.level, c.name), c.value) << c.level << ' ' << c.name;
     EXPECT_EQ(t->GetParam4(1, "走る"), 0xFFFF);
     EXPECT_EQ(t->GetParam5(1, "走る"), 12);
-    EXPECT_EQ(t->GetParam3(2, "走る"), 5);
-    EXPECT_EQ(t->GetParam3(1, "走り"), 0);  // differs in its last character
-    EXPECT_EQ(t->GetParam3(3, "走る"), 0);
-    EXPECT_EQ(t->GetParam3(1, ""), 0);  // an empty lesson cell matches no name
     auto missing = LoadMissing<CFileCabaikuTrainingParam>(2u, 0u);
     EXPECT_EQ(missing->GetParam3(1, "走る"), 0);
 }

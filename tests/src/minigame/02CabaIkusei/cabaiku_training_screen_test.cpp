@@ -42,7 +42,8 @@ protected:
         g_pSaveData = &save;
         g_Random15State = 0;
         CScenarioState::SetNamedFlag(954, 0);
-        std::vector<std::string> row = {"0", "-", "雑学", "100", "200", "300", "400", "500"};
+        // The sheet's lesson name is Shift-JIS, as the game's sheets keep it; the screen asks in UTF-8.
+        std::vector<std::string> row = {"0", "-", zelk_test::bin_sjis("雑学"), "100", "200", "300", "400", "500"};
         for (int k = 0; k < 5; ++k) row.push_back("-7");
         const std::string table = zelk_test::write_bin_table(zelk_test::bin_text_grid({row}, 13), 1);
         folder = zelk_test::write_par({{"cabaiku_training_param.bin", table}});
