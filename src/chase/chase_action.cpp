@@ -28,6 +28,7 @@
 #include "src/file/file_archive.h"
 #include "src/file/file_chase.h"
 #include "src/file/file_stage_area.h"
+#include "src/file/file_table_text.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/hud_timer.h"
 #include "src/mission/mission.h"
@@ -277,7 +278,8 @@ void CActionChase::ApplyRow() {
     hudTexts[0] = hudTexts[1] = nullptr;
     if (row == kChaseNoRow) return;
     const char* mode = table->GetText(kColMode, row);
-    chaseKind = std::strcmp(mode, kPursuitText) == 0 ? 1 : std::strcmp(mode, kEscapeText) == 0 ? 2 : 0;
+    // The direction word is Shift-JIS in the table; both are compared as Shift-JIS.
+    chaseKind = TableTextEquals(mode, kPursuitText) ? 1 : TableTextEquals(mode, kEscapeText) ? 2 : 0;
     modeFlag = chaseKind == 2;
     introCameraName = table->GetText(kColCamera, row);
     introYaw = ParseInt(table->GetText(kColYaw, row));

@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
-    LoadBase({"", "追う", "free_camera", "90", "3", "Title", "x", "", "2", "4", "", "", "x", "0", "", "x", "rec_",
+    LoadBase({"", zelk_test::bin_sjis("追う"), "free_camera", "90", "3", "Title", "x", "", "2", "4", "", "", "x", "0", "", "x", "rec_",
               "tail", "", "x"});
     auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
     EXPECT_EQ(chase->row, 0);
@@ -83,6 +83,27 @@ TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
     }
     manager.DestroyAll();
     g_pActionManager = saved;
+}
+
+// The direction word picks pursuit or escape whether the sheet holds it in Shift-JIS or in UTF-8; an escape
+// sets the mode flag and names the row's title first.
+TEST_P(ChaseActionRow, TheDirectionWordSetsTheChaseKindInEitherEncoding) {
+    struct Case {
+        std::string word;
+        int32_t kind;
+    } const cases[] = {{zelk_test::bin_sjis("追う"), 1}, {"追う", 1},  {zelk_test::bin_sjis("逃げる"), 2},
+                       {"逃げる", 2},                    {zelk_test::bin_sjis("逃げ"), 0}, {"", 0}};
+    for (const Case& c : cases) {
+        LoadBase({"", c.word, "", "", "", "Title", "", "", "", "", "", "", "", "", "", "", "", "", "", ""});
+        auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
+        ASSERT_EQ(chase->row, 0);
+        EXPECT_EQ(chase->chaseKind, c.kind) << c.kind;
+        EXPECT_EQ(chase->modeFlag, c.kind == 2) << c.kind;
+        EXPECT_EQ(chase->hudTexts[0], c.kind == 1 ? ProtagonistNameTexts[0] : chase->title) << c.kind;
+        chase.reset();
+        delete g_pFileChaseBase;
+        g_pFileChaseBase = nullptr;
+    }
 }
 
 // The gap limit is the table's number, fractions kept; one at or below the smallest float step above zero
