@@ -230,12 +230,11 @@ void CAuthPlayGmd::Release() {
 }
 
 void CAuthPlayGmd::BindResources() {
-    CMesh* before = model;
     BindModel();
     if (model == nullptr) return;
-    // Clips are bound against the model they animate: again when it changed or when a motion arrived.
-    for (GmdClip* c = clips; c != nullptr; c = c->next)
-        if (model != before || c->controller == nullptr) BindClip(c);
+    // Every clip binds again: a later pack may have replaced its motion (and time offset), and the old
+    // motion would otherwise keep playing from the reference this binding holds.
+    for (GmdClip* c = clips; c != nullptr; c = c->next) BindClip(c);
 }
 
 void CAuthPlayGmd::GetBoneMatrix(float* out, int32_t bone) {

@@ -149,23 +149,27 @@ protected:
     // A motion resource committed from a one-motion file whose "root" node moves x from 0 at frame 0 to
     // `length` at frame `length` (rate given), so that the sampled x is the local frame.
     CAuthResGmt* MotionResource(uint32_t id, uint32_t length, float rate = 1.0f) {
+        auto* r = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
+        SetId(r, id);
+        LoadAndCommit(r, WriteMotion(id, length, rate), 0.0f);
+        return r;
+    }
+    // Writes that motion file under the resource folder and answers its name.
+    std::string WriteMotion(uint32_t id, uint32_t length, float rate = 1.0f, const std::string& node = "root") {
         zelk_test::gmt_motion m;
         m.name = "m" + std::to_string(id);
         m.length = length;
         m.rate = rate;
         const uint16_t last = uint16_t(length == 0 ? 1 : length);
         m.key_times = {{0, last}};
-        m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, float(last), 0, 0})}}}};
+        m.nodes = {{node, {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, float(last), 0, 0})}}}};
         zelk_test::gmt_spec spec;
         spec.name = m.name;
         spec.motions = {m};
         const std::vector<uint8_t> file = zelk_test::gmt_build(spec);
-        const std::string name = "motion" + std::to_string(id) + "_" + std::to_string(length) + ".gmt";
+        const std::string name = "motion" + std::to_string(id) + "_" + std::to_string(length) + "_" + node + ".gmt";
         dir_.write("data/res/" + name, std::string(file.begin(), file.end()));
-        auto* r = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
-        SetId(r, id);
-        LoadAndCommit(r, name, 0.0f);
-        return r;
+        return name;
     }
     // A mesh over a model of `bones` bone nodes in a chain, the first named "root", and one object with
     // one opaque section (its shader name registered first, as the model loader needs).
@@ -773,6 +777,46 @@ TEST_F(ModelTrackTest, AModelFollowsTheMeshOfALaterCommitSoItNeverDrawsAFreedOne
     track.BindResources();
     EXPECT_EQ(track.model, r->GetMesh());
     EXPECT_EQ(track.nodeCount, 4u);  // three bones and the object's node
+}
+
+TEST_F(ModelTrackTest, ALaterPackThatReplacesAClipsMotionIsPlayedFromTheSectionCommit) {
+    CAuthResGmt* motion = MotionResource(2, 100);
+    SetResources({ModelResource(1, MakeMesh(1)), motion, MotionResource(3, 100)});
+    NodeImage n(kAuthNodeModel, 2);
+    n.Word(8, 1);
+    n.SetClip(0, 2, 0, 100, 2);
+    n.SetClip(1, 2, 100, 200, 3);  // its motion stays as it was
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    event->playerTree = &track;
+    auto x = [&](float t) {
+        track.Update(t);
+        float m[16] = {};
+        track.GetBoneMatrix(m, 0);
+        return m[12];
+    };
+    EXPECT_NEAR(x(75.0f), 75.0f, 1e-3f);
+    // The next section's pack describes motion 2 again: a 50-frame motion 10 frames late.
+    std::vector<uint8_t> d = Description(WriteMotion(2, 50), 10.0f);
+    motion->Setup(d.data(), d.data());
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        files_->Update();
+        motion->Poll();
+        return motion->IsLoaded() != 0;
+    }));
+    event->loadingSection = 1;
+    ASSERT_EQ(event->CommitSection(1), 1);
+    struct Case {
+        float t;
+        float x;
+    };
+    constexpr Case kCases[] = {
+        {30.0f, 20.0f},   // the new time offset
+        {75.0f, 50.0f},   // the new motion's last key holds
+        {150.0f, 50.0f},  // the other clip plays its own motion
+    };
+    for (const Case& c : kCases) EXPECT_NEAR(x(c.t), c.x, 1e-3f) << c.t;
+    event->playerTree = nullptr;
 }
 
 TEST_F(ModelTrackTest, AModelIsDrawnByScenePassesOnSeveralThreadsAtOnce) {
