@@ -147,12 +147,13 @@ CActionEvent::~CActionEvent() {
     modeCallback = nullptr;
     if (CActionBase* movies = GetActionById(kMovieTexManagerActionId)) movies->DestroyNow();
     CShadowMap::SetRefresh(1);
-    // A skip question still open answers nobody once the scene is gone.
-    if (auto* popup = dynamic_cast<CActionCommonPopupBase*>(skipPopup);
-        popup != nullptr && GetActionById(kCommonPopupId) == popup && popup->GetCallback() == this) {
-        popup->SetCallback(nullptr);
-        popup->RequestClose();
-    }
+    // A skip question still open answers nobody once the scene is gone. The popup may have been destroyed
+    // without telling the scene: only the live popup is looked into.
+    if (skipPopup != nullptr && GetActionById(kCommonPopupId) == skipPopup)
+        if (auto* popup = dynamic_cast<CActionCommonPopupBase*>(skipPopup); popup != nullptr && popup->GetCallback() == this) {
+            popup->SetCallback(nullptr);
+            popup->RequestClose();
+        }
     skipPopup = nullptr;
     CActInputDeviceManager::DetachListener(padListener);
     delete padListener;

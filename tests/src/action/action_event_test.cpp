@@ -933,6 +933,37 @@ TEST_F(EventTest, HoldingTheSkipButtonOpensThePopupOnlyAfterTheHoldLimit) {
     context->input_device_count = 0;
 }
 
+TEST_F(EventTest, AScenesEndLeavesASkipPopupThatIsAlreadyGoneAlone) {
+    vqd::library_context* context = vqd::g_library_context;
+    ASSERT_NE(context, nullptr);
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    context->input_device_table = pads;
+    context->input_device_count = vqd::kPadStateCount;
+    new CActInputDeviceManager();
+    CMission mission;
+    mission.m_state = 3;
+    CurrentMissionStandIn = &mission;
+    g_MissionGlobals.specialFlag = 1;  // the question opens at the first held frame
+    CActionEvent* event = Playing({{0, 1000}}, {}, 1000);
+    ASSERT_NE(event, nullptr);
+    pads[0].held = kEventSkipPopupButton;
+    g_pInputDeviceManager->PreUpdate();
+    event->Update();
+    g_pInputDeviceManager->PostUpdate();
+    CActionBase* popup = event->skipPopup;
+    ASSERT_NE(popup, nullptr);
+    // The popup goes without answering (the scene still holds it), then the scene ends.
+    popup->DestroyNow();
+    EXPECT_EQ(GetActionById(kCommonPopupId), nullptr);
+    event->DestroyNow();
+    EXPECT_EQ(GetActionEvent(), nullptr);
+    delete g_pInputDeviceManager;
+    g_MissionGlobals.specialFlag = 0;
+    CurrentMissionStandIn = nullptr;
+    context->input_device_table = nullptr;
+    context->input_device_count = 0;
+}
+
 // The cancel button during a replay skips the scene at once and makes it the replay's last: the replay ends
 // after it. Outside a replay the button does nothing.
 TEST_F(EventTest, TheCancelButtonDuringAReplaySkipsTheSceneAndEndsTheReplayAfterIt) {
