@@ -1,5 +1,6 @@
 // The character track: poses a character resource's human draw from its clips (motions, blends, partial
 // motions on chosen nodes, show and hide), places the elements on its bones and draws it in every pass.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -33,7 +34,8 @@ constexpr uint32_t kRecordBlend = 6;
 constexpr uint32_t kFlagPartial = 0x4;
 constexpr uint32_t kFirstMotionId = 40;   // blend: first motion id; partial: the node bit mask
 constexpr uint32_t kSecondMotionId = 56;
-constexpr uint32_t kMaskWords = 4;        // the partial mask's 128 node bits
+// The partial mask runs from its start to the end of the clip record: one bit per model node.
+constexpr uint32_t kMaskWords = (kAuthClipBytes - kFirstMotionId) / 4;
 constexpr uint32_t kBlendMode = 72;
 constexpr float kGroundProbe = 100.0f;
 constexpr uint32_t kGroundMask = 0xFFFF;
@@ -256,9 +258,11 @@ uint32_t CAuthPlayChara::Update(float t) {
     for (CharaClip* c = clips; c != nullptr; c = c->next) {
         if (c->kind != kPartial || !AuthClipHolds(c->clip, t)) continue;
         if (!SampleLayer(FirstWithId(c->id), t, 3)) continue;
-        uint32_t mask[kMaskWords];
-        std::memcpy(mask, c->clip + kFirstMotionId, sizeof mask);
-        PoseLayerBlend::MaskedCopy(controller, 0, 3, mask, 32 * kMaskWords);
+        // As many words as the model has nodes, never past the record.
+        const uint32_t words = std::min((boneCount + 31) / 32, kMaskWords);
+        uint32_t mask[kMaskWords] = {};
+        std::memcpy(mask, c->clip + kFirstMotionId, 4 * words);
+        PoseLayerBlend::MaskedCopy(controller, 0, 3, mask, 32 * words);
     }
     if (posed && stack != nullptr && stack->push()) {
         ScaleAxes(stack->top, BodyScale(draw));

@@ -30,6 +30,7 @@
 #include "src/human_draw_pass.h"
 #include "src/mesh_human.h"
 #include "src/mesh.h"
+#include "src/motion/human_motion_controller.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "engine/gs/shadow_fit.h"
@@ -1167,6 +1168,43 @@ TEST_F(CharaTrackTest, ACharacterWithoutALoadedDrawPlaysNothingUntilItIsBoundAga
     EXPECT_EQ(track.clips->entry, 0);
     track.Update(5.0f);
     EXPECT_EQ(track.visibleNow, 1);
+}
+
+TEST_F(CharaTrackTest, APartialMotionOverlaysTheNodesOfItsMaskHoweverManyTheModelHas) {
+    constexpr uint32_t kBones = 200;
+    struct Case {
+        uint32_t node;  // the node the partial motion moves
+        bool inMask;
+        float x;        // that node's x in the pose at time 20
+    };
+    constexpr Case kCases[] = {
+        {5, true, 20.0f},
+        {150, true, 20.0f},   // past the first four mask words
+        {199, true, 20.0f},   // the model's last node
+        {150, false, 150.0f}, // outside the mask: the rest pose stays
+    };
+    for (const Case& c : kCases) {
+        auto* motion = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
+        SetId(motion, 2);
+        LoadAndCommit(motion, WriteMotion(2, 100, 1.0f, "bone" + std::to_string(c.node)), 0.0f);
+        SetResources({Character(1, kBones), motion});
+        NodeImage n(kAuthNodeChara, 1);
+        n.Word(8, 1);
+        n.SetClip(0, 2, 0, 100, 2, 0x4);  // a partial motion clip
+        if (c.inMask) {
+            const uint32_t bit = 1u << (c.node % 32);
+            std::memcpy(n.Clip(0) + 40 + 4 * (c.node / 32), &bit, 4);
+        }
+        {
+            CAuthPlayChara track;
+            track.Setup(n.data(), nullptr);
+            ASSERT_NE(track.controller, nullptr);
+            ASSERT_EQ(track.controller->poseCount, kBones);
+            track.Update(20.0f);
+            EXPECT_NEAR(track.controller->Poses(0)[c.node].translation[0], c.x, 1e-3f) << c.node << " " << c.inMask;
+        }
+        ClearCharacters();
+    }
 }
 
 TEST_F(CharaTrackTest, AtMostTwoHundredMotionsAreBoundAndTheRestStayUnbound) {
