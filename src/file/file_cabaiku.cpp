@@ -222,7 +222,8 @@ uint16_t CFileCabaikuTrainingParam::GetParam(int32_t level, const char* lesson, 
     const uint32_t rows = BinaryTableRowCount(table);
     for (uint32_t row = 0; row < rows; ++row) {
         if (CellCInt(table, kColLevel, row) != level) continue;
-        // The sheets keep lesson names in Shift-JIS; a UTF-8 name is taken to Shift-JIS before the comparison.
+        // A sheet's lesson name may be written in Shift-JIS or in UTF-8: both sides are taken to Shift-JIS
+        // before the comparison, so either matches the screen's name.
         if (!TableTextEquals(BinaryTableGetCell(table, kColLesson, row), lesson)) continue;
         return static_cast<uint16_t>(CellCInt(table, column, row));
     }
