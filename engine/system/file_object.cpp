@@ -171,16 +171,7 @@ void file_object_free(file_object* object) {
         object->cache_entry = nullptr;
     }
     object->callback_thread = 0;
-    // Completions still held for the file run nothing now.
-    file_completion* held = object->held_first;
-    object->held_first = object->held_last = nullptr;
-    object->held_completions = 0;
     rw_unlock_write(&object->lock);
-    while (held != nullptr) {
-        file_completion* next = held->next;
-        file_completion_push(held);
-        held = next;
-    }
 
     spin_lock(&c.file_ring_lock);
     file_object_ring_push(object);
@@ -282,29 +273,26 @@ void file_object::release_cache() {
 void file_object::forget_cache() { filecache_forget(path); }
 
 void file_object::complete(uint32_t command_index, uint32_t status_word) {
-    const bool direct = command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1;
-    // The request ends and its callback is decided in one step under the write lock: the callback, its
-    // value and whether it must wait are taken together, so a completion on another thread (a cached read)
-    // cannot claim the file's callback in between, and a request issued once this one has ended (by the
-    // running callback, or elsewhere) with a callback of its own does not change what this one delivers.
+    rw_lock_read(&lock);
+    bool run = command_index == callback_command && callback != nullptr;
+    spin_unlock_read(&lock);
+    if (run) {
+        // Callbacks of one file never overlap: wait for the previous one to return.
+        while (read_flags(this) & kFileCallbackPending) yield();
+    }
+
     rw_lock_write(&lock);
-    const uint32_t file = handle;
     status = status_word;
-    const bool cancelled = (flags & kFileCancelled) != 0;
-    flags &= ~kFileCancelled;
-    const file_callback_fn fn = callback;
-    const uint64_t value = user_value;
-    const bool run = !cancelled && command_index == callback_command && fn != nullptr;
-    // Callbacks of one file never overlap, so a callback waits for the previous one to return. That callback
-    // may itself wait for this request (a read it issued, then a close or a sync): the request ends first,
-    // and only its callback is held back. The waits of other threads count the held callback as pending.
-    const bool behind = run && (flags & kFileCallbackPending) != 0;
-    if (behind) {
-        ++held_completions;
+    if (flags & kFileCancelled) {
+        flags &= ~kFileCancelled;
+        run = false;
     } else if (run) {
         flags |= kFileCallbackPending | kFileCallbackRunning;
-        if (direct) callback_thread = object_self_id();
+        if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) callback_thread = object_self_id();
     }
+    const uint32_t file = handle;
+    const file_callback_fn fn = callback;
+    const uint64_t value = user_value;
     request_slot = 0;
     flags &= ~kFilePending;
     plat::os::Event* e = event_lookup(event);
@@ -312,61 +300,18 @@ void file_object::complete(uint32_t command_index, uint32_t status_word) {
     rw_unlock_write(&lock);
     if (e != nullptr) e->wake_waiters();
     if (!run) return;
-    if (behind && !direct) {
-        // A read or write completion does not wait on this thread (the callback it waits behind may issue
-        // requests this thread serves): it is kept with the file, and the callback that returns queues it.
-        file_completion* record = file_completion_pop();
-        record->file = file;
-        record->status = status_word;
-        record->callback = fn;
-        record->user_value = value;
-        record->next = nullptr;
-        rw_lock_write(&lock);
-        const bool dropped = handle != file || callback_command == kFileCmdClose - 1;
-        const bool idle = !dropped && (flags & kFileCallbackPending) == 0;
-        if (dropped || idle) {
-            if (handle == file) --held_completions;
-            if (idle) flags |= kFileCallbackPending | kFileCallbackRunning;
-        } else {
-            if (held_last != nullptr) held_last->next = record;
-            else held_first = record;
-            held_last = record;
-        }
-        rw_unlock_write(&lock);
-        if (!dropped && !idle) return;
-        file_completion_push(record);
-        if (dropped) return;
-        deliver(command_index, file, status_word, fn, value);
-        return;
-    }
-    while (behind) {
-        yield();
-        rw_lock_write(&lock);
-        // A freed object serves another file, and a close issued meanwhile (from the previous callback or
-        // elsewhere) takes the file's callbacks over: either way this completion runs nothing.
-        if (handle != file || callback_command == kFileCmdClose - 1) {
-            if (handle == file) --held_completions;
-            rw_unlock_write(&lock);
-            return;
-        }
-        // Claimed in the same step that sees the callbacks idle.
-        const bool claimed = (flags & kFileCallbackPending) == 0;
-        if (claimed) {
-            --held_completions;
-            flags |= kFileCallbackPending | kFileCallbackRunning;
-            if (direct) callback_thread = object_self_id();
-        }
-        rw_unlock_write(&lock);
-        if (claimed) break;
-    }
-    deliver(command_index, file, status_word, fn, value);
-}
 
-void file_object::deliver(uint32_t command_index, uint32_t file, uint32_t status_word, file_callback_fn fn,
-                          uint64_t value) {
     if (command_index != kFileCmdRead - 1 && command_index != kFileCmdWrite - 1) {
         fn(file, status_word, value);
-        end_callback(file);
+        rw_lock_write(&lock);
+        const bool free_now = (flags & kFileFreeAfterCallback) != 0 && handle == file;
+        if (handle == file) {
+            callback_thread = 0;
+            flags &= ~(kFileCancelled | kFileFreeAfterCallback | kFileCallbackPending | kFileCallbacksSuppressed |
+                       kFileCallbackRunning);
+        }
+        rw_unlock_write(&lock);
+        if (free_now) file_object_free(this);
         return;
     }
 
@@ -389,49 +334,6 @@ void file_object::deliver(uint32_t command_index, uint32_t file, uint32_t status
     ++c.callback_queue_count;
     spin_unlock(&c.callback_queue_lock);
     semaphore_signal(c.callback_semaphore);
-}
-
-void file_object::end_callback(uint32_t file) {
-    rw_lock_write(&lock);
-    if (handle != file) {
-        rw_unlock_write(&lock);
-        return;
-    }
-    callback_thread = 0;
-    const bool free_now = (flags & kFileFreeAfterCallback) != 0;
-    flags &= ~(kFileCancelled | kFileFreeAfterCallback | kFileCallbackPending | kFileCallbacksSuppressed |
-               kFileCallbackRunning);
-    file_completion* next = nullptr;
-    file_completion* dropped = nullptr;
-    if (!free_now && held_first != nullptr) {
-        if (callback_command == kFileCmdClose - 1) {
-            // A close issued since takes the file's callbacks over: the held ones run nothing.
-            for (file_completion* r = held_first; r != nullptr; r = r->next) --held_completions;
-            dropped = held_first;
-        } else {
-            next = held_first;
-            --held_completions;
-            flags |= kFileCallbackPending | kFileCallbackRunning;
-        }
-        held_first = next != nullptr ? next->next : nullptr;
-        if (held_first == nullptr) held_last = nullptr;
-    }
-    rw_unlock_write(&lock);
-    while (dropped != nullptr) {
-        file_completion* after = dropped->next;
-        file_completion_push(dropped);
-        dropped = after;
-    }
-    if (free_now) {
-        file_object_free(this);
-        return;
-    }
-    if (next == nullptr) return;
-    const uint32_t status_word = next->status;
-    const file_callback_fn fn = next->callback;
-    const uint64_t value = next->user_value;
-    file_completion_push(next);
-    deliver(file_status_command(status_word) - 1, file, status_word, fn, value);
 }
 
 // ---- queries

@@ -60,8 +60,6 @@ constexpr uint32_t file_status_result(uint32_t status) { return status & 0xFF; }
 constexpr uint32_t kFileOwnerTagFspc = 0x43505346;  // "FSPC"
 constexpr uint32_t kFilePathBytes = 260;
 
-struct file_completion;
-
 struct alignas(16) file_object {
     uint32_t owner_tag;         // 0, or "FSPC" while the pack file access holds a slot for the file
     uint32_t owner_slot;
@@ -86,12 +84,6 @@ struct alignas(16) file_object {
     uint32_t callback_command;  // command index (command - 1) the callback answers
     uint32_t request_slot;      // 1-based request node of the serving reader, 0 when none
     uint32_t status;
-    // Completions whose request has ended (status stored, event set) and whose callback waits for the
-    // file's previous callback to return before it is queued.
-    uint32_t held_completions;
-    // The held read and write completions, oldest first: the callback that returns queues the next.
-    file_completion* held_first;
-    file_completion* held_last;
     uint32_t lock;              // reader/writer lock word guarding the fields above
     // Set at every allocation and never repeated: tells apart two files that carry the same handle value
     // (a handle value comes back once its slot and generation come round again).
@@ -107,11 +99,6 @@ struct alignas(16) file_object {
     // Ends a request: stores the status, wakes waiters and delivers the callback (on this thread for
     // open, open for writing, close and cached read; on "vqd::file_callback" for read and write).
     void complete(uint32_t command_index, uint32_t status_word);
-    // Runs or queues the callback of a completion that has claimed the file's callback (flag bits 28, 30).
-    void deliver(uint32_t command_index, uint32_t file, uint32_t status_word, file_callback_fn fn, uint64_t value);
-    // A callback of file has returned: its marks are cleared, the object is freed when a close asked for it,
-    // and otherwise the oldest held read or write completion claims the file's callback and is queued.
-    void end_callback(uint32_t file);
     bool is_pending();
     // Waits without limit on the event.
     void wait();

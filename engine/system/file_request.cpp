@@ -35,12 +35,11 @@ struct snapshot {
     uint32_t handle;
     uint32_t flags;
     uint64_t callback_thread;
-    uint32_t held_completions;  // ended requests whose callbacks wait behind the running one
 };
 
 snapshot look(file_object* o) {
     rw_lock_read(&o->lock);
-    const snapshot s{o->handle, o->flags, o->callback_thread, o->held_completions};
+    const snapshot s{o->handle, o->flags, o->callback_thread};
     spin_unlock_read(&o->lock);
     return s;
 }
@@ -449,8 +448,7 @@ uint32_t file_request_wait(uint32_t file) {
     for (;;) {
         rw_lock_write(&o->lock);
         const bool same = o->handle == file;
-        const bool busy =
-            same && ((o->flags & (kFileCallbackPending | kFileCallbackRunning)) != 0 || o->held_completions != 0);
+        const bool busy = same && (o->flags & (kFileCallbackPending | kFileCallbackRunning)) != 0;
         const bool mine = o->callback_thread == me;
         if (busy && !mine) o->flags |= kFileCallbacksSuppressed;
         rw_unlock_write(&o->lock);
@@ -472,8 +470,7 @@ file_object* file_wait_idle(uint32_t file) {
         if (s.handle != file) return nullptr;
         const uint32_t counted =
             (s.flags & kFileCallbacksSuppressed) ? kFileCallbackRunning : (kFileCallbackPending | kFileCallbackRunning);
-        if (s.callback_thread == me) return o;
-        if (!(s.flags & counted) && ((s.flags & kFileCallbacksSuppressed) || s.held_completions == 0)) return o;
+        if (!(s.flags & counted) || s.callback_thread == me) return o;
         yield();
     }
 }

@@ -100,7 +100,16 @@ uint32_t callback_thread_main(uint64_t) {
             rw_unlock_write(&object->lock);
             if (!skip && record->callback != nullptr) record->callback(record->file, record->status, record->user_value);
 
-            object->end_callback(record->file);
+            rw_lock_write(&object->lock);
+            bool free_now = false;
+            if (object->handle == record->file) {
+                object->callback_thread = 0;
+                free_now = (object->flags & kFileFreeAfterCallback) != 0;
+                object->flags &= ~(kFileCancelled | kFileFreeAfterCallback | kFileCallbackPending |
+                                   kFileCallbacksSuppressed | kFileCallbackRunning);
+            }
+            rw_unlock_write(&object->lock);
+            if (free_now) file_object_free(object);
         }
         file_completion_push(record);
     }
