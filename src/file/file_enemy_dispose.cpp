@@ -80,6 +80,12 @@ void CopyText(char* field, size_t bytes, const char* text) {
 }
 
 // The model name of a record's key: its 30 name bytes, terminated.
+bool KeyIsSet(const uint8_t (&key)[32]) {
+    for (uint8_t b : key)
+        if (b != 0) return true;
+    return false;
+}
+
 void ModelName(const EnemyDisposeRecord* r, char out[32]) {
     std::memset(out, 0, 32);
     std::memcpy(out, r->model_key + 2, 30);
@@ -341,7 +347,9 @@ void CFileEnemyDispose::BuildArenaBattle(int32_t slot, int32_t tagMatch) {
         opponent->entity_id = 0x36000002u;
         Place(opponent, kSingle[1]);
         if (wide) {
-            if (slot >= 0 && uint32_t(slot) < kArenaSlots) std::memcpy(opponent->model_key, ArenaSlotModelKeys[slot], 32);
+            // A slot whose key the arena left empty keeps the model of the opponent's fighter kind.
+            if (slot >= 0 && uint32_t(slot) < kArenaSlots && KeyIsSet(ArenaSlotModelKeys[slot]))
+                std::memcpy(opponent->model_key, ArenaSlotModelKeys[slot], 32);
             const CFileEnemyNameTbl* names = g_pFileEnemyNameTbl;
             if (names != nullptr && names->list1Count != 0)
                 CopyText(opponent->name, sizeof opponent->name, names->GetName(uint32_t(Random15()) % names->list1Count, 1));

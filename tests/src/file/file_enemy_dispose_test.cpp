@@ -17,6 +17,7 @@
 #include "src/colosseum/arena.h"
 #include "src/entity/entity_registry.h"
 #include "src/action/action_dispose_manager.h"
+#include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_name_tbl.h"
@@ -35,7 +36,9 @@
 #include "src/wanderer/random15.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/file/file_fixture.h"
+#include "tests/support/arena_state_scope.h"
 #include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/item_table_texts.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/random_encount_writer.h"
@@ -574,6 +577,52 @@ TEST_F(EnemyDisposeBuild, ArenaBoutsPlaceTheFightersOnTheRing) {
     EXPECT_EQ(d.GetRecord(2)->entity_id, 0x36000004u);
     std::memcpy(ArenaOpponentParams, savedParams, sizeof savedParams);
     std::memset(ArenaCurrentItemName, 0, sizeof ArenaCurrentItemName);
+}
+
+// A title bout (kinds 13-28) built by the placement manager, as the arena mission asks for each round: the
+// opponent keeps the model of its fighter kind unless the arena gave the slot a key, and its name comes from
+// list 1 of the enemy name table.
+TEST_F(EnemyDisposeBuild, TitleBoutOpponentKeepsItsModelAndTakesAListOneName) {
+    zelk_test::ArenaStateScope arena;
+    zelk_test::TestFighterSlots slots;
+    slots.Manager();
+    // List 1: one name; list 2: one name (7-byte entries).
+    std::string table("\0\0\0\x02\0\0\0\x01", 8);
+    table += std::string("aaa\0\0\0\0", 7) + std::string("ccc\0\0\0\0", 7);
+    CFileEnemyNameTbl names(nullptr, 2, kFileLoadAlloc, 0);
+    names.result = 1;
+    names.buffer = table.data();
+    names.size = uint32_t(table.size());
+    names.externalBuffer = true;
+    names.OnLoaded(names.size, 1, 0);
+    ASSERT_EQ(names.list1Count, 1u);
+    g_pFileEnemyNameTbl = &names;
+    ArenaModeFlag = 1;
+    ArenaTournamentKind = 14;
+    ArenaOpponentKinds[0][1] = 100;
+    const std::string kindModel = GetFighterKindEntry(100)->modelName;
+    ASSERT_FALSE(kindModel.empty());
+    dispose->AdoptFile(new CFileEnemyDispose(nullptr, 2, 0, 1, kFileLoadAlloc, 0));
+
+    struct Case {
+        const char* slotModel;  // null: the arena left the slot's key empty
+        std::string want;
+    };
+    const Case kCases[] = {{nullptr, kindModel}, {"c_em_slot_model", "c_em_slot_model"}};
+    for (const Case& c : kCases) {
+        std::memset(ArenaSlotModelKeys[1], 0, 32);
+        if (c.slotModel != nullptr) MakeNameKey(ArenaSlotModelKeys[1], c.slotModel);
+        dispose->BuildArenaRecords(1, 0);
+        CFileEnemyDispose* d = dispose->GetCurrentFile();
+        ASSERT_EQ(d->count, 3u);
+        const EnemyDisposeRecord* opponent = d->GetRecord(1);
+        EXPECT_EQ(opponent->entity_id, 0x36000002u);
+        EXPECT_EQ(opponent->fighter_kind, 100);
+        EXPECT_EQ(ModelOf(opponent), c.want) << (c.slotModel ? c.slotModel : "empty slot key");
+        EXPECT_STREQ(opponent->name, "aaa");
+    }
+    std::memset(ArenaSlotModelKeys[1], 0, 32);
+    names.buffer = nullptr;
 }
 
 TEST_F(EnemyDisposeBuild, NamesComeFromTheEnemyNameTable) {
