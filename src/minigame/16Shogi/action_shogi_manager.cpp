@@ -221,15 +221,14 @@ int32_t CActionShogiManager::PrepareMatch() {
     match->controller.mainTime = match->timeLimit;
     match->ambience = ambience;
     if (ambience != -1) snd_stream::Stop(uint32_t(ambience), kAmbiencePrepareFadeFrames);
-    if (std::strcmp(RecordText(record, kRecordTakeBackText), kNoTakeBackText) == 0) match->takeBacks = 0;
+    if (RecordForbidsTakeBacks(record)) match->takeBacks = 0;
     match->handBadges = handBadges;
     return 1;
 }
 
 void CActionShogiManager::ApplyMatchOptions() {
     match->timeLimit = cpuSetup->timeValue;
-    if (cpuSetup->record != nullptr && std::strcmp(RecordText(cpuSetup->record, kRecordTakeBackText), kNoTakeBackText) == 0)
-        match->takeBacks = 0;
+    if (RecordForbidsTakeBacks(cpuSetup->record)) match->takeBacks = 0;
 }
 
 void CActionShogiManager::StartToss() { current = toss; }

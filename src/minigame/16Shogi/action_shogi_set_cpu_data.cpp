@@ -99,7 +99,7 @@ void CActionShogiSetCpuData::ParsePhase() {
     }
     record = data;
     timeValue = float(RecordInt(record, kRecordTime)) - 1.0f;
-    if (std::strcmp(RecordText(record, kRecordTakeBackText), kNoTakeBackText) == 0) {
+    if (RecordForbidsTakeBacks(record)) {
         takeBackLock = 1;
         takeBackChoice = 1;
     }

@@ -153,7 +153,7 @@ void CActionShogiTaikyoku::StartMatch(const char* path, int32_t side, CSIXAXISLi
     thinking.timeLeft = timeLimit;
     controller.listener = input;
     dialog.listener = input;
-    if (std::strcmp(RecordText(record, kRecordTakeBackText), kNoTakeBackText) == 0) takeBacks = 0;
+    if (RecordForbidsTakeBacks(record)) takeBacks = 0;
     controller.clockOn = timeLimit != 0.0f ? 1 : 0;
     controller.layout = layout1;
     dialog.layout1 = layout1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/file/file_table_text.h"
 #include "src/minigame/16Shogi/shogi_kyokumen.h"
 
 namespace mng_shogi {
@@ -57,6 +58,10 @@ int32_t RecordInt(const uint8_t* record, uint32_t offset) {
 void SetRecordInt(uint8_t* record, uint32_t offset, int32_t value) { std::memcpy(record + offset, &value, 4); }
 
 const char* RecordText(const uint8_t* record, uint32_t offset) { return reinterpret_cast<const char*>(record + offset); }
+
+bool RecordForbidsTakeBacks(const uint8_t* record) {
+    return record != nullptr && TableTextEquals(RecordText(record, kRecordTakeBackText), kNoTakeBackText);
+}
 
 void SetRecordText(uint8_t* record, uint32_t offset, const char* text) {
     char* field = reinterpret_cast<char*>(record + offset);

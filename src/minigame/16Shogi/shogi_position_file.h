@@ -36,6 +36,9 @@ void SetRecordInt(uint8_t* record, uint32_t offset, int32_t value);
 // A text field of the record, always terminated inside its 260 bytes.
 const char* RecordText(const uint8_t* record, uint32_t offset);
 void SetRecordText(uint8_t* record, uint32_t offset, const char* text);
+// The record's take-back text is "なし" (in Shift-JIS, as the localised texts are, or in UTF-8, as the options
+// window writes it): take-backs are forbidden.
+bool RecordForbidsTakeBacks(const uint8_t* record);
 
 // The diagram and hand counts make a position the engine can stand on: codes 0, 17-31 or 33-47, one king
 // per side at most, no more pieces of a kind than a set holds (so every hand count fits its key rows), and

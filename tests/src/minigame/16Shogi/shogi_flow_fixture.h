@@ -29,6 +29,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/src/file/db_text_fixture.h"
+#include "tests/support/bin_table_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/shogi_position_writer.h"
@@ -63,6 +64,7 @@ protected:
             std::vector<zelk_test::DbCaption>{{23, "enemy_name", "\xe5\x9d\x82\xe7\x94\xb0"},  // 坂田
                                               {23, "enemy_rank", "\xe5\x85\xab\xe6\xae\xb5"},  // 八段
                                               {23, "no_takeback", "\xe3\x81\xaa\xe3\x81\x97"},  // なし
+                                              {23, "no_takeback_sjis", zelk_test::bin_sjis("なし")},
                                               {23, "takeback", "\xe3\x81\x82\xe3\x82\x8a"}});  // あり
         for (int32_t n : ShogiFlags()) CScenarioState::SetNamedFlag(n, 0);
         context = vqd::g_library_context;

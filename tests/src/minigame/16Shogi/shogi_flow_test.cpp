@@ -142,10 +142,13 @@ TEST_F(ShogiFlow, TheDefaultGameRunsFromThePositionFileThroughTheOptionsToTheMat
     EXPECT_EQ(shogi->match->listener, shogi->listener);
 }
 
-TEST_F(ShogiFlow, ATakeBackBanFromTheFileLocksTheChoice) {
+// The ban reads the localised take-back text in either encoding the message tables hold.
+class ShogiTakeBackBan : public ShogiFlow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShogiTakeBackBan, ATakeBackBanFromTheFileLocksTheChoice) {
     CScenarioState::SetNamedFlag(393, 1);
     CScenarioState::SetNamedFlag(345, 1);
-    MountFiles({{"Kyokumen0005.bin", PositionBytes(2, 1, "no_takeback")}});
+    MountFiles({{"Kyokumen0005.bin", PositionBytes(2, 1, GetParam())}});
     shogi = new CActionShogiManager;
     ASSERT_TRUE(RunUntil([&] { return InPhase(&Set::OptionsPhase); }));
     EXPECT_EQ(shogi->cpuSetup->takeBackLock, 1);
@@ -166,6 +169,8 @@ TEST_F(ShogiFlow, ATakeBackBanFromTheFileLocksTheChoice) {
     EXPECT_EQ(shogi->match->firstSide, kFirstMoverCpu);
     EXPECT_STREQ(shogi->match->bookPath, "data/minigame/shogi/gotejoseki.bin");
 }
+
+INSTANTIATE_TEST_SUITE_P(LocalisedText, ShogiTakeBackBan, ::testing::Values("no_takeback", "no_takeback_sjis"));
 
 TEST_F(ShogiFlow, AMoveLimitedPuzzleSkipsTheOptions) {
     CScenarioState::SetNamedFlag(394, 1);

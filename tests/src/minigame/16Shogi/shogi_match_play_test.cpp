@@ -559,9 +559,11 @@ TEST_F(ShogiMatchPlay, TheCpusMateOffersATakeBackOnlyWhenTheFileAllowsThem) {
     const MatchBoard board = MatchBoard().Clear().Put(5, 9, 24).Put(5, 1, 40).Put(5, 7, 33).Put(4, 7, 37);
     const SShogiMove mate{uint8_t(SquareOf(4, 7)), uint8_t(SquareOf(5, 8)), 37, 0, 0, 0, 0};
     struct Case { const char* what; const char* takeBack; bool playerMovedFirst; CActionShogiDialog::State shown; };
+    const std::string noTakeBackSjis = zelk_test::bin_sjis("なし");  // as a localised record holds it
     const Case kCases[] = {
         {"take-backs left", kTakeBackText, true, CActionShogiDialog::kMateOffer},
         {"none allowed", kNoTakeBackText, true, CActionShogiDialog::kCheckmateBanner},
+        {"none allowed, Shift-JIS", noTakeBackSjis.c_str(), true, CActionShogiDialog::kCheckmateBanner},
         // Nothing of the player's to take back with the mate: the position could not be restored.
         {"the CPU's first move", kTakeBackText, false, CActionShogiDialog::kCheckmateBanner},
     };
