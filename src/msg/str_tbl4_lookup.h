@@ -1,25 +1,13 @@
-// Texts of db table 4 (the message table) found by a key in one of its columns.
+// Texts of db table 4 (the message table) found by a kind and a key text.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
-#include "src/file/db_registry.h"
-#include "src/file/db_table.h"
+#include "src/msg/language_index.h"
 
-// The "message" text of the first row of db table 4 whose text cell in the column equals the key; the
-// empty text when the table is not loaded or no row matches.
-inline const char* FindStrTbl4TextByKey(uint32_t column, const char* key) {
-    const DbTable table = DbGetTableRef(4);
-    if (key == nullptr) return "";
-    const uint32_t message = DbTableFindColumn(table, "message");
-    const uint32_t rows = DbTableRowCount(table);
-    for (uint32_t row = 0; row < rows; ++row) {
-        const char* cell = DbTableGetText(table, row, column);
-        if (cell != nullptr && std::strcmp(cell, key) == 0) {
-            const char* text = DbTableGetText(table, row, message);
-            return text != nullptr ? text : "";
-        }
-    }
-    return "";
+// The "message" text of the entry named `key` in the caption table of row `kind` of db table 4 (the table
+// nested in each row, its entries named by their key texts); the empty text when the table is not loaded,
+// the row has no entries or none is named so.
+inline const char* FindStrTbl4TextByKey(uint32_t kind, const char* key) {
+    return key != nullptr ? FindDbTable4MessageOrEmpty(kind, key) : "";
 }

@@ -14,7 +14,8 @@ namespace movie_caption {
 
 constexpr const char* kCaptionedMovie = "c03_0010";
 constexpr int32_t kCaptionOption = 5;
-constexpr uint32_t kCaptionKeyColumn = 25;
+// The row of db table 4 whose caption table holds this movie's captions, named by their keys.
+constexpr uint32_t kCaptionKind = 25;
 
 struct MovieCaptionRow {
     uint16_t first;
@@ -62,8 +63,7 @@ void DrawMovieCaption(int32_t frame, const char* path) {
         }
     }
     if (row == nullptr) return;
-    const char* text = FindStrTbl4TextByKey(movie_caption::kCaptionKeyColumn,
-                                            movie_caption::CaptionKey(row->key).c_str());
+    const char* text = FindStrTbl4TextByKey(movie_caption::kCaptionKind, movie_caption::CaptionKey(row->key).c_str());
     CFont& font = *g_pFont;
     font.ResetDrawState();
     font.m_z = 20480.0f;

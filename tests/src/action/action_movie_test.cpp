@@ -25,6 +25,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/save_data/system_data.h"
 #include "src/sofdec_player/sofdec_player.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/support/db_table_writer.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/graphics_fixture.h"
@@ -349,12 +350,15 @@ protected:
         auto* db = static_cast<CActionDB*>(CreateAction(kActionIdDb, nullptr));
         ASSERT_NE(db, nullptr);
         db->Resize(kDbTableCount);
+        // The table is checked as at boot: a fixture not in the file's layout fails here.
+        DbSetSchemaCheck(4, &DbSchemaMsgReplacer);
         DbRequestTable(4, vqd::cfunctor_function{}, nullptr, 2);
         ASSERT_TRUE(zelk_test::eventually([this] {
             files->Update();
             return !files->HasPendingRequests();
         }));
         ASSERT_NE(DbGetTableRef(4).header, nullptr);
+        ASSERT_NE(DbGetTableRef(4).header->flags & kDbFlagVerified, 0u);
         g_LastSubtitleLine = SubtitleLineRecord{};
     }
     void TearDown() override {
@@ -369,19 +373,19 @@ protected:
     }
     // The db table 4 the test runs with.
     virtual std::string Table() const { return MessageTable(); }
-    // Rows "id" and "message": row 1 holds the subtitle.
+    // Two rows, each with its caption table in column 1 (at the record's first bytes, none here) and a text in
+    // the column "message": row 1's text is the subtitle.
     static std::string MessageTable() {
         zelk_test::DbFileWriter w;
         zelk_test::DbTableSpec t;
         t.row_major = true;
         t.table_id = 4;
         t.row_count = 2;
-        t.column_names = {"id", "message"};
+        t.column_names = {"message", "entries"};
         t.strings = {"not this one", "the subtitled line"};
-        t.fields = {{kDbRowU32, 0, 0}, {kDbRowString, 8, 0}};
+        t.fields = {{kDbRowString, 8, 0}, {kDbRowNested, 0, 0}};
         for (uint32_t r = 0; r < 2; ++r) {
-            std::string record;
-            zelk_test::db_put<uint32_t>(record, 0, r);
+            std::string record(16, '\0');
             zelk_test::db_put<uint64_t>(record, 8, r);
             t.records.push_back(record);
         }
@@ -433,8 +437,9 @@ TEST_F(ActionMovieSubtitleTest, NoSubtitleWithoutTheOptionInJapaneseOrInAnotherM
     }
 }
 
-// The movie action with db table 4 holding the caption texts of the one captioned movie: the text in the
-// column "message" (column 0), its caption key in column 25.
+// The movie action with db table 4 holding the caption texts of the one captioned movie: the entries of
+// row 25's caption table, named by their caption keys, with their texts in the column "message"; row 24 holds
+// a decoy under one of the same keys.
 class ActionMovieCaptionTest : public ActionMovieSubtitleTest {
 protected:
     void SetUp() override {
@@ -446,34 +451,14 @@ protected:
         ActionMovieSubtitleTest::TearDown();
     }
     std::string Table() const override {
-        const std::pair<std::string, std::string> rows[] = {
-            {std::string(10, '?'), "not this one"},  // one '?' too many for key 0
-            {std::string(9, '?'), "first words"},
-            {std::string(4, '?') + " " + std::string(6, '?'), "two\nlines"},
-            {std::string(14, '?'), "words below"},
-            {std::string(11, '?') + " " + std::string(12, '?'), "last words"},
-        };
-        constexpr uint32_t kColumns = 26;
-        zelk_test::DbFileWriter w;
-        zelk_test::DbTableSpec t;
-        t.row_major = true;
-        t.table_id = 4;
-        t.row_count = uint32_t(std::size(rows));
-        t.column_names.assign(kColumns, "");
-        t.column_names[0] = "message";
-        for (uint32_t c = 1; c < kColumns; ++c) t.column_names[c] = "c" + std::to_string(c);
-        t.strings = {""};
-        for (uint32_t c = 0; c < kColumns; ++c) t.fields.push_back({kDbRowString, 8 * c, 0});
-        for (const auto& [key, message] : rows) {
-            std::string record(size_t(kColumns) * 8, '\0');
-            zelk_test::db_put<uint64_t>(record, 0, t.strings.size());
-            t.strings.push_back(message);
-            zelk_test::db_put<uint64_t>(record, 8 * 25, t.strings.size());
-            t.strings.push_back(key);
-            t.records.push_back(record);
-        }
-        w.set_root(w.add_table(t));
-        return w.bytes;
+        return zelk_test::WriteDbCaptionTable4({
+            {24, std::string(9, '?'), "another row's words"},
+            {25, std::string(10, '?'), "not this one"},  // one '?' too many for key 0
+            {25, std::string(9, '?'), "first words"},
+            {25, std::string(4, '?') + " " + std::string(6, '?'), "two\nlines"},
+            {25, std::string(14, '?'), "words below"},
+            {25, std::string(11, '?') + " " + std::string(12, '?'), "last words"},
+        });
     }
     // Starts the movie (read through the file manager first: it is not one that starts at once).
     bool StartMovie(const char* name, uint32_t frames) {
