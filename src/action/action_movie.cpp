@@ -350,6 +350,7 @@ void CActionMovie::Draw() {
         return;
     const int32_t frame = m_player->GetCurrentFrame();
     if (std::strstr(m_path, "D0390") == nullptr || frame < 766 || frame > 903) return;
+    // Row 1's own "message" text of db table 4, beside the caption table the row holds in column 1.
     const DbTable table = DbGetTableRef(4);
     const char* text = DbTableGetText(table, 1, DbTableFindColumn(table, "message"));
     if (text != nullptr && text[0] != '\0') DrawSubtitleLine(text, 1.0f);
