@@ -155,7 +155,10 @@ void CActHazeManager::CreateSprites() {
 void CActHazeManager::MoveSprites() {
     float a[3] = {};
     if (weather::StageAction() != nullptr) {
-        // The wind (none before the stage has made it) and the camera's shift as a direction in box units.
+        // The wind (none before the stage has made it, in units per second over one frame's time) and the
+        // camera's shift as a direction in box units. Taken as a direction the box's own place drops out: adding
+        // the box's translation and taking the sum back as a point through the inverse gives the same, while
+        // adding it to a direction would drift every sprite by where the box stands in the world.
         float w[3] = {m_cameraShift[0], m_cameraShift[1], m_cameraShift[2]};
         if (g_pStageWind != nullptr) {
             const float* dir = g_pStageWind->GetDirection();

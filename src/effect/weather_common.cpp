@@ -199,6 +199,6 @@ int32_t SaturatingInt(float value) {
     return int32_t(value);
 }
 
-float ManagerFrameTime() { return g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 0.0f; }
+float ManagerFrameTime() { return g_pActionManager != nullptr ? g_pActionManager->m_frameLength : 0.0f; }
 
 }  // namespace weather

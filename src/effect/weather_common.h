@@ -77,7 +77,8 @@ bool TakeRequest(CActWeatherRequestManager& manager, void* block, uint32_t block
 // (record values can be anything).
 int32_t SaturatingInt(float value);
 
-// The frame time of the action manager (its scaled delta of time group 0; 0 without a manager).
+// The action manager's frame time in seconds per frame (1/60 at normal speed, longer when the game runs
+// faster; 0 without a manager). Spreads and wind drifts given per second take it; the frame step does not.
 float ManagerFrameTime();
 
 }  // namespace weather

@@ -139,6 +139,49 @@ TEST_F(Haze, WithAStageButNoWindTheSpritesStayInTheWorldAsTheCameraSlides) {
     g_pStageWind = wind;
 }
 
+// In a steady wind the sprites drift by the wind's strength in units per second: strength / 60 a frame at
+// normal speed, in the wind's direction, wherever the box stands in the world (its place adds no drift).
+TEST_F(Haze, InAWindTheSpritesDriftByItsStrengthPerSecondWhereverTheBoxIs) {
+    auto* stage = new CActionStage(kStageActionId, 2, 2, kActionNoParent);
+    ASSERT_EQ(GetActionById(kStageActionId), stage);
+    ASSERT_NE(g_pStageWind, nullptr);
+    const float saved[4] = {g_pStageWind->dir.current[0], g_pStageWind->dir.current[1], g_pStageWind->dir.current[2],
+                            g_pStageWind->dir.current[3]};
+    const float savedPower = g_pStageWind->power.power;
+    const float direction[4] = {0.6f, 0.0f, 0.8f, 0.0f};
+    std::memcpy(g_pStageWind->dir.current, direction, sizeof direction);
+    g_pStageWind->power.power = 3.0f;
+    struct Case {
+        float eye[3], target[3];
+    };
+    const Case cases[] = {{{0, 1, 0}, {0, 1, 10}}, {{400, 5, -250}, {407, 4, -243}}};
+    for (const Case& c : cases) {
+        Place(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2]);
+        std::vector<uint32_t> w = DefaultHazeWords();
+        w[0] = 8;
+        w[7] = WeatherWord(1.0f);  // no turn, unit scale: the sprites move with the wind itself
+        w[8] = WeatherWord(1.0f);
+        w[15] = 99;
+        CActHazeManager* haze = Start(0, zelk_test::BigEndianWords(w));
+        ASSERT_NE(haze, nullptr);
+        haze->PostUpdate();
+        ASSERT_EQ(haze->m_spriteCount, 8u);
+        haze->m_sprites[0].box[0] = 0, haze->m_sprites[0].box[1] = 0, haze->m_sprites[0].box[2] = 0.5f;
+        haze->PostUpdate();
+        const float* b = haze->m_sprites[0].box;
+        float before[3];
+        weather::MatPoint(before, haze->m_volume, b[0], b[1], b[2]);
+        haze->PostUpdate();
+        float after[3];
+        weather::MatPoint(after, haze->m_volume, b[0], b[1], b[2]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(after[k] - before[k], direction[k] * 3.0f / 60.0f, 1e-3f) << c.eye[0] << " axis " << k;
+        haze->DestroyNow();
+    }
+    std::memcpy(g_pStageWind->dir.current, saved, sizeof saved);
+    g_pStageWind->power.power = savedPower;
+}
+
 TEST_F(Haze, TypesAbove100DrawPlainQuadsAndTheNormalTypeGoesThroughTheShimmerTarget) {
     std::vector<uint32_t> w = DefaultHazeWords();
     w[0] = 3;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/gs/render_context.h"
@@ -213,6 +216,92 @@ TEST_F(Volume, ARebuiltDropTakesItsTopFacePointBeforeItsVelocity) {
         rain->PostUpdate();
         check("rain 3", rain->m_volume, rain->m_drops[0].position, rain->m_drops[0].velocity);
     }
+}
+
+// With the default fall speeds, new drops and flakes are scattered down their fall by whole frames of it, so
+// the box is full from the first frame on, both at the start and when a changed box rebuilds them; they do
+// not all start again on the top face as one falling sheet.
+TEST_F(Volume, AtTheDefaultSpeedsTheDropsAndFlakesFillTheBoxFromTheFirstFrame) {
+    auto* ptc = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(ptc, nullptr);
+    GlobalSnowParams() = kSnowDefaults;
+    // Heights in box units (1 is the top face) of the used drops or flakes after one update.
+    auto heights = [](const WeatherEyeVolume& volume, const auto& items, int32_t used) {
+        std::vector<float> y;
+        for (int32_t i = 0; i < used; ++i) {
+            float l[3];
+            weather::MatPoint(l, volume.inverse, items[i].position[0], items[i].position[1], items[i].position[2]);
+            y.push_back(l[1]);
+        }
+        return y;
+    };
+    auto expectSpread = [](const std::vector<float>& y, const std::string& name) {
+        ASSERT_FALSE(y.empty()) << name;
+        float low = y[0], high = y[0];
+        size_t belowTop = 0;  // more than an eighth of the box height below the top face
+        for (float v : y) {
+            low = std::min(low, v), high = std::max(high, v);
+            if (v < 0.75f) ++belowTop;
+        }
+        EXPECT_GT(high - low, 0.5f) << name << ": heights spread through the box";
+        EXPECT_GT(belowTop, y.size() / 5) << name << ": many start well below the top face";
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<float>()> update;  // one PostUpdate, optionally after a box-size request
+    };
+    const Case cases[] = {
+        {"rain 2",
+         [&] {
+             auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+             rain->PostUpdate();
+             std::vector<float> y = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
+             std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
+             w[2] = WeatherWord(5.0f);
+             Queue(rain, w, 0);
+             rain->PostUpdate();
+             std::vector<float> rebuilt = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
+             y.insert(y.end(), rebuilt.begin(), rebuilt.end());
+             rain->DestroyNow();
+             return y;
+         }},
+        {"rain 3",
+         [&] {
+             auto* rain = Make<CActRain3Manager>(kActionIdRain3Manager);
+             rain->PostUpdate();
+             std::vector<float> y = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
+             std::vector<uint32_t> w = Words(&kRain3Defaults, sizeof kRain3Defaults);
+             w[2] = WeatherWord(5.0f);
+             Queue(rain, w, 0);
+             rain->PostUpdate();
+             std::vector<float> rebuilt = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
+             y.insert(y.end(), rebuilt.begin(), rebuilt.end());
+             rain->DestroyNow();
+             return y;
+         }},
+        {"snow",
+         [&] {
+             auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
+             snow->PostUpdate();
+             std::vector<float> y = heights(snow->m_volume, snow->m_flakes, snow->UsedFlakes());
+             std::vector<uint32_t> w = zelk_test::DefaultSnowWords();
+             w[2] = WeatherWord(9.0f);
+             Queue(snow, w, 0);
+             snow->PostUpdate();
+             std::vector<float> rebuilt = heights(snow->m_volume, snow->m_flakes, snow->UsedFlakes());
+             y.insert(y.end(), rebuilt.begin(), rebuilt.end());
+             snow->DestroyNow();
+             return y;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> y = c.update();
+        // The first half are the heights at the start, the second half after the rebuild.
+        const size_t half = y.size() / 2;
+        expectSpread(std::vector<float>(y.begin(), y.begin() + half), std::string(c.name) + " at the start");
+        expectSpread(std::vector<float>(y.begin() + half, y.end()), std::string(c.name) + " after a rebuild");
+    }
+    GlobalSnowParams() = kSnowDefaults;
 }
 
 TEST_F(Volume, VisibleDropsAreDrawnAsFivePointStreaksInBatchesOf175) {
