@@ -246,52 +246,40 @@ TEST_F(Volume, AtTheDefaultSpeedsTheDropsAndFlakesFillTheBoxFromTheFirstFrame) {
         EXPECT_GT(high - low, 0.5f) << name << ": heights spread through the box";
         EXPECT_GT(belowTop, y.size() / 5) << name << ": many start well below the top face";
     };
+    // One update, then one after a box-size request rebuilds the volume: the heights of both, in that order.
+    auto startAndRebuild = [&](auto* manager, std::vector<uint32_t> words, float size, auto items, auto used) {
+        manager->PostUpdate();
+        std::vector<float> y = heights(manager->m_volume, items(manager), used(manager));
+        words[2] = WeatherWord(size);
+        Queue(manager, words, 0);
+        manager->PostUpdate();
+        const std::vector<float> rebuilt = heights(manager->m_volume, items(manager), used(manager));
+        y.insert(y.end(), rebuilt.begin(), rebuilt.end());
+        manager->DestroyNow();
+        return y;
+    };
+    auto drops = [](auto* m) -> const auto& { return m->m_drops; };
+    auto usedDrops = [](auto* m) { return m->UsedDrops(); };
     struct Case {
         const char* name;
-        std::function<std::vector<float>()> update;  // one PostUpdate, optionally after a box-size request
+        std::function<std::vector<float>()> update;  // one PostUpdate, then one after a box-size request
     };
     const Case cases[] = {
         {"rain 2",
          [&] {
-             auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
-             rain->PostUpdate();
-             std::vector<float> y = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
-             std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
-             w[2] = WeatherWord(5.0f);
-             Queue(rain, w, 0);
-             rain->PostUpdate();
-             std::vector<float> rebuilt = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
-             y.insert(y.end(), rebuilt.begin(), rebuilt.end());
-             rain->DestroyNow();
-             return y;
+             return startAndRebuild(Make<CActRain2Manager>(kActionIdRain2Manager),
+                                    Words(&kRain2Defaults, sizeof kRain2Defaults), 5.0f, drops, usedDrops);
          }},
         {"rain 3",
          [&] {
-             auto* rain = Make<CActRain3Manager>(kActionIdRain3Manager);
-             rain->PostUpdate();
-             std::vector<float> y = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
-             std::vector<uint32_t> w = Words(&kRain3Defaults, sizeof kRain3Defaults);
-             w[2] = WeatherWord(5.0f);
-             Queue(rain, w, 0);
-             rain->PostUpdate();
-             std::vector<float> rebuilt = heights(rain->m_volume, rain->m_drops, rain->UsedDrops());
-             y.insert(y.end(), rebuilt.begin(), rebuilt.end());
-             rain->DestroyNow();
-             return y;
+             return startAndRebuild(Make<CActRain3Manager>(kActionIdRain3Manager),
+                                    Words(&kRain3Defaults, sizeof kRain3Defaults), 5.0f, drops, usedDrops);
          }},
         {"snow",
          [&] {
-             auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
-             snow->PostUpdate();
-             std::vector<float> y = heights(snow->m_volume, snow->m_flakes, snow->UsedFlakes());
-             std::vector<uint32_t> w = zelk_test::DefaultSnowWords();
-             w[2] = WeatherWord(9.0f);
-             Queue(snow, w, 0);
-             snow->PostUpdate();
-             std::vector<float> rebuilt = heights(snow->m_volume, snow->m_flakes, snow->UsedFlakes());
-             y.insert(y.end(), rebuilt.begin(), rebuilt.end());
-             snow->DestroyNow();
-             return y;
+             return startAndRebuild(
+                 Make<CActSnowManager>(kActionIdSnowManager), zelk_test::DefaultSnowWords(), 9.0f,
+                 [](auto* m) -> const auto& { return m->m_flakes; }, [](auto* m) { return m->UsedFlakes(); });
          }},
     };
     for (const Case& c : cases) {
