@@ -227,8 +227,9 @@ void Code38(SMsgInstr* e) {
     }
 }
 
+// The item's name as the shops and menus show it.
 const char* TalkItemName(uint16_t item) {
-    const char* n = g_pFileItem != nullptr ? g_pFileItem->GetText(0, item) : nullptr;
+    const char* n = GetItemName(item);
     return n != nullptr ? n : "";
 }
 

@@ -59,6 +59,24 @@ protected:
     }
 };
 
+// A talk's gift or loss of an item names it in its notice by the name the shops show, not by another column.
+TEST_F(ItemWindowTest, AGiftOrLossNoticeNamesTheItemAsTheShopsDo) {
+    const uint16_t kItem = 500;
+    SetItemText(kItem, 0, "row label");
+    NameItem(kItem, "Herb");
+    for (const int8_t units : {int8_t(2), int8_t(-1)}) {
+        SCOPED_TRACE(int(units));
+        SMsgInstr e{};
+        e.kind = 3;
+        e.code = 39;
+        e.x = kItem;
+        e.a = uint8_t(units);
+        g_TalkNoticeText[0] = 0;
+        DispatchTalkEvent(&e);
+        EXPECT_EQ(std::strncmp(g_TalkNoticeText, "Herb", 4), 0) << g_TalkNoticeText;
+    }
+}
+
 TEST_F(ItemWindowTest, TwoStacksMakeOneSaleRowAndSellingSixEmptiesTheFirst) {
     NameItem(50, "Herb");
     SetItemText(50, 12, "100");
