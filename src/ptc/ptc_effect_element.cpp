@@ -20,6 +20,10 @@ bool PtcReadEffectElement(const uint8_t* data, size_t size, PtcEffectElement* ou
     *out = PtcEffectElement{};
     out->effectId = I32(data + 4);
     std::memcpy(&out->flags, data + 8, 4);
+    // The pair handed to the instance's parameter override: the value at 12 and the one at 80, each read
+    // only when the data reaches it.
+    if (size >= kPtcElementOverrideFirst + 4) out->overridePair[0] = F32(data + kPtcElementOverrideFirst);
+    if (size >= kPtcElementOverrideSecond + 4) out->overridePair[1] = F32(data + kPtcElementOverrideSecond);
     if (size < kPtcElementPlacement) return true;
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 4; ++k) out->rows[r][k] = F32(data + 16 + 16 * r + 4 * k);

@@ -1,6 +1,6 @@
 // The particle element of an effect file as the timelines hand it over (native order): the effect id at 4,
-// the flag word at 8, three rotation rows at 16, 32 and 48, the offset at 64, the scale at 84-92, the
-// distance at 96 and the height at 100.
+// the flag word at 8, the first override value at 12, three rotation rows at 16, 32 and 48, the offset at
+// 64, the second override value at 80, the scale at 84-92, the distance at 96 and the height at 100.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,8 @@ constexpr uint32_t kPtcElemNeverCulled = 0x4000;
 
 constexpr size_t kPtcElementHead = 12;       // type word, id, flags
 constexpr size_t kPtcElementPlacement = 104; // through the height
+constexpr size_t kPtcElementOverrideFirst = 12;
+constexpr size_t kPtcElementOverrideSecond = 80;
 
 struct PtcEffectElement {
     int32_t effectId = -1;

@@ -536,6 +536,38 @@ TEST_F(PtcManagerTest, ASourceIsLoadingOnlyWhileABodyOfTheIdWaitsForItsOwnFile) 
     EXPECT_TRUE(man->IsSourceLoading(900));
 }
 
+// A timeline element's bytes carry the override pair at 12 and 80; flag 0x10 hands both to the instance.
+TEST_F(PtcManagerTest, ATimelineParticleTakesItsOverridePairFromTheElementBytes) {
+    zelk_test::add_ptc_bodies(*man, {98});
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        size_t size;
+        bool overridden;
+        float first, second;
+    };
+    const Case cases[] = {
+        {"whole element", 0x10, 104, true, 0.25f, 3.5f},
+        {"ends before the second value", 0x10, 40, true, 0.25f, 0.0f},
+        {"no override flag", 0x20, 104, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> kind(104, 0);
+        const int32_t id = 98;
+        const float first = 0.25f, second = 3.5f;
+        std::memcpy(kind.data() + 4, &id, 4);
+        std::memcpy(kind.data() + 8, &c.flags, 4);
+        std::memcpy(kind.data() + 12, &first, 4);
+        std::memcpy(kind.data() + 80, &second, 4);
+        CPtcInstance* p = man->SpawnAged(0.5f, kind.data(), uint32_t(c.size), nullptr);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ((p->m_insFlags & kPtcInsOverride) != 0, c.overridden) << c.name;
+        if (!c.overridden) continue;
+        EXPECT_FLOAT_EQ(p->GetParameterOverride()[0], c.first) << c.name;
+        EXPECT_FLOAT_EQ(p->GetParameterOverride()[1], c.second) << c.name;
+    }
+}
+
 TEST_F(PtcManagerTest, UpdateInstanceMakesATimelineParticleFollowItsParentAsItsFlagsSay) {
     zelk_test::add_ptc_bodies(*man, {97});
     vqd::gs_create_matrix_stacks(16);
