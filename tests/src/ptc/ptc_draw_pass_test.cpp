@@ -134,7 +134,7 @@ TEST(PtcDrawPass, ManagerLoopsDrawTheSortedListAndTheLateLoopEmptiesIt) {
     g_pActionManager = actions;
     auto* man = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
     actions->RunPendingFirstFrames();
-    if (man->m_passNodes[0] == nullptr) man->CreateDrawNode();  // the first frame makes them
+    // The manager's first frame makes its five draw nodes.
     for (CDrawBase* node : man->m_passNodes) ASSERT_NE(node, nullptr);
     EXPECT_EQ(man->m_passNodes[0]->GetPassMask(), 0x400u);
     EXPECT_EQ(man->m_passNodes[1]->GetPassMask(), 0x10000u);
