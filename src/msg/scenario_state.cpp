@@ -909,16 +909,21 @@ bool CScenarioState::FindFlagByName(const char* name, int32_t* group, int32_t* b
     if (bit != nullptr) *bit = 0;
     CScenarioState* s = s_instance;
     if (s == nullptr || !s->Ready() || name == nullptr) return false;
+    // The name is tried as given first: the scenario file hands over its own Shift-JIS names, and some of
+    // those are valid UTF-8 by chance. Only then is the UTF-8 reading converted and tried.
     char buffer[256];
-    const char* sought = scenario_state_names::FileSpelling(name, buffer);
-    for (uint32_t g = 0; g < s->Header()->groupCount; ++g) {
-        const char* first = s->FlagName(g, 0);
-        if (s->prefixLengths[g] != 0 && (first == nullptr || first[0] != sought[0])) continue;
-        const int32_t b = s->LiveFindBit(g, sought);
-        if (b < 0) continue;
-        if (group != nullptr) *group = int32_t(g);
-        if (bit != nullptr) *bit = b;
-        return true;
+    const char* converted = scenario_state_names::FileSpelling(name, buffer);
+    for (const char* sought : {name, converted}) {
+        for (uint32_t g = 0; g < s->Header()->groupCount; ++g) {
+            const char* first = s->FlagName(g, 0);
+            if (s->prefixLengths[g] != 0 && (first == nullptr || first[0] != sought[0])) continue;
+            const int32_t b = s->LiveFindBit(g, sought);
+            if (b < 0) continue;
+            if (group != nullptr) *group = int32_t(g);
+            if (bit != nullptr) *bit = b;
+            return true;
+        }
+        if (converted == name || std::strcmp(converted, name) == 0) break;
     }
     return false;
 }

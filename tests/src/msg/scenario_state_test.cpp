@@ -556,6 +556,34 @@ TEST_F(ScenarioStateTest, CountersCrossingTheirMarksUnlockTheirAchievements) {
     }
 }
 
+// "\xE3\x81\xB1" is a Shift-JIS kanji followed by a half-width kana, and also the UTF-8 of a hiragana whose
+// Shift-JIS is "\x82\xCF". The scenario manager passes such names straight from scenario.bin: the name as
+// given is tried first, its conversion second.
+TEST_F(ScenarioStateTest, AFlagNameIsTriedAsGivenBeforeItsShiftJisConversion) {
+    ScenarioStateDesc d = BaseDesc();
+    d.groups.push_back({"AMBIGUOUS", {"AMB_K\xE3\x81\xB1", "AMB_L\x82\xCF", "AMB_M\x82\xCF", "AMB_M\xE3\x81\xB1"}});
+    Load(d);
+    struct Case {
+        const char* name;
+        bool found;
+        int32_t bit;
+    };
+    const Case kCases[] = {
+        {"AMB_K\xE3\x81\xB1", true, 0},  // only the file's own spelling is listed
+        {"AMB_L\xE3\x81\xB1", true, 1},  // only the converted spelling is listed
+        {"AMB_M\xE3\x81\xB1", true, 3},  // both are listed: the given spelling wins
+        {"AMB_K\x82\xCF", false, 0},      // Shift-JIS that is no UTF-8 is never converted
+    };
+    for (const Case& c : kCases) {
+        int32_t g = -1, b = -1;
+        EXPECT_EQ(CScenarioState::FindFlagByName(c.name, &g, &b), c.found) << c.name;
+        EXPECT_EQ(g, c.found ? 8 : 0) << c.name;
+        EXPECT_EQ(b, c.bit) << c.name;
+    }
+    CScenarioState::SetFlag(8, 0, 1);
+    EXPECT_EQ(CScenarioState::IsFlagSetByName("AMB_K\xE3\x81\xB1"), 1);
+}
+
 TEST_F(ScenarioStateTest, NamesAreFoundInUtf8AndShiftJis) {
     Load(BaseDesc());
     int32_t g = -1, b = -1;
