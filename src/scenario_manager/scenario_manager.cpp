@@ -845,32 +845,37 @@ const char* ScenarioFileSpelling(const char* name, char (&out)[256]) {
     out[sizeof(out) - 1] = '\0';
     return out;
 }
+
+// The index among `count` names of the first one equal to `name` as given, else of the first equal to its
+// Shift-JIS conversion; `count` when none (or no name). The given spelling goes first because the names also
+// come straight from scenario.bin, and a Shift-JIS name can be valid UTF-8 by chance.
+template <class NameAt>
+uint32_t FindScenarioName(const char* name, uint32_t count, NameAt nameAt) {
+    if (name == nullptr) return count;
+    char spelling[256];
+    const char* converted = ScenarioFileSpelling(name, spelling);
+    for (const char* sought : {name, converted}) {
+        for (uint32_t n = 0; n < count; ++n) {
+            const char* candidate = nameAt(n);
+            if (candidate != nullptr && std::strcmp(candidate, sought) == 0) return n;
+        }
+        if (std::strcmp(converted, name) == 0) break;
+    }
+    return count;
+}
 }  // namespace scenario_manager_names
 
 int32_t CScenarioManager::JumpToScenario(const char* groupNameIn, const char* scenarioNameIn) {
     const CFileScenarioData* data = ScenarioData();
     if (data == nullptr || groupNameIn == nullptr) return kTitleMissionType;
-    char groupSpelling[256], scenarioSpelling[256];
-    const char* groupName = scenario_manager_names::ScenarioFileSpelling(groupNameIn, groupSpelling);
-    const char* scenarioName = scenario_manager_names::ScenarioFileSpelling(scenarioNameIn, scenarioSpelling);
-    uint32_t found = data->GetGroupCount();
-    for (uint32_t n = 0; n < data->GetGroupCount(); ++n) {
-        const char* name = data->GetGroup(n)->Name();
-        if (name != nullptr && std::strcmp(name, groupName) == 0) {
-            found = n;
-            break;
-        }
-    }
+    const uint32_t found = scenario_manager_names::FindScenarioName(
+        groupNameIn, data->GetGroupCount(), [data](uint32_t n) { return data->GetGroup(n)->Name(); });
     if (found == data->GetGroupCount()) return kTitleMissionType;
     const ScenarioGroup* target = data->GetGroup(found);
     uint32_t b = 0;
-    for (uint32_t e = 0; scenarioName != nullptr && e < target->entryCount; ++e) {
-        const char* name = target->Entries()[e].Name();
-        if (name != nullptr && std::strcmp(name, scenarioName) == 0) {
-            b = ((target->number & 0xFFFFu) << 16) | (target->first + e);
-            break;
-        }
-    }
+    const uint32_t e = scenario_manager_names::FindScenarioName(
+        scenarioNameIn, target->entryCount, [target](uint32_t n) { return target->Entries()[n].Name(); });
+    if (e < target->entryCount) b = ((target->number & 0xFFFFu) << 16) | (target->first + e);
     const ScenarioEntry* be = FindScenario(b);
     const int32_t category = be != nullptr ? be->category : -1;
     for (uint32_t n = 0; n <= found; ++n) {

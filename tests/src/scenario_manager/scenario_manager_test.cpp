@@ -621,6 +621,37 @@ TEST_F(ScenarioManagerChanges, TheMovieWindowsJumpFindsShiftJisNames) {
     EXPECT_EQ(manager->JumpToScenario(sjis("最終章").c_str(), sjis("エンディング１").c_str()), 0x02000001);
 }
 
+// "\xE3\x81\xB1" is a Shift-JIS kanji followed by a half-width kana, and also the UTF-8 of a hiragana whose
+// Shift-JIS is "\x82\xCF". A name scenario.bin hands back as it spells it must be found as it is; a UTF-8 name
+// of the program is found through its conversion.
+TEST_F(ScenarioManagerChanges, AJumpTriesTheNameAsGivenBeforeItsShiftJisConversion) {
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries(4, Entry(0, 110));
+    const char* names[4] = {"S\xE3\x81\xB1", "T\x82\xCF", "U\x82\xCF", "U\xE3\x81\xB1"};
+    for (int32_t i = 0; i < 4; ++i) {
+        entries[i].name = names[i];
+        entries[i].category = 2;
+    }
+    std::vector<ScenarioEntrySpec> other(1, Entry(0, 111));
+    other[0].name = "S\xE3\x81\xB1";
+    other[0].category = 2;
+    s.groups = {Group(0x0200, 2, entries, "G\xE3\x81\xB1"), Group(0x0300, 2, other, "H\x82\xCF")};
+    Scenarios(s);
+    struct Case {
+        const char* group;
+        const char* scenario;
+        int32_t id;
+    };
+    const Case kCases[] = {
+        {"G\xE3\x81\xB1", "S\xE3\x81\xB1", 0x02000000},  // both as the file spells them
+        {"G\xE3\x81\xB1", "T\xE3\x81\xB1", 0x02000001},  // the scenario only in its converted spelling
+        {"G\xE3\x81\xB1", "U\xE3\x81\xB1", 0x02000003},  // both spellings listed: the given one wins
+        {"H\xE3\x81\xB1", "S\xE3\x81\xB1", 0x03000000},  // the group only in its converted spelling
+        {"G\x82\xCF", "S\xE3\x81\xB1", kTitleMissionType},  // no such group either way
+    };
+    for (const Case& c : kCases) EXPECT_EQ(manager->JumpToScenario(c.group, c.scenario), c.id) << c.group << " " << c.scenario;
+}
+
 // The gallery, the movie window, the stage warp, the title and the continue screen ask in their own words;
 // once scenario.bin has loaded every one of them reaches the scenarios.
 TEST_F(ScenarioManagerChanges, TheOtherSubsystemsRequestsActOnTheLoadedScenarios) {
