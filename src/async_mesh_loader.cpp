@@ -68,9 +68,8 @@ int32_t CAsyncMeshLoader::Poll() {
 }
 
 int32_t CAsyncMeshLoader::TakeModel() {
-    if (loader == nullptr || loader->model == nullptr) return -1;
-    vqd::cgs_model_add_ref(loader->model);
-    return int32_t(loader->model->handle);
+    // Through the engine loader: its thread may finish the request (and hand its model on) at any moment.
+    return vqd::mesh_loader_take_model(loader);
 }
 
 void CAsyncMeshLoader::DropFinishedModel() {

@@ -574,6 +574,26 @@ int32_t mesh_loader_poll(mesh_loader* l) {
     return r;
 }
 
+int32_t mesh_loader_take_model(mesh_loader* l) {
+    if (l == nullptr) return -1;
+    // While the request runs, its model pointer changes hands on the process thread at any moment (the
+    // model becomes the finished one): only the id is read then, written before the first result that says
+    // the model exists and kept until the caller's next start or cancel; the request's reference keeps the
+    // model alive until then. Once the final result is out the process thread touches nothing more, so
+    // the finished model (gone after a cancel or a drop) may be read.
+    const int32_t r = l->process_result.load(std::memory_order_acquire);
+    cgs_model* m = nullptr;
+    if ((r & 0xFFFF) == kMeshLoaderBusy) {
+        if ((uint32_t(r) & kMeshLoaderBuilt) == kMeshLoaderBuilt && l->result_handle >= 0)
+            m = gs_model_from_handle(uint32_t(l->result_handle) + 1);
+    } else if (r >= 0 && r <= 0xFFF) {
+        m = l->finished_model;
+    }
+    if (m == nullptr) return -1;
+    cgs_model_add_ref(m);
+    return int32_t(m->handle);
+}
+
 void mesh_loader_cancel(mesh_loader* l) {
     using namespace mesh_loader_detail;
     if (l == nullptr) return;

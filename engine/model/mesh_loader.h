@@ -102,6 +102,10 @@ int32_t mesh_loader_start_model(mesh_loader* loader, cgs_model* model, const cha
                                 int32_t registry, const char* alternate_folder);
 // The request's state: a model id when finished, -1 failed, -5 ended, or a busy result.
 int32_t mesh_loader_poll(mesh_loader* loader);
+// The model handle (model id + 1) of the request once its model exists (a busy result with the built flag
+// or a finished id), with one more reference on it; -1 before that. Safe from the caller's thread while the
+// loader's threads still run the request: only what is fixed once the model exists is read.
+int32_t mesh_loader_take_model(mesh_loader* loader);
 // Abandons the request that runs: its files are closed and the loader is idle again.
 void mesh_loader_cancel(mesh_loader* loader);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -288,6 +289,62 @@ TEST_F(AsyncMeshLoaderTest, AFailedRequestFailsTheClientAndFreesTheLoader) {
     Frame({&b});
     EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadFailed);
     EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+}
+
+TEST_F(AsyncMeshLoaderTest, TheModelIsTakenEvenWhenTheRequestFinishesRightAfterTheBuiltPoll) {
+    dir.write("tex/skin.dds", Dds());
+    HoldTexture* held = Hold("skin.dds");
+    Client a("body", {"skin"}, folder);
+    CAsyncMeshLoader* l = AsyncMeshLoader();
+    ASSERT_TRUE(l->TryClaim(&a));
+    ASSERT_TRUE(l->StartFromFile(a.image, a.imageSize, a.textureFolder, 0, 0, nullptr));
+    ASSERT_TRUE(held->wait_held());
+    const int32_t busy = l->Poll();
+    ASSERT_EQ(uint32_t(busy) & 0xFFFFu, uint32_t(vqd::kMeshLoaderBusy));
+    ASSERT_EQ(uint32_t(busy) & vqd::kMeshLoaderBuilt, vqd::kMeshLoaderBuilt);
+    // The loader's thread finishes the request between the client's poll and its take.
+    held->release();
+    ASSERT_TRUE(zelk_test::eventually([&] { return l->loader->state.load() == 0; }));
+    const int32_t handle = l->TakeModel();
+    ASSERT_GT(handle, 0);
+    vqd::cgs_model* m = vqd::gs_model_from_handle(uint32_t(handle));
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m->name.bytes + 2), "body");
+    EXPECT_EQ(m->reference_count, 2) << "the request's reference and the one taken";
+    ReleaseModelHandle(handle);
+    l->DropFinishedModel();
+    // Once the request's model is dropped the loader has none to give.
+    EXPECT_EQ(l->TakeModel(), -1);
+    l->ReleaseClaim();
+}
+
+TEST_F(AsyncMeshLoaderTest, ManyLoadsWhosePollsRaceTheirFinishEachGiveTheClientItsOwnModel) {
+    // Each model has a texture of its own that is really read, so that its built result is out while the
+    // loader's thread may finish at any moment; the client steps as fast as it can.
+    constexpr int kLoads = 150;
+    for (int i = 0; i < kLoads; ++i) dir.write("tex/skin" + std::to_string(i) + ".dds", Dds());
+    int background = 0;
+    for (int i = 0; i < kLoads; ++i) {
+        const std::string name = "body" + std::to_string(i);
+        Client c(name, {"skin" + std::to_string(i)}, folder);
+        bool sawBackground = false;
+        // Frames without a pause between them (bounded at about ten seconds).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!c.Settled() && std::chrono::steady_clock::now() < until) {
+            c.StepMeshLoad();
+            if (c.meshLoadState == CAsyncMeshClient::kMeshLoadBackground) sawBackground = true;
+            AsyncMeshLoader()->Update();
+        }
+        background += sawBackground ? 1 : 0;
+        ASSERT_EQ(c.meshLoadState, CAsyncMeshClient::kMeshLoadDone) << name;
+        ASSERT_EQ(c.ModelName(), name);
+        EXPECT_EQ(c.ready, 1) << name;
+        EXPECT_EQ(AsyncMeshLoader()->current, nullptr) << name;
+        // The mesh alone holds the model: no reference was lost or left behind.
+        EXPECT_EQ(c.mesh->model->reference_count, 1) << name;
+    }
+    // The run is only worth its time when takes of a model still loading textures happened.
+    EXPECT_GT(background, 0);
 }
 
 }  // namespace async_mesh_test
