@@ -79,13 +79,14 @@ void CopyText(char* field, size_t bytes, const char* text) {
     std::memset(field + n, 0, bytes - n);
 }
 
-// The model name of a record's key: its 30 name bytes, terminated.
+// A model key with any byte set (an all-zero key names no model).
 bool KeyIsSet(const uint8_t (&key)[32]) {
     for (uint8_t b : key)
         if (b != 0) return true;
     return false;
 }
 
+// The model name of a record's key: its 30 name bytes, terminated.
 void ModelName(const EnemyDisposeRecord* r, char out[32]) {
     std::memset(out, 0, 32);
     std::memcpy(out, r->model_key + 2, 30);
