@@ -579,7 +579,9 @@ void CBilliardTaskCpu::Decide() {
     const CBilliardCpuParameters& p = Params();
     const BilliardCpuCandidate* chosen = nullptr;
     if (p.pickStyle == 3) {
-        int32_t contactAt = m_candidateCount;  // no contact-only shot: every candidate pots
+        // The random pick is among the potting shots ranked above the first contact-only one; with no
+        // contact-only shot in the list, or with it ranked first, none is taken and the fallback is played.
+        int32_t contactAt = 0;
         for (int32_t i = 0; i < m_candidateCount; ++i)
             if (m_candidates[i]->kind == kCandidateContactOnly) {
                 contactAt = i;

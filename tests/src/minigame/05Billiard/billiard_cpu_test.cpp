@@ -188,6 +188,27 @@ TEST_F(BilliardCpuTest, PickStyleThreeWithTheContactShotFirstTakesNoCandidate) {
     EXPECT_EQ(cpu->m_shot.first, 1);
 }
 
+// A search that finds only potting shots gives the random picker nothing to rank them against: it takes none
+// and plays the fallback, straight at the lowest ball at full power.
+TEST_F(BilliardCpuTest, PickStyleThreeWithoutAContactShotPlaysTheFallback) {
+    PutOnTable(0, -0.6f, 0.0f);
+    PutOnTable(1, 0.9f, 0.35f);
+    CBilliardCpuParameters p = TrueShooter();
+    p.objectCushions = 1;
+    p.pickStyle = 3;
+    cpu->StartShot(&p, 0, 0, rules, 0, 0);
+    RunUntilIdle(100);
+    ASSERT_TRUE(cpu->IsIdle());
+    ASSERT_GT(cpu->m_candidateCount, 1);
+    for (int32_t i = 0; i < cpu->m_candidateCount; ++i) ASSERT_NE(cpu->m_candidates[i]->kind, kCandidateContactOnly);
+    EXPECT_EQ(cpu->m_shot.power, 1.0f) << "the fallback shot";
+    EXPECT_EQ(cpu->m_shot.first, 1);
+    EXPECT_EQ(cpu->m_shot.legCount, 0);
+    const BVec4 toward = table->GetBall(1).position - table->GetBall(0).position;
+    EXPECT_NEAR(cpu->m_shot.direction.x, toward.x / Length3(toward), 1e-5f);
+    EXPECT_NEAR(cpu->m_shot.direction.z, toward.z / Length3(toward), 1e-5f);
+}
+
 TEST_F(BilliardCpuTest, CandidatesRankByScoreAndTheListHoldsThirtyTwo) {
     // Scores: cushion terms S[cue] + S[object] + quality; equal scores keep the earlier first.
     auto make = [](float quality, uint32_t cue, uint32_t object, int32_t tag) {
