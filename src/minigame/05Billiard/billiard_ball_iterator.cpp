@@ -125,7 +125,8 @@ void MakeTargetBallList(CBallNumberIterator& list, const CBilliardTaskTable& tab
     case kGameEightBall:
         if (!table.IsBallOnTable(8)) break;
         AddEightBallGroup(list, table, openTable, stripes);
-        if (list.m_count == 0) list.Add(8);
+        // The 8 becomes the target once the player's group is cleared; an open table has no group yet.
+        if (!openTable && list.m_count == 0) list.Add(8);
         break;
     case kGameFourBall:
         AddCaromTargets(list, cueBall);

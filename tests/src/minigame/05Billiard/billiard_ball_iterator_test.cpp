@@ -122,6 +122,7 @@ TEST(BilliardTargetBalls, ListsFollowTheGameKind) {
         {"eight-ball open", kGameEightBall, {0, 2, 8, 11}, true, false, 0, {2, 11}, {2, 11}},
         {"eight-ball stripes", kGameEightBall, {0, 2, 8, 11, 15}, false, true, 0, {11, 15}, {11, 15}},
         {"eight-ball group cleared", kGameEightBall, {0, 8, 11}, false, false, 0, {8}, {8}},
+        {"eight-ball open, only the 8 left", kGameEightBall, {0, 8}, true, false, 0, {0}, {8}},
         {"eight-ball nothing", kGameEightBall, {0}, false, false, 0, {0}, {0}},
         {"four-ball cue 0", kGameFourBall, {0, 1, 2, 3}, false, false, 0, {1, 2, 3}, {1, 2, 3}},
         {"four-ball cue 1", kGameFourBall, {0, 1, 2, 3}, false, false, 1, {0, 2, 3}, {0, 2, 3}},
