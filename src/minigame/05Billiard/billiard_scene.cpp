@@ -228,10 +228,16 @@ CBilliardScene::~CBilliardScene() {
     }
     delete m_sounds;
     m_sounds = nullptr;
-    // A registered camera leaves with the manager's next removal pass; one the manager never took is ours.
-    if (m_cameraId >= 0 && g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(m_cameraId, 0, 0);
-    else DestroyWorldEntity(m_camera);
-    m_camera = nullptr;
+    // A registered camera leaves with the manager's next removal pass, so it still stands while the tasks are
+    // deleted below and the main task can put its near clip back; one the manager never took is ours and goes now.
+    if (m_cameraId >= 0 && g_pActionCameraManager != nullptr) {
+        // Only a camera the manager still holds is known to stand; one it already let go is not touched.
+        if (g_pActionCameraManager->FindCamera(m_cameraId) != m_camera) m_camera = nullptr;
+        g_pActionCameraManager->RequestRemove(m_cameraId, 0, 0);
+    } else {
+        DestroyWorldEntity(m_camera);
+        m_camera = nullptr;
+    }
     m_cameraId = -1;
     delete m_tableManager;
     m_tableManager = nullptr;
@@ -245,6 +251,7 @@ CBilliardScene::~CBilliardScene() {
     m_tasks->DeleteAll();
     delete m_tasks;
     m_tasks = nullptr;
+    m_camera = nullptr;
     billiard_scene::g_current = nullptr;
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_pause.h"
+#include "src/camera/camera_manager.h"
 #include "src/input_device_manager.h"
 #include "src/human.h"
 #include "src/minigame/05Billiard/billiard_context.h"
@@ -331,6 +333,28 @@ TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsCleared
     if (action != nullptr) action->DestroyNow();
     action = nullptr;
     EXPECT_FALSE(IsSet(424));
+}
+
+// The visit draws the table with a close near clip; when the hall is left the camera gets its own back before the
+// camera manager takes it away.
+TEST_F(BilliardMain, LeavingTheHallPutsTheCamerasNearClipBack) {
+    std::unique_ptr<CActionCameraManager> cameras(
+        new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    ASSERT_EQ(g_pActionCameraManager, cameras.get());
+    Start();
+    ASSERT_NE(scene->m_camera, nullptr);
+    const int32_t id = scene->m_cameraId;
+    ASSERT_GE(id, 0);
+    ASSERT_NE(g_pActionCameraManager, nullptr);
+    scene->m_camera->SetNearClip(0.3f);
+    Frame();  // the visit is prepared
+    ASSERT_TRUE(IsSet(569));
+    EXPECT_FLOAT_EQ(scene->m_camera->m_near, 0.025f);
+    action->DestroyNow();
+    action = nullptr;
+    CCameraBase* camera = g_pActionCameraManager->FindCamera(id);
+    ASSERT_NE(camera, nullptr) << "the camera leaves with the manager's next removal pass";
+    EXPECT_FLOAT_EQ(camera->m_near, 0.3f);
 }
 
 TEST_F(BilliardMain, TheRulesScreenReturnsToTheMenuThatOpenedItWithItsCursors) {
