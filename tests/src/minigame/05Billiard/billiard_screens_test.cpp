@@ -279,7 +279,9 @@ TEST_F(BilliardScreens, TheOneLineMessageStaysBusyUntilItsScreenHasLeft) {
     CBilliardWindowSet* set = scene->m_windowSets[0];
     mng_billiard::CBilliardInput input;
     CSEObj* obj = Obj(screens->m_hitokoto);
+    obj->m_flags |= kCseHeld;
     set->ShowText(&input, 1, "Nice cut");
+    EXPECT_EQ(obj->m_flags & kCseHeld, 0u) << "the screen's time runs again";
     EXPECT_FALSE(obj->IsHidden());
     EXPECT_EQ(obj->m_animIndex, 0);
     EXPECT_STREQ(screens->m_hitokoto.m_text, "Nice cut");

@@ -77,6 +77,12 @@ TEST(BilliardViewFit, FitViewDistanceMovesTheEyeAlongItsAxis) {
     const BVec4 eye{-5.0f, 0.0f, 0.0f, 0.0f};
     const BVec4 target{0.0f, 0.0f, 0.0f, 0.0f};
     EXPECT_EQ(FitViewDistance(nullptr, 0, eye, target, 0.7f, {}).x, eye.x) << "empty list";
+    // Spheres around the eye have no outline to fit: the eye goes the full 9999 along its axis.
+    const BVec4 around[2] = {{-5.0f, 0.0f, 0.0f, 1.0f}, {-5.2f, 0.1f, 0.0f, 0.5f}};
+    const BVec4 far = FitViewDistance(around, 2, eye, target, 0.7f, {});
+    EXPECT_NEAR(far.x, eye.x + 9999.0f, 1e-2f);
+    EXPECT_EQ(far.y, 0.0f);
+    EXPECT_EQ(far.z, 0.0f);
     // A ball off to the side: the eye moves forward until the ball's outline reaches the picture edge; the
     // ball's outline then fills exactly the vertical half-angle or the horizontal one.
     const BVec4 ball{0.0f, 0.5f, 0.0f, 0.029f};
