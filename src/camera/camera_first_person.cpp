@@ -22,6 +22,7 @@
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
+#include "src/util/collision_query.h"
 
 namespace {
 namespace camera_first_person {
@@ -75,11 +76,12 @@ void RequestBack(int32_t transition) {
         g_pActionCameraManager->RequestSwitch(g_pActionCameraManager->GetPreviousId(), transition, 0);
 }
 
+// A segment cast, not a sweep of a sphere without radius: the sweep misses walls that a slanted line
+// crosses.
 bool LineBlocked(const CameraVec& a, const CameraVec& b) {
-    float pa[4], pb[4], hit[4];
-    a.NoW().Store(pa);
-    b.NoW().Store(pb);
-    return CameraSweepSphere(hit, pa, pb, 0.0f, kCameraMaskEye, nullptr, nullptr);
+    uint8_t hit = 0;
+    CheckLineCollision(&hit, Brix::vec4{a.x, a.y, a.z, 0.0f}, Brix::vec4{b.x, b.y, b.z, 0.0f}, kCameraMaskEye, nullptr);
+    return hit != 0;
 }
 
 // The signed 16-bit angle from u to v in the plane of the two given components.
@@ -300,10 +302,9 @@ void CCameraFirstPerson::Update() {
     }
     const CameraVec e = CameraVec::Load(m_eye).NoW();
     const CameraVec ahead = e + forward * camera_first_person::kLookDistance;
-    float from[4], to[4], hit[4];
-    e.Store(from);
-    ahead.Store(to);
-    if (CameraSweepSphere(hit, from, to, 0.0f, kCameraMaskTarget, nullptr, nullptr)) std::memcpy(m_target, hit, sizeof hit);
-    else ahead.Store(m_target);
+    uint8_t hit = 0;
+    const Brix::vec4 at = CheckLineCollision(&hit, Brix::vec4{e.x, e.y, e.z, 0.0f},
+                                             Brix::vec4{ahead.x, ahead.y, ahead.z, 0.0f}, kCameraMaskTarget, nullptr);
+    CameraVec{at.x, at.y, at.z, 0.0f}.Store(m_target);
     m_eye[3] = m_target[3] = 0.0f;
 }

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "src/camera/camera_collision.h"
 #include "src/camera/camera_first_person.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_math.h"
@@ -19,6 +22,7 @@
 #include "src/mission/mission_val.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/bare_conversation.h"
 
 namespace {
@@ -587,6 +591,146 @@ TEST_F(FreeCamera, FirstPersonHidesTheObjectsAroundThePlayerUntilTheViewHandsOve
     arms->DestroyNow();
     g_ReactiveObjectFactory = nullptr;
     g_pEntityManager = nullptr;
+}
+
+
+// ---- look-back views
+
+// A two-sided upright wall of the given collision kinds through the centre, facing along the horizontal
+// normal, 4 wide and 8 high.
+std::vector<uint8_t> LookBackWall(const CameraVec& centre, const CameraVec& normal, uint32_t mask) {
+    const CameraVec side = CameraVec{-normal.z, 0.0f, normal.x, 0.0f}.Unit3() * 2.0f;
+    const CameraVec up{0.0f, 4.0f, 0.0f, 0.0f};
+    auto corner = [&](const CameraVec& p) { return std::array<float, 3>{p.x, p.y, p.z}; };
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(
+        {corner(centre - side - up), corner(centre + side - up), corner(centre - side + up), corner(centre + side + up)},
+        {{0, 1, 2}, {1, 3, 2}, {0, 2, 1}, {1, 2, 3}}, {});
+    for (auto& t : set.triangles) t.mask = mask;
+    return zelk_test::write_kctd(set);
+}
+
+class LookBack : public FreeCamera {
+protected:
+    void SetUp() override {
+        FreeCamera::SetUp();
+        ctt::empty_collision_world();
+        player.SetPosition(EntityVec4{2.0f, 0.0f, -3.0f, 0.0f});
+        player.SetAngle(0x1234);
+        player.state = 0;
+        player.neutralMode = 7;  // running
+        cameras->SwitchNow(freeId, 0);
+        cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        FreeCamera::TearDown();
+    }
+    // Holds pad 0x40 and/or 0x80 (the fighter's held bits 4 and 5).
+    void Hold(bool b40, bool b80) { player.inputRecord.held = (b40 ? 1u << 4 : 0u) | (b80 ? 1u << 5 : 0u); }
+    CameraVec Head() const { return CameraVec{2.0f, kFirstPersonEyeHeight, -3.0f, 0.0f}; }
+    // Whether the camera asked for a cut back to the free camera since `before` requests were pending.
+    bool CutBack(uint32_t before) const {
+        for (uint32_t i = before; i < cameras->GetPendingSwitches(); ++i) {
+            const CameraRequest r = cameras->GetPendingSwitch(i);
+            if (r.id == freeId && r.transition == 0) return true;
+        }
+        return false;
+    }
+};
+
+// While the run lasts and a shoulder button is held the view stays, turning to the other shoulder when its
+// own button is let go; releasing both buttons or stopping the run cuts back to the previous camera.
+TEST_F(LookBack, ShoulderButtonsToggleTheSideAndReleasingOrStoppingCutsBack) {
+    struct Case {
+        int32_t mode;
+        bool running, b40, b80;
+        int32_t wantMode;
+        bool cut;
+    };
+    const Case cases[] = {
+        {1, true, true, false, 1, false},  {1, true, false, true, 2, false}, {1, true, true, true, 1, false},
+        {2, true, false, true, 2, false},  {2, true, true, false, 1, false}, {2, true, true, true, 2, false},
+        {1, true, false, false, 1, true},  {2, true, false, false, 2, true}, {1, false, true, false, 1, true},
+        {2, false, false, true, 2, true},
+    };
+    for (const Case& c : cases) {
+        firstPerson->m_lookMode = c.mode;
+        player.neutralMode = c.running ? 7 : 1;
+        Hold(c.b40, c.b80);
+        const uint32_t before = cameras->GetPendingSwitches();
+        firstPerson->Update();
+        const std::string row = std::to_string(c.mode) + " " + std::to_string(c.running) + " " +
+                                std::to_string(c.b40) + std::to_string(c.b80);
+        EXPECT_EQ(firstPerson->m_lookMode, c.wantMode) << row;
+        EXPECT_EQ(CutBack(before), c.cut) << row;
+        // The view over the shoulder of the mode it ended in, whatever the buttons did.
+        EXPECT_EQ(firstPerson->m_blendPitch, -5376) << row;
+        EXPECT_EQ(firstPerson->m_yawOffset, c.wantMode == 1 ? kFirstPersonLookBackYaw : -kFirstPersonLookBackYaw) << row;
+        EXPECT_EQ(firstPerson->m_baseHeading, static_cast<int16_t>(0x1234 - 0x8000)) << row;
+    }
+}
+
+// The look-back eye stands 1.3 behind the head, opposite the view; a wall of the eye's collision kind between
+// the head and that eye cuts back at once, a wall of another kind does not. The view here slants down and
+// sideways, so the lines tested cross the walls at a slant.
+TEST_F(LookBack, TheEyeStandsBehindTheHeadAndAWallInBetweenCutsBack) {
+    Hold(true, false);
+    firstPerson->m_lookMode = 1;
+    uint32_t before = cameras->GetPendingSwitches();
+    firstPerson->Update();
+    ASSERT_FALSE(CutBack(before));
+    const CameraVec eye = CameraVec::Load(firstPerson->m_eye).NoW();
+    const CameraVec back = eye - Head();
+    EXPECT_NEAR(back.Length3(), 1.3f, 1e-4f);
+    const CameraVec view = (CameraVec::Load(firstPerson->m_target).NoW() - eye).Unit3();
+    EXPECT_LT(back.Unit3().Dot3(view), -0.9999f);
+    // The second shoulder looks back the other way.
+    Hold(false, true);
+    firstPerson->m_lookMode = 2;
+    firstPerson->Update();
+    const CameraVec other = CameraVec::Load(firstPerson->m_eye).NoW() - Head();
+    EXPECT_NEAR(other.Length3(), 1.3f, 1e-4f);
+    EXPECT_LT(other.Unit3().Dot3(back.Unit3()), 0.99f);
+
+    struct Case {
+        uint32_t mask;
+        bool cut;
+    };
+    const CameraVec flat = CameraVec{back.x, 0.0f, back.z, 0.0f}.Unit3();
+    for (const Case& c : {Case{kCameraMaskEye, true}, Case{kCameraMaskTarget, false}}) {
+        ctt::empty_collision_world();
+        std::vector<uint8_t> wall = LookBackWall(Head() + back * 0.5f, flat, c.mask);
+        ASSERT_NE(ct::register_set(wall.data(), uint32_t(wall.size())), ct::kInvalidHandle);
+        Hold(true, false);
+        firstPerson->m_lookMode = 1;
+        before = cameras->GetPendingSwitches();
+        firstPerson->Update();
+        EXPECT_EQ(CutBack(before), c.cut) << c.mask;
+        ctt::empty_collision_world();
+    }
+    // The look-at stops on a wall of the look-at's kind across the view, between the eye and the head.
+    std::vector<uint8_t> ahead = LookBackWall(eye + view * 0.65f, flat, kCameraMaskTarget);
+    ASSERT_NE(ct::register_set(ahead.data(), uint32_t(ahead.size())), ct::kInvalidHandle);
+    Hold(true, false);
+    firstPerson->m_lookMode = 1;
+    firstPerson->Update();
+    EXPECT_NEAR((CameraVec::Load(firstPerson->m_target).NoW() - eye).Length3(), 0.65f, 1e-3f);
+    ctt::empty_collision_world();
+}
+
+// The shoulder line runs 1.3 back from the player's feet, 35 degrees off the heading to one side or the
+// other; only the side whose line meets a wall answers blocked.
+TEST_F(LookBack, TheShoulderLineIsBlockedOnlyOnTheSideOfTheWall) {
+    player.SetAngle(0);
+    EXPECT_EQ(firstPerson->IsShoulderLineBlocked(0), 0);
+    EXPECT_EQ(firstPerson->IsShoulderLineBlocked(1), 0);
+    // The player faces +z; the side-0 line ends near (2 - 0.75, 0, -3 - 1.07), the side-1 line near
+    // (2 + 0.75, 0, -4.07). A wall across x = 1.5 meets only the first.
+    std::vector<uint8_t> wall = LookBackWall(CameraVec{1.5f, 0.0f, -3.5f, 0.0f}, CameraVec{1, 0, 0, 0}, kCameraMaskEye);
+    ASSERT_NE(ct::register_set(wall.data(), uint32_t(wall.size())), ct::kInvalidHandle);
+    EXPECT_EQ(firstPerson->IsShoulderLineBlocked(0), 1);
+    EXPECT_EQ(firstPerson->IsShoulderLineBlocked(1), 0);
+    ctt::empty_collision_world();
 }
 
 }  // namespace
