@@ -291,4 +291,66 @@ TEST_F(Guide, AChaseCameraStartsAtTheNearerEndAndKeepsItsDistance) {
     EXPECT_NEAR(eye[0], 0.0f, 1e-5f);
 }
 
+// A target curve sets the height of the target and of the target offset to the curve's target at the eye's
+// point; without targets both keep what they had.
+TEST_F(Guide, AChaseTargetCurveDrivesTheTargetHeightAndUnsetTargetsLeaveIt) {
+    for (const bool withTargets : {false, true}) {
+        auto* chase = MakeChase(2);
+        chase->m_targetOffset[1] = 0.5f;
+        if (withTargets) {
+            const float low[4] = {-10, 1, 0, 0}, high[4] = {10, 3, 0, 0};
+            chase->SetPointTarget(0, low);
+            chase->SetPointTarget(1, high);
+        }
+        PlayerPositionStandIn[0] = 4.0f;
+        PlayerPositionStandIn[2] = 2.0f;
+        const int32_t id = Add(chase);
+        cameras->SetCurrentCamera(id, 0);
+        for (int frame = 0; frame < 3; ++frame) {
+            PlayerPositionStandIn[0] -= 1.0f;  // the eye slides along with the player
+            Frame();
+            float g[4];
+            chase->EvaluateCurve(chase->m_curve, nullptr, nullptr, g);
+            const float want = withTargets ? g[1] : 0.5f;
+            if (withTargets) {
+                ASSERT_NEAR(want, 1.0f + 2.0f * chase->m_curve, 1e-4f);
+            }
+            EXPECT_FLOAT_EQ(chase->m_targetOffset[1], want) << withTargets << " " << frame;
+            EXPECT_FLOAT_EQ(chase->m_target[1], want) << withTargets << " " << frame;
+        }
+        cameras->SetCurrentCamera(0, 0);
+        cameras->RemoveCamera(id, 0);
+        Frame();
+    }
+}
+
+// Where no point of the curve lies at the stage distance the search stops where the distance comes nearest
+// to it: at the curve's closest point to a target too far away, and at the end it started from when that
+// end is a local farthest point for a target too near.
+TEST_F(Guide, AChaseSearchWithoutAPointAtTheDistanceSettlesWhereItComesNearest) {
+    struct Case {
+        float x, z, distance;
+        float eyeX;
+    };
+    const Case cases[] = {
+        {3.0f, 20.0f, 4.0f, 3.0f},    // every point too far: the closest point of the curve
+        {20.0f, 10.0f, 4.0f, 10.0f},  // too far, the closest point is the end itself
+        {3.0f, 1.0f, 30.0f, 10.0f},   // every point too near: it stays at the end it entered from
+        {-3.0f, 1.0f, 30.0f, -10.0f},
+    };
+    for (const Case& c : cases) {
+        auto* chase = MakeChase(2);
+        chase->m_distance = c.distance;
+        PlayerPositionStandIn[0] = c.x;
+        PlayerPositionStandIn[2] = c.z;
+        const int32_t id = Add(chase);
+        cameras->SetCurrentCamera(id, 0);
+        for (int frame = 0; frame < 3; ++frame) Frame();
+        EXPECT_NEAR(chase->m_eye[0], c.eyeX, 0.05f) << c.x << " " << c.z << " " << c.distance;
+        cameras->SetCurrentCamera(0, 0);
+        cameras->RemoveCamera(id, 0);
+        Frame();
+    }
+}
+
 }  // namespace
