@@ -40,6 +40,8 @@
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
+#include "src/entity/entity_registry.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -112,6 +114,35 @@ void ToView(const float* p, const float* v, float* out) {
 // The view volume's sphere test; without a view volume everything is inside.
 bool IsViewSphereInVolume(const float* viewCentre, float radius) {
     return g_pCullingFOV == nullptr || g_pCullingFOV->IsViewSphereVisible(nullptr, viewCentre, radius) != 0;
+}
+
+// The wanderer manager, when there is one.
+CActionWandererManager* CrowdManager() {
+    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+}
+
+// The crowd's searches find every human from its first frame: in the registry's grid cells, and with its two
+// links in the wanderer manager's new and calm lists. A wanderer is left to its manager, which files it
+// itself and moves it between its lists.
+void FileInCrowd(Human* human) {
+    if ((human->GetFlags() & kEntityFlagWanderer) != 0) return;
+    Human::UpdateSpatialKey(human);
+    CActionWandererManager* manager = CrowdManager();
+    if (manager == nullptr) return;
+    if (human->m_managerLinks.links[0].next == nullptr) manager->MoveWanderer(human, eWandererNew);
+    if (human->m_managerLinks.links[1].next == nullptr) manager->MoveWanderer(human, eWandererCalm);
+}
+
+// A human that goes leaves the grid cells and the manager's lists, so no search meets a freed human.
+void TakeOutOfCrowd(Human* human) {
+    if ((human->GetFlags() & kEntityFlagWanderer) != 0) return;
+    if (g_pEntityManager != nullptr && human->GetSpatialNode().parent != nullptr) g_pEntityManager->SpatialRemove(human);
+    CActionWandererManager* manager = CrowdManager();
+    if (manager == nullptr) return;
+    for (HumanListLink& link : human->m_managerLinks.links) {
+        if (link.next != nullptr) manager->List(link.list_number()).Remove(&link);
+        link.set_list_number(HumanListLink::kNoList);
+    }
 }
 
 }  // namespace human_entity
@@ -205,18 +236,21 @@ void Human::CreateRenderPasses() {
     if (m_motion == nullptr) m_motion = CreateMotion();
     CreateHumanRenderNodes(this);
     if (GetTranslator() == nullptr) SetTranslator(CreateTranslator());
+    if (m_motion != nullptr) {
+        if (g_HumanMotionServices.placeMotion != nullptr) {
+            const float p[4] = {m_position.x, m_position.y, m_position.z, m_position.w};
+            g_HumanMotionServices.placeMotion(m_motion, p, m_angle);
+        }
+        // From now on the motion holds the placement.
+        if (!m_placementMirrored) {
+            m_placementMirrored = true;
+            m_placementMirror = m_position;
+            m_headingMirror = m_angle;
+            SyncPlacement();
+        }
+    }
+    human_entity::FileInCrowd(this);
     if (m_motion == nullptr) return;
-    if (g_HumanMotionServices.placeMotion != nullptr) {
-        const float p[4] = {m_position.x, m_position.y, m_position.z, m_position.w};
-        g_HumanMotionServices.placeMotion(m_motion, p, m_angle);
-    }
-    // From now on the motion holds the placement.
-    if (!m_placementMirrored) {
-        m_placementMirrored = true;
-        m_placementMirror = m_position;
-        m_headingMirror = m_angle;
-        SyncPlacement();
-    }
     if (g_HumanMotionServices.bindMotionModule != nullptr && !m_motionModuleBound) {
         g_HumanMotionServices.bindMotionModule(FindModuleByName(kHumanMotionModuleName), this, m_motion);
         m_motionModuleBound = true;
@@ -225,6 +259,7 @@ void Human::CreateRenderPasses() {
 
 Human::~Human() {
     human_entity::DeleteModulesNamed(this, human_entity::kTalkModuleName);
+    human_entity::TakeOutOfCrowd(this);
     // The chips let go of the human while it is still whole.
     DeleteController();
     DestroyRenderNodes();
