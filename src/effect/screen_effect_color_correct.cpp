@@ -284,6 +284,8 @@ void CScreenEffectColorCorrect::UpdateRegion() {
         return;
     }
     const CActionStage* stage = CcStage();
+    // Without the stage's area records no probe can answer: the look now on screen stays.
+    if (stage->streaming.areaFile == nullptr) return;
     if (!HaveStageLook() || IsHActActive() || IsMissionFlagBit29() != 0) return;
     CCameraBase* camera = CcCamera();
     if (camera == nullptr) return;  // no probe point without a camera

@@ -440,6 +440,49 @@ TEST_F(ScreenEffects, TheLookFollowsTheCameraFromOneRegionIntoTheNext) {
     stage->streaming.areaFile = nullptr;
 }
 
+// A stage whose area records are gone cannot place the camera: the look of the region it was last in stays,
+// and no transition back to the stage's default look is asked for.
+TEST_F(ScreenEffects, AStageWithoutAreaRecordsKeepsTheCurrentRegion) {
+    CActionStage* stage = LoadedStage();
+    ASSERT_NE(stage, nullptr);
+    const std::string image =
+        zelk_test::StageAreaFile({zelk_test::AreaSetSpec{{zelk_test::AreaRecordSpec::Box(3, 0, 10, 0, 10)}}});
+    CFileStageArea file(nullptr, 2, 0, 0);
+    ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    stage->streaming.areaFile = &file;
+    stage::StageProfileEntry entry;
+    entry.name = "AR03/ar03.txt";
+    stage->streaming.AddArea(std::make_unique<stage::CStageArea>(
+        &stage->streaming, "ST_TEST", entry, nullptr, std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST"));
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    std::vector<uint8_t> blocks[2];
+    const int32_t regions[2] = {0, 3};
+    for (int i = 0; i < 2; ++i) {
+        zelk_test::CcrBlock b;
+        b.params.scAmount = 0.1f * float(regions[i]);
+        b.params.regionFade = 4.0f;
+        blocks[i] = zelk_test::WriteCcrBlock(b, 2);
+        ASSERT_EQ(manager.SetColorCorrectData(regions[i], blocks[i].data(), uint32_t(blocks[i].size())), 0);
+    }
+    CScreenEffectColorCorrect* cc = manager.ColorCorrect();
+    const float inThree[3] = {5.0f, 1.0f, 5.0f};
+    camera->SetEye(inThree);
+    manager.LateUpdate();
+    ASSERT_EQ(cc->GetCurrentRegion(), 3);
+    for (int i = 0; i < 8; ++i) manager.Update();  // the transition lands
+    ASSERT_EQ(cc->head, nullptr);
+    ASSERT_FLOAT_EQ(cc->base.scAmount, 0.3f);
+    stage->streaming.areaFile = nullptr;
+    manager.LateUpdate();
+    EXPECT_EQ(cc->GetCurrentRegion(), 3);
+    EXPECT_EQ(cc->head, nullptr) << "no transition toward block 0";
+    manager.Update();
+    EXPECT_FLOAT_EQ(cc->working.scAmount, 0.3f);
+}
+
 TEST_F(ScreenEffects, CoverageAboveTheThresholdShowsBlockTwelveUntilItFallsTwentyBelow) {
     ASSERT_NE(LoadedStage(), nullptr);
     zelk_test::CcrBlock base;
