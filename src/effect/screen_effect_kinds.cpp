@@ -1158,7 +1158,8 @@ void CScreenEffect2dDisp::LateUpdate() {
             if (u == RecordOf(a).texture) u = -1;
     for (int32_t i = 0; i < kScreenEffect2dDispRequests; ++i) {
         if (unused[i] == -1) continue;
-        if (files != nullptr && files->IsLoaded(kPictureRow, unused[i])) files->Release(kPictureRow, unused[i]);
+        // A load still under way is cancelled with it, so no request outlives the picture's last use.
+        if (files != nullptr) files->Release(kPictureRow, unused[i]);
         requested[i] = -1;
         --requestedCount;
     }

@@ -189,6 +189,30 @@ TEST_F(ScreenEffectDraws, PicturesAreRequestedWhileUsedAndAThirtyThirdIsNeverReq
     for (int32_t r : disp->requested) EXPECT_EQ(r, -1);
 }
 
+// A picture no animation shows any more gives its file up whether it had arrived or was still on its way;
+// a picture still shown by another animation keeps its file.
+TEST_F(ScreenEffectDraws, APictureNoLongerShownLetsGoOfItsFileLoadedOrStillLoading) {
+    files.loaded = {3};  // column 3 has arrived; 5 and 7 are still loading
+    int32_t slots[3];
+    const int32_t columns[3] = {3, 5, 7};
+    for (int i = 0; i < 3; ++i) {
+        DispParams p;
+        p.texture = columns[i];
+        slots[i] = manager.Request(kScreenEffect2dDisp, ScreenEffectTiming(), &p, 0.0f, 10.0f);
+        ASSERT_GE(slots[i], 0) << columns[i];
+    }
+    manager.LateUpdate();
+    for (int32_t c : columns) ASSERT_TRUE(files.Exists(18, c)) << c;
+    auto* disp = static_cast<CScreenEffect2dDisp*>(manager.Effect(kScreenEffect2dDisp));
+    disp->Stop(slots[0]);
+    disp->Stop(slots[1]);
+    manager.LateUpdate();
+    EXPECT_FALSE(files.Exists(18, 3)) << "loaded";
+    EXPECT_FALSE(files.Exists(18, 5)) << "still loading";
+    EXPECT_TRUE(files.Exists(18, 7)) << "still shown";
+    EXPECT_EQ(disp->requestedCount, 1);
+}
+
 TEST_F(ScreenEffectDraws, AFadeDrawsItsColourWhereItsWeightIsLow) {
     manager.ResetEffect(kScreenEffectFade);
     const FadeParams red{255, 0, 0, 255};
