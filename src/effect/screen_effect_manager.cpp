@@ -38,8 +38,9 @@ bool g_madeHere = false;
 
 // The stage data's colour-correction files: the blocks are converted in the loaded file's own memory, which
 // the stage keeps for as long as the regions point into it.
-void RegisterStageColorCorrect(int32_t n, const void* bytes, uint32_t size) {
-    if (CScreenEffectManager* m = GetScreenEffectManager()) m->SetColorCorrectData(n, const_cast<void*>(bytes), size);
+int32_t RegisterStageColorCorrect(int32_t n, void* bytes, uint32_t size, bool converted) {
+    CScreenEffectManager* m = GetScreenEffectManager();
+    return m != nullptr ? m->SetColorCorrectData(n, bytes, size, converted) : -1;
 }
 
 bool ValidKind(int32_t k) { return k >= 0 && k < kScreenEffectKindCount; }
@@ -380,14 +381,14 @@ void CScreenEffectManager::ApplyStageColorCorrect() {
     haveStageColorCorrect = 1;
 }
 
-int32_t CScreenEffectManager::SetColorCorrectData(int32_t n, void* block, uint32_t size) {
+int32_t CScreenEffectManager::SetColorCorrectData(int32_t n, void* block, uint32_t size, bool converted) {
     if (n < 0 || n >= CScreenEffectColorCorrect::kRegions || block == nullptr) return -1;
     auto* bytes = static_cast<uint8_t*>(block);
     uint32_t bodyAt = 0;
     uint32_t bodyBytes = 284;
     int32_t version = 0;
     EnsureEffect(kScreenEffectColorCorrect);
-    const bool swapped = AlreadySwapped(ColorCorrect(), bytes + (size != 284 ? 16 : 0));
+    const bool swapped = converted || AlreadySwapped(ColorCorrect(), bytes + (size != 284 ? 16 : 0));
     if (size != 284) {
         if (size < 16) return -1;
         uint32_t header[4];

@@ -50,8 +50,9 @@ public:
     void ApplyStageColorCorrect();
 
     // The stage's colour-correction block for region n (0..15): returns 0 when registered, else the
-    // header's word 3 (or -1 when the block is refused before its header can be read).
-    int32_t SetColorCorrectData(int32_t n, void* block, uint32_t size);
+    // header's word 3 (or -1 when the block is refused before its header can be read). `converted`: the
+    // caller knows the block was registered before, so its memory is already in the machine's byte order.
+    int32_t SetColorCorrectData(int32_t n, void* block, uint32_t size, bool converted = false);
 
     // Draw entry points, called from the frame's fixed places.
     virtual void DrawPostEffects();

@@ -812,13 +812,18 @@ void CStageData::RegisterColorCorrection() {
     const int32_t weather = stageAction != nullptr ? stageAction->weather : 0;
     uint32_t kind = ColorCorrectionKindOfWeather(weather);
     if (lists[kind].empty()) kind = kKindCcrFin;
-    for (const Item& item : lists[kind]) {
+    for (Item& item : lists[kind]) {
         if (!item.file) continue;
         int32_t number = 0;
         // A file whose path has no ".ccr" has no number in its name: it is left out.
         if (!ColorCorrectionNumber(item.file->path, &number)) continue;
-        if (g_stageDataHooks.registerColorCorrection != nullptr)
-            g_stageDataHooks.registerColorCorrection(number, item.file->buffer, item.file->size);
+        if (g_stageDataHooks.registerColorCorrection == nullptr) continue;
+        void* bytes = item.file->buffer;
+        // The block keeps the mark itself: another block may hold its region's slot by now, so the slot
+        // cannot tell whether this memory was converted.
+        const bool converted = bytes != nullptr && item.convertedColor == bytes;
+        if (g_stageDataHooks.registerColorCorrection(number, bytes, item.file->size, converted) == 0)
+            item.convertedColor = bytes;
     }
 }
 

@@ -128,7 +128,9 @@ enum StageDataDraw : int32_t {
 // manager takes the colour corrections; the extra draw and the ripple binding are seams a caller may install
 // (null: no extra draw, and the water binds the ripple manager's height field itself).
 struct StageDataHooks {
-    void (*registerColorCorrection)(int32_t number, const void* bytes, uint32_t size) = nullptr;
+    // Converts the block in place unless `converted` says an earlier call already did; answers 0 when the
+    // block was registered (and so is converted now).
+    int32_t (*registerColorCorrection)(int32_t number, void* bytes, uint32_t size, bool converted) = nullptr;
     void (*applyContent)(class CStageData* block, int32_t shown) = nullptr;
     void (*draw)(class CStageData* block, int32_t what, int32_t walk) = nullptr;
     void (*bindRippleTextures)() = nullptr;
@@ -274,6 +276,9 @@ private:
     struct Item {
         const char* name = nullptr;
         std::unique_ptr<CFileBase> file;
+        // The buffer whose colour-correction block has been converted in place: a later registration of the
+        // same memory must not convert it again.
+        const void* convertedColor = nullptr;
     };
     void Construct(const StageProfileEntry& entry);
     void CreateLoaders();

@@ -3,6 +3,7 @@
 // gives back.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/occlusion.h"
 #include "src/scene/water.h"
+#include "src/effect/screen_effect_kinds.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_light_files.h"
@@ -39,6 +42,7 @@
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/file_system_fixture.h"
+#include "tests/support/ccr_block_writer.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/light_file_writer.h"
 #include "tests/support/occlusion_writer.h"
@@ -604,6 +608,69 @@ TEST_F(BlockFiles, AStageResetTakesTheParticleDataAnewWhetherOrNotItKeepsTheObje
     area.blocks.clear();  // the blocks give their particle data back before the manager goes
     manager.DestroyAll();
     g_pActionManager = nullptr;
+}
+
+// Two blocks give region 3 a look, the first a bare body, the second one with a header; the later holds the
+// slot when the stage is reset, and every block registers its look again, the first while the slot points at
+// the other. Each block's memory is converted once: after the reset both still read as written and the
+// later block holds the slot again.
+TEST_F(BlockFiles, AStageResetRegistersEveryColourCorrectionAgainWithoutConvertingItTwice) {
+    CActionStage* stage = Stage();
+    CreateScreenEffectManager();
+    CScreenEffectManager* screen = GetScreenEffectManager();
+    ASSERT_NE(screen, nullptr);
+    struct Look {
+        const char* path;
+        uint32_t version;
+        float scAmount;
+        float glowSigma;
+        uint32_t bodyAt;
+    } const looks[2] = {{"a/0003.ccr", 0, 0.25f, 3.0f, 0}, {"b/0003.ccr", 2, 0.75f, 9.0f, 16}};
+    std::vector<zelk_test::ParMember> members;
+    for (const Look& l : looks) {
+        zelk_test::CcrBlock b;
+        b.params.scAmount = l.scAmount;
+        b.params.glowSigma = l.glowSigma;
+        const std::vector<uint8_t> bytes = zelk_test::WriteCcrBlock(b, l.version);
+        members.push_back({l.path, std::string(bytes.begin(), bytes.end())});
+    }
+    MountArea(members);
+    auto profile = std::make_unique<stage::CFileStageProfile>();
+    const std::string areaText = StageProfileWriter().Entry("ar12_base.txt").Text();
+    profile->Parse(areaText.data(), areaText.size());
+    stage::StageProfileEntry listEntry;
+    listEntry.name = "AR12/ar12.txt";
+    stage->streaming.AddArea(std::make_unique<stage::CStageArea>(&stage->streaming, "ST_HAZURO", listEntry,
+                                                                 std::move(profile), std::make_unique<NoPackIo>(),
+                                                                 "STID_X"));
+    stage::CStageArea& area = *stage->streaming.areas.back();
+    const uint8_t* bodies[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        CStageData& b = Block(StageProfileWriter().Tag("CCRFIN").Entry(looks[i].path).Text(), stage);
+        SetUpBlock(b);
+        ASSERT_NE(b.Loader(stage::kKindCcrFin, 0), nullptr);
+        bodies[i] = static_cast<const uint8_t*>(b.Loader(stage::kKindCcrFin, 0)->buffer) + looks[i].bodyAt;
+        area.blocks.push_back(std::move(blocks.back()));
+        blocks.pop_back();
+    }
+    CScreenEffectColorCorrect* cc = screen->ColorCorrect();
+    ASSERT_NE(cc, nullptr);
+    ASSERT_EQ(cc->regions[3], bodies[1]) << "the later block took the slot";
+    stage->ResetAreas();
+    EXPECT_EQ(cc->regions[3], bodies[1]) << "registered last again";
+    ColorCorrectParams shown;
+    ASSERT_TRUE(cc->RegionRecord(3, shown, CScreenEffectColorCorrect::kRegionFlags));
+    EXPECT_FLOAT_EQ(shown.scAmount, looks[1].scAmount);
+    // Each block's memory holds its look in the machine's order, as a region pointer reads it.
+    for (int i = 0; i < 2; ++i) {
+        float scAmount = 0.0f, glowSigma = 0.0f;
+        std::memcpy(&scAmount, bodies[i] + offsetof(ColorCorrectParams, scAmount) - 4, 4);
+        std::memcpy(&glowSigma, bodies[i] + offsetof(ColorCorrectParams, glowSigma) - 4, 4);
+        EXPECT_FLOAT_EQ(scAmount, looks[i].scAmount) << looks[i].path;
+        EXPECT_FLOAT_EQ(glowSigma, looks[i].glowSigma) << looks[i].path;
+    }
+    area.blocks.clear();
+    DestroyScreenEffectManager();
 }
 
 TEST_F(BlockFiles, RangesAndRainGoToTheStageAtSetUpFollowTheBlockAndAreForgottenAtRelease) {

@@ -293,7 +293,10 @@ TEST(StageDataBlock, LoadingStatesThenSetUpThenRunning) {
 namespace {
 namespace stageact_block {
 std::vector<int32_t> g_registered;
-void RecordCcr(int32_t number, const void*, uint32_t) { g_registered.push_back(number); }
+int32_t RecordCcr(int32_t number, void*, uint32_t, bool) {
+    g_registered.push_back(number);
+    return 0;
+}
 }  // namespace stageact_block
 }  // namespace
 
