@@ -55,6 +55,7 @@ CClothObjMesh::CClothObjMesh(const ClothSimParam& param, std::unique_ptr<cloth_m
     using namespace cloth_obj_mesh_impl;
     for (auto& m : m_skin) cloth::Identity(m);
     m_floorOffset = 0.02f;
+    FindEffects();
     const uint32_t S = m_strands, N = m_nodesPerStrand;
     // The mesh must be the grid the nodes were made for; anything else leaves the object without nodes.
     if (m_mesh == nullptr || m_nodes == nullptr || m_mesh->strands != S || m_mesh->nodes != N ||

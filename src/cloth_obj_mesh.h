@@ -42,6 +42,11 @@ public:
     // The eight texture units and the textures their bindings name; null for a mesh that does not draw.
     const ClothDrawRecord* GetDrawRecord() override;
     std::vector<int32_t> m_textureHandles;  // per texture, found on first use (0 while missing)
+    // The effects the textured draw binds, found when the cloth is made: the one registered under the
+    // mesh's name, and under the same name with 'a' as first letter (the alternate look; the main effect
+    // when there is none). 0: no effect has the name.
+    uint64_t m_effect = 0;
+    uint64_t m_effectAlternate = 0;
     std::vector<uint8_t> m_drawVertices;
     std::vector<float> m_stripPositions;
     std::vector<uint16_t> m_drawIndices;
@@ -56,6 +61,8 @@ public:
 protected:
     // Finds the textures not found yet (each stays 0 while missing).
     void ResolveTextures();
+    // Finds the main and alternate effects of the mesh's name.
+    void FindEffects();
     ClothDrawRecord m_drawRecord{};
     float EffectiveWeight() const;
     bool ExtraPinned(uint32_t strand, uint32_t node) const;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/effect_file.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/light_constants.h"
@@ -40,6 +42,7 @@ constexpr PassState kPasses[9] = {
 
 constexpr uint16_t kRestart16 = 0xFFFF;
 constexpr uint32_t kFlagTextured = 1;
+constexpr uint32_t kFlagAlternate = 2;
 constexpr uint32_t kFlagStackWorld = 4;
 constexpr uint32_t kOlderMaterialColour = 0x808080;
 constexpr uint32_t kTextureUnits = 8;
@@ -70,8 +73,30 @@ int32_t FindTexture(const uint8_t key[32]) {
     return 0;
 }
 
+// The effect registered under the name, or 0; the look-up's reference is given back (the registry keeps
+// the effect).
+uint64_t FindEffect(const char* name) {
+    const uint64_t h = vqd::gs_find_effect(vqd::gs_make_name_key(name));
+    if (h != 0) vqd::gs_release_effect(h);
+    return h;
+}
+
 }  // namespace cloth_mesh_draw
 }  // namespace
+
+void CClothObjMesh::FindEffects() {
+    using namespace cloth_mesh_draw;
+    m_effect = m_effectAlternate = 0;
+    if (m_mesh == nullptr) return;
+    char name[31];
+    std::memcpy(name, m_mesh->nameKey + 2, 30);
+    name[30] = '\0';
+    if (name[0] == '\0') return;
+    m_effect = FindEffect(name);
+    name[0] = 'a';
+    m_effectAlternate = FindEffect(name);
+    if (m_effectAlternate == 0) m_effectAlternate = m_effect;
+}
 
 void CClothObjMesh::ResolveTextures() {
     using namespace cloth_mesh_draw;
@@ -142,6 +167,12 @@ void CClothObjMesh::Draw(int32_t operation) {
         const uint16_t slot = mesh->slotBindings[unit];
         vqd::gs_set_texture_unit(unit, slot < textures ? m_textureHandles[slot] : 0);
     }
+    // The mesh's effect (the alternate look with bit 1) draws the triangles; the pair its handle carries
+    // reaches the context as a material's shader does.
+    vqd::gs_render_state_block& state = vqd::gs_render_state();
+    state.shader = (flags & kFlagAlternate) != 0 ? m_effectAlternate : m_effect;
+    state.changed |= vqd::kGsChangedShader;
+    if (state.shader != 0) vqd::gs_context_set_shader_pair(uint32_t(state.shader));
     if (mesh->version >= cloth_mesh::kMaterialVersion) vqd::gs_set_color_block(mesh->materialWords);
     else vqd::gs_set_color_rgb(kOlderMaterialColour);
 
@@ -151,4 +182,5 @@ void CClothObjMesh::Draw(int32_t operation) {
     for (uint32_t i : mesh->triangleIndices) m_drawIndices.push_back(uint16_t(i));
     vqd::gs_draw_indexed_triangles_up(m_drawVertices.data(), uint32_t(mesh->triangleKeys.size()), m_drawIndices.data(),
                                       uint32_t(m_drawIndices.size()), cloth_mesh::kDrawVertexSize);
+    vqd::gs_mesh_log_draw(nullptr, 0);
 }

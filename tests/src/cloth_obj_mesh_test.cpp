@@ -5,8 +5,14 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/gs/effect_file.h"
+#include "engine/gs/gs_context.h"
+#include "engine/model/material_state.h"
 #include "src/cloth_human.h"
 #include "src/cloth_mesh/cloth_mesh.h"
+#include "src/human_draw.h"
+#include "src/human_draw_pass.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "tests/src/cloth_fixture.h"
 #include "tests/support/cloth_mesh_writer.h"
 
@@ -219,6 +225,64 @@ TEST(ClothMeshObj, SuitMotionsPutTheVerticesOnTheSkin) {
     owner.motion = 100;
     rig.set.Calc();
     EXPECT_FLOAT_EQ(rig.cloth->m_animWeight, 0.1f);
+}
+
+// The person's opaque pass draws its mesh cloth with the effect registered under the mesh's name; with the
+// human cloth option (the alternate look) it takes the effect of the name with 'a' as first letter, and the
+// main one when no effect has that name.
+class ClothMeshEffects : public render_test::RenderBackend {
+protected:
+    void TearDown() override {
+        g_HumanClothDrawOption = 0;
+        RenderBackend::TearDown();
+    }
+};
+
+TEST_F(ClothMeshEffects, TheOpaquePassDrawsTheMeshWithItsNamesEffectOrTheAlternate) {
+    vqd::gs_set_render_thread_enabled(0);
+    vqd::gs_set_immediate_execution(1);
+    struct Case {
+        const char* mesh;
+        const char* alternate;  // null: no effect under the alternate name
+        int32_t option;
+        bool wantAlternate;
+    };
+    const Case cases[] = {
+        {"c_o_coat", "a_o_coat", 0, false},
+        {"c_o_coat", "a_o_coat", 1, true},
+        {"c_o_dress", nullptr, 1, false},
+    };
+    std::vector<uint64_t> made;
+    auto effect = [&](const char* name) {
+        const vqd::gs_name_key key = vqd::gs_make_name_key(name);
+        uint64_t h = vqd::gs_find_effect(key);
+        if (h == 0) h = vqd::gs_create_effect_from_stages(key, 0, 0);
+        made.push_back(h);
+        return h;
+    };
+    for (const Case& c : cases) {
+        const uint64_t main = effect(c.mesh);
+        const uint64_t alternate = c.alternate != nullptr ? effect(c.alternate) : 0;
+        ASSERT_NE(main, 0u);
+        ASSERT_NE(main, alternate);
+        Skeleton skeleton{{{"base", {0, 0, 0}}, {"root", {0, 0, 0}}}};
+        CHumanDraw draw;
+        CClothHuman* set = draw.GetCloth();
+        ASSERT_NE(set, nullptr);
+        zelk_test::ClothMeshSpec spec;
+        spec.name = c.mesh;
+        const std::vector<uint8_t> file = zelk_test::cloth_mesh_file(spec);
+        CClothObjMesh* cloth = SetupMeshCloth(set, &skeleton.model, file.data(), file.size(), 99, "c_cw_skirt");
+        ASSERT_NE(cloth, nullptr);
+        ASSERT_TRUE(set->Add(cloth));
+        g_HumanClothDrawOption = c.option;
+        vqd::gs_clear_mesh_draws();
+        draw.DrawOpaque(1.0f);
+        const vqd::gs_render_state_block& state = vqd::gs_render_state();
+        ASSERT_EQ(state.draw_count, 1u) << c.mesh << " " << c.option;
+        EXPECT_EQ(state.draws[0].shader, c.wantAlternate ? alternate : main) << c.mesh << " " << c.option;
+    }
+    for (uint64_t h : made) vqd::gs_release_effect(h);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ std::vector<uint8_t> cloth_mesh_file(const ClothMeshSpec& spec) {
     Put32(b, 52, uint32_t(normalOffset));
     Put32(b, 56, spec.tangentCount >= 0 ? uint32_t(spec.tangentCount) : spec.strands);
     Put32(b, 60, uint32_t(tangentOffset));
-    const char* name = "c_test_skirt";
+    const char* name = spec.name != nullptr ? spec.name : "c_test_skirt";
     uint16_t sum = 0;
-    for (size_t i = 0; name[i] != 0; ++i) {
+    for (size_t i = 0; name[i] != 0 && i < 30; ++i) {
         b[64 + 2 + i] = uint8_t(name[i]);
         sum = uint16_t(sum + uint8_t(name[i]));
     }

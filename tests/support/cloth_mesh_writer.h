@@ -20,6 +20,7 @@ struct ClothMeshSpec {
     uint8_t freeByte = 255;      // every vertex
     uint32_t bone = 0;           // the one influence of every vertex (bone index)
     uint32_t influences = 1;
+    const char* name = nullptr;  // the mesh's name (lower case); null: "c_test_skirt"
     // Overrides (-1: the consistent value).
     int64_t vertexCount = -1;
     int64_t normalCount = -1;
