@@ -143,11 +143,11 @@ void CBilliardTaskInput::PlaybackStart() {
 }
 
 bool CBilliardTaskInput::SeekPlayableRun() {
-    // A file that is missing, refused or empty plays nothing. A run held for 0 frames has no frame to feed:
-    // it is passed over, and when only such runs are left the playback ends.
+    // A file that is missing, refused or empty plays nothing. Every run is fed at least once: a hold count of
+    // 0 lasts one frame, like 1.
     while (m_file != nullptr && m_runIndex < m_file->RunCount()) {
         const BilliardInputRun* run = m_file->GetInputRun(m_runIndex);
-        if (run != nullptr && run->frames > 0) return true;
+        if (run != nullptr) return true;
         ++m_runIndex;
         m_frameInRun = 0;
     }

@@ -112,22 +112,31 @@ TEST(BilliardTutorialInputPlayback, OneRunOfSixtyFramesPlaysExactlySixtyFrames) 
     EXPECT_EQ(rig.task.GetBinding(kBindDraw10), nullptr);
 }
 
-TEST(BilliardTutorialInputPlayback, ZeroFrameRunsAreSkippedAndEmptyFilesEndAtOnce) {
+TEST(BilliardTutorialInputPlayback, ZeroFrameRunsLastOneFrameAndEmptyFilesEndAtOnce) {
     PlaybackRig rig(write_billiard_tutorial_input({{0, 0x10u}, {2, 0x20u}, {0, 0x40u}, {1, 0x80u}, {0, 0x100u}}));
     rig.task.StartPlayback(0);
     rig.Frame();  // the start
-    const uint32_t kFed[] = {0x20u, 0x20u, 0x80u};  // runs held for 0 frames are never fed
+    const uint32_t kFed[] = {0x10u, 0x20u, 0x20u, 0x40u, 0x80u, 0x100u};  // a hold count of 0 feeds one frame, like 1
     for (uint32_t want : kFed) {
         ASSERT_FALSE(rig.task.IsIdle()) << rig.task.m_totalFrames;
         rig.Frame();
         EXPECT_EQ(rig.target.buttons, want) << rig.task.m_totalFrames;
     }
-    EXPECT_TRUE(rig.task.IsIdle()) << "the trailing 0-frame run ends the playback with the last fed frame";
-    EXPECT_EQ(rig.task.m_totalFrames, 3u);
+    EXPECT_TRUE(rig.task.IsIdle()) << "the playback ends with the last run's one frame";
+    EXPECT_EQ(rig.task.m_totalFrames, 6u);
+    // A file of runs with hold count 0 plays each of them once.
+    PlaybackRig still(write_billiard_tutorial_input({{0, 0x10u}, {0, 0x20u}}));
+    still.task.StartPlayback(0);
+    still.Frame();
+    still.Frame();
+    EXPECT_FALSE(still.task.IsIdle());
+    EXPECT_EQ(still.target.buttons, 0x10u);
+    still.Frame();
+    EXPECT_TRUE(still.task.IsIdle());
+    EXPECT_EQ(still.task.m_totalFrames, 2u);
+    EXPECT_EQ(still.target.buttons, 0x20u);
 
-    // Files that have no frame to feed: no runs, refused bytes, or only runs held for 0 frames.
-    for (const std::string& image : {write_billiard_tutorial_input({}), std::string("bad"),
-                                     write_billiard_tutorial_input({{0, 0x10u}, {0, 0x20u}})}) {
+    for (const std::string& image : {write_billiard_tutorial_input({}), std::string("bad")}) {
         PlaybackRig empty(image);
         empty.task.StartPlayback(0);
         empty.Frame();
