@@ -356,6 +356,37 @@ TEST_F(CaptureCamera, OverAStepHigherThanTheCentreTheEyeSitsHeightAboveTheStep) 
     EXPECT_NEAR(capture->m_eye[1], capture->m_target[1] + capture->m_orbitHeight, 1e-4f) << "step gone";
 }
 
+// The ground probe finds a step whose polygons meet right under the eye: on the edge two triangles share, and
+// at the corner four of them share.
+TEST_F(CaptureCamera, TheGroundProbeFindsAStepWherePolygonsMeetUnderTheEye) {
+    for (int i = 0; i < 30; ++i) capture->Update();  // the centre settles on the player
+    const float centre = capture->m_target[1];
+    const float step = centre + capture->m_targetOffset[1] * 0.5f;
+    const float x = capture->m_eye[0], z = capture->m_eye[2];
+    auto at = [&](float dx, float dz) { return std::array<float, 3>{x + dx, step, z + dz}; };
+    struct Floor {
+        const char* name;
+        std::vector<std::array<float, 3>> vertices;
+        std::vector<std::array<uint32_t, 3>> triangles;  // all facing up
+    };
+    const Floor floors[] = {
+        {"shared edge", {at(-5, -5), at(-5, 5), at(5, -5), at(5, 5)}, {{0, 1, 2}, {2, 1, 3}}},
+        {"shared corner",
+         {at(0, 0), at(-5, -5), at(-5, 5), at(5, 5), at(5, -5)},
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}}},
+    };
+    for (const Floor& f : floors) {
+        std::vector<uint8_t> block = zelk_test::write_kctd(zelk_test::kctd_single_leaf(f.vertices, f.triangles, {}));
+        const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
+        ASSERT_NE(set, ct::kInvalidHandle) << f.name;
+        capture->Update();
+        EXPECT_NEAR(capture->m_eye[0], x, 1e-5f) << f.name;
+        EXPECT_NEAR(capture->m_eye[2], z, 1e-5f) << f.name;
+        EXPECT_NEAR(capture->m_eye[1], step + capture->m_orbitHeight, 1e-4f) << f.name;
+        ct::remove(set);
+    }
+}
+
 // With the modifier held, the reset button puts distance and height back to the stage profile's and the
 // roll to 0: start on a pad and on the keyboard's usual layout, its own bit on the keyboard's alternative
 // layout (its setting 2) while keyboard and mouse are in use; a pad keeps start whatever the keyboard's layout.
