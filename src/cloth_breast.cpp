@@ -163,6 +163,8 @@ void CClothObjBoneBreastBase::WriteBones() {
         const uint16_t bone = m_boneIndex[i];
         if (bone == kClothNoBone || bone >= m_model->boneCount) continue;
         cloth::Mul(m_model->bones[bone], m_outputs[i], inv);
+        // The draw skins the written bones again only when told.
+        if (m_model->paletteChanged != nullptr) *m_model->paletteChanged = 1;
     }
 }
 

@@ -77,7 +77,7 @@ bool CClothHuman::InsertFront(CClothObjChara* object) {
     return true;
 }
 
-void CClothHuman::SetupBoneCloth(const ClothModel* skeleton, const char* modelName) {
+void CClothHuman::SetupBoneCloth(ClothModel* skeleton, const char* modelName) {
     ClothSetupList list;
     BuildSetupList(&list, modelName, "");
     for (uint32_t i = list.count; i > 0; --i) {
@@ -90,6 +90,8 @@ void CClothHuman::SetupBoneCloth(const ClothModel* skeleton, const char* modelNa
             continue;
         }
         object->BindSkeleton(skeleton);
+        // Every part of the person that shares the skeleton draws from its one palette: that is the target.
+        object->AddTargetModel(skeleton);
     }
 }
 

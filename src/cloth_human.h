@@ -54,8 +54,9 @@ public:
     bool Add(CClothObjChara* object);
     // Inserts at the front (false when full).
     bool InsertFront(CClothObjChara* object);
-    // Builds the set-up list of the model name and creates its objects, bound to the skeleton.
-    void SetupBoneCloth(const ClothModel* skeleton, const char* modelName);
+    // Builds the set-up list of the model name and creates its objects, bound to the skeleton and writing
+    // into it.
+    void SetupBoneCloth(ClothModel* skeleton, const char* modelName);
     // Cloth of a numbered costume part: the part's bone cloth (or, with addOnly, the part model added as a
     // target of the existing objects); a protagonist's base part model links the set's first cloth instead.
     void SetupPartModel(ClothModel* partModel, const char* partModelName, const char* partName, const char* modelName,

@@ -206,7 +206,10 @@ public:
     CClothHuman* GetCloth();
     // Deletes the cloth set and the skeletons it reads.
     void DestroyCloth();
-    // The per-frame preparation of the cloth objects, once the parts are skinned.
+    // The cloth starts from the pose just skinned (its own copy: the skinning jobs read the draw's matrices).
+    void TakeClothPose();
+    // Once the parts are skinned: the bones the cloth wrote reach the palettes drawn, then the cloth objects'
+    // per-frame preparation.
     void PrepareCloth();
     void SetClothLevelOfDetail(int32_t level);
     // Every cloth object takes the length scale.

@@ -88,49 +88,96 @@ HumanClothMeshLookup g_HumanClothMeshLookup = human_draw_cloth::MeshClothRecord;
 
 namespace human_draw {
 
-// A cloth skeleton over a mesh's bones and a palette the draw owns: the bone name keys and rest transforms
-// copied out of the model's nodes.
+// A cloth skeleton over a mesh's bones: the bone name keys and rest transforms copied out of the model's
+// nodes, its inverse bind matrices, and the bone matrices the cloth reads and writes. The cloth works on a
+// copy of the draw's bones taken after each skinning: the skinning jobs read the draw's own matrices while
+// the cloth runs, so what the cloth writes reaches them (and the palette drawn from them) only once the
+// jobs have finished.
 struct HumanClothSkeleton {
     ClothModel model;
     std::vector<float> rotation, translation;  // 4 per bone
+    std::vector<float> inverseBind;            // 16 per bone
+    std::vector<float> bones, taken;           // 16 per bone: the cloth's matrices, and the pose they started from
     uint8_t changed = 0;
     CHumanDraw* draw = nullptr;
     CDrawObject* part = nullptr;  // a part with bones of its own; null: the draw's shared skeleton
 
-    // Skinning and palette belong to the draw: once bones were written after the frame's skinning, the
-    // palette the part draws with is computed again from them (under the draw's world matrix).
     void Attach(CHumanDraw* d, CDrawObject* p) {
         draw = d;
         part = p;
         model.refresh = &HumanClothSkeleton::Refresh;
         model.refreshContext = this;
     }
-    static void Refresh(void* context) {
-        auto* self = static_cast<HumanClothSkeleton*>(context);
-        CHumanDraw* d = self->draw;
-        if (d == nullptr) return;
-        if (self->part != nullptr) {
-            CDrawObject* o = self->part;
+    // The matrices the draw skins with (the part's own, else the draw's), when they still hold every bone.
+    float (*Source() const)[16] {
+        if (draw == nullptr) return nullptr;
+        if (part != nullptr) return part->bones != nullptr && part->boneCount >= model.boneCount ? part->bones : nullptr;
+        return draw->m_boneMatrices != nullptr && draw->m_boneCount >= model.boneCount ? draw->m_boneMatrices : nullptr;
+    }
+    // After the draw skinned: the cloth starts from this pose.
+    void TakePose() {
+        float (*source)[16] = Source();
+        if (source == nullptr || bones.empty()) return;
+        std::memcpy(bones.data(), source, bones.size() * sizeof(float));
+        std::memcpy(taken.data(), source, taken.size() * sizeof(float));
+        changed = 0;
+    }
+    static void Refresh(void* context) { static_cast<HumanClothSkeleton*>(context)->Apply(); }
+    // Once the frame's skinning jobs are done: the bones the cloth wrote go into the draw's matrices and the
+    // palettes drawn from them are computed again (under the draw's world matrix).
+    void Apply() {
+        CHumanDraw* d = draw;
+        float (*source)[16] = Source();
+        if (changed == 0 || d == nullptr || source == nullptr) return;
+        changed = 0;
+        bool any = false;
+        for (uint32_t i = 0; i < model.boneCount; ++i) {
+            const float* written = &bones[size_t(i) * 16];
+            if (std::memcmp(written, &taken[size_t(i) * 16], sizeof(float[16])) == 0) continue;
+            std::memcpy(source[i], written, sizeof(float[16]));
+            std::memcpy(&taken[size_t(i) * 16], written, sizeof(float[16]));
+            any = true;
+        }
+        if (!any) return;
+        if (part != nullptr) {
+            CDrawObject* o = part;
             const CHumanMesh* mesh = o->Mesh();
-            if (o->palette == nullptr || o->palette == d->m_palette || o->bones == nullptr || mesh == nullptr ||
-                mesh->model == nullptr || o->boneCount < mesh->model->bone_count)
+            if (o->palette == nullptr || o->palette == d->m_palette || mesh == nullptr || mesh->model == nullptr ||
+                o->boneCount < mesh->model->bone_count)
                 return;
             ComputeSkinPalette(mesh->model, o->palette, o->bones, d->m_world);
-        } else if (d->m_palette != nullptr && d->m_skeleton != nullptr && d->m_skeleton->model != nullptr &&
-                   d->m_boneMatrices != nullptr && d->m_boneCount >= d->m_skeleton->model->bone_count) {
-            // The draw hands the shared palette out read-only; it is its own memory of this frame.
+            return;
+        }
+        // The shared palette, from the model of the part it was skinned for; and every part that takes the
+        // first bones of the skeleton straight into a palette of its own.
+        const uint32_t N = d->m_boneCount;
+        bool shared = false;
+        for (CDrawObject* o = d->m_first; o != nullptr; o = o->next) {
+            const CHumanMesh* mesh = o->Mesh();
+            if (o->palette == nullptr || mesh == nullptr || mesh->model == nullptr) continue;
+            const uint32_t n = o->BoneCount();
+            if (o->palette == d->m_palette) {
+                if (shared || n > N) continue;
+                shared = true;
+                // The draw hands the shared palette out read-only; it is its own memory of this frame.
+                ComputeSkinPalette(mesh->model, const_cast<float(*)[12]>(d->m_palette), d->m_boneMatrices, d->m_world);
+            } else if (!o->HasBoneMap() && n < N && o->BoneCount() == n) {
+                ComputeSkinPalette(mesh->model, o->palette, d->m_boneMatrices, d->m_world);
+                if (o->bones != nullptr && o->boneCount == n) std::memcpy(o->bones, d->m_boneMatrices, sizeof(float[16]) * n);
+            }
+        }
+        if (!shared && d->m_palette != nullptr && d->m_skeleton != nullptr && d->m_skeleton->model != nullptr &&
+            d->m_skeleton->model->bone_count <= N)
             ComputeSkinPalette(d->m_skeleton->model, const_cast<float(*)[12]>(d->m_palette), d->m_boneMatrices,
                                d->m_world);
-        }
-        self->changed = 0;
     }
 
-    bool Build(const CMesh* mesh, float (*palette)[16], uint32_t paletteCount) {
+    bool Build(const CMesh* mesh, const float (*source)[16], uint32_t sourceCount) {
         const vqd::cgs_model* m = mesh != nullptr ? mesh->model : nullptr;
-        if (m == nullptr || palette == nullptr || m->node_names == nullptr || m->nodes == nullptr) return false;
-        // Every index the cloth may use must lie inside the palette, the node array and the name table.
+        if (m == nullptr || source == nullptr || m->node_names == nullptr || m->nodes == nullptr) return false;
+        // Every index the cloth may use must lie inside the draw's matrices, the node array and the name table.
         uint32_t n = m->bone_count;
-        if (n > paletteCount) n = paletteCount;
+        if (n > sourceCount) n = sourceCount;
         if (n > m->node_count) n = m->node_count;
         if (n > m->node_names->count) n = m->node_names->count;
         if (n == 0) return false;
@@ -141,7 +188,24 @@ struct HumanClothSkeleton {
             std::memcpy(&translation[size_t(i) * 4], m->nodes[i].vectors[0], sizeof(float[4]));
             translation[size_t(i) * 4 + 3] = 1.0f;
         }
-        model.bones = reinterpret_cast<float(*)[4][4]>(palette);
+        bones.assign(source[0], source[0] + size_t(n) * 16);
+        taken = bones;
+        // The palette puts each bone's inverse bind matrix before its node matrix; mesh cloth skins the same
+        // way. Bones past the model's bind matrices have none (identity), as in the palette.
+        model.inverseBind = nullptr;
+        inverseBind.clear();
+        if (m->bone_matrices != nullptr) {
+            inverseBind.assign(size_t(n) * 16, 0.0f);
+            for (uint32_t i = 0; i < n; ++i) {
+                float* out = &inverseBind[size_t(i) * 16];
+                if (i < m->bone_matrix_count)
+                    std::memcpy(out, m->bone_matrices[i], sizeof(float[16]));
+                else
+                    out[0] = out[5] = out[10] = out[15] = 1.0f;
+            }
+            model.inverseBind = reinterpret_cast<const float(*)[4][4]>(inverseBind.data());
+        }
+        model.bones = reinterpret_cast<float(*)[4][4]>(bones.data());
         model.boneCount = n;
         model.boneNames = reinterpret_cast<const uint8_t(*)[32]>(m->node_names->names);
         model.restRotation = reinterpret_cast<const float(*)[4]>(rotation.data());
@@ -209,7 +273,7 @@ void CHumanDraw::SetUpCloth(CHumanDraw* draw) {
 
 void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData* data) {
     using namespace human_draw_cloth;
-    const ClothModel* skeleton = data->hasSkeleton ? &data->skeleton.model : nullptr;
+    ClothModel* skeleton = data->hasSkeleton ? &data->skeleton.model : nullptr;
     char costumeA[31], costumeB[31], model[31];
     KeyName(m_costumeA, costumeA);
     KeyName(m_costumeB, costumeB);
@@ -295,8 +359,21 @@ void CHumanDraw::ResetCloth(CHumanDraw* draw) {
     if (draw != nullptr && draw->m_cloth != nullptr) draw->m_cloth->m_reset = 1;
 }
 
+void CHumanDraw::TakeClothPose() {
+    if (m_clothData == nullptr) return;
+    if (m_clothData->hasSkeleton) m_clothData->skeleton.TakePose();
+    for (const auto& part : m_clothData->parts) part->TakePose();
+}
+
 void CHumanDraw::PrepareCloth() {
-    if (m_cloth != nullptr) m_cloth->PrepareAll();
+    if (m_cloth == nullptr) return;
+    // What the cloth wrote this frame is read once the cloth task is done with the set.
+    m_cloth->JoinClothTask();
+    if (m_clothData != nullptr) {
+        if (m_clothData->hasSkeleton) m_clothData->skeleton.Apply();
+        for (const auto& part : m_clothData->parts) part->Apply();
+    }
+    m_cloth->PrepareAll();
 }
 
 void CHumanDraw::SetClothLevelOfDetail(int32_t level) {

@@ -257,6 +257,7 @@ void CHumanDraw::SkinPose(float (*palettes)[12], const float (*pose)[16], uint32
     if (facial) m_face.RestoreModulated();
     m_palette = shared;
     m_clothPrepPending = 1;
+    TakeClothPose();
 }
 
 // ---- look

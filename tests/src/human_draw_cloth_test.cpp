@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_visible_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/cloth_action.h"
 #include "src/cloth_bone.h"
@@ -25,6 +26,9 @@
 #include "engine/gs/draw_packets.h"
 #include "engine/base/library_context.h"
 #include "engine/system/debug_output.h"
+#include "engine/system/job.h"
+#include "engine/base/matrix_affine.h"
+#include "engine/system/thread_block.h"
 #include "engine/gs/render_context.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/cloth_mesh_writer.h"
@@ -188,7 +192,9 @@ TEST_F(HumanDrawCloth, AHumanWithAClothMeshPartGetsASetTheClothActionStepsAndRes
     ASSERT_NE(set->m_draw, nullptr);  // the draw's skeleton, over its bone matrices
     EXPECT_EQ(set->m_draw->boneCount, 2u);
     EXPECT_EQ(set->m_draw->FindBone("root"), 1);
-    EXPECT_EQ(&set->m_draw->bones[0][0][0], &d->m_boneMatrices[0][0]);
+    // The cloth reads a copy of the draw's bone matrices: the skinning jobs read the draw's own.
+    EXPECT_NE(&set->m_draw->bones[0][0][0], &d->m_boneMatrices[0][0]);
+    EXPECT_EQ(std::memcmp(set->m_draw->bones, d->m_boneMatrices, sizeof(float[16]) * 2), 0);
     EXPECT_EQ(action_->SetCount(), 1u);
     EXPECT_EQ(action_->SetAt(0), set);
     // The set-up ran once: a second load step adds nothing.
@@ -565,6 +571,199 @@ TEST_F(HumanDrawCloth, TheMaskDrawsTheMeshClothsCurrentPositionsAfterTheParts) {
         EXPECT_EQ(first[0], expected[0]);
         EXPECT_EQ(first[1], expected[1]);
         EXPECT_EQ(first[2], expected[2]);
+    }
+}
+
+// ---- a person's cloth over a skeleton of real parts, one game frame at a time
+
+zelk_test::gmd_node RestNode(const char* name, uint16_t child, uint16_t sibling, float x, float y, float z) {
+    zelk_test::gmd_node n;
+    n.name = name;
+    n.first_child = child;
+    n.next_sibling = sibling;
+    n.custom_rest = true;
+    const float rest[3][4] = {{x, y, z, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}};
+    std::memcpy(n.rest, rest, sizeof rest);
+    return n;
+}
+
+// A chest 1.4 above the base with a tie of three bones held out forwards from it (gravity swings it down)
+// and two breasts of two bones; every bone's inverse bind matrix undoes its rest place, as a skinned
+// model's do.
+constexpr uint32_t kChestBones = 9;
+constexpr float kChestRest[kChestBones][3] = {{0, 0, 0},         {0, 1.4f, 0},      {0, 1.4f, 0.1f},
+                                               {0, 1.4f, 0.2f},   {0, 1.4f, 0.3f},   {-0.1f, 1.3f, 0.1f},
+                                               {-0.1f, 1.27f, 0.18f}, {0.1f, 1.3f, 0.1f}, {0.1f, 1.27f, 0.18f}};
+zelk_test::gmd_spec ChestSkeletonSpec(const char* name) {
+    zelk_test::gmd_spec s;
+    s.name = name;
+    constexpr uint16_t kNone = 0xFFFF;
+    s.nodes = {RestNode("base", 1, kNone, 0, 0, 0),          RestNode("mune_n", 2, kNone, 0, 1.4f, 0),
+               RestNode("necktie1_n", 3, 5, 0, 0, 0.1f),       RestNode("necktie2_n", 4, kNone, 0, 0, 0.1f),
+               RestNode("necktie3_n", kNone, kNone, 0, 0, 0.1f), RestNode("breast1_r_n", 6, 7, -0.1f, -0.1f, 0.1f),
+               RestNode("breast2_r_n", kNone, kNone, 0, -0.03f, 0.08f), RestNode("breast1_l_n", 8, kNone, 0.1f, -0.1f, 0.1f),
+               RestNode("breast2_l_n", kNone, kNone, 0, -0.03f, 0.08f)};
+    s.bones = kChestBones;
+    s.palettes = {9, 0, 1, 2, 3, 4, 5, 6, 7, 8};  // one list of every bone: the model keeps its bind matrices
+    for (const auto& p : kChestRest) s.bone_matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1});
+    return s;
+}
+
+// A human the frame always draws: its visibility is not under test.
+class DrawnHuman : public Human {
+public:
+    void UpdateVisibility(CCameraBase*, uint32_t) override { m_passFlags = 7; }
+    void Place(const EntityVec4& at) { m_position = at; }
+};
+
+class HumanClothFrame : public HumanDrawCloth {
+protected:
+    void SetUp() override {
+        HumanDrawCloth::SetUp();
+        if (HasFatalFailure()) return;
+        chestSkeleton_ = Make<CMesh>(ChestSkeletonSpec("c_chest_skeleton"));
+        ASSERT_NE(chestSkeleton_, nullptr);
+        ASSERT_NE(chestSkeleton_->model->bone_matrices, nullptr);
+        savedWorker_ = vqd::current_thread_block().worker_number;
+        // The parts are skinned on the workers while the cloth runs.
+        ASSERT_EQ(vqd::job_system_start(), 0u);
+        ClearSkinJobs();
+        ASSERT_NE(CreateAction(9, nullptr), nullptr);  // the visible manager starts the cloth frame
+    }
+    void TearDown() override {
+        LiveHumanList = {nullptr, nullptr, 0};
+        human_.reset();
+        vqd::job_frame_end();
+        vqd::job_system_stop();
+        vqd::current_thread_block().worker_number = savedWorker_;
+        HumanCachesCollect();
+        delete chestSkeleton_;
+        HumanDrawCloth::TearDown();
+    }
+    // A person of the model wearing the costume set, on the tie skeleton with one part of the whole
+    // skeleton, its cloth set up as the load does once its parts are ready.
+    CHumanDraw* Person(const char* model, const char* costume) {
+        human_ = std::make_unique<DrawnHuman>();
+        auto* d = new CHumanDraw();
+        human_->m_humanDraw = d;
+        d->m_owner = human_.get();
+        d->m_bodyClass = 1;
+        d->SetSkeleton(chestSkeleton_);
+        uint8_t key[32];
+        MakeNameKey(key, "c_chest_body");
+        human_draw::CDrawObject* o = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
+        EXPECT_NE(o->model, nullptr);
+        if (o->model->state != 3) {
+            o->model->StartLoad(2);
+            o->model->loader->mesh = Make<CHumanMesh>(ChestSkeletonSpec("c_chest_body"));
+        }
+        d->m_first = d->m_last = o;
+        d->m_objectCount = 1;
+        d->m_hasPartList = true;
+        for (int i = 0; i < 4 && o->loadState != 3; ++i) o->StepLoad(d);
+        EXPECT_EQ(o->loadState, 3);
+        MakeNameKey(d->m_modelKey, model);
+        MakeNameKey(d->m_costumeA, costume);
+        MakeNameKey(d->m_costumeB, costume);
+        d->m_flags |= CHumanDraw::kFlagClothPending;
+        CHumanDraw::SetUpCloth(d);
+        if (d->m_cloth != nullptr) d->SetClothLevelOfDetail(1);
+        LiveHumanList = {human_.get(), human_.get(), 1};
+        return d;
+    }
+    // One game frame, then what every pass does first before drawing the person.
+    void GameFrame(CHumanDraw* d) {
+        manager_.RunFrame();
+        d->WaitSkinning();
+        vqd::job_frame_end();
+    }
+    static std::vector<float> Row(const float (*palette)[12], uint32_t b) {
+        return std::vector<float>(palette[b], palette[b] + 12);
+    }
+
+    CMesh* chestSkeleton_ = nullptr;
+    // The frame's render data (the palettes among it) for the whole test.
+    zelk_test::recording_context recording_;
+    std::unique_ptr<DrawnHuman> human_;
+    uint32_t savedWorker_ = 0;
+};
+
+// The bone cloth of a person's own model (a tie) and of a costume (breasts) moves its bones, and the
+// palette the person is drawn with shows them frame after frame: the bones the cloth wrote, skinned as the
+// parts are.
+TEST_F(HumanClothFrame, BoneClothMovesTheBonesOfTheDrawnPalette) {
+    struct Case {
+        const char* model;
+        const char* costume;
+        uint32_t objects;
+    };
+    for (const Case& c : {Case{"c_cm_story_male", "c_fm_none", 1}, Case{"c_am_solo", "c_ct_woman", 4}}) {
+        CHumanDraw* d = Person(c.model, c.costume);
+        ASSERT_NE(d->m_cloth, nullptr) << c.model;
+        ASSERT_EQ(d->m_cloth->Count(), c.objects) << c.model;
+        const CHumanMesh* body = d->m_first->Mesh();
+        ASSERT_NE(body, nullptr);
+        for (int frame = 0; frame < 3; ++frame) {
+            GameFrame(d);
+            ASSERT_NE(d->m_palette, nullptr) << c.model << " " << frame;
+            std::vector<uint16_t> moved;
+            for (uint32_t k = 0; k < d->m_cloth->Count(); ++k) {
+                auto* o = dynamic_cast<CClothObjBone*>(d->m_cloth->At(k));
+                ASSERT_NE(o, nullptr);
+                ASSERT_EQ(o->m_filledOutputs, o->m_outputCount) << c.model << " " << k;
+                for (uint32_t i = 0; i < o->m_filledOutputs; ++i) {
+                    const uint16_t bone = o->m_boneIndex[i];
+                    ASSERT_LT(bone, kChestBones);
+                    moved.push_back(bone);
+                    // The drawn bone is the cloth's output in the person's frame...
+                    float written[4][4];
+                    vqd::MulMatrixAffine(written, o->m_outputs[i], d->m_cloth->m_worldInv);
+                    for (int e = 0; e < 16; ++e)
+                        EXPECT_NEAR(d->m_boneMatrices[bone][e], (&written[0][0])[e], 1e-5f)
+                            << c.model << " " << frame << " " << bone << " " << e;
+                }
+            }
+            // ...and the palette is skinned from it. The rest pose skinned puts every bone at the person's
+            // matrix, as it leaves the base: the cloth's bones are away from there.
+            float expected[kChestBones][12];
+            ComputeSkinPalette(body->model, expected, d->m_boneMatrices, d->m_world);
+            for (uint32_t b = 0; b < kChestBones; ++b)
+                EXPECT_EQ(Row(d->m_palette, b), Row(expected, b)) << c.model << " " << frame << " " << b;
+            bool away = false;
+            for (uint16_t bone : moved) away = away || Row(d->m_palette, bone) != Row(d->m_palette, 0);
+            EXPECT_TRUE(away) << c.model << " " << frame;
+        }
+    }
+}
+
+// A skirt skinned to the chest bone sits where the drawn palette puts the same rest point: its skinning
+// puts each bone's inverse bind matrix first, as the palette does.
+TEST_F(HumanClothFrame, MeshClothIsSkinnedWhereThePaletteDrawsTheBody) {
+    zelk_test::ClothMeshSpec sheet;
+    sheet.strands = 4;
+    sheet.nodes = 4;
+    sheet.bone = 1;  // mune_n
+    g_clothFile = zelk_test::cloth_mesh_file(sheet);
+    human_ = nullptr;
+    CHumanDraw* d = Person("c_am_solo", "c_fm_man");
+    ASSERT_NE(d->m_cloth, nullptr);
+    ASSERT_EQ(d->m_cloth->Count(), 1u);
+    auto* skirt = dynamic_cast<CClothObjMesh*>(d->m_cloth->At(0));
+    ASSERT_NE(skirt, nullptr);
+    human_->Place(EntityVec4{2, 0, -1, 1});
+    for (int frame = 0; frame < 2; ++frame) {
+        GameFrame(d);
+        ASSERT_NE(d->m_palette, nullptr);
+        const float* m = d->m_palette[1];
+        for (uint32_t s = 0; s < sheet.strands; ++s) {
+            // The strand's root, pinned on its skinned vertex, at the body's place for that vertex's rest point.
+            const float rest[3] = {float(s) * sheet.crossSpacing, 0, 0};
+            const float* at = skirt->Node(s, 0)->position;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(at[c], rest[0] * m[c * 4] + rest[1] * m[c * 4 + 1] + rest[2] * m[c * 4 + 2] + m[c * 4 + 3],
+                            1e-5f)
+                    << frame << " " << s << " " << c;
+        }
     }
 }
 
