@@ -94,6 +94,7 @@ namespace human_draw {
 // the cloth runs, so what the cloth writes reaches them (and the palette drawn from them) only once the
 // jobs have finished.
 struct HumanClothSkeleton {
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ClothModel model;
     std::vector<float> rotation, translation;  // 4 per bone
     std::vector<float> inverseBind;            // 16 per bone
@@ -161,9 +162,13 @@ struct HumanClothSkeleton {
                 shared = true;
                 // The draw hands the shared palette out read-only; it is its own memory of this frame.
                 ComputeSkinPalette(mesh->model, const_cast<float(*)[12]>(d->m_palette), d->m_boneMatrices, d->m_world);
-            } else if (!o->HasBoneMap() && n < N && o->BoneCount() == n) {
+            } else if (!o->HasBoneMap() && n < N) {
                 ComputeSkinPalette(mesh->model, o->palette, d->m_boneMatrices, d->m_world);
                 if (o->bones != nullptr && o->boneCount == n) std::memcpy(o->bones, d->m_boneMatrices, sizeof(float[16]) * n);
+            } else if (o->HasBoneMap() && o->bones != nullptr && o->boneCount == n) {
+                // A part of its own bones takes the skeleton's through its map, as the skinning did.
+                o->CopySkin(d->m_boneMatrices, N, kIdentity, o->bones);
+                ComputeSkinPalette(mesh->model, o->palette, o->bones, d->m_world);
             }
         }
         if (!shared && d->m_palette != nullptr && d->m_skeleton != nullptr && d->m_skeleton->model != nullptr &&

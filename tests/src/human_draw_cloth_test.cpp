@@ -609,6 +609,20 @@ zelk_test::gmd_spec ChestSkeletonSpec(const char* name) {
     return s;
 }
 
+// A part of the chest and the tie alone: four bones, drawn through a map onto the skeleton's.
+zelk_test::gmd_spec TiePartSpec(const char* name) {
+    zelk_test::gmd_spec s;
+    s.name = name;
+    constexpr uint16_t kNone = 0xFFFF;
+    s.nodes = {RestNode("mune_n", 1, kNone, 0, 1.4f, 0), RestNode("necktie1_n", 2, kNone, 0, 0, 0.1f),
+               RestNode("necktie2_n", 3, kNone, 0, 0, 0.1f), RestNode("necktie3_n", kNone, kNone, 0, 0, 0.1f)};
+    s.bones = 4;
+    s.palettes = {4, 0, 1, 2, 3, 0};
+    for (uint32_t b = 1; b <= 4; ++b)
+        s.bone_matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -kChestRest[b][0], -kChestRest[b][1], -kChestRest[b][2], 1});
+    return s;
+}
+
 // A human the frame always draws: its visibility is not under test.
 class DrawnHuman : public Human {
 public:
@@ -642,7 +656,8 @@ protected:
     }
     // A person of the model wearing the costume set, on the tie skeleton with one part of the whole
     // skeleton, its cloth set up as the load does once its parts are ready.
-    CHumanDraw* Person(const char* model, const char* costume) {
+    // With `ownPart`, a second part of its own bones (a map onto the skeleton's).
+    CHumanDraw* Person(const char* model, const char* costume, const char* ownPart = nullptr) {
         human_ = std::make_unique<DrawnHuman>();
         auto* d = new CHumanDraw();
         human_->m_humanDraw = d;
@@ -662,6 +677,22 @@ protected:
         d->m_hasPartList = true;
         for (int i = 0; i < 4 && o->loadState != 3; ++i) o->StepLoad(d);
         EXPECT_EQ(o->loadState, 3);
+        if (ownPart != nullptr) {
+            MakeNameKey(key, ownPart);
+            human_draw::CDrawObject* p = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
+            EXPECT_NE(p->model, nullptr);
+            if (p->model->state != 3) {
+                p->model->StartLoad(2);
+                p->model->loader->mesh = Make<CHumanMesh>(TiePartSpec(ownPart));
+            }
+            o->next = p;
+            p->prev = o;
+            d->m_last = p;
+            d->m_objectCount = 2;
+            for (int i = 0; i < 4 && p->loadState != 3; ++i) p->StepLoad(d);
+            EXPECT_EQ(p->loadState, 3);
+            EXPECT_TRUE(p->HasBoneMap());
+        }
         MakeNameKey(d->m_modelKey, model);
         MakeNameKey(d->m_costumeA, costume);
         MakeNameKey(d->m_costumeB, costume);
@@ -696,9 +727,11 @@ TEST_F(HumanClothFrame, BoneClothMovesTheBonesOfTheDrawnPalette) {
         const char* model;
         const char* costume;
         uint32_t objects;
+        const char* ownPart;
     };
-    for (const Case& c : {Case{"c_cm_story_male", "c_fm_none", 1}, Case{"c_am_solo", "c_ct_woman", 4}}) {
-        CHumanDraw* d = Person(c.model, c.costume);
+    for (const Case& c : {Case{"c_cm_story_male", "c_fm_none", 1, nullptr}, Case{"c_am_solo", "c_ct_woman", 4, nullptr},
+                          Case{"c_cm_story_male", "c_fm_none", 1, "c_tie_part"}}) {
+        CHumanDraw* d = Person(c.model, c.costume, c.ownPart);
         ASSERT_NE(d->m_cloth, nullptr) << c.model;
         ASSERT_EQ(d->m_cloth->Count(), c.objects) << c.model;
         const CHumanMesh* body = d->m_first->Mesh();
@@ -732,6 +765,17 @@ TEST_F(HumanClothFrame, BoneClothMovesTheBonesOfTheDrawnPalette) {
             bool away = false;
             for (uint16_t bone : moved) away = away || Row(d->m_palette, bone) != Row(d->m_palette, 0);
             EXPECT_TRUE(away) << c.model << " " << frame;
+            // A part of its own bones draws the tie through its map: bone b + 1 of the skeleton is its b.
+            if (c.ownPart == nullptr) continue;
+            const human_draw::CDrawObject* p = d->m_first->next;
+            ASSERT_NE(p->palette, nullptr);
+            ASSERT_NE(p->palette, d->m_palette);
+            ASSERT_NE(p->bones, nullptr);
+            float partExpected[4][12];
+            for (uint32_t b = 0; b < 4; ++b)
+                EXPECT_EQ(std::memcmp(p->bones[b], d->m_boneMatrices[b + 1], sizeof(float[16])), 0) << frame << " " << b;
+            ComputeSkinPalette(p->Mesh()->model, partExpected, d->m_boneMatrices + 1, d->m_world);
+            for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(Row(p->palette, b), Row(partExpected, b)) << frame << " " << b;
         }
     }
 }
