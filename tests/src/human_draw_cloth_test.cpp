@@ -811,5 +811,32 @@ TEST_F(HumanClothFrame, MeshClothIsSkinnedWhereThePaletteDrawsTheBody) {
     }
 }
 
+// The protagonist's suit drives two bones of his base part (a part of its own bones); the palette that part
+// is drawn with is skinned from them.
+TEST_F(HumanClothFrame, TheSuitsBodyBonesReachTheDrawnPalette) {
+    zelk_test::ClothMeshSpec sheet;
+    sheet.strands = 28;
+    sheet.nodes = 5;
+    sheet.bone = 1;
+    g_clothFile = zelk_test::cloth_mesh_file(sheet);
+    CHumanDraw* d = Person("c_cm_hodan", "c_cm_hodan", "b0_c_cm_hodan");
+    ASSERT_NE(d->m_cloth, nullptr);
+    ASSERT_EQ(d->m_cloth->Count(), 1u);
+    auto* suit = dynamic_cast<CClothObjMeshSuit*>(d->m_cloth->At(0));
+    ASSERT_NE(suit, nullptr);
+    ASSERT_EQ(suit->HasLinkedModel(), 1);
+    const human_draw::CDrawObject* base = d->m_first->next;
+    for (int frame = 0; frame < 2; ++frame) {
+        GameFrame(d);
+        ASSERT_NE(base->palette, nullptr);
+        ASSERT_NE(base->bones, nullptr);
+        float expected[4][12];
+        ComputeSkinPalette(base->Mesh()->model, expected, base->bones, d->m_world);
+        for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(Row(base->palette, b), Row(expected, b)) << frame << " " << b;
+        // Bones 2 and 3 follow the suit's grid, away from their rest places that skin to the person's matrix.
+        for (uint32_t b : {2u, 3u}) EXPECT_NE(Row(base->palette, b), Row(base->palette, 0)) << frame << " " << b;
+    }
+}
+
 }  // namespace human_draw_cloth_test
 }  // namespace
