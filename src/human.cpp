@@ -133,14 +133,14 @@ void FileInCrowd(Human* human) {
     if (human->m_managerLinks.links[1].next == nullptr) manager->MoveWanderer(human, eWandererCalm);
 }
 
-// A human that goes leaves the grid cells and the manager's lists, so no search meets a freed human.
+// A human that goes leaves the grid cells and the manager's lists, so no search meets a freed human. Each
+// link leaves the list it is in by itself: a manager that was killed this frame is no longer found by its
+// id, yet its lists stand until it is deleted.
 void TakeOutOfCrowd(Human* human) {
     if ((human->GetFlags() & kEntityFlagWanderer) != 0) return;
     if (g_pEntityManager != nullptr && human->GetSpatialNode().parent != nullptr) g_pEntityManager->SpatialRemove(human);
-    CActionWandererManager* manager = CrowdManager();
-    if (manager == nullptr) return;
     for (HumanListLink& link : human->m_managerLinks.links) {
-        if (link.next != nullptr) manager->List(link.list_number()).Remove(&link);
+        if (link.next != nullptr && link.list != nullptr) link.list->Remove(&link);
         link.set_list_number(HumanListLink::kNoList);
     }
 }
@@ -262,6 +262,8 @@ Human::~Human() {
     human_entity::TakeOutOfCrowd(this);
     // The chips let go of the human while it is still whole.
     DeleteController();
+    // A chip's exit may have filed the human again (back to the calm list, a fresh grid key).
+    human_entity::TakeOutOfCrowd(this);
     DestroyRenderNodes();
     // The modules point at the motion: they go first.
     static const char* const kOwnModuleNames[2] = {kHumanTalkEmotionName, kHumanMotionModuleName};

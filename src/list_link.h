@@ -6,6 +6,7 @@
 
 class CFileBase;
 class Human;
+struct HumanList;
 
 // Scenario groups that the movie window shows: up to 32 rows of up to 32 entries, all inline.
 class CMovieWindowList {
@@ -52,6 +53,7 @@ struct HumanListLink {
     HumanListLink* prev;  // previous link, or the list head before the first; null while in no list
     Human* owner;
     uint32_t bits;        // list number in the low 24 bits (signed, -1 none), tag in the high 8
+    HumanList* list = nullptr;  // the list the link is in, so its owner can leave it whoever holds it
 
     HumanListLink();
     ~HumanListLink();

@@ -14,6 +14,7 @@ void HumanList::Append(HumanListLink* link) {
     link->prev = last;
     last->next = link;  // for an empty list, last is the head: its first becomes the link
     last = link;
+    link->list = this;
     ++count;
 }
 
@@ -23,6 +24,7 @@ void HumanList::Remove(HumanListLink* link) {
     link->prev->next = link->next;
     link->next->prev = link->prev;
     link->next = link->prev = nullptr;
+    link->list = nullptr;
     --count;
 }
 
@@ -30,6 +32,7 @@ void HumanList::Empty() {
     for (HumanListLink* l = first; l != Head();) {
         HumanListLink* next = l->next;
         l->next = l->prev = nullptr;
+        l->list = nullptr;
         l = next;
     }
     Clear();

@@ -9,6 +9,8 @@
 #include "src/human.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/human_gather.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/react_chips.h"
 #include "src/wanderer/wanderer.h"
 #include "tests/src/entity/entity_fixture.h"
 
@@ -112,6 +114,43 @@ TEST_F(HumanCrowd, ADestroyedHumanLeavesTheCellsAndTheListsWhetherTheManagerIsTh
         humans.clear();
         EXPECT_EQ(g_pEntityManager->SpatialNodes().first, g_pEntityManager->SpatialNodes().second);
     }
+}
+
+// A manager killed this frame is no longer found by its id, but its lists stand until the destroy queue is
+// flushed: a human destroyed in between still leaves them, so the manager's deletion touches no freed human.
+TEST_F(HumanCrowd, AHumanDestroyedWhileTheManagerWaitsForDeletionLeavesItsLists) {
+    Human* stays = Made(20.0f, 20.0f);
+    Human* goes = Made(20.5f, 20.0f);
+    wanderers->Kill();
+    ASSERT_EQ(GetActionById(kWandererManagerActionId), nullptr);
+    humans.pop_back();
+    delete goes;
+    EXPECT_EQ(wanderers->ListCount(eWandererNew), 1u);
+    EXPECT_EQ(wanderers->ListCount(eWandererCalm), 1u);
+    EXPECT_EQ(Owners(wanderers->List(eWandererCalm)), std::vector<Human*>{stays});
+    manager->FlushDestroyQueue();
+    wanderers = nullptr;
+    EXPECT_EQ(stays->m_managerLinks.links[0].next, nullptr);
+    EXPECT_EQ(stays->m_managerLinks.links[1].next, nullptr);
+}
+
+// Releasing the chips a human runs may file it again (a dodge puts its owner back in the calm list and
+// refreshes its grid key): the human still leaves every list and cell.
+TEST_F(HumanCrowd, AHumanWhoseChipFilesItAgainOnReleaseStillLeavesTheLists) {
+    Human* drunk = Made(20.0f, 20.0f);
+    Human* goes = Made(20.5f, 20.0f);
+    AIChipRunner::SetCurrentOwner(goes);
+    auto* dodge = static_cast<AIChip_Dodge*>(CreateAIChipDodge());
+    ASSERT_NE(dodge, nullptr);
+    dodge->Begin(drunk, 1);
+    goes->InterruptWithAIChip(dodge);
+    AIChipRunner::SetCurrentOwner(nullptr);
+    humans.pop_back();
+    delete goes;
+    EXPECT_EQ(wanderers->ListCount(eWandererNew), 1u);
+    EXPECT_EQ(wanderers->ListCount(eWandererCalm), 1u);
+    EXPECT_EQ(Owners(wanderers->List(eWandererCalm)), std::vector<Human*>{drunk});
+    EXPECT_EQ(InTree(goes), 0);
 }
 
 // A wanderer is filed by its manager alone: in the new and calm lists once, in the cells only while live.
