@@ -8,8 +8,7 @@
 #include "engine/system/debug_output.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
-#include "src/action/action_frame_double_step.h"
-#include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/colosseum/arena.h"
 #include "src/colosseum/fighter_training.h"
@@ -129,6 +128,10 @@ CActionFighterTrainingMain::CActionFighterTrainingMain(int32_t id, int32_t prior
     for (int32_t i = kFtChildren - 1; i >= 0; --i) m_children[i] = dynamic_cast<CActionFT_CtrlBase*>(CreateAction(kFtChildIds[i], this));
     CseSetHeapCategory(kFtmLayoutHeapCategory);
     for (int32_t n : kFtmLayoutCreation) m_layouts[n] = new CCSEObjAll(kFtmLayoutNames[n], 0);
+    // The field's music (an area's base stream, talk music) plays on the same music ports as the dojo's two
+    // streams, and the dojo leaves when one of them finds no port: the field's music gives way at once, names
+    // kept, and the end of the talk that opened the dojo brings it back.
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->StopAll(0, 0);
     m_menuStream = int32_t(snd_stream::PlayAdxFade(kFtmMenuStreamPath, 0, kFtmStreamLevel, 0, 0));
     m_execStream = int32_t(snd_stream::PlayAdxFade(kFtmExecStreamPath, 0, kFtmStreamLevel, 0, 0));
     char path[512];

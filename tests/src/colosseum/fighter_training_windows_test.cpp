@@ -703,7 +703,11 @@ TEST_F(FtDraw, TheMoneyWindowDrawsItsLabelsAndTheShownAmount) {
 
 }  // namespace
 
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/file/file_texture.h"
+#include "src/mission/mission_stack.h"
+#include "src/msg/ccc.h"
+#include "src/msg/system_event.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/stream_fixture.h"
@@ -858,7 +862,11 @@ protected:
     // loading (or the frames run out).
     CActionFighterTrainingMain* LoadWithMusic(int32_t frames) {
         Block().SetWord(0, kFdTurnsUsed, 9);
-        auto* main = dynamic_cast<CActionFighterTrainingMain*>(CreateAction(kFighterTrainingMainActionId, nullptr));
+        return RunLoading(dynamic_cast<CActionFighterTrainingMain*>(CreateAction(kFighterTrainingMainActionId, nullptr)), frames);
+    }
+    // Runs the loading frames of a mode just opened: each frame the stream system, the music manager (when
+    // there is one) and the mode.
+    CActionFighterTrainingMain* RunLoading(CActionFighterTrainingMain* main, int32_t frames) {
         if (main == nullptr) return nullptr;
         zelk_test::CseProjects::Pump();
         DeliverStartFiles(*main);
@@ -867,6 +875,7 @@ protected:
         DeliverDiscipleTables(*main);
         for (int32_t f = 0; f < frames && main->GetState() == kFtStateLoad; ++f) {
             streams.StreamFrames(1);
+            if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->Update();
             main->Step({});
         }
         return main;
@@ -916,6 +925,77 @@ TEST_F(FtLoadMusic, TheDojoOpensOnlyWithItsMusicAndLeavesWhenAStreamCannotPlay) 
         streams.StreamFrames(30);
         for (const char* name : {"arena_menu.adx", "arena_training_exec.adx"}) streams.RemoveStream(std::string("data/snda2/stream/") + name);
     }
+}
+
+// The dojo master is met in the street: the area music holds one of the two music ports (and, while talk music
+// takes over from it, both) when the talk command opens the dojo, whose two streams need both ports. The dojo
+// opens with its own music, and once it has closed the end of the talk brings the area music back.
+TEST_F(FtLoadMusic, TheDojoOpenedFromAStreetTalkTakesTheMusicPortsFromTheFieldMusic) {
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    const int32_t savedStage = CMissionStack::s_stageId, savedTime = g_GameTimeOfDay, savedWeather = g_GameWeather;
+    MissionAttributeStandIn = 1u << 31;  // an adventure mission: the street
+    CMissionStack::s_stageId = 0;
+    g_GameTimeOfDay = 0;
+    g_GameWeather = 0;
+    for (const char* name : {"amb_hazuro_yoru_base", "amb_hazuro_yoru", "adv_talk_bgm/talk", "arena_menu", "arena_training_exec"})
+        streams.AddStream(std::string("data/snda2/stream/") + name + ".adx", 0);
+    ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+    ASSERT_NE(CreateAction(kCCCCActionId, nullptr), nullptr);
+    const struct {
+        const char* what;
+        bool talkMusic;
+    } kCases[] = {
+        {"the area music plays, ducked by the talk", false},
+        {"the talk's music has just replaced the area music, which still fades out", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+        auto frame = [&] {
+            streams.StreamFrames(1);
+            bgm->Update();
+        };
+        bgm->PlayBattleBgm(nullptr, 0);
+        for (int32_t f = 0; f < 10; ++f) frame();
+        ASSERT_STREQ(bgm->m_adx.name, "amb_hazuro_yoru_base.adx");
+        ASSERT_TRUE(snd_stream::IsPlaying(uint32_t(bgm->m_adx.handle)));
+        bgm->BeginTalkDuck();
+        if (c.talkMusic) {
+            bgm->PlayTalkBgm("talk.adx", 0);
+            for (int32_t f = 0; f < 3; ++f) frame();
+            ASSERT_TRUE(snd_stream::IsPlaying(uint32_t(bgm->m_adx.handle)));
+            ASSERT_FALSE(snd_stream::AnyAdxPortIdle());
+        }
+        Block().SetWord(0, kFdTurnsUsed, 9);
+        RunSystemEvent(98);
+        CActionFighterTrainingMain* main = RunLoading(GetFighterTrainingMain(), 400);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->GetState(), kFtStateIntro);
+        EXPECT_EQ(main->m_loadFailed, 0);
+        EXPECT_TRUE(snd_stream::IsPlaying(uint32_t(main->m_menuStream)));
+        EXPECT_TRUE(snd_stream::IsPlaying(uint32_t(main->m_execStream)));
+        // The player quits: the dojo's streams fade out, the dojo goes and the talk it waited in ends.
+        main->EnterState(kFtStateEnd);
+        for (int32_t f = 0; f < 60 && GetFighterTrainingMain() != nullptr; ++f) {
+            frame();
+            main->Step({});
+            manager->FlushDestroyQueue();
+        }
+        ASSERT_EQ(GetFighterTrainingMain(), nullptr);
+        bgm->EndTalkDuck();
+        for (int32_t f = 0; f < 10; ++f) frame();
+        EXPECT_STREQ(bgm->m_adx.name, "amb_hazuro_yoru_base.adx");
+        EXPECT_TRUE(snd_stream::IsPlaying(uint32_t(bgm->m_adx.handle)));
+        EXPECT_TRUE(snd_stream::IsPlaying(uint32_t(bgm->m_aix.handle)));
+        bgm->DestroyNow();
+        manager->FlushDestroyQueue();
+        snd_stream::StopAllIfRunning();
+        streams.StreamFrames(30);
+    }
+    MissionAttributeStandIn = savedAttributes;
+    CMissionStack::s_stageId = savedStage;
+    g_GameTimeOfDay = savedTime;
+    g_GameWeather = savedWeather;
 }
 
 }  // namespace
