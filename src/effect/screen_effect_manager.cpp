@@ -36,11 +36,15 @@ constexpr uint32_t kGlowColourRegister = 10;
 
 bool g_madeHere = false;
 
-// The stage data's colour-correction files: the blocks are converted in the loaded file's own memory, which
-// the stage keeps for as long as the regions point into it.
+// The stage data's colour-correction files: the blocks are converted in the loaded file's own memory, and a
+// block that releases its files has the regions pointing into them forgotten first.
 int32_t RegisterStageColorCorrect(int32_t n, void* bytes, uint32_t size, bool converted) {
     CScreenEffectManager* m = GetScreenEffectManager();
     return m != nullptr ? m->SetColorCorrectData(n, bytes, size, converted) : -1;
+}
+
+void ForgetStageColorCorrect(const void* memory, uint32_t size) {
+    if (CScreenEffectManager* m = GetScreenEffectManager()) m->ForgetColorCorrectData(memory, size);
 }
 
 bool ValidKind(int32_t k) { return k >= 0 && k < kScreenEffectKindCount; }
@@ -116,7 +120,7 @@ void ResetRecordOf(int32_t k, CScreenEffectBase* e) {
 uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
 // A block already registered for some region has been converted in place: its body is what a region
-// pointer points at. The regions are cleared with the stage that owns the memory, so no stale address of a
+// pointer points at. A region is forgotten before the file that holds it is freed, so no stale address of a
 // released file can be mistaken for a converted block.
 bool AlreadySwapped(const CScreenEffectColorCorrect* cc, const uint8_t* body) {
     if (cc == nullptr) return false;
@@ -152,6 +156,7 @@ void CreateScreenEffectManager() {
     vqd::heap_pop_category();
     g_madeHere = true;
     stage::g_stageDataHooks.registerColorCorrection = &RegisterStageColorCorrect;
+    stage::g_stageDataHooks.forgetColorCorrection = &ForgetStageColorCorrect;
 }
 
 void DestroyScreenEffectManager() {
@@ -165,6 +170,8 @@ void DestroyScreenEffectManager() {
     g_madeHere = false;
     if (stage::g_stageDataHooks.registerColorCorrection == &RegisterStageColorCorrect)
         stage::g_stageDataHooks.registerColorCorrection = nullptr;
+    if (stage::g_stageDataHooks.forgetColorCorrection == &ForgetStageColorCorrect)
+        stage::g_stageDataHooks.forgetColorCorrection = nullptr;
 }
 
 CScreenEffectManager::CScreenEffectManager() {
@@ -440,6 +447,22 @@ int32_t CScreenEffectManager::SetColorCorrectData(int32_t n, void* block, uint32
         cc->regionBytes[n] = bodyBytes;
     }
     return 0;
+}
+
+int32_t CScreenEffectManager::ForgetColorCorrectData(const void* memory, uint32_t size) {
+    CScreenEffectColorCorrect* cc = ColorCorrect();
+    if (cc == nullptr || memory == nullptr) return 0;
+    const auto begin = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t end = begin + size;
+    int32_t forgotten = 0;
+    for (int32_t n = 0; n < CScreenEffectColorCorrect::kRegions; ++n) {
+        const auto at = reinterpret_cast<uintptr_t>(cc->regions[n]);
+        if (cc->regions[n] == nullptr || at < begin || at >= end) continue;
+        // The look already on screen is a copy and stays; the region just no longer answers the probes.
+        cc->SetRegion(n, nullptr);
+        ++forgotten;
+    }
+    return forgotten;
 }
 
 // ---- draw entry points

@@ -53,6 +53,9 @@ public:
     // header's word 3 (or -1 when the block is refused before its header can be read). `converted`: the
     // caller knows the block was registered before, so its memory is already in the machine's byte order.
     int32_t SetColorCorrectData(int32_t n, void* block, uint32_t size, bool converted = false);
+    // Every region whose block lies in the `size` bytes at `memory` is emptied: the memory is about to be
+    // freed (a stage area streaming out). Returns how many regions were emptied.
+    int32_t ForgetColorCorrectData(const void* memory, uint32_t size);
 
     // Draw entry points, called from the frame's fixed places.
     virtual void DrawPostEffects();

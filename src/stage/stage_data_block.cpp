@@ -211,6 +211,13 @@ CStageData::~CStageData() {
 void CStageData::ReleaseFiles() {
     // What was made from the files goes before any file it was made from.
     UnregisterParticleData();
+    // The colour-correction regions point into the files' own memory: an area streaming out mid-stage must
+    // not leave them reading it once it is freed.
+    if (g_stageDataHooks.forgetColorCorrection != nullptr)
+        for (uint32_t kind : {uint32_t(kKindCcrFin), uint32_t(kKindCcrRai), uint32_t(kKindCcrWet)})
+            for (const Item& item : lists[kind])
+                if (item.file && item.file->buffer != nullptr)
+                    g_stageDataHooks.forgetColorCorrection(item.file->buffer, item.file->size);
     // The trees' groups hold models loaded for them; the manager's destructor removes every group.
     swingTrees.reset();
     for (CFileBase* f : loaderArrays[kKindLayout])

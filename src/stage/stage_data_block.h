@@ -131,6 +131,8 @@ struct StageDataHooks {
     // Converts the block in place unless `converted` says an earlier call already did; answers 0 when the
     // block was registered (and so is converted now).
     int32_t (*registerColorCorrection)(int32_t number, void* bytes, uint32_t size, bool converted) = nullptr;
+    // Forgets every colour correction registered from the `size` bytes at `bytes`, before they are freed.
+    void (*forgetColorCorrection)(const void* bytes, uint32_t size) = nullptr;
     void (*applyContent)(class CStageData* block, int32_t shown) = nullptr;
     void (*draw)(class CStageData* block, int32_t what, int32_t walk) = nullptr;
     void (*bindRippleTextures)() = nullptr;

@@ -520,6 +520,39 @@ TEST_F(ScreenEffects, CoverageAboveTheThresholdShowsBlockTwelveUntilItFallsTwent
     }
 }
 
+// Memory about to be freed takes exactly the regions whose blocks lie in it; a neighbouring file's stay, and
+// the look already on screen is kept.
+TEST_F(ScreenEffects, ForgettingFreedMemoryEmptiesOnlyTheRegionsInsideIt) {
+    std::vector<uint8_t> memory(4096);
+    uint8_t* freed = memory.data() + 1024;
+    constexpr uint32_t kFreedBytes = 1024;
+    struct Case {
+        int32_t region;
+        const uint8_t* at;
+        bool forgotten;
+    };
+    const Case cases[] = {
+        {1, freed, true},                        // the first byte
+        {2, freed + kFreedBytes - 1, true},      // the last byte
+        {3, freed + kFreedBytes, false},         // the next file
+        {4, freed - 1, false},                   // the file before
+        {5, nullptr, false},                     // an empty slot stays empty
+    };
+    CScreenEffectColorCorrect* cc = manager.ColorCorrect();
+    ASSERT_NE(cc, nullptr);
+    for (const Case& c : cases) {
+        cc->SetRegion(c.region, c.at);
+        if (c.at != nullptr) cc->regionBytes[c.region] = 316;
+    }
+    cc->working.scAmount = 0.25f;
+    EXPECT_EQ(manager.ForgetColorCorrectData(freed, kFreedBytes), 2);
+    for (const Case& c : cases) {
+        EXPECT_EQ(cc->regions[c.region], c.forgotten ? nullptr : c.at) << c.region;
+        EXPECT_EQ(cc->regionBytes[c.region], c.forgotten || c.at == nullptr ? 0u : 316u) << c.region;
+    }
+    EXPECT_FLOAT_EQ(cc->working.scAmount, 0.25f);
+}
+
 TEST_F(ScreenEffects, WithoutBlockZeroCoverageReturnsToTheStagesOwnLook) {
     ASSERT_NE(LoadedStage(), nullptr);
     zelk_test::CcrBlock covered;

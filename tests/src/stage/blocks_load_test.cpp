@@ -673,6 +673,83 @@ TEST_F(BlockFiles, AStageResetRegistersEveryColourCorrectionAgainWithoutConverti
     DestroyScreenEffectManager();
 }
 
+// An area streams out mid-stage while its block gives region 12 (the coverage look) its colour correction,
+// whichever list the weather picks: the stage's frame releases the block, the region goes with the file it
+// pointed into, and the screen effects' late update that follows reads no freed memory. Region 0, held by a
+// block that stays, is kept.
+TEST_F(BlockFiles, AnAreaStreamingOutMidStageTakesItsColourCorrectionRegionsWithIt) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 0;
+    CreateScreenEffectManager();
+    const uint32_t savedMission = MissionAttributeStandIn;
+    CScreenEffectManager* screen = GetScreenEffectManager();
+    ASSERT_NE(screen, nullptr);
+    zelk_test::CcrBlock covered;
+    covered.params.scAmount = 0.5f;
+    covered.params.coverageThreshold = 40.0f;
+    const std::vector<uint8_t> coveredBytes = zelk_test::WriteCcrBlock(covered, 2);
+    const std::vector<uint8_t> baseBytes = zelk_test::WriteCcrBlock(zelk_test::CcrBlock{}, 2);
+    const std::string coveredFile(coveredBytes.begin(), coveredBytes.end());
+    MountArea({{"base/0000.ccr", std::string(baseBytes.begin(), baseBytes.end())},
+               {"fin/0012.ccr", coveredFile},
+               {"rai/0012.ccr", coveredFile},
+               {"wet/0012.ccr", coveredFile}});
+    SetUpBlock(Block(StageProfileWriter().Tag("CCRFIN").Entry("base/0000.ccr").Text(), stage));  // stays
+    CScreenEffectColorCorrect* cc = screen->ColorCorrect();
+    ASSERT_NE(cc, nullptr);
+    const uint8_t* kept = cc->regions[0];
+    ASSERT_NE(kept, nullptr);
+
+    auto profile = std::make_unique<stage::CFileStageProfile>();
+    const std::string areaText = StageProfileWriter().Entry("ar12_base.txt").Text();
+    profile->Parse(areaText.data(), areaText.size());
+    stage::StageProfileEntry listEntry;
+    listEntry.name = "AR12/ar12.txt";
+    stage->streaming.AddArea(std::make_unique<stage::CStageArea>(&stage->streaming, "ST_HAZURO", listEntry,
+                                                                 std::move(profile), std::make_unique<NoPackIo>(),
+                                                                 "STID_X"));
+    stage::CStageArea& area = *stage->streaming.areas.back();
+    struct Case {
+        int32_t weather;
+        const char* tag;
+        const char* file;
+    };
+    const Case cases[] = {{0, "CCRFIN", "fin/0012.ccr"}, {1, "CCRRAI", "rai/0012.ccr"}, {2, "CCRWET", "wet/0012.ccr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        stage->weather = c.weather;
+        CStageData& b = Block(StageProfileWriter().Tag(c.tag).Entry(c.file).Text(), stage);
+        SetUpBlock(b);
+        ASSERT_NE(b.Loader(stage::ColorCorrectionKindOfWeather(c.weather), 0), nullptr);
+        const auto* body = static_cast<const uint8_t*>(b.Loader(stage::ColorCorrectionKindOfWeather(c.weather), 0)->buffer) + 16;
+        ASSERT_EQ(cc->regions[12], body);
+        area.blocks.clear();
+        area.blocks.push_back(std::move(blocks.back()));
+        blocks.pop_back();
+        area.active = 1;
+        area.state = 5;  // loaded, and no longer wanted once the stage's frame looks
+        stage->Update();
+        ASSERT_EQ(area.state, 0) << "the area streamed out";
+        EXPECT_EQ(area.blocks[0], nullptr);
+        EXPECT_EQ(cc->regions[12], nullptr) << "no region points into the freed file";
+        EXPECT_EQ(cc->regions[0], kept);
+        // A loaded stage outside an event mission: the coverage look is read each late update.
+        stage->stageStateFlags |= CActionStage::kStageLoaded;
+        screen->haveStageColorCorrect = 1;
+        MissionAttributeStandIn = 0;
+        screen->LateUpdate();
+        MissionAttributeStandIn = savedMission;
+        EXPECT_EQ(cc->IsCoverageActive(), 0);
+    }
+    blocks.clear();
+    DestroyScreenEffectManager();
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
 TEST_F(BlockFiles, RangesAndRainGoToTheStageAtSetUpFollowTheBlockAndAreForgottenAtRelease) {
     zelk_test::RangeFileSpec cover;
     cover.id = 4;
