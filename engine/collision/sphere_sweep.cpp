@@ -42,24 +42,6 @@ bool sweep_edge(vec4* centre, vec4* contact, const segment& swept, const vec4& f
     return true;
 }
 
-// Squared distance from an edge within which a thin sweep's touch point still counts as on the face: the
-// same tolerance a segment cast allows at a polygon's edges.
-constexpr float kThinEdgeToleranceSq = 0.000004f;
-
-// The inside test of the face step. A sphere thinner than the edge tolerance is not caught by its edge
-// capsules where its line crosses an edge: a capsule of radius 0 is a bare segment, which a crossing line
-// meets only to within rounding. For such a sweep a touch point near an edge counts as on the face, as it
-// does for a segment cast, so that two polygons sharing an edge leave no seam between them.
-bool touch_on_face(const vec4& g, const vec4* corner, int count, float r) {
-    if (point_in_corners(g, corner, count)) return true;
-    if (!(r * r < kThinEdgeToleranceSq)) return false;
-    for (int i = 0; i < count; ++i) {
-        const segment edge = make_segment(corner[i], corner[(i + 1) % count], 0.0f);
-        if (distance_sq(g, closest_point_segment(g, edge)) < kThinEdgeToleranceSq) return true;
-    }
-    return false;
-}
-
 enum class face_result { hit, none, edges };
 
 // The face step of a polygon sweep: hit (outputs written, *code set), none (result 0), or edges.
@@ -70,7 +52,7 @@ face_result polygon_face(int32_t* code, vec4* centre, vec4* contact, const segme
     const float dist = dot(n, s) - corner[0].w;
     if (std::fabs(dist) <= r) {
         const vec4 g = s - n * dist;
-        if (!touch_on_face(g, corner, count, r)) return face_result::edges;
+        if (!point_in_corners(g, corner, count)) return face_result::edges;
         *centre = s;
         *contact = g;
         *code = kStartTouching;
@@ -82,7 +64,7 @@ face_result polygon_face(int32_t* code, vec4* centre, vec4* contact, const segme
     const vec4 p = s + swept.direction * ((dot(n, corner[0] + o) - dot(n, s)) / k);
     if (dot(s - p, swept.end - p) > 0.0f) return face_result::edges;
     const vec4 touch = p - o;
-    if (!touch_on_face(touch, corner, count, r)) return face_result::edges;
+    if (!point_in_corners(touch, corner, count)) return face_result::edges;
     *centre = p;
     *contact = touch;
     *code = kContact;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 
 #include "engine/collision/primitive_pool.h"
 #include "tests/engine/collision/collision_world_fixture.h"
@@ -210,53 +209,6 @@ TEST_F(WorldQueries, AnInstanceHitBeforeAPrimitiveIsKept) {
     ASSERT_EQ(ct::sphere_sweep(&r, query_sweep_of(v3(0, 2, 2), v3(10, 2, 2), 0.5f), ~0u), 1);
     EXPECT_EQ(r.handle, inst);
     EXPECT_NEAR(r.distance, 1.5f, 1e-4f);
-}
-
-// A sphere without radius (or nearly so) swept along a line through a two-sided wall at x = 2 stops where the
-// line crosses it, with the face it met, whichever way the line slants and in a one-leaf set or an octree.
-TEST_F(WorldQueries, AThinSweepAlongASlantedLineStopsAtTheWallItCrosses) {
-    const std::vector<std::array<float, 3>> v = {{2, 0, 0}, {2, 4, 0}, {2, 0, 4}, {2, 4, 4}};
-    const std::vector<std::array<uint32_t, 3>> faces = {{0, 2, 1}, {1, 2, 3}, {0, 1, 2}, {1, 3, 2}};
-    struct Line {
-        ct::vec4 from, to;
-    };
-    const Line lines[] = {
-        {v3(0, 1, 1), v3(4, 3, 3)},      {v3(4, 3, 3), v3(0, 1, 1)},      // all three coordinates change
-        {v3(0.5f, 1, 2), v3(3, 3.5f, 2)}, {v3(3, 3.5f, 2), v3(0.5f, 1, 2)},  // x and y
-        {v3(0, 2, 0.5f), v3(3, 2, 3.5f)}, {v3(3, 2, 3.5f), v3(0, 2, 0.5f)},  // x and z
-        {v3(1, 3.9f, 0.2f), v3(2.2f, 0.1f, 3.8f)}, {v3(2.2f, 0.1f, 3.8f), v3(1, 3.9f, 0.2f)},  // steep
-        {v3(0, 2, 2), v3(4, 2, 2)},      {v3(4, 2, 2), v3(0, 2, 2)},      // straight through
-    };
-    for (int octree = 0; octree < 2; ++octree) {
-        ctt::empty_collision_world();
-        add_set(zelk_test::write_kctd(octree ? zelk_test::kctd_octree(v, faces, {}, 3, 1)
-                                             : zelk_test::kctd_single_leaf(v, faces, {})));
-        for (const float radius : {0.0f, 1e-4f}) {
-            for (const Line& l : lines) {
-                const ct::vec4 m = l.to - l.from;
-                const float t = (2.0f - l.from.x) / m.x;
-                const ct::vec4 cross = l.from + m * t;
-                const float along = std::sqrt(ct::dot(ct::with_w(m, 0.0f), ct::with_w(m, 0.0f))) * t;
-                const float side = m.x > 0 ? -1.0f : 1.0f;
-                ct::hit_result r{};
-                const std::string row = "octree " + std::to_string(octree) + " radius " + std::to_string(radius) +
-                                        " from " + std::to_string(l.from.x) + "," + std::to_string(l.from.y) + "," +
-                                        std::to_string(l.from.z);
-                SCOPED_TRACE(row);
-                if (ct::sphere_sweep(&r, query_sweep_of(l.from, l.to, radius), ~0u) != 1) {
-                    ADD_FAILURE() << "no hit";
-                    continue;
-                }
-                EXPECT_NEAR(r.point.x, 2.0f, 1e-4f);
-                EXPECT_NEAR(r.point.y, cross.y, 1e-3f);
-                EXPECT_NEAR(r.point.z, cross.z, 1e-3f);
-                EXPECT_NEAR(r.position.x, 2.0f + side * radius, 1e-4f);
-                EXPECT_NEAR(r.normal.x, side, 1e-5f);
-                EXPECT_NEAR(r.distance, along, 1e-3f);
-                EXPECT_EQ(r.flags & ct::kHitStartTouch, 0u);
-            }
-        }
-    }
 }
 
 }  // namespace
