@@ -15,6 +15,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/util/collision_query.h"
 
 namespace {
 namespace camera_capture {
@@ -147,10 +148,13 @@ void CCameraCapture::Update() {
     const float p[4] = {m_target[0] + vqd::angle16_sin(m_orbitYaw) * m_orbitDistance, m_target[1] + m_targetOffset[1],
                         m_target[2] + vqd::angle16_cos(m_orbitYaw) * m_orbitDistance, 0.0f};
     const float below[4] = {p[0], p[1] - camera_capture::kGroundProbe, p[2], 0.0f};
-    float ground[4];
-    CameraSweepSphere(ground, p, below, 0.0f, camera_capture::kGroundMask, nullptr, nullptr);
+    // A segment cast: it counts a touch at a polygon's edge as on the face, so the probe finds the ground
+    // where polygons meet right under the eye.
+    uint8_t hit = 0;
+    const Brix::vec4 ground = CheckLineCollision(&hit, Brix::vec4{p[0], p[1], p[2], 0.0f},
+                                                 Brix::vec4{below[0], below[1], below[2], 0.0f}, camera_capture::kGroundMask, nullptr);
     m_eye[0] = p[0];
-    m_eye[1] = std::max(m_target[1], ground[1]) + m_orbitHeight;
+    m_eye[1] = std::max(m_target[1], ground.y) + m_orbitHeight;
     m_eye[2] = p[2];
     m_eye[3] = 0.0f;
 }
