@@ -363,6 +363,7 @@ public:
     uint8_t m_skinningIdle = 1;  // 1 while no skinning job of this person is running
     int32_t m_prepareEntry = -1;  // the person's entry in the open preparation batch, -1 for none
     uint8_t m_clothPrepPending = 0;  // skinned since the cloth last took the bone matrices
+    uint8_t m_sharedSkinMapped = 0;  // the shared palette was skinned from its part's mapped bones
     uint16_t m_lightIndices[2] = {0xFFFF, 0xFFFF};
     float m_ambientScale = 0.0f;
     float m_ambientIntensity = 0.0f;

@@ -115,66 +115,119 @@ struct HumanClothSkeleton {
         if (part != nullptr) return part->bones != nullptr && part->boneCount >= model.boneCount ? part->bones : nullptr;
         return draw->m_boneMatrices != nullptr && draw->m_boneCount >= model.boneCount ? draw->m_boneMatrices : nullptr;
     }
-    // After the draw skinned: the cloth starts from this pose.
+    // After the draw skinned: the cloth starts from this pose. A draw skinned again after the cloth wrote
+    // (prepared once the cloth frame is over, before any pass applied it) keeps what the cloth wrote over the
+    // fresh pose, still marked as written, so that the pass after the skinning applies it.
     void TakePose() {
         float (*source)[16] = Source();
         if (source == nullptr || bones.empty()) return;
-        std::memcpy(bones.data(), source, bones.size() * sizeof(float));
+        if (changed == 0) {
+            std::memcpy(bones.data(), source, bones.size() * sizeof(float));
+        } else {
+            for (uint32_t i = 0; i < model.boneCount; ++i) {
+                float* row = &bones[size_t(i) * 16];
+                if (std::memcmp(row, &taken[size_t(i) * 16], sizeof(float[16])) == 0)
+                    std::memcpy(row, source[i], sizeof(float[16]));
+            }
+        }
         std::memcpy(taken.data(), source, taken.size() * sizeof(float));
-        changed = 0;
     }
     static void Refresh(void* context) { static_cast<HumanClothSkeleton*>(context)->Apply(); }
+
+    // Skins the listed rows of a palette again: each row depends on its own bone alone.
+    static void SkinRows(const vqd::cgs_model* model, float (*palette)[12], const float (*nodes)[16],
+                         const float world[16], const std::vector<uint32_t>& rows) {
+        for (uint32_t b : rows)
+            if (b < model->bone_count)
+                vqd::gs_model_palette34_range_base(model, reinterpret_cast<vqd::gs_matrix34*>(palette + b),
+                                                   reinterpret_cast<const vqd::gs_matrix44*>(nodes + b), world, b, 1);
+    }
+    // A part of its own bones takes the skeleton's through its map, as the skinning did; the rows whose bone
+    // came out different are skinned again.
+    static void RemapPart(CDrawObject* o, const float (*skeleton)[16], uint32_t count, const float world[16]) {
+        const uint32_t n = o->boneCount;
+        std::vector<float>& fresh = ThreadRemap();
+        fresh.resize(size_t(n) * 16);
+        float (*mapped)[16] = reinterpret_cast<float(*)[16]>(fresh.data());
+        o->CopySkin(skeleton, count, kIdentity, mapped);
+        std::vector<uint32_t>& rows = ThreadRows(1);
+        rows.clear();
+        for (uint32_t b = 0; b < n; ++b) {
+            if (std::memcmp(o->bones[b], mapped[b], sizeof(float[16])) == 0) continue;
+            std::memcpy(o->bones[b], mapped[b], sizeof(float[16]));
+            rows.push_back(b);
+        }
+        SkinRows(o->Mesh()->model, o->palette, o->bones, world, rows);
+    }
+    static std::vector<float>& ThreadRemap() {
+        thread_local std::vector<float> scratch;
+        return scratch;
+    }
+    static std::vector<uint32_t>& ThreadRows(int which) {
+        thread_local std::vector<uint32_t> scratch[2];
+        return scratch[which];
+    }
+
     // Once the frame's skinning jobs are done: the bones the cloth wrote go into the draw's matrices and the
-    // palettes drawn from them are computed again (under the draw's world matrix).
+    // palette rows drawn from them are computed again (under the draw's world matrix). The cloth's own copy
+    // goes back to the pose, so that it reads the animated bones next time, as when the pose is taken anew.
     void Apply() {
         CHumanDraw* d = draw;
         float (*source)[16] = Source();
         if (changed == 0 || d == nullptr || source == nullptr) return;
         changed = 0;
-        bool any = false;
+        std::vector<uint32_t>& written = ThreadRows(0);
+        written.clear();
         for (uint32_t i = 0; i < model.boneCount; ++i) {
-            const float* written = &bones[size_t(i) * 16];
-            if (std::memcmp(written, &taken[size_t(i) * 16], sizeof(float[16])) == 0) continue;
-            std::memcpy(source[i], written, sizeof(float[16]));
-            std::memcpy(&taken[size_t(i) * 16], written, sizeof(float[16]));
-            any = true;
+            float* row = &bones[size_t(i) * 16];
+            const float* pose = &taken[size_t(i) * 16];
+            if (std::memcmp(row, pose, sizeof(float[16])) == 0) continue;
+            std::memcpy(source[i], row, sizeof(float[16]));
+            std::memcpy(row, pose, sizeof(float[16]));
+            written.push_back(i);
         }
-        if (!any) return;
+        if (written.empty()) return;
         if (part != nullptr) {
             CDrawObject* o = part;
             const CHumanMesh* mesh = o->Mesh();
             if (o->palette == nullptr || o->palette == d->m_palette || mesh == nullptr || mesh->model == nullptr ||
                 o->boneCount < mesh->model->bone_count)
                 return;
-            ComputeSkinPalette(mesh->model, o->palette, o->bones, d->m_world);
+            SkinRows(mesh->model, o->palette, o->bones, d->m_world, written);
             return;
         }
-        // The shared palette, from the model of the part it was skinned for; and every part that takes the
-        // first bones of the skeleton straight into a palette of its own.
+        // The shared palette, from the source the skinning took for the part it was skinned for; and every
+        // part that takes the first bones of the skeleton straight into a palette of its own.
         const uint32_t N = d->m_boneCount;
         bool shared = false;
         for (CDrawObject* o = d->m_first; o != nullptr; o = o->next) {
             const CHumanMesh* mesh = o->Mesh();
             if (o->palette == nullptr || mesh == nullptr || mesh->model == nullptr) continue;
             const uint32_t n = o->BoneCount();
+            const bool ownCopy = o->bones != nullptr && o->boneCount == n;
             if (o->palette == d->m_palette) {
                 if (shared || n > N) continue;
                 shared = true;
                 // The draw hands the shared palette out read-only; it is its own memory of this frame.
-                ComputeSkinPalette(mesh->model, const_cast<float(*)[12]>(d->m_palette), d->m_boneMatrices, d->m_world);
+                float (*palette)[12] = const_cast<float(*)[12]>(d->m_palette);
+                if (d->m_sharedSkinMapped != 0) {
+                    if (ownCopy) RemapPart(o, d->m_boneMatrices, N, d->m_world);
+                } else {
+                    SkinRows(mesh->model, palette, d->m_boneMatrices, d->m_world, written);
+                }
             } else if (!o->HasBoneMap() && n < N) {
-                ComputeSkinPalette(mesh->model, o->palette, d->m_boneMatrices, d->m_world);
-                if (o->bones != nullptr && o->boneCount == n) std::memcpy(o->bones, d->m_boneMatrices, sizeof(float[16]) * n);
-            } else if (o->HasBoneMap() && o->bones != nullptr && o->boneCount == n) {
-                // A part of its own bones takes the skeleton's through its map, as the skinning did.
-                o->CopySkin(d->m_boneMatrices, N, kIdentity, o->bones);
-                ComputeSkinPalette(mesh->model, o->palette, o->bones, d->m_world);
+                SkinRows(mesh->model, o->palette, d->m_boneMatrices, d->m_world, written);
+                if (ownCopy)
+                    for (uint32_t b : written)
+                        if (b < n) std::memcpy(o->bones[b], d->m_boneMatrices[b], sizeof(float[16]));
+            } else if (o->HasBoneMap() && ownCopy) {
+                RemapPart(o, d->m_boneMatrices, N, d->m_world);
             }
         }
         if (!shared && d->m_palette != nullptr && d->m_skeleton != nullptr && d->m_skeleton->model != nullptr &&
             d->m_skeleton->model->bone_count <= N)
-            ComputeSkinPalette(d->m_skeleton->model, const_cast<float(*)[12]>(d->m_palette), d->m_boneMatrices,
-                               d->m_world);
+            SkinRows(d->m_skeleton->model, const_cast<float(*)[12]>(d->m_palette), d->m_boneMatrices, d->m_world,
+                     written);
     }
 
     bool Build(const CMesh* mesh, const float (*source)[16], uint32_t sourceCount) {

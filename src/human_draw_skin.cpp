@@ -215,6 +215,7 @@ void CHumanDraw::SkinPose(float (*palettes)[12], const float (*pose)[16], uint32
         const float (*source)[16] = m_boneMatrices;
         // A part without a map of its own takes the skeleton's bones in order; it must not have more of them.
         const bool direct = (n == N && eyelidFlag != 0) || (!o->HasBoneMap() && n <= N);
+        if (palette == shared) m_sharedSkinMapped = direct ? 0 : 1;
         if (direct) {
             if (o->skipOnce != 0) {
                 o->skipOnce = 0;

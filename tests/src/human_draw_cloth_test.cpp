@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/action/action_manager.h"
@@ -609,6 +610,19 @@ zelk_test::gmd_spec ChestSkeletonSpec(const char* name) {
     return s;
 }
 
+// The chest skeleton as a part whose breasts come in the other order (left before right): drawn with the
+// whole skeleton through a map.
+zelk_test::gmd_spec SwappedChestSpec(const char* name) {
+    zelk_test::gmd_spec s = ChestSkeletonSpec(name);
+    std::swap(s.nodes[5].name, s.nodes[7].name);
+    std::swap(s.nodes[6].name, s.nodes[8].name);
+    std::swap(s.nodes[5].rest[0][0], s.nodes[7].rest[0][0]);
+    std::swap(s.bone_matrices[5], s.bone_matrices[7]);
+    std::swap(s.bone_matrices[6], s.bone_matrices[8]);
+    return s;
+}
+constexpr uint32_t kSwappedChestMap[kChestBones] = {0, 1, 2, 3, 4, 7, 8, 5, 6};
+
 // A part of the chest and the tie alone: four bones, drawn through a map onto the skeleton's.
 zelk_test::gmd_spec TiePartSpec(const char* name) {
     zelk_test::gmd_spec s;
@@ -626,7 +640,8 @@ zelk_test::gmd_spec TiePartSpec(const char* name) {
 // A human the frame always draws: its visibility is not under test.
 class DrawnHuman : public Human {
 public:
-    void UpdateVisibility(CCameraBase*, uint32_t) override { m_passFlags = 7; }
+    void UpdateVisibility(CCameraBase*, uint32_t) override { m_passFlags = drawnByTheFrame ? 7 : 0; }
+    bool drawnByTheFrame = true;
     void Place(const EntityVec4& at) { m_position = at; }
 };
 
@@ -657,7 +672,9 @@ protected:
     // A person of the model wearing the costume set, on the tie skeleton with one part of the whole
     // skeleton, its cloth set up as the load does once its parts are ready.
     // With `ownPart`, a second part of its own bones (a map onto the skeleton's).
-    CHumanDraw* Person(const char* model, const char* costume, const char* ownPart = nullptr) {
+    // With `swappedBody`, the part of the whole skeleton has its breasts in the other order.
+    CHumanDraw* Person(const char* model, const char* costume, const char* ownPart = nullptr,
+                       bool swappedBody = false) {
         human_ = std::make_unique<DrawnHuman>();
         auto* d = new CHumanDraw();
         human_->m_humanDraw = d;
@@ -665,18 +682,20 @@ protected:
         d->m_bodyClass = 1;
         d->SetSkeleton(chestSkeleton_);
         uint8_t key[32];
-        MakeNameKey(key, "c_chest_body");
+        MakeNameKey(key, swappedBody ? "c_chest_body_swapped" : "c_chest_body");
         human_draw::CDrawObject* o = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
         EXPECT_NE(o->model, nullptr);
         if (o->model->state != 3) {
             o->model->StartLoad(2);
-            o->model->loader->mesh = Make<CHumanMesh>(ChestSkeletonSpec("c_chest_body"));
+            o->model->loader->mesh = Make<CHumanMesh>(swappedBody ? SwappedChestSpec("c_chest_body_swapped")
+                                                                   : ChestSkeletonSpec("c_chest_body"));
         }
         d->m_first = d->m_last = o;
         d->m_objectCount = 1;
         d->m_hasPartList = true;
         for (int i = 0; i < 4 && o->loadState != 3; ++i) o->StepLoad(d);
         EXPECT_EQ(o->loadState, 3);
+        EXPECT_EQ(o->HasBoneMap(), swappedBody);
         if (ownPart != nullptr) {
             MakeNameKey(key, ownPart);
             human_draw::CDrawObject* p = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
@@ -702,9 +721,13 @@ protected:
         LiveHumanList = {human_.get(), human_.get(), 1};
         return d;
     }
-    // One game frame, then what every pass does first before drawing the person.
-    void GameFrame(CHumanDraw* d) {
+    // One game frame, then what every pass does first before drawing the person. With `afterCloth`, the
+    // person is prepared in a scene pass once the cloth frame is over, as event characters are.
+    void GameFrame(CHumanDraw* d, bool afterCloth = false) {
+        human_->drawnByTheFrame = !afterCloth;
         manager_.RunFrame();
+        static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        if (afterCloth) d->PrepareDraw(nullptr, 0, kIdentity, 1);
         d->WaitSkinning();
         vqd::job_frame_end();
     }
@@ -721,23 +744,32 @@ protected:
 
 // The bone cloth of a person's own model (a tie) and of a costume (breasts) moves its bones, and the
 // palette the person is drawn with shows them frame after frame: the bones the cloth wrote, skinned as the
-// parts are.
+// parts are, also for a person prepared only after the cloth frame and for a body drawn through a map.
 TEST_F(HumanClothFrame, BoneClothMovesTheBonesOfTheDrawnPalette) {
     struct Case {
         const char* model;
         const char* costume;
         uint32_t objects;
         const char* ownPart;
+        bool afterCloth;
+        bool swappedBody;
     };
-    for (const Case& c : {Case{"c_cm_story_male", "c_fm_none", 1, nullptr}, Case{"c_am_solo", "c_ct_woman", 4, nullptr},
-                          Case{"c_cm_story_male", "c_fm_none", 1, "c_tie_part"}}) {
-        CHumanDraw* d = Person(c.model, c.costume, c.ownPart);
+    for (const Case& c : {Case{"c_cm_story_male", "c_fm_none", 1, nullptr, false, false},
+                          Case{"c_am_solo", "c_ct_woman", 4, nullptr, false, false},
+                          Case{"c_cm_story_male", "c_fm_none", 1, "c_tie_part", false, false},
+                          Case{"c_cm_story_male", "c_fm_none", 1, nullptr, true, false},
+                          Case{"c_am_solo", "c_ct_woman", 4, "c_tie_part", true, false},
+                          Case{"c_am_solo", "c_ct_woman", 4, nullptr, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.model << (c.ownPart ? " own part" : "")
+                                        << (c.afterCloth ? " prepared after the cloth" : "")
+                                        << (c.swappedBody ? " mapped body" : ""));
+        CHumanDraw* d = Person(c.model, c.costume, c.ownPart, c.swappedBody);
         ASSERT_NE(d->m_cloth, nullptr) << c.model;
         ASSERT_EQ(d->m_cloth->Count(), c.objects) << c.model;
         const CHumanMesh* body = d->m_first->Mesh();
         ASSERT_NE(body, nullptr);
         for (int frame = 0; frame < 3; ++frame) {
-            GameFrame(d);
+            GameFrame(d, c.afterCloth);
             ASSERT_NE(d->m_palette, nullptr) << c.model << " " << frame;
             std::vector<uint16_t> moved;
             for (uint32_t k = 0; k < d->m_cloth->Count(); ++k) {
@@ -758,8 +790,18 @@ TEST_F(HumanClothFrame, BoneClothMovesTheBonesOfTheDrawnPalette) {
             }
             // ...and the palette is skinned from it. The rest pose skinned puts every bone at the person's
             // matrix, as it leaves the base: the cloth's bones are away from there.
+            // A body drawn through a map is skinned from its own copy, bone b from the skeleton's mapped b.
+            const float (*bodyBones)[16] = d->m_boneMatrices;
+            if (c.swappedBody) {
+                const human_draw::CDrawObject* o = d->m_first;
+                ASSERT_NE(o->bones, nullptr);
+                for (uint32_t b = 0; b < kChestBones; ++b)
+                    EXPECT_EQ(std::memcmp(o->bones[b], d->m_boneMatrices[kSwappedChestMap[b]], sizeof(float[16])), 0)
+                        << frame << " " << b;
+                bodyBones = o->bones;
+            }
             float expected[kChestBones][12];
-            ComputeSkinPalette(body->model, expected, d->m_boneMatrices, d->m_world);
+            ComputeSkinPalette(body->model, expected, bodyBones, d->m_world);
             for (uint32_t b = 0; b < kChestBones; ++b)
                 EXPECT_EQ(Row(d->m_palette, b), Row(expected, b)) << c.model << " " << frame << " " << b;
             bool away = false;
