@@ -55,7 +55,6 @@ CClothObjMesh::CClothObjMesh(const ClothSimParam& param, std::unique_ptr<cloth_m
     using namespace cloth_obj_mesh_impl;
     for (auto& m : m_skin) cloth::Identity(m);
     m_floorOffset = 0.02f;
-    FindEffects();
     const uint32_t S = m_strands, N = m_nodesPerStrand;
     // The mesh must be the grid the nodes were made for; anything else leaves the object without nodes.
     if (m_mesh == nullptr || m_nodes == nullptr || m_mesh->strands != S || m_mesh->nodes != N ||
@@ -98,7 +97,10 @@ CClothObjMesh::CClothObjMesh(const ClothSimParam& param, std::unique_ptr<cloth_m
     ScaleRestLengths();
 }
 
-CClothObjMesh::~CClothObjMesh() { delete[] m_skinned; }
+CClothObjMesh::~CClothObjMesh() {
+    ReleaseEffects();
+    delete[] m_skinned;
+}
 
 bool CClothObjMesh::ExtraPinned(uint32_t strand, uint32_t node) const {
     return PinsFrontCorners() && node == 1 && (strand == 0 || strand + 1u == m_strands);

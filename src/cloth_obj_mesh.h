@@ -42,9 +42,9 @@ public:
     // The eight texture units and the textures their bindings name; null for a mesh that does not draw.
     const ClothDrawRecord* GetDrawRecord() override;
     std::vector<int32_t> m_textureHandles;  // per texture, found on first use (0 while missing)
-    // The effects the textured draw binds, found when the cloth is made: the one registered under the
-    // mesh's name, and under the same name with 'a' as first letter (the alternate look; the main effect
-    // when there is none). 0: no effect has the name.
+    // The effects the textured draw binds, found on first use and held until the cloth goes: the one
+    // registered under the mesh's name, and under the same name with 'a' as first letter (the alternate
+    // look; the main effect stands in while there is none). 0 while no effect has the name.
     uint64_t m_effect = 0;
     uint64_t m_effectAlternate = 0;
     std::vector<uint8_t> m_drawVertices;
@@ -61,8 +61,11 @@ public:
 protected:
     // Finds the textures not found yet (each stays 0 while missing).
     void ResolveTextures();
-    // Finds the main and alternate effects of the mesh's name.
-    void FindEffects();
+    // The effect the textured draw binds (the alternate look's when asked), finding it if not found yet;
+    // 0 when none is registered.
+    uint64_t DrawEffect(bool alternate);
+    // Gives back the effects held.
+    void ReleaseEffects();
     ClothDrawRecord m_drawRecord{};
     float EffectiveWeight() const;
     bool ExtraPinned(uint32_t strand, uint32_t node) const;

@@ -73,29 +73,30 @@ int32_t FindTexture(const uint8_t key[32]) {
     return 0;
 }
 
-// The effect registered under the name, or 0; the look-up's reference is given back (the registry keeps
-// the effect).
-uint64_t FindEffect(const char* name) {
-    const uint64_t h = vqd::gs_find_effect(vqd::gs_make_name_key(name));
-    if (h != 0) vqd::gs_release_effect(h);
-    return h;
-}
-
 }  // namespace cloth_mesh_draw
 }  // namespace
 
-void CClothObjMesh::FindEffects() {
-    using namespace cloth_mesh_draw;
-    m_effect = m_effectAlternate = 0;
-    if (m_mesh == nullptr) return;
-    char name[31];
-    std::memcpy(name, m_mesh->nameKey + 2, 30);
-    name[30] = '\0';
-    if (name[0] == '\0') return;
-    m_effect = FindEffect(name);
-    name[0] = 'a';
-    m_effectAlternate = FindEffect(name);
-    if (m_effectAlternate == 0) m_effectAlternate = m_effect;
+uint64_t CClothObjMesh::DrawEffect(bool alternate) {
+    if (m_mesh == nullptr) return 0;
+    uint64_t& held = alternate ? m_effectAlternate : m_effect;
+    if (held == 0) {
+        char name[31];
+        std::memcpy(name, m_mesh->nameKey + 2, 30);
+        name[30] = '\0';
+        if (name[0] == '\0') return 0;
+        if (alternate) name[0] = 'a';
+        // The look-up's reference is kept: the effect stays registered while the cloth may draw with it.
+        held = vqd::gs_find_effect(vqd::gs_make_name_key(name));
+    }
+    if (held == 0 && alternate) return DrawEffect(false);
+    return held;
+}
+
+void CClothObjMesh::ReleaseEffects() {
+    for (uint64_t* h : {&m_effect, &m_effectAlternate}) {
+        if (*h != 0) vqd::gs_release_effect(*h);
+        *h = 0;
+    }
 }
 
 void CClothObjMesh::ResolveTextures() {
@@ -168,11 +169,14 @@ void CClothObjMesh::Draw(int32_t operation) {
         vqd::gs_set_texture_unit(unit, slot < textures ? m_textureHandles[slot] : 0);
     }
     // The mesh's effect (the alternate look with bit 1) draws the triangles; the pair its handle carries
-    // reaches the context as a material's shader does.
-    vqd::gs_render_state_block& state = vqd::gs_render_state();
-    state.shader = (flags & kFlagAlternate) != 0 ? m_effectAlternate : m_effect;
-    state.changed |= vqd::kGsChangedShader;
-    if (state.shader != 0) vqd::gs_context_set_shader_pair(uint32_t(state.shader));
+    // reaches the context as a material's shader does. While no effect has the name, the current shader
+    // draws them.
+    if (const uint64_t effect = DrawEffect((flags & kFlagAlternate) != 0); effect != 0) {
+        vqd::gs_render_state_block& state = vqd::gs_render_state();
+        state.shader = effect;
+        state.changed |= vqd::kGsChangedShader;
+        vqd::gs_context_set_shader_pair(uint32_t(effect));
+    }
     if (mesh->version >= cloth_mesh::kMaterialVersion) vqd::gs_set_color_block(mesh->materialWords);
     else vqd::gs_set_color_rgb(kOlderMaterialColour);
 

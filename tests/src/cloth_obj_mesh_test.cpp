@@ -285,4 +285,45 @@ TEST_F(ClothMeshEffects, TheOpaquePassDrawsTheMeshWithItsNamesEffectOrTheAlterna
     for (uint64_t h : made) vqd::gs_release_effect(h);
 }
 
+// An effect registered only after the person's cloth was made is found by the next draw (until then the
+// mesh draws with the shader already current); the cloth holds the effect it draws with, so the effect
+// stays registered after every other holder let it go, until the cloth itself is destroyed.
+TEST_F(ClothMeshEffects, AnEffectRegisteredLaterIsFoundAndHeldWhileTheClothLives) {
+    vqd::gs_set_render_thread_enabled(0);
+    vqd::gs_set_immediate_execution(1);
+    const vqd::gs_name_key key = vqd::gs_make_name_key("c_o_cape");
+    const vqd::gs_name_key currentKey = vqd::gs_make_name_key("c_o_current");
+    ASSERT_EQ(vqd::gs_find_effect_object(key), nullptr);
+    const uint64_t current = vqd::gs_create_effect_from_stages(currentKey, 0, 0);
+    ASSERT_NE(current, 0u);
+    Skeleton skeleton{{{"base", {0, 0, 0}}, {"root", {0, 0, 0}}}};
+    auto draw = std::make_unique<CHumanDraw>();
+    CClothHuman* set = draw->GetCloth();
+    ASSERT_NE(set, nullptr);
+    zelk_test::ClothMeshSpec spec;
+    spec.name = "c_o_cape";
+    const std::vector<uint8_t> file = zelk_test::cloth_mesh_file(spec);
+    CClothObjMesh* cloth = SetupMeshCloth(set, &skeleton.model, file.data(), file.size(), 99, "c_cw_skirt");
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_TRUE(set->Add(cloth));
+    const auto drawnWith = [&] {
+        vqd::gs_clear_mesh_draws();
+        vqd::gs_render_state().shader = current;
+        draw->DrawOpaque(1.0f);
+        const vqd::gs_render_state_block& state = vqd::gs_render_state();
+        EXPECT_EQ(state.draw_count, 1u);
+        return state.draw_count == 1 ? state.draws[0].shader : ~uint64_t(0);
+    };
+    EXPECT_EQ(drawnWith(), current) << "no effect has the mesh's name yet";
+    const uint64_t later = vqd::gs_create_effect_from_stages(key, 0, 0);
+    ASSERT_NE(later, 0u);
+    EXPECT_EQ(drawnWith(), later);
+    vqd::gs_release_effect(later);  // the creator lets it go: the cloth still draws with it
+    ASSERT_NE(vqd::gs_find_effect_object(key), nullptr);
+    EXPECT_EQ(drawnWith(), later);
+    draw.reset();
+    EXPECT_EQ(vqd::gs_find_effect_object(key), nullptr) << "the cloth gave its effect back";
+    vqd::gs_release_effect(current);
+}
+
 }  // namespace
