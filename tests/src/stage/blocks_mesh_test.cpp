@@ -751,11 +751,17 @@ protected:
         savedAttributes = MissionAttributeStandIn;
         MissionAttributeStandIn = 0;  // a mission without attribute bit 29
         savedQuality = Brix::get_graphics_settings()->get_geometry_quality(false);
+        // An earlier test of the program may have left a camera cut or a walk switch raised.
+        ResetWalkGlobals();
     }
     void TearDown() override {
         if (stageAction != nullptr) stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
         MissionAttributeStandIn = savedAttributes;
         Brix::get_graphics_settings()->set_geometry_quality(savedQuality, false);
+        ResetWalkGlobals();
+        BlockMeshes::TearDown();
+    }
+    static void ResetWalkGlobals() {
         StageCameraCutFlag = 0;
         g_EffectFarShadowSwitch = 0;
         EntityDetailFlag = 0;
@@ -766,7 +772,6 @@ protected:
         g_StageImmediateFade = g_StageFarSwitch = g_StageFadesFrozen = g_StageHighDetail = false;
         g_StageGeometryQuality = 0;
         g_StageLodScale = 1.0f;
-        BlockMeshes::TearDown();
     }
     // Loads the stage model of the layout as the normal mesh of a running block of a loaded stage.
     CStageMesh* LoadStage(const zelk_test::stage_layout& layout) {
