@@ -149,6 +149,8 @@ struct HumanClothSkeleton {
         std::vector<float>& fresh = ThreadRemap();
         fresh.resize(size_t(n) * 16);
         float (*mapped)[16] = reinterpret_cast<float(*)[16]>(fresh.data());
+        // Rows the map leaves alone keep the part's own bones, as when the skinning writes into them.
+        std::memcpy(fresh.data(), o->bones, fresh.size() * sizeof(float));
         o->CopySkin(skeleton, count, kIdentity, mapped);
         std::vector<uint32_t>& rows = ThreadRows(1);
         rows.clear();
