@@ -151,6 +151,7 @@ void CClothHuman::Calc() {
     constexpr uint8_t interval = 1;
     if (uint8_t(++m_frameCounter) < interval) return;
     m_frameCounter = 0;
+    m_ranInFrame = s_preparationFrame;
 
     if (m_owner != nullptr) {
         m_owner->GetWorldMatrix(m_world);

@@ -89,6 +89,12 @@ public:
     float m_world[4][4];
     float m_worldInv[4][4];
     uint32_t m_reset = 0;
+    // Counts the frames' preparation batches of the people; the set notes in which one it last ran (and
+    // wrote its bones), kNeverRan before it first runs. The count moves on only once the cloth task of the
+    // frame before is joined.
+    inline static uint32_t s_preparationFrame = 0;
+    static constexpr uint32_t kNeverRan = 0xFFFFFFFFu;
+    uint32_t m_ranInFrame = kNeverRan;
     ClothModel* m_draw = nullptr;
     uint8_t m_registered = 0;
 };

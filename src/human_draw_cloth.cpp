@@ -115,22 +115,30 @@ struct HumanClothSkeleton {
         if (part != nullptr) return part->bones != nullptr && part->boneCount >= model.boneCount ? part->bones : nullptr;
         return draw->m_boneMatrices != nullptr && draw->m_boneCount >= model.boneCount ? draw->m_boneMatrices : nullptr;
     }
-    // After the draw skinned: the cloth starts from this pose. A draw skinned again after the cloth wrote
-    // (prepared once the cloth frame is over, before any pass applied it) keeps what the cloth wrote over the
-    // fresh pose, still marked as written, so that the pass after the skinning applies it.
+    // After the draw skinned: the cloth starts from this pose. A draw skinned again after the cloth wrote in
+    // this same frame (prepared once the cloth frame is over, before any pass applied it) keeps what the cloth
+    // wrote over the fresh pose, still marked as written, so that the pass after the skinning applies it.
+    // Writes from an earlier frame (the cloth ran while the person was not prepared) were made against an
+    // old pose: they are dropped, and the cloth starts from the fresh pose whole.
     void TakePose() {
         float (*source)[16] = Source();
         if (source == nullptr || bones.empty()) return;
-        if (changed == 0) {
-            std::memcpy(bones.data(), source, bones.size() * sizeof(float));
-        } else {
+        if (changed != 0 && WroteThisFrame()) {
             for (uint32_t i = 0; i < model.boneCount; ++i) {
                 float* row = &bones[size_t(i) * 16];
                 if (std::memcmp(row, &taken[size_t(i) * 16], sizeof(float[16])) == 0)
                     std::memcpy(row, source[i], sizeof(float[16]));
             }
+        } else {
+            std::memcpy(bones.data(), source, bones.size() * sizeof(float));
+            changed = 0;
         }
         std::memcpy(taken.data(), source, taken.size() * sizeof(float));
+    }
+    bool WroteThisFrame() const {
+        const CClothHuman* set = draw != nullptr ? draw->m_cloth : nullptr;
+        return set != nullptr && set->m_ranInFrame != CClothHuman::kNeverRan &&
+               set->m_ranInFrame == CClothHuman::s_preparationFrame;
     }
     static void Refresh(void* context) { static_cast<HumanClothSkeleton*>(context)->Apply(); }
 

@@ -10,6 +10,7 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/system/job.h"
+#include "src/cloth_human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_registry.h"
 #include "src/human_draw_skin.h"
@@ -99,6 +100,8 @@ uint32_t RecordBytes(const void* record) {
 void CHumanDraw::BeginPrepareBatch() {
     // A batch still open is finished first: its jobs still read its groups.
     FinishPrepareBatch();
+    // The people's poses of a new frame: what a cloth wrote before now was written against older ones.
+    ++CClothHuman::s_preparationFrame;
     human_draw_prepare::g_batch.used = 0;
     human_draw_prepare::g_batch.released = 0;
     human_draw_prepare::g_batch.open = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -818,6 +819,68 @@ TEST_F(HumanClothFrame, BoneClothMovesTheBonesOfTheDrawnPalette) {
                 EXPECT_EQ(std::memcmp(p->bones[b], d->m_boneMatrices[b + 1], sizeof(float[16])), 0) << frame << " " << b;
             ComputeSkinPalette(p->Mesh()->model, partExpected, d->m_boneMatrices + 1, d->m_world);
             for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(Row(p->palette, b), Row(partExpected, b)) << frame << " " << b;
+        }
+    }
+}
+
+// A person the frame does not prepare while its cloth keeps running (just out of view) and that is prepared
+// again the next frame: the cloth starts from the fresh pose, not from the bones it wrote against the old
+// one, and a frame in which the cloth does not run draws the fresh pose itself. Once the cloth's bones are
+// applied, its copy goes back to the pose: in the frame the person is not prepared, the cloth reads the
+// pose it was last given, not its own output.
+TEST_F(HumanClothFrame, BonesWrittenInAFrameThePersonWasNotPreparedAreDropped) {
+    const uint32_t savedMode = manager_.m_gameMode;
+    for (const bool clothRunsWhenBack : {true, false}) {
+        SCOPED_TRACE(clothRunsWhenBack ? "cloth runs when back" : "cloth skipped when back");
+        CHumanDraw* d = Person("c_am_solo", "c_ct_woman");
+        ASSERT_NE(d->m_cloth, nullptr);
+        auto* fulcrum = dynamic_cast<CClothObjBone*>(d->m_cloth->GetCloth(11, 0));
+        ASSERT_NE(fulcrum, nullptr);
+        const uint16_t bone = fulcrum->m_boneIndex[0];
+        ASSERT_LT(bone, kChestBones);
+        // The person's pose, as a frame without cloth draws it (the person stands still: the same every frame).
+        manager_.m_gameMode = kClothSkipMode;
+        GameFrame(d);
+        manager_.m_gameMode = savedMode;
+        std::vector<float> pose(&d->m_boneMatrices[0][0], &d->m_boneMatrices[0][0] + size_t(kChestBones) * 16);
+        const float (*posed)[16] = reinterpret_cast<const float(*)[16]>(pose.data());
+        // What the cloth reads for its breast bone when it starts from the pose.
+        float poseInput[4][4];
+        vqd::MulMatrixAffine(poseInput, reinterpret_cast<const float(*)[4]>(posed[bone]), d->m_cloth->m_world);
+        auto readsPose = [&](const char* when) {
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR((&fulcrum->m_animated[0][0][0])[e], (&poseInput[0][0])[e], 1e-5f) << when << " " << e;
+        };
+
+        GameFrame(d);  // prepared: the cloth writes and the pass applies it
+        readsPose("prepared");
+        // Not prepared: the cloth runs and writes, nothing applies it.
+        human_->drawnByTheFrame = false;
+        manager_.RunFrame();
+        d->WaitSkinning();
+        vqd::job_frame_end();
+        readsPose("not prepared");
+        float stale[4][4];
+        std::memcpy(stale, fulcrum->m_outputs[0], sizeof stale);
+        float staleDrawn[4][4];
+        vqd::MulMatrixAffine(staleDrawn, stale, d->m_cloth->m_worldInv);
+        bool away = false;
+        for (int e = 0; e < 16; ++e) away = away || std::abs((&staleDrawn[0][0])[e] - posed[bone][e]) > 1e-4f;
+        ASSERT_TRUE(away) << "the cloth wrote nothing while the person was not prepared";
+
+        // Back in view.
+        if (!clothRunsWhenBack) manager_.m_gameMode = kClothSkipMode;
+        GameFrame(d);
+        manager_.m_gameMode = savedMode;
+        if (clothRunsWhenBack) {
+            readsPose("back");
+            // The drawn bone is this frame's output; every bone the cloth does not write is the pose.
+            float written[4][4];
+            vqd::MulMatrixAffine(written, fulcrum->m_outputs[0], d->m_cloth->m_worldInv);
+            for (int e = 0; e < 16; ++e) EXPECT_NEAR(d->m_boneMatrices[bone][e], (&written[0][0])[e], 1e-5f) << e;
+        } else {
+            for (uint32_t b = 0; b < kChestBones; ++b)
+                EXPECT_EQ(std::memcmp(d->m_boneMatrices[b], posed[b], sizeof(float[16])), 0) << "bone " << b;
         }
     }
 }
