@@ -380,6 +380,23 @@ TEST_F(ScreenEffects, BadBlocksAndRegionsAreRefused) {
     EXPECT_EQ(manager.haveStageColorCorrect, 0);
 }
 
+// The stage's area records from the parsed file, an empty area of each name, and a camera manager whose current
+// camera is a static camera, which is returned (null when the manager could not be made).
+CCameraStatic* StageAreasAndCamera(CActionStage* stage, CFileStageArea& file, std::initializer_list<const char*> names) {
+    stage->streaming.areaFile = &file;
+    for (const char* name : names) {
+        stage::StageProfileEntry entry;
+        entry.name = name;
+        stage->streaming.AddArea(std::make_unique<stage::CStageArea>(
+            &stage->streaming, "ST_TEST", entry, nullptr, std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST"));
+    }
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    if (cameras == nullptr) return nullptr;
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    return cameras->GetCurrentCamera() == camera ? camera : nullptr;
+}
+
 // The look follows the stage area the camera is in: moving from area 3 into area 5 lands the transition
 // still under way and starts one toward block 5 over its own fade, from the look now on screen.
 TEST_F(ScreenEffects, TheLookFollowsTheCameraFromOneRegionIntoTheNext) {
@@ -389,18 +406,8 @@ TEST_F(ScreenEffects, TheLookFollowsTheCameraFromOneRegionIntoTheNext) {
         {zelk_test::AreaRecordSpec::Box(3, 0, 10, 0, 10), zelk_test::AreaRecordSpec::Box(5, 10, 20, 0, 10)}}});
     CFileStageArea file(nullptr, 2, 0, 0);
     ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
-    stage->streaming.areaFile = &file;
-    for (const char* name : {"AR03/ar03.txt", "AR05/ar05.txt"}) {
-        stage::StageProfileEntry entry;
-        entry.name = name;
-        stage->streaming.AddArea(std::make_unique<stage::CStageArea>(
-            &stage->streaming, "ST_TEST", entry, nullptr, std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST"));
-    }
-    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
-    ASSERT_NE(cameras, nullptr);
-    auto* camera = new CCameraStatic();
-    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
-    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    CCameraStatic* camera = StageAreasAndCamera(stage, file, {"AR03/ar03.txt", "AR05/ar05.txt"});
+    ASSERT_NE(camera, nullptr);
     std::vector<uint8_t> blocks[3];
     const int32_t regions[3] = {0, 3, 5};
     for (int i = 0; i < 3; ++i) {
@@ -449,15 +456,8 @@ TEST_F(ScreenEffects, AStageWithoutAreaRecordsKeepsTheCurrentRegion) {
         zelk_test::StageAreaFile({zelk_test::AreaSetSpec{{zelk_test::AreaRecordSpec::Box(3, 0, 10, 0, 10)}}});
     CFileStageArea file(nullptr, 2, 0, 0);
     ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
-    stage->streaming.areaFile = &file;
-    stage::StageProfileEntry entry;
-    entry.name = "AR03/ar03.txt";
-    stage->streaming.AddArea(std::make_unique<stage::CStageArea>(
-        &stage->streaming, "ST_TEST", entry, nullptr, std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST"));
-    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
-    ASSERT_NE(cameras, nullptr);
-    auto* camera = new CCameraStatic();
-    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    CCameraStatic* camera = StageAreasAndCamera(stage, file, {"AR03/ar03.txt"});
+    ASSERT_NE(camera, nullptr);
     std::vector<uint8_t> blocks[2];
     const int32_t regions[2] = {0, 3};
     for (int i = 0; i < 2; ++i) {
