@@ -12,6 +12,7 @@
 #include "engine/input/input_clock.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
+#include "engine/input/keyboard_pad.h"
 #include "engine/system/file_request.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/file_util.h"
@@ -451,6 +452,8 @@ void input_destroy() {
     g_pInputDeviceStatus = nullptr;
     delete g_pInputKeyboard.exchange(nullptr);
     delete g_pInputMouse.exchange(nullptr);
+    // Keys held when the layer went would otherwise read the next layer's pads as emulated.
+    keyboard_pad_forget_activity();
     library_context* c = g_library_context;
     if (c->input_device_table != nullptr) mem_free(c->input_device_table);
     c->input_device_table = nullptr;

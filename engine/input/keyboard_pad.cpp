@@ -98,6 +98,8 @@ bool keyboard_pad_key_down(int32_t key) {
 
 bool keyboard_pad_activity() { return keyboard_pad::s_activity.load(std::memory_order_relaxed) != 0; }
 
+void keyboard_pad_forget_activity() { keyboard_pad::s_activity.store(0, std::memory_order_relaxed); }
+
 void keyboard_pad_emulate(plat::pad::JoyState* state) {
     using namespace keyboard_pad;
     InputKeyboard* keyboard = g_pInputKeyboard.load();

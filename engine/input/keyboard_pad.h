@@ -34,5 +34,7 @@ bool keyboard_pad_key_down(int32_t key);
 bool keyboard_key_down_raw(int32_t key);
 // Whether the last emulation run produced input.
 bool keyboard_pad_activity();
+// Forgets the last emulation run's input: a new input layer starts with none.
+void keyboard_pad_forget_activity();
 
 }  // namespace vqd

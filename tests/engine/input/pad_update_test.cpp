@@ -192,6 +192,26 @@ TEST_F(PadUpdate, ARemappedButtonWithoutAStandardButtonSetsNoBit) {
     EXPECT_EQ(Kb().m_lastPadButton, 255);
 }
 
+// Keys held when the input layer goes leave nothing behind: the next layer remaps its pads' buttons.
+TEST_F(PadUpdate, ANewInputLayerTakesNoKeyboardPadInputFromTheOneBefore) {
+    Start();
+    plat::window::control().key_down('W');
+    Frame();
+    ASSERT_TRUE(vqd::keyboard_pad_activity());
+    vqd::input_destroy();
+    plat::window::control().key_up('W');
+    const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
+    Start();
+    std::unique_ptr<BindingTable> t(g_pInputBindingConfig->CopyActiveTable());
+    for (InputBinding& b : t->entries[1].bindings)
+        if (b.action == 46) b.pad = 24;
+    g_pInputBindingConfig->SaveBindings(*t);
+    Kb().SetContext(1);
+    pad::control().set_joystick(stick, Joy({0}));
+    Frame();
+    EXPECT_EQ(State(4).held & 0xFFFF, 0u);
+}
+
 TEST_F(PadUpdate, AnAssignmentTakesTheFirstPadPressedThatNoPlayerHas) {
     pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     const int second = pad::control().plug_joystick(JoySpec(0x1234, 0x0002));
