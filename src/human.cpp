@@ -116,18 +116,13 @@ bool IsViewSphereInVolume(const float* viewCentre, float radius) {
     return g_pCullingFOV == nullptr || g_pCullingFOV->IsViewSphereVisible(nullptr, viewCentre, radius) != 0;
 }
 
-// The wanderer manager, when there is one.
-CActionWandererManager* CrowdManager() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
-}
-
 // The crowd's searches find every human from its first frame: in the registry's grid cells, and with its two
 // links in the wanderer manager's new and calm lists. A wanderer is left to its manager, which files it
 // itself and moves it between its lists.
 void FileInCrowd(Human* human) {
     if ((human->GetFlags() & kEntityFlagWanderer) != 0) return;
     Human::UpdateSpatialKey(human);
-    CActionWandererManager* manager = CrowdManager();
+    CActionWandererManager* manager = GetWandererManager();
     if (manager == nullptr) return;
     if (human->m_managerLinks.links[0].next == nullptr) manager->MoveWanderer(human, eWandererNew);
     if (human->m_managerLinks.links[1].next == nullptr) manager->MoveWanderer(human, eWandererCalm);

@@ -230,7 +230,7 @@ bool CActionSoundGayaManager::Offer(uint32_t cue, const float* position, float v
 void CActionSoundGayaManager::MurmurStep() {
     --m_wait;
     Fighter* player = GetPlayerFighter();
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     if (player == nullptr || wanderers == nullptr || m_wait > 0) return;
     const float p[4] = {player->m_position.x, player->m_position.y, player->m_position.z, 0.0f};
     const std::vector<Human*>& near = wanderers->GatherNear(p, kNearRadius);

@@ -40,7 +40,7 @@ void CActionSoundTalkPackManager::ReleaseAll() {
 
 void CActionSoundTalkPackManager::Update() {
     using talk_pack::Candidate;
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     Fighter* player = GetPlayerFighter();
     if (wanderers == nullptr || player == nullptr || m_released != 0) return;
     const float p[4] = {player->m_position.x, player->m_position.y, player->m_position.z, 0.0f};

@@ -153,7 +153,7 @@ private:
 };
 
 CActionWandererManager* Wanderers() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 }  // namespace chase_walkers_impl

@@ -575,7 +575,7 @@ void CActionHActManager::UpdateFinishState() {
     m_requestHeading = 0;
     if (m_wandererRestore != 0) {
         m_wandererRestore = 0;
-        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+        if (auto* wanderers = GetWandererManager())
             wanderers->ResumeAfterHAct();
     }
 }

@@ -395,7 +395,7 @@ void CMissionMacroAdventure::Music() {
     g_worldReady = 0;
     if (GetActionById(kAdvChaseEventActionId) == nullptr) {
         CActWandererPathGroupManager* paths = GetPathGroupManager();
-        auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+        auto* wanderers = GetWandererManager();
         if (paths != nullptr && paths->GetDefaultGroup() != nullptr && wanderers != nullptr) wanderers->Restart();
     }
     if (m_command != nullptr && g_pScenarioManager != nullptr)

@@ -375,7 +375,7 @@ void CMissionMacroBattle::SetUp() {
     if (BattleCurrentInt(35) == 1 && g_pScenarioManager != nullptr) {
         const char* camera = g_pScenarioManager->GetCurrentParamText(4);
         if (camera != nullptr && camera[0] != '\0' && std::strcmp(camera, kBattleRandomCameraName) != 0)
-            if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            if (auto* wanderers = GetWandererManager())
                 wanderers->SetAllActive(1);
     }
     if (g_pSaveData != nullptr) g_pSaveData->CountTally(game_data::kTallyBattles);
@@ -556,7 +556,7 @@ void CMissionMacroBattle::PlayerSetUp() {
                              g_pScenarioManager->IsCurrentScenarioKind1() && m_encounterKind != 1;
     if (streetField) {
         // The passers-by of the fight's area gather behind its walls to watch.
-        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+        if (auto* wanderers = GetWandererManager())
             wanderers->SetUpBattleBystanders();
         if (m_command != nullptr) m_command->PlacePlayerForMission(nullptr, 0);
         RequestPhase(9);
@@ -576,7 +576,7 @@ void CMissionMacroBattle::FieldFight() {
     // keeps them, unless its encounter was one that placed the player), and with no crowd left watching from
     // an earlier fight.
     if (m_inFieldFight != 0 && (m_retrying == 0 || m_encounterKind == 1)) {
-        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+        if (auto* wanderers = GetWandererManager())
             wanderers->HideCrowd();
         if (auto* interests = dynamic_cast<CActInterestManager*>(GetActionById(kInterestManagerActionId)))
             interests->ResetAll();
@@ -677,7 +677,7 @@ void CMissionMacroBattle::UncoverAndGo() {
     RequestPhase(IsInFieldTest() ? 15 : 13);
     // The passers-by of the story's special wall take their shields and close ranks as the fight shows; the
     // shield prop's resource is let go once they hold it.
-    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+    if (auto* wanderers = GetWandererManager())
         wanderers->MakeSPWallers();
     CActionWandererManager::ReleaseWallProp();
 }
@@ -895,7 +895,7 @@ void CMissionMacroBattle::Shutdown() {
     ReleaseAction(kBattleSnowActionId);
     if (IsSurvivalRun()) ReleaseAction(kBattleSurvivalManagerActionId);
     // The fight is over: its crowd puts up the umbrellas it wants.
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     if (wanderers != nullptr) wanderers->GiveCrowdUmbrellas();
     // A fight in the field gives its followers back their walk beside the player, lets the walkers who stood
     // around it fade away and takes its fence down.
@@ -1040,7 +1040,7 @@ void CMissionMacroBattle::RetryRestart() {
     m_retrying = 1;
     m_fightBegun = 0;
     // The onlookers of the lost fight go back to idling, and its opening camera, if still up, goes.
-    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+    if (auto* wanderers = GetWandererManager())
         wanderers->ReIdle();
     if (CActionBase* camera = GetActionById(kPreBtlCamAutoId)) camera->DestroyNow();
     else if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->DestroyNow();

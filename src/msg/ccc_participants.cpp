@@ -602,7 +602,7 @@ void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
     SwitchTalkStalkers(true, nullptr);
     // Followers still walking the street join the watchers of the staged fight.
     auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId));
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     if (stalkers != nullptr && wanderers != nullptr)
         for (int32_t id : stalkers->stalkerIds) {
             auto* human = id != -1 ? dynamic_cast<Human*>(FindTalkEntity(id)) : nullptr;

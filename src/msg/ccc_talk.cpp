@@ -738,7 +738,7 @@ void CCCC::RunPhase5() {
     for (int32_t i = 0; i < n; ++i)
         if (attrs[i].code == 46) ccc_talk::RunAttributeEvent(*this, 47, 0, 0, 0, 0, uint32_t(ccc_talk::AttrS32(attrs[i], 0)));
     if (hideWanderers != 0)
-        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) {
+        if (auto* wanderers = GetWandererManager()) {
             // The passers-by leave the scene; the people of the talk stay in it.
             wanderers->SetListVisible(0, 1);
             for (int32_t i = 0; i < participantCount; ++i)
@@ -930,7 +930,7 @@ void CCCC::EndTalk() {
     if (restore) {
         for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
         if (hideWanderers != 0)
-            if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->SetListVisible(1, 1);
+            if (auto* wanderers = GetWandererManager()) wanderers->SetListVisible(1, 1);
         if (talkHandOver == 0) RemoveTalkCamera();
         // A talk that faded the screen gives it back clear over a second, unless a script holds the fade.
         if (!ccc_talk::HeatActionActive() && (IsMissionFlagBit31() != 0 || IsMissionFlagBit30() != 0) && fadeBlock == 0 &&
@@ -981,7 +981,7 @@ void CCCC::EndTalk() {
     // The path-group manager's talk word: its area-wall tests come back with the talk's end.
     if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 0;
     // So does the street's usual crowd, when the talk asked for a fuller one.
-    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->crowdBoost = 0;
+    if (auto* wanderers = GetWandererManager()) wanderers->crowdBoost = 0;
     // The light the talk's camera shone on its people goes out with the talk.
     if (CActLightManager* lights = GetLightManager()) lights->DisableCharaOverrideLight();
     NotifyTalkEnded();
@@ -1070,7 +1070,7 @@ void CCCC::OpenSmokingTalk() {
     talkPhase = 7;
     // The player may light up only where smoking is allowed and nobody stands in the way.
     bool placeOk = IsSmokingPlace();
-    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)); placeOk && wanderers != nullptr)
+    if (auto* wanderers = GetWandererManager(); placeOk && wanderers != nullptr)
         placeOk = ccc_talk::SpotFreeAtPlayer(*wanderers, FindTalkEntity(0));
     ccc_talk::BgmTalkMode(true);
     const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;

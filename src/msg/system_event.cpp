@@ -534,7 +534,7 @@ int32_t RunSystemEvent(int32_t z) {
         break;
     case 102: StakeText(c); break;
     case 113:
-        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+        if (auto* wanderers = GetWandererManager())
             wanderers->crowdBoost = 1;
         break;
     case 118: DecayDiscipleStats(); break;  // the trained disciples' decline

@@ -259,7 +259,7 @@ void CStagePartsAutoDoorModel::Update() {
         const float dx = p[0] - m_position[0], dy = p[1] - m_position[1], dz = p[2] - m_position[2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) > kAutoDoorPlayerRange) return;
     }
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     HumanList* near = CollectWanderersNear(wanderers, m_position, kAutoDoorPasserRadius);
     if (near == nullptr) return;
     if (near->count != 0) Trigger();

@@ -136,6 +136,10 @@ CActionWandererManager::CActionWandererManager(int32_t id, int32_t priority, int
     MotionManager::KeepStreetMotions = KeepWandererMotions;
 }
 
+CActionWandererManager* GetWandererManager() {
+    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+}
+
 CActionWandererManager::~CActionWandererManager() {
     if (MotionManager::KeepStreetMotions == KeepWandererMotions) MotionManager::KeepStreetMotions = nullptr;
     if (CActWandererPathGroupManager* paths = GetPathGroupManager()) paths->RemoveGraphHandlers(this);

@@ -318,3 +318,6 @@ private:
     void* m_scratch = nullptr;
     std::vector<Human*> m_result;
 };
+
+// The street population's manager (the action of kWandererManagerActionId), or null while there is none.
+CActionWandererManager* GetWandererManager();

@@ -167,7 +167,7 @@ int32_t BystanderObjects(const EntityVec4& centre, float half) {
 // ---- the passers-by
 
 CActionWandererManager* BystanderManager() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 EntityVec4 BystanderPlayerPosition() { return BystanderPositionOf(GetPlayerFighter()); }

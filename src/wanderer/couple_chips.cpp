@@ -187,7 +187,7 @@ void AIChip_CoupleMember::Begin(int32_t coupleId, int32_t startHeading) {
 }
 
 bool AIChip_CoupleMember::WayBesideBlocked(Human* leader) const {
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     if (wanderers == nullptr || leader == nullptr || m_owner == nullptr) return false;
     EntityVec4 lp, me;
     leader->GetPosition(&lp);

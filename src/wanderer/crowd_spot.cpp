@@ -27,7 +27,7 @@ namespace {
 constexpr int32_t kCrowdMaxRings = 12;
 
 CActionWandererManager* CrowdWanderers() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 float CrowdDistanceSq(const EntityVec4& a, const EntityVec4& b) {

@@ -42,7 +42,7 @@ void AIChip_BoozerAction::Begin(int32_t passive, Entity* partner) {
 }
 
 void AIChip_BoozerAction::MakeOthersDodge() {
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     Human* drunk = m_owner;
     if (wanderers == nullptr || drunk == nullptr) return;
     const EntityVec4 at = StreetPositionOf(drunk);

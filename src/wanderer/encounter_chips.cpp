@@ -66,7 +66,7 @@ bool EncountMayLeaveMotion(Human* owner, int32_t command) {
 }
 
 void EncountMoveToWatching(Human* owner) {
-    if (auto* m = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+    if (auto* m = GetWandererManager())
         m->MoveToChipList(owner, 1);
 }
 

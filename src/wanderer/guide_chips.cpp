@@ -36,7 +36,7 @@ void GuideSetCollision(Human* h, bool on) {
 }
 
 CActionWandererManager* GuideWandererManager() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ bool InterestBlock(const uint8_t* p, size_t size, size_t at, size_t length, size
 }
 
 CActionWandererManager* InterestWanderers() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 uint32_t InterestFrameCounter() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }

@@ -107,7 +107,7 @@ void ManagerServiceHooks::ManagerKeepMotionSet(int32_t set) {
 }
 
 void KeepWandererMotions() {
-    if (auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+    if (auto* manager = GetWandererManager())
         manager->RequestMotionSets();
 }
 

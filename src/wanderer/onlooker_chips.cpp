@@ -112,7 +112,7 @@ void OnlookerTeamThunk(void* context, TeamSubjectBase* team) { static_cast<AIChi
 void OnlookerSpotGoneThunk(void* context) { static_cast<AIChip_DynamicCrowd*>(context)->OnSpotGone(); }
 
 CActionWandererManager* OnlookerWanderers() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr float kTiedHandsPlayerHandDrop = 0.57f;
 constexpr float kTiedHandsDefaultHeight = 0.9f;
 
 CActionWandererManager* PairManager() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 Human* PairHumanOf(const otl::weak_ref<Entity>& ref) { return dynamic_cast<Human*>(ref.get()); }

@@ -174,7 +174,7 @@ int32_t AIChip_NPCAudience::Update() {
         FindWall();
         if (m_ready == 0) return kAIChipRunning;
     }
-    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+    if (auto* wanderers = GetWandererManager())
         wanderers->AddReIdleId(m_owner->GetId());
     if (AIChip_Audience* audience = AIChip_Audience::Create()) {
         const float at[4] = {m_wallPoint.x + m_offset.x, m_wallPoint.y + m_offset.y, m_wallPoint.z + m_offset.z, m_wallPoint.w};

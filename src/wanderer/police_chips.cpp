@@ -138,7 +138,7 @@ void AIChip_PoliceCheckup::Notify(int32_t event) {
 }
 
 Human* AIChip_PoliceCheckup::ChoosePasserBy() {
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     if (wanderers == nullptr || m_owner == nullptr) return nullptr;
     const EntityVec4 here = StreetPositionOf(m_owner);
     const Entity* last = m_lastQuestioned.get();

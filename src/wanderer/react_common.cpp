@@ -8,7 +8,7 @@
 namespace {
 
 CActionWandererManager* ReactManager() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 }  // namespace

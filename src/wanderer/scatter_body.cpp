@@ -92,7 +92,7 @@ void StreetChipBody::ReleaseLook(Human* human) {
 }
 void StreetChipBody::WalkersNear(const EntityVec4& centre, float radius, bool wanderingOnly, std::vector<Human*>* out) {
     out->clear();
-    auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* manager = GetWandererManager();
     if (manager == nullptr) return;
     if (wanderingOnly) {
         manager->FindWanderingNear(centre, radius);

@@ -341,7 +341,7 @@ EntityVec4 StalkSweepToward(const EntityVec4& a, const EntityVec4& b, float r) {
 }
 
 CActionWandererManager* StalkWandererManager() {
-    return dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    return GetWandererManager();
 }
 
 }  // namespace

@@ -605,7 +605,7 @@ void GenPassItem(uint32_t /*participant*/, void* context, uint32_t item) {
 }
 
 int32_t GenPopulatingPhase() {
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* wanderers = GetWandererManager();
     return wanderers != nullptr && wanderers->InStartupPhase() ? 1 : 0;
 }
 

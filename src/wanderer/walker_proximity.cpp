@@ -112,7 +112,7 @@ float WalkerProximityBody::CollisionRadius(Human* h) {
 }
 void WalkerProximityBody::Neighbours(Wanderer* w, std::vector<Human*>& out) {
     out.clear();
-    auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    auto* manager = GetWandererManager();
     if (manager == nullptr) return;
     // The manager's query list is shared: read it out and leave it empty for the next asker.
     HumanList& found = manager->FindNeighbours(w);

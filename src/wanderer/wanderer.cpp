@@ -129,7 +129,7 @@ void Wanderer::StepFrame() {
         ++m_fallResets;
         // A placed wanderer goes back onto its record.
         if (HasPlacementRecord() != 0) {
-            if (auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            if (auto* manager = GetWandererManager())
                 manager->ApplyStateById(GetId());
         }
     }
