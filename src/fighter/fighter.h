@@ -112,9 +112,12 @@ public:
     int32_t TryGrab();
     // Plays the moveset's idle (entry 220), tells the moveset hook and lets neutral pick its motion again.
     void PlayMovesetIdle();
-    // Whether the fighter is drawn for its class: never the dummy; the player only under the free camera or
-    // an unlocked first-person one; an enemy unless it is the manager's designated leader.
+    // Whether the fighter's class lets it fade out when the camera comes too close: never the dummy; the
+    // player only under the free camera or an unlocked first-person one; an enemy unless it is the manager's
+    // designated leader.
     bool IsShownForClass() const;
+    // The visibility update asks this before it lets a fighter fade at the camera's near limit.
+    int32_t CanFadeNearCamera() override { return IsShownForClass() ? 1 : 0; }
     // The time scale of the fighter's time group (group 2; the player's is group 1).
     static constexpr int32_t kFighterTimeGroup = 2;
     virtual float GetTimeScale() const;

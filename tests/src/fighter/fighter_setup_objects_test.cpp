@@ -16,6 +16,8 @@
 #include "src/file/file_item.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_input.h"
+#include "src/human_draw.h"
+#include "src/mesh_human.h"
 #include "src/motion/human_motion.h"
 #include "src/sixaxis_slot.h"
 #include "src/reactive_object/kind_key.h"
@@ -352,6 +354,51 @@ TEST_F(FighterSetupObjects, ShownForClassByRoleCameraAndLeader) {
         fighters->secondSlot = c.leader;
         EXPECT_EQ(f->IsShownForClass(), c.shown) << int(c.role) << " leader " << int(c.leader);
     }
+}
+
+// A fighter a quarter unit in front of the current camera (inside its near limit of 0.5) fades out by the
+// class rule when the frame's visibility update runs: the player under the free camera and an ordinary
+// enemy do, the player under a fixed camera and the designated leader stay fully drawn, as every plain
+// human does.
+TEST_F(FighterSetupObjects, AFighterTooNearTheCameraFadesOnlyWhereItsClassAllowsIt) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    const int32_t freeId = int32_t(cameras->AddCamera(new CCameraFree()));
+    const int32_t fixedId = int32_t(cameras->AddCamera(new CCameraStatic()));
+    struct Case {
+        const char* what;
+        uint8_t role;
+        int32_t camera;
+        int8_t leader;
+        float fade;
+    };
+    const Case cases[] = {
+        {"player, free camera", kRolePlayer, freeId, -1, 0.75f},
+        {"player, fixed camera", kRolePlayer, fixedId, -1, 1.0f},
+        {"enemy", kRoleEnemy, freeId, -1, 0.75f},
+        {"the designated leader", kRoleEnemy, freeId, 3, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cameras->SwitchNow(c.camera, 0);
+        CCameraBase* camera = cameras->GetCurrentCamera();
+        ASSERT_NE(camera, nullptr);
+        // The view at the world origin looking down -z: the fighter's depth is its own z.
+        for (int i = 0; i < 16; ++i) camera->m_view[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        fighters->secondSlot = c.leader;
+        delete fighter;
+        Subject* f = Make(At(c.role, 0, 0, -0.25f));
+        ASSERT_NE(f->GetDraw(), nullptr);
+        CHumanDraw::UpdateLoadState(f->GetDraw());
+        f->GetDraw()->m_bounds[3] = 1.0f;
+        f->m_lodLevel = 1;
+        f->m_fade = 1.0f;
+        f->UpdateVisibility(camera, 1 | 4);
+        ASSERT_NEAR(f->m_cameraDepth, -0.25f, 1e-4f);
+        EXPECT_FLOAT_EQ(f->m_fade, c.fade);
+    }
+    fighters->secondSlot = -1;
+    g_HumanCameraKind = 0;
 }
 
 }  // namespace fighter_setup_objects_test
