@@ -265,11 +265,6 @@ void CabaikuOwnership::GrantStart(const CabaikuCatalogue& cat, bool flag935, boo
     if (wornHairColour >= 0 && wornHairColour < 32) hairColourMask |= 1u << wornHairColour;
 }
 
-bool CabaikuOwnership::OwnedAtStart(const CabaikuItemEntry& e) const {
-    if (!ownedAtStart.Test(e.tableRow)) return false;
-    return e.colour < 0 || coloursAtStart.Test(e.colourBit);
-}
-
 bool CabaikuOwnership::NeedsPayment(int32_t kind, const CabaikuItemEntry& e, int32_t colour,
                                     const CabaikuItemEntry* other, int32_t otherColour) const {
     if (colour < 0) return false;

@@ -112,8 +112,6 @@ public:
     // One change of choice in a list; indexes and colours are signed bytes, negative for none.
     void ApplySelection(int32_t kind, const std::vector<CabaikuItemEntry>& entries, int32_t newIndex, int32_t oldIndex,
                         bool service, int32_t newColour, int32_t oldColour);
-    // Whether a dress entry (its item and colour) was owned when the edit began.
-    bool OwnedAtStart(const CabaikuItemEntry& e) const;
 
     CabaikuBits128 selected, ownedAtStart, purchases, colourPurchases, coloursAtStart;
     uint32_t hairColourMask = 0;

@@ -304,11 +304,6 @@ bool CBJManager::AdvanceSeat() {
 // At 30 frames a second the engine steps twice the time per frame; the table's counters then advance by 2.
 bool CBJManager::DoubleStepFrame() const { return g_pActionManager != nullptr && g_pActionManager->GetScaledDeltaTime(0) >= 1.5f; }
 
-uint32_t CBJManager::PadBits() const {
-    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    return pad != nullptr ? PadTestButtons(pad, ~0u) : 0;
-}
-
 // The menu's cursor step; on confirm the decision (its blink starts) and the chosen item, else -1.
 int32_t CBJManager::MenuChoice() {
     menu->HandleCursor(listener);

@@ -214,7 +214,6 @@ private:
     bool DoubleStepFrame() const;
     bool PadPressed(uint32_t mask) const;
     int32_t MenuChoice();
-    uint32_t PadBits() const;
     void ShortcutKeys();
     void OpenOverlay(uint32_t overlay);
     void AmbienceFade(int32_t frames);

@@ -178,10 +178,6 @@ bool CBakaraSeqMng::Cancelled() const {
     return owner->resources != nullptr && ListenerButton(owner->resources->listener, CancelButtonIndex) != 0;
 }
 
-uint32_t CBakaraSeqMng::MenuPressed() const {
-    return owner->resources != nullptr ? ListenerPressed(owner->resources->listener, kPadMenuUp | kPadMenuDown) : 0;
-}
-
 void CBakaraSeqMng::Say(int32_t line) {
     if (owner->resources != nullptr && owner->resources->talk != nullptr) owner->resources->talk->Say(line);
 }

@@ -152,7 +152,6 @@ private:
     bool CameraBusy() const;
     bool Confirmed() const;
     bool Cancelled() const;
-    uint32_t MenuPressed() const;
     void Say(int32_t line);
     bool Talking() const;
     void EndTalk();
