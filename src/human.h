@@ -389,6 +389,10 @@ public:
     // Takes the human out of the spatial tree, recomputes its grid-cell key from its position and
     // puts it back in.
     static void UpdateSpatialKey(Entity* entity);
+    // The per-frame follow-up of a human whose owner moves it: when it stands in the spatial tree and its
+    // position has left the cell it is filed under, it is filed under its new cell. A human out of the tree
+    // (asleep, handed back, never filed) stays out, and one still in its cell costs one key computation.
+    void RefreshSpatialKey();
 
     // The visibility pass's step for one human: its visibility for the camera and its held objects'
     // opacity, then its draw's preparation (a human without a draw of its own does nothing).

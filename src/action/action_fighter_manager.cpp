@@ -786,6 +786,8 @@ void CActionFighterManager::PostUpdate() {
     // The chase counts laps and tests its outcome once every fighter has moved, but only while the chase
     // mode is on: a chase that has not started or is ending has no laps to count.
     if (managerFlags & kManagerChase) RunChaseLateStep();
+    // Every fighter now stands where this frame leaves him: the crowd's grid searches find him in that cell.
+    each(&Fighter::RefreshSpatialKey);
     if (managerFlags & kManagerFirstFrame)
         managerFlags &= ~kManagerFirstFrame;
     else

@@ -219,6 +219,18 @@ void Human::UpdateSpatialKey(Entity* entity) {
     g_pEntityManager->SpatialInsert(entity);
 }
 
+void Human::RefreshSpatialKey() {
+    if (g_pEntityManager == nullptr || GetSpatialNode().parent == nullptr) return;
+    EntityVec4 p;
+    GetPosition(&p);
+    const uint32_t key = HashGridCellOfPosition(p);
+    // Same cell: the tree and its stamp stay as they are, so tables built from the tree stay current.
+    if (key == GetSpatialKey()) return;
+    g_pEntityManager->SpatialRemove(this);
+    SetSpatialKey(key);
+    g_pEntityManager->SpatialInsert(this);
+}
+
 // ---- IActEntityManager
 
 IActEntityManager::IActEntityManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
