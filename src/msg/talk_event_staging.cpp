@@ -353,11 +353,8 @@ void Code76(SMsgInstr* e) {
 void Code22(SMsgInstr* e) {
     if (int32_t(e->z) == -1) {
         ++g_TalkParticipantCalls.flushes;
-        CCCC* c = GetTalkConversation();
-        if (c == nullptr) return;
-        for (const TalkParticipant& p : c->participants)
-            if (p.entityId != 0)
-                if (TalkModule* m = TalkModuleOf(ResolveTalkEntity(p.entityId))) m->Flush();
+        // Every participant of the talk, the player (talk id 0) among them.
+        if (CCCC* c = GetTalkConversation()) c->FlushParticipantTalkModules();
         return;
     }
     if (TalkModule* m = TalkModuleOf(ResolveTalkEntity(int32_t(e->z)))) m->Flush();

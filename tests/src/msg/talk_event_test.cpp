@@ -835,6 +835,41 @@ TEST_F(TalkEventTest, CollisionAndSwayCodesNeedALoadedHumanAndSwitchBothWays) {
     DispatchTalkEvent(&bareHold);  // not a loaded human: nothing, and nothing breaks
 }
 
+// A talk module that counts how often its queued commands were run at once.
+class FlushCountingTalkModule final : public TalkModule {
+public:
+    void Flush() override { ++flushed; }
+    int32_t flushed = 0;
+};
+
+TEST_F(TalkEventTest, CodeTwentyTwoRunsTheQueuedCommandsOfEveryParticipantThePlayerIncluded) {
+    Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}}));
+    Entity player, person, bystander;
+    s_entities = {{0, &player}, {9, &person}, {12, &bystander}};
+    FlushCountingTalkModule playerTalk, personTalk, bystanderTalk;
+    uint8_t key[32];
+    AttachEntityModule(&player, key, kTalkModuleName, &playerTalk);
+    AttachEntityModule(&person, key, kTalkModuleName, &personTalk);
+    AttachEntityModule(&bystander, key, kTalkModuleName, &bystanderTalk);
+    conversation->participantCount = 2;
+    conversation->participants[0].entityId = 0;  // the player
+    conversation->participants[1].entityId = 9;
+    SMsgInstr all = Event3(22, 0, 0, 0, 0, 0, uint32_t(-1));
+    DispatchTalkEvent(&all);
+    EXPECT_EQ(playerTalk.flushed, 1);
+    EXPECT_EQ(personTalk.flushed, 1);
+    EXPECT_EQ(bystanderTalk.flushed, 0) << "not a participant";
+    SMsgInstr one = Event3(22, 0, 0, 0, 0, 0, 12);
+    DispatchTalkEvent(&one);
+    EXPECT_EQ(bystanderTalk.flushed, 1);
+    EXPECT_EQ(playerTalk.flushed, 1);
+    conversation->participantCount = 0;
+    conversation->participants[1].entityId = 0;
+    player.Modules().erase(&playerTalk.m_node);
+    person.Modules().erase(&personTalk.m_node);
+    bystander.Modules().erase(&bystanderTalk.m_node);
+}
+
 TEST_F(TalkEventTest, MotionSetCodesHandTheTalksSetToTheTalkModuleAndCode19WaitsOutAFreePlayer) {
     Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}}));
     Entity person;
