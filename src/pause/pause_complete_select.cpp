@@ -3,6 +3,7 @@
 #include "src/action/action_pause.h"
 #include "src/cse/font.h"
 #include "src/file/file_complete.h"
+#include "src/file/file_complete_heat.h"
 #include "src/pause/pause_complete_minigame.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -27,12 +28,16 @@ void CPauseCompleteSelect::Open() {
     m_cursor = 0;
     if (m_table == nullptr)
         m_table = new CFileComplete(kTablePath, complete_select_page::kTableHeap, complete_select_page::kTableLoadMode, complete_select_page::kNameColumn, complete_select_page::kConditionColumn, complete_select_page::kTextColumn);
+    if (m_arenaTable == nullptr)
+        m_arenaTable = new CFileCompleteHeat(kArenaTablePath, complete_select_page::kTableHeap, complete_select_page::kTableLoadMode);
 }
 
 void CPauseCompleteSelect::Close() {
     CloseList();
     delete m_table;
     m_table = nullptr;
+    delete m_arenaTable;
+    m_arenaTable = nullptr;
 }
 
 CPauseBase* CPauseCompleteSelect::MakeList(int32_t row) {

@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/file/file_complete.h"
+#include "src/file/file_complete_heat.h"
 #include "src/file/file_complete_minigame.h"
 #include "src/input_device_manager.h"
 #include "src/pause/pause_complete_minigame.h"
@@ -41,12 +42,20 @@ std::string MinigameTable() {
     return zelk_test::write_bin_table(zelk_test::bin_text_grid(rows, 3), uint32_t(rows.size()));
 }
 
+// The arena's table: category, fighter, condition, description; rows without a category continue the one above.
+std::string ArenaTable() {
+    const std::vector<std::vector<std::string>> rows = {
+        {"singles", "Fighter A", "", "about A"}, {"", "Fighter B"}, {"tag", "Pair C"}};
+    return zelk_test::write_bin_table(zelk_test::bin_text_grid(rows, 4), uint32_t(rows.size()));
+}
+
 class CompletionFromThePauseMenu : public file_test::Loaders {
 protected:
     void SetUp() override {
         Loaders::SetUp();
         pack = zelk_test::write_par({zelk_test::ParMember{"complete_select.bin", SelectTable(), 0, -1},
-                                     zelk_test::ParMember{"complete_minigame.bin", MinigameTable(), 0, -1}});
+                                     zelk_test::ParMember{"complete_minigame.bin", MinigameTable(), 0, -1},
+                                     zelk_test::ParMember{"complete_tougijyo.bin", ArenaTable(), 0, -1}});
         ASSERT_NE(MountInMemory("data/pause", pack), 0u);
         savedSave = g_pSaveData;
         save = std::make_unique<CSaveData>();
@@ -146,6 +155,26 @@ TEST_F(CompletionFromThePauseMenu, TheSecondRowOpensTheSelectionItsMinigameRowTh
     EXPECT_EQ(select->Cursor(), 0);
 }
 
+// The selection holds the arena's table, grouped by category, for as long as it is open.
+TEST_F(CompletionFromThePauseMenu, TheSelectionLoadsTheArenaTableByCategoryAndFreesItOnClosing) {
+    OpenSelection();
+    ASSERT_EQ(root->OpenPageNumber(), kPausePageComplete);
+    const CFileCompleteHeat* arena = select->ArenaTable();
+    ASSERT_NE(arena, nullptr);
+    ASSERT_TRUE(arena->IsLoaded());
+    ASSERT_EQ(arena->GetCategoryCount(), 2u);
+    EXPECT_STREQ(arena->GetCategoryName(0), "singles");
+    EXPECT_STREQ(arena->GetCategoryName(1), "tag");
+    EXPECT_EQ(arena->GetCategoryItemCount("singles"), 2u);
+    EXPECT_STREQ(arena->GetCategoryItemCell(1, 1, "singles"), "Fighter B");
+    EXPECT_STREQ(arena->GetCategoryItemCell(0, 3, "singles"), "about A");
+    EXPECT_EQ(arena->GetTotalCount(), 3u);
+
+    Press(Cancel());
+    EXPECT_EQ(root->OpenPageNumber(), 0);
+    EXPECT_EQ(select->ArenaTable(), nullptr);
+}
+
 // The pause button (or any close of the root) with the minigame list open ends the menu: the selection
 // lets the root go, and its list and both tables are freed; the next opening starts on a fresh selection.
 TEST_F(CompletionFromThePauseMenu, ClosingTheMenuWithTheMinigameListOpenFreesThePages) {
@@ -162,6 +191,7 @@ TEST_F(CompletionFromThePauseMenu, ClosingTheMenuWithTheMinigameListOpenFreesThe
         EXPECT_FALSE(root->IsOpen());
         EXPECT_EQ(select->OpenList(), nullptr);
         EXPECT_EQ(select->Table(), nullptr);
+        EXPECT_EQ(select->ArenaTable(), nullptr);
         EXPECT_FALSE(IsPauseMenuOpen());
     }
     OpenSelection();
