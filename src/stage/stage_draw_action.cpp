@@ -16,7 +16,8 @@ namespace {
 namespace stage_draw_action_impl {
 
 constexpr uint32_t kGroupModeBits = 0x1FD7FF;
-constexpr const char* kSource = "src/stage/stage_draw_action";
+// The name the sort-object pool's block is recorded under in the heap's allocation records.
+constexpr const char* kSortPoolName = "CStageDrawSortObject,otl::Pool::AllocCategory<eHEAP_CATEGORY_INSTANCE>";
 
 // The pool of sort objects: one block of 1,024, chained in address order; a free object's first word points
 // to the next free one.
@@ -29,7 +30,7 @@ SortObjectPool g_sortPool;
 void PoolCreate() {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     const size_t size = sizeof(CStageDrawSortObject);
-    g_sortPool.block = vqd::heap_alloc_aligned_tagged(size * CActionStageDraw::kSortObjectCount, 16, kSource, __LINE__);
+    g_sortPool.block = vqd::heap_alloc_aligned_tagged(size * CActionStageDraw::kSortObjectCount, 16, kSortPoolName, __LINE__);
     vqd::heap_pop_category();
     g_sortPool.head = nullptr;
     if (g_sortPool.block == nullptr) return;

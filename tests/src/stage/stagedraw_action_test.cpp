@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/stage/stage_mesh_render.h"
 #include "src/stage/stage_state.h"
 #include "tests/src/stage/stagedraw_fixture.h"
@@ -292,6 +295,40 @@ TEST_F(StageDrawAction, ConcurrentSubmissionsGetDistinctObjects) {
     EXPECT_EQ(data.size(), 1024u);
     EXPECT_EQ(data.count(0), 0u);
     EXPECT_EQ(manager->m_framePassLists[12].count, 1024u);
+}
+
+// The sort objects' pool is one block of the instance heap, whatever category the creator has current,
+// recorded in the heap's allocation records under the pool's name.
+TEST_F(StageDrawAction, TheSortObjectPoolIsAnInstanceBlockRecordedUnderThePoolName) {
+    manager->DestroyAll();
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x100000), 0u);
+    struct HeapDown {
+        ~HeapDown() {
+            while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+            vqd::heap_shutdown();
+            vqd::heap_release_tracking_table();
+        }
+    } down;
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_INSTANCE, 0, 0x80000, 64, 0);
+    vqd::heap_create_sub_heap(vqd::eHEAP_CATEGORY_EFFECT, 0, 0x10000, 64, 0);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0), 0u);
+    action = dynamic_cast<CActionStageDraw*>(CreateAction(kStageDrawActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    vqd::heap_pop_category();
+    const vqd::heap_tracking_record* record = nullptr;
+    for (uint32_t i = 0; i < vqd::kHeapTrackingRecords; ++i)
+        if (std::strcmp(vqd::g_heap_tracking_table.records[i].file,
+                        "CStageDrawSortObject,otl::Pool::AllocCategory<eHEAP_CATEGORY_INSTANCE>") == 0)
+            record = &vqd::g_heap_tracking_table.records[i];
+    ASSERT_NE(record, nullptr);
+    const vqd::block_heap& instance = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_INSTANCE][0];
+    const auto* block = reinterpret_cast<const char*>(record->address);
+    EXPECT_TRUE(block >= reinterpret_cast<const char*>(instance.first_block) && block < instance.end);
+    manager->DestroyAll();
+    action = nullptr;
 }
 
 }  // namespace stagedraw_action_test
