@@ -85,8 +85,14 @@ CActionFighterManager* GetFighterManager() { return fighter_manager::g_manager; 
 CActionFighterManager::CActionFighterManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : EntityManagementMethod(id, priority, heapCategory, parentId) {
     enemyManager = new EnemyManager(this);
-    m_pool = new FighterAttachmentNode[kAttachmentPoolNodes]();
-    for (uint32_t i = 0; i + 1 < kAttachmentPoolNodes; ++i) m_pool[i].next = &m_pool[i + 1];
+    // One block of nodes under the instance heap, recorded under the pool allocator's name.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    void* block = vqd::heap_alloc_aligned_tagged(sizeof(FighterAttachmentNode) * kAttachmentPoolNodes,
+                                                 alignof(FighterAttachmentNode), "src/otl/pool_alloc", __LINE__);
+    vqd::heap_pop_category();
+    m_pool = static_cast<FighterAttachmentNode*>(block);
+    for (uint32_t i = 0; m_pool != nullptr && i < kAttachmentPoolNodes; ++i) new (&m_pool[i]) FighterAttachmentNode();
+    for (uint32_t i = 0; m_pool != nullptr && i + 1 < kAttachmentPoolNodes; ++i) m_pool[i].next = &m_pool[i + 1];
     m_freeNodes = m_pool;
     fighter_manager::g_manager = this;
 }
@@ -97,7 +103,7 @@ CActionFighterManager::~CActionFighterManager() {
     enemyManager = nullptr;
     managerFlags |= kManagerRemoveAll;
     RemoveFighters();
-    delete[] m_pool;
+    vqd::heap_free(m_pool);
 }
 
 FighterAttachmentNode* CActionFighterManager::TakeAttachmentNode() {

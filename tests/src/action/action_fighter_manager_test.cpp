@@ -625,4 +625,35 @@ TEST_F(FighterManagerTest, InACliffMatchAFighterPastTheEdgeIsOutBeforeItThinks) 
     g_pMissionManager = savedMissions;
 }
 
+// The attached-object pool is one block of the instance heap, whatever category its creator has current,
+// recorded in the heap's allocation records under the pool allocator's name; the nodes are taken from it in
+// address order.
+TEST(FighterManagerPool, TheNodesAreOneInstanceBlockRecordedUnderThePoolName) {
+    effect_heap_test::GameHeapScope heap;
+    ASSERT_TRUE(heap.ok);
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0), 0u);
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;
+    auto* m = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    g_pActionManager = saved;
+    vqd::heap_pop_category();
+    FighterAttachmentNode* first = m->TakeAttachmentNode();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(effect_heap_test::GameHeapScope::In(first, vqd::eHEAP_CATEGORY_INSTANCE));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
+    const vqd::heap_tracking_record* record = nullptr;
+    for (uint32_t i = 0; i < vqd::kHeapTrackingRecords; ++i)
+        if (vqd::g_heap_tracking_table.records[i].address == reinterpret_cast<uint64_t>(first))
+            record = &vqd::g_heap_tracking_table.records[i];
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->file, "src/otl/pool_alloc");
+    FighterAttachmentNode* second = m->TakeAttachmentNode();
+    EXPECT_EQ(second, first + 1);
+    m->ReturnAttachmentNode(second);
+    m->ReturnAttachmentNode(first);
+    delete m;
+}
+
 }  // namespace
