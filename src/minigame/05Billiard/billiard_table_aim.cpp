@@ -24,8 +24,8 @@ constexpr float kAimDegree = kAimPi / 180.0f;
 constexpr uint32_t kBtnViewSwitch = 0x4, kBtnRuleBook = 0x8, kBtnCameraReset = 0x10;
 constexpr uint32_t kBtnPadUp = 0x1000, kBtnPadDown = 0x2000, kBtnPadLeft = 0x4000, kBtnPadRight = 0x8000;
 constexpr uint32_t kBtnTipUp = 0x10000, kBtnTipDown = 0x20000, kBtnTipLeft = 0x40000, kBtnTipRight = 0x80000;
-constexpr const char* kFreeLookHelp = "<Action:Button_L2@Billard>\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9\xE3\x83\xAA"
-                                      "\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88";  // camera reset
+constexpr const char* kFreeLookHelp = "<Action:Button_L2@Billard>\xE2\x80\xA6\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9"
+                                      "\xE3\x83\xAA\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88";  // ... camera reset
 
 // Answers nothing: a turn without an input device waits like a player who does not touch the pad.
 CBilliardInputNull& AimNoInput() {

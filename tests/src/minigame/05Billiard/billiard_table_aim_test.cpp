@@ -286,6 +286,21 @@ TEST_F(BilliardAimTest, LookingAroundSetsFreeLookAndTurningEndsIt) {
     EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::AimReturn));
 }
 
+TEST_F(BilliardAimTest, LookingAroundShowsTheCameraResetHelpUntilTheViewReturns) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartAiming(2);
+    for (int32_t k = 0; k < 3; ++k) Frame(0, 0, 0, 0.5f, 0);
+    ASSERT_TRUE(table->FreeLook);
+    Frame(0, 0, 0, 0, 0);
+    EXPECT_EQ(table->MessageShown[1], 1);
+    ASSERT_NE(table->HelpText[1], nullptr);
+    EXPECT_STREQ(table->HelpText[1], "<Action:Button_L2@Billard>…カメラリセット");
+    Frame(0x10, 0, 0, 0, 0);  // the camera-reset button brings the view back and takes the help down
+    EXPECT_FALSE(table->FreeLook);
+    EXPECT_EQ(table->MessageShown[1], 0);
+}
+
 // The stroke: the right stick held for some frames at a value, then let go.
 TEST_F(BilliardAimTest, ASteadyPullLetGoStrikesAndAShortOrWobblingOneDoesNot) {
     struct Case {
