@@ -167,8 +167,9 @@ public:
     // Before the pose of a drawn human is first evaluated: its cloth is marked shown, so that a reload of a
     // crowd member's draw keeps the set simulated. Called wherever the pose is finished for the draw.
     void ShowClothForFirstPose();
-    // True while the motion is linked to a partner.
-    bool IsMotionBusy() const;
+    // Whether the human is held in a motion of its own: a plain human while its motion is linked to a
+    // partner; a fighter answers by his grab. The talk's smoking break and the talk camera ask it.
+    virtual bool IsMotionBusy() const;
     // On the ground: whether the ground is a drop edge (material 44); in the air: whether the human is more
     // than `height` above the ground.
     bool IsOverDrop(float height) const;

@@ -118,6 +118,8 @@ public:
     bool IsShownForClass() const;
     // The visibility update asks this before it lets a fighter fade at the camera's near limit.
     int32_t CanFadeNearCamera() override { return IsShownForClass() ? 1 : 0; }
+    // A fighter is busy while he grabs or holds a grab partner, whatever his motion is linked to.
+    bool IsMotionBusy() const override { return IsGrabbing() != 0; }
     // The time scale of the fighter's time group (group 2; the player's is group 1).
     static constexpr int32_t kFighterTimeGroup = 2;
     virtual float GetTimeScale() const;

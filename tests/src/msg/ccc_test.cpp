@@ -1039,6 +1039,49 @@ TEST_F(ConversationAction, ASmokingBreakPosesThePlayerAndHandsHisControllerTheSm
     }
 }
 
+// A player who is not free to converse but holds somebody in a grab is busy: the break hands his controller
+// result 0, as for a free player. The fighter's busy answer is his grab, not the partner link of his motion.
+TEST_F(ConversationAction, ASmokingBreakFindsAGrabbingPlayerBusy) {
+    struct RestoreServices {
+        HumanMotionServices saved = g_HumanMotionServices;
+        ~RestoreServices() { g_HumanMotionServices = saved; }
+    } restore;
+    g_HumanMotionServices.isPartnerLinked = [](Motion::HumanMotion*) { return true; };
+    struct Case {
+        const char* name;
+        uint32_t stateFlags;
+        int32_t grabValue;
+        bool partnerLinked;  // the player's motion is linked to a partner
+        int32_t result;      // no smoking place without a loaded stage
+    };
+    const Case cases[] = {
+        {"neither grabbing nor linked", 0, 0, false, 2},
+        {"grab bit 18", kStateFlagGrab18, 0, false, 0},
+        {"grab bit 19", kStateFlagGrab19, 0, false, 0},
+        {"a grab partner held", 0, 5, false, 0},
+        {"linked to a partner without a grab", 0, 0, true, 2},
+    };
+    for (const Case& c : cases) {
+        CommandedPlayer player;
+        zelk_test::TestFighterSlots slots;
+        slots.SetPlayer(&player);
+        std::unique_ptr<Motion::HumanMotion> motion;
+        if (c.partnerLinked) {
+            motion.reset(Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1));
+            player.m_motion = motion.get();
+        }
+        player.freeToConverse = 0;
+        player.stateFlags |= c.stateFlags;
+        player.grabValue = c.grabValue;
+        conversation->OpenSmokingTalk();
+        EXPECT_EQ(conversation->smokeResult, c.result) << c.name;
+        ASSERT_EQ(player.commands.size(), 1u) << c.name;
+        EXPECT_EQ(player.commands[0].value, c.result) << c.name;
+        conversation->EndTalk();
+        player.m_motion = nullptr;
+    }
+}
+
 TEST_F(ConversationAction, TheAttributePhasePosesThePlayerByTheTalksPoseFieldUnlessTheCallerPosesHim) {
     Fighter player;
     zelk_test::TestFighterSlots slots;

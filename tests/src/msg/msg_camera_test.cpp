@@ -18,6 +18,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/screen_effect_kinds.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/language_index.h"
@@ -599,5 +600,53 @@ TEST_F(TalkCameraFrames, APersonInAPartnerMotionKeepsThePointTheTalkFramesBy) {
     s_entities = {};
     owner.reset();
     delete motion;
+}
+}  // namespace
+
+namespace {
+// A fighter who grabs somebody is held by the grab: the talk keeps framing the point and heading he had, and
+// follows him again once he lets go. A grab partner value held counts as a grab.
+TEST_F(TalkCameraFrames, AGrabbingFighterKeepsThePointTheTalkFramesBy) {
+    for (const bool byPartnerValue : {false, true}) {
+        SCOPED_TRACE(byPartnerValue ? "a grab partner held" : "grab bit 18");
+        auto owner = std::make_unique<Fighter>();
+        Fighter& fighter = *owner;
+        fighter.m_motion = new Motion::HumanMotion(&fighter, 0);
+        fighter.SetFlags(fighter.GetFlags() | kEntityFlagActive);
+        fighter.SetPosition(EntityVec4{0, 1.5f, 0, 0});
+        s_entities = {{0x601, &fighter}};
+        conversation->ClearTalkParticipants();
+        conversation->AddTalkParticipant(0x601);
+        const float eye[4] = {0, 1.5f, 5, 0}, target[4] = {0, 1.5f, 0, 0};
+        CMsgCamera* cam = TalkCamera(eye, target);
+        ASSERT_NE(cam, nullptr);
+        cam->Start(0, "", 0);
+        cameras->Update();
+        EXPECT_NEAR(cam->m_target[0], 0.0f, 1e-5f);
+        if (byPartnerValue)
+            fighter.grabValue = 3;
+        else
+            fighter.stateFlags |= kStateFlagGrab18;
+        fighter.SetPosition(EntityVec4{2, 1.5f, 0, 0});
+        fighter.SetAngle(0x4000);
+        for (int32_t i = 0; i < 3; ++i) cameras->Update();
+        EXPECT_NEAR(cam->participants[0].smooth[0], 0.0f, 1e-5f) << "held where the grab took over";
+        EXPECT_EQ(cam->participants[0].heading, 0);
+        EXPECT_NEAR(cam->m_target[0], 0.0f, 1e-5f);
+        fighter.grabValue = 0;
+        fighter.stateFlags &= ~kStateFlagGrab18;
+        cameras->Update();
+        EXPECT_NEAR(cam->participants[0].smooth[0], 2.0f, 1e-5f) << "let go: the point jumps to him";
+        EXPECT_NEAR(cam->m_target[0], 2.0f, 1e-5f);
+        EXPECT_EQ(cam->participants[0].heading, 0x4000);
+        conversation->RemoveTalkCamera();
+        cameras->Update();
+        conversation->ClearTalkParticipants();
+        Motion::HumanMotion* motion = fighter.m_motion;
+        fighter.m_motion = nullptr;
+        s_entities = {};
+        owner.reset();
+        delete motion;
+    }
 }
 }  // namespace
