@@ -372,7 +372,8 @@ void CHActHumanSet::BindPatternNode(CHumanDraw* draw) {
 }
 
 void CHActHumanSet::Update() {
-    Human* actor = GetActor(nullptr);
+    int32_t isFighter = 0;
+    Human* actor = GetActor(&isFighter);
     CHumanDraw* draw = actor != nullptr ? actor->GetDraw() : nullptr;
     // The draw starts the frame as an effect frame (the timeline's draw effects act on it this frame), and
     // its pattern rows follow the heat-action motion's pattern node.
@@ -384,6 +385,10 @@ void CHActHumanSet::Update() {
     }
     AskFirstEffect();
     HActDrawObjectBase::Update();
+    // The heat action's motion has now put the actor where it stands this frame. A human it made was filed in
+    // the crowd's grid where it was built (the zero position), and nothing else moves it between cells; a
+    // fighter is refreshed by his manager.
+    if (actor != nullptr && isFighter == 0) actor->RefreshSpatialKey();
     if (actor != nullptr) {
         // A hidden actor takes the heat-action hook.
         if (!IsVisible()) RunActorHook();

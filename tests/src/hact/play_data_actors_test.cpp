@@ -333,6 +333,70 @@ TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithTheP
     RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
 }
 
+// An actor the heat action makes for itself is built at the zero position, yet stands where the heat action
+// plays its motion: the crowd's grid finds it in the cell it stands in, frame after frame as the heat action
+// moves it, and no longer in the cell it was built in.
+TEST_F(PlayActors, AMadeActorIsFiledInTheGridCellWhereTheHeatActionPutsIt) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    const HumanMotionServices savedServices = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    ASSERT_TRUE(manager->SetNameSlot("hactc_extra", 0));
+    TevSpec s;
+    TevNodeSpec hero;
+    hero.id = 1;
+    hero.kind = kHActNodeActor;
+    hero.subKind = kHActSubHuman;
+    hero.name = "hero";
+    zelk_test::TevElementSpec motion;
+    motion.type = kHActElemObjectMotion;
+    motion.end = 20.0f;
+    motion.fileName = "motion.gmt";
+    hero.elements = {motion};
+    s.nodes = {hero};
+    Build(s, 0, {}, 0x2000000);
+    slots[0].fighterSlot = -1;
+    play->CreateSets();
+    auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
+    ASSERT_NE(set, nullptr);
+    Human* made = set->m_spawned;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->m_motion, set->m_motion);
+    const auto filedIn = [&registry, made](const EntityVec4& at) {
+        const CActEntityManager::Range cell = registry.FindSpatialCell(HashGridCellOfPosition(at));
+        for (otl::rb_node* n = cell.first; n != cell.second; n = otl::rb_next(n))
+            if (static_cast<otl::tree_node<uint32_t, Entity>*>(n)->value == made) return true;
+        return false;
+    };
+    const EntityVec4 built{0.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(filedIn(built)) << "filed where it was built";
+    struct Case {
+        const char* what;
+        float x, z;
+    };
+    const Case cases[] = {{"the heat action plays away from the zero position", 40.0f, -24.0f},
+                          {"and then moves it on", -13.0f, 57.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.x, 0.0f, c.z, 1};
+        std::memcpy(play->originMatrix, origin, sizeof origin);
+        play->Update();
+        EntityVec4 at;
+        made->GetPosition(&at);
+        ASSERT_NEAR(at.x, c.x, 1e-4f);
+        ASSERT_NEAR(at.z, c.z, 1e-4f);
+        EXPECT_TRUE(filedIn(at));
+        EXPECT_FALSE(filedIn(built));
+    }
+    delete play;
+    play = nullptr;
+    g_pEntityManager = savedRegistry;
+    g_HumanMotionServices = savedServices;
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
+}
+
 // A requirement without a model name of its own makes no actor, though its flags name a filled name slot.
 TEST_F(PlayActors, ARequirementWithoutItsOwnModelNameMakesNoActor) {
     RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
