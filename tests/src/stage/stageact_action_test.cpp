@@ -588,7 +588,12 @@ TEST_F(StageActionTest, ClipSetupUpdatesTheFirst128MeshesOnTheTaskThreadsAndWait
     stage->Update();
     stage->Update();
     ASSERT_EQ(stage->IsLoaded(), 1);
+    // The blocks keep pointers to the meshes until the fixture tears the stage down, after this body ends.
     static CountedMesh meshes[130];
+    for (CountedMesh& m : meshes) {
+        m.updates.store(0);
+        m.lastFrameSeen = -1;
+    }
     auto& blocks = stage->streaming.areas[0]->blocks;
     blocks.clear();
     for (int k = 0; k < 2; ++k) {
