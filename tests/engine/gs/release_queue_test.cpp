@@ -236,6 +236,7 @@ TEST_F(DeferredRelease, EveryKindWaitsForTheFrameEndAndIsReleasedByItsOwnOperati
     static_assert(vqd::kGsReleaseReadWriteBuffer == 4 && vqd::kGsReleaseConstantBuffer == 5);
     const uint32_t texture = make_texture();
     EXPECT_EQ(vqd::cgs_texture_release(texture), 1);
+    g_models_released.store(0);
     const vqd::gs_model_release_function previousRelease = vqd::gs_set_model_release(counting_model_release);
     int model = 0;
     EXPECT_EQ(vqd::cgs_model_release(&model), 1u);
