@@ -396,11 +396,10 @@ void CPauseOption::DrawControlsPage() {
         if (const char* text = GetBindingGlyphOverride(block[15], row->label, glyphKind); text != nullptr && *text != '\0') {
             PrintAtNode(ValueNode(slot), text, 0.0f, 0, kBindingLabelPriority);
         } else if (action != nullptr) {
-            char name[64];
-            std::snprintf(name, sizeof name, "%s", action);
-            if (std::strlen(name) > 6 && name[6] == '_') name[6] = ':';
+            // The button tag of the markup: "<Action:" + the input system's action name + "," + the mode's
+            // name, the same names the markup resolves when it draws the glyph.
             char glyph[160];
-            std::snprintf(glyph, sizeof glyph, "<%s,%s>", name, g_pInputBindingConfig->GetContextName(block[15]));
+            std::snprintf(glyph, sizeof glyph, "<Action:%s,%s>", action, g_pInputBindingConfig->GetContextName(block[15]));
             PrintAtNode(ValueNode(slot), glyph, 0.0f, 0, kBindingLabelPriority);
         }
         SetRowGroupHidden(slot, locked ? 1 : 0);

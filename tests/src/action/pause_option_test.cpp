@@ -17,6 +17,7 @@
 #include "platform/store/store.h"
 #include "port/graphics_settings.h"
 #include "src/cse/font.h"
+#include "src/cse/font_markup.h"
 #include "src/input_device_manager.h"
 #include "src/sixaxis_slot.h"
 #include "engine/base/library_context.h"
@@ -1128,6 +1129,35 @@ TEST_F(PauseOptionControls, TheFixedRowsNameTheModeAndDeviceAndLockedBindingRows
     DeviceText = saved[1];
     BindingContextAdventureText = saved[2];
     KeyboardMouseText = saved[3];
+    g_pFont = nullptr;
+}
+
+TEST_F(PauseOptionControls, EachBindingRowShowsAButtonTagTheMarkupResolvesToItsActionInTheMode) {
+    CFont font;
+    g_pFont = &font;
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    for (const auto& [mode, device] : {std::pair{0, 1}, std::pair{1, 0}}) {
+        page.Block()[15] = uint8_t(mode);
+        page.Block()[16] = uint8_t(device);
+        page.SelectBindingList();
+        ASSERT_GT(page.m_extraRows, 0) << mode;
+        Frame(page, 0);
+        const int32_t before = font.m_prints;
+        page.Draw();
+        // The last text printed is the value of the last visible binding row.
+        int32_t last = -1;
+        for (int32_t slot = 2; slot < page.VisibleRows(); ++slot)
+            if (page.BindingRow(slot - 2) != nullptr) last = slot - 2;
+        ASSERT_GE(last, 0);
+        ASSERT_GT(font.m_prints, before);
+        FontToken tag;
+        const size_t n = FontReadToken(font.m_lastText, false, &tag);
+        ASSERT_EQ(n, std::strlen(font.m_lastText)) << font.m_lastText;
+        ASSERT_EQ(tag.kind, kFontTokenAction) << font.m_lastText;
+        EXPECT_EQ(config->GetActionId(tag.name), page.BindingRow(last)->action) << font.m_lastText;
+        EXPECT_EQ(config->GetContextId(tag.context), mode) << font.m_lastText;
+    }
     g_pFont = nullptr;
 }
 
