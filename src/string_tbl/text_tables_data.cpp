@@ -3049,27 +3049,27 @@ const char* CompletionPageTitleTexts[18] = {
     kB_CompletionHeatActionTitleText,
 };
 const char* ControlOptionNameTexts[16] = {
-    "Control option name 0",
-    "Control option name 1",
-    "Control option name 2",
-    "Control option name 3",
-    "Control option name 4",
-    "Control option name 5",
-    "Control option name 6",
-    "Control option name 7",
-    "Control option name 8",
-    "Control option name 9",
-    "Control option name 10",
-    "Control option name 11",
-    "Control option name 12",
-    "Control option name 13",
-    "Control option name 14",
-    "Control option name 15",
+    "視点操作(縦)",
+    "視点操作(横)",
+    "主観モード操作(縦)",
+    "主観モード操作(横)",
+    "ミニマップ表示(上方向)",
+    "字幕設定",
+    "イベントスキップ",
+    "画面の明るさ調整",
+    "フォント設定",
+    "カラオケの英語歌詞表示",
+    "ＨＵＤの非表示",
+    "アイコンの選択",
+    "コントローラー振動機能",
+    "コントローラー感度",
+    "マウス感度",
+    "マウスカーソル",
 };
-const char* AxisDirectionTexts[2] = {"ノーマル", "リバース"};
-const char* MinimapOrientationTexts[2] = {"Minimap orientation 0", "Minimap orientation 1"};
+const char* AxisDirectionTexts[2] = {"順", "逆"};
+const char* MinimapOrientationTexts[2] = {"固定", "正面"};
 const char* AbsentPresentTexts[2] = {"なし", "あり"};
-const char* FontChoiceTexts[3] = {"Font choice 0", "Font choice 1", "Font choice 2"};
+const char* FontChoiceTexts[3] = {"明朝体", "ゴシック体", "Font choice 2"};
 const char* ControlOptionHelpTexts[16] = {
     "Control option help 0",
     "Control option help 1",
@@ -3090,80 +3090,80 @@ const char* ControlOptionHelpTexts[16] = {
 };
 const char* DisplayLabelText = "表示";
 const char* GraphicsCategoryText = "グラフィック";
-const char* GraphicsCategoryHelpText = "グラフィックの設定を変更します。";
-const char* ControlsCategoryText = "操作";
-const char* ControlsCategoryHelpText = "操作の設定を変更します。";
-const char* GameplayCategoryText = "ゲーム";
-const char* GameplayCategoryHelpText = "ゲームの設定を変更します。";
-const char* AudioCategoryText = "サウンド";
-const char* AudioCategoryHelpText = "サウンドの設定を変更します。";
+const char* GraphicsCategoryHelpText = "グラフィックの設定を確認・変更します。";
+const char* ControlsCategoryText = "操作方法";
+const char* ControlsCategoryHelpText = "ゲーム操作の設定を確認・変更します。";
+const char* GameplayCategoryText = "ゲームプレイ";
+const char* GameplayCategoryHelpText = "ゲームプレイの設定を確認・変更します。";
+const char* AudioCategoryText = "音声";
+const char* AudioCategoryHelpText = "音声の設定を確認・変更します。";
 const char* QuitGameText = "ゲーム終了";
 const char* QuitGameHelpText = "ゲームを終了します。";
-const char* MasterVolumeText = "マスター音量";
-const char* MasterVolumeHelpText = "全体の音量を調整します。";
-const char* BgmVolumeText = "BGM音量";
-const char* BgmVolumeHelpText = "BGMの音量を調整します。";
-const char* EffectsVolumeText = "効果音音量";
-const char* EffectsVolumeHelpText = "効果音の音量を調整します。";
-const char* VoiceVolumeText = "ボイス音量";
+const char* MasterVolumeText = "マスターボリューム";
+const char* MasterVolumeHelpText = "主音量を設定します。";
+const char* BgmVolumeText = "ＢＧＭ";
+const char* BgmVolumeHelpText = "ＢＧＭの音量を設定します。";
+const char* EffectsVolumeText = "特殊効果";
+const char* EffectsVolumeHelpText = "特殊効果音の音量を設定します。";
+const char* VoiceVolumeText = "会話";
 const char* VoiceVolumeHelpText = "ボイスの音量を調整します。";
-const char* CutsceneVolumeText = "ムービー音量";
-const char* CutsceneVolumeHelpText = "ムービーの音量を調整します。";
-const char* SpeakerTypeText = "スピーカー設定";
+const char* CutsceneVolumeText = "イベントシーン";
+const char* CutsceneVolumeHelpText = "イベントシーンの音量を設定します。";
+const char* SpeakerTypeText = "スピーカーの種類";
 const char* SpeakerTypeHelpText = "スピーカーの種類を選びます。";
-const char* SpeakerTypeChoiceTexts[3] = {"ステレオ", "5.1ch", "7.1ch"};
+const char* SpeakerTypeChoiceTexts[3] = {"タイプ１", "タイプ２", "タイプ３"};
 const char* OutputDeviceText = "出力デバイス";
-const char* OutputDeviceHelpText = "音声の出力先を選びます。";
-const char* DisplayModeText = "画面モード";
-const char* DisplayModeHelpText = "画面の表示モードを選びます。";
+const char* OutputDeviceHelpText = "ビデオ出力デバイスを設定します。";
+const char* DisplayModeText = "ディスプレイモード";
+const char* DisplayModeHelpText = "ディスプレイモードを設定します。";
 const char* ResolutionText = "解像度";
-const char* ResolutionHelpText = "画面の解像度を選びます。";
+const char* ResolutionHelpText = "ディスプレイの解像度を設定します。";
 const char* RefreshRateText = "リフレッシュレート";
-const char* RefreshRateHelpText = "画面のリフレッシュレートを選びます。";
+const char* RefreshRateHelpText = "ディスプレイ画面のリフレッシュレートを設定します。";
 const char* VsyncText = "垂直同期";
-const char* VsyncHelpText = "垂直同期の有無を選びます。";
-const char* FpsLimitText = "フレームレート上限";
-const char* FpsLimitHelpText = "フレームレートの上限を選びます。";
+const char* VsyncHelpText = "ディスプレイの垂直同期を有効または無効に設定します。";
+const char* FpsLimitText = "ＦＰＳの上限";
+const char* FpsLimitHelpText = "表示される１秒ごとの\nフレームレートの上限数を設定します。";
 const char* FovText = "視野角";
 const char* FovHelpText = "カメラの視野角を調整します。";
 const char* DofText = "被写界深度";
 const char* DofHelpText = "被写界深度の有無を選びます。";
 const char* AdvancedGraphicsText = "詳細設定";
-const char* AdvancedGraphicsHelpText = "グラフィックの詳細を設定します。";
+const char* AdvancedGraphicsHelpText = "グラフィックの詳細設定を行います。";
 const char* InputTypeText = "入力タイプ";
 const char* InputTypeHelpText = "操作に使う機器の種類を選びます。";
 const char* InputDeviceText = "入力デバイス";
 const char* InputDeviceHelpText = "操作に使う機器を選びます。";
 const char* GamepadText = "ゲームパッド";
-const char* KeyboardMouseText = "キーボード＆マウス";
+const char* KeyboardMouseText = "キーボードとマウス";
 const char* FullscreenText = "フルスクリーン";
-const char* WindowedText = "ウィンドウ";
-const char* BorderlessText = "ボーダーレス";
+const char* WindowedText = "ウィンドウモード";
+const char* BorderlessText = "ボーダレス";
 const char* LetterboxArtworkText = "レターボックスアートワーク";
 const char* LetterboxArtworkHelpText = "16:9以外のアスペクト比を使用した\n画面のレターボックスアートワークを有効または無効にします。";
-const char* TextureQualityText = "テクスチャ品質";
-const char* TextureQualityHelpText = "テクスチャの品質を選びます。";
+const char* TextureQualityText = "テクスチャクオリティ";
+const char* TextureQualityHelpText = "テクスチャの画質を設定します。";
 const char* TextureFilteringText = "テクスチャフィルタリング";
-const char* TextureFilteringHelpText = "テクスチャフィルタリングの品質を選びます。";
-const char* ShadowQualityText = "影の品質";
-const char* ShadowQualityHelpText = "影の品質を選びます。";
-const char* GeometryQualityText = "ジオメトリ品質";
+const char* TextureFilteringHelpText = "テクスチャの異方性フィルタリングを設定します。";
+const char* ShadowQualityText = "シャドウクオリティ";
+const char* ShadowQualityHelpText = "シャドウクオリティを設定します。";
+const char* GeometryQualityText = "ジオメトリクオリティ";
 const char* GeometryQualityHelpText = "モデルの品質を選びます。";
 const char* AntiAliasingText = "アンチエイリアス";
-const char* AntiAliasingHelpText = "アンチエイリアスの方式を選びます。";
-const char* RenderScaleText = "レンダリングスケール";
-const char* RenderScaleHelpText = "描画解像度の倍率を選びます。";
-const char* ContrastSharpeningText = "Contrast sharpening";
-const char* ContrastSharpeningHelpText = "Contrast sharpening help";
-const char* SharpnessText = "シャープネス";
-const char* SharpnessHelpText = "シャープネスの強さを調整します。";
+const char* AntiAliasingHelpText = "アンチエイリアスのタイプの設定や無効化を行います。";
+const char* RenderScaleText = "レンダースケール";
+const char* RenderScaleHelpText = "レンダースケールを設定します。";
+const char* ContrastSharpeningText = "FidelityFX CAS";
+const char* ContrastSharpeningHelpText = "FidelityFXの\nコントラスト・アダプティブ・シャープニング（ＣＡＳ）を\n有効または無効に設定します。";
+const char* SharpnessText = "FidelityFX CASのシャープネス";
+const char* SharpnessHelpText = "FidelityFX CASのシャープネスの度合いを設定します。";
 const char* SsaoText = "ＳＳＡＯ";
 const char* SsaoHelpText = "スクリーン・スペース・アンビエント・オクルージョン\n（ＳＳＡＯ）を有効または無効に設定します。";
 const char* QualityLowText = "低";
 const char* QualityMediumText = "中";
 const char* QualityHighText = "高";
-const char* AnisotropyLevelTexts[5] = {"オフ", "2x", "4x", "8x", "16x"};
-const char* AntiAliasingOffText = "オフ";
+const char* AnisotropyLevelTexts[5] = {"ＯＦＦ", "２倍", "４倍", "８倍", "１６倍"};
+const char* AntiAliasingOffText = "ＯＦＦ";
 const char* FxaaText = "ＦＸＡＡ";
 const char* CmaaText = "ＣＭＡＡ";
 const char* SharpeningOffText = "オフ";
@@ -3171,38 +3171,38 @@ const char* UpsampleSharpenText = "Upsample sharpen";
 const char* SharpenOnlyText = "Sharpen only";
 const char* GameModeText = "ゲームモード";
 const char* DeviceText = "デバイス";
-const char* PadIconText = "Pad icon";
+const char* PadIconText = "パッドアイコン";
 const char* PadIconChoiceTexts[4] = {
-    "Pad icon choice 0",
-    "Pad icon choice 1",
-    "Pad icon choice 2",
-    "Pad icon choice 3",
+    "自動",
+    "<Action:Button_Cross@UI><Action:Button_Circle@UI><Action:Button_Square@UI><Action:Button_Triangle@UI>",
+    "<Action:Button_Cross@UI><Action:Button_Circle@UI><Action:Button_Square@UI><Action:Button_Triangle@UI>",
+    "<Action:Button_Cross@UI><Action:Button_Circle@UI><Action:Button_Square@UI><Action:Button_Triangle@UI>",
 };
-const char* CursorKindTexts[2] = {"Cursor kind 0", "Cursor kind 1"};
-const char* OnOffTexts[2] = {"オン", "オフ"};
+const char* CursorKindTexts[2] = {"システムカーソル", "ゲームカーソル"};
+const char* OnOffTexts[2] = {"ＯＦＦ", "ＯＮ"};
 const char* ResolutionFormatText = "%d×%d";
 const char* RefreshRateFormatText = "%.2fHz";
 const char* LoadText = "ロード";
-const char* LoadHelpText = "セーブデータを読み込みます。";
+const char* LoadHelpText = "セーブデータの続きから開始します。";
 const char* ReturnToTitleText = "タイトルに戻る";
-const char* ReturnToTitleHelpText = "タイトル画面に戻ります。";
-const char* ReturnToDesktopText = "デスクトップに戻る";
-const char* ReturnToDesktopHelpText = "ゲームを終了してデスクトップに戻ります。";
-const char* JapaneseButtonLayoutText = "Japanese button layout";
+const char* ReturnToTitleHelpText = "ゲームを終了してタイトル画面に戻ります。";
+const char* ReturnToDesktopText = "Windowsに戻る";
+const char* ReturnToDesktopHelpText = "ゲームを終了してWindows画面に戻ります。";
+const char* JapaneseButtonLayoutText = "日本式ボタン配置";
 const char* JapaneseButtonLayoutHelpText = "Japanese button layout help";
 const char* LodDistanceText = "ＬＯＤの距離";
 const char* LodDistanceHelpText = "ＬＯＤの描画距離を設定します。";
-const char* CrowdDensityText = "Crowd density";
+const char* CrowdDensityText = "ＮＰＣの多さ";
 const char* CrowdDensityHelpText = "Crowd density help";
-const char* DistanceNearText = "近";
-const char* DistanceMiddleText = "中";
-const char* DistanceFarText = "遠";
+const char* DistanceNearText = "近い";
+const char* DistanceMiddleText = "中間";
+const char* DistanceFarText = "遠い";
 const char* DistanceMaxText = "最大";
-const char* DensityNormalText = "標準";
+const char* DensityNormalText = "普通";
 const char* DensityHighText = "高";
 const char* OptionCategoryTexts[5] = {"ロード", "ゲームプレイ", "音声", "グラフィック", "操作方法"};
-const char* GraphicsPresetText = "グラフィックプリセット";
-const char* GraphicsPresetHelpText = "グラフィック設定をまとめて選びます。";
+const char* GraphicsPresetText = "グラフィックのクオリティ";
+const char* GraphicsPresetHelpText = "初期設定を使って詳細なグラフィック設定を\n簡単に調整できます。";
 const char* CustomPresetText = "カスタム";
 const char* DirectInputText = "Direct input";
 const char* BindingContextAdventureText = "Binding context adventure";

@@ -512,6 +512,32 @@ TEST_F(PauseOptionPage, TheRowsAreDrawnAtTheirNodesSqueezedIntoTheirColumns) {
     g_pFont = nullptr;
 }
 
+TEST_F(PauseOptionPage, WithoutAStringTableTheIconRowShowsItsButtonsInTheChosenSet) {
+    // The built-in texts stand until a string table is bound: the icon row's fixed choices are button
+    // glyphs, which the font draws from the markup, and not a name of the choice.
+    CFont font;
+    g_pFont = &font;
+    data.m_options[19] = 1;
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    ASSERT_EQ(page.m_page, kPageGameplay);
+    // The icon row is the eleventh listed row: the cursor on it scrolls it into the last slot, and its value
+    // is the last text drawn.
+    for (int32_t n = 0; n < 10; ++n) page.CursorDown();
+    ASSERT_EQ(page.m_rows[page.CursorRow()], 11);
+    Frame(page, 0);
+    page.Draw();
+    const std::string value = font.m_lastText;
+    int32_t tags = 0;
+    FontToken tag;
+    for (const char* p = value.c_str(); size_t n = FontReadToken(p, false, &tag); p += n, ++tags) {
+        ASSERT_EQ(tag.kind, kFontTokenAction) << value;
+        EXPECT_STREQ(tag.context, "UI") << value;
+    }
+    EXPECT_EQ(tags, 4) << value;
+    g_pFont = nullptr;
+}
+
 TEST(PauseOptionSlider, ValuesFromTheTrackClampAndBrightnessSnapsToTens) {
     struct Case {
         int32_t slider, x, value;
