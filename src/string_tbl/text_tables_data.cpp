@@ -343,11 +343,11 @@ const char* OrderResultLabelTexts[4] = {
     "Order result label 2",
     "Order result label 3",
 };
-const char* TournamentRoundFormatTexts[3] = {"Tournament round 0 %s", "Tournament round 1 %s", "Tournament round 2 %s"};
-const char* BoutOutcomeTexts[2] = {"Bout outcome 0", "Bout outcome 1"};
+const char* TournamentRoundFormatTexts[3] = {"一回戦 %s", "準決勝 %s", "決　勝 %s"};
+const char* BoutOutcomeTexts[2] = {"K.O", "LOSE"};
 const char* TournamentPrizeFormatTexts[3] = {"Tournament prize 0 %d", "Tournament prize 1 %d", "Tournament prize 2 %d"};
 const char* EarnedPopularityLabelText = "Earned popularity label";
-const char* TournamentTotalLabelText = "Tournament total label";
+const char* TournamentTotalLabelText = "TOTAL";
 const char* TournamentFeeFormatText = "参加費 %d円";
 const char* AllStarTournamentTexts[2] = {"All star tournament 0", "All star tournament 1"};
 const char* ChaseFormationTexts[4] = {"Chaseion 0", "Chaseion 1", "Chaseion 2", "Chaseion 3"};

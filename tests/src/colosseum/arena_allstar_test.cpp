@@ -340,6 +340,22 @@ TEST_F(AllStarResult, TheLinesPrintTheBoundTextsOfTheStringTable) {
     g_pFont = nullptr;
 }
 
+TEST_F(AllStarResult, WithoutAStringTableTheLinesReadTheBuiltInRoundOutcomeAndTotalTexts) {
+    CFont font;
+    g_pFont = &font;
+    const uint8_t ids[3] = {0, 1, 2};
+    SetArenaOpponents(ids);
+    auto* r = Result();  // round 0 lost against fighter 0, "Ace"
+    Until(r, 5);
+    font.m_prints = 0;
+    r->Draw();
+    ASSERT_GE(font.m_prints, 7);
+    EXPECT_STREQ(font.m_recent[1].text, "一回戦 Ace");
+    EXPECT_STREQ(font.m_recent[2].text, "LOSE");
+    EXPECT_STREQ(font.m_recent[6].text, "TOTAL");
+    g_pFont = nullptr;
+}
+
 TEST(ArenaText, FormatsFillOnlyWhatTheyAreGiven) {
     char out[32];
     struct Case {
