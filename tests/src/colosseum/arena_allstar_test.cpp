@@ -216,6 +216,18 @@ protected:
         }
         return frames;
     }
+    // The result of a tournament lost in round 0 against fighter 0 ("Ace"), drawn once: its first printed lines.
+    std::vector<std::string> DrawRoundZeroLoss(CFont& font) {
+        const uint8_t ids[3] = {0, 1, 2};
+        SetArenaOpponents(ids);
+        auto* r = Result();
+        Until(r, 5);
+        font.m_prints = 0;
+        r->Draw();
+        std::vector<std::string> printed;
+        for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
+        return printed;
+    }
 };
 
 TEST_F(AllStarResult, TheTotalSumsThePrizesOfTheRoundsHandedOver) {
@@ -328,31 +340,18 @@ TEST_F(AllStarResult, TheLinesPrintTheBoundTextsOfTheStringTable) {
     ScopedArenaText popularityPrize(TournamentFeeFormatText, "500 x %d");
     ScopedArenaText totalLabel(TournamentTotalLabelText, "TOTAL");
     ArenaAllStarPopularity = 3;
-    const uint8_t ids[3] = {0, 1, 2};
-    SetArenaOpponents(ids);
-    auto* r = Result();  // round 0 lost against fighter 0, "Ace"
-    Until(r, 5);
-    font.m_prints = 0;
-    r->Draw();
-    std::vector<std::string> printed;
-    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
-    EXPECT_EQ(printed, (std::vector<std::string>{"ALL STAR", "R1 Ace", "LOSE", "Y0", "Crowd", "500 x 3", "TOTAL", "\\0"}));
+    EXPECT_EQ(DrawRoundZeroLoss(font), (std::vector<std::string>{"ALL STAR", "R1 Ace", "LOSE", "Y0", "Crowd", "500 x 3", "TOTAL", "\\0"}));
     g_pFont = nullptr;
 }
 
 TEST_F(AllStarResult, WithoutAStringTableTheLinesReadTheBuiltInRoundOutcomeAndTotalTexts) {
     CFont font;
     g_pFont = &font;
-    const uint8_t ids[3] = {0, 1, 2};
-    SetArenaOpponents(ids);
-    auto* r = Result();  // round 0 lost against fighter 0, "Ace"
-    Until(r, 5);
-    font.m_prints = 0;
-    r->Draw();
-    ASSERT_GE(font.m_prints, 7);
-    EXPECT_STREQ(font.m_recent[1].text, "一回戦 Ace");
-    EXPECT_STREQ(font.m_recent[2].text, "LOSE");
-    EXPECT_STREQ(font.m_recent[6].text, "TOTAL");
+    const std::vector<std::string> printed = DrawRoundZeroLoss(font);
+    ASSERT_GE(printed.size(), 7u);
+    EXPECT_EQ(printed[1], "一回戦 Ace");
+    EXPECT_EQ(printed[2], "LOSE");
+    EXPECT_EQ(printed[6], "TOTAL");
     g_pFont = nullptr;
 }
 
