@@ -2046,22 +2046,22 @@ const char* BetStatusLabelText = "賭け状況";
 const char* BettorsFormatText = "%d人 %5d";
 const char* PointsFormatText1 = "%d点";
 const char* CurrentWinPointsLabelText = "現在の勝ち点";
-const char* ShogiPromoteChoiceTexts[2] = {"Shogi promote choice 0", "Shogi promote choice 1"};
+const char* ShogiPromoteChoiceTexts[2] = {"成る", "成らない"};
 const char* ShogiUndoPromptTexts[5] = {
-    "Shogi undo prompt 0",
-    "Shogi undo prompt 1",
-    "Shogi undo prompt 2",
-    "Shogi undo prompt 3",
-    "Shogi undo prompt 4",
+    "待ったを使いますか？",
+    "いいえ",
+    "はい",
+    "詰みです　待ったを使いますか？",
+    "手数内に終わりませんでした。待ったを使いますか？",
 };
 const char* ShogiOpeningTexts[7] = {
-    "Shogi opening 0",
-    "Shogi opening 1",
-    "Shogi opening 2",
-    "Shogi opening 3",
-    "Shogi opening 4",
-    "Shogi opening 5",
-    "Shogi opening 6 %d",
+    "先手/後手を決める為に振り駒を行います",
+    "<Action:Button_Cross@Shogi>を押して駒を止めて下さい",
+    "「歩」が多いのであなたの先手です",
+    "「と」が多いので相手の先手です",
+    "あなたの先手で始めます",
+    "あなたの後手で始めます",
+    "%d手以内に詰めてください",
 };
 const char* ShogiOpponentReactionTexts[6] = {"も、もう限界・・・", "ははっ！ しくじったな！", "全部読めていた！", "くっ・・・キビシイ", "このままでは・・・", "う～ん"};
 const char* ShogiAdviserReactionTexts[6] = {
@@ -2078,20 +2078,20 @@ const char* ShogiRuleMenuTexts[4] = {
     "Shogi rule menu 2",
     "Shogi rule menu 3",
 };
-const char* ShogiSetupLabelTexts[3] = {"Shogi setup label 0", "Shogi setup label 1", "Shogi setup label 2"};
+const char* ShogiSetupLabelTexts[3] = {"待った", "持ち時間", "Shogi setup label 2"};
 const char* DiceThrowTexts[5] = {"一投目", "二投目", "三投目", "出目なし", "ションベン"};
 const char* ShogiMoveFormatTexts[5] = {
-    "Shogi move 0 %s",
-    "Shogi move 1 %s %s",
-    "Shogi move 2 %3d",
+    "　　%s",
+    "%s　　%s",
+    "%3d手目",
     "Shogi move 3",
-    "Shogi move 4 %d",
+    "残り手数　%d手",
 };
 const char* ShogiOpponentSetupTexts[4] = {
-    "Shogi opponent setup 0",
-    "Shogi opponent setup 1",
-    "Shogi opponent setup 2",
-    "Shogi opponent setup 3",
+    "棋風",
+    "手加減",
+    "待った",
+    "\n誰と対局しますか？",
 };
 const char* ClubBillTexts[6] = {
     "領収書",

@@ -17,32 +17,17 @@
 #include "src/scene/scene_pass.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_shogi {
 
 namespace {
 
-// はい
-constexpr const char* kDialogYes = "\xe3\x81\xaf\xe3\x81\x84";
-// いいえ
-constexpr const char* kDialogNo = "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88";
-// 成る
-constexpr const char* kDialogPromote = "\xe6\x88\x90\xe3\x82\x8b";
-// 成らない
-constexpr const char* kDialogNoPromote = "\xe6\x88\x90\xe3\x82\x89\xe3\x81\xaa\xe3\x81\x84";
-// 待ったを使いますか？
-constexpr const char* kDialogTakeBackText =
-    "\xe5\xbe\x85\xe3\x81\xa3\xe3\x81\x9f\xe3\x82\x92\xe4\xbd\xbf\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xe3"
-    "\x81\x8b\xef\xbc\x9f";
-// 手数内に終わりませんでした。待ったを使いますか？
-constexpr const char* kDialogOutOfMovesText =
-    "\xe6\x89\x8b\xe6\x95\xb0\xe5\x86\x85\xe3\x81\xab\xe7\xb5\x82\xe3\x82\x8f\xe3\x82\x8a\xe3\x81\xbe\xe3"
-    "\x81\x9b\xe3\x82\x93\xe3\x81\xa7\xe3\x81\x97\xe3\x81\x9f\xe3\x80\x82\xe5\xbe\x85\xe3\x81\xa3\xe3\x81"
-    "\x9f\xe3\x82\x92\xe4\xbd\xbf\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xe3\x81\x8b\xef\xbc\x9f";
-// 詰みです　待ったを使いますか？
-constexpr const char* kDialogMateText =
-    "\xe8\xa9\xb0\xe3\x81\xbf\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x80\xe5\xbe\x85\xe3\x81\xa3\xe3\x81\x9f\xe3"
-    "\x82\x92\xe4\xbd\xbf\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xe3\x81\x8b\xef\xbc\x9f";
+// The questions and their choices are rows of the promotion and take-back tables: the string table replaces
+// them.
+enum DialogPromoteRow : int32_t { kDialogPromote, kDialogNoPromote };
+enum DialogUndoRow : int32_t { kDialogTakeBackText, kDialogNo, kDialogYes, kDialogMateText, kDialogOutOfMovesText };
+const char* DialogUndoText(DialogUndoRow row) { return ShogiUndoPromptTexts[row]; }
 
 constexpr uint32_t kDialogCueCursor = 0x10002, kDialogCueNo = 0x10000, kDialogCueTakeBack = 0x940006;
 constexpr uint32_t kDialogCueMate = 0x940019;
@@ -318,13 +303,18 @@ void CActionShogiDialog::DrawBanner() {
         }
 }
 
-void CActionShogiDialog::DrawTakeBackQuestion() { DrawQuestion(kDialogYes, kDialogNo, kDialogTakeBackText); }
+void CActionShogiDialog::DrawTakeBackQuestion() {
+    DrawQuestion(DialogUndoText(kDialogYes), DialogUndoText(kDialogNo), DialogUndoText(kDialogTakeBackText));
+}
 
-void CActionShogiDialog::DrawPromotionQuestion() { DrawQuestion(kDialogPromote, kDialogNoPromote, nullptr); }
+void CActionShogiDialog::DrawPromotionQuestion() {
+    DrawQuestion(ShogiPromoteChoiceTexts[kDialogPromote], ShogiPromoteChoiceTexts[kDialogNoPromote], nullptr);
+}
 
 void CActionShogiDialog::DrawMateOffer() {
     const bool outOfMoves = match != nullptr && match->movesLimited != 0 && match->movesLeft == 0;
-    DrawQuestion(kDialogYes, kDialogNo, outOfMoves ? kDialogOutOfMovesText : kDialogMateText);
+    DrawQuestion(DialogUndoText(kDialogYes), DialogUndoText(kDialogNo),
+                 DialogUndoText(outOfMoves ? kDialogOutOfMovesText : kDialogMateText));
 }
 
 void CActionShogiDialog::Draw() {

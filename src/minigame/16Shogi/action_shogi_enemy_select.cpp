@@ -23,6 +23,7 @@
 #include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 
 using namespace mng_shogi;
 
@@ -32,10 +33,6 @@ constexpr uint32_t kSelectModeMask = 0x1FD7EF;
 constexpr uint32_t kSelectPassMask = 0x400000;
 constexpr uint32_t kSelectListenerRow = 7;
 constexpr uint32_t kSelectListHeap = 12;
-// (new line) 誰と対局しますか？
-constexpr const char* kSelectOpponentPrompt =
-    "\n\xe8\xaa\xb0\xe3\x81\xa8\xe5\xaf\xbe\xe5\xb1\x80\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x99\xe3\x81\x8b"
-    "\xef\xbc\x9f";
 // (new line) どの詰将棋に挑戦しますか？
 constexpr const char* kSelectPuzzlePrompt =
     "\n\xe3\x81\xa9\xe3\x81\xae\xe8\xa9\xb0\xe5\xb0\x86\xe6\xa3\x8b\xe3\x81\xab\xe6\x8c\x91\xe6\x88\xa6"
@@ -44,16 +41,10 @@ constexpr const char* kSelectPuzzlePrompt =
 constexpr const char* kSelectCardPrompt =
     "\xe3\x81\x93\xe3\x81\xae\xe7\x9b\xb8\xe6\x89\x8b\xe3\x81\xa8\xe5\xaf\xbe\xe5\xb1\x80\xe3\x81\x97\xe3"
     "\x81\xbe\xe3\x81\x99\xe3\x81\x8b\xef\xbc\x9f";
-// はい
-constexpr const char* kSelectYes = "\xe3\x81\xaf\xe3\x81\x84";
-// いいえ
-constexpr const char* kSelectNo = "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88";
-// 待った
-constexpr const char* kSelectUndoLabel = "\xe5\xbe\x85\xe3\x81\xa3\xe3\x81\x9f";
-// 棋風
-constexpr const char* kSelectStyleLabel = "\xe6\xa3\x8b\xe9\xa2\xa8";
-// 手加減
-constexpr const char* kSelectHandicapLabel = "\xe6\x89\x8b\xe5\x8a\xa0\xe6\xb8\x9b";
+// The opponent card's labels and the opponent prompt are rows of the opponent set-up table, and the card's
+// yes/no pair is the system's: the string table replaces them.
+enum SelectSetupRow : int32_t { kSelectStyleLabel, kSelectHandicapLabel, kSelectUndoLabel, kSelectOpponentPrompt };
+const char* SelectSetupText(SelectSetupRow row) { return ShogiOpponentSetupTexts[row]; }
 constexpr uint32_t kSelectCueCursor = 0x10001, kSelectCueConfirm = 0x10003, kSelectCueCancel = 0x10000;
 constexpr uint32_t kSelectConfirmFrames = 20;
 constexpr uint32_t kSelectBlinkFrames = 30;
@@ -172,7 +163,7 @@ void CActionShogiEnemySelect::OpenList() {
     for (uint32_t k = 0; k < count && k < uint32_t(kMsgChoiceOptions); ++k) {
         SMsgChoiceOption& o = request.options[k];
         o.text = lines[k];
-        o.description = puzzles ? kSelectPuzzlePrompt : kSelectOpponentPrompt;
+        o.description = puzzles ? kSelectPuzzlePrompt : SelectSetupText(kSelectOpponentPrompt);
         o.flagGroup = 65535;
         o.flagBit = 0;
         o.expected = 0;
@@ -276,21 +267,22 @@ void CActionShogiEnemySelect::DrawConfirm() {
     if (window != nullptr) {
         window->SetPosition(640.0f, 450.0f);
         window->SetSize(550.0f, 116.0f);
-        window->SetItem(0, 0.0f, -20.0f, 4, kSelectYes);
-        window->SetItem(1, 0.0f, 20.0f, 4, kSelectNo);
+        window->SetItem(0, 0.0f, -20.0f, 4, YesNoTexts[0]);
+        window->SetItem(1, 0.0f, 20.0f, 4, YesNoTexts[1]);
         window->m_selectedColour = 0xFF888888u;
         window->SetCursor(yesNoCursor);
         window->DrawBlink();
     }
     g_pFont->ResetDrawState();
-    const float h = (float(g_pFont->GetTextHeight(kSelectUndoLabel)) + 40.0f) * 5.0f;
-    const float w = g_pFont->GetTextWidth(kSelectUndoLabel) + 500.0f;
+    const char* undoLabel = SelectSetupText(kSelectUndoLabel);
+    const float h = (float(g_pFont->GetTextHeight(undoLabel)) + 40.0f) * 5.0f;
+    const float w = g_pFont->GetTextWidth(undoLabel) + 500.0f;
     g_pFont->SetSize(32);
     const float left = 690.0f - w / 2.0f, right = w / 2.0f + 590.0f;
     SelectText(left, 180.0f, 17, 0xFFFFFFFFu, RecordText(record, kRecordNameText));
-    SelectText(left, 244.0f, 17, kSelectLabelColour, kSelectStyleLabel);
-    SelectText(left, 276.0f, 17, kSelectLabelColour, kSelectHandicapLabel);
-    SelectText(left, 308.0f, 17, kSelectLabelColour, kSelectUndoLabel);
+    SelectText(left, 244.0f, 17, kSelectLabelColour, SelectSetupText(kSelectStyleLabel));
+    SelectText(left, 276.0f, 17, kSelectLabelColour, SelectSetupText(kSelectHandicapLabel));
+    SelectText(left, 308.0f, 17, kSelectLabelColour, undoLabel);
     SelectText(right, 180.0f, 20, 0xFFFFFFFFu, RecordText(record, kRecordRankText));
     SelectText(right, 244.0f, 20, 0xFFFFFFFFu, RecordText(record, kRecordStyleText));
     SelectText(right, 276.0f, 20, 0xFFFFFFFFu, RecordText(record, kRecordHandicapText));

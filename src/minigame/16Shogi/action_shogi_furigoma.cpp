@@ -19,33 +19,24 @@
 #include "src/sixaxis_slot.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_shogi {
 
 namespace {
 
-constexpr const char* kTossIntroText =
-    "\xe5\x85\x88\xe6\x89\x8b/\xe5\xbe\x8c\xe6\x89\x8b\xe3\x82\x92\xe6\xb1\xba\xe3\x82\x81\xe3\x82\x8b\xe7\x82\xba\xe3"
-    "\x81\xab\xe6\x8c\xaf\xe3\x82\x8a\xe9\xa7\x92\xe3\x82\x92\xe8\xa1\x8c\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99";  // 先手/後手を決める為に振り駒を行います
-constexpr const char* kTossStopText =
-    "<Action:Button_Cross@Shogi>\xe3\x82\x92\xe6\x8a\xbc\xe3\x81\x97\xe3\x81\xa6\xe9\xa7\x92\xe3\x82\x92\xe6\xad\xa2\xe3"
-    "\x82\x81\xe3\x81\xa6\xe4\xb8\x8b\xe3\x81\x95\xe3\x81\x84";  // を押して駒を止めて下さい
-constexpr const char* kTossCpuFirstText =
-    "\xe3\x80\x8c\xe3\x81\xa8\xe3\x80\x8d\xe3\x81\x8c\xe5\xa4\x9a\xe3\x81\x84\xe3\x81\xae\xe3\x81\xa7\xe7\x9b\xb8\xe6"
-    "\x89\x8b\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe3\x81\x99";  // 「と」が多いので相手の先手です
-constexpr const char* kTossPlayerFirstText =
-    "\xe3\x80\x8c\xe6\xad\xa9\xe3\x80\x8d\xe3\x81\x8c\xe5\xa4\x9a\xe3\x81\x84\xe3\x81\xae\xe3\x81\xa7\xe3\x81\x82\xe3"
-    "\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe3\x81\x99";  // 「歩」が多いのであなたの先手です
-constexpr const char* kAnnouncePlayerFirst =
-    "\xe3\x81\x82\xe3\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe5\xa7\x8b\xe3\x82\x81\xe3"
-    "\x81\xbe\xe3\x81\x99";  // あなたの先手で始めます
-constexpr const char* kAnnounceCpuFirst =
-    "\xe3\x81\x82\xe3\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\xbe\x8c\xe6\x89\x8b\xe3\x81\xa7\xe5\xa7\x8b\xe3\x82\x81\xe3"
-    "\x81\xbe\xe3\x81\x99";  // あなたの後手で始めます
-constexpr const char* kMovesLimitFormat =
-    "%d\xe6\x89\x8b\xe4\xbb\xa5\xe5\x86\x85\xe3\x81\xab\xe8\xa9\xb0\xe3\x82\x81\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3"
-    "\x81\x95\xe3\x81\x84";  // %d手以内に詰めてください
+// The toss texts are rows of the opening table: the string table replaces them.
+enum TossRow : int32_t {
+    kTossIntroText,        // 先手/後手を決める為に振り駒を行います
+    kTossStopText,         // <Action:Button_Cross@Shogi>を押して駒を止めて下さい
+    kTossPlayerFirstText,  // 「歩」が多いのであなたの先手です
+    kTossCpuFirstText,     // 「と」が多いので相手の先手です
+    kAnnouncePlayerFirst,  // あなたの先手で始めます
+    kAnnounceCpuFirst,     // あなたの後手で始めます
+    kMovesLimitFormat,     // %d手以内に詰めてください
+};
+const char* TossText(TossRow row) { return ShogiOpeningTexts[row]; }
 
 constexpr uint32_t kTossCueBounceA = 0x940008, kTossCueBounceB = 0x94000C, kTossCueStop = 0x94000B;
 constexpr uint32_t kTossCueHandOver = 0x940008;
@@ -78,7 +69,7 @@ void TossWorld(float world[4][4], float x, float y, float z, float scale, int32_
 
 }  // namespace
 
-CActionShogiFurigoma::CActionShogiFurigoma() { CopyTossText(message, kTossIntroText); }
+CActionShogiFurigoma::CActionShogiFurigoma() { CopyTossText(message, TossText(kTossIntroText)); }
 
 void CActionShogiFurigoma::Update() {
     if (updateStep != nullptr) (this->*updateStep)();
@@ -109,7 +100,7 @@ void CActionShogiFurigoma::StepIntro() {
 void CActionShogiFurigoma::StepPrompt() {
     if (!Decided()) return;
     updateStep = &CActionShogiFurigoma::StepRoll;
-    CopyTossText(message, kTossStopText);
+    CopyTossText(message, TossText(kTossStopText));
     uint32_t a = 0, b = 0;
     ShogiProtagonistSheets(GetCurrentProtagonist(), &a, &b);
     ShogiPlayCue(a << 16);
@@ -149,10 +140,10 @@ void CActionShogiFurigoma::StepRoll() {
 void CActionShogiFurigoma::StepResult() {
     if (faceUpCount < 3) {
         result = kFirstMoverCpu;
-        CopyTossText(message, kTossCpuFirstText);
+        CopyTossText(message, TossText(kTossCpuFirstText));
     } else {
         result = kFirstMoverPlayer;
-        CopyTossText(message, kTossPlayerFirstText);
+        CopyTossText(message, TossText(kTossPlayerFirstText));
     }
     StepAnnounced();
 }
@@ -244,10 +235,10 @@ void CActionShogiFurigoma::DrawPlayerFirst() {
         if (manager != nullptr && manager->match != nullptr) manager->match->DrawBoard3D();
         DrawMarker(0.0f, 0.0f, 0.0f);
     } else if (TossOverlayShown()) {
-        PrintMessage(kAnnouncePlayerFirst, kTossMessageY);
+        PrintMessage(TossText(kAnnouncePlayerFirst), kTossMessageY);
         if (manager != nullptr && manager->movesLimited != 0) {
             char line[kTossMessageBytes];
-            std::snprintf(line, sizeof(line), kMovesLimitFormat, manager->movesLeft);
+            std::snprintf(line, sizeof(line), TossText(kMovesLimitFormat), manager->movesLeft);
             // A second line under the framed one: the frame stays behind the first.
             PrintMessage(line, kTossLimitY, false);
         }
@@ -259,7 +250,7 @@ void CActionShogiFurigoma::DrawCpuFirst() {
         if (manager != nullptr && manager->match != nullptr) manager->match->DrawBoard3D();
         DrawMarker(0.0f, 0.0f, 0.0f);
     } else if (TossOverlayShown()) {
-        PrintMessage(kAnnounceCpuFirst, kTossMessageY);
+        PrintMessage(TossText(kAnnounceCpuFirst), kTossMessageY);
     }
 }
 

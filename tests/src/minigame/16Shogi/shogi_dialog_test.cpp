@@ -8,6 +8,7 @@
 #include "src/cse/font.h"
 #include "src/minigame/16Shogi/shogi_cues.h"
 #include "src/save_data/achievements.h"
+#include "tests/src/minigame/16Shogi/shogi_bound_texts.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 
 using namespace mng_shogi;
@@ -143,6 +144,31 @@ TEST_F(ShogiDialog, TheMateOfferTextFollowsTheMovesLeft) {
     AskTakeBack();
     Frame();
     EXPECT_STREQ(font.m_lastText, kAskTakeBackText);
+}
+
+// Every question and its two choices come from the bound string table's promotion and take-back tables.
+TEST_F(ShogiDialog, TheQuestionsPrintTheBoundStringTablesTexts) {
+    const shogi_test::BoundShogiTexts bound({{298, 0, "Promote"}, {298, 1, "Keep"}, {299, 0, "Take back?"},
+                                             {299, 1, "No"}, {299, 2, "Yes"}, {299, 3, "Mate. Take back?"},
+                                             {299, 4, "No moves left. Back?"}});
+    ASSERT_TRUE(bound.Bound());
+    struct Case { int32_t ask; int32_t left; std::vector<const char*> texts; };
+    const Case cases[] = {{0, 0, {"Promote", "Keep"}},
+                          {1, 0, {"Yes", "No", "Take back?"}},
+                          {2, 2, {"Yes", "No", "Mate. Take back?"}},
+                          {2, 0, {"Yes", "No", "No moves left. Back?"}}};
+    for (const Case& c : cases) {
+        match->movesLimited = 1;
+        match->movesLeft = c.left;
+        if (c.ask == 0) match->AskPromotion();
+        if (c.ask == 1) AskTakeBack();
+        if (c.ask == 2) match->OfferTakeBack();
+        const int32_t before = font.m_prints;
+        Frame();
+        const std::vector<std::string> printed = shogi_test::PrintedSince(font, before);
+        for (const char* t : c.texts) EXPECT_TRUE(shogi_test::Printed(printed, t)) << c.ask << ": " << t;
+        dialog->Install(CActionShogiDialog::kIdle, 0, 1);
+    }
 }
 
 TEST_F(ShogiDialog, TheMateOfferHasNoCancelAndNoResigns) {

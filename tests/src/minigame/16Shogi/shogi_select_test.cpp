@@ -15,6 +15,7 @@
 #include "src/msg/caption_lookup.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
+#include "tests/src/minigame/16Shogi/shogi_bound_texts.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 #include "tests/support/shogi_list_writer.h"
 
@@ -278,6 +279,28 @@ TEST_F(ShogiSelect, TheCardShowsTheChosenOpponentsTexts) {
     for (int32_t n = before; n < font.m_prints; ++n) printed.emplace_back(font.m_recent[n % 8].text);
     for (const char* t : {"8dan", "attack", "soft", "three"})
         EXPECT_NE(std::find(printed.begin(), printed.end(), t), printed.end()) << t;
+}
+
+// The list's prompt, the card's labels and its yes/no pair come from the bound string table: the opponent
+// set-up table and the system's yes/no pair.
+TEST_F(ShogiSelect, TheListAndTheCardPrintTheBoundStringTablesTexts) {
+    const shogi_test::BoundShogiTexts bound({{308, 0, "Style"}, {308, 1, "Handicap"}, {308, 2, "Undo"},
+                                             {308, 3, "\nWho will you play?"}, {1, 0, "Yes"}, {1, 1, "No"}});
+    ASSERT_TRUE(bound.Bound());
+    CScenarioState::SetNamedFlag(393, 1);
+    Mount(WriteShogiList({{"n0", "r0"}, {"n1", "r1"}, {"n2", "r2"}, {"n3", "r3"}, {"n4", "r4"},
+                          {"Kimura", "8dan", "soft", "three", "attack"}}));
+    Open();
+    ASSERT_NE(ccc->m_choice, nullptr);
+    EXPECT_STREQ(ccc->m_choice->m_request.options[0].description, "\nWho will you play?");
+    select->OnChoice(0);
+    const int32_t before = font.m_prints;
+    select->Draw();
+    const std::vector<std::string> printed = shogi_test::PrintedSince(font, before);
+    for (const char* t : {"Style", "Handicap", "Undo"}) EXPECT_TRUE(shogi_test::Printed(printed, t)) << t;
+    ASSERT_NE(select->window, nullptr);
+    EXPECT_STREQ(select->window->m_items[0].text, "Yes");
+    EXPECT_STREQ(select->window->m_items[1].text, "No");
 }
 
 // The window's own decision reaches the screen through its callback, and the window closes itself after it.

@@ -13,6 +13,7 @@
 #include "src/minigame/16Shogi/shogi_cues.h"
 #include "src/mission/mission_flags.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/minigame/16Shogi/shogi_bound_texts.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/shogi_position_writer.h"
@@ -203,6 +204,49 @@ TEST_F(ShogiToss, AnnouncedOrdersWaitForDecideAndPrintTheirLines) {
         Decide();
         EXPECT_EQ(shogi->current, shogi->cpuSetup);
         EXPECT_EQ(shogi->cpuSetup->firstMoverSide, c.cpuFirst ? kFirstMoverCpu : kFirstMoverPlayer);
+    }
+}
+
+// Each line of the toss and of the announced orders comes from the bound string table's opening table.
+TEST_F(ShogiToss, TheTossAndTheOrdersPrintTheBoundStringTablesTexts) {
+    const shogi_test::BoundShogiTexts bound({{300, 0, "Tossing for the first move"}, {300, 1, "Press to stop"},
+                                             {300, 2, "Pawns: you move first"}, {300, 3, "Tokins: CPU moves first"},
+                                             {300, 4, "You play first"}, {300, 5, "You play second"},
+                                             {300, 6, "Mate within %d moves"}});
+    ASSERT_TRUE(bound.Bound());
+    struct Case { uint32_t seed; const char* result; };
+    for (const Case c : {Case{0, "Pawns: you move first"}, Case{8, "Tokins: CPU moves first"}}) {
+        delete shogi;
+        shogi = new CActionShogiManager;
+        toss = shogi->toss;
+        shogi->StartToss();
+        PassIntro();
+        EXPECT_STREQ(font.m_lastText, "Tossing for the first move");
+        Decide();
+        Frame();
+        EXPECT_STREQ(font.m_lastText, "Press to stop");
+        g_Random15State = c.seed;
+        Decide();
+        Frame();
+        EXPECT_STREQ(font.m_lastText, c.result) << c.seed;
+    }
+    struct Order { bool cpuFirst; const char* line; const char* limit; };
+    for (const Order o : {Order{false, "You play first", "Mate within 3 moves"}, Order{true, "You play second", nullptr}}) {
+        delete shogi;
+        shogi = new CActionShogiManager;
+        toss = shogi->toss;
+        shogi->movesLimited = 1;
+        shogi->movesLeft = 3;
+        if (o.cpuFirst) shogi->SetCpuFirst();
+        else shogi->SetPlayerFirst();
+        PassIntro();
+        const int32_t before = font.m_prints;
+        Frame();
+        const std::vector<std::string> printed = shogi_test::PrintedSince(font, before);
+        EXPECT_TRUE(shogi_test::Printed(printed, o.line)) << o.line;
+        if (o.limit != nullptr) {
+            EXPECT_TRUE(shogi_test::Printed(printed, o.limit)) << o.limit;
+        }
     }
 }
 
