@@ -21,6 +21,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_shogi {
 
@@ -33,8 +34,8 @@ constexpr uint32_t kCpuPauseFlags = 6;
 constexpr int32_t kRepeatDelay = 30;
 constexpr int32_t kRepeatInterval = 2;
 constexpr int32_t kNoClockThinkLimit = 300;
-constexpr const char* kTakeBackItem = "\xe5\xbe\x85\xe3\x81\xa3\xe3\x81\x9f";      // "待った"
-constexpr const char* kClockItem = "\xe6\x8c\x81\xe3\x81\xa1\xe6\x99\x82\xe9\x96\x93";  // "持ち時間"
+// The option names are rows of the set-up label table ("待った", "持ち時間"): the string table replaces them.
+enum SetupLabelRow : int32_t { kTakeBackItem, kClockItem };
 
 void PlaySetupCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
 
@@ -242,8 +243,8 @@ void CActionShogiSetCpuData::Draw() {
             nodesAttached = 1;
         }
         window->SetPosition(0.0f, 0.0f);
-        window->SetItem(0, takeBackNode[0] + 50.0f, takeBackNode[1] + 2.0f, 4, kTakeBackItem);
-        window->SetItem(1, clockNode[0] + 50.0f, clockNode[1] + 2.0f, 4, kClockItem);
+        window->SetItem(0, takeBackNode[0] + 50.0f, takeBackNode[1] + 2.0f, 4, ShogiSetupLabelTexts[kTakeBackItem]);
+        window->SetItem(1, clockNode[0] + 50.0f, clockNode[1] + 2.0f, 4, ShogiSetupLabelTexts[kClockItem]);
         window->SetItem(2, startNode[0], startNode[1], 4, " ");
         // Only the take-back item greys while the file forbids changing it; the clock and start stay white.
         if (takeBackLock != 0) window->SetItemColour(0, 0xff9b9b9bu);

@@ -28,6 +28,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/util/pad_vibration.h"
+#include "src/string_tbl/text_tables.h"
 #include <cmath>
 
 namespace mng_shogi {
@@ -48,6 +49,23 @@ constexpr uint32_t kTakeBackNodes[] = {1, 257, 513};
 // dark shade dims the board; never additive, which could only brighten it).
 constexpr int32_t kOverlayBlendMode = 8;
 constexpr const char* kBackgroundName = "s_sak_shogi_always";
+// The HUD's lines are rows of the move-format table: the string table replaces them.
+enum HudFormatRow : int32_t {
+    kHudTitleAfterName,  // "　　%s": the rank title after the player's name
+    kHudCpuNameLine,     // "%s　　%s": the CPU's name and rank
+    kHudPlyCount,        // "%3d手目"
+    kHudMovesLeft = 4,   // "残り手数　%d手"
+};
+const char* HudFormat(HudFormatRow row) { return ShogiMoveFormatTexts[row]; }
+
+// The player's line: the name as it stands, then the rank title through its format (the name is no format).
+void PrintNameAndTitle(const char* name, const char* title) {
+    char line[512];
+    int n = std::snprintf(line, sizeof(line), "%s", name != nullptr ? name : "");
+    if (n < 0) n = 0;
+    if (size_t(n) < sizeof(line)) std::snprintf(line + n, sizeof(line) - size_t(n), HudFormat(kHudTitleAfterName), title);
+    g_pFont->Printf("%s", line);
+}
 constexpr uint32_t kBackgroundRegistry = 1;
 constexpr int32_t kRulePageViewerId = 97;
 constexpr int32_t kCheckVibrationPlayer = 6;
@@ -526,16 +544,14 @@ void CActionShogiTaikyoku::DrawHud2D() {
     if (CSEObj* o = layout1->GetObj(8)) o->SetHidden(0);
     if (CSEObj* o = layout1->GetObj(5)) o->SetNodeTime(257, float(thinking.gauge));
     if (StartHudLine(layout1->GetObj(0), 257, kNameAlign, 0))
-        g_pFont->Printf("%s\xe3\x80\x80\xe3\x80\x80%s", GetCurrentProtagonistName(), title);  // "%s　　%s"
+        PrintNameAndTitle(GetCurrentProtagonistName(), title);
     if (StartHudLine(layout1->GetObj(1), 257, kNameAlign, 3))
-        g_pFont->Printf("%s\xe3\x80\x80\xe3\x80\x80%s", RecordText(record, kRecordNameText), RecordText(record, kRecordRankText));
+        g_pFont->Printf(HudFormat(kHudCpuNameLine), RecordText(record, kRecordNameText), RecordText(record, kRecordRankText));
     if (StartHudLine(layout1->GetObj(3), 257, kNumberAlign, 0))
-        g_pFont->Printf("%3d\xe6\x89\x8b\xe7\x9b\xae", position->Ply() + 1);  // "%3d手目"
+        g_pFont->Printf(HudFormat(kHudPlyCount), position->Ply() + 1);
     if (CSEObj* o = layout1->GetObj(10)) {
         o->SetHidden(movesLimited != 0 ? 0 : 1);
-        // "残り手数　%d手"
-        if (movesLimited != 0 && StartHudLine(o, 1, kNumberAlign, 0))
-            g_pFont->Printf("\xe6\xae\x8b\xe3\x82\x8a\xe6\x89\x8b\xe6\x95\xb0\xe3\x80\x80%d\xe6\x89\x8b", movesLeft);
+        if (movesLimited != 0 && StartHudLine(o, 1, kNumberAlign, 0)) g_pFont->Printf(HudFormat(kHudMovesLeft), movesLeft);
     }
     if (CSEObj* o = layout1->GetObj(4)) {
         o->SetHidden(0);

@@ -1,10 +1,12 @@
 // What the manager's draw and match preparation leave on the screen and in the sound: the stage light of the
 // board, the veil's draw state, the take-back glyphs of the heads-up display and the ambience's fade.
+#include "tests/src/minigame/16Shogi/shogi_bound_texts.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/gs/gs_render.h"
@@ -13,6 +15,7 @@
 #include "engine/system/thread_block.h"
 #include "src/cse/font.h"
 #include "src/light_manager/light_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/stream_fixture.h"
@@ -209,6 +212,36 @@ TEST_F(ShogiView, TheTakeBacksLeftShowAsButtonGlyphs) {
             if (std::strcmp(font.m_recent[n % 8].text, "<Action:Button_Square,Shogi>") == 0) ++glyphs;
         EXPECT_EQ(glyphs, k.glyphs) << k.takeBacks << (k.pauseOpen ? " paused" : "");
     }
+    delete shogi;
+    shogi = nullptr;
+    g_pFont = nullptr;
+}
+
+// The match display's name lines, move count and moves left are printed through the bound string table's
+// move-format table.
+TEST_F(ShogiView, TheDisplayLinesPrintThroughTheBoundStringTablesFormats) {
+    const shogi_test::BoundShogiTexts bound({{307, 0, "<%s>"}, {307, 1, "%s / %s"}, {307, 2, "Move %3d"},
+                                             {307, 4, "Left %d"}});
+    ASSERT_TRUE(bound.Bound());
+    CFont font;
+    g_pFont = &font;
+    StartGame();
+    ASSERT_TRUE(RunUntil([&] { return shogi->layout1->IsBuilt() && shogi->layout2->IsBuilt(); }));
+    shogi->StartMatch();
+    CActionShogiTaikyoku* match = shogi->match;
+    std::snprintf(match->title, sizeof(match->title), "%s", "T");
+    match->takeBacks = 0;
+    match->movesLimited = 1;
+    match->movesLeft = 5;
+    const int32_t before = font.m_prints;
+    DrawPass(kShogiPass2D);
+    ASSERT_LE(font.m_prints - before, 8);
+    const std::vector<std::string> printed = shogi_test::PrintedSince(font, before);
+    const std::string player = (std::string(GetCurrentProtagonistName()) + "<T>").substr(0, 31);
+    const std::string cpu = (std::string(RecordText(match->record, kRecordNameText)) + " / " +
+                             RecordText(match->record, kRecordRankText)).substr(0, 31);
+    for (const std::string& t : {player, cpu, std::string("Move   1"), std::string("Left 5")})
+        EXPECT_TRUE(shogi_test::Printed(printed, t.c_str())) << t;
     delete shogi;
     shogi = nullptr;
     g_pFont = nullptr;

@@ -1,5 +1,6 @@
 // The shogi set-up as the player sees it: the options window's colours, the board meshes the action binds
 // from the stage, the mode and toss banners, and the sheets a visit gives back.
+#include "tests/src/minigame/16Shogi/shogi_bound_texts.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 
 #include <array>
@@ -88,6 +89,21 @@ TEST_F(ShogiOptionsColours, OnlyTheLockedTakeBackItemIsGreyedAndTheCursorsItemIs
         vqd::archive_unmount(mount);
         mount = 0;
     }
+}
+
+// The options window's two option names come from the bound string table's set-up label table.
+TEST_F(ShogiOptionsColours, TheOptionNamesPrintTheBoundStringTablesTexts) {
+    const shogi_test::BoundShogiTexts bound({{304, 0, "Take-backs"}, {304, 1, "Clock"}});
+    ASSERT_TRUE(bound.Bound());
+    MountFiles({{"Kyokumen0020.bin", SetupPositionBytes("takeback")}});
+    shogi = new CActionShogiManager;
+    ASSERT_TRUE(RunUntil([&] { return InPhase(&OptionsStep::OptionsPhase); }));
+    const int32_t before = font.m_prints;
+    SceneCameras.currentPass = kShogiPass2D;
+    shogi->Draw();
+    SceneCameras.currentPass = 0;
+    const std::vector<std::string> printed = shogi_test::PrintedSince(font, before);
+    for (const char* t : {"Take-backs", "Clock"}) EXPECT_TRUE(shogi_test::Printed(printed, t)) << t;
 }
 
 // A mesh that stands for one of the stage's meshes and counts its draws.
