@@ -345,10 +345,10 @@ const char* OrderResultLabelTexts[4] = {
 };
 const char* TournamentRoundFormatTexts[3] = {"一回戦 %s", "準決勝 %s", "決　勝 %s"};
 const char* BoutOutcomeTexts[2] = {"K.O", "LOSE"};
-const char* TournamentPrizeFormatTexts[3] = {"Tournament prize 0 %d", "Tournament prize 1 %d", "Tournament prize 2 %d"};
+const char* TournamentPrizeFormatTexts[3] = {"\\%d", "\\%d", "\\%d"};
 const char* EarnedPopularityLabelText = "Earned popularity label";
 const char* TournamentTotalLabelText = "TOTAL";
-const char* TournamentFeeFormatText = "参加費 %d円";
+const char* TournamentFeeFormatText = "\\500 × %d";
 const char* AllStarTournamentTexts[2] = {"All star tournament 0", "All star tournament 1"};
 const char* ChaseFormationTexts[4] = {"Chaseion 0", "Chaseion 1", "Chaseion 2", "Chaseion 3"};
 const char* ChaseFormationShortTexts[3] = {"Chaseion short 0", "Chaseion short 1", "Chaseion short 2"};

@@ -347,10 +347,13 @@ TEST_F(AllStarResult, TheLinesPrintTheBoundTextsOfTheStringTable) {
 TEST_F(AllStarResult, WithoutAStringTableTheLinesReadTheBuiltInRoundOutcomeAndTotalTexts) {
     CFont font;
     g_pFont = &font;
+    ArenaAllStarPopularity = 3;
     const std::vector<std::string> printed = DrawRoundZeroLoss(font);
     ASSERT_GE(printed.size(), 7u);
     EXPECT_EQ(printed[1], "一回戦 Ace");
     EXPECT_EQ(printed[2], "LOSE");
+    EXPECT_EQ(printed[3], "\\0") << "the lost round's prize, in yen";
+    EXPECT_EQ(printed[5], "\\500 × 3") << "the popularity points at 500 yen each";
     EXPECT_EQ(printed[6], "TOTAL");
     g_pFont = nullptr;
 }
