@@ -62,11 +62,12 @@ size_t ReadSjis(const uint8_t* p, uint32_t* code) {
     return 2;
 }
 
-// A name of a tag: letters, digits, '_' and '-', at least one, fewer than kFontTagNameChars.
+// A name of a tag: letters, digits, '_', '-' and '/', at least one, fewer than kFontTagNameChars. The slash is
+// in the input system's own names: the koi-koi game's context is "Hanafuda/oichobaku".
 size_t ReadName(const char* p, char* out) {
     size_t n = 0;
     while ((p[n] >= 'A' && p[n] <= 'Z') || (p[n] >= 'a' && p[n] <= 'z') || (p[n] >= '0' && p[n] <= '9') || p[n] == '_' ||
-           p[n] == '-') {
+           p[n] == '-' || p[n] == '/') {
         if (n + 1 >= kFontTagNameChars) return 0;
         out[n] = p[n];
         ++n;

@@ -5,6 +5,7 @@
 //   <Color:Default>      back to the draw state's colour
 //   <Action:NAME>        the glyph bound to an input action in the current context,
 //   <Action:NAME,CONTEXT> in a named context (a space may follow the comma), <Action:NAME@MODE> in a mode
+//                        (names of letters, digits, '_', '-' and '/', as the input system spells them)
 //   <Sign:n>             the glyph of a sign code
 //   <FontWnn>            the following glyphs at nn per cent of their width (FontW100 back to full width)
 // A '<' that does not open one of these whole tags is an ordinary character. Nothing here reads past the

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "port/input_guide/glyph_table.h"
+#include "port/input_guide/glyph_texture_holder.h"
 #include "src/cse/font_markup.h"
 #include "src/cse/sprite.h"
+#include "src/file/file_texture.h"
 #include "src/msg/language_index.h"
 #include "src/save_data/system_data.h"
+#include "tests/engine/input/input_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/font_writer.h"
@@ -190,6 +194,8 @@ TEST(FontMarkup, TagsAreReadWholeOrTakenAsText) {
         {"<Action:Button_RS_Up,Baccarat>", kFontTokenAction, 30, 0, "Button_RS_Up", "Baccarat", false},
         {"<Action:Turn_Camera_Up@Adventure>", kFontTokenAction, 33, 0, "Turn_Camera_Up", "Adventure", true},
         {"<Action:Pause>", kFontTokenAction, 14, 0, "Pause", "", false},
+        {"<Action:Button_Cross,Hanafuda/oichobaku>", kFontTokenAction, 40, 0, "Button_Cross", "Hanafuda/oichobaku", false},
+        {"<Action:Button_Cross@Hanafuda/oichobaku>", kFontTokenAction, 40, 0, "Button_Cross", "Hanafuda/oichobaku", true},
         {"<Sign:7>", kFontTokenSign, 8, 7, "", "", false},
         {"<FontW70>", kFontTokenWidth, 9, 70, "", "", false},
         {"<Color:230,64,48,255>x", kFontTokenColourRgba, 21, 0, "", "", false},
@@ -228,6 +234,54 @@ TEST(FontMarkup, TagsAreReadWholeOrTakenAsText) {
     EXPECT_EQ(t.code, kFontNoCharacter);
     EXPECT_EQ(FontReadToken("\x82", true, &t), 1u);
     EXPECT_EQ(t.code, kFontNoCharacter);
+}
+
+// The running input layer with its default bindings and the button-glyph atlases as start-up makes them; each
+// atlas "arrives" with the handle 1000 + its size.
+class FontButtonTags : public input_test::InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        Start();
+        build_input_glyph_table();
+        build_text_glyph_button_map();
+        ASSERT_EQ(g_pGuideTextureHolder, nullptr);
+        holder = create_guide_texture_holder();
+        for (auto& [size, loader] : holder->m_atlases) loader->texture = int32_t(1000 + size);
+    }
+    void TearDown() override {
+        for (auto& [size, loader] : holder->m_atlases) loader->texture = -1;
+        destroy_guide_texture_holder();
+        free_input_glyph_table();
+        free_glyph_button_maps();
+        InputTest::TearDown();
+    }
+    static std::vector<DrawnQuad> Draw(const char* text) {
+        zelk_test::ScopedBatchList batch;
+        CFont font;
+        font.ResetDrawState();
+        font.m_x = 100;
+        font.m_y = 200;
+        font.DrawText(text);
+        return zelk_test::batched_quads();
+    }
+    BGuideTextureHolder* holder = nullptr;
+};
+
+// The koi-koi game's context is named with a slash; its button tags draw the bound button like any other
+// context's. It binds the confirm button as the chohan game does, so both draw the same atlas cell.
+TEST_F(FontButtonTags, AButtonTagOfAContextWhoseNameHasASlashDrawsTheBoundButtonsGlyph) {
+    ASSERT_EQ(g_pInputBindingConfig->GetContextId("Hanafuda/oichobaku"), 12);
+    for (const int32_t device : {kInputDeviceKeyboardMouse, kInputDeviceGamepad}) {
+        Kb().SetActiveDevice(device);
+        const std::vector<DrawnQuad> koiKoi = Draw("<Action:Button_Cross,Hanafuda/oichobaku>");
+        const std::vector<DrawnQuad> chohan = Draw("<Action:Button_Cross,Chohan>");
+        ASSERT_EQ(koiKoi.size(), 1u) << "one button glyph, not the tag as text";
+        ASSERT_EQ(chohan.size(), 1u);
+        EXPECT_GE(koiKoi[0].texture, 1024) << "drawn from a glyph atlas";
+        EXPECT_EQ(koiKoi[0].texture, chohan[0].texture);
+        EXPECT_EQ(std::memcmp(koiKoi[0].uv, chohan[0].uv, sizeof koiKoi[0].uv), 0);
+    }
 }
 
 TEST_F(FontTest, AMissingGlyphIsReported) {
