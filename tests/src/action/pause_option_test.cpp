@@ -772,6 +772,54 @@ TEST_F(PauseOptionDisplay, TheListsSelectTheCurrentSizeAndTheExactRefreshRate) {
     EXPECT_EQ(page.m_refreshRates[0].first, 60u);
 }
 
+// The text the last draw put at a slot's value node (empty when none of its last eight prints stands there).
+std::string ValueAt(const CFont& font, int32_t before, int32_t slot) {
+    const int32_t node = int32_t(ValueNode(slot));
+    for (int32_t i = font.m_prints - 1; i >= before && i >= font.m_prints - 8; --i) {
+        const CFont::PrintRecord& r = font.m_recent[i % 8];
+        if (float(r.x) == zelk_test::OptionNodeX(node) && float(r.y) == zelk_test::OptionNodeY(node)) return r.text;
+    }
+    return {};
+}
+
+// Vertical sync on the display page, and sharpening and ambient occlusion on the advanced page, show their
+// value 1 as on and 0 as off.
+TEST_F(PauseOptionDisplay, OnOffRowsShowOnForOneAndOffForZero) {
+    CFont font;
+    g_pFont = &font;
+    Brix::cas_available = 1;  // else sharpening reads as off whatever is stored
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 0);
+    ASSERT_EQ(page.m_page, kPageDisplay);
+    struct Case {
+        int32_t page, row;
+        void (*set)(int32_t value);
+    };
+    const Case cases[] = {
+        {kPageDisplay, 4, [](int32_t v) { G().set_v_sync(v, true); }},
+        {kPageAdvanced, 7, [](int32_t v) { G().set_cas_type(v, true); }},
+        {kPageAdvanced, 9, [](int32_t v) { G().set_ssao_quality(v, true); }},
+    };
+    for (const Case& c : cases) {
+        if (page.m_page != c.page) {
+            page.SetPage(c.page);
+            Frame(page, 0);
+        }
+        // The cursor on the row scrolls it into view.
+        while (page.CursorRow() < page.m_rowCount - 1 && page.m_rows[page.CursorRow()] != c.row) page.CursorDown();
+        ASSERT_EQ(page.m_rows[page.CursorRow()], c.row);
+        const int32_t slot = int32_t(page.m_cursor);
+        for (const auto& [value, shown] : {std::pair{1, "ＯＮ"}, std::pair{0, "ＯＦＦ"}}) {
+            c.set(value);
+            Frame(page, 0);
+            const int32_t before = font.m_prints;
+            page.Draw();
+            EXPECT_EQ(ValueAt(font, before, slot), shown) << c.page << " row " << c.row << " at " << value;
+        }
+    }
+    g_pFont = nullptr;
+}
+
 TEST_F(PauseOptionDisplay, LockedRowsTakeNoEdit) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 0);
@@ -1163,7 +1211,8 @@ TEST_F(PauseOptionControls, EachBindingRowShowsAButtonTagTheMarkupResolvesToItsA
     g_pFont = &font;
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 1);
-    for (const auto& [mode, device] : {std::pair{0, 1}, std::pair{1, 0}}) {
+    // Mode 12, the koi-koi game, has a slash in its context's name.
+    for (const auto& [mode, device] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{12, 0}, std::pair{12, 1}}) {
         page.Block()[15] = uint8_t(mode);
         page.Block()[16] = uint8_t(device);
         page.SelectBindingList();
