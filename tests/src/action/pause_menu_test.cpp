@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
@@ -344,6 +347,39 @@ TEST_F(PauseMenu, PauseFlagsFollowTheMissionAndTheMenuLayer) {
     auto* second = new (storage) ProbeAction(261, 0);
     EXPECT_EQ(GetActionPauseFlags(second), 0u);
     second->~ProbeAction();
+    g_pActionManager = saved;
+}
+
+// An action that outlives a game heap keeps its pause word, and its destruction leaves the table whole: the
+// table's entries are not in the heap that went.
+TEST_F(PauseMenu, PauseWordsSetWhileAGameHeapWasUpOutliveTheHeap) {
+    struct QuietAction : CActionBase {  // records nothing, so nothing of it lives in the heap
+        explicit QuietAction(int32_t id) : CActionBase(id, 0, 2, kActionNoParent) {}
+    };
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;  // unregistered actions
+    auto* early = new QuietAction(262);
+    auto* late = new QuietAction(263);
+    SetActionPauseFlags(early, 4);
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    SetActionPauseFlags(late, 6);
+    for (int32_t id = 264; id < 272; ++id) {
+        // Entries made and dropped while the heap is up move the table's nodes around.
+        QuietAction passing(id);
+        SetActionPauseFlags(&passing, 2);
+    }
+    vqd::g_library_context->main_thread_id = 0;
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
+    EXPECT_EQ(GetActionPauseFlags(late), 6u);
+    EXPECT_EQ(GetActionPauseFlags(early), 4u);
+    delete late;
+    EXPECT_EQ(GetActionPauseFlags(early), 4u);
+    delete early;
     g_pActionManager = saved;
 }
 
