@@ -117,8 +117,10 @@ using PauseFlagMap = std::map<const CActionBase*, uint32_t, std::less<const CAct
                               RuntimeAllocator<std::pair<const CActionBase* const, uint32_t>>>;
 
 PauseFlagMap& PauseFlagTable() {
-    // Never destroyed: actions that outlive static destruction still leave the table on their way out.
-    static auto* table = new PauseFlagMap();
+    // Never destroyed: actions that outlive static destruction still leave the table on their way out. Built in
+    // static storage, not by new, which reaches the game heap once one is up.
+    alignas(PauseFlagMap) static unsigned char storage[sizeof(PauseFlagMap)];
+    static auto* table = ::new (static_cast<void*>(storage)) PauseFlagMap();
     return *table;
 }
 
