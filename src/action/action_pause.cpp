@@ -1,9 +1,8 @@
 #include "src/action/action_pause.h"
 
-#include <cstdlib>
-#include <map>
 #include <new>
 
+#include "platform/os/system_allocator.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
@@ -98,23 +97,7 @@ bool SelectMenuKeepsMusic() {
 // The table's entries live as long as the program, longer than any one game heap: they come from the C
 // runtime, so an action that outlives a heap torn down (at exit, or a heap brought up for a while) still finds
 // the table whole when it leaves it.
-template <typename T>
-struct RuntimeAllocator {
-    using value_type = T;
-    RuntimeAllocator() = default;
-    template <typename U>
-    RuntimeAllocator(const RuntimeAllocator<U>&) {}
-    T* allocate(size_t n) {
-        if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, size_t) { std::free(p); }
-    template <typename U>
-    bool operator==(const RuntimeAllocator<U>&) const { return true; }
-};
-
-using PauseFlagMap = std::map<const CActionBase*, uint32_t, std::less<const CActionBase*>,
-                              RuntimeAllocator<std::pair<const CActionBase* const, uint32_t>>>;
+using PauseFlagMap = plat::os::SystemMap<const CActionBase*, uint32_t, std::less<const CActionBase*>>;
 
 PauseFlagMap& PauseFlagTable() {
     // Never destroyed: actions that outlive static destruction still leave the table on their way out. Built in
