@@ -516,6 +516,8 @@ TEST_F(MovieWindowTest, WithoutMemoryForItsListTheWindowOpensEmpty) {
     // The window lives in the game heap: it goes before the heap does.
     window->DestroyNow();
     window = nullptr;
+    // The frame's play list was taken from this heap too; later tests start a new one after it goes.
+    CseResetPlayTable(0);
     vqd::heap_shutdown();
     vqd::heap_release_tracking_table();
     vqd::g_heap_category_stack.top = savedTop;
