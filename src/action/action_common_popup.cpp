@@ -7,6 +7,7 @@
 
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
+#include "platform/os/system_allocator.h"
 #include "platform/store/store.h"
 #include "port/button_assignment.h"
 #include "port/graphics_settings.h"
@@ -36,8 +37,10 @@ constexpr int32_t kDrawChoiceY = 420;
 constexpr int32_t kDrawTextSize = 24;
 constexpr int32_t kDrawLineStep = 40;
 
-std::vector<CActionCommonPopup*>& PopupStack() {
-    static std::vector<CActionCommonPopup*> stack;
+// The stack lives as long as the program, longer than any one game heap: its buffer comes from the C runtime,
+// not from whichever heap was up when it grew.
+plat::os::SystemVector<CActionCommonPopup*>& PopupStack() {
+    static plat::os::SystemVector<CActionCommonPopup*> stack;
     return stack;
 }
 

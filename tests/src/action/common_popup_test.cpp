@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 #include <string>
 
+#include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/input/input_device.h"
 #include "engine/input/input_mouse.h"
@@ -66,6 +72,36 @@ protected:
     }
     CActionManager manager;
 };
+
+// The stack of open popups outlives any one game heap: popups opened and closed while a heap was up leave it
+// usable after that heap went.
+TEST_F(CommonPopupTest, PopupsOpenedWhileAGameHeapWasUpLeaveTheStackUsableAfterIt) {
+    g_pActionManager = nullptr;  // unregistered popups
+    constexpr int kOpened = 40;  // enough to make the stack grow while the heap is up
+    std::vector<void*> storage;
+    for (int i = 0; i < kOpened; ++i) storage.push_back(std::malloc(sizeof(CActionCommonPopup)));
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
+    std::vector<CActionCommonPopup*> opened;
+    for (void* p : storage) opened.push_back(::new (p) CActionCommonPopup(kCommonPopupId, 0, 2, kActionNoParent));
+    EXPECT_EQ(GetTopPopup(), opened.back());
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->~CActionCommonPopup();
+    vqd::heap_pop_category();
+    vqd::g_library_context->main_thread_id = 0;
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
+    EXPECT_FALSE(IsPopupOpen());
+    auto* after = new CActionCommonPopup(kCommonPopupId, 0, 2, kActionNoParent);
+    EXPECT_EQ(GetTopPopup(), after);
+    delete after;
+    EXPECT_FALSE(IsPopupOpen());
+    for (void* p : storage) std::free(p);
+    g_pActionManager = &manager;
+}
 
 TEST_F(CommonPopupTest, TheMenuListHoldsTenAndAnswersWhoIsOnTop) {
     EXPECT_TRUE(IsMenuActionNotOnTop(nullptr));  // empty
