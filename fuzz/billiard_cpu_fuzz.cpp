@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.character[1] = static_cast<uint8_t>(n);
         const mng_billiard::CBilliardCpuParameters* p = GetCpuParameters(&settings, 1, &loader);
         if (p == nullptr) break;
-        g_billiardCpuSink = g_billiardCpuSink + p->successRate + float(std::strlen(p->nameKey)) + p->cushionFactors[3];
+        g_billiardCpuSink = g_billiardCpuSink + p->successRate + float(strnlen(p->nameKey, sizeof p->nameKey)) + p->cushionFactors[3];
     }
     return 0;
 }

@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CaptionRecordFile records;
     char error[128];
     if (!records.Parse(file.empty() ? nullptr : file.data(), file.size(), error, sizeof error)) return 0;
-    for (const CaptionRecord& r : records.Records()) {
-        const CaptionRecord* byId = records.FindById(r.id);
-        const CaptionRecord* byName = records.FindByName(r.name.c_str());
+    for (const BattleCaptionRecord& r : records.Records()) {
+        const BattleCaptionRecord* byId = records.FindById(r.id);
+        const BattleCaptionRecord* byName = records.FindByName(r.name.c_str());
         g_captionSink = g_captionSink + (byId != nullptr ? byId->text.size() : 0) + (byName != nullptr ? byName->texture.size() : 0);
     }
     return 0;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t source[96] = {};
         const size_t n = blockSize < sizeof source ? blockSize : sizeof source;
         if (n > 0) std::memcpy(source, data + 1, n);
-        cmn->SetSourceRecord(source);
+        cmn->SetHeldObjectData(source);
         EffectAttachParams attach;
         MakeDefaultEffectAttachParams(&attach);
         cmn->SetAttachParams(&attach);

@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzOwner owner;
         TVEffectListCustom<FuzzOwner, 100> list;
         list.owner = &owner;
-        list.placement = &PlaceByMember<FuzzOwner, &FuzzOwner::Bind>;
+        list.binder = &PlaceByMember<FuzzOwner, &FuzzOwner::Bind>;
         list.AddElements(reinterpret_cast<const uint8_t*>(words.data()), static_cast<uint32_t>(size), 0);
         list.Update(1.0f, nullptr, nullptr, 1, nullptr, 1);
-        list.DetachElements(1);
+        list.Disable(1);
         list.Update(2.0f, nullptr, nullptr, 1, nullptr, 1);
     }
 
