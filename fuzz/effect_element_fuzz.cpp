@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "src/action/action_manager.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_play_parent.h"
@@ -30,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
     if (size > 0) std::memcpy(bytes.get(), data, size);
     FuzzParent parent;
+    // The actions the elements make (the introduction and caption actions) live under an action manager, as in
+    // the game.
+    CActionManager actions;
+    g_pActionManager = &actions;
     const float times[] = {-1.0f, 0.0f, 0.5f, 10.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN()};
     uint32_t players = 0;
     ForEachEffectElement(bytes.get(), size, [&](const uint8_t* record, const EffectElementHead&) {
@@ -50,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RequestElementResources(scene, bytes.get(), type, 100000.0f);
         g_sink = g_sink + (AreElementResourcesReady(scene, bytes.get(), type, 100000.0f) ? 1.0f : 0.0f);
     }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
     return 0;
 }

@@ -48,6 +48,7 @@ World& TheWorld() {
         std::atexit([] {
             TheWorld().actions.DestroyAll();
             vqd::gs_set_current_render_context(nullptr);
+            vqd::scratch_block_release();
         });
         return w;
     }();
@@ -55,6 +56,13 @@ World& TheWorld() {
 }
 
 }  // namespace
+
+// The world lives for the whole run: it is built before the first input, so that its long-lived blocks (whose
+// records the block tree keeps behind tagged words a leak check cannot follow) are not counted against an input.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    TheWorld();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 16)) return 0;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the system file reader, laid over the start of a file-sized image (the first byte
-// chooses whether the format word is kept right): a read that succeeds must leave every option in its range,
-// and what it read must write back and read again unchanged. A crash or a read outside the image is a finding.
+// chooses whether the format word is kept right): a read that succeeds must leave every option in its range (a
+// fresh file's 0 stands below option 39's range), and what it read must write back and read again unchanged. A
+// crash or a read outside the image is a finding.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t offered = (data[0] & 2) != 0 ? image.size() - 1 : image.size();
     CSystemData system;
     if (!system.ReadImage(image.data(), offered)) return 0;
-    if (system.m_options[19] > 3 || system.m_options[7] > 200 || system.m_options[39] < 50) __builtin_trap();
+    if (system.m_options[19] > 3 || system.m_options[7] > 200 || (system.m_options[39] != 0 && system.m_options[39] < 50)) __builtin_trap();
     std::vector<uint8_t> again(CSystemData::kImageSize);
     system.WriteImage(again.data());
     CSystemData copy;
