@@ -87,9 +87,9 @@ void InstallRival48(EnemyControl& c) {
     if (eventFight) {
         c.behaviourFlags |= 7u << 14;
         if (c.fighter->status != nullptr) {
-            // Twice the max HP, held within the status record's range.
-            const int64_t doubled = int64_t(c.fighter->status->maxHp) * 2;
-            c.fighter->status->maxHp = doubled > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(doubled);
+            // Twice the max HP, held within the status record's 16-bit health fields.
+            const int32_t doubled = int32_t(c.fighter->status->maxHp) * 2;
+            c.fighter->status->maxHp = uint16_t(doubled > 0xFFFF ? 0xFFFF : doubled);
             c.fighter->status->hp = c.fighter->status->maxHp;
         }
     } else if (npc) {

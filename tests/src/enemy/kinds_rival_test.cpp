@@ -182,6 +182,17 @@ TEST(KindsRivalInstall, Kind48InItsEventFightsStartsWithTwiceTheHealth) {
     EXPECT_EQ(k82.C().kindScratch[enemy_rival::kPhase], 8);
 }
 
+TEST(KindsRivalInstall, Kind48DoubledHealthStopsAtTheRecordsLimitInsteadOfWrapping) {
+    CActionFighterManager manager(3, 0, 0, -1);
+    manager.battleEventIndex = 49;
+    Enemy e(kinds_test::KindRecord(48));
+    e.OnSetup();
+    e.status->maxHp = e.status->hp = 40000;  // doubled, past the 16-bit health fields
+    e.GetControl()->InstallByKind();
+    EXPECT_EQ(e.GetMaxHealth(), 0xFFFF);
+    EXPECT_EQ(e.GetHealth(), 0xFFFF);
+}
+
 TEST(KindsRivalThink, Kind48GuardBreakLeadsToThePoweredPhase) {
     RivalHeatScope heat;
     KindBench b(48);
