@@ -42,7 +42,8 @@ bool parse(const void* data, int32_t size, cue_sheet* out) {
     if (!range_fits(strings_at, strings_size, n)) return false;
     const uint8_t* strings = b + strings_at;
 
-    std::vector<std::string> aisac(aisac_count);
+    std::vector<std::string>& aisac = out->aisac_names;
+    aisac.assign(aisac_count, std::string());
     for (uint32_t i = 0; i < aisac_count; ++i)
         if (!string_at(strings, strings_size, word_at(b + aisac_at + 4 * i), &aisac[i])) return false;
 
@@ -57,7 +58,9 @@ bool parse(const void* data, int32_t size, cue_sheet* out) {
         c.category = word_at(r + 12);
         const uint32_t first = word_at(r + 16), count = word_at(r + 20);
         if (first > aisac_count || count > aisac_count - first) return false;
-        c.aisac.assign(aisac.begin() + first, aisac.begin() + first + count);
+        // A range, not a copy: cues that share a long list would otherwise multiply it.
+        c.aisac_first = first;
+        c.aisac_count = count;
     }
     return true;
 }
@@ -119,15 +122,15 @@ int32_t cue_sheet_aisac_count(const cue_sheet* sheet, uint32_t cue_id) {
     kit_state& k = kit();
     std::lock_guard<std::recursive_mutex> lock(k.mutex);
     const cue_sheet::cue* c = sheet != nullptr ? sheet->find(cue_id) : nullptr;
-    return c == nullptr ? 0 : static_cast<int32_t>(c->aisac.size());
+    return c == nullptr ? 0 : static_cast<int32_t>(c->aisac_count);
 }
 
 const char* cue_sheet_aisac_name(const cue_sheet* sheet, uint32_t cue_id, int32_t index) {
     kit_state& k = kit();
     std::lock_guard<std::recursive_mutex> lock(k.mutex);
     const cue_sheet::cue* c = sheet != nullptr ? sheet->find(cue_id) : nullptr;
-    if (c == nullptr || index < 0 || static_cast<size_t>(index) >= c->aisac.size()) return nullptr;
-    return c->aisac[static_cast<size_t>(index)].c_str();
+    if (c == nullptr || index < 0 || static_cast<uint32_t>(index) >= c->aisac_count) return nullptr;
+    return sheet->aisac_names[size_t(c->aisac_first) + static_cast<uint32_t>(index)].c_str();
 }
 
 }  // namespace plat::sound

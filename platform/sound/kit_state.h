@@ -20,9 +20,13 @@ struct cue_sheet {
         std::string name;
         uint32_t length_ms = 0;
         uint32_t category = 0;
-        std::vector<std::string> aisac;
+        // The cue's AISAC controls: a range of the sheet's names (cues may share one list).
+        uint32_t aisac_first = 0;
+        uint32_t aisac_count = 0;
     };
     std::vector<cue> cues;
+    // Every AISAC control name of the sheet, kept once.
+    std::vector<std::string> aisac_names;
     const cue* find(uint32_t id) const;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sound/control.h"
+#include "platform/sound/cue_sheet_format.h"
 #include "platform/sound/kit.h"
 #include "platform/sound/output_device.h"
 #include "tests/support/sound_data_writer.h"
@@ -166,6 +167,25 @@ TEST_F(SoundKitTest, CueSheetsOutOfShapeAreRefused) {
     }
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_LE(ps::cue_sheet_work_size(good.data(), static_cast<int32_t>(cut)), 0) << cut;
+}
+
+// Cues may name one AISAC list between them; the sheet keeps each name once rather than a copy per cue, so
+// many cues over one long list cannot make a small sheet take memory without bound.
+TEST_F(SoundKitTest, CuesSharingAnAisacListReadTheSheetsOneCopy) {
+    std::string bytes = zelk_test::write_test_cue_sheet({{1, "a", 10, 0, {"Distance", "Filter"}}, {2, "b", 10, 0, {}}});
+    const size_t second = plat::sound::kCueSheetHeaderSize + plat::sound::kCueRecordSize;
+    for (int i = 0; i < 4; ++i) bytes[second + 16 + i] = 0;                        // first name index 0
+    for (int i = 0; i < 4; ++i) bytes[second + 20 + i] = i == 0 ? char(2) : '\0';  // two names
+    ps::cue_sheet* sheet = LoadSheet(bytes);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(ps::cue_sheet_aisac_count(sheet, 2), 2);
+    for (int32_t k = 0; k < 2; ++k) {
+        const char* mine = ps::cue_sheet_aisac_name(sheet, 2, k);
+        ASSERT_NE(mine, nullptr) << k;
+        EXPECT_STREQ(mine, k == 0 ? "Distance" : "Filter");
+        EXPECT_EQ(mine, ps::cue_sheet_aisac_name(sheet, 1, k)) << k;
+    }
+    EXPECT_EQ(ps::cue_sheet_aisac_name(sheet, 2, 2), nullptr);
 }
 
 TEST_F(SoundKitTest, SpeakerAnglesMustBeOrdered) {
