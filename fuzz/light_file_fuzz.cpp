@@ -1,9 +1,9 @@
 // Feeds light files to the light manager the way a stage area hands them over: the first byte picks the
 // loader (directional, scattering, capsule file or point-light bank), the next four (little-endian) the file
 // set the game asks for, and the rest is the file, in an allocation of exactly its size. Each file is handed
-// over twice (an area streaming in again), then the manager switches away from its set and back, as light
-// areas do, and forgets the bank before the data goes. A read outside the data, a leak or a crash is a
-// finding, and so is a bank light left after the manager is gone.
+// over twice (an area streaming in again), then the manager switches its character, stage, scattering and
+// bank sets to it and away and back, as light areas do, and forgets the bank before the data goes. A read
+// outside the data, a leak or a crash is a finding, and so is a light manager left after it was destroyed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: lights->LoadPointLightBank(file.get(), bytes, "f.plb"); break;
         }
     }
+    // Light areas switch the character and the stage sets to the files handed over.
+    lights->SwitchLightFiles(set, kLightSwitchUnchanged, 1);
+    lights->SwitchLightFiles(kLightSwitchUnchanged, set, 1);
+    lights->SwitchLightFiles(set, set, 0);
     lights->SwitchScatterFile(set + 1);
     lights->SwitchScatterFile(set);
     lights->LoadLightFiles(set + 1);
