@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> file(new uint8_t[fileSize > 0 ? fileSize : 1]);
     if (fileSize > 0) std::memcpy(file.get(), data + kPrefix, fileSize);
     const uint32_t bytes = uint32_t(fileSize);
+    const int32_t otherSet = int32_t(uint32_t(set) + 1u);  // any other set, without overflow
 
     auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
     lights->LoadLightFiles(set);
@@ -133,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lights->SwitchLightFiles(set, kLightSwitchUnchanged, 1);
     lights->SwitchLightFiles(kLightSwitchUnchanged, set, 1);
     lights->SwitchLightFiles(set, set, 0);
-    lights->SwitchScatterFile(set + 1);
+    lights->SwitchScatterFile(otherSet);
     lights->SwitchScatterFile(set);
-    lights->LoadLightFiles(set + 1);
+    lights->LoadLightFiles(otherSet);
     lights->LoadLightFiles(set);
     lights->ForgetPointLightBank(file.get());
     world.actions.DestroyAll();
