@@ -7,6 +7,8 @@
 
 #include "src/colosseum/ft_message_window.h"
 #include "src/colosseum/ikusei_tables.h"
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/ikusei_table_seeds.h"
 
 namespace {
 void Deliver(CFileTougijyoTable* t, std::vector<uint8_t>& bytes) {
@@ -25,6 +27,11 @@ bool Inside(const char* text, const std::vector<std::vector<uint8_t>>& buffers) 
     return false;
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, IkuseiTableSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CActionFT_MessageWindow* window = new CActionFT_MessageWindow(kFtMessageWindowActionId, 8, 2, 315);

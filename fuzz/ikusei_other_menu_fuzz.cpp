@@ -6,6 +6,13 @@
 
 #include "src/colosseum/ft_status.h"
 #include "src/colosseum/ikusei_week_tables.h"
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/ikusei_table_seeds.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, IkuseiTableSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);

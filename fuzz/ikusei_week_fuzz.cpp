@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "src/colosseum/ikusei_week_tables.h"
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/ikusei_table_seeds.h"
 
 namespace {
 void DeliverWeekTable(CFileTougijyoTable* t, std::vector<uint8_t>& bytes) {
@@ -17,6 +19,11 @@ void DeliverWeekTable(CFileTougijyoTable* t, std::vector<uint8_t>& bytes) {
     t->OnLoaded(t->size, 1, 0);
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, IkuseiTableSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::vector<uint8_t>> buffers(4, std::vector<uint8_t>(data, data + size));
