@@ -4,12 +4,46 @@
 // read outside the image is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/hact/hact_template_effects_defs.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/hact_effect_def_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile uint64_t g_hactDefSink;
+
+
+// Definitions with strings (and one without) in both byte orders, behind the order byte (with the array's
+// place) and the two count bytes.
+std::vector<std::vector<uint8_t>> Seeds() {
+    using namespace zelk_test;
+    HactEffectDefSpec a;
+    a.name = "effect_a";
+    a.type = 2;
+    a.s1 = "bone";
+    a.s3 = "sound";
+    a.params[0] = HactParamFloat(0.5f);
+    HactEffectDefSpec b;
+    b.type = 7;
+    std::vector<std::vector<uint8_t>> out;
+    for (bool big : {false, true}) {
+        for (size_t lead : {size_t(0), size_t(8)}) {
+            std::vector<uint8_t> s = {uint8_t(lead << 1 | (big ? 1 : 0)), 2, 0};
+            const std::vector<uint8_t> defs = WriteHactEffectDefs({a, b}, big, lead);
+            s.insert(s.end(), defs.begin(), defs.end());
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,15 +3,65 @@
 // lookups by name and index. A read or write outside the file, a leak or a crash is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_table.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/hact_csv_writer.cpp"
+#include "tests/support/hact_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 namespace hact_table_fuzz {
 
 volatile uint32_t g_sink;
+
+// Tables from both table writers: entries with actor requirements and their conditions, effect definitions and
+// situation conditions, and the one-area form with its condition, flag and actor-sub tables.
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    HActCsvSpec spec;
+    HActCsvEntry kick;
+    kick.name = "h_kick";
+    kick.flags = 1;
+    HActCsvActor actor;
+    actor.actorName = "player";
+    actor.modelName = "model";
+    actor.AnyKind();
+    HActCsvActorCond cond;
+    cond.type = 3;
+    cond.names[0] = "GROUP_A";
+    actor.conds = {cond, cond};
+    kick.actors = {actor, actor};
+    HActCsvEffect fx;
+    fx.name = "effect";
+    fx.names[0] = "bone";
+    kick.effects = {fx};
+    HActCsvSituation situation;
+    situation.names[1] = "NAME";
+    kick.situations = {situation};
+    HActCsvEntry bare;
+    bare.name = "h_throw";
+    bare.actorsRef = false;
+    bare.situationsRef = false;
+    spec.entries = {kick, bare};
+
+    HactCsvSpec older;
+    HactEntrySpec a;
+    a.name = "h_kick";
+    a.conditions = {{14, "GROUP_A"}, {50, "COUNTER_B"}, {3, ""}};
+    a.flags.resize(1);
+    a.flags[0].names[0] = "GROUP_A";
+    a.actors.resize(1);
+    a.actors[0].subs = {{18, "set_walk"}, {17, ""}};
+    HactEntrySpec b;
+    b.name = "h_throw";
+    older.entries = {a, b};
+    return {write_hact_table(spec), write_hact_table(HActCsvSpec{}), write_hact_csv(older)};
+}
 
 void Touch(const char* text) {
     if (text != nullptr) g_sink = g_sink + uint32_t(std::strlen(text));
@@ -51,6 +101,11 @@ void Walk(const HActTableView& v) {
 
 }  // namespace hact_table_fuzz
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, hact_table_fuzz::Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

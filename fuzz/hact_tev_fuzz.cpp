@@ -3,12 +3,17 @@
 // also go in raw as a timeline block and as a cut list. Any read or write outside the buffers is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_effect_list.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_element.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/hact_tev_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -16,7 +21,60 @@ struct FuzzOwner {
     void Bind(EffectListEntry&) {}
 };
 
+
+// Event files with a node tree (transform, camera with effect elements, a human with a timeline, a bone), a
+// sound list and collision boxes, and a cut list.
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    TevSpec s;
+    TevNodeSpec root;
+    root.id = 100;
+    root.name = "root";
+    root.kind = kHActNodeTransform;
+    TevNodeSpec cam;
+    cam.id = 101;
+    cam.name = "camera0";
+    cam.kind = kHActNodeCamera;
+    cam.parent = 0;
+    TevElementSpec e;
+    e.type = kHActElemEffect;
+    e.subKind = 1019;
+    e.effectName = "start_here";
+    e.start = 1.0f;
+    e.end = 40.0f;
+    TevElementSpec motion;
+    motion.fileName = "motion.gmt";
+    motion.end = 3.0f;
+    cam.elements = {e, motion};
+    TevNodeSpec human;
+    human.id = 102;
+    human.name = "performer";
+    human.model = "model";
+    human.kind = kHActNodeActor;
+    human.subKind = kHActSubHuman;
+    human.parent = 0;
+    human.timeline = true;
+    human.records.resize(2);
+    human.records[0].payloadBytes = 8;
+    TevNodeSpec bone;
+    bone.id = 103;
+    bone.kind = kHActNodeBone;
+    bone.parent = 2;
+    bone.boneIndex = 7;
+    s.nodes = {root, cam, human, bone};
+    s.sounds = {1, 2};
+    s.boxes = {TevBoxSpec{}};
+    TevSpec single;
+    single.nodes = {root};
+    return {write_tev(s), write_tev(single), write_cutdata({125, 300})};
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

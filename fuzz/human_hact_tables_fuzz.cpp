@@ -4,18 +4,70 @@
 // read or write outside the file, a leak or a crash is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "src/face_table.h"
 #include "src/file/file_hact.h"
 #include "src/human_info.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/hact_writer.cpp"
+#include "tests/support/human_data_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
 constexpr uint32_t kReaders = 5;
 volatile uint32_t g_sink;
 
+// One file for each reader (the first byte selects it), both byte orders where the file has two.
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    HactCsvSpec table;
+    HactEntrySpec a;
+    a.name = "h_kick";
+    a.conditions = {{14, "GROUP_A"}, {50, "COUNTER_B"}};
+    a.flags.resize(1);
+    a.flags[0].names[1] = "GROUP_A";
+    a.actors.resize(1);
+    a.actors[0].subs = {{18, "set_walk"}};
+    table.entries = {a, HactEntrySpec{}};
+    HactTevSpec tev;
+    HactEventSpec text;
+    text.kind = 6;
+    text.text = "ABCDEFGH text of an event";
+    text.offsets = {{4, 3}, {8, kTevMinusOne}, {12, kTevNone}, {340, 5}};
+    HactEventSpec plain;
+    plain.kind = 2;
+    plain.text = "ABCD";
+    plain.offsets = {{16, 0}, {364, 9}};
+    tev.events = {text, plain};
+    tev.seconds = {{1019, 7, "WXYZ words"}, {5, kTevMinusOne, "WXYZ"}};
+    std::vector<std::string> out = {std::string(1, char(0)) + write_hact_csv(table),
+                                    std::string(1, char(1)) + write_hact_tev(tev)};
+    FaceRecord face;
+    face.first = "face_bone";
+    face.second = "limit";
+    face.values = {1, 2, 3, 4, 5, 6, 7, 8};
+    HumanInfoRecord info;
+    info.name_index = 1;
+    info.value2 = 3;
+    for (bool big : {false, true}) {
+        out.push_back(std::string(1, char(2)) + write_face_table({face, FaceRecord{}}, big));
+        std::string infoFile = write_human_info({info, HumanInfoRecord{}}, {"man_a", "man_b"}, big);
+        out.push_back(std::string(1, char(3)) + infoFile + human_name_key("man_b", big));
+        out.push_back(std::string(1, char(4)) + write_name_key_list({"tex_a", "tex_b"}, big));
+    }
+    return out;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1u << 20)) return 0;

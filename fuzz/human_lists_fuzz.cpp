@@ -5,10 +5,15 @@
 // the file, a leak or a crash is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "src/fighter/name_key.h"
 #include "src/human_info.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/human_data_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -16,6 +21,22 @@ constexpr uint32_t kNames = 6;
 constexpr const char* kNameText[kNames] = {"c_am_man", "c_fm_man", "c_bt_man", "b0_c_fm_man", "c_em_default", "c_cw_a"};
 volatile uint32_t g_sink;
 volatile float g_weightSink;
+
+// Colour lists over the fixed names (selector 0) and over a list of their own (selector 1, the list's size in
+// 32-byte units in the second byte), and human lists (selector 2), in both byte orders.
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    std::vector<std::string> out;
+    for (bool big : {false, true}) {
+        const std::string colours = write_colour_list({{0, 2, 0}, {3, 1, 2}, {5, 4, 3}}, big);
+        out.push_back(std::string(1, char(0)) + colours);
+        const std::string names = write_name_key_list({"c_am_man", "c_fm_man", "c_cw_a"}, big);
+        out.push_back(std::string(1, char(1)) + std::string(1, char(names.size() / 32)) + names +
+                      write_colour_list({{0, 1, 0}, {2, 3, 1}}, big));
+        out.push_back(std::string(1, char(2)) + write_human_list({{0, 1.0f}, {2, 2.5f}, {4, 3.0f}}, 3.0f, big));
+    }
+    return out;
+}
 
 uint8_t* Copy(const uint8_t* data, uint32_t bytes) {
     auto* out = static_cast<uint8_t*>(vqd::heap_alloc_tagged(bytes != 0 ? bytes : 1, "fuzz", __LINE__));
@@ -74,6 +95,11 @@ void WalkHumanList(const uint8_t* data, uint32_t bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1u << 20)) return 0;
