@@ -3,9 +3,13 @@
 // the image is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/file/db_table.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/db_table_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -17,6 +21,60 @@ DbSchemaCallback AnySchema(uint32_t) {
 }
 
 volatile uint64_t g_sink;
+
+// Column-major and row-major tables with names, strings, a presence bit array, arrays and a nested table.
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    auto col = [](uint8_t code, std::string cells) {
+        DbColumnMajor c;
+        c.code = code;
+        c.cells = std::move(cells);
+        return c;
+    };
+    std::vector<std::string> out;
+    {
+        DbFileWriter w;
+        DbTableSpec inner;
+        inner.row_count = 1;
+        inner.strings = {"inner text"};
+        inner.columns = {col(kDbColU32, db_cells<uint32_t>({0}))};
+        const uint32_t innerAt = w.add_table(inner);
+        DbTableSpec t;
+        t.row_count = 2;
+        t.row_names = {"name", "other"};
+        t.column_names = {"a", "b", "c", "d", "e"};
+        t.strings = {"s0", "s1", "\x01"};
+        t.presence = 0;
+        t.presence_bits = {1};
+        t.columns = {col(kDbColU16, db_cells<uint16_t>({7, 3})), col(kDbColF32, db_cells<float>({-2.5f, 1e20f})),
+                     col(kDbColS8, db_cells<int8_t>({-1, 5})), col(kDbColNested, db_cells<uint64_t>({innerAt, 0})),
+                     col(kDbColBits, db_cells<uint32_t>({3}))};
+        t.arrays = {{{0, 1}, 2}};
+        w.set_root(w.add_table(t));
+        out.push_back(w.bytes);
+    }
+    {
+        DbFileWriter w;
+        DbTableSpec t;
+        t.row_major = true;
+        t.row_count = 2;
+        t.strings = {"zero", "one"};
+        t.fields = {{kDbRowU32, 0, 0}, {kDbRowU16, 4, 0}, {kDbRowU8, kDbColumnAbsent, 0}, {kDbRowString, 8, 0},
+                    {kDbRowVector4, 16, 0}, {kDbRowS8, 6, 0}};
+        for (uint32_t r = 0; r < 2; ++r) {
+            std::string record;
+            db_put<uint32_t>(record, 0, 0x11223344u + r);
+            db_put<uint16_t>(record, 4, static_cast<uint16_t>(40 + r));
+            db_put<int8_t>(record, 6, -1);
+            db_put<uint64_t>(record, 8, r);
+            for (int k = 0; k < 4; ++k) db_put<float>(record, 16 + 4 * uint32_t(k), float(k));
+            t.records.push_back(record);
+        }
+        w.set_root(w.add_table(t));
+        out.push_back(w.bytes);
+    }
+    return out;
+}
 
 void ReadAll(DbTable t, int depth, int* budget) {
     if (t.header == nullptr || depth > 8 || *budget <= 0) return;
@@ -40,6 +98,11 @@ void ReadAll(DbTable t, int depth, int* budget) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> image(data, data + size);

@@ -9,12 +9,38 @@
 
 #include "src/file/file_enemy_dispose.h"
 #include "fuzz/fuzz_file_delivery.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/enemy_dispose_writer.cpp"
+#include "tests/support/human_data_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
 constexpr size_t kPathLimit = 300;
 
 volatile uint32_t g_sink;
+
+// A stage's path, its terminator, then a file of a player record and two enemies (one at a shorter stride).
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    DisposeRecordSpec player;
+    player.flags = 1;
+    player.model = "c_am_player";
+    player.heading = 0x4000;
+    DisposeRecordSpec enemy;
+    enemy.name = "enemy";
+    enemy.model = "c_am_enemy";
+    enemy.item = "knife";
+    enemy.position = {1.0f, 0.0f, 2.0f, 0.0f};
+    enemy.byte130 = 3;
+    DisposeFileSpec spec;
+    spec.records = {player, enemy, enemy};
+    DisposeFileSpec shortStride = spec;
+    shortStride.record_size = 160;
+    const std::string path = std::string("data/enemy_dispose/ene_STID_ST_BAR_0012.bin") + '\0';
+    return {path + write_enemy_dispose(spec), path + write_enemy_dispose(shortStride),
+            std::string("x.bin") + '\0' + write_enemy_dispose(DisposeFileSpec{})};
+}
 
 void ReadRecords(CFileEnemyDispose& d) {
     if (d.count != d.countLoop) __builtin_trap();
@@ -35,6 +61,11 @@ void ReadRecords(CFileEnemyDispose& d) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t cut = 0;

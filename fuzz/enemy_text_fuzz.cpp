@@ -3,13 +3,36 @@
 // text, a leak or a crash is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "src/enemy_text/enemy_text_file.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/enemy_text_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile uint32_t g_enemyTextSink;
+
+
+// Texts with a version line, a file number and blocks of keys, with both line ends.
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    EnemyTextSpec s;
+    s.fileNumber = 7;
+    s.blocks = {{{"POS", "1,2,3"}, {"FLAG", "80000000"}, {"DEFENSE", "44"}, {"MODEL", "c_am_enemy"}, {"NAME", "name"}},
+                {{"HP", "300"}, {"ROTATE_Y", "-16384"}, {"ARMS", "knife"}, {"INIT_MOTION", "eMID_NONE"}, {"EMPTY", ""}}};
+    EnemyTextSpec unix = s;
+    unix.eol = "\n";
+    unix.version.clear();
+    return {write_enemy_text(s), write_enemy_text(unix)};
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

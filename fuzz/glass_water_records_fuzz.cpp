@@ -5,14 +5,32 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/model/model_instance.h"
 #include "src/effect/effect_glass_water.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_screen_bounds.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/glass_water_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile float g_sink = 0.0f;
+
+// The parameter record in both byte orders, the cut-scene element's kind data and the level overrider's.
+std::vector<std::vector<uint8_t>> Seeds() {
+    using namespace zelk_test;
+    const glass_water_record r;
+    return {glass_water_param_bytes(r, false), glass_water_param_bytes(r, true), glass_water_event_kind(r),
+            glass_water_overrider_kind(0.0f, 0.0f, 10.0f, 0.5f, -0.5f)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
