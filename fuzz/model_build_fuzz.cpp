@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/gmd_seeds.h"
 #include "fuzz/gs_fuzz_init.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/model/model_async.h"
@@ -20,7 +22,10 @@ constexpr uint32_t kFlagMask = 0x3000FF1Bu;  // geometry-less, lists, nodes, vec
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return zelk_fuzz::start_graphics(); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, [] { return GmdPreparedSeeds(4); });
+    return zelk_fuzz::start_graphics();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;

@@ -8,12 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/gmd_seeds.h"
 #include "fuzz/gs_fuzz_init.h"
 #include "engine/model/gmd_format.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_prepare.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return zelk_fuzz::start_graphics(); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, [] { return GmdStoredSeeds({0, 0x0D, 0xFF}); });
+    return zelk_fuzz::start_graphics();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "fuzz/gs_fuzz_init.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/cmt_writer.cpp"
+#include "tests/support/gmd_writer.cpp"
+#include "tests/support/gmt_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 #include "engine/model/camera_clip.h"
 #include "engine/model/gmt_format.h"
 #include "engine/model/motion_object.h"
@@ -72,9 +77,59 @@ void camera_file(const uint8_t* data, size_t size, uint8_t selector) {
     vqd::cgs_motion_clip_release(clip);
 }
 
+
+// Motion files of two motions over nodes with tracks of several key layouts, and camera files with a look-at
+// and an orbit path, each in both byte orders behind the selector byte that names its order.
+std::vector<std::vector<uint8_t>> Seeds() {
+    using zelk_test::gmt_track;
+    zelk_test::gmt_motion walk;
+    walk.name = "walk";
+    walk.length = 60;
+    walk.loop = 1;
+    walk.key_times = {{0, 10}, {0, 5, 10}};
+    walk.nodes = {{"root", {gmt_track{0, 0, 1, 0, zelk_test::gmt_floats({0, 0, 0, 10, 20, 30})},
+                            gmt_track{1, 0, 6, 1, zelk_test::gmt_floats({0, 0, 0, 1, 0, 0, 0, 1, 0.5f, 0, 0, 1})}}},
+                  {"arm", {gmt_track{0, 0, 2, 0, zelk_test::gmt_shorts({1, 2, 3, 16000, 4, 5, 6, 16000})},
+                           gmt_track{0, 0, 30, 0,
+                                     zelk_test::gmt_join({zelk_test::gmt_range_header({-100, -200, -300, -400},
+                                                                                      {1000, 2000, 3000, 4000}),
+                                                          zelk_test::gmt_words({0x11223344, 0x55667788})})}}}};
+    zelk_test::gmt_motion idle;
+    idle.name = "idle";
+    idle.length = 10;
+    idle.key_times = {{0, 10}};
+    idle.nodes = {{"root", {gmt_track{5, 3, 12, 0, zelk_test::gmt_shorts({0x3C00, 0x4000})}}}};
+    zelk_test::gmt_spec motions;
+    motions.motions = {walk, idle};
+    const float eye[3] = {0, 1, -5}, target[3] = {0, 1, 0}, rotation[3] = {0.1f, 0.2f, 0.0f};
+    zelk_test::cmt_path look;
+    look.flags = zelk_test::kCmtFlagLookAt;
+    look.keys = {zelk_test::cmt_look_at_key(eye, 45.0f, target, 0.0f), zelk_test::cmt_look_at_key(target, 50.0f, eye, 0.1f)};
+    zelk_test::cmt_path orbit;
+    orbit.flags = zelk_test::kCmtFlagOrbit | 1u << 16;
+    orbit.keys = {zelk_test::cmt_orbit_key(eye, 40.0f, 3.0f, rotation)};
+    orbit.extras = {{1.0f, 2.0f}};
+    zelk_test::cmt_spec camera;
+    camera.paths = {look, orbit};
+    std::vector<std::vector<uint8_t>> out;
+    for (bool big : {false, true}) {
+        std::vector<uint8_t> m(1, uint8_t(big ? 2 : 0));
+        const std::vector<uint8_t> file = zelk_test::gmt_build(motions, big);
+        m.insert(m.end(), file.begin(), file.end());
+        out.push_back(m);
+        std::vector<uint8_t> c(1, uint8_t(big ? 6 : 4));
+        const std::vector<uint8_t> clip = zelk_test::cmt_build(camera, big);
+        c.insert(c.end(), clip.begin(), clip.end());
+        out.push_back(c);
+    }
+    return out;
+}
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return zelk_fuzz::start_graphics(); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return zelk_fuzz::start_graphics();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
