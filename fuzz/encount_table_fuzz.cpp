@@ -3,12 +3,35 @@
 // crash is a finding.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/action/action_encount_mission.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/encount_table_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile uint32_t g_encountTableSink;
+
+
+// Tables of a few rows with their texts, and one of none.
+std::vector<std::string> Seeds() {
+    zelk_test::EncountRowSpec a;
+    a.flagGroup = 3;
+    a.spot = 1;
+    a.pointKey = 0x1234;
+    zelk_test::EncountRowSpec b;
+    b.title = "";
+    b.second = "a longer second text";
+    b.triggerGroup = 2;
+    return {zelk_test::write_encount_table({a, b, a}), zelk_test::write_encount_table({})};
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
