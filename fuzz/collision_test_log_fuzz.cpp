@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/tool_src/collision_test_viewer.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "fuzz/fuzz_seeds.h"
+#include "tests/support/collision_log_writer.h"
 
 namespace {
 std::string g_logPath;
@@ -21,9 +25,24 @@ bool Consistent(const CActionCollisionTestViewer::CMap* map) {
     for (uint32_t i = 0; i < map->Width() * map->Height(); ++i) counted |= map->Cells()[i].count != 0;
     return !counted || map->MaxValue() > 0.0f;
 }
+
+// Logs of hit records, sampled player records and a mission request, behind a mode byte that adds no tags.
+std::vector<std::string> Seeds() {
+    zelk_test::collision_log_hit hit;
+    hit.ct = 0x12;
+    hit.p[0] = 4.0f;
+    zelk_test::collision_log_hit far = hit;
+    far.ft = 3;
+    far.p[2] = -40.0f;
+    const std::string log = zelk_test::collision_log_mission_line("m_0001") + zelk_test::collision_log_hit_line(hit) +
+                            zelk_test::collision_log_player_line(1.0f, 0.0f, 2.0f, 0x4000) +
+                            zelk_test::collision_log_hit_line(far) + zelk_test::collision_log_player_line(-3.0f, 0.5f, 9.0f, 0);
+    return {std::string(1, '\0') + log, std::string(1, '\1') + log};
+}
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
     vqd::debug_set_enabled(0);
     g_manager = new CActionManager();
     g_pActionManager = g_manager;

@@ -5,12 +5,30 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/stage_parts/stage_parts_darts_lights.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/darts_command_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile float g_dartsProgramSink;
+
+
+// Programs of commands over segments, groups and the bulls, with colours and fades, and a bare command.
+std::vector<std::string> Seeds() {
+    using zelk_test::DartsEntry;
+    const std::string a = zelk_test::write_darts_command({{'A', 15, 63, 0, 0}, {'T', 48, 0, 63, 10}, {'U', 63, 1, 2, 3}});
+    const std::string b = zelk_test::write_darts_command({{'X', 1, 0, 0, 63}});
+    return {zelk_test::write_darts_program({a, b, a}), a};
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/effect/effect_discoball.h"
 #include "src/file/file_base.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/discoball_file_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -22,7 +26,20 @@ public:
     }
 };
 
+// The default parameters, with field 0 set and unset, and a file with bytes after the record.
+std::vector<std::vector<uint8_t>> Seeds() {
+    DiscoballParams scaled = kDiscoballDefaultParams;
+    scaled.ScaleValid = 1;
+    scaled.IntensityScale = 0.5f;
+    return {zelk_test::WriteDiscoballFile(kDiscoballDefaultParams), zelk_test::WriteDiscoballFile(scaled, 12)};
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
