@@ -3,6 +3,7 @@
 // also go in raw as a timeline block and as a cut list. Any read or write outside the buffers is a finding.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return m;
     }();
     (void)manager;
-    std::vector<uint32_t> words(size / 4 + 2, 0);
-    std::memcpy(words.data(), data, size);
+    // An allocation of exactly the file's size (the heap's alignment serves the word reads).
+    std::unique_ptr<uint8_t[]> file(new uint8_t[size > 0 ? size : 1]);
+    if (size > 0) std::memcpy(file.get(), data, size);
 
     // Raw timeline block.
     {
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TVEffectListCustom<FuzzOwner, 100> list;
         list.owner = &owner;
         list.binder = &PlaceByMember<FuzzOwner, &FuzzOwner::Bind>;
-        list.AddElements(reinterpret_cast<const uint8_t*>(words.data()), static_cast<uint32_t>(size), 0);
+        list.AddElements(file.get(), static_cast<uint32_t>(size), 0);
         list.Update(1.0f, nullptr, nullptr, 1, nullptr, 1);
         list.Disable(1);
         list.Update(2.0f, nullptr, nullptr, 1, nullptr, 1);
@@ -105,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t flags = 0, conditions = 0, pending = 0;
     HActClockRef clock{&current, &next, &previous, &whole, &flags, &conditions, &pending, &active};
 
-    auto* bytes = reinterpret_cast<uint8_t*>(words.data());
+    uint8_t* bytes = file.get();
     if (!HactTevPrepare(bytes, static_cast<uint32_t>(size))) return 0;
     CHActPlayData play(0, nullptr, nullptr);
     play.SetClock(clock);
     play.SetEventData(bytes, static_cast<uint32_t>(size));
     play.frameRateMode = 1;
     // The same bytes as a cut list.
-    play.cutList = words.data();
+    play.cutList = reinterpret_cast<const uint32_t*>(bytes);
     play.cutCount = static_cast<uint32_t>(size / 4);
     play.CreateSets();
     play.ChooseCameraPlain();

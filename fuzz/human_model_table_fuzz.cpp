@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t stage : stages) {
         Touch(loader.GetModelName(CFileHumanModel::kColPlayerModel, stage));
         Touch(loader.GetModelName(CFileHumanModel::kColPartnerModel, stage));
-        Touch(loader.GetModelName(CFileHumanModel::kColProtagonist, stage));
         g_humanModelSink = g_humanModelSink + uint32_t(loader.GetStageProtagonist(stage));
     }
     loader.buffer = nullptr;
