@@ -64,10 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CActionManager actions;
     g_pActionManager = &actions;
     FuzzParent parent;
-    // The actions the elements make (the introduction and caption actions) live under an action manager, as in
-    // the game.
-    CActionManager actions;
-    g_pActionManager = &actions;
     const float times[] = {-1.0f, 0.0f, 0.5f, 10.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN()};
     uint32_t players = 0;
     ForEachEffectElement(bytes.get(), size, [&](const uint8_t* record, const EffectElementHead&) {
