@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
@@ -18,7 +19,14 @@ uint8_t* Block(uint32_t recordOffset) {
     return section != nullptr ? section + (recordOffset - cabaiku_block::kSectionAt) : nullptr;
 }
 
-int16_t Trunc16(float v) { return int16_t(int32_t(std::trunc(v))); }
+// Truncates toward zero and keeps the low 16 bits. Values past the 32-bit range saturate first (a value
+// that is no number counts as 0), so any real a table holds gives a defined colour word.
+int16_t Trunc16(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return int16_t(INT32_MAX);
+    if (v <= -2147483648.0f) return int16_t(INT32_MIN);
+    return int16_t(int32_t(std::trunc(v)));
+}
 
 }  // namespace cabaiku_save
 }  // namespace

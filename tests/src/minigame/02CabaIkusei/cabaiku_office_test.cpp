@@ -121,6 +121,32 @@ TEST_P(CabaikuOffice, MakeUpIsEncodedIntoTheRecordAndAnEmptyRowLeavesItAlone) {
     EXPECT_EQ(girl.Colour(1, 3), 4);
 }
 
+// A make-up real too large for a 32-bit word saturates before its low 16 bits are kept, so the record gets the
+// same colour word on every machine; values inside the range wrap as before.
+TEST_P(CabaikuOffice, MakeUpRealsPastTheWordRangeSaturateBeforeTheyAreEncoded) {
+    struct Case {
+        CabaikuDressupRow row;
+        int32_t component;
+        int16_t word;
+    } const cases[] = {
+        {{"LIP", "1e+12", "0", "0", "0", {}}, 0, int16_t(-1)},       // INT32_MAX
+        {{"LIP", "0", "1e+20", "0", "0", {}}, 1, int16_t(-1)},
+        {{"LIP", "0", "0", "1e+30", "0", {}}, 2, int16_t(-1)},
+        {{"LIP", "0", "0", "0", "-3e+9", {}}, 3, int16_t(0)},        // INT32_MIN
+        {{"LIP", "720", "0", "0", "0", {}}, 0, int16_t(-32768)},    // 32768 wraps
+    };
+    std::vector<CabaikuDressupRow> rows;
+    for (const Case& c : cases) rows.push_back(c.row);
+    dressup = zelk_test::write_cabaiku_dressup_value(rows, GetParam());
+    auto office = Open();
+    ASSERT_EQ(office->GetMakeupColorCount(5), std::size(cases));
+    CabaikuGirlRecord girl = GetCurrentCabaikuGirl();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        office->ApplyMakeupToModel(5, int32_t(i), nullptr);
+        EXPECT_EQ(girl.Colour(5, cases[i].component), cases[i].word) << i;
+    }
+}
+
 TEST_P(CabaikuOffice, AHostessIsSetUpFromHerDefinitionRow) {
     auto office = Open();
     office->InitGirlFromDef(true);
