@@ -3,11 +3,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 #include "src/msg/file_ccc.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/ccc_data_writer.cpp"
+#include "tests/support/msg_script_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> SeedsCccAiPopup() {
+    zelk_test::PopupCellSpec full{{"one", "two"}, {"morning"}, {"rain"}};
+    zelk_test::PopupCellSpec plain{{"only"}, {}, {}};
+    zelk_test::PopupCellSpec empty;
+    return {zelk_test::write_ai_popup({{full, plain, empty, plain, empty, empty, full}, {plain}}),
+            zelk_test::write_ai_popup({})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, SeedsCccAiPopup);
     vqd::debug_set_enabled(0);
     return 0;
 }

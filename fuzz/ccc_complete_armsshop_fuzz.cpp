@@ -3,11 +3,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 #include "src/msg/file_ccc.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/ccc_data_writer.cpp"
+#include "tests/support/msg_script_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> SeedsCccCompleteArmsshop() {
+    return {zelk_test::write_complete_armsshop({1, 2, 3}, {10, 11}), zelk_test::write_complete_armsshop({}, {})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, SeedsCccCompleteArmsshop);
     vqd::debug_set_enabled(0);
     return 0;
 }

@@ -3,11 +3,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 #include "src/msg/file_ccc.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/ccc_data_writer.cpp"
+#include "tests/support/msg_script_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> SeedsCccEncount() {
+    const zelk_test::MsgImageSpec talk = zelk_test::one_talk_image({{"Hey.", -1, {zelk_test::MsgEventSpec{}}, false}});
+    zelk_test::EncountListSpec with{true, {talk, talk}};
+    zelk_test::EncountListSpec without{false, {}};
+    return {zelk_test::write_pac_encount({{with, without}, {with}}, {{1, 0.5f}, {7, 2.0f}}),
+            zelk_test::write_pac_encount({}, {})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, SeedsCccEncount);
     vqd::debug_set_enabled(0);
     return 0;
 }

@@ -3,11 +3,38 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 #include "src/msg/file_ccc.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/ccc_data_writer.cpp"
+#include "tests/support/msg_script_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> SeedsCccPacPlacement() {
+    zelk_test::PlacementRecordSpec talk;
+    talk.id = 1;
+    talk.hasImage = true;
+    talk.image = zelk_test::one_talk_image({{"Hello.", -1, {}, false}});
+    talk.params = std::string(64, '\0');
+    zelk_test::ccc_put_be32(talk.params, 16, 0xFFFFFFFFu);
+    zelk_test::PlacementRecordSpec group;
+    group.id = 2;
+    group.group = true;
+    group.members = {0, 2};
+    zelk_test::PlacementRecordSpec borrow;
+    borrow.id = 3;
+    borrow.lender = 1;
+    borrow.params = std::string(32, '\0');
+    return {zelk_test::write_pac_placement({talk, group, borrow}), zelk_test::write_pac_placement({})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, SeedsCccPacPlacement);
     vqd::debug_set_enabled(0);
     return 0;
 }

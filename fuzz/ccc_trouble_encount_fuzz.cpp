@@ -3,11 +3,32 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 #include "src/msg/file_ccc.h"
+// The fuzz targets are built without the test libraries; the writers are compiled in directly.
+#include "tests/support/ccc_data_writer.cpp"
+#include "tests/support/msg_script_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> SeedsCccTroubleEncount() {
+    zelk_test::TroubleEntrySpec a;
+    a.trigger = 3;
+    a.slot = 1;
+    a.placementId = 12;
+    a.setGroup = 2;
+    a.title = "TITLE";
+    a.second = "SECOND";
+    zelk_test::TroubleEntrySpec b;
+    return {zelk_test::write_trouble_encount({a, b}), zelk_test::write_trouble_encount({})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, SeedsCccTroubleEncount);
     vqd::debug_set_enabled(0);
     return 0;
 }
