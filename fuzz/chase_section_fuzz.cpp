@@ -8,9 +8,37 @@
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_script.h"
 #include "src/chase/chase_section.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/chase_section_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    using zelk_test::ChaseSectionWriter;
+    ChaseSectionWriter path;
+    path.Link("path_link").PathDefinition(9, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1}, 0, 3)
+        .FreePathPoint(50, {40, 0, 0, 1}).PathLink(60, 1, 2, 0, 0xFFFF, 0xFFFF).Empty();
+    ChaseSectionWriter script;
+    script.Operator(21).Name("difficulty").Operator(0).String("hard").Operator(22).Operator(8).FlagToken("group", 1)
+        .Number(3);
+    ChaseSectionWriter objects;
+    objects.Area(1, {0, 0, 0, 1}, {2, 1, 2, 0}, 45).Shutter(2, {1, 0, 1, 1}, 3, 90)
+        .Arm(3, {0, 0, 0, 1}, "arm_name", 1).Chaser(4, {5, 0, 5, 1}, "disp", "model", 2, 1, 0, 90, 7, "chaser")
+        .VoiceLine(5, 0, 1).WalkerSetting(6, {0, 0, 0, 1}, 42, 0).Walker(7, {1, 0, 0, 1}, "walker").Bare(16, 8);
+    std::vector<std::vector<uint8_t>> out;
+    for (const ChaseSectionWriter* w : {&path, &script, &objects}) {
+        out.push_back(w->Build(false));
+        out.push_back(w->Build(true));
+    }
+    return out;
+}
+
 volatile uint32_t g_chaseSectionSink;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

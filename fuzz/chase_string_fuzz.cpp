@@ -5,9 +5,23 @@
 #include <vector>
 
 #include "src/chase/chase_string.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/chase_string_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    zelk_test::ChaseStringWriter w;
+    w.Line(10, "CAPTION_A").Line(-1, "").Line(300, "CAPTION_LONGER_KEY");
+    return {w.Build(false), w.Build(true), zelk_test::ChaseStringWriter().Build(false)};
+}
+
 volatile uint32_t g_chaseStringSink;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

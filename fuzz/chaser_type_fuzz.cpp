@@ -5,9 +5,28 @@
 #include <vector>
 
 #include "src/file/file_chaser_type.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/chaser_type_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    zelk_test::ChaserTypeRowSpec a;
+    a.useMode4 = 3;
+    a.healthThreshold = 50;
+    a.speeds[2][1] = 700;
+    a.flags = 5;
+    zelk_test::ChaserTypeRowSpec b;
+    return {zelk_test::ChaserTypeWriter().Row(a).Row(b).Build(), zelk_test::ChaserTypeWriter().Row(a).BigEndian().Build(),
+            zelk_test::ChaserTypeWriter().Build()};
+}
+
 volatile uint32_t g_chaserTypeSink;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
