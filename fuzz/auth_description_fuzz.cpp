@@ -2,11 +2,15 @@
 // walks the converted node tree and records the way the cut-scene player does, through the self-relative
 // offsets: any read outside the buffer, a node met twice or nesting past the limit is a finding.
 #include <cstdint>
+#include <string>
 #include <cstring>
 #include <vector>
 
 #include "engine/system/debug_output.h"
 #include "src/file/file_auth.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/auth_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -49,7 +53,38 @@ void WalkNodes(const uint8_t* node, uint32_t depth, std::vector<const uint8_t*>&
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    AuthDescriptionSpec d;
+    d.sections = {{0, 30}, {30, 90}};
+    d.resources = {{1, 10}, {2, 11}};
+    d.cuts = {{0, 45}};
+    d.end_time = 90;
+    AuthNodeSpec camera;
+    camera.kind = 1;
+    camera.id = 10;
+    camera.elements = {auth_clip(3, 10, 0, 45), AuthElementSpec{8, 16, {}}};
+    AuthNodeSpec child;
+    child.kind = 2;
+    child.id = 11;
+    child.at104 = 24;
+    child.elements = {auth_clip(4, 11, 10, 60, 1)};
+    camera.children = {child};
+    AuthNodeSpec bare;
+    bare.kind = 5;
+    bare.no_element_array = true;
+    d.top = {camera, bare};
+    AuthResourceSpec r;
+    r.records = {AuthElementSpec{0, 8, {}}, AuthElementSpec{16, kAuthNone, {}}};
+    r.record_ids = {10, 11};
+    r.text = std::string("c_body\0c_face\0c_hand\0", 21);
+    return {write_auth_description(d), write_auth_description({}), write_auth_resources(r)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
     vqd::debug_set_enabled(0);
     return 0;
 }

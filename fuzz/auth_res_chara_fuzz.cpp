@@ -2,14 +2,31 @@
 // description it holds: the character and part names must be read within the file and come out
 // terminated inside their fields. Any read outside the buffer is a finding.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/system/debug_output.h"
 #include "src/auth_res_base.h"
 #include "src/file/file_auth.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/auth_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    AuthResourceSpec r;
+    r.records = {AuthElementSpec{0, 8, {}}, AuthElementSpec{16, kAuthNone, {}}, AuthElementSpec{}};
+    r.record_ids = {10, 11, 12};
+    r.text = std::string("c_body\0c_face\0c_hand\0", 21);
+    return {write_auth_resources(r), write_auth_resources({})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
     vqd::debug_set_enabled(0);
     return 0;
 }
