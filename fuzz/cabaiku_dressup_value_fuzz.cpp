@@ -2,11 +2,29 @@
 // office's in-memory rows the way the office does, then asks every row for colours and swatches at indexes
 // in and out of range and encodes each into a record: any read outside a buffer is a finding.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_makeup.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/cabaiku_table_writer.cpp"
+#include "tests/support/bin_table_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
+
+namespace {
+std::vector<std::string> Seeds() {
+    zelk_test::CabaikuDressupRow a{"lip_01", "0.5", "0.25", "1", "0.75", {"12", "34", "56", "78"}};
+    zelk_test::CabaikuDressupRow b{"eye_02", "", "2", "", "", {"", "255", "", "0"}};
+    return {zelk_test::write_cabaiku_dressup_value({a, b}), zelk_test::write_cabaiku_dressup_value({b, a}, false)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);

@@ -2,10 +2,29 @@
 // cell the office reads (rows 0-3, columns 0-31, and rows past them) into a record the way a hostess is set
 // up: any read outside the buffer is a finding.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/cabaiku_table_writer.cpp"
+#include "tests/support/bin_table_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
+
+namespace {
+std::vector<std::string> Seeds() {
+    zelk_test::CabaikuGirlDefRow a;
+    for (int c = 0; c < 32; ++c) a.cells.push_back(std::to_string(c * 7));
+    zelk_test::CabaikuGirlDefRow b{{"", "5", "", "-3"}};
+    return {zelk_test::write_cabaiku_girl_def({a, b, a}), zelk_test::write_cabaiku_girl_def({a}, false)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);

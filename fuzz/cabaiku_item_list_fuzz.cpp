@@ -2,14 +2,45 @@
 // catalogue from it the way the editor does (with and without the everyday row), then walks every entry,
 // costs choices between them and computes style values: any read outside a buffer is a finding.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_dress.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/cabaiku_table_writer.cpp"
+#include "tests/support/bin_table_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 bool Unavailable(const CFileCabaikuItem&, uint32_t row, void*) { return (row & 1u) != 0; }
 }  // namespace
+
+namespace {
+std::vector<std::string> Seeds() {
+    zelk_test::CabaikuItemRow a;
+    a.category = "0";
+    a.name = "DRESS_A";
+    a.icon = "icon_a";
+    a.price = "1200";
+    a.description = "DESC_A";
+    a.dressRow = "3";
+    a.style[0] = "10";
+    a.style[3] = "-5";
+    a.bonus = {{0, "2"}, {22, "7"}};
+    zelk_test::CabaikuItemRow b = a;
+    b.category = "4";
+    b.available = false;
+    b.bonus.clear();
+    zelk_test::CabaikuItemRow c;
+    return {zelk_test::write_cabaiku_item_list({a, b, c}), zelk_test::write_cabaiku_item_list({a, b}, false)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
