@@ -2,13 +2,30 @@
 // refused catalogue that was changed, or a taken one whose categories, entries, materials or texts do not
 // lie inside the bytes.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/system/debug_output.h"
 #include "src/msg/msg_shop_arms_file.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/arms_shop_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+std::vector<std::string> Seeds() {
+    zelk_test::ArmsShopSpec shop;
+    shop.categories.push_back({"KATANA", {{12, {3, 4, 5}, 1500, 2, 7}, {13, {6}, 0}}});
+    shop.categories.push_back({"", {}});
+    shop.categories.push_back({"GUN", {{20, {}, 99}}});
+    for (int t = 0; t < 7; t += 2) shop.texts[t] = "TEXT_" + std::to_string(t);
+    return {zelk_test::write_arms_shop_file(shop), zelk_test::write_arms_shop_file({})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
     vqd::debug_set_enabled(0);
     return 0;
 }
