@@ -3,13 +3,33 @@
 // fighter, and the request built from it. The bytes sit in an allocation of exactly their size: a read
 // outside it, a crash or a leak is a finding.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstring>
 #include <memory>
 
 #include "src/effect/effect_after_image_player.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/after_image_block_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile float g_sink = 0.0f;
+}
+
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    zelk_test::after_image_block all;
+    zelk_test::after_image_block two;
+    two.extensions = 2;
+    two.condition = 1;
+    return {zelk_test::after_image_kind(all, false), zelk_test::after_image_kind(two, false), zelk_test::after_image_kind(all)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,14 +3,35 @@
 // a few updates, the bones taken from the data too. The bytes sit in an allocation of exactly their size: a
 // read outside it, a crash or a leak is a finding.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstring>
 #include <memory>
 
 #include "src/effect/effect_aura2.h"
 #include "src/effect/effect_aura2_players.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/aura_data_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile float g_sink = 0.0f;
+}
+
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    zelk_test::aura_flame_words flame;
+    zelk_test::aura_flame_words cross = flame;
+    cross.version = 2;
+    cross.crossHalfWidth = 0.3f;
+    return {zelk_test::aura_flame_record(3, flame), zelk_test::aura_flame_record(35, cross),
+            zelk_test::aura_cap_record(7, zelk_test::aura_cap_words{})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

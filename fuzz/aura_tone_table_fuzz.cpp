@@ -2,13 +2,33 @@
 // (layer defaults included); anything shorter must be refused without a read past its end. The bytes sit in
 // an allocation of exactly their size.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstring>
 #include <memory>
 
 #include "src/effect/effect_aura2.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/aura_data_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile float g_sink = 0.0f;
+}
+
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    std::vector<zelk_test::aura_tone_row> rows(36);
+    rows[5].layer2 = 0;
+    rows[9].kind = 2;
+    rows[20].filled = 0;
+    return {zelk_test::aura_tone_table(rows)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

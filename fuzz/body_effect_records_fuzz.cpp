@@ -3,6 +3,8 @@
 // steps and ends), the wetness level word on a shared draw wetness, and the bruise pattern index. The bytes
 // sit in an allocation of exactly their size: a read outside it, a crash or a leak is a finding.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstring>
 #include <memory>
 
@@ -12,9 +14,28 @@
 #include "src/effect/effect_human_flash.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/human_draw.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/body_effect_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile float g_sink = 0.0f;
+}
+
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    using zelk_test::FloatWord;
+    const std::vector<uint32_t> flash = {2, FloatWord(0.9f), FloatWord(0.5f), FloatWord(0.5f), FloatWord(0.2f),
+                                         FloatWord(1.0f), FloatWord(0.5f), FloatWord(0.25f), FloatWord(0.4f),
+                                         FloatWord(4.0f), FloatWord(6.0f), 7, 9};
+    return {zelk_test::EffectKindData(1076, flash), zelk_test::EffectKindData(1081, {0, 0, FloatWord(0.5f)}),
+            zelk_test::EffectKindData(1072, {0, 2, FloatWord(1.0f)})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,11 +3,45 @@
 // graphics device their textures fail, which must end the creation cleanly). The bytes sit in an allocation
 // of exactly their size: a read outside it, a leak or a crash is a finding.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstring>
 #include <memory>
 
 #include "src/action/action_manager.h"
 #include "src/effect/effect_cloud.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/cloud_table_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
+
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    EffectCloudParams p{};
+    p.TimeScale = 1;
+    p.PlanetRadius = 6000;
+    p.Height = 8;
+    p.ScaleU = p.ScaleV = 1;
+    p.Coverage = 0.5f;
+    p.DensityBase = 0.3f;
+    p.DensityExponent = 2;
+    p.CurveX = 0.25f;
+    p.CurveY = 0.75f;
+    p.NoiseBlurPasses = 2;
+    p.NoiseBlurWeight = 0.5f;
+    p.NoiseJitter = 0.1f;
+    p.NoiseSeed = 7;
+    p.ThresholdHigh = 1;
+    EffectCloudParams q = p;
+    q.NoiseSeed = 0;
+    q.NoiseBlurPasses = 0;
+    return {zelk_test::WriteCloudParamTable({p, q}), zelk_test::WriteCloudParamTable({p})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;

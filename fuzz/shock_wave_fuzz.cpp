@@ -2,13 +2,36 @@
 // records of an accepted one are normalised, varied and aged on all three shapes. The bytes sit in an
 // allocation of exactly their size: a read outside it, a crash or a leak is a finding.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstring>
 #include <memory>
 
 #include "src/effect/effect_shock_wave.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/body_effect_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile float g_sink = 0.0f;
+}
+
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    zelk_test::ShockWaveParamSpec ring;
+    zelk_test::ShockWaveParamSpec plane;
+    plane.shape = 2;
+    plane.drawKind = 1;
+    zelk_test::ShockWavePlacementSpec placed;
+    placed.direction = {0, 1, 0};
+    placed.range = 0.5f;
+    return {zelk_test::ShockWaveBlock(ring, {}), zelk_test::ShockWaveBlock(plane, placed)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

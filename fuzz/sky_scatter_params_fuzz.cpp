@@ -2,10 +2,37 @@
 // is applied to a sky object and its colour evaluated in a few directions. The bytes sit in an allocation of
 // exactly their size: a read outside it or a crash is a finding.
 #include <cstdint>
+#include <vector>
+#include <string>
 #include <cstring>
 #include <memory>
 
 #include "src/effect/effect_sky_scatter.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/cloud_table_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
+
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    EffectSkyScatterParams p{};
+    p.PlanetRadius = 6360;
+    p.AtmosphereHeight = 60;
+    p.ScatterColour[0] = p.ScatterColour[1] = p.ScatterColour[2] = 0.5f;
+    p.Phase1Scale = 1;
+    p.Phase1G = 0.7f;
+    p.PathScale = 1;
+    p.SunDirection[1] = 1;
+    p.SunIntensity = 10;
+    p.GridColumns = 4;
+    p.GridRows = 3;
+    return {zelk_test::WriteSkyScatterParams(p, false), zelk_test::WriteSkyScatterParams(p, true)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
