@@ -3,6 +3,7 @@
 // are forced so the parts are reached). A read outside the input is a finding; every handle made is
 // released again so that nothing is left behind.
 #include <cstdint>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "fuzz/gs_fuzz_init.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/shader_stage.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/gpu_container.cpp"
+#include "tests/support/shader_block.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -20,7 +25,49 @@ void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return zelk_fuzz::start_graphics(); }
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    using namespace zelk_test;
+    // The first byte picks the reader: 0 effect, then vertex, pixel, geometry, hull and domain blocks.
+    auto picked = [](uint8_t kind, std::vector<uint8_t> image) {
+        image.insert(image.begin(), kind);
+        return image;
+    };
+    StageBlockSpec vertex;
+    vertex.container = VertexContainer();
+    vertex.samplers = {0x11, 0x22};
+    vertex.elements = {0x00010203, 0x00020405};
+    vertex.vertex_format = "P3T2";
+    StageBlockSpec pixel;
+    pixel.kind = 'P';
+    pixel.container = PixelContainer();
+    StageBlockSpec geometry;
+    geometry.kind = 'G';
+    geometry.container = VertexContainer();
+    StageBlockSpec hull;
+    hull.kind = 'H';
+    hull.container = HullContainer();
+    StageBlockSpec domain;
+    domain.kind = 'D';
+    domain.container = HullContainer();
+    EffectSpec effect;
+    effect.name = "fuzz_effect";
+    effect.vertex = BuildStageBlock(vertex);
+    effect.pixel = BuildStageBlock(pixel);
+    EffectSpec tessellated = effect;
+    tessellated.name = "fuzz_tessellated";
+    tessellated.hull = BuildStageBlock(hull);
+    tessellated.domain = BuildStageBlock(domain);
+    return {picked(0, BuildEffect(effect)), picked(0, BuildEffect(tessellated)), picked(1, BuildStageBlock(vertex)),
+            picked(2, BuildStageBlock(pixel)), picked(3, BuildStageBlock(geometry)), picked(4, BuildStageBlock(hull)),
+            picked(5, BuildStageBlock(domain))};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return zelk_fuzz::start_graphics();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -2,6 +2,7 @@
 // blob reader. Archive counts, offsets and member sizes come from the input; a read outside the input is
 // a finding. Everything made is released again.
 #include <cstdint>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,8 +11,36 @@
 #include "engine/gs/compute_shader.h"
 #include "engine/gs/shader_archive.h"
 #include "engine/system/csl_buffer.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/compute_blob.cpp"
+#include "tests/support/gpu_container.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return zelk_fuzz::start_graphics(); }
+namespace {
+std::vector<std::vector<uint8_t>> Seeds() {
+    using namespace zelk_test;
+    // An odd first byte hands the rest to the compute-shader blob reader.
+    auto compute = [](const ComputeBlobSpec& spec) {
+        std::vector<uint8_t> image = BuildComputeBlob(spec);
+        image.insert(image.begin(), uint8_t(1));
+        return image;
+    };
+    ComputeBlobSpec plain;
+    ComputeBlobSpec extra;
+    extra.hash = 2;
+    extra.extra = {1, 2, 3};
+    extra.thread_group[2] = 4;
+    ComputeBlobSpec empty;
+    empty.hash = 3;
+    empty.empty_code = true;
+    return {compute(plain), compute(extra), compute(empty)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return zelk_fuzz::start_graphics();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1u << 24)) return 0;
