@@ -2,11 +2,15 @@
 // source folder (under a temporary working folder of the fuzzer's own), then asks every kind query. A crash, a
 // read outside a buffer or a leak is a finding.
 #include <cstdint>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "src/itool_src/dispose/accessory_list.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/accessory_xml_writer.h"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 volatile uint32_t g_sink = 0;
@@ -21,6 +25,28 @@ const std::filesystem::path& WorkFolder() {
     return folder;
 }
 }  // namespace
+
+namespace {
+std::vector<std::string> Seeds() {
+    zelk_test::AccessoryXml plain;
+    plain.id = "AC0";
+    plain.name = "Ring";
+    zelk_test::AccessoryXml held = plain;
+    held.attachHand = "right";
+    held.extra = "  <!-- note -->\n  <unknown a=\"1\">text</unknown>\n";
+    zelk_test::AccessoryXml sjis = held;
+    sjis.shiftJis = true;
+    zelk_test::AccessoryXml wide = held;
+    wide.utf16 = true;
+    return {zelk_test::WriteAccessoryXml(plain), zelk_test::WriteAccessoryXml(held), zelk_test::WriteAccessoryXml(sjis),
+            zelk_test::WriteAccessoryXml(wide)};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WorkFolder();

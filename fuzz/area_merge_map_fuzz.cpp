@@ -3,6 +3,7 @@
 // the special-set save (which copies the file around the set it replaces and recounts the sets). Runs in a
 // temporary working folder of its own. A crash, a read outside a buffer or a leak is a finding.
 #include <cstdint>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,9 @@
 #include "src/file/file_stage_area.h"
 #include "src/itool_src/dispose/area_connection_editor.h"
 #include "src/stage/stage_action.h"
+// The fuzz targets are built without the test libraries; the writer is compiled in directly.
+#include "tests/support/area_text_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
 namespace {
 
@@ -54,6 +58,28 @@ void WriteFile(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> Seeds() {
+    using namespace zelk_test;
+    MergeMapSpec map;
+    MergeBlockSpec three{3, true, {3, {{4}, {}, {9}}}, {{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}}, {}};
+    MergeBlockSpec four{4, true, {4, {{3}}}, {{10, 0, 0}, {10, 0, 10}, {20, 0, 10}, {20, 0, 0}}, {"Comment line"}};
+    MergeBlockSpec bare{7, false, {}, {}, {}};
+    map.blocks = {three, four, bare};
+    map.hasSection = true;
+    map.sets = {{"night", {{3, {{4}}}}}, {"rain", {{4, {{3}, {7}}}}}};
+    MergeMapSpec crlf = map;
+    crlf.crlf = true;
+    crlf.setCount = 5;
+    return {MergeMapText(map), MergeMapText(crlf), MergeMapText({})};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Editor* editor = new Editor();
