@@ -19,12 +19,10 @@ uint8_t* Block(uint32_t recordOffset) {
     return section != nullptr ? section + (recordOffset - cabaiku_block::kSectionAt) : nullptr;
 }
 
-// Truncates toward zero and keeps the low 16 bits. Values past the 32-bit range saturate first (a value
-// that is no number counts as 0), so any real a table holds gives a defined colour word.
+// Truncates toward zero and keeps the low 16 bits. A real past the 32-bit range, or no number, gives 0, as the
+// swatch bytes of the same table do (and as the conversion's out-of-range answer would).
 int16_t Trunc16(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483648.0f) return int16_t(INT32_MAX);
-    if (v <= -2147483648.0f) return int16_t(INT32_MIN);
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
     return int16_t(int32_t(std::trunc(v)));
 }
 

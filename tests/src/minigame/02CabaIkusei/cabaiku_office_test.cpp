@@ -121,18 +121,18 @@ TEST_P(CabaikuOffice, MakeUpIsEncodedIntoTheRecordAndAnEmptyRowLeavesItAlone) {
     EXPECT_EQ(girl.Colour(1, 3), 4);
 }
 
-// A make-up real too large for a 32-bit word saturates before its low 16 bits are kept, so the record gets the
-// same colour word on every machine; values inside the range wrap as before.
-TEST_P(CabaikuOffice, MakeUpRealsPastTheWordRangeSaturateBeforeTheyAreEncoded) {
+// A make-up real too large for a 32-bit word encodes as 0, as an out-of-range swatch byte does, so the record
+// gets the same colour word on every machine; values inside the range wrap as before.
+TEST_P(CabaikuOffice, MakeUpRealsPastTheWordRangeEncodeAsZero) {
     struct Case {
         CabaikuDressupRow row;
         int32_t component;
         int16_t word;
     } const cases[] = {
-        {{"LIP", "1e+12", "0", "0", "0", {}}, 0, int16_t(-1)},       // INT32_MAX
-        {{"LIP", "0", "1e+20", "0", "0", {}}, 1, int16_t(-1)},
-        {{"LIP", "0", "0", "1e+30", "0", {}}, 2, int16_t(-1)},
-        {{"LIP", "0", "0", "0", "-3e+9", {}}, 3, int16_t(0)},        // INT32_MIN
+        {{"LIP", "1e+12", "0", "0", "0", {}}, 0, int16_t(0)},
+        {{"LIP", "0", "1e+20", "0", "0", {}}, 1, int16_t(0)},
+        {{"LIP", "0", "0", "1e+30", "0", {}}, 2, int16_t(0)},
+        {{"LIP", "0", "0", "0", "-3e+9", {}}, 3, int16_t(0)},
         {{"LIP", "720", "0", "0", "0", {}}, 0, int16_t(-32768)},    // 32768 wraps
     };
     std::vector<CabaikuDressupRow> rows;
