@@ -133,6 +133,7 @@ TEST_P(CabaikuOffice, MakeUpRealsPastTheWordRangeEncodeAsZero) {
         {{"LIP", "0", "1e+20", "0", "0", {}}, 1, int16_t(0)},
         {{"LIP", "0", "0", "1e+30", "0", {}}, 2, int16_t(0)},
         {{"LIP", "0", "0", "0", "-3e+9", {}}, 3, int16_t(0)},
+        {{"LIP", "0", "1e+39", "0", "0", {}}, 1, int16_t(0)},        // past a float's range: infinite
         {{"LIP", "720", "0", "0", "0", {}}, 0, int16_t(-32768)},    // 32768 wraps
     };
     std::vector<CabaikuDressupRow> rows;
