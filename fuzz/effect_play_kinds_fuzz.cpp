@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/effect/effect_play.h"
 // The fuzz targets are built without the test libraries; the writers are compiled in directly.
 #include "tests/support/effect_element_writer.cpp"
@@ -59,13 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t blockSize = size - 1;
     std::unique_ptr<uint8_t[]> block(new uint8_t[blockSize > 0 ? blockSize : 1]);
     if (blockSize > 0) std::memcpy(block.get(), data + 1, blockSize);
+    // The actions a nested element makes (the introduction and caption actions) live under an action manager,
+    // as in the game.
+    CActionManager actions;
+    g_pActionManager = &actions;
     CEffectPlayBase* player = CreateEffectPlayByType(type, block.get(), uint32_t(blockSize), nullptr);
-    if (player == nullptr) return 0;
-    const float times[] = {-1.0f, 0.0f, 0.5f, 10.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
-    for (float t : times)
-        if (player->IsActive(t)) player->Update(t, nullptr, nullptr, 0, nullptr, 1);
-    player->Stop();
-    player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
-    DestroyEffectPlay(player);
+    if (player != nullptr) {
+        const float times[] = {-1.0f, 0.0f, 0.5f, 10.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
+        for (float t : times)
+            if (player->IsActive(t)) player->Update(t, nullptr, nullptr, 0, nullptr, 1);
+        player->Stop();
+        player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
+        DestroyEffectPlay(player);
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
     return 0;
 }
