@@ -16,14 +16,9 @@ uint32_t word_at(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// A string of the string area, or false when the offset or its terminator lies outside.
-bool string_at(const uint8_t* strings, uint32_t size, uint32_t offset, std::string* out) {
-    if (offset >= size) return false;
-    const void* end = std::memchr(strings + offset, 0, size - offset);
-    if (end == nullptr) return false;
-    out->assign(reinterpret_cast<const char*>(strings + offset),
-                static_cast<const uint8_t*>(end) - (strings + offset));
-    return true;
+// Whether an offset names a text of the string area: inside it, with its terminator inside too.
+bool string_at(const uint8_t* strings, uint32_t size, uint32_t offset) {
+    return offset < size && std::memchr(strings + offset, 0, size - offset) != nullptr;
 }
 
 bool range_fits(uint64_t offset, uint64_t bytes, uint64_t size) { return offset <= size && bytes <= size - offset; }
@@ -42,18 +37,21 @@ bool parse(const void* data, int32_t size, cue_sheet* out) {
     if (!range_fits(strings_at, strings_size, n)) return false;
     const uint8_t* strings = b + strings_at;
 
-    std::vector<std::string>& aisac = out->aisac_names;
-    aisac.assign(aisac_count, std::string());
-    for (uint32_t i = 0; i < aisac_count; ++i)
-        if (!string_at(strings, strings_size, word_at(b + aisac_at + 4 * i), &aisac[i])) return false;
+    out->strings.assign(reinterpret_cast<const char*>(strings), strings_size);
+    std::vector<uint32_t>& aisac = out->aisac_names;
+    aisac.resize(aisac_count);
+    for (uint32_t i = 0; i < aisac_count; ++i) {
+        aisac[i] = word_at(b + aisac_at + 4 * i);
+        if (!string_at(strings, strings_size, aisac[i])) return false;
+    }
 
     out->cues.resize(cue_count);
     for (uint32_t i = 0; i < cue_count; ++i) {
         const uint8_t* r = b + cues_at + uint64_t(i) * kCueRecordSize;
         cue_sheet::cue& c = out->cues[i];
         c.id = word_at(r);
-        const uint32_t name = word_at(r + 4);
-        if (name != kCueNoName && !string_at(strings, strings_size, name, &c.name)) return false;
+        c.name_at = word_at(r + 4);
+        if (c.name_at != kCueNoName && !string_at(strings, strings_size, c.name_at)) return false;
         c.length_ms = word_at(r + 8);
         c.category = word_at(r + 12);
         const uint32_t first = word_at(r + 16), count = word_at(r + 20);
@@ -130,7 +128,7 @@ const char* cue_sheet_aisac_name(const cue_sheet* sheet, uint32_t cue_id, int32_
     std::lock_guard<std::recursive_mutex> lock(k.mutex);
     const cue_sheet::cue* c = sheet != nullptr ? sheet->find(cue_id) : nullptr;
     if (c == nullptr || index < 0 || static_cast<uint32_t>(index) >= c->aisac_count) return nullptr;
-    return sheet->aisac_names[size_t(c->aisac_first) + static_cast<uint32_t>(index)].c_str();
+    return sheet->text(sheet->aisac_names[size_t(c->aisac_first) + static_cast<uint32_t>(index)]);
 }
 
 }  // namespace plat::sound

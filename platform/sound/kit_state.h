@@ -17,7 +17,7 @@ namespace plat::sound {
 struct cue_sheet {
     struct cue {
         uint32_t id = 0;
-        std::string name;
+        uint32_t name_at = 0;  // offset of the cue's name in `strings`, or the format's no-name mark
         uint32_t length_ms = 0;
         uint32_t category = 0;
         // The cue's AISAC controls: a range of the sheet's names (cues may share one list).
@@ -25,9 +25,13 @@ struct cue_sheet {
         uint32_t aisac_count = 0;
     };
     std::vector<cue> cues;
-    // Every AISAC control name of the sheet, kept once.
-    std::vector<std::string> aisac_names;
+    // The sheet's string area, copied once; names are offsets of terminated texts in it, so entries that
+    // share one long text cost no more than the file does.
+    std::string strings;
+    // Every AISAC control name of the sheet, as offsets in `strings`.
+    std::vector<uint32_t> aisac_names;
     const cue* find(uint32_t id) const;
+    const char* text(uint32_t at) const { return strings.data() + at; }
 };
 
 struct voice_pool {

@@ -188,6 +188,22 @@ TEST_F(SoundKitTest, CuesSharingAnAisacListReadTheSheetsOneCopy) {
     EXPECT_EQ(ps::cue_sheet_aisac_name(sheet, 2, 2), nullptr);
 }
 
+// Names that point at one text of the string area read that one text: a sheet of many entries naming one long
+// text costs no more than its file.
+TEST_F(SoundKitTest, AisacEntriesNamingOneTextReadTheSheetsOneCopy) {
+    std::string bytes = zelk_test::write_test_cue_sheet({{1, "a", 10, 0, {"Distance", "Filter"}}});
+    const size_t aisacAt = size_t(uint8_t(bytes[20])) | size_t(uint8_t(bytes[21])) << 8 |
+                           size_t(uint8_t(bytes[22])) << 16 | size_t(uint8_t(bytes[23])) << 24;
+    for (int i = 0; i < 4; ++i) bytes[aisacAt + 4 + size_t(i)] = bytes[aisacAt + size_t(i)];  // entry 1 names entry 0's text
+    ps::cue_sheet* sheet = LoadSheet(bytes);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(ps::cue_sheet_aisac_count(sheet, 1), 2);
+    const char* first = ps::cue_sheet_aisac_name(sheet, 1, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first, "Distance");
+    EXPECT_EQ(ps::cue_sheet_aisac_name(sheet, 1, 1), first);
+}
+
 TEST_F(SoundKitTest, SpeakerAnglesMustBeOrdered) {
     EXPECT_FALSE(ps::set_speaker_angles_4ch(45.0f, -45.0f, -135.0f, 135.0f));
     EXPECT_FALSE(ps::control().speakers().angles_4ch_set);
