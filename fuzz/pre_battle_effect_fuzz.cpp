@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/camera/pre_battle_camera.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,11 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t offset = 0;
     if (!PreBtlEffectTable(buffer, bytes.size(), &offset)) return 0;
     if (offset >= bytes.size()) __builtin_trap();
+    // The actions an element makes (the introduction and caption actions) live under an action manager, as in
+    // the game.
+    CActionManager actions;
+    g_pActionManager = &actions;
     PreBtlEffectList list;
     list.Fill(buffer + offset, bytes.size() - offset);
     if (list.Count() > kPreBtlEffectCapacity) __builtin_trap();
     for (float frame : {0.0f, 30.0f, 1e9f}) list.Update(frame);
     list.Release();
     list.Clear();
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
     return 0;
 }
