@@ -189,8 +189,11 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
             if ((list & 3) != 0 || !Fits(list, 4, bytes)) return false;
             const uint32_t count = r.At(list);
             if (!Fits(list + 4ull, 4ull * count, bytes)) return false;
-            for (uint32_t e = 0; e < count; ++e)
-                if (r.At(list + 4ull + 4ull * e) >= k) return false;
+            t.textureList.resize(count);
+            for (uint32_t e = 0; e < count; ++e) {
+                t.textureList[e] = r.At(list + 4ull + 4ull * e);
+                if (t.textureList[e] >= k) return false;
+            }
             t.textures = image + list;
         }
         const uint32_t name = r.At(modelNameTable + 4ull * i);
@@ -428,13 +431,13 @@ const ArmsMatrix& FileArmsParameter::ListMatrix(int32_t model, int32_t list, uin
 }
 
 uint32_t FileArmsParameter::TextureListSize(int32_t model) const {
-    if (!prepared || !ModelOk(model) || models[size_t(model)].textures == nullptr) return 0;
-    return robj_data::Load32(models[size_t(model)].textures);
+    if (!prepared || !ModelOk(model)) return 0;
+    return uint32_t(models[size_t(model)].textureList.size());
 }
 
 int32_t FileArmsParameter::TextureListEntry(int32_t model, uint32_t i) const {
     if (i >= TextureListSize(model)) return -1;
-    return int32_t(robj_data::Load32(models[size_t(model)].textures + 4 + 4 * i));
+    return int32_t(models[size_t(model)].textureList[i]);
 }
 
 const char* FileArmsParameter::ModelFileName(int32_t model) const {

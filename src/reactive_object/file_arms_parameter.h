@@ -286,6 +286,9 @@ private:
         uint32_t listSize[kAttachListCount] = {};
         uint32_t listFirst[kAttachListCount] = {};  // index of the list's first point in the model's block
         const uint8_t* textures = nullptr;          // count then indices
+        // The list's indices as they were checked: converting the image in place may rewrite words a list
+        // shares with another table.
+        std::vector<uint32_t> textureList;
         const char* name = nullptr;
         uint8_t* collision = nullptr;
         uint8_t* rigidBody = nullptr;

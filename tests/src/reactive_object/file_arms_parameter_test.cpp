@@ -300,6 +300,33 @@ TEST(ArmsParameterFile, RefusesTablesThatNameWhatTheFileDoesNotHave) {
     }
 }
 
+// A texture list may lie over table words that the preparation rewrites in place (here the model-name word,
+// which becomes an offset from itself): the list reads as it was checked, in either byte order.
+TEST(ArmsParameterFile, ATextureListOverATableWordReadsAsItWasChecked) {
+    for (bool big : {false, true}) {
+        RopSpec spec;
+        spec.version = 0x1000B;
+        RopModel model;
+        model.has_attach = false;
+        model.has_textures = false;
+        spec.models = {model};
+        spec.textures = {{"tex", 0}};
+        spec.has_stage_set = false;
+        std::vector<uint8_t> bytes = zelk_test::rop_build(spec, big);
+        // No rows: the tables follow the header (attachments, collision, rigid body, texture list, model name,
+        // texture names, then the two size-table words).
+        const size_t tables = kArmsHeaderBytes, nameWord = tables + 16;
+        PutWord(bytes, tables + 12, uint32_t(nameWord), big);  // the texture list starts at the name word
+        PutWord(bytes, nameWord, 3, big);                      // a name inside the header: a list of three
+        for (size_t w = 1; w <= 3; ++w) PutWord(bytes, nameWord + 4 * w, 0, big);  // entries 0, no size tables
+        FileArmsParameter file(nullptr);
+        ASSERT_TRUE(file.Prepare(bytes.data(), uint32_t(bytes.size()))) << big;
+        ASSERT_EQ(file.TextureListSize(0), 3u) << big;
+        for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(file.TextureListEntry(0, i), 0) << big << i;
+        EXPECT_EQ(file.TextureListEntry(0, 3), -1) << big;
+    }
+}
+
 TEST(ArmsParameterFile, ModelsSharingABlockSwapItOnce) {
     RopSpec spec = FullSpec();
     std::vector<uint8_t> bytes = zelk_test::rop_build(spec, true);
