@@ -165,6 +165,29 @@ TEST_F(SoundKitTest, CueSheetsOutOfShapeAreRefused) {
         for (int i = 0; i < 4; ++i) bad[c.offset + i] = static_cast<char>(c.value >> (8 * i));
         EXPECT_LE(ps::cue_sheet_work_size(bad.data(), static_cast<int32_t>(bad.size())), 0) << c.what;
     }
+    // The AISAC list's entries name texts of the string area too: one past its end, or at a text whose end the
+    // area cuts off, is refused.
+    const auto word = [](const std::string& b, size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(b[at + size_t(i)])) << (8 * i);
+        return v;
+    };
+    const size_t aisacAt = word(good, 20);
+    const uint32_t stringsSize = word(good, 28);
+    for (uint32_t entry : {stringsSize, 999u}) {
+        std::string bad = good;
+        for (int i = 0; i < 4; ++i) bad[aisacAt + size_t(i)] = static_cast<char>(entry >> (8 * i));
+        EXPECT_LE(ps::cue_sheet_work_size(bad.data(), static_cast<int32_t>(bad.size())), 0) << entry;
+    }
+    {
+        std::string bad = good;
+        const uint32_t nameAt = word(good, aisacAt), cut = nameAt + 1;  // the area ends inside "X"
+        for (int i = 0; i < 4; ++i) bad[28 + size_t(i)] = static_cast<char>(cut >> (8 * i));
+        for (int i = 0; i < 4; ++i) bad[32 + 4 + size_t(i)] = static_cast<char>(0xFFu);  // the cue has no name
+        EXPECT_LE(ps::cue_sheet_work_size(bad.data(), static_cast<int32_t>(bad.size())), 0);
+        for (int i = 0; i < 4; ++i) bad[28 + size_t(i)] = static_cast<char>((cut + 1) >> (8 * i));
+        EXPECT_GT(ps::cue_sheet_work_size(bad.data(), static_cast<int32_t>(bad.size())), 0);  // with its end, it reads
+    }
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_LE(ps::cue_sheet_work_size(good.data(), static_cast<int32_t>(cut)), 0) << cut;
 }
