@@ -123,6 +123,7 @@ void FileArmsParameter::ClearTables() {
     kindCount = modelCount = textureCount = coliSetCount = 0;
     rows = nullptr;
     models.clear();
+    textureLists.clear();
     textureNames.clear();
     textureSizes.clear();
     coliNames.clear();
@@ -160,6 +161,7 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
     // distinct blocks together cannot outnumber what its bytes hold.
     uint64_t matrices = 0;
     std::unordered_map<uint32_t, uint32_t> firstMatrixOfBlock;
+    std::unordered_map<uint32_t, int32_t> textureListAt;
     for (uint32_t i = 0; i < m; ++i) {
         ModelTables& t = models[i];
         const uint32_t attach = r.At(attachTable + 4ull * i);
@@ -186,13 +188,22 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
         }
         const uint32_t list = r.At(textureListTable + 4ull * i);
         if (list != 0) {
-            if ((list & 3) != 0 || !Fits(list, 4, bytes)) return false;
-            const uint32_t count = r.At(list);
-            if (!Fits(list + 4ull, 4ull * count, bytes)) return false;
-            t.textureList.resize(count);
-            for (uint32_t e = 0; e < count; ++e) {
-                t.textureList[e] = r.At(list + 4ull + 4ull * e);
-                if (t.textureList[e] >= k) return false;
+            // Models may share a list: it is checked and kept once.
+            const auto known = textureListAt.find(list);
+            if (known != textureListAt.end()) {
+                t.textureList = known->second;
+            } else {
+                if ((list & 3) != 0 || !Fits(list, 4, bytes)) return false;
+                const uint32_t count = r.At(list);
+                if (!Fits(list + 4ull, 4ull * count, bytes)) return false;
+                std::vector<uint32_t> entries(count);
+                for (uint32_t e = 0; e < count; ++e) {
+                    entries[e] = r.At(list + 4ull + 4ull * e);
+                    if (entries[e] >= k) return false;
+                }
+                t.textureList = int32_t(textureLists.size());
+                textureLists.push_back(std::move(entries));
+                textureListAt.emplace(list, t.textureList);
             }
             t.textures = image + list;
         }
@@ -275,9 +286,11 @@ void FileArmsParameter::Convert(uint8_t* image) {
         }
         for (ModelTables& t : models) {
             if (t.textures != nullptr) {
+                // The count as it was checked: the image's word may already have been swapped as part of
+                // another table.
                 const uint64_t at = uint64_t(t.textures - image);
                 swap.Words(at, 1);
-                swap.Words(at + 4, robj_data::Load32(image + at));
+                swap.Words(at + 4, textureLists[size_t(t.textureList)].size());
             }
             if (t.attach != nullptr) {
                 uint64_t total = 0;
@@ -320,6 +333,21 @@ void FileArmsParameter::Convert(uint8_t* image) {
                 rows[i].object_class != 7)
                 rows[i].class_params[1] = -1;
     image[robj_data::kByteOrderFlag] = 0;
+}
+
+// The names were found terminated in the file as read; converting it in place may have rewritten a
+// terminator that lay in a table word, so each is found terminated again.
+bool FileArmsParameter::NamesStillEnd(const uint8_t* image, uint64_t bytes) const {
+    const auto ends = [&](const char* name) {
+        return name == nullptr || arms_file::TextFits(image, bytes, uint64_t(reinterpret_cast<const uint8_t*>(name) - image));
+    };
+    for (const ModelTables& t : models)
+        if (!ends(t.name)) return false;
+    for (const char* name : textureNames)
+        if (!ends(name)) return false;
+    for (const char* name : coliNames)
+        if (!ends(name)) return false;
+    return true;
 }
 
 void FileArmsParameter::BuildMatrices() {
@@ -370,6 +398,10 @@ bool FileArmsParameter::Prepare(void* image, uint32_t bytes) {
     bytes_ = bytes;
     rows = reinterpret_cast<ArmsParameter*>(data + kArmsHeaderBytes);
     Convert(data);
+    if (!NamesStillEnd(data, bytes)) {
+        ClearTables();
+        return false;
+    }
     BuildMatrices();
     const size_t k2 = size_t(textureCount) * 2;
     modelRequests.assign(modelCount, 0);
@@ -431,13 +463,13 @@ const ArmsMatrix& FileArmsParameter::ListMatrix(int32_t model, int32_t list, uin
 }
 
 uint32_t FileArmsParameter::TextureListSize(int32_t model) const {
-    if (!prepared || !ModelOk(model)) return 0;
-    return uint32_t(models[size_t(model)].textureList.size());
+    if (!prepared || !ModelOk(model) || models[size_t(model)].textureList < 0) return 0;
+    return uint32_t(textureLists[size_t(models[size_t(model)].textureList)].size());
 }
 
 int32_t FileArmsParameter::TextureListEntry(int32_t model, uint32_t i) const {
     if (i >= TextureListSize(model)) return -1;
-    return int32_t(models[size_t(model)].textureList[i]);
+    return int32_t(textureLists[size_t(models[size_t(model)].textureList)][i]);
 }
 
 const char* FileArmsParameter::ModelFileName(int32_t model) const {

@@ -261,6 +261,7 @@ private:
     bool Validate(const uint8_t* image, uint64_t bytes);
     void Convert(uint8_t* image);
     void BuildMatrices();
+    bool NamesStillEnd(const uint8_t* image, uint64_t bytes) const;
     void ClearTables();
     int32_t MeshCarrier(const ArmsParameter& row) const;
     int32_t ValidModel(int32_t m) const { return ModelOk(m) ? m : -1; }
@@ -286,9 +287,9 @@ private:
         uint32_t listSize[kAttachListCount] = {};
         uint32_t listFirst[kAttachListCount] = {};  // index of the list's first point in the model's block
         const uint8_t* textures = nullptr;          // count then indices
-        // The list's indices as they were checked: converting the image in place may rewrite words a list
-        // shares with another table.
-        std::vector<uint32_t> textureList;
+        // The list's indices as they were checked (an index into textureLists, -1: none): converting the
+        // image in place may rewrite words a list shares with another table.
+        int32_t textureList = -1;
         const char* name = nullptr;
         uint8_t* collision = nullptr;
         uint8_t* rigidBody = nullptr;
@@ -296,6 +297,8 @@ private:
         uint32_t size = 0;
     };
     std::vector<ModelTables> models;
+    // The distinct texture lists, each kept once however many models name it.
+    std::vector<std::vector<uint32_t>> textureLists;
     std::vector<const char*> textureNames;
     std::vector<uint32_t> textureSizes;
     std::vector<const char*> coliNames;

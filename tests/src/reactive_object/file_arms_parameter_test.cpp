@@ -327,6 +327,55 @@ TEST(ArmsParameterFile, ATextureListOverATableWordReadsAsItWasChecked) {
     }
 }
 
+// In a big-endian file a list may lie over a row's name key, whose words the preparation exchanges as a pair
+// before it swaps the list: the list is swapped by the count it was checked with.
+TEST(ArmsParameterFile, ABigEndianTextureListOverARowKeyIsSwappedByItsCheckedCount) {
+    RopSpec spec;
+    spec.version = 0x1000B;
+    spec.rows = {zelk_test::rop_row("A")};
+    RopModel model;
+    model.has_attach = false;
+    model.has_textures = false;
+    spec.models = {model};
+    spec.textures = {{"tex", 0}};
+    spec.has_stage_set = false;
+    std::vector<uint8_t> bytes = zelk_test::rop_build(spec, true);
+    const size_t tables = kArmsHeaderBytes + kArmsParameterRowBytes;
+    PutWord(bytes, tables + 12, uint32_t(kArmsHeaderBytes), true);  // the list starts at the row's key
+    PutWord(bytes, kArmsHeaderBytes, 0, true);                       // as checked: no entries
+    PutWord(bytes, kArmsHeaderBytes + 4, 0x7FFFFFFFu, true);         // the key's other word
+    FileArmsParameter file(nullptr);
+    ASSERT_TRUE(file.Prepare(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_EQ(file.TextureListSize(0), 0u);
+}
+
+// A name found terminated in the file as read, whose only terminator lies in a table word the preparation
+// rewrites, would run past the file afterwards: the file is refused, in either byte order.
+TEST(ArmsParameterFile, RefusesANameWhoseEndTheTablesRewrite) {
+    for (bool big : {false, true}) {
+        RopSpec spec;
+        spec.version = 0x1000B;
+        RopModel model;
+        model.has_attach = false;
+        model.has_textures = false;
+        spec.models = {model};
+        spec.textures = {{"", 0}};
+        spec.has_stage_set = false;
+        std::vector<uint8_t> bytes = zelk_test::rop_build(spec, big);
+        // No rows: the eight table words follow the header, and the file ends with the last of them, the
+        // texture-size table's offset. That offset points back at the tables (a table of one word, 32): turned
+        // into an offset from its own word it becomes negative, and its zero bytes go.
+        const size_t tables = kArmsHeaderBytes, last = tables + 28;
+        bytes.resize(last + 4);
+        for (size_t w = 0; w < 7; ++w) PutWord(bytes, tables + 4 * w, 0, big);
+        PutWord(bytes, last, uint32_t(tables), big);
+        PutWord(bytes, tables + 16, uint32_t(last + (big ? 2 : 3)), big);  // the model's name: that word's zero byte
+        FileArmsParameter file(nullptr);
+        EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size()))) << big;
+        EXPECT_EQ(file.ModelFileName(0), nullptr) << big;
+    }
+}
+
 TEST(ArmsParameterFile, ModelsSharingABlockSwapItOnce) {
     RopSpec spec = FullSpec();
     std::vector<uint8_t> bytes = zelk_test::rop_build(spec, true);
