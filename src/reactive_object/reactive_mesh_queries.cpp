@@ -218,8 +218,10 @@ int WalkFaces(const uint8_t* faces, uint32_t faceCount, const uint8_t* vertices,
 
 template <typename Query>
 int ConvexWalk(const uint8_t* shape, const float m[4][4], const Query& q) {
-    const uint8_t* vertices = shape + robj_data::kConvexVertexOffset + U(shape, robj_data::kConvexVertexOffset);
-    const uint8_t* faces = shape + robj_data::kConvexFaceOffset + U(shape, robj_data::kConvexFaceOffset);
+    // Counted from their own fields once prepared, the offsets may point back to arrays before them.
+    const uint8_t* vertices =
+        shape + robj_data::kConvexVertexOffset + int32_t(U(shape, robj_data::kConvexVertexOffset));
+    const uint8_t* faces = shape + robj_data::kConvexFaceOffset + int32_t(U(shape, robj_data::kConvexFaceOffset));
     return WalkFaces(faces, U(shape, robj_data::kConvexFaceCount), vertices, U(shape, robj_data::kConvexVertexCount), m, q);
 }
 

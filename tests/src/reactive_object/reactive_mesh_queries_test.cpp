@@ -80,6 +80,23 @@ TEST(MeshQueries, EveryShapeKindTouchesATriangleNearItAndNotOneFarAway) {
     }
 }
 
+// A convex record may keep an array before its offset field (here the cube's faces in the record's unused bytes
+// 64-87): the offset, counted from its field once prepared, points back, and the walk follows it there.
+TEST(MeshQueries, AConvexArrayBeforeItsOffsetFieldIsWalkedWhereItLies) {
+    zelk_test::DescBytes cube = zelk_test::rbb_file_record(zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f));
+    uint32_t faces = 0;
+    std::memcpy(&faces, cube.data() + robj_data::kConvexFaceOffset, 4);
+    std::memmove(cube.data() + 64, cube.data() + faces, 6 * 4);
+    zelk_test::put_u32(cube, robj_data::kConvexFaceOffset, 64);
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        Image image({RbbShape{cube, {}, true}}, big);
+        ASSERT_TRUE(image.ok);
+        EXPECT_EQ(ShapesHitTriangle(image.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f)), 1);
+        EXPECT_EQ(ShapesHitTriangle(image.bytes.data(), kIdentity, nullptr, PlaneTriangle(1.0f)), 0);
+    }
+}
+
 TEST(MeshQueries, AnUnknownShapeEndsTheWalk) {
     const zelk_test::DescBytes odd = zelk_test::desc_with_kind(zelk_test::desc_sphere({9, 9, 9}, 0.1f), 9);
     Image image({RbbShape{odd, {}}, RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f), {}}}, false);
