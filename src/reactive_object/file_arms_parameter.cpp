@@ -123,7 +123,7 @@ void FileArmsParameter::ClearTables() {
     kindCount = modelCount = textureCount = coliSetCount = 0;
     rows = nullptr;
     models.clear();
-    textureLists.clear();
+    listWords.clear();
     textureNames.clear();
     textureSizes.clear();
     coliNames.clear();
@@ -161,7 +161,18 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
     // distinct blocks together cannot outnumber what its bytes hold.
     uint64_t matrices = 0;
     std::unordered_map<uint32_t, uint32_t> firstMatrixOfBlock;
-    std::unordered_map<uint32_t, int32_t> textureListAt;
+    // Each word checked once as a texture index: a list is good when no word in its range is out of range.
+    std::vector<uint32_t> badBefore;
+    const auto textureWords = [&] {
+        if (!badBefore.empty()) return;
+        const uint64_t words = bytes / 4;
+        listWords.resize(words);
+        badBefore.assign(words + 1, 0);
+        for (uint64_t w = 0; w < words; ++w) {
+            listWords[w] = r.At(4 * w);
+            badBefore[w + 1] = badBefore[w] + (listWords[w] >= k ? 1u : 0u);
+        }
+    };
     for (uint32_t i = 0; i < m; ++i) {
         ModelTables& t = models[i];
         const uint32_t attach = r.At(attachTable + 4ull * i);
@@ -188,23 +199,14 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
         }
         const uint32_t list = r.At(textureListTable + 4ull * i);
         if (list != 0) {
-            // Models may share a list: it is checked and kept once.
-            const auto known = textureListAt.find(list);
-            if (known != textureListAt.end()) {
-                t.textureList = known->second;
-            } else {
-                if ((list & 3) != 0 || !Fits(list, 4, bytes)) return false;
-                const uint32_t count = r.At(list);
-                if (!Fits(list + 4ull, 4ull * count, bytes)) return false;
-                std::vector<uint32_t> entries(count);
-                for (uint32_t e = 0; e < count; ++e) {
-                    entries[e] = r.At(list + 4ull + 4ull * e);
-                    if (entries[e] >= k) return false;
-                }
-                t.textureList = int32_t(textureLists.size());
-                textureLists.push_back(std::move(entries));
-                textureListAt.emplace(list, t.textureList);
-            }
+            if ((list & 3) != 0 || !Fits(list, 4, bytes)) return false;
+            const uint32_t count = r.At(list);
+            if (!Fits(list + 4ull, 4ull * count, bytes)) return false;
+            textureWords();
+            const uint64_t first = list / 4 + 1;
+            if (badBefore[first + count] != badBefore[first]) return false;
+            t.textureFirst = uint32_t(first);
+            t.textureCount = count;
             t.textures = image + list;
         }
         const uint32_t name = r.At(modelNameTable + 4ull * i);
@@ -290,7 +292,7 @@ void FileArmsParameter::Convert(uint8_t* image) {
                 // another table.
                 const uint64_t at = uint64_t(t.textures - image);
                 swap.Words(at, 1);
-                swap.Words(at + 4, textureLists[size_t(t.textureList)].size());
+                swap.Words(at + 4, t.textureCount);
             }
             if (t.attach != nullptr) {
                 uint64_t total = 0;
@@ -463,13 +465,13 @@ const ArmsMatrix& FileArmsParameter::ListMatrix(int32_t model, int32_t list, uin
 }
 
 uint32_t FileArmsParameter::TextureListSize(int32_t model) const {
-    if (!prepared || !ModelOk(model) || models[size_t(model)].textureList < 0) return 0;
-    return uint32_t(textureLists[size_t(models[size_t(model)].textureList)].size());
+    if (!prepared || !ModelOk(model)) return 0;
+    return models[size_t(model)].textureCount;
 }
 
 int32_t FileArmsParameter::TextureListEntry(int32_t model, uint32_t i) const {
     if (i >= TextureListSize(model)) return -1;
-    return int32_t(textureLists[size_t(models[size_t(model)].textureList)][i]);
+    return int32_t(listWords[size_t(models[size_t(model)].textureFirst) + i]);
 }
 
 const char* FileArmsParameter::ModelFileName(int32_t model) const {

@@ -287,9 +287,9 @@ private:
         uint32_t listSize[kAttachListCount] = {};
         uint32_t listFirst[kAttachListCount] = {};  // index of the list's first point in the model's block
         const uint8_t* textures = nullptr;          // count then indices
-        // The list's indices as they were checked (an index into textureLists, -1: none): converting the
-        // image in place may rewrite words a list shares with another table.
-        int32_t textureList = -1;
+        // The list as it was checked: its first index and count in listWords (converting the image in place
+        // may rewrite words a list shares with another table).
+        uint32_t textureFirst = 0, textureCount = 0;
         const char* name = nullptr;
         uint8_t* collision = nullptr;
         uint8_t* rigidBody = nullptr;
@@ -297,8 +297,9 @@ private:
         uint32_t size = 0;
     };
     std::vector<ModelTables> models;
-    // The distinct texture lists, each kept once however many models name it.
-    std::vector<std::vector<uint32_t>> textureLists;
+    // The file's words as read, kept when any model has a texture list: lists, however many and however
+    // they overlap, are ranges of this one copy.
+    std::vector<uint32_t> listWords;
     std::vector<const char*> textureNames;
     std::vector<uint32_t> textureSizes;
     std::vector<const char*> coliNames;

@@ -376,6 +376,33 @@ TEST(ArmsParameterFile, RefusesANameWhoseEndTheTablesRewrite) {
     }
 }
 
+// Models may name one texture list, or lists that overlap (here model 1's list starts at model 0's first
+// entry, which it reads as its count): each reads its own range, in either byte order.
+TEST(ArmsParameterFile, ModelsNamingSharedOrOverlappingTextureListsReadTheirOwnRanges) {
+    for (bool big : {false, true}) {
+        RopSpec spec = FullSpec();
+        spec.models[0].textures = {1, 1, 0};
+        spec.models.push_back(spec.models[1]);
+        std::vector<uint8_t> bytes = zelk_test::rop_build(spec, big);
+        const size_t tables = kArmsHeaderBytes + 2 * kArmsParameterRowBytes, models = 3;
+        const size_t listTable = tables + 3 * 4 * models;  // after the attachment, collision and rigid-body tables
+        uint32_t first = 0;
+        std::memcpy(&first, bytes.data() + listTable, 4);
+        if (big) first = __builtin_bswap32(first);
+        PutWord(bytes, listTable + 4, first + 4, big);  // model 1: one entry, model 0's second
+        PutWord(bytes, listTable + 8, first, big);      // model 2: model 0's list
+        FileArmsParameter file(nullptr);
+        ASSERT_TRUE(file.Prepare(bytes.data(), uint32_t(bytes.size()))) << big;
+        ASSERT_EQ(file.TextureListSize(0), 3u) << big;
+        EXPECT_EQ(file.TextureListEntry(0, 0), 1);
+        EXPECT_EQ(file.TextureListEntry(0, 2), 0);
+        ASSERT_EQ(file.TextureListSize(1), 1u) << big;
+        EXPECT_EQ(file.TextureListEntry(1, 0), 1) << big;
+        ASSERT_EQ(file.TextureListSize(2), 3u) << big;
+        EXPECT_EQ(file.TextureListEntry(2, 2), 0) << big;
+    }
+}
+
 TEST(ArmsParameterFile, ModelsSharingABlockSwapItOnce) {
     RopSpec spec = FullSpec();
     std::vector<uint8_t> bytes = zelk_test::rop_build(spec, true);
