@@ -452,13 +452,13 @@ CFileTexture* FileArmsParameter::GetKindTexture(int32_t kind, uint32_t i) const 
 CFileTexture* FileArmsParameter::GetKindMeshTexture(int32_t kind, uint32_t i) const {
     const ArmsParameter* row = Row(kind);
     if (row == nullptr) return nullptr;
+    // The kind's own list (of `model`), in the set of the loader that carries the mesh.
     const int32_t carrier = MeshCarrier(*row);
-    const int32_t list = ValidModel(ArmsMeshModel(*row)) >= 0 ? carrier : row->model;
-    if (carrier < 0 || !ModelOk(list) || i >= TextureListSize(list)) return nullptr;
+    if (carrier < 0 || !ModelOk(row->model) || i >= TextureListSize(row->model)) return nullptr;
     const CFileRObjMesh* loader = meshLoaders[size_t(carrier)];
     if (loader == nullptr) return nullptr;
     const uint32_t offset = loader->creationArgument == 1 ? textureCount : 0;
-    return textureLoaders[offset + uint32_t(TextureListEntry(list, i))];
+    return textureLoaders[offset + uint32_t(TextureListEntry(row->model, i))];
 }
 
 const char* FileArmsParameter::GetKindTextureName(int32_t kind, uint32_t i) const {

@@ -145,6 +145,28 @@ TEST_F(ReactiveRender, TheRenderRecordIsTheFirstGeometryWithARegisteredDrawNode)
     EXPECT_NE(GetUmbrellaManager(), nullptr);
 }
 
+// A kind that borrows another model's mesh keeps its own textures: entry i of its model's list, in the set of
+// the borrowed mesh's loader, not the borrowed model's own list.
+TEST_F(ReactiveRender, AKindWithAMeshModelTakesTheTexturesOfItsOwnModelsList) {
+    RopSpec spec;
+    ArmsParameter sign = rop_row("SIGN", 0);
+    sign.class_params[1] = 1;  // the mesh of model 1
+    spec.rows = {sign};
+    spec.models = {robj_test::NamedModel("thing", {0, 1}), robj_test::NamedModel("carrier", {1})};
+    spec.textures = {{"sign_a", 10}, {"sign_b", 10}};
+    Start(spec, false, {"thing", "carrier"}, {"sign_a", "sign_b"});
+    RequestReactiveObjectKind(0, 1);
+    Settle();
+    ASSERT_EQ(GetReactiveObjectTextureCount(0), 2u);
+    const CFileTexture* first = GetReactiveObjectTexture(0, 0);
+    const CFileTexture* second = GetReactiveObjectTexture(0, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    // The names, unlike the textures, come from the borrowed model's list.
+    EXPECT_STREQ(GetReactiveObjectTextureName(0, 0), "sign_b");
+}
+
 TEST_F(ReactiveRender, AKindWithAMeshModelDrawsItsTexturesInPlaceOfTheModelsOfTheSameName) {
     RopSpec spec;
     ArmsParameter sign = rop_row("SIGN", 0);
