@@ -17,15 +17,17 @@ bool ConvexArrayFits(const uint8_t* image, uint64_t shape, uint64_t available, b
     return Fits(shape, off, available) && Fits(shape + off, uint64_t(count) * item, available);
 }
 
-// Every face of a convex record names vertices it has (a fourth index of 255 marks a triangle).
+// Every face of a convex record names vertices it has (a fourth index of 255 marks a triangle). A face is
+// one word of four index bytes: in a big-endian image they read in the order the word's swap will give them.
 bool ConvexFacesFit(const uint8_t* image, uint64_t shape, bool big) {
     const uint32_t vertices = Word(image + shape + kConvexVertexCount, big);
     const uint32_t faces = Word(image + shape + kConvexFaceCount, big);
     const uint8_t* f = image + shape + Word(image + shape + kConvexFaceOffset, big);
     for (uint32_t i = 0; i < faces; ++i, f += 4) {
+        const uint8_t index[4] = {f[big ? 3 : 0], f[big ? 2 : 1], f[big ? 1 : 2], f[big ? 0 : 3]};
         for (int k = 0; k < 4; ++k) {
-            if (k == 3 && f[3] == 255) break;
-            if (f[k] >= vertices) return false;
+            if (k == 3 && index[3] == 255) break;
+            if (index[k] >= vertices) return false;
         }
     }
     return true;

@@ -80,8 +80,9 @@ TEST(MeshQueries, EveryShapeKindTouchesATriangleNearItAndNotOneFarAway) {
     }
 }
 
-// A convex record may keep an array before its offset field (here the cube's faces in the record's unused bytes
-// 64-87): the offset, counted from its field once prepared, points back, and the walk follows it there.
+// A convex record may keep an array before its offset field (here the cube's faces over bytes 64-87, the
+// bounding sphere, which the mesh walk does not read): the offset, counted from its field once prepared, points
+// back, and the walk follows it there.
 TEST(MeshQueries, AConvexArrayBeforeItsOffsetFieldIsWalkedWhereItLies) {
     zelk_test::DescBytes cube = zelk_test::rbb_file_record(zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f));
     uint32_t faces = 0;
@@ -91,6 +92,21 @@ TEST(MeshQueries, AConvexArrayBeforeItsOffsetFieldIsWalkedWhereItLies) {
     for (bool big : {false, true}) {
         SCOPED_TRACE(big);
         Image image({RbbShape{cube, {}, true}}, big);
+        ASSERT_TRUE(image.ok);
+        EXPECT_EQ(ShapesHitTriangle(image.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f)), 1);
+        EXPECT_EQ(ShapesHitTriangle(image.bytes.data(), kIdentity, nullptr, PlaneTriangle(1.0f)), 0);
+    }
+}
+
+// A convex mesh of triangles (each face's fourth index 255) is read in either byte order: a big-endian face
+// word is checked as its swap gives it.
+TEST(MeshQueries, ATriangleMeshIsTakenInEitherByteOrder) {
+    const zelk_test::DescBytes tetra = zelk_test::desc_convex(
+        {0, 0, 0}, {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0, 0.5f}},
+        {{{0, 2, 1, 255}}, {{0, 1, 3, 255}}, {{1, 2, 3, 255}}, {{2, 0, 3, 255}}}, 1.0f);
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        Image image({RbbShape{tetra, {}}}, big);
         ASSERT_TRUE(image.ok);
         EXPECT_EQ(ShapesHitTriangle(image.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f)), 1);
         EXPECT_EQ(ShapesHitTriangle(image.bytes.data(), kIdentity, nullptr, PlaneTriangle(1.0f)), 0);
