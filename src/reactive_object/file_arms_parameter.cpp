@@ -205,8 +205,8 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
             textureWords();
             const uint64_t first = list / 4 + 1;
             if (badBefore[first + count] != badBefore[first]) return false;
-            t.textureFirst = uint32_t(first);
-            t.textureCount = count;
+            t.texturesFirst = uint32_t(first);
+            t.texturesCount = count;
             t.textures = image + list;
         }
         const uint32_t name = r.At(modelNameTable + 4ull * i);
@@ -292,7 +292,7 @@ void FileArmsParameter::Convert(uint8_t* image) {
                 // another table.
                 const uint64_t at = uint64_t(t.textures - image);
                 swap.Words(at, 1);
-                swap.Words(at + 4, t.textureCount);
+                swap.Words(at + 4, t.texturesCount);
             }
             if (t.attach != nullptr) {
                 uint64_t total = 0;
@@ -466,12 +466,12 @@ const ArmsMatrix& FileArmsParameter::ListMatrix(int32_t model, int32_t list, uin
 
 uint32_t FileArmsParameter::TextureListSize(int32_t model) const {
     if (!prepared || !ModelOk(model)) return 0;
-    return models[size_t(model)].textureCount;
+    return models[size_t(model)].texturesCount;
 }
 
 int32_t FileArmsParameter::TextureListEntry(int32_t model, uint32_t i) const {
     if (i >= TextureListSize(model)) return -1;
-    return int32_t(listWords[size_t(models[size_t(model)].textureFirst) + i]);
+    return int32_t(listWords[size_t(models[size_t(model)].texturesFirst) + i]);
 }
 
 const char* FileArmsParameter::ModelFileName(int32_t model) const {

@@ -289,7 +289,7 @@ private:
         const uint8_t* textures = nullptr;          // count then indices
         // The list as it was checked: its first index and count in listWords (converting the image in place
         // may rewrite words a list shares with another table).
-        uint32_t textureFirst = 0, textureCount = 0;
+        uint32_t texturesFirst = 0, texturesCount = 0;
         const char* name = nullptr;
         uint8_t* collision = nullptr;
         uint8_t* rigidBody = nullptr;

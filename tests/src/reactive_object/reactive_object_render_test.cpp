@@ -163,6 +163,8 @@ TEST_F(ReactiveRender, AKindWithAMeshModelTakesTheTexturesOfItsOwnModelsList) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
+    EXPECT_NE(std::strstr(first->path, "sign_a"), nullptr) << first->path;
+    EXPECT_NE(std::strstr(second->path, "sign_b"), nullptr) << second->path;
     // The names, unlike the textures, come from the borrowed model's list.
     EXPECT_STREQ(GetReactiveObjectTextureName(0, 0), "sign_b");
 }
