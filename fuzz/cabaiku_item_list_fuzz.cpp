@@ -10,6 +10,7 @@
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/cabaiku_table_writer.cpp"
 #include "tests/support/bin_table_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -45,12 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     CFileCabaikuItem table("fuzz", 2, 0);
-    table.externalBuffer = true;
-    table.buffer = bytes.empty() ? nullptr : bytes.data();
-    table.size = uint32_t(size);
-    table.result = 1;
-    table.loaded = true;
-    table.OnLoaded(table.size, 1, 0);
+    DeliverLoadedBytes(table, bytes);
     volatile uint32_t sink = 0;
     for (const bool everyday : {false, true}) {
         CabaikuCatalogue cat;

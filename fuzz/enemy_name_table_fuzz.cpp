@@ -10,6 +10,7 @@
 #include "src/file/file_enemy_name_tbl.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/story_table_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -48,12 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bytes sit in a buffer of exactly their size, so that any overrun is seen.
     std::vector<uint8_t> bytes(data, data + size);
     CFileEnemyNameTbl t("fuzz", 2, 0, 0);
-    t.buffer = bytes.empty() ? nullptr : bytes.data();
-    t.size = static_cast<uint32_t>(size);
-    t.result = 1;
-    t.OnLoaded(t.size, 1, 0);
+    DeliverLoadedBytes(t, bytes);
     ReadList(t, t.list1Count, 1);
     ReadList(t, t.list2Count, 0);
-    t.buffer = nullptr;
     return 0;
 }

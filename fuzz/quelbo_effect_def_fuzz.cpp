@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/minigame/15Quelbo/quelbo_effect_def.h"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -38,11 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     // No file manager here: the load fails at once and the bytes are then handed to the data hook.
     CFileEffectDef def(kQuelboEffectDefPath, 12);
-    def.buffer = bytes.empty() ? nullptr : bytes.data();
-    def.size = uint32_t(bytes.size());
-    def.externalBuffer = true;
-    def.result = 1;
-    def.OnLoaded(def.size, 1, 0);
+    DeliverLoadedBytes(def, bytes);
     if (!def.ready) __builtin_trap();
     def.buffer = nullptr;
     return 0;
