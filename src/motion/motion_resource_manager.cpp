@@ -581,9 +581,11 @@ void ResourceManager::StepArchiveQueue() {
             }
             continue;
         }
-        if (r->loader == nullptr || !r->loader->IsLoaded()) continue;
+        if (r->loader != nullptr && !r->loader->IsLoaded()) continue;
         bool destroy = false;
-        if (r->cancelled || !motion_resources::LoadSucceeded(r->loader) || r->Pack()->mountHandle == 0) {
+        // A pack whose loader could not be made never arrives: its request goes as a failed pack's does.
+        if (r->loader == nullptr || r->cancelled || !motion_resources::LoadSucceeded(r->loader) ||
+            r->Pack()->mountHandle == 0) {
             state = kArchiveIdle;
             destroy = true;
         } else if (r->kind == LoadRequestData::kArchiveAtOnce) {
