@@ -7,14 +7,21 @@ namespace body_data {
 
 bool Fits(uint64_t pos, uint64_t bytes, uint64_t size) { return pos <= size && bytes <= size - pos; }
 
-// A convex record's array at the shape-relative offset in `field` holds `count` items of `item` bytes
-// inside the image (offsets as stored, before preparation).
-bool ConvexArrayFits(const uint8_t* image, uint64_t shape, uint64_t available, bool big, uint32_t field,
-                     uint32_t countField, uint32_t item) {
+// A convex record's array at the record-relative offset in `field` holds `count` items of `item` bytes
+// inside the record of `size` bytes (offsets as stored, before preparation). It starts on a word, so a
+// big-endian image's swap keeps its items whole, and it keeps clear of the two offset words, which the
+// preparation rewrites once this check has passed. An empty array is never read: its offset only has to
+// lie in the image.
+bool ConvexArrayFits(const uint8_t* image, uint64_t shape, uint32_t size, uint64_t available, bool big,
+                     uint32_t field, uint32_t countField, uint32_t item) {
     const uint32_t off = Word(image + shape + field, big);
     const uint32_t count = Word(image + shape + countField, big);
     if (count == 0) return Fits(shape, off, available);
-    return Fits(shape, off, available) && Fits(shape + off, uint64_t(count) * item, available);
+    const uint64_t bytes = uint64_t(count) * item;
+    if ((off & 3) != 0 || !Fits(off, bytes, size)) return false;
+    for (const uint32_t word : {kConvexVertexOffset, kConvexFaceOffset})
+        if (off < word + 4 && word < off + bytes) return false;
+    return true;
 }
 
 // Every face of a convex record names vertices it has (a fourth index of 255 marks a triangle). A face is
@@ -43,15 +50,16 @@ bool NodeFits(const uint8_t* image, uint64_t pos, uint32_t size, uint64_t availa
     return Fits(table, (uint64_t(node & kNodeIndexMask) + 1) * kNodeNameBytes, available);
 }
 
-// One shape record at `pos`: its size fits, and a convex mesh's arrays lie in the image.
+// One shape record at `pos`: its size fits, and a convex mesh's arrays lie in the record.
 bool CheckShape(const uint8_t* image, uint64_t pos, uint64_t available, bool big, uint32_t* size) {
     if (!Fits(pos, 8, available)) return false;
     const uint32_t bytes = Word(image + pos, big);
     if (bytes < 8 || (bytes & 3) != 0 || !Fits(pos, bytes, available)) return false;
     if (Word(image + pos + 4, big) == kShapeConvex) {
         if (bytes < kConvexFixedBytes) return false;
-        if (!ConvexArrayFits(image, pos, available, big, kConvexVertexOffset, kConvexVertexCount, 12)) return false;
-        if (!ConvexArrayFits(image, pos, available, big, kConvexFaceOffset, kConvexFaceCount, 4)) return false;
+        if (!ConvexArrayFits(image, pos, bytes, available, big, kConvexVertexOffset, kConvexVertexCount, 12))
+            return false;
+        if (!ConvexArrayFits(image, pos, bytes, available, big, kConvexFaceOffset, kConvexFaceCount, 4)) return false;
         if (!ConvexFacesFit(image, pos, big)) return false;
     }
     if (!NodeFits(image, pos, bytes, available, big)) return false;

@@ -46,9 +46,10 @@ struct RigidBodyWalk {
 
 // Checks a rigid-body image of `available` bytes in the byte order its byte 5 gives (or native when
 // `assumeNative`): the header, every top-level record and compound child fits, sizes are word multiples
-// of at least 8 bytes, compounds hold only leaf shapes, convex meshes keep their vertex and face arrays
-// inside the image's bytes and their faces name vertices they have, and every node word names an entry of
-// the node-name table inside the image. False refuses it.
+// of at least 8 bytes, compounds hold only leaf shapes, convex meshes keep their non-empty vertex and face
+// arrays word-aligned inside their own record and clear of its two offset words, and their faces name
+// vertices they have, and every node word names an entry of the node-name table inside the image. False
+// refuses it.
 bool CheckRigidBodyImage(const uint8_t* image, uint64_t available, RigidBodyWalk* walk, bool assumeNative = false);
 // Prepares a checked rigid-body image in place: swaps it when byte 5 is set, turns the convex meshes'
 // array offsets into offsets from their own fields, and clears byte 5. `records`, when given, receives the

@@ -119,6 +119,60 @@ TEST(RigidBodyFile, RefusesImagesWhoseRecordsDoNotFit) {
     }
 }
 
+// A convex record of `size` bytes with its arrays at the given stored offsets (from the record start); every
+// face names vertex 0 unless its bytes lie over the record's own fields.
+zelk_test::DescBytes ConvexAt(uint32_t size, uint32_t vertices, uint32_t vertexAt, uint32_t faces, uint32_t faceAt) {
+    zelk_test::DescBytes d(size, 0);
+    zelk_test::put_u32(d, 0, size);
+    zelk_test::put_u32(d, 4, robj_data::kShapeConvex);
+    zelk_test::put_u32(d, 24, 0xFFFFFFFFu);
+    zelk_test::put_u32(d, 96, vertices);
+    zelk_test::put_u32(d, 100, vertexAt);
+    zelk_test::put_u32(d, 104, faces);
+    zelk_test::put_u32(d, 108, faceAt);
+    return d;
+}
+
+// A convex record's arrays lie word-aligned inside the record, clear of the two offset words that the
+// preparation rewrites: the walk and the body builder then read the very bytes the check passed, and a
+// prepared offset of 0 is only ever an absent array.
+TEST(RigidBodyFile, ConvexArraysLieInTheirOwnRecordClearOfTheOffsetWords) {
+    struct Case {
+        const char* what;
+        zelk_test::DescBytes record;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"arrays right after the offset words", ConvexAt(168, 4, 112, 2, 160), true},
+        {"faces ending at the record's end", ConvexAt(300, 4, 128, 2, 292), true},
+        {"arrays in the fixed fields, clear of the offset words", ConvexAt(112, 2, 28, 1, 80), true},
+        {"empty arrays at offset 0", ConvexAt(112, 0, 0, 0, 0), true},
+        {"vertices over their own offset word", ConvexAt(300, 4, 100, 2, 256), false},
+        {"vertices over the face offset word", ConvexAt(300, 1, 104, 2, 256), false},
+        // The word's own value, 108, is the face's first index: a mesh of more vertices passes the face test.
+        {"faces over their own offset word", ConvexAt(1448, 110, 128, 1, 108), false},
+        {"vertices past the record's end", ConvexAt(300, 4, 296, 2, 256), false},
+        {"vertices not on a word", ConvexAt(300, 4, 130, 2, 256), false},
+        {"faces not on a word", ConvexAt(300, 4, 128, 2, 258), false},
+    };
+    for (const Case& c : cases)
+        for (bool big : {false, true})
+            for (bool child : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : "") << (child ? ", in a compound" : ""));
+                // A box follows, so an array past the record's end still lies in the image.
+                std::vector<uint8_t> image = zelk_test::rbb_build(
+                    {child ? RbbShape{{}, {Box(-1), c.record}, true} : RbbShape{c.record, {}, true}, RbbShape{Box(-1), {}}},
+                    big);
+                const std::vector<uint8_t> before = image;
+                FileRigidBodyData file(nullptr);
+                EXPECT_EQ(file.Prepare(image.data(), uint32_t(image.size())), c.accepted);
+                if (!c.accepted) {
+                    EXPECT_EQ(file.Record(0), nullptr);
+                    EXPECT_EQ(image, before);
+                }
+            }
+}
+
 TEST(WeaponCollisionFile, BigEndianVariableFileCountsItsKinds) {
     std::vector<uint8_t> image =
         zelk_test::wcs_build({WcsRecord{0, 4, {1, 2, 3}, 0.25f}, WcsRecord{2, 6, {4, 5, 6}}}, true, true);
