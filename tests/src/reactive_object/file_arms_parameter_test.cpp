@@ -238,6 +238,8 @@ TEST(ArmsParameterFile, RefusesFilesWhoseCountsAndOffsetsDoNotFit) {
         uint32_t value;
     };
     const std::vector<uint8_t> good = zelk_test::rop_build(spec, false);
+    uint32_t list0 = 0;  // model 0's texture list: two entries, then the model's name
+    std::memcpy(&list0, good.data() + textureLists, 4);
     const Case cases[] = {
         {"short header", SIZE_MAX, 31},
         {"rows cut", SIZE_MAX, 32 + kArmsParameterRowBytes},
@@ -247,6 +249,8 @@ TEST(ArmsParameterFile, RefusesFilesWhoseCountsAndOffsetsDoNotFit) {
         {"attachment block outside", tables, uint32_t(good.size())},
         {"attachment block misaligned", tables, 2},
         {"texture list outside", textureLists, uint32_t(good.size() - 2)},
+        // Model 1's list starts at model 0's last entry (a count of 2) and runs on into the name.
+        {"texture list over a good one, running past it", textureLists + 4, list0 + 8},
         {"model name outside", names, uint32_t(good.size() + 40)},
         {"inline collision outside", tables + 8, uint32_t(good.size() - 8)},
         {"inline rigid body misaligned", tables + 16, 3},
