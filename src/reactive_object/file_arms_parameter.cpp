@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -268,7 +270,7 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
     return true;
 }
 
-void FileArmsParameter::Convert(uint8_t* image) {
+bool FileArmsParameter::Convert(uint8_t* image) {
     const bool big = image[robj_data::kByteOrderFlag] != 0;
     std::vector<uint8_t> done;
     if (big) done.assign(size_t(bytes_ / 4), 0);
@@ -312,29 +314,51 @@ void FileArmsParameter::Convert(uint8_t* image) {
         const uint32_t v = robj_data::Load32(field);
         if (v != 0) robj_data::Store32(field, v - uint32_t(recordsEnd + 4 * w));
     }
-    // Inline blocks, each prepared once even when models share it.
-    std::vector<const uint8_t*> seen;
-    for (ModelTables& t : models) {
-        if (t.collision != nullptr && std::find(seen.begin(), seen.end(), t.collision) == seen.end()) {
-            seen.push_back(t.collision);
-            robj_data::WeaponCollisionWalk walk;
-            // Checked again as it stands now: a block that shares bytes with one prepared before it is
-            // walked as those bytes read today, or left alone.
-            if (robj_data::CheckWeaponCollisionImage(t.collision, bytes_ - uint64_t(t.collision - image), &walk, true))
-                robj_data::PrepareVariableCollisionImage(t.collision, walk, nullptr, nullptr);
-        }
-        if (t.rigidBody != nullptr && std::find(seen.begin(), seen.end(), t.rigidBody) == seen.end()) {
-            seen.push_back(t.rigidBody);
-            FixupInlineRigidBodies(t.rigidBody, bytes_ - uint64_t(t.rigidBody - image));
-        }
-    }
-    // Files older than the mesh-model column keep other data in it.
+    // Files older than the mesh-model column keep other data in it. Rewritten before the inline blocks, so
+    // that a block lying over a row is checked as these words will stay.
     if (version < kArmsMeshModelVersion)
         for (uint32_t i = 0; i < kindCount; ++i)
             if (rows[i].model != -1 && rows[i].object_class != 3 && rows[i].object_class != 5 &&
                 rows[i].object_class != 7)
                 rows[i].class_params[1] = -1;
+    if (!PrepareInlineBlocks(image)) return false;
     image[robj_data::kByteOrderFlag] = 0;
+    return true;
+}
+
+// Inline blocks, each prepared once even when models share it, and the last bytes the preparation changes.
+// Each is checked again as it stands now, after the tables and rows that may lie over it were rewritten. No
+// two distinct blocks may share bytes: preparing the later one would rewrite the earlier after its check,
+// and the blocks' readers walk their records by the sizes stored in them. A file with such a block is
+// refused.
+bool FileArmsParameter::PrepareInlineBlocks(uint8_t* image) {
+    std::map<uint64_t, uint64_t> claimed;  // start -> end of each block prepared
+    const auto claim = [&](const uint8_t* block, uint64_t size) {
+        const uint64_t start = uint64_t(block - image), end = start + size;
+        const auto next = claimed.lower_bound(start);
+        if (next != claimed.end() && next->first < end) return false;
+        if (next != claimed.begin() && std::prev(next)->second > start) return false;
+        claimed.emplace(start, end);
+        return true;
+    };
+    std::unordered_set<const uint8_t*> collisions, rigidBodies;
+    for (ModelTables& t : models) {
+        if (t.collision != nullptr && collisions.insert(t.collision).second) {
+            robj_data::WeaponCollisionWalk walk;
+            if (!robj_data::CheckWeaponCollisionImage(t.collision, bytes_ - uint64_t(t.collision - image), &walk, true))
+                return false;
+            robj_data::PrepareVariableCollisionImage(t.collision, walk, nullptr, nullptr);
+            uint64_t end = robj_data::kImageHeaderBytes;
+            for (uint32_t i = 0; i < walk.records; ++i) end += robj_data::Load32(t.collision + end);
+            if (!claim(t.collision, end)) return false;
+        }
+        if (t.rigidBody != nullptr && rigidBodies.insert(t.rigidBody).second) {
+            uint64_t end = 0;
+            if (!FixupInlineRigidBodies(t.rigidBody, bytes_ - uint64_t(t.rigidBody - image), &end)) return false;
+            if (!claim(t.rigidBody, end)) return false;
+        }
+    }
+    return true;
 }
 
 // The names were found terminated in the file as read; converting it in place may have rewritten a
@@ -399,8 +423,7 @@ bool FileArmsParameter::Prepare(void* image, uint32_t bytes) {
     base = data;
     bytes_ = bytes;
     rows = reinterpret_cast<ArmsParameter*>(data + kArmsHeaderBytes);
-    Convert(data);
-    if (!NamesStillEnd(data, bytes)) {
+    if (!Convert(data) || !NamesStillEnd(data, bytes)) {
         ClearTables();
         return false;
     }
@@ -509,11 +532,12 @@ bool StagePackSet::Has(uint32_t stage) const {
     return (robj_data::Load32(words + 4 + 4 * (stage / 32)) >> (stage % 32) & 1u) != 0;
 }
 
-bool FixupInlineRigidBodies(uint8_t* block, uint64_t available) {
+bool FixupInlineRigidBodies(uint8_t* block, uint64_t available, uint64_t* end) {
     // Swapped (when the block is big-endian) and its convex offsets made self-relative; a block whose shapes
     // do not fit the bytes it has is left alone.
     robj_data::RigidBodyWalk walk;
     if (block == nullptr || !robj_data::CheckRigidBodyImage(block, available, &walk)) return false;
     robj_data::PrepareRigidBodyImage(block, walk, nullptr);
+    if (end != nullptr) *end = walk.end;
     return true;
 }

@@ -41,8 +41,9 @@ struct StagePackSet {
 };
 
 // Prepares one inline rigid-body block of the parameter file in place (byte order and convex offsets);
-// false, leaving it alone, when its shapes do not fit its bytes.
-bool FixupInlineRigidBodies(uint8_t* block, uint64_t available);
+// false, leaving it alone, when its shapes do not fit its bytes. `end`, when given, receives the offset just
+// past its last shape: the preparation writes nothing beyond it.
+bool FixupInlineRigidBodies(uint8_t* block, uint64_t available, uint64_t* end = nullptr);
 
 // One kind row (the file's record, prepared to native order).
 struct ArmsParameter {
@@ -159,7 +160,8 @@ public:
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
 
     // Checks and prepares a file image in place (native order, self-relative offsets, matrices, work
-    // block). False refuses a file whose counts, offsets or blocks do not fit; it is left without tables.
+    // block). False refuses a file whose counts, offsets or blocks do not fit, or whose distinct inline
+    // blocks share bytes; it is left without tables.
     // The image must stay alive as long as this object.
     bool Prepare(void* image, uint32_t bytes);
     // Whether the tables may be used: loaded and prepared.
@@ -259,7 +261,8 @@ private:
     bool ModelOk(int32_t m) const { return m >= 0 && uint32_t(m) < modelCount; }
     bool SetOk(int32_t s) const { return s >= 0 && uint32_t(s) < coliSetCount; }
     bool Validate(const uint8_t* image, uint64_t bytes);
-    void Convert(uint8_t* image);
+    bool Convert(uint8_t* image);
+    bool PrepareInlineBlocks(uint8_t* image);
     void BuildMatrices();
     bool NamesStillEnd(const uint8_t* image, uint64_t bytes) const;
     void ClearTables();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_body_data.h"
 #include "tests/support/rbb_writer.h"
 #include "tests/support/rop_writer.h"
 #include "tests/support/wcs_writer.h"
@@ -459,6 +460,88 @@ TEST(ArmsParameterFile, RefusesOverlappingAttachmentBlocksThatClaimMorePointsTha
     FileArmsParameter file(nullptr);
     EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size())));
     EXPECT_FALSE(file.HasTables());
+}
+
+}  // namespace arms_file_test
+}  // namespace
+
+namespace {
+namespace arms_file_test {
+
+// The inline blocks are prepared in place after the tables and rows, one after another. A block that the
+// steps before it spoiled is refused, and so is a file whose distinct blocks share bytes, where preparing
+// the later block would rewrite the earlier after its check. Blocks that models name whole stay shared.
+TEST(ArmsParameterFile, RefusesInlineBlocksThatThePreparationRewrites) {
+    RopSpec spec = FullSpec();
+    // Model 0's little-endian collision block A: a point on node 0 whose first size word (bits 1) a block
+    // at A + 64 reads as its record count, a record of a carried kind (60) on node 3 that such a block
+    // reads as one 60-byte record of kind 3, and one more.
+    zelk_test::WcsRecord point{0, 0};
+    const uint32_t one = 1;
+    std::memcpy(&point.size[0], &one, 4);
+    spec.models[0].collision = zelk_test::wcs_build({point, zelk_test::WcsRecord{60, 3}, zelk_test::WcsRecord{5, 0}},
+                                                    true, false);
+    spec.models[0].rigid_body = zelk_test::rbb_build({zelk_test::RbbShape{{}, {zelk_test::desc_box({0, 0, 0}, {1, 1, 1})}}},
+                                                     true);
+    // Row 1 read from byte 236 is a little-endian collision block (big-endian as a big-endian file stores
+    // it): one record, a 60-byte point whose size word is column 268.
+    spec.rows[1].sound_ids[5] = 0x00010000;
+    spec.rows[1].companion_kind = 1;
+    spec.rows[1].class_params[1] = 60;
+    spec.rows[1].class_params[2] = 0;
+    const size_t coliTable = 32 + 2 * kArmsParameterRowBytes + 4 * 2, rigidTable = coliTable + 4 * 2;
+    const uint32_t rowBlock = 32 + kArmsParameterRowBytes + 236;
+    struct Entry {
+        size_t table;
+        int32_t model;
+    };
+    const Entry coli0{coliTable, 0}, coli1{coliTable, 1}, rigid0{rigidTable, 0}, rigid1{rigidTable, 1};
+    struct Case {
+        const char* what;
+        uint32_t version;
+        Entry entry;      // set to ...
+        Entry from;       // ... this entry's block plus delta (table 0: delta alone)
+        uint32_t delta;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a collision block whose count the counts of the block before become", 0x1000B, coli1, coli0, 12, false},
+        {"a rigid body whose count the counts of the collision block before become", 0x1000B, rigid1, coli0, 12, false},
+        {"a collision block inside another whose record size it counts into", 0x1000B, coli1, coli0, 64, false},
+        {"one block named as collision block and rigid body", 0x1000B, rigid0, coli0, 0, false},
+        {"a collision block over column 268, which the older version clears", 0x1000A, coli1, {0, 0}, rowBlock, false},
+        {"models naming the same collision block", 0x1000B, coli1, coli0, 0, true},
+        {"models naming the same rigid body", 0x1000B, rigid1, rigid0, 0, true},
+    };
+    for (bool big : {false, true}) {
+        for (const Case& c : cases) {
+            spec.version = c.version;
+            std::vector<uint8_t> bytes = zelk_test::rop_build(spec, big);
+            uint32_t from = 0;
+            if (c.from.table != 0) {
+                std::memcpy(&from, bytes.data() + c.from.table + 4 * c.from.model, 4);
+                if (big) from = __builtin_bswap32(from);
+            }
+            PutWord(bytes, c.entry.table + 4 * c.entry.model, from + c.delta, big);
+            FileArmsParameter file(nullptr);
+            const bool ok = file.Prepare(bytes.data(), uint32_t(bytes.size()));
+            EXPECT_EQ(ok, c.accepted) << c.what << " big " << big;
+            if (ok != c.accepted) continue;
+            if (!c.accepted) {
+                EXPECT_FALSE(file.HasTables()) << c.what;
+                EXPECT_EQ(file.InlineCollision(0), nullptr) << c.what;
+                EXPECT_EQ(file.InlineRigidBody(0), nullptr) << c.what;
+                continue;
+            }
+            // Prepared once: the big-endian rigid body reads its compound, block A its record sizes.
+            if (c.entry.table == coliTable) EXPECT_EQ(file.InlineCollision(1), file.InlineCollision(0)) << c.what;
+            else EXPECT_EQ(file.InlineRigidBody(1), file.InlineRigidBody(0)) << c.what;
+            const uint8_t* a = file.InlineCollision(0);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(robj_data::Load32(a + 32 + 60), 60u) << c.what;
+            EXPECT_EQ(robj_data::Load32(file.InlineRigidBody(0) + 36), 0x7FFFFFFFu) << c.what;
+        }
+    }
 }
 
 }  // namespace arms_file_test
