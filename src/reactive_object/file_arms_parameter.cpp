@@ -163,18 +163,6 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
     // distinct blocks together cannot outnumber what its bytes hold.
     uint64_t matrices = 0;
     std::unordered_map<uint32_t, uint32_t> firstMatrixOfBlock;
-    // Each word checked once as a texture index: a list is good when no word in its range is out of range.
-    std::vector<uint32_t> badBefore;
-    const auto textureWords = [&] {
-        if (!badBefore.empty()) return;
-        const uint64_t words = bytes / 4;
-        listWords.resize(words);
-        badBefore.assign(words + 1, 0);
-        for (uint64_t w = 0; w < words; ++w) {
-            listWords[w] = r.At(4 * w);
-            badBefore[w + 1] = badBefore[w] + (listWords[w] >= k ? 1u : 0u);
-        }
-    };
     for (uint32_t i = 0; i < m; ++i) {
         ModelTables& t = models[i];
         const uint32_t attach = r.At(attachTable + 4ull * i);
@@ -204,10 +192,7 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
             if ((list & 3) != 0 || !Fits(list, 4, bytes)) return false;
             const uint32_t count = r.At(list);
             if (!Fits(list + 4ull, 4ull * count, bytes)) return false;
-            textureWords();
-            const uint64_t first = list / 4 + 1;
-            if (badBefore[first + count] != badBefore[first]) return false;
-            t.texturesFirst = uint32_t(first);
+            t.texturesFirst = list / 4 + 1;  // a file word until the lists are copied
             t.texturesCount = count;
             t.textures = image + list;
         }
@@ -233,6 +218,7 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
             }
         }
     }
+    if (!CopyTextureLists(image, bytes, r.big)) return false;
     textureNames.assign(k, nullptr);
     for (uint32_t i = 0; i < k; ++i) {
         const uint32_t name = r.At(textureNameTable + 4ull * i);
@@ -267,6 +253,43 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
         stagePacks.count = count;
     }
     matrixBlock.assign((uint64_t(matrices) + 1) * 16, 0.0f);
+    return true;
+}
+
+// The words the texture lists cover, copied as read into listWords once each however the lists overlap, and
+// checked there as texture indices once each: a list becomes a range of the copy, good when no word of the
+// range is out of range.
+bool FileArmsParameter::CopyTextureLists(const uint8_t* image, uint64_t bytes, bool big) {
+    const arms_file::Reader r{image, bytes, big};
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;  // file words [first, end)
+    for (const ModelTables& t : models)
+        if (t.texturesCount != 0) ranges.emplace_back(t.texturesFirst, uint64_t(t.texturesFirst) + t.texturesCount);
+    std::sort(ranges.begin(), ranges.end());
+    // Ranges that overlap or touch make one run of the copy: its first file word and where it starts in it.
+    std::vector<std::pair<uint64_t, uint32_t>> runs;
+    std::vector<uint32_t> badBefore{0};
+    uint64_t covered = 0;  // the words before it are copied or no list's
+    for (const auto& [first, end] : ranges) {
+        if (end <= covered) continue;
+        if (runs.empty() || first > covered) runs.emplace_back(first, uint32_t(listWords.size()));
+        for (uint64_t w = std::max(first, covered); w < end; ++w) {
+            listWords.push_back(r.At(4 * w));
+            badBefore.push_back(badBefore.back() + (listWords.back() >= textureCount ? 1u : 0u));
+        }
+        covered = end;
+    }
+    listWords.shrink_to_fit();
+    for (ModelTables& t : models) {
+        if (t.texturesCount == 0) {
+            t.texturesFirst = 0;
+            continue;
+        }
+        const auto run = std::prev(std::upper_bound(runs.begin(), runs.end(), uint64_t(t.texturesFirst),
+                                                    [](uint64_t w, const auto& entry) { return w < entry.first; }));
+        const uint32_t at = run->second + uint32_t(t.texturesFirst - run->first);
+        if (badBefore[at + t.texturesCount] != badBefore[at]) return false;
+        t.texturesFirst = at;
+    }
     return true;
 }
 

@@ -261,6 +261,7 @@ private:
     bool ModelOk(int32_t m) const { return m >= 0 && uint32_t(m) < modelCount; }
     bool SetOk(int32_t s) const { return s >= 0 && uint32_t(s) < coliSetCount; }
     bool Validate(const uint8_t* image, uint64_t bytes);
+    bool CopyTextureLists(const uint8_t* image, uint64_t bytes, bool big);
     bool Convert(uint8_t* image);
     bool PrepareInlineBlocks(uint8_t* image);
     void BuildMatrices();
@@ -300,8 +301,8 @@ private:
         uint32_t size = 0;
     };
     std::vector<ModelTables> models;
-    // The file's words as read, kept when any model has a texture list: lists, however many and however
-    // they overlap, are ranges of this one copy.
+    // The words the models' texture lists cover, as read: lists, however many and however they overlap, are
+    // ranges of this one copy.
     std::vector<uint32_t> listWords;
     std::vector<const char*> textureNames;
     std::vector<uint32_t> textureSizes;

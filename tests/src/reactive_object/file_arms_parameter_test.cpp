@@ -382,14 +382,17 @@ TEST(ArmsParameterFile, RefusesANameWhoseEndTheTablesRewrite) {
 }
 
 // Models may name one texture list, or lists that overlap (here model 1's list starts at model 0's first
-// entry, which it reads as its count): each reads its own range, in either byte order.
+// entry, which it reads as its count), or a list of their own further on (model 3): each reads its own
+// range, in either byte order.
 TEST(ArmsParameterFile, ModelsNamingSharedOrOverlappingTextureListsReadTheirOwnRanges) {
     for (bool big : {false, true}) {
         RopSpec spec = FullSpec();
-        spec.models[0].textures = {1, 1, 0};
+        spec.models[0].textures = {1, 2, 0};
         spec.models.push_back(spec.models[1]);
+        spec.models.push_back(spec.models[1]);
+        spec.models[3].textures = {2, 0};
         std::vector<uint8_t> bytes = zelk_test::rop_build(spec, big);
-        const size_t tables = kArmsHeaderBytes + 2 * kArmsParameterRowBytes, models = 3;
+        const size_t tables = kArmsHeaderBytes + 2 * kArmsParameterRowBytes, models = 4;
         const size_t listTable = tables + 3 * 4 * models;  // after the attachment, collision and rigid-body tables
         uint32_t first = 0;
         std::memcpy(&first, bytes.data() + listTable, 4);
@@ -400,11 +403,16 @@ TEST(ArmsParameterFile, ModelsNamingSharedOrOverlappingTextureListsReadTheirOwnR
         ASSERT_TRUE(file.Prepare(bytes.data(), uint32_t(bytes.size()))) << big;
         ASSERT_EQ(file.TextureListSize(0), 3u) << big;
         EXPECT_EQ(file.TextureListEntry(0, 0), 1);
+        EXPECT_EQ(file.TextureListEntry(0, 1), 2);
         EXPECT_EQ(file.TextureListEntry(0, 2), 0);
         ASSERT_EQ(file.TextureListSize(1), 1u) << big;
-        EXPECT_EQ(file.TextureListEntry(1, 0), 1) << big;
+        EXPECT_EQ(file.TextureListEntry(1, 0), 2) << big;
         ASSERT_EQ(file.TextureListSize(2), 3u) << big;
+        EXPECT_EQ(file.TextureListEntry(2, 1), 2) << big;
         EXPECT_EQ(file.TextureListEntry(2, 2), 0) << big;
+        ASSERT_EQ(file.TextureListSize(3), 2u) << big;
+        EXPECT_EQ(file.TextureListEntry(3, 0), 2) << big;
+        EXPECT_EQ(file.TextureListEntry(3, 1), 0) << big;
     }
 }
 
