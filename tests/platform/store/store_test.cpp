@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -79,6 +80,12 @@ TEST_F(Store, LanguageComesFromTheSetting) {
     EXPECT_STREQ(ps::apps()->current_game_language(), "koreana");
     ps::control().set_language("tchinese");
     EXPECT_STREQ(ps::apps()->current_game_language(), "tchinese");
+    // An empty setting is no language: the default stands.
+    ::setenv("ZELK_STORE_LANGUAGE", "", 1);
+    ps::control().reset();
+    ::unsetenv("ZELK_STORE_LANGUAGE");
+    ASSERT_TRUE(ps::init());
+    EXPECT_STREQ(ps::apps()->current_game_language(), "english");
 }
 
 TEST_F(Store, UserAppAndBigPictureFlag) {
@@ -114,6 +121,51 @@ TEST_F(Store, CallbacksRunOnlyWhenAskedAndOnlyForTheirId) {
     ps::run_callbacks();
     EXPECT_EQ(a.events.size(), 2u);
     ps::unregister_callback(&b);
+}
+
+// A callback that takes another one off the list when it runs, as an owner's destructor would.
+struct Unregisterer : ps::Callback {
+    ps::Callback* other = nullptr;
+    int runs = 0;
+    void run(const void*, size_t) override {
+        ++runs;
+        ps::unregister_callback(other);
+    }
+};
+
+TEST_F(Store, ACallbackUnregisteredWhileAnEventIsHandedOutIsNotRun) {
+    ASSERT_TRUE(ps::init());
+    Unregisterer first;
+    Recorder second;
+    first.other = &second;
+    ps::register_callback(&first, 700);
+    ps::register_callback(&second, 700);
+    const uint32_t one = 1;
+    ps::control().post_callback(700, &one, sizeof one);
+    ps::run_callbacks();
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_TRUE(second.events.empty());
+    ps::unregister_callback(&first);
+}
+
+TEST_F(Store, EventsReachNoCallbackWhileTheStoreIsDown) {
+    Recorder a;
+    ps::register_callback(&a, 700);
+    const uint32_t one = 1;
+    ps::control().post_callback(700, &one, sizeof one);
+    ps::run_callbacks();  // not started
+    EXPECT_TRUE(a.events.empty());
+
+    ASSERT_TRUE(ps::init());
+    ps::run_callbacks();
+    a.events.clear();
+    // What was queued before a shutdown belongs to that run and is dropped with it.
+    ps::control().post_callback(700, &one, sizeof one);
+    ps::shutdown();
+    ASSERT_TRUE(ps::init());
+    ps::run_callbacks();
+    EXPECT_TRUE(a.events.empty());
+    ps::unregister_callback(&a);
 }
 
 TEST_F(Store, RemoteStorageRoundTripsFilesOnDisk) {
@@ -178,6 +230,29 @@ TEST_F(Store, RemoteStorageKeepsAFileInsideAFolder) {
     EXPECT_FALSE(rs->file_exists("save/system.sys"));
 }
 
+TEST_F(Store, ShortReadsAndTheFileClockFollowTheControlSide) {
+    ASSERT_TRUE(ps::init());
+    ps::RemoteStorage* rs = ps::remote_storage();
+    const std::vector<uint8_t> data(64, 0x3C);
+    ps::control().set_file_clock(500);
+    ASSERT_TRUE(rs->file_write("a.sav", data.data(), int32_t(data.size())));
+    ASSERT_TRUE(rs->file_write("b.sav", data.data(), int32_t(data.size())));
+    ASSERT_TRUE(rs->file_write("a.sav", data.data(), int32_t(data.size())));
+    // Each write is a second later than the one before, so that a list sorted by date has an order.
+    EXPECT_EQ(rs->file_timestamp("b.sav"), 501);
+    EXPECT_EQ(rs->file_timestamp("a.sav"), 502);
+    ps::control().set_file_clock(-1);
+    ASSERT_TRUE(rs->file_write("a.sav", data.data(), int32_t(data.size())));
+    EXPECT_GT(rs->file_timestamp("a.sav"), 1600000000);
+    EXPECT_EQ(rs->file_timestamp("b.sav"), 501);
+
+    std::vector<uint8_t> back(data.size());
+    ps::control().set_short_read(10);
+    EXPECT_EQ(rs->file_read("a.sav", back.data(), int32_t(back.size())), 10);
+    ps::control().set_short_read(-1);
+    EXPECT_EQ(rs->file_read("a.sav", back.data(), int32_t(back.size())), int32_t(data.size()));
+}
+
 TEST_F(Store, AchievementsArriveAfterTheRequestAndPersistInTheFile) {
     ASSERT_TRUE(ps::init());
     Recorder received, stored, achievement;
@@ -219,6 +294,54 @@ TEST_F(Store, AchievementsArriveAfterTheRequestAndPersistInTheFile) {
     EXPECT_STREQ(ps::user_stats()->achievement_display_attribute("ACHIEVEMENT_2", "name"), "ACHIEVEMENT_2");
     ps::control().set_achievement_attribute("ACHIEVEMENT_2", "desc", "Two");
     EXPECT_STREQ(ps::user_stats()->achievement_display_attribute("ACHIEVEMENT_2", "desc"), "Two");
+}
+
+TEST_F(Store, AStoreThatCannotWriteAnnouncesNoAchievementAndTheNextOneDoes) {
+    ASSERT_TRUE(ps::init());
+    Recorder stored, achievement;
+    ps::register_callback(&stored, ps::kUserStatsStored);
+    ps::register_callback(&achievement, ps::kUserAchievementStored);
+    ps::UserStats* stats = ps::user_stats();
+    ASSERT_TRUE(stats->request_current_stats());
+    ps::run_callbacks();
+    ASSERT_TRUE(stats->set_achievement("ACHIEVEMENT_7"));
+
+    // The folder lies below a plain file, so the achievements file cannot be written.
+    const std::string blocker = dir_.write("blocker", "x");
+    ps::control().set_folder(blocker + "/store");
+    EXPECT_TRUE(stats->store_stats());
+    ps::run_callbacks();
+    ASSERT_EQ(stored.events.size(), 1u);
+    EXPECT_EQ(stored.at<ps::UserStatsStored>(0).result, ps::kResultFail);
+    EXPECT_TRUE(achievement.events.empty());
+
+    ps::control().set_folder(dir_.path());
+    EXPECT_TRUE(stats->store_stats());
+    ps::run_callbacks();
+    ASSERT_EQ(stored.events.size(), 2u);
+    EXPECT_EQ(stored.at<ps::UserStatsStored>(1).result, ps::kResultOk);
+    ASSERT_EQ(achievement.events.size(), 1u);
+    EXPECT_STREQ(achievement.at<ps::UserAchievementStored>(0).name, "ACHIEVEMENT_7");
+    ps::unregister_callback(&stored);
+    ps::unregister_callback(&achievement);
+}
+
+TEST_F(Store, TheAchievementsFileReadsWithWindowsLineEndsAndDescriptionsDefaultEmpty) {
+    ASSERT_TRUE(ps::init());
+    std::filesystem::create_directories(dir_.path());
+    {
+        std::ofstream out(ps::control().achievements_path(), std::ios::binary);
+        out << "ACHIEVEMENT_4\r\nACHIEVEMENT_5\r\n";
+    }
+    ps::UserStats* stats = ps::user_stats();
+    ASSERT_TRUE(stats->request_current_stats());
+    for (const char* name : {"ACHIEVEMENT_4", "ACHIEVEMENT_5"}) {
+        bool achieved = false;
+        ASSERT_TRUE(stats->get_achievement(name, &achieved)) << name;
+        EXPECT_TRUE(achieved) << name;
+    }
+    EXPECT_STREQ(stats->achievement_display_attribute("ACHIEVEMENT_4", "name"), "ACHIEVEMENT_4");
+    EXPECT_STREQ(stats->achievement_display_attribute("ACHIEVEMENT_4", "desc"), "");
 }
 
 TEST_F(Store, AFailedStatsRequestLeavesAchievementsUnavailable) {
@@ -268,6 +391,18 @@ TEST_F(Store, GamepadTextInputOnlyInBigPictureMode) {
     EXPECT_FALSE(ps::utils()->entered_gamepad_text(text, 5));
     ASSERT_TRUE(ps::utils()->entered_gamepad_text(text, 6));
     EXPECT_STREQ(text, "Taro1");
+
+    // One entry at a time; a cancelled one hands back no text.
+    ASSERT_TRUE(ps::utils()->show_gamepad_text_input(0, 0, "Name", 12, "Taro1"));
+    EXPECT_FALSE(ps::utils()->show_gamepad_text_input(0, 0, "Name", 12, ""));
+    ps::control().dismiss_gamepad_text_input(false, "typed then cancelled");
+    ps::run_callbacks();
+    ASSERT_EQ(dismissed.events.size(), 2u);
+    EXPECT_FALSE(dismissed.at<ps::GamepadTextInputDismissed>(1).submitted);
+    EXPECT_EQ(dismissed.at<ps::GamepadTextInputDismissed>(1).length, 1u);
+    EXPECT_EQ(ps::utils()->entered_gamepad_text_length(), 1u);
+    ASSERT_TRUE(ps::utils()->entered_gamepad_text(text, 6));
+    EXPECT_STREQ(text, "");
     ps::unregister_callback(&dismissed);
 }
 
