@@ -88,6 +88,7 @@ TEST(IniDocument, ParsesLineStructure) {
         {"[s]\rk=1\r", "s", "k", "1"},                       // lone carriage returns end lines
         {"[s]\n\n\nk=1", "s", "k", "1"},                      // blank lines vanish; last line needs no end
         {"[s]\r\n#k=1\r\n", "s", "k", "<none>"},              // comment
+        {"[s]\r\n#k=1\r\n", "s", "#k", "<none>"},             // a comment holds no key either
         {"[s]\r\n #k=1\r\n", "s", "#k", "1"},                 // only the first character makes a comment
         {"k=1\n[s]\n", "s", "k", "<none>"},                   // keys before any section are dropped
         {"[a]\nk=1\n[b] \nk=2\n", "a", "k", "2"},             // a section line must end with ']'
@@ -96,6 +97,7 @@ TEST(IniDocument, ParsesLineStructure) {
         {"[ \tname\t ]\nk=1\n", "name", "k", "1"},            // section names are trimmed
         {"[ \tname\t ]\nk=1\n", " \tname\t ", "k", "<none>"}, // lookups are not
         {"[s]\n = 1\nk=2\n", "s", "k", "2"},                  // empty key dropped
+        {"[s]\n = 1\nk=2\n", "s", "", "<none>"},
         {"[s]\nnoequals\nk=2\n", "s", "noequals", "<none>"},  // a line without '=' holds no pair
         {"[s]\nk=a=b\n", "s", "k", "a=b"},                    // the first '=' splits
         {"[s]\nk=1\0\nj=2\n"sv, "s", "j", "<none>"},            // a zero byte ends the text
@@ -294,6 +296,27 @@ TEST(IniDocument, MissingFileFailsUnlessAskedToCreateIt) {
     EXPECT_EQ(doc->sections, 0u);
     EXPECT_EQ(dir.read("new.ini"), "");
     vqd::ini_document_release(doc);
+}
+
+TEST(IniDocument, CreateIfMissingLeavesAnExistingFileAsItIs) {
+    TempDir dir;
+    const std::string path = dir.write("kept.ini", "[Video]\nwidth=1280\n");
+    vqd::ini_document* doc = vqd::ini_document_create(path.c_str(), vqd::kIniCreateIfMissing, nullptr);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(vqd::ini_get_int(doc, "Video", "width", 0), 1280);
+    vqd::ini_document_release(doc);
+    EXPECT_EQ(dir.read("kept.ini"), "[Video]\nwidth=1280\n");
+}
+
+TEST(IniDocument, ASavedFileHoldsOnlyWhatTheParserKept) {
+    // Comments, an unnamed section line with the key after it, empty keys and keys before any section all
+    // stay out of the rewritten file.
+    TempDir dir;
+    IniDoc ini(dir, "lost=0\n[a]\n#note=1\nk=1\n = 2\n[]\norphan=3\n");
+    ASSERT_NE(ini.get(), nullptr);
+    vqd::ini_set_raw(ini.get(), "a", "j", "4");
+    EXPECT_EQ(vqd::ini_document_save(ini.get()), 0u);
+    EXPECT_EQ(dir.read("test.ini"), "[a]\r\nk=1\r\nj=4\r\n\r\n");
 }
 
 TEST(IniDocument, SkipsByteOrderMarkOnlyWithContentAfterIt) {
