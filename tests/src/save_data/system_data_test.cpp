@@ -117,6 +117,59 @@ TEST_F(SystemDataTest, AReadThatKeepsFailingStopsAndKeepsTheRecord) {
     EXPECT_GE(data.m_writes, 1);
 }
 
+TEST_F(SystemDataTest, AReadWhoseReplacementCannotBeWrittenAnnouncesItOnce) {
+    ps::control().set_remote_storage_full(true);
+    CSystemData data;
+    data.SetDefaults();
+    EXPECT_EQ(CSystemData::Read(&data), 0);
+    ps::control().set_remote_storage_full(false);
+    EXPECT_EQ(data.m_writes, 1);
+    ASSERT_EQ(Boxes(), 1u);
+    EXPECT_EQ(plat::os::message_box_control().calls()[0].text, "game data save failed.");
+}
+
+// Everything the player keeps across play-throughs reaches the file at its place and comes back from it.
+TEST_F(SystemDataTest, EveryKeptFieldIsWrittenAtItsPlaceAndReadBack) {
+    CSystemData data;
+    data.SetDefaults();
+    data.SetMilestoneFlags(0x20000, true);
+    CSystemData::SetClearFlag(&data, 0x4, true);
+    data.SetCompletionBit(5);
+    data.SetMovieBit(31, 0);
+    data.SetMinigameCompletionBit(970);
+    data.m_titleOpened[7] = 1;
+    data.m_challenges[34][1] = 4;
+    data.m_unusedFlagWord = 0x00012345u;
+    ASSERT_EQ(CSystemData::Write(&data), 0);
+
+    const std::vector<uint8_t> file = Stored();
+    ASSERT_EQ(file.size(), CSystemData::kImageSize);
+    auto word = [&](size_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24;
+    };
+    EXPECT_EQ(word(4), 0x20004u);
+    EXPECT_EQ(word(660), 1u << 26);
+    EXPECT_EQ(word(664 + 4 * 31), 0x80000000u);
+    EXPECT_EQ(word(792), 0x00012345u);
+    EXPECT_EQ(word(796), 0x2u);
+    EXPECT_EQ(file[628 + 7], 1);
+    EXPECT_EQ(file[116 + 8 * 34 + 1], 4);
+
+    CSystemData back;
+    back.SetDefaults();
+    EXPECT_EQ(CSystemData::Read(&back), 0);
+    EXPECT_EQ(back.TestMilestoneFlags(0x20000), 1);
+    EXPECT_EQ(back.TestMilestoneFlags(0x4), 1);
+    EXPECT_EQ(back.TestCompletionBit(5), 1);
+    EXPECT_EQ(back.IsMovieBitClear(31, 0), 0);
+    EXPECT_EQ(back.MinigameCompletionBits(), 0x2u);
+    EXPECT_EQ(back.m_titleOpened[7], 1);
+    EXPECT_EQ(back.m_challenges[34][1], 4);
+    EXPECT_EQ(back.m_unusedFlagWord, 0x00012345u);
+    // The image is taken only whole.
+    EXPECT_FALSE(back.ReadImage(file.data(), file.size() - 1));
+}
+
 TEST_F(SystemDataTest, AFailedWriteIsAnnouncedAndKeepsTheOldFile) {
     CSystemData data;
     data.SetDefaults();
