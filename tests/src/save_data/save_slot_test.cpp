@@ -76,6 +76,10 @@ TEST_F(SaveSlotTest, SlotFilesAreNamedByKindAndSlot) {
         EXPECT_EQ(CSaveData::SlotFileName(c.kind, c.slot, name, sizeof(name)), c.name != nullptr) << c.slot;
         if (c.name != nullptr) { EXPECT_STREQ(name, c.name); }
     }
+    // A name that does not fit the buffer is refused rather than cut short to another file's name.
+    char exact[14];
+    EXPECT_TRUE(CSaveData::SlotFileName(0, 5, exact, sizeof exact));
+    EXPECT_FALSE(CSaveData::SlotFileName(0, 5, exact, sizeof exact - 1));
 }
 
 TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData) {
@@ -255,6 +259,12 @@ TEST_F(SaveSlotTest, TheCompanionFileGoesWithTheSaveItBelongsTo) {
         data->DeleteSlot(c.kind, 8);
         ps::remote_storage()->file_delete("ScenarioStateString8.bin");
     }
+}
+
+TEST_F(SaveSlotTest, AFirstSaveIntoASlotLeavesACompanionFileItDidNotReplace) {
+    Put("ScenarioStateString6.bin", {7});
+    ASSERT_EQ(data->WriteSlot(0, 6), 0);
+    EXPECT_TRUE(Exists("ScenarioStateString6.bin"));
 }
 
 TEST_F(SaveSlotTest, OnlyOneWholeRecordOfTheCurrentFormatIsApplied) {
