@@ -356,6 +356,51 @@ TEST_F(SaveDataTest, MergingAddsTheColumnsIntoColumnZero) {
     EXPECT_EQ(data->GetCounterFor(0, 0), 999999999);
 }
 
+TEST_F(SaveDataTest, MergingSumsTheColumnsOfAllFourProtagonists) {
+    for (int32_t p = 0; p < 4; ++p) data->SetCounterFor(1, int32_t(1) << (3 * p), p);
+    data->MergeCounters();
+    EXPECT_EQ(data->GetCounterFor(1, 0), 1 + 8 + 64 + 512);
+}
+
+TEST_F(SaveDataTest, EventTalliesStopAtAHundredAndTheLastItemTakenEmptiesItsEntry) {
+    for (int i = 0; i < 300; ++i) {
+        data->CountFlaggedObject();
+        data->CountFighterEvent();
+    }
+    EXPECT_EQ(data->CountFlaggedObject(), 100);
+    EXPECT_EQ(data->CountFighterEvent(), 100);
+
+    InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, 4, 0, 0);
+    data->SetInventoryEntry(e, 500, 100, 0);
+    e->SetCount(2);
+    e->TakeOne();
+    EXPECT_EQ(e->item, 500);
+    EXPECT_EQ(e->count, 1);
+    e->TakeOne();
+    EXPECT_EQ(e->item, 0);
+    EXPECT_EQ(e->count, 0);
+}
+
+TEST_F(SaveDataTest, SharedStorageEndsAtItsLastEntry) {
+    CScenarioState::SetNamedFlag(2, 1);  // shared storage
+    InventoryEntry* storage0 = data->GetInventoryEntry(kInventoryStorage, 0, 0, 0);
+    EXPECT_EQ(data->GetInventoryEntry(kInventoryStorage, 799, 0, 2) - storage0, 799);
+    EXPECT_EQ(data->GetInventoryEntry(kInventoryStorage, 800, 0, 2), nullptr);
+    CScenarioState::SetNamedFlag(2, 0);
+}
+
+TEST_F(SaveDataTest, ALowerLevelCutsHeatToItsMaximumAndOnlyFiveHeatBonusesExist) {
+    CProtagonistRecord* r = data->GetProtagonistRecord(0);
+    r->SetMaxLevel();
+    ASSERT_GT(r->heat, 8000.0f);
+    r->SetLevel(1);
+    EXPECT_FLOAT_EQ(r->maxHeat, 8000.0f);
+    EXPECT_FLOAT_EQ(r->heat, 8000.0f);
+    r->AddHeatBonus(5);
+    EXPECT_FLOAT_EQ(r->maxHeat, 8000.0f);
+    EXPECT_EQ(r->heatBonusBits, 0u);
+}
+
 TEST_F(SaveDataTest, RecordValuesAndTalliesStopAtTheirLimits) {
     data->AddRecordValue(3, 999999990);
     EXPECT_EQ(data->AddRecordValue(3, 20), 999999999);
