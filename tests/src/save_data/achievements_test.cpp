@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -145,6 +146,28 @@ TEST_F(AchievementsTest, TrophyZeroFollowsTheLastOfTheOthers) {
     UnlockTrophy(Trophy::HODAN_PRIZE);
     EXPECT_TRUE(Held(0));
     EXPECT_EQ(IsTrophyAchieved(Trophy::PLATINUM), 1);
+}
+
+TEST_F(AchievementsTest, PlatinumNeedsEveryOtherTrophyFromTheFirstToTheLast) {
+    for (int32_t missing : {1, kAchievementCount - 1}) {
+        ps::control().reset();
+        ps::control().set_folder(dir.path() + "/" + std::to_string(missing));
+        ps::init();
+        DestroySteamAchievements();
+        HoldAllBut(missing);
+        Start();
+        EXPECT_FALSE(Held(0)) << missing;
+    }
+}
+
+TEST_F(AchievementsTest, AStatsRecordCutShortIsNotReadEvenForThisGame) {
+    ps::control().fail_stats_request(true);
+    Trophy::CSteamAchievements* a = Start();
+    ps::UserStatsReceived own{ps::utils()->app_id(), ps::kResultOk, 0};
+    // Everything but the user id, which is the record's last field.
+    ps::control().post_callback(ps::kUserStatsReceived, &own, offsetof(ps::UserStatsReceived, user_id));
+    ps::run_callbacks();
+    EXPECT_FALSE(a->IsInitialised());
 }
 
 TEST_F(AchievementsTest, ForeignGameCallbacksAreIgnored) {

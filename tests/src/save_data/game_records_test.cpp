@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,11 +126,29 @@ TEST_F(GameRecordsTest, AFullMailListTakesNoMoreAndALoadedCountIsBounded) {
     EXPECT_EQ(data->GetMailCount(), 256);
     EXPECT_EQ(data->FindProtagonistValue(999), 0u);
     EXPECT_EQ(RecWord(data->Section(12) + 8212), 0u);  // the zero bytes after the counts are untouched
+    EXPECT_EQ(RecWord(data->Section(12) + countAt), 256u);
+    for (uint32_t at = 8212; at < game_data::kSectionInfo[12].size; ++at) EXPECT_EQ(data->Section(12)[at], 0) << at;
+    // Row 256 would be the counts: no row past the list is read.
+    Play(1);
+    EXPECT_EQ(data->GetMailId(256), 0u);
+    EXPECT_EQ(data->GetMailFlags(256), 0u);
+    Play(3);
     RecPutWord(data->Section(12) + countAt, 0xFFFFFFF0u);
     EXPECT_EQ(data->GetMailCount(), 256);
     EXPECT_EQ(data->FindProtagonistValue(12345), 0u);  // searches stop at the last row
     data->ChangeMailFlags(256, 1, true);
     EXPECT_EQ(data->GetMailFlags(-1), 0u);
+}
+
+TEST_F(GameRecordsTest, TakingACoinLockerKeyClearsItFromWhoeverHoldsIt) {
+    for (int32_t holder = 0; holder < 4; ++holder) {
+        Play(holder);
+        data->SetCoinLockerBit(40, 0, true);
+        ASSERT_EQ(data->TestProtagonistFlag(40, holder), 1) << holder;
+        Play((holder + 1) % 4);
+        data->SetCoinLockerBit(40, 0, false);
+        EXPECT_EQ(data->TestProtagonistFlag(40, 4), 0) << holder;
+    }
 }
 
 TEST_F(GameRecordsTest, SmallStateCostumesNamesAndCategories) {
@@ -323,6 +342,9 @@ TEST_F(GameRecordsTest, ChaseRecordsRankByStrictlyBetterTimes) {
     EXPECT_EQ(data->GetChaseRecordTime("mine", 1), 1000);
     EXPECT_EQ(data->GetChaseRecordTime("mine", 2), 1000);
     EXPECT_EQ(data->RecordChaseTime("mine", 5000), -1);  // beats none
+    // A name without room for its terminator in the 64-byte field takes no free record.
+    EXPECT_EQ(data->RecordChaseTime(std::string(64, 'n').c_str(), 10), -1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(s + 36 + 112 * 4), "empty");
     for (int32_t r = 4; r < 10; ++r) std::strcpy(reinterpret_cast<char*>(s + 36 + 112 * r), "taken");
     EXPECT_EQ(data->RecordChaseTime("new", 10), -1);  // no free record
     EXPECT_EQ(data->RecordChaseTime(std::string(80, 'n').c_str(), 10), -1);
@@ -373,6 +395,36 @@ TEST_F(GameRecordsTest, DartsRatingAndHistory) {
     EXPECT_EQ(GetDartsModeIndex(2, 0), 4);
     Play(2);
     EXPECT_STREQ(GetDartsEntryName(s, 2), ProtagonistNameTexts[2]);
+}
+
+TEST_F(GameRecordsTest, LoadedDartsFieldsOutsideTheirRangesReadSafely) {
+    uint8_t* s = data->Section(19);
+    for (int32_t i = 0; i < 5; ++i) PushDartsGame(s, 0);
+    // Averages that would rate below the scale (or not at all) give its lowest rating.
+    for (float average : {0.0f, -1e30f, std::nanf("")}) {
+        std::memcpy(s + 224, &average, 4);
+        EXPECT_EQ(GetDartsRating(s), 1) << average;
+    }
+    // An entry name that fills its 32 bytes without a terminator is not read past them.
+    std::memset(GetDartsEntry(s, 1), 'x', 32);
+    Play(1);
+    EXPECT_STREQ(GetDartsEntryName(s, 1), ProtagonistNameTexts[1]);
+}
+
+TEST_F(GameRecordsTest, TrainingReadsAndWritesStayInsideTheDisciplesRecords) {
+    uint8_t* t = data->Section(43);
+    RecPutWord(t + 1568, 2);  // facility level 0: the word after the last disciple's record
+    RecPutWord(t + 4, 5);     // a loaded current disciple past the five
+    EXPECT_EQ(GetTrainingWord(t, training::kCurrentDisciple, 2), 0);
+    RecPutWord(t + 4, 0);
+    // Word 80 of disciple 0 would be disciple 1's word 2.
+    ASSERT_NE(GetTrainingWord(t, 1, 2), 0);
+    EXPECT_EQ(GetTrainingWord(t, 0, 80), 0);
+    // The current value stays within 1 and its maximum.
+    SetTrainingCurrentValue(t, 0);
+    EXPECT_EQ(GetTrainingWord(t, 0, 8), 1);
+    SetTrainingCurrentValue(t, 5000);
+    EXPECT_EQ(GetTrainingWord(t, 0, 8), GetTrainingWord(t, 0, 9));
 }
 
 TEST_F(GameRecordsTest, KaraokeQuizAndRankingRecords) {
