@@ -401,6 +401,50 @@ TEST_F(SaveDataTest, ALowerLevelCutsHeatToItsMaximumAndOnlyFiveHeatBonusesExist)
     EXPECT_EQ(r->heatBonusBits, 0u);
 }
 
+TEST_F(SaveDataTest, ARaisedMaximumRaisesHealthByTheDifferenceAndMarksTheFirstProtagonist) {
+    CProtagonistRecord* r = data->GetProtagonistRecord(0);
+    r->SetLevel(2);
+    r->health = 10;
+    r->byte39 = 0;
+    r->SetLevel(3);
+    EXPECT_EQ(r->maxHealth, 1050);
+    EXPECT_EQ(r->health, 35);
+    EXPECT_EQ(r->byte39, 2);
+}
+
+TEST_F(SaveDataTest, FixedDurabilityAndValuesNeverChangeAndCountsStopAtNinetyNine) {
+    InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, 2, 0, 0);
+    data->SetInventoryEntry(e, 500, 0xFFFF, 0xFFFE);
+    data->SetEquipSlot(0, e, 0);
+    EXPECT_EQ(data->AddEquipValue(0, -1), 0xFFFE);
+    data->SetEquipDurability(0, 10);
+    data->SetEquipValue(0, 10);
+    EXPECT_EQ(data->GetEquipDurability(0), 0xFFFF);
+    EXPECT_EQ(data->GetEquipValue(0), 0xFFFE);
+    e->SetCount(98);
+    EXPECT_TRUE(e->AddCount(5));
+    EXPECT_EQ(e->count, 99);
+    // The first id past the obtained bits marks nothing: its bit would be the counters section's first.
+    const std::vector<uint8_t> counters(data->Section(8), data->Section(8) + kSectionInfo[8].size);
+    data->SetInventoryEntry(data->GetInventoryEntry(kInventoryBag, 5, 0, 0), uint16_t(kObtainedIds), 0xFFFF, 0);
+    EXPECT_EQ(std::vector<uint8_t>(data->Section(8), data->Section(8) + kSectionInfo[8].size), counters);
+}
+
+TEST_F(SaveDataTest, TrophiesComeWhenTheirTotalIsReachedExactly) {
+    data->AddCounter(0, 10000000 - data->GetCounterFor(0, 4), 0x80000000u, 0, 4);
+    EXPECT_EQ(data->GetCounterFor(0, 4), 10000000);
+    EXPECT_TRUE(Trophy(38));
+    ProtagonistStandIn = 3;
+    data->AddCounter(1, 3000, 0x90000000u, 0, 4);
+    EXPECT_TRUE(Trophy(43));
+    // The first-protagonist tally counts only while he is played.
+    ProtagonistStandIn = 1;
+    data->CountFlaggedObjectFirst();
+    EXPECT_EQ(data->m_image[kCompletionAt + kFlaggedObjectFirstTallyAt], 0);
+    ProtagonistStandIn = 0;
+    EXPECT_EQ(data->CountFlaggedObjectFirst(), 1);
+}
+
 TEST_F(SaveDataTest, RecordValuesAndTalliesStopAtTheirLimits) {
     data->AddRecordValue(3, 999999990);
     EXPECT_EQ(data->AddRecordValue(3, 20), 999999999);
