@@ -472,6 +472,61 @@ TEST_F(GameRecordsTest, KaraokeQuizAndRankingRecords) {
     EXPECT_EQ(GetBattingCourseTarget(4), 0);
 }
 
+TEST_F(GameRecordsTest, KaraokePlaysStopAt255TheBestStaysAndTheRankingKeepsToItsRows) {
+    uint8_t* k = data->Section(21);
+    const std::vector<uint8_t> past(k + 88, k + 96);  // the bytes after the ten ranking rows
+    ASSERT_EQ(RecordKaraokeResult(k, 1, 0, 999), 0);
+    EXPECT_EQ(std::vector<uint8_t>(k + 88, k + 96), past);
+    for (int32_t i = 0; i < 300; ++i) RecordKaraokeResult(k, 2, 0, 900);
+    RecordKaraokeResult(k, 2, 0, 500);
+    const uint32_t entry = RecWord(k + 4 + 4 * 2);
+    EXPECT_EQ(entry & 0xFFu, 255u);
+    EXPECT_EQ((entry >> 8) & 0xFFFu, 500u);  // the last score
+    EXPECT_EQ(entry >> 20, 900u);            // the best one stays
+    char title[8], rank[8];
+    EXPECT_TRUE(GetKaraokeSongRank(k, 2, title, sizeof title, rank, sizeof rank));  // 900 is the top rank
+}
+
+TEST_F(GameRecordsTest, BilliardWinsBattingClearsAndTheRankingTablesReadTheirBlocks) {
+    uint8_t* b = data->Section(20);
+    b[19] = 0x11;  // game 0: won and played at level 0
+    b[16] = 0x0F;  // game 3: won at every level
+    EXPECT_EQ(GetBilliardStatus(b, 0), 0x11);
+    EXPECT_EQ(GetBilliardStatus(b, 3), 0x0F);
+    EXPECT_EQ(CountBilliardWins(b), 5);
+    EXPECT_FLOAT_EQ(GetBilliardClearRate(b), 5 * 0.0625f);
+
+    uint8_t* bat = data->Section(33);
+    for (int32_t c = 0; c < 4; ++c) RecPutWord(bat + 12 + 4 * uint32_t(c), uint32_t(GetBattingCourseTarget(c)));
+    EXPECT_TRUE(IsBattingAllCleared(bat));  // a score that reaches its target clears the course
+    RecPutWord(bat + 24, 3499);
+    EXPECT_FALSE(IsBattingAllCleared(bat));
+
+    uint8_t* r = data->Section(42);
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(GetRankingA(r, i), i >= 5 && i <= 9 ? 359999999u : 0u) << i;
+    const uint64_t loaded = 77;
+    std::memcpy(r + 200, &loaded, 8);  // table B's first record
+    EXPECT_EQ(GetRankingA(r, 16), 0u);
+}
+
+TEST_F(GameRecordsTest, ADressColourEntryWithAnyValueSetIsKept) {
+    uint8_t* s = data->Section(17);
+    const uint16_t partly[4] = {0, 5, 0, 0};
+    std::memcpy(s + 8, partly, 8);  // hostess 0, slot 0
+    ApplyDefaultDressColours(s);
+    uint16_t v[4];
+    std::memcpy(v, s + 8, 8);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(v[k], partly[k]) << k;
+}
+
+TEST_F(GameRecordsTest, RestoringTheFirstSectionBringsBackThePlayTime) {
+    data->m_playTime = 5;
+    data->TakeSnapshot(0);
+    data->m_playTime = 9;
+    data->RestoreSection(0, 0);
+    EXPECT_EQ(data->m_playTime, 5u);
+}
+
 TEST_F(GameRecordsTest, ArenaBlocksFollowTheProtagonistAndStopAtTheirCaps) {
     EXPECT_EQ(data->GetArenaBlock(0), data->Section(13));
     EXPECT_EQ(data->GetArenaBlock(2), data->Section(44));
