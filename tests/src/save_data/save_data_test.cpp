@@ -181,6 +181,17 @@ TEST_F(SaveDataTest, ExperienceAndMeterStayInTheirRanges) {
     EXPECT_EQ(r->AddMeter(500), 1000);
     EXPECT_FALSE(r->CanAddMeter(1, 0));
     EXPECT_EQ(r->AddAbilityPoints(150), 99);
+    // Either end of the meter refuses a step onto it in its own direction.
+    struct Case {
+        uint16_t meter;
+        int32_t direction, amount;
+        bool can;
+    };
+    for (const Case& c : {Case{500, -1, -500, false}, Case{500, -1, -499, true}, Case{500, 1, 500, false},
+                          Case{500, 1, 499, true}}) {
+        r->meter = c.meter;
+        EXPECT_EQ(r->CanAddMeter(c.direction, c.amount), c.can) << c.direction << "/" << c.amount;
+    }
 }
 
 TEST_F(SaveDataTest, CountsAreRefusedAtTheTopAndAnEmptiedEntryIsUnequipped) {
