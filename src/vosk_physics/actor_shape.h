@@ -43,7 +43,9 @@ struct ActorShapeDesc {
 class DescView {
 public:
     // False for a record that is shorter than its kind needs, claims more bytes than `available`, or
-    // whose arrays, counts, indices or sub-records do not fit.
+    // whose arrays, counts, indices or sub-records do not fit. A complex stored as its 16-byte head alone
+    // has its sub-records after it, within `available`; its view's length then covers them. Sub-records
+    // are sized exactly as their kind is stepped.
     static bool Check(const void* record, uint32_t available, DescView* out);
 
     uint32_t kind() const { return u32(4); }

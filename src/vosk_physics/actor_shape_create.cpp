@@ -228,16 +228,21 @@ bool DescView::Check(const void* record, uint32_t available, DescView* out) {
     namespace sc = shape_create;
     if (record == nullptr || available < 8) return false;
     const auto* p = static_cast<const uint8_t*>(record);
-    const uint32_t length = sc::read_u32(p);
+    uint32_t length = sc::read_u32(p);
     if (length < 8 || length > available) return false;
     const uint32_t kind = sc::read_u32(p + 4);
     if (kind == kDescComplex) {
-        if (length < kDescComplexHeader + kDescHeaderSize) return false;
+        // The rigid-body data stores a complex as its 16-byte head alone, its sub-records following it: they
+        // then take what they need of the bytes available. A complex whose length covers its sub-records
+        // holds them inside that length.
+        const bool head_only = length == kDescComplexHeader;
+        if (!head_only && length < kDescComplexHeader + kDescHeaderSize) return false;
+        const uint32_t limit = head_only ? available : length;
         const uint32_t n = sc::read_u32(p + 8);
         if (n == 0 || n > sc::kMaxComplexChildren) return false;
         uint32_t at = kDescComplexHeader;
         for (uint32_t i = 0; i < n; ++i) {
-            if (at > length || length - at < kDescHeaderSize) return false;
+            if (limit - at < kDescHeaderSize) return false;
             const uint8_t* sub = p + at;
             const uint32_t sub_kind = sc::read_u32(sub + 4);
             uint32_t step = 0;
@@ -249,10 +254,14 @@ bool DescView::Check(const void* record, uint32_t available, DescView* out) {
             case kDescConvexMesh: step = sc::read_u32(sub); break;
             default: return false;  // nested complex or an unknown kind: nothing can build it
             }
-            if (step < kDescHeaderSize || step > length - at) return false;
+            // The builder steps a sub-record by its kind, the data's own walks by its length: the two must
+            // arrive at the same next sub-record.
+            if (sc::read_u32(sub) != step) return false;
+            if (step < kDescHeaderSize || step > limit - at) return false;
             if (!sc::check_leaf(sub, step)) return false;
             at += step;
         }
+        if (head_only) length = at;
     } else if (kind > kDescConvexMesh) {
         // Unknown kinds carry no fields of their own; only the header is read.
         if (length < kDescHeaderSize) return false;

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "src/reactive_object/reactive_body.h"
 #include "src/reactive_object/reactive_object_manager.h"
+#include "src/vosk_physics/actor_shape.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/rbb_writer.h"
 #include "tests/support/wcs_writer.h"
 
@@ -116,6 +121,90 @@ TEST(RigidBodyFile, RefusesImagesWhoseRecordsDoNotFit) {
         EXPECT_EQ(file.Image(), nullptr) << c.what;
         EXPECT_EQ(file.Record(0), nullptr) << c.what;
         EXPECT_EQ(image, before) << c.what << ": a refused image is left as it was";
+    }
+}
+
+// A record cut or padded to `size` bytes, its size word saying so.
+zelk_test::DescBytes Resized(zelk_test::DescBytes d, uint32_t size) {
+    d.resize(size, 0);
+    zelk_test::put_u32(d, 0, size);
+    return d;
+}
+
+// The graphics context whose name tables hold a model's node names, for as long as the test needs it.
+struct NameContext {
+    NameContext() {
+        if (vqd::g_gs_context == nullptr) vqd::g_gs_context = own.get();
+    }
+    ~NameContext() {
+        if (vqd::g_gs_context == own.get()) vqd::g_gs_context = nullptr;
+    }
+    std::unique_ptr<vqd::gs_context> own = std::make_unique<vqd::gs_context>();
+};
+
+// A compound of the file, a 16-byte head followed by its children, becomes a compound body of those children,
+// each where the file puts it on the node its first child names; given fewer bytes than its children take,
+// the builder refuses the record and the body is the fallback sphere.
+TEST(RigidBodyFile, ACompoundRecordIsBuiltAsACompoundOfItsChildren) {
+    const NameContext names;  // before the model, which releases its names into it
+    robj_test::TestModel model({"root", "lid"});
+    model.Place(1, 0, 1, 0);
+    const float s = std::sqrt(0.5f);
+    zelk_test::DescMaterial onLid;
+    onLid.node = 1;
+    const zelk_test::DescBytes box = zelk_test::desc_box({0, 0.5f, 0}, {0.2f, 0.5f, 0.1f}, {0, 0, s, s}, onLid);
+    const zelk_test::DescBytes sphere = zelk_test::desc_sphere({0.6f, 0, 0}, 0.25f);
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        std::vector<uint8_t> image =
+            zelk_test::rbb_build({RbbShape{{}, {box, sphere}}, RbbShape{Box(-1), {}}}, big, -1, {"root", "lid"});
+        FileRigidBodyData file(nullptr);
+        ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size())));
+        const KindImage view = MakeKindImage(image.data(), image.size(), true);
+        const uint8_t* record = file.Record(0);
+        const struct {
+            const char* what;
+            uint64_t available;
+            bool compound;
+        } rows[] = {
+            {"the rest of the file", uint64_t(image.data() + image.size() - record), true},
+            {"exactly its children", 16 + 80 + 48, true},
+            {"one word short of its last child", 16 + 80 + 44, false},
+            {"its head alone", 16, false},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            ct::vec4 centre{}, size{}, rotation{};
+            int32_t node = -1;
+            ops::ActorShape* actor =
+                CreateActorFromRecord(&centre, &size, &rotation, &node, view.names, record, row.available, &model.model);
+            ASSERT_NE(actor, nullptr);
+            if (!row.compound) {
+                EXPECT_EQ(actor->Kind(), ops::ShapeKind::Sphere);
+                ops::DestroyActorShape(actor);
+                continue;
+            }
+            ASSERT_EQ(actor->Kind(), ops::ShapeKind::Complex);
+            EXPECT_EQ(node, 1);
+            const vqd::cphys_rigid_complex& body = static_cast<ops::RigidActorShape*>(actor)->complex_body();
+            ASSERT_EQ(body.child_count, 2u);
+            const vqd::cphys_child_shape& first = *body.children[0];
+            const vqd::cphys_child_shape& second = *body.children[1];
+            EXPECT_EQ(first.kind, vqd::kShapeBox);
+            EXPECT_EQ(second.kind, vqd::kShapeSphere);
+            EXPECT_NEAR(first.box.half.y, 0.5f, 1e-6f);
+            EXPECT_NEAR(second.sphere.centre.w, 0.25f, 1e-6f);
+            // Each child, put back where the body's centre lies, is at its own centre carried up by the node.
+            const ct::vec4 boxAt = centre + first.local_position;
+            const ct::vec4 sphereAt = centre + second.local_position;
+            EXPECT_NEAR(boxAt.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(boxAt.y, 1.5f, 1e-4f);
+            EXPECT_NEAR(sphereAt.x, 0.6f, 1e-4f);
+            EXPECT_NEAR(sphereAt.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(std::fabs(first.local_orientation.z), s, 1e-4f) << "the box keeps its quarter turn";
+            EXPECT_NEAR(std::fabs(first.local_orientation.w), s, 1e-4f);
+            ops::DestroyActorShape(actor);
+        }
     }
 }
 

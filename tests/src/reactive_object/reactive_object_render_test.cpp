@@ -459,6 +459,32 @@ TEST_F(ReactiveRender, TheBodyIsTheShapeOfTheRigidBodyDataOrAFallbackSphere) {
     EXPECT_EQ(ops::actor_shape_list().count, before - 2);
 }
 
+// Rigid-body data that opens with a compound, a head followed by its children, gives the object a compound
+// body of those children in either byte order of the parameter file.
+class ReactiveRenderByteOrder : public ReactiveRender, public testing::WithParamInterface<bool> {};
+
+TEST_P(ReactiveRenderByteOrder, ACompoundInTheRigidBodyDataIsTheBody) {
+    const bool big = GetParam();
+    const std::vector<uint8_t> rbb = zelk_test::rbb_build(
+        {zelk_test::RbbShape{{}, {zelk_test::desc_box({0, 0.5f, 0}, {0.2f, 0.5f, 0.2f}),
+                                  zelk_test::desc_sphere({0.5f, 0, 0}, 0.25f)}}},
+        big, -1, {"root"});
+    StartRows({rop_row("CHAIR", 0)}, {}, rbb, big);
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("chair");
+    ASSERT_NE(o, nullptr);
+    o->CreatePalettesFromModel(&model->model);
+    o->CreateBodyFromModel(&model->model);
+    ops::ActorShape* actor = o->MainActor();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_EQ(actor->Kind(), ops::ShapeKind::Complex);
+    const vqd::cphys_rigid_complex& body = static_cast<ops::RigidActorShape*>(actor)->complex_body();
+    ASSERT_EQ(body.child_count, 2u);
+    EXPECT_EQ(body.children[0]->kind, vqd::kShapeBox);
+    EXPECT_EQ(body.children[1]->kind, vqd::kShapeSphere);
+}
+INSTANTIATE_TEST_SUITE_P(BothOrders, ReactiveRenderByteOrder, testing::Bool());
+
 TEST_F(ReactiveRender, WithoutRigidBodyDataTheBodyIsASphereAtTheModelsCentre) {
     StartRows({rop_row("BOTTLE", 0)});
     TestModel* model = Model({"root"});

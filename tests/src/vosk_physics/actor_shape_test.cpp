@@ -197,6 +197,8 @@ TEST_F(ShapeTest, BadDescriptionsAreRefusedBeforeAnythingIsRead) {
         return d;
     };
     const DescBytes sphere = zelk_test::desc_sphere({0, 0, 0}, 1);
+    DescBytes padded_sphere = sphere;
+    padded_sphere.resize(96, 0);
     const Case cases[] = {
         {"length past the buffer", with(sphere, 0, 4096), 48},
         {"short sphere", with(sphere, 0, 40), 48},
@@ -211,6 +213,9 @@ TEST_F(ShapeTest, BadDescriptionsAreRefusedBeforeAnythingIsRead) {
         {"complex with no sub-record", zelk_test::desc_complex({}, 0), 16},
         {"complex inside a complex", zelk_test::desc_complex({sphere, zelk_test::desc_complex({sphere, sphere})}), 0},
         {"complex with kind 9", zelk_test::desc_complex({sphere, sphere, zelk_test::desc_with_kind(sphere, 9)}), 0},
+        // Stepped by its kind, a padded sub-record would leave its next one read from its padding.
+        {"complex sub-record longer than its kind", zelk_test::desc_complex({with(padded_sphere, 0, 96), sphere}), 0},
+        {"complex head whose sub-records run past the bytes", with(zelk_test::desc_complex({sphere, sphere}), 0, 16), 16 + 92},
     };
     for (const Case& k : cases) {
         const uint32_t available = k.available != 0 ? k.available : uint32_t(k.d.size());
