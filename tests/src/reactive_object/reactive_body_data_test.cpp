@@ -131,6 +131,32 @@ zelk_test::DescBytes Resized(zelk_test::DescBytes d, uint32_t size) {
     return d;
 }
 
+// The body builder steps a compound's children by their kinds (48 bytes past a sphere, 80 past a box, a
+// cylinder or a capsule, a convex mesh's own size), the loading and the queries by their size words: a child
+// whose size word is not its kind's, or of a kind that has no step, would be read at two places.
+TEST(RigidBodyFile, RefusesCompoundChildrenWhoseSizeIsNotTheirKinds) {
+    const zelk_test::DescBytes sphere = zelk_test::desc_sphere({0, 0, 0}, 0.25f);
+    const struct {
+        const char* what;
+        zelk_test::DescBytes child;
+    } cases[] = {
+        {"a box padded past its 80 bytes", Resized(Box(-1), 96)},
+        {"a sphere sized as a box", Resized(sphere, 80)},
+        {"a sphere cut to 40 bytes", Resized(sphere, 40)},
+        {"a child of kind 9", zelk_test::desc_with_kind(Box(-1), 9)},
+    };
+    for (const auto& c : cases)
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ""));
+            std::vector<uint8_t> image =
+                zelk_test::rbb_build({RbbShape{{}, {c.child, Box(-1)}}, RbbShape{Box(-1), {}}}, big);
+            const std::vector<uint8_t> before = image;
+            FileRigidBodyData file(nullptr);
+            EXPECT_FALSE(file.Prepare(image.data(), uint32_t(image.size())));
+            EXPECT_EQ(image, before);
+        }
+}
+
 // The graphics context whose name tables hold a model's node names, for as long as the test needs it.
 struct NameContext {
     NameContext() {
