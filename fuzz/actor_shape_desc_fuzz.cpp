@@ -1,7 +1,8 @@
 // Feeds actor shape descriptions to the shape layer: the input's first byte picks a template (a valid
-// record of each kind, or the raw input), the rest overwrites its bytes. Every record goes through the
-// checked reader, the creators (with the fallback sphere) and, when a shape comes out, its precise tests,
-// a frame's pose and the description helpers, which read every face and sub-record.
+// record of each kind, a complex in both of its stored forms, or the raw input), the rest overwrites its
+// bytes. Every record goes through the checked reader, the creators (with the fallback sphere) and, when a
+// shape comes out, its precise tests, a frame's pose and the description helpers, which read every face and
+// sub-record.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -77,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: d = leaf(2); break;
     case 4: d = leaf(3); break;
     case 5: d = mesh(); break;
-    default: d = complex_of({leaf(0), leaf(1), leaf(2), leaf(3), mesh()}); break;
+    case 6: d = complex_of({leaf(0), leaf(1), leaf(2), leaf(3), mesh()}); break;
+    default:
+        // As the rigid-body data stores it: the head's length covers the head alone.
+        d = complex_of({leaf(0), leaf(1), leaf(2), leaf(3), mesh()});
+        put32(d, 0, 16);
+        break;
     }
     if (data[0] % 8 != 0)
         for (size_t i = 1; i + 4 < size && i < 4096; i += 5) {
