@@ -262,6 +262,9 @@ TEST(RigidBodyFile, ConvexArraysLieInTheirOwnRecordClearOfTheOffsetWords) {
         {"faces ending at the record's end", ConvexAt(300, 4, 128, 2, 292), true},
         {"arrays in the fixed fields, clear of the offset words", ConvexAt(112, 2, 28, 1, 80), true},
         {"empty arrays at offset 0", ConvexAt(112, 0, 0, 0, 0), true},
+        // Arrays that touch an offset word without covering it.
+        {"vertices ending where the vertex offset word begins", ConvexAt(112, 2, 76, 1, 28), true},
+        {"faces between the offset words", ConvexAt(112, 2, 28, 1, 104), true},
         {"vertices over their own offset word", ConvexAt(300, 4, 100, 2, 256), false},
         {"vertices over the face offset word", ConvexAt(300, 1, 104, 2, 256), false},
         // The word's own value, 108, is the face's first index: a mesh of more vertices passes the face test.
