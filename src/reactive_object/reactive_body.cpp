@@ -83,6 +83,7 @@ KindImage GetKindImage(int32_t kind, bool rigid) {
     const uint8_t* image = rigid ? GetReactiveObjectRigidBody(kind) : GetReactiveObjectCollision(kind);
     if (file == nullptr || image == nullptr) return {};
     uint64_t bytes = file->BytesFrom(image);
+    const bool inlineBlock = bytes != 0;
     if (bytes == 0) {
         if (rigid) {
             const FileRigidBodyData* loader = file->GetKindRigidBodyLoader(kind);
@@ -92,7 +93,9 @@ KindImage GetKindImage(int32_t kind, bool rigid) {
             bytes = loader != nullptr && loader->Image() == image ? loader->imageBytes : 0;
         }
     }
-    return MakeKindImage(image, bytes, rigid);
+    KindImage out = MakeKindImage(image, bytes, rigid);
+    out.inlineBlock = inlineBlock && out.image != nullptr;
+    return out;
 }
 
 uint32_t CollisionRecordCount(const KindImage& wcs) {
@@ -104,7 +107,7 @@ uint32_t CollisionRecordCount(const KindImage& wcs) {
 
 uint32_t CollisionRecordNameIndices(const KindImage& wcs, uint32_t count, int32_t* out) {
     if (wcs.image == nullptr) return 0;
-    const bool variable = robj_data::Load32(wcs.image + 8) >= robj_data::kWcsVariableVersion;
+    const bool variable = wcs.inlineBlock || robj_data::Load32(wcs.image + 8) >= robj_data::kWcsVariableVersion;
     uint64_t at = robj_data::kImageHeaderBytes;
     uint32_t i = 0;
     for (; i < count; ++i) {

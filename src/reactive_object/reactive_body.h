@@ -27,6 +27,9 @@ struct KindImage {
     const uint8_t* image = nullptr;
     uint64_t bytes = 0;
     BodyNameTable names;
+    // A block inside the parameter file: its collision records always have the variable layout, whatever
+    // its version word says.
+    bool inlineBlock = false;
 };
 KindImage GetKindImage(int32_t kind, bool rigid);
 // The same view of a prepared image of `bytes` bytes (its name table found from the header).

@@ -319,14 +319,18 @@ TEST_F(ReactiveRender, AlphaBelowOneThirtySecondHidesTheObjectThisFrame) {
 // The attachment map names each weapon-collision record's node, in either byte order of the file.
 class ReactiveAttachMap : public ReactiveRender {
 protected:
-    void Check(bool big) {
+    // `version`, when given, replaces the block's version word: the parameter file's own blocks have the
+    // variable layout whatever that word says.
+    void Check(bool big, uint32_t version = 0) {
         std::vector<zelk_test::WcsRecord> records(4);
         records[0].node = 1;   // "blade"
         records[1].node = -1;  // the object's own transform
         records[2].node = 2;   // a name the model does not have
         records[3].node = 0;   // "grip"
         records[3].kind = 1;
-        const std::vector<uint8_t> wcs = zelk_test::wcs_build(records, true, big, -1, {"grip", "blade", "missing"});
+        std::vector<uint8_t> wcs = zelk_test::wcs_build(records, true, big, -1, {"grip", "blade", "missing"});
+        if (version != 0)
+            for (int b = 0; b < 4; ++b) wcs[size_t(8 + b)] = uint8_t(version >> (big ? 24 - 8 * b : 8 * b));
         StartRows({rop_row("KNIFE", 0), rop_row("ROCK", 0)}, wcs, {}, big);
         TestModel* model = Model({"root", "grip", "blade"});
         reactive_object* o = Spawn("knife");
@@ -348,6 +352,8 @@ protected:
 
 TEST_F(ReactiveAttachMap, LittleEndian) { Check(false); }
 TEST_F(ReactiveAttachMap, BigEndian) { Check(true); }
+TEST_F(ReactiveAttachMap, AnInlineBlockOfAnOlderVersionWordLittleEndian) { Check(false, 0x10000u); }
+TEST_F(ReactiveAttachMap, AnInlineBlockOfAnOlderVersionWordBigEndian) { Check(true, 0x10000u); }
 
 TEST_F(ReactiveRender, AKindWithoutCollisionRecordsHasOneEmptyAttachmentEntry) {
     StartRows({rop_row("LAMP", 0)});
