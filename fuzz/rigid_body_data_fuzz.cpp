@@ -1,6 +1,6 @@
 // Feeds any bytes, copied into a word-aligned buffer, to the rigid-body (".rbb") file preparation and walks
 // the indexed records of an accepted file, compound children and convex arrays included (each non-empty
-// array inside its own record, each child sized as its kind), and the node name each record gives, then makes the first top-level records'
+// array inside its own record), and the node name each record gives, then makes the first top-level records'
 // bodies through the body builder and runs the solid-shape queries (a triangle, a thick segment and the image
 // against itself, named nodes looked up) over it. A read outside the file, a leak or a crash is a finding.
 #include <cstddef>
@@ -52,11 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     const uint8_t* child = r + robj_data::kCompoundHeadBytes;
                     for (uint32_t c = 0; c < robj_data::Load32(r + 8); ++c) {
                         if (child + 8 > copy + size || child + robj_data::Load32(child) > copy + size) __builtin_trap();
-                        // The body builder steps a child by its kind: its size word must say the same.
-                        const uint32_t kind = robj_data::Load32(child + 4), bytes = robj_data::Load32(child);
-                        if (kind > robj_data::kShapeConvex || (kind == 0 && bytes != robj_data::kSphereRecordBytes) ||
-                            (kind != 0 && kind < robj_data::kShapeConvex && bytes != robj_data::kAxialRecordBytes))
-                            __builtin_trap();
                         CheckConvexArrays(child);
                         child += robj_data::Load32(child);
                     }

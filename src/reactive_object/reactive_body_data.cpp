@@ -67,19 +67,6 @@ bool CheckShape(const uint8_t* image, uint64_t pos, uint64_t available, bool big
     return true;
 }
 
-// A compound child's size word is the step the body builder takes past its kind: a sphere 48 bytes, a box, a
-// cylinder or a capsule 80, a convex mesh its own size. Any other kind (a compound among them) has no step.
-bool ChildSizeIsItsKinds(uint32_t kind, uint32_t size) {
-    switch (kind) {
-    case 0: return size == kSphereRecordBytes;
-    case 1:
-    case 2:
-    case 3: return size == kAxialRecordBytes;
-    case kShapeConvex: return true;
-    default: return false;
-    }
-}
-
 // The bytes a variable weapon-collision record of a kind needs: a point reaches its radius (28), a volume
 // or a frame its size vector (48-59); the mesh queries' kinds carry their own layouts.
 uint32_t WcsRecordMinimum(uint32_t kind) {
@@ -118,9 +105,8 @@ bool CheckRigidBodyImage(const uint8_t* image, uint64_t available, RigidBodyWalk
             for (uint32_t c = 0; c < children; ++c) {
                 uint32_t childSize = 0;
                 if (!body_data::CheckShape(image, child, available, big, &childSize)) return false;
-                // Walked by its size word here and by its kind in the body builder, a child must come out the
-                // same either way. A compound inside a compound, which could nest without end, is refused too.
-                if (!body_data::ChildSizeIsItsKinds(Word(image + child + 4, big), childSize)) return false;
+                // A compound inside a compound has no meaning for the body and could nest without end.
+                if (Word(image + child + 4, big) == kShapeCompound) return false;
                 child += childSize;
             }
             pos = child;

@@ -15,8 +15,6 @@ constexpr uint32_t kShapeCompound = 0x7FFFFFFF;
 constexpr uint32_t kShapeConvex = 4;
 constexpr uint32_t kCompoundHeadBytes = 16;
 constexpr uint32_t kConvexFixedBytes = 112;     // a convex record reaches at least to its face-count word
-constexpr uint32_t kSphereRecordBytes = 48;     // a sphere inside a compound
-constexpr uint32_t kAxialRecordBytes = 80;      // a box, cylinder or capsule inside a compound
 constexpr uint32_t kConvexVertexOffset = 100;   // shape-relative in the file, self-relative once prepared
 constexpr uint32_t kConvexFaceOffset = 108;
 constexpr uint32_t kConvexVertexCount = 96;
@@ -48,10 +46,10 @@ struct RigidBodyWalk {
 
 // Checks a rigid-body image of `available` bytes in the byte order its byte 5 gives (or native when
 // `assumeNative`): the header, every top-level record and compound child fits, sizes are word multiples
-// of at least 8 bytes, compounds hold only leaf shapes, each of its kind's size (48 bytes for a sphere, 80
-// for a box, cylinder or capsule), convex meshes keep their non-empty vertex and face arrays word-aligned
-// inside their own record and clear of its two offset words, and their faces name vertices they have, and
-// every node word names an entry of the node-name table inside the image. False refuses it.
+// of at least 8 bytes, compounds hold only leaf shapes, convex meshes keep their non-empty vertex and face
+// arrays word-aligned inside their own record and clear of its two offset words, and their faces name
+// vertices they have, and every node word names an entry of the node-name table inside the image. False
+// refuses it.
 bool CheckRigidBodyImage(const uint8_t* image, uint64_t available, RigidBodyWalk* walk, bool assumeNative = false);
 // Prepares a checked rigid-body image in place: swaps it when byte 5 is set, turns the convex meshes'
 // array offsets into offsets from their own fields, and clears byte 5. `records`, when given, receives the

@@ -131,32 +131,6 @@ zelk_test::DescBytes Resized(zelk_test::DescBytes d, uint32_t size) {
     return d;
 }
 
-// The body builder steps a compound's children by their kinds (48 bytes past a sphere, 80 past a box, a
-// cylinder or a capsule, a convex mesh's own size), the loading and the queries by their size words: a child
-// whose size word is not its kind's, or of a kind that has no step, would be read at two places.
-TEST(RigidBodyFile, RefusesCompoundChildrenWhoseSizeIsNotTheirKinds) {
-    const zelk_test::DescBytes sphere = zelk_test::desc_sphere({0, 0, 0}, 0.25f);
-    const struct {
-        const char* what;
-        zelk_test::DescBytes child;
-    } cases[] = {
-        {"a box padded past its 80 bytes", Resized(Box(-1), 96)},
-        {"a sphere sized as a box", Resized(sphere, 80)},
-        {"a sphere cut to 40 bytes", Resized(sphere, 40)},
-        {"a child of kind 9", zelk_test::desc_with_kind(Box(-1), 9)},
-    };
-    for (const auto& c : cases)
-        for (bool big : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ""));
-            std::vector<uint8_t> image =
-                zelk_test::rbb_build({RbbShape{{}, {c.child, Box(-1)}}, RbbShape{Box(-1), {}}}, big);
-            const std::vector<uint8_t> before = image;
-            FileRigidBodyData file(nullptr);
-            EXPECT_FALSE(file.Prepare(image.data(), uint32_t(image.size())));
-            EXPECT_EQ(image, before);
-        }
-}
-
 // The graphics context whose name tables hold a model's node names, for as long as the test needs it.
 struct NameContext {
     NameContext() {
@@ -232,6 +206,41 @@ TEST(RigidBodyFile, ACompoundRecordIsBuiltAsACompoundOfItsChildren) {
             ops::DestroyActorShape(actor);
         }
     }
+}
+
+// A compound child the builder cannot step by its kind (sized otherwise, or of a kind no body is made of)
+// leaves the file loaded, its other records with it, and makes only that compound's body the fallback sphere.
+TEST(RigidBodyFile, ACompoundWithAChildNotSizedAsItsKindLoadsAndBuildsTheFallbackSphere) {
+    const NameContext names;
+    robj_test::TestModel model({"root"});
+    const zelk_test::DescBytes sphere = zelk_test::desc_sphere({0, 0, 0}, 0.25f);
+    const struct {
+        const char* what;
+        zelk_test::DescBytes child;
+    } cases[] = {
+        {"a box padded past its 80 bytes", Resized(Box(-1), 96)},
+        {"a sphere sized as a box", Resized(sphere, 80)},
+        {"a sphere cut to 40 bytes", Resized(sphere, 40)},
+        {"a child of kind 9", zelk_test::desc_with_kind(Box(-1), 9)},
+    };
+    for (const auto& c : cases)
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ""));
+            std::vector<uint8_t> image =
+                zelk_test::rbb_build({RbbShape{{}, {c.child, Box(-1)}}, RbbShape{Box(-1), {}}}, big, -1, {"root"});
+            FileRigidBodyData file(nullptr);
+            ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size())));
+            ASSERT_NE(file.Record(1), nullptr);
+            const KindImage view = MakeKindImage(image.data(), image.size(), true);
+            const uint8_t* record = file.Record(0);
+            ct::vec4 centre{}, size{}, rotation{};
+            int32_t node = -1;
+            ops::ActorShape* actor = CreateActorFromRecord(&centre, &size, &rotation, &node, view.names, record,
+                                                           uint64_t(image.data() + image.size() - record), &model.model);
+            ASSERT_NE(actor, nullptr);
+            EXPECT_EQ(actor->Kind(), ops::ShapeKind::Sphere);
+            ops::DestroyActorShape(actor);
+        }
 }
 
 // A convex record of `size` bytes with its arrays at the given stored offsets (from the record start); every
