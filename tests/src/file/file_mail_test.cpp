@@ -80,6 +80,9 @@ TEST(MailTable, RefusesImagesWhoseOffsetsCountsOrSendersDoNotFit) {
     std::vector<uint8_t> textOutside = good;
     textOutside[16 + 3] = 0xFF;  // sender offset 255, past the end of this small file
     textOutside[16 + 2] = 0xFF;
+    std::vector<uint8_t> groupOrderOutside = good;
+    groupOrderOutside[16 + 36 + 3] = 0xFF;  // the group order text at 65535, past the end
+    groupOrderOutside[16 + 36 + 2] = 0xFF;
     MailSpec badSender = one;
     badSender.senderIndex = 1;
     struct Case {
@@ -95,6 +98,7 @@ TEST(MailTable, RefusesImagesWhoseOffsetsCountsOrSendersDoNotFit) {
         {"unterminated text", unterminated, false},
         {"table outside", tableOutside, false},
         {"text outside", textOutside, false},
+        {"group order outside", groupOrderOutside, false},
         {"count past the records", MailFileWriter().Mail(one).MailCount(2).Build(), false},
         {"huge count", MailFileWriter().Mail(one).MailCount(0xFFFFFFFFu).Build(), false},
         {"line table past the end", MailFileWriter().Mail(one).LineCount(0, 0x40000000u).Build(), false},
@@ -109,6 +113,19 @@ TEST(MailTable, RefusesImagesWhoseOffsetsCountsOrSendersDoNotFit) {
             EXPECT_EQ(t.GetMailCount(), 0u) << c.what;
             EXPECT_STREQ(t.GetSubject(0), "") << c.what;
         }
+    }
+    // A mail table that ends inside the buffer but past the bytes the file holds.
+    MailSpec bare;
+    bare.sender = nullptr;
+    bare.subject = nullptr;
+    const auto image = MailFileWriter().Mail(bare).Build();
+    const uint32_t table = uint32_t(image[0]) << 24 | uint32_t(image[1]) << 16 | uint32_t(image[2]) << 8 | image[3];
+    ASSERT_LE(table + kMailRecordBytes, image.size());
+    MailTable t;
+    EXPECT_TRUE(t.Parse(image.data(), table + kMailRecordBytes));
+    for (uint32_t missing : {1u, 4u}) {
+        EXPECT_FALSE(t.Parse(image.data(), table + kMailRecordBytes - missing)) << missing;
+        EXPECT_EQ(t.GetMailCount(), 0u) << missing;
     }
 }
 
