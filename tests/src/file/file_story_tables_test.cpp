@@ -54,8 +54,11 @@ TEST_F(StoryTables, CoinLockersGiveTheirItemAndSetOrClearTheirFlag) {
 TEST_F(StoryTables, CoinLockersRefuseAShortFileAndAnswerEmpty) {
     std::vector<std::array<int32_t, 4>> records(kCoinLockerCount - 1, {12, 3, 4, 1});
     auto shortFile = Load<CFileCoinLocker>(zelk_test::write_coin_lockers(records), 2u, 0u, 0);
+    // The last record's last word cut by one byte: the swap in place would run past the buffer.
+    records.push_back({12, 3, 4, 1});
+    auto oneByteShort = Load<CFileCoinLocker>(zelk_test::write_coin_lockers(records).substr(0, kCoinLockerFileBytes - 1), 2u, 0u, 0);
     auto missing = LoadMissing<CFileCoinLocker>(2u, 0u, 0);
-    for (CFileCoinLocker* t : {shortFile.get(), missing.get()}) {
+    for (CFileCoinLocker* t : {shortFile.get(), oneByteShort.get(), missing.get()}) {
         EXPECT_TRUE(t->IsLoaded());
         EXPECT_EQ(t->table, nullptr);
         EXPECT_EQ(t->GetItem(0), int32_t(kCoinLockerNoItem));
@@ -94,6 +97,8 @@ TEST_F(StoryTables, EnemyNamesRefuseFilesThatDoNotHoldTheirNames) {
     const Case cases[] = {
         {"counts past the end", zelk_test::write_enemy_names(4, 2, {"A", "B", "C"})},
         {"an entry without its end", zelk_test::write_enemy_names(2, 1, {"A", "Seven77"})},
+        // The last entry's terminator is in the file, its padding byte is not.
+        {"the last entry cut by a byte", zelk_test::write_enemy_names(2, 1, {"A", "B"}).substr(0, 8 + 2 * 7 - 1)},
         {"no counts", std::string("\0\0\0", 3)},
         {"huge counts", zelk_test::write_enemy_names(0xFFFFFFFFu, 0x7FFFFFFFu, {"A"})},
     };
@@ -222,6 +227,7 @@ TEST_F(StoryTables, CaptionFilesThatPointOutsideThemselvesAreRefused) {
         {"second picture past the end", 16 + 20, size + 5},
         {"condition outside the pool", 16 + 4, 50},
         {"action at 0 with words", 16 + 32 + 8, 0},
+        {"action running past the pool", 16 + 32 + 12, 3},  // into the strings behind the pool
     };
     for (const Case& c : cases) {
         std::string bytes = good;
@@ -232,6 +238,18 @@ TEST_F(StoryTables, CaptionFilesThatPointOutsideThemselvesAreRefused) {
         EXPECT_EQ(t->GetRecord(0), nullptr) << c.what;
         EXPECT_EQ(bytes.compare(0, 16, std::string(static_cast<const char*>(t->buffer), 16)), 0) << c.what;  // untouched
     }
+    // A code pool that takes in the record array too: the records would be swapped twice.
+    const auto be32 = [&good](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(good[at + i]);
+        return v;
+    };
+    std::string overlapping = good;
+    zelk_test::put_be32(overlapping, 8, 16);
+    zelk_test::put_be32(overlapping, 12, (be32(8) - 16) / 4 + be32(12));  // the record words, then the code
+    auto twice = Load<CFileCaption>(overlapping, 3u, 0u, 0);
+    EXPECT_EQ(twice->table, nullptr);
+    EXPECT_EQ(twice->GetRecord(0), nullptr);
     auto shortFile = Load<CFileCaption>(good.substr(0, 12), 3u, 0u, 0);
     EXPECT_EQ(shortFile->table, nullptr);
     auto missing = LoadMissing<CFileCaption>(3u, 0u, 0);
