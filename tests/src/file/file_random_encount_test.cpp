@@ -349,6 +349,12 @@ TEST_F(EncounterTable, RefusesTablesOffsetsCountsAndTextsOutsideTheFile) {
         CFileRandomEncount f("random_encount.bin", 2, kFileLoadAlloc, 0);
         EXPECT_FALSE(f.Parse(reinterpret_cast<const uint8_t*>(good.data()), cut)) << cut;
     }
+    // A header that names no table is read whole or not at all.
+    const std::vector<uint8_t> noTables(kRandomEncountHeaderBytes, 0);
+    for (uint32_t cut : {kRandomEncountHeaderBytes - 1, kRandomEncountHeaderBytes}) {
+        CFileRandomEncount f("random_encount.bin", 2, kFileLoadAlloc, 0);
+        EXPECT_EQ(f.Parse(noTables.data(), cut), cut == kRandomEncountHeaderBytes) << cut;
+    }
     // Truncated anywhere past the header: refused or read wholly inside what is left.
     for (uint32_t cut = 48; cut < size; ++cut) {
         std::vector<uint8_t> part(good.begin(), good.begin() + cut);

@@ -214,9 +214,11 @@ TEST_F(ScenarioTables, PlayerPositionsWithACountOrNameOutsideTheFileAreRefused) 
         {"count past the file", zelk_test::kPlayerPosCountAt, 3},
         {"huge count", zelk_test::kPlayerPosCountAt, 0xFFFFFFFF},
         {"table inside the header", 0, 4},
+        {"table in the header's last word", 0, 12},  // the names it reaches are all 0
         {"table misaligned", 0, 18},
         {"name past the file", 16, uint32_t(good.size())},
         {"name inside the table", 16, 20},  // its terminator would be rewritten
+        {"name at the table's start", 16, 16},
         {"name inside the header", 16, 8},
     };
     for (const Case& c : cases) {

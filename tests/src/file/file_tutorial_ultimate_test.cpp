@@ -113,6 +113,15 @@ TEST_F(TutorialUltimateTables, UltimateRecordsRunUpToTheirTexts) {
     EXPECT_EQ(t->GetRecord(1).Title(), nullptr);
     // Beyond the count: the first record.
     EXPECT_EQ(t->GetRecord(40).thresholds[0], 600);
+
+    // Texts long enough to hold whole records are still texts: the records stop at the first of them.
+    std::vector<zelk_test::UltimateRow> rows = UltimateRows();
+    rows[0].description = std::string(3 * kUltimateRecordBytes, 'd');
+    auto longText = Load<CFileUltimate>(zelk_test::write_ultimate_table(rows), 2u, 0u, 0);
+    ASSERT_TRUE(longText->IsReady());
+    EXPECT_EQ(longText->RecordCount(), 3u);
+    EXPECT_EQ(longText->GetRecord(0).Description(), rows[0].description);
+    EXPECT_STREQ(longText->GetRecord(2).Title(), "t2");
 }
 
 TEST_F(TutorialUltimateTables, BadUltimateTablesReadAsNotLoaded) {
