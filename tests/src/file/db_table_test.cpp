@@ -317,6 +317,19 @@ TEST(DbTable, RefusesFilesThatDoNotHoldTogether) {
         EXPECT_FALSE(refused(w));
         w.set_root(static_cast<uint32_t>(w.bytes.size()) - 40);  // a header running past the end
         EXPECT_TRUE(refused(w));
+        EXPECT_EQ(DbTableRoot(w.bytes.data(), w.bytes.size()).header, nullptr);  // and no view of it
+    }
+    {
+        // A boolean column of 40 rows whose second bit word lies past the end.
+        DbFileWriter w;
+        DbTableSpec t;
+        t.row_count = 40;
+        t.columns = {Col(kDbColBits, db_cells<uint32_t>({1u, 1u}))};
+        const uint32_t h = w.add_table(t);
+        w.set_root(h);
+        EXPECT_FALSE(refused(w));
+        w.set_word(w.word(h + 28), static_cast<uint32_t>(w.bytes.size()) - 4);
+        EXPECT_TRUE(refused(w));
     }
     {
         DbFileWriter w;
