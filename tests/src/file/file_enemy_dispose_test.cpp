@@ -207,6 +207,11 @@ TEST(EnemyDisposeFile, RefusesRecordsThatDoNotFitTheFile) {
     DisposeFileSpec none;
     Parsed empty(zelk_test::write_enemy_dispose(none));
     EXPECT_EQ(empty.count, 0u);
+    EXPECT_EQ(empty.header.version, 12u);
+    // A header one byte short is no header: nothing of it is taken.
+    Parsed cut(zelk_test::write_enemy_dispose(none).substr(0, kDisposeHeaderBytes - 1));
+    EXPECT_EQ(cut.header.version, 0u);
+    EXPECT_EQ(cut.count, 0u);
 }
 
 TEST(EnemyDisposeFile, RenamesOneFixedNameAndIgnoresTheFileWhenGenerated) {
