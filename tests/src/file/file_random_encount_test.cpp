@@ -349,6 +349,17 @@ TEST_F(EncounterTable, RefusesTablesOffsetsCountsAndTextsOutsideTheFile) {
         CFileRandomEncount f("random_encount.bin", 2, kFileLoadAlloc, 0);
         EXPECT_FALSE(f.Parse(reinterpret_cast<const uint8_t*>(good.data()), cut)) << cut;
     }
+    // A reward-weight table of two entries whose second one ends past the file (the rest of the buffer is
+    // still there, so only the check can tell).
+    std::string weightsPast = good;
+    zelk_test::write_be32(weightsPast, 32, size - 56);
+    zelk_test::write_be32(weightsPast, 36, 2);
+    {
+        CFileRandomEncount f("random_encount.bin", 2, kFileLoadAlloc, 0);
+        EXPECT_FALSE(f.Parse(reinterpret_cast<const uint8_t*>(weightsPast.data()), size));
+        zelk_test::write_be32(weightsPast, 32, size - 64);
+        EXPECT_TRUE(f.Parse(reinterpret_cast<const uint8_t*>(weightsPast.data()), size));
+    }
     // A header that names no table is read whole or not at all.
     const std::vector<uint8_t> noTables(kRandomEncountHeaderBytes, 0);
     for (uint32_t cut : {kRandomEncountHeaderBytes - 1, kRandomEncountHeaderBytes}) {
