@@ -133,6 +133,7 @@ TEST_F(TutorialUltimateTables, BadUltimateTablesReadAsNotLoaded) {
     const std::vector<Case> cases = {
         {"title offset past the end", zelk_test::write_ultimate_table(UltimateRows(), {.badTitleOffset = 100000})},
         {"title offset before its record", zelk_test::write_ultimate_table(UltimateRows(), {.badTitleOffset = -60})},
+        {"title offset inside its record", zelk_test::write_ultimate_table(UltimateRows(), {.badTitleOffset = 8})},
         {"text cut off", zelk_test::write_ultimate_table(UltimateRows(), {.truncateTo = good.size() - 1})},
         {"less than a record", std::string(63, '\0')},
     };
