@@ -123,6 +123,15 @@ TEST(ChaserTypeTable, BigAndLittleEndianImagesGiveIdenticalRows) {
     EXPECT_EQ(r->GetFlags(), 0x1C9u);
     EXPECT_EQ(bt.GetRecord(1)->GetFlags(), 0x80000000u);
     EXPECT_EQ(bt.GetRecord(2), nullptr);  // an index at the count is refused
+
+    // Any non-zero order byte marks a big-endian image.
+    auto flagged = big;
+    flagged[kChaserTypeOrderFlagAt] = 0x80;
+    ChaserTypeTable ft;
+    ASSERT_TRUE(ft.Parse(flagged.data(), flagged.size()));
+    ASSERT_EQ(ft.GetRecordCount(), 2u);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(0, std::memcmp(lt.GetRecord(i)->bytes, ft.GetRecord(i)->bytes, kChaserTypeRowBytes)) << i;
 }
 
 }  // namespace
