@@ -205,6 +205,20 @@ TEST_P(CompletionTables, HeatCategoryNamesAreBounded) {
     EXPECT_EQ(t->GetTotalCount(), 32u);
 }
 
+// A name is kept with its terminator in a slot of kCompleteCategoryNameBytes: one byte less is the longest.
+TEST_P(CompletionTables, HeatCategoryNamesFillTheirSlotWithTheTerminator) {
+    const std::string longest(kCompleteCategoryNameBytes - 1, 'M');
+    const std::vector<std::vector<std::string>> rows = {
+        {longest, "a"}, {std::string(kCompleteCategoryNameBytes, 'N'), "b"}, {"short", "c"}};
+    auto columns = bin_text_grid(rows, 3);
+    columns[2] = bin_conditions(std::vector<std::vector<uint32_t>>(rows.size()));
+    auto t = Load<CFileCompleteHeat>(write_bin_table(columns, uint32_t(rows.size()), big()), 2u, 1u);
+    ASSERT_NE(t->table, nullptr);
+    ASSERT_EQ(t->GetCategoryCount(), 2u);
+    EXPECT_EQ(Str(t->GetCategoryName(0)), longest);
+    EXPECT_EQ(Str(t->GetCategoryName(1)), "short");
+}
+
 TEST_P(CompletionTables, HeatTablesAnswerEmptyWithoutATable) {
     auto t = LoadMissing<CFileCompleteHeat>(2u, 1u);
     EXPECT_EQ(t->GetCategoryCount(), 0u);
