@@ -34,6 +34,14 @@ TEST_P(ExtraTable, CountsPagesUpToTheFirstEmptyOne) {
     EXPECT_STREQ(t->GetPage(0, 2), "");
     EXPECT_STREQ(t->GetPage(1, 8), "9");
     EXPECT_STREQ(t->GetPage(1, 9), "");  // past the ninth page
+
+    // A table with a further column after the ninth page: the column is no page.
+    const std::vector<std::vector<std::string>> wide = {
+        {"", "", "", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}};
+    auto w = Load<CFileExtra>(write_bin_table(bin_text_grid(wide, 13), 1, big()), 10u, 0u);
+    ASSERT_NE(w->table, nullptr);
+    EXPECT_EQ(w->GetPageCount(0), kExtraPages);
+    EXPECT_STREQ(w->GetPage(0, kExtraPages), "");
 }
 
 TEST_P(ExtraTable, CountsOnlyTheFirstFortyRows) {
