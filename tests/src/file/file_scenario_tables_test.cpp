@@ -244,6 +244,15 @@ TEST_F(ScenarioTables, CaptionCodeTextsThatDoNotEndInsideTheFileReadAsNone) {
     // A string found inside the file resolves to that place.
     const int32_t distance = int32_t(c->Action()[3] << 1) >> 1;
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&c->Action()[3]) + distance, reinterpret_cast<const uint8_t*>(t->table) + 8);
+    EXPECT_EQ(c->Action()[3] >> 31, 0u);  // the distance back keeps the word's clear top bit: still an argument
+    // A string inside the file that runs to its end without a terminator reads as none.
+    zelk_test::CaptionRecordSpec tail;
+    tail.action = {0x80000001u, 0u};
+    const uint32_t end = uint32_t(zelk_test::write_captions({tail}).size());
+    tail.action[1] = end;
+    auto unended = Load<CFileCaption>(zelk_test::write_captions({tail}) + "xyz", 2u, 1u, 0);
+    ASSERT_NE(unended->GetRecord(0), nullptr);
+    EXPECT_EQ(unended->GetRecord(0)->Action()[1], 0u);
     // A label whose bytes lie in the record array would lose its terminator to the conversion: refused.
     std::string bytes = zelk_test::write_captions({r});
     zelk_test::put_be32_at(bytes, 16 + 28, 16 + 8);
