@@ -182,6 +182,8 @@ TEST_F(FaceFiles, SpecialFaceMembersGoToTheSlotOfTheirNumber) {
     // The later member of slot 12 (walked in name order) replaced the first, whose table was freed.
     std::string second(static_cast<char*>(sp.tables[12]) + 34, 3);
     EXPECT_EQ(second, "jaw");
+    // Slot 0 is the member without digits before its '_'; the name without any '_' (walked last) is skipped.
+    EXPECT_EQ(std::string(static_cast<char*>(sp.tables[0]) + 34, 3), "jaw");
 }
 
 }  // namespace face_test
