@@ -64,7 +64,8 @@ TEST_F(HumanMeshFiles, ClothNamesNeedAVDigitAndUnderscore) {
     CFileHumanMeshInterface bare;
     EXPECT_EQ(bare.GetCloth(0), nullptr);  // no cloth table at all
     EXPECT_TRUE(bare.IsLoaded());
-    const std::string path = Pack("c/mesh.par", {{"V9_a.cth", "x"}, {"V8_b.cth", "y"}});
+    // No slot past the last, and a digit without its underscore names no cloth.
+    const std::string path = Pack("c/mesh.par", {{"V9_a.cth", "x"}, {"V8_b.cth", "y"}, {"V2x.cth", "z"}});
     CFileHumanMeshASync m(path.c_str());
     Pump();
     ASSERT_NE(m.clothTable, nullptr);  // made by the first cloth member, though nothing is stored
