@@ -37,6 +37,22 @@ TEST(StageAreaSets, SixteenSetsLoadAndTheHeadersCurrentSetIsTheOneRead) {
     }
 }
 
+// Lists are numbered 0-7; a number past them names no list, whatever the record's bytes hold.
+TEST(StageAreaSets, ListNumbersPastTheLastHoldNothing) {
+    AreaRecordSpec a = AreaRecordSpec::Box(1, 0, 1, 0, 1);
+    a.ids = {1, 5, 9};
+    const std::string image = zelk_test::StageAreaFile({AreaSetSpec{{a}}});
+    CFileStageArea f(nullptr, 2, 0, 0);
+    ASSERT_TRUE(ParseBytes(f, image, image.size()));
+    const StageAreaRecord* r = f.FindArea(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->ListHas(kStageAreaLists - 1, 9));  // the last list runs to the adjacency count
+    for (uint32_t list : {kStageAreaLists, kStageAreaLists + 1, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(r->ListHas(list, 5)) << list;
+        EXPECT_FALSE(r->ListHas(list, 9)) << list;
+    }
+}
+
 // The bytes past the given size stay in the buffer, so a read past the file would not fail by itself.
 TEST(StageAreaSets, RefusesSetTablesAndSetsThatEndPastTheFile) {
     const AreaRecordSpec a = AreaRecordSpec::Box(1, 0, 1, 0, 1);

@@ -250,4 +250,15 @@ TEST(StageAreaText, TextsThatAreNoAreaListAreRefusedAndACutLineGivesWhatItHolds)
     EXPECT_FLOAT_EQ(file.FindAreaRecord(7)->corners[0][2], 0.0f);
 }
 
+// The area count is 8-bit: of 256 distinct areas the first 255 are kept.
+TEST(StageAreaText, AListKeepsAtMost255Areas) {
+    std::string text = "AreaNum:256\n";
+    for (int n = 0; n < 256; ++n) text += "Area:" + std::to_string(n) + "\n";
+    CFileStageArea file(nullptr, 2, 0, 0);
+    ASSERT_TRUE(file.ParseText(text.data(), text.size()));
+    EXPECT_EQ(file.AreaCount(), int32_t(kStageAreaTextMaxAreas));
+    EXPECT_NE(file.FindAreaRecord(254), nullptr);
+    EXPECT_EQ(file.FindAreaRecord(255), nullptr);
+}
+
 }  // namespace
