@@ -364,9 +364,13 @@ TEST_F(ArchiveRead, ArchiveInsideAnArchiveFollowsTheParentLinks) {
         {"deep/s.txt", "small one"},
         {"deep/z.bin", zelk_test::compressible_bytes(90000, 6), 2},
     };
-    const std::string inner = zelk_test::write_par(inner_members);
+    ParLayout inner_layout;
+    const std::string inner = zelk_test::write_par(inner_members, {}, &inner_layout);
     const std::vector<ParMember> outer_members = {{"lead.bin", std::string(3000, 'l')}, {"nest/inner.par", inner}};
-    archive_path = dir.write("outer.par", zelk_test::write_par(outer_members));
+    ParLayout outer_layout;
+    archive_path = dir.write("outer.par", zelk_test::write_par(outer_members, {}, &outer_layout));
+    const uint64_t inner_at = outer_layout.data_offsets[static_cast<size_t>(zelk_test::par_file_index(outer_layout, "nest/inner.par"))];
+    const uint64_t x_at = inner_layout.data_offsets[static_cast<size_t>(zelk_test::par_file_index(inner_layout, "deep/x.bin"))];
     for (uint32_t outer_kind : {vqd::kArchiveOnMemory, 0u}) {
         const uint32_t outer = vqd::archive_load_sync(archive_path.c_str(), outer_kind, nullptr, nullptr);
         ASSERT_NE(outer, 0u);
@@ -384,8 +388,11 @@ TEST_F(ArchiveRead, ArchiveInsideAnArchiveFollowsTheParentLinks) {
         ASSERT_EQ(vqd::archive_member_location(f, &final_file, &offset, &access), 0u);
         if (outer_kind == 0) {
             EXPECT_EQ(final_file, archive_file(outer));
+            EXPECT_EQ(offset, inner_at + x_at);
             EXPECT_EQ(access, vqd::file_access_get());
         } else {
+            // The walk ends at the inner archive's file, a member held in memory.
+            EXPECT_EQ(offset, x_at);
             EXPECT_EQ(access, vqd::archive_file_access());
         }
         vqd::file_close(f);
@@ -475,6 +482,8 @@ TEST_F(ArchiveRead, SeekOfTheArchiveAccessMovesOnlyPlainMembersInMemoryAndSaysNo
         if (c.position != 0) {
             EXPECT_EQ(vqd::file_object_get(f)->position, 5000u);
         }
+        EXPECT_EQ(access->seek(f, -1000000, 1), -1);
+        EXPECT_EQ(vqd::file_object_get(f)->position, 0u) << c.path;
         vqd::file_close(f);
     }
 }
@@ -497,6 +506,179 @@ TEST_F(ArchiveRead, ManyThreadsReadMembersAtOnce) {
     }
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// An archive file held inside an archive in memory: the outer record gives the inner file both its size
+// and the stored bytes it occupies. The inner archive's members are read from those stored bytes only;
+// with the outer record's stored size cut short, a member that lies past the cut, or runs across it, is
+// refused instead of being served from the memory beyond.
+TEST_F(ArchiveRead, MembersOfAnArchiveInsideAnArchiveInMemoryStayWithinTheStoredBytesOfTheirParent) {
+    constexpr uint32_t kCut = 4096;
+    struct Case {
+        const char* what;
+        ParMember member;  // the inner archive's one member, placed by hand
+    };
+    const Case cases[] = {
+        {"past the cut", {"m.bin", zelk_test::pattern_bytes(3000, 1), 0, 8192}},
+        {"small, across the cut", {"m.bin", zelk_test::pattern_bytes(200, 2), 0, kCut - 96}},
+        {"plain, across the cut", {"m.bin", zelk_test::pattern_bytes(5000, 3), 0, 2048}},
+        {"compressed, across the cut", {"m.bin", partly_compressible(20000, 4), 1, 2048}},
+    };
+    for (const Case& c : cases) {
+        ParLayout inner_layout;
+        const std::string inner = zelk_test::write_par({c.member}, {}, &inner_layout);
+        ASSERT_GT(inner_layout.data_offsets[0] + inner_layout.stored_sizes[0], kCut) << c.what;
+        ParLayout outer_layout;
+        const std::string outer = zelk_test::write_par({{"inner.par", inner}}, {}, &outer_layout);
+        for (bool cut : {false, true}) {
+            std::string patched = outer;
+            if (cut) zelk_test::par_set_word(patched, outer_layout.file_offset + 8, kCut);  // the stored size
+            archive_path = dir.write("outer.par", patched);
+            const uint32_t o = vqd::archive_load_sync(archive_path.c_str(), vqd::kArchiveOnMemory, nullptr, nullptr);
+            ASSERT_NE(o, 0u) << c.what;
+            const uint32_t in =
+                vqd::archive_load_sync(dir.file("outer/inner.par").c_str(), 0, nullptr, dir.file("in").c_str());
+            ASSERT_NE(in, 0u) << c.what;
+            const std::string got = read_all(dir.file("in/m.bin"), static_cast<uint32_t>(c.member.data.size()));
+            if (cut)
+                EXPECT_EQ(got, "<failed>") << c.what;
+            else
+                EXPECT_TRUE(got == c.member.data) << c.what;
+            vqd::archive_unmount(in);
+            vqd::archive_unmount(o);
+        }
+    }
+}
+
+// A small member is served from the one 2 KB sector that holds its first byte: members that share a
+// sector cost one read of it wherever in the sector they start, one that ends on the sector's end is
+// whole, and one that runs into the next sector is refused rather than filled from another sector.
+TEST_F(ArchiveRead, SmallMembersAreServedFromTheSectorThatHoldsTheirFirstByte) {
+    constexpr int64_t kSector = 2048;
+    const std::vector<ParMember> smalls = {
+        {"s/first.bin", zelk_test::pattern_bytes(1200, 1), 0, 4 * kSector},
+        {"s/second.bin", zelk_test::pattern_bytes(500, 2), 0, 4 * kSector + 1200},
+        {"s/to_the_end.bin", zelk_test::pattern_bytes(100, 3), 0, 6 * kSector - 100},
+        {"s/across.bin", zelk_test::pattern_bytes(100, 4), 0, 7 * kSector - 50},
+    };
+    archive_path = dir.write("smalls.par", zelk_test::write_par(smalls));
+    const uint32_t h = vqd::archive_load_sync(archive_path.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    const size_t before = recording->calls().size();
+    EXPECT_TRUE(read_all(dir.file("smalls/s/first.bin"), 1200) == smalls[0].data);
+    EXPECT_TRUE(read_all(dir.file("smalls/s/second.bin"), 500) == smalls[1].data);
+    EXPECT_EQ(reads_of(archive_file(h), before), (std::vector<uint32_t>{2048}));
+    EXPECT_TRUE(read_all(dir.file("smalls/s/to_the_end.bin"), 100) == smalls[2].data);
+    EXPECT_EQ(read_all(dir.file("smalls/s/across.bin"), 100), "<failed>");
+    vqd::archive_unmount(h);
+}
+
+// A plain member whose record claims more unpacked bytes than it stores is served no further than its
+// stored bytes from an archive held in memory, as from an archive read from its file.
+TEST_F(ArchiveRead, APlainMemberInMemoryIsServedNoFurtherThanItsStoredBytes) {
+    const std::vector<ParMember> one = {{"last.bin", zelk_test::pattern_bytes(3000, 8)}};
+    ParLayout one_layout;
+    std::string patched = zelk_test::write_par(one, {}, &one_layout);
+    zelk_test::par_set_word(patched, one_layout.file_offset + 4, 3000 + 70000);  // the unpacked size
+    archive_path = dir.write("claims.par", patched);
+    for (uint32_t kind : {0u, vqd::kArchiveOnMemory}) {
+        const uint32_t h = vqd::archive_load_sync(archive_path.c_str(), kind, nullptr, nullptr);
+        ASSERT_NE(h, 0u);
+        EXPECT_TRUE(read_all(dir.file("claims/last.bin"), 73000) == one[0].data) << kind;
+        vqd::csl_archive* a = vqd::archive_acquire(h);
+        std::string out(73000, '\0');
+        if (kind == vqd::kArchiveOnMemory) EXPECT_EQ(a->read_file(0, out.data(), 73000), 3000u);
+        a->release();
+        vqd::archive_unmount(h);
+    }
+}
+
+// A compressed member is delivered once, whole, from its start: a further read of the same handle fails
+// instead of decoding the member again, from every kind of archive and both sizes of member.
+TEST_F(ArchiveRead, ACompressedMemberReadWholeCannotBeReadAgainFromItsEnd) {
+    for (uint32_t kind : {0u, vqd::kArchiveOnMemory}) {
+        const uint32_t h = mount(kind);
+        ASSERT_NE(h, 0u);
+        for (const char* path : {"kvlz/tiny.bin", "kvlz/v1.bin"}) {
+            const std::string expected = data_of(members, path);
+            const uint32_t f = vqd::file_open_read(member(path).c_str());
+            ASSERT_NE(f, 0u);
+            std::string out(expected.size(), '\0');
+            ASSERT_EQ(vqd::file_read(f, out.data(), static_cast<uint32_t>(out.size())), static_cast<int64_t>(expected.size()));
+            EXPECT_EQ(vqd::file_read(f, out.data(), static_cast<uint32_t>(out.size())), -1) << kind << " " << path;
+            vqd::file_close(f);
+        }
+        vqd::archive_unmount(h);
+        mounted.clear();
+    }
+}
+
+// The archive file shrinks on disk after the mount: a member whose stored bytes are no longer all there
+// fails its read instead of being delivered with the missing part unfilled.
+TEST_F(ArchiveRead, AMemberCutOffByTheArchiveFileShrinkingFailsItsRead) {
+    for (const char* path : {"Big/Plain.bin", "kvlz/v2.bin"}) {
+        dir.write("game.par", bytes);
+        const uint32_t h = mount();
+        ASSERT_NE(h, 0u);
+        const size_t i = static_cast<size_t>(zelk_test::par_file_index(layout, path));
+        ASSERT_GT(layout.stored_sizes[i], 2048u) << path;
+        dir.write("game.par", bytes.substr(0, layout.data_offsets[i] + layout.stored_sizes[i] / 2));
+        EXPECT_EQ(read_all(member(path), static_cast<uint32_t>(data_of(members, path).size())), "<failed>") << path;
+        vqd::archive_unmount(h);
+        mounted.clear();
+    }
+}
+
+// An archive file stored compressed inside another archive has no offsets of its own in the outer file:
+// its members cannot be read through it (rather than being served raw from the outer file's bytes).
+TEST_F(ArchiveRead, MembersOfAnArchiveStoredCompressedInAnotherAreNotReadFromTheOuterBytes) {
+    const std::vector<ParMember> inner_members = {{"m.txt", std::string(100, 'm'), 0, 1024}};
+    const std::string inner = zelk_test::write_par(inner_members);
+    ASSERT_EQ(inner.size(), 2048u);  // small enough to be read whole by the header read
+    ParLayout outer_layout;
+    archive_path = dir.write("outer.par", zelk_test::write_par({{"inner.par", inner, 1}}, {}, &outer_layout));
+    ASSERT_LT(outer_layout.stored_sizes[0], inner.size()) << "the inner archive is not stored compressed";
+    for (uint32_t outer_kind : {0u, vqd::kArchiveOnMemory}) {
+        const uint32_t outer = vqd::archive_load_sync(archive_path.c_str(), outer_kind, nullptr, nullptr);
+        ASSERT_NE(outer, 0u);
+        const uint32_t in = vqd::archive_load_sync(dir.file("outer/inner.par").c_str(), 0, nullptr, dir.file("in").c_str());
+        ASSERT_NE(in, 0u) << outer_kind;
+        EXPECT_EQ(read_all(dir.file("in/m.txt"), 100), "<failed>") << outer_kind;
+        vqd::archive_unmount(in);
+        vqd::archive_unmount(outer);
+    }
+}
+
+// Fails the next read of one file, then reads as the disk does.
+class FailNextRead : public zelk_test::RecordingAccess {
+public:
+    int64_t read_at(uint32_t file, void* buffer, uint32_t count, uint64_t offset) override {
+        uint32_t armed = file;
+        if (fail_.compare_exchange_strong(armed, 0)) return -1;
+        return RecordingAccess::read_at(file, buffer, count, offset);
+    }
+    void fail(uint32_t file) { fail_ = file; }
+
+private:
+    std::atomic<uint32_t> fail_{0};
+};
+
+// A sector whose read failed is not kept: the member in it fails that once and reads whole the next time,
+// from a fresh read of the sector, also for the archive file's first sector.
+TEST_F(ArchiveRead, ASectorWhoseReadFailedIsReadAgainNextTime) {
+    auto* failing = new FailNextRead();
+    delete vqd::file_access_set(failing);
+    recording = failing;
+    const std::vector<ParMember> one = {{"early.txt", std::string(100, 'e'), 0, 1024}};
+    archive_path = dir.write("early.par", zelk_test::write_par(one));
+    const uint32_t h = vqd::archive_load_sync(archive_path.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    failing->fail(archive_file(h));
+    EXPECT_EQ(read_all(dir.file("early/early.txt"), 100), "<failed>");
+    const size_t before = recording->calls().size();
+    EXPECT_EQ(read_all(dir.file("early/early.txt"), 100), one[0].data);
+    EXPECT_EQ(reads_of(archive_file(h), before), (std::vector<uint32_t>{2048}));
+    vqd::archive_unmount(h);
 }
 
 }  // namespace
