@@ -151,6 +151,9 @@ TEST_F(ParArchive, RefusesBlocksWhoseOffsetsRangesOrExtentsLeaveTheBlock) {
         {"data past the end", file0 + 12, static_cast<uint32_t>(good.size())},
         {"stored size past the end", file0 + 8, 0x7FFFFFFF},
         {"offset bits 32-35", file0 + 20, 1},
+        {"file table over the names", 28, 64},
+        {"file table off its 8-byte alignment", 28, layout.file_offset + 4},
+        {"one child folder too many", layout.folder_offset + 0, 2},
     };
     for (const Case& c : cases) {
         std::string bad = good;
@@ -179,6 +182,8 @@ TEST_F(ParArchive, HeaderSizeCountsNameAndRecordForEveryEntry) {
     EXPECT_EQ(vqd::par_header_size(swapped.data(), 32), layout.header_size);
     std::string huge = bytes;
     zelk_test::par_set_word(huge, 16, 0x7FFFFFF);
+    EXPECT_EQ(vqd::par_header_size(huge.data(), 32), -1);
+    zelk_test::par_set_word(huge, 16, 50000000);  // the names fit 32 bits, names and records do not
     EXPECT_EQ(vqd::par_header_size(huge.data(), 32), -1);
     bytes[0] = 'Q';
     EXPECT_EQ(vqd::par_header_size(bytes.data(), 32), -1);
@@ -510,6 +515,150 @@ TEST_F(ParArchiveFiles, DirectoryEnumerationListsArchiveFoldersAndMountedArchive
     vqd::find_close(top);
     EXPECT_NE(std::find(outer.begin(), outer.end(), "2:pack"), outer.end());
     EXPECT_NE(std::find(outer.begin(), outer.end(), "1:pack.par"), outer.end());
+    vqd::archive_unmount(h);
+}
+
+// The tables of a block may come in either order. With long names and many folders the compact form's
+// moved folder table reaches past the end of the name area, where a file table placed first still lies:
+// the compact kind must refuse such a block or serve it whole, never serve it with its records mixed up.
+TEST_F(ParArchiveFiles, FileTableBeforeTheFolderTableIsServedOrRefusedButNeverMixedUp) {
+    std::vector<ParMember> members;
+    for (int i = 0; i < 20; ++i) {
+        const std::string folder = std::string(60, static_cast<char>('a' + i)) + std::to_string(100 + i);
+        members.push_back({folder + "/" + std::string(59, 'f') + std::to_string(1000 + i), std::string(10 + i, 'd')});
+    }
+    ParLayout layout;
+    const std::string straight = zelk_test::write_par(members, {}, &layout);
+    ASSERT_EQ(layout.folder_count, 21u);
+    // The same tables, the file table first.
+    std::string swapped = straight;
+    const size_t folder_bytes = 32 * layout.folder_count;
+    const size_t file_bytes = 32 * layout.file_count;
+    swapped.replace(layout.folder_offset, file_bytes, straight, layout.file_offset, file_bytes);
+    swapped.replace(layout.folder_offset + file_bytes, folder_bytes, straight, layout.folder_offset, folder_bytes);
+    zelk_test::par_set_word(swapped, 20, static_cast<uint32_t>(layout.folder_offset + file_bytes));
+    zelk_test::par_set_word(swapped, 28, layout.folder_offset);
+    const std::string path = dir.write("swapped.par", swapped);
+    for (uint32_t kind : {0u, vqd::kArchiveOnMemory, vqd::kArchiveCompact}) {
+        const uint32_t h = vqd::archive_load_sync(path.c_str(), kind, nullptr, nullptr);
+        if (kind != vqd::kArchiveCompact) ASSERT_NE(h, 0u) << kind;
+        if (h == 0) continue;
+        vqd::csl_archive* a = vqd::archive_acquire(h);
+        expect_finds_every_member(a, members);
+        a->release();
+        vqd::archive_unmount(h);
+    }
+}
+
+// Indexes one past a range give nothing: no record past the folder table, no name past a folder's
+// children, in the normal and the compact form.
+TEST_F(ParArchiveFiles, RecordsAndNamesPastTheirRangesAreEmpty) {
+    const std::string path = dir.write("ranges.par", zelk_test::write_par(kMixedNames));
+    for (uint32_t kind : {vqd::kArchiveOnMemory, vqd::kArchiveCompact}) {
+        const uint32_t h = vqd::archive_load_sync(path.c_str(), kind, nullptr, nullptr);
+        ASSERT_NE(h, 0u);
+        vqd::csl_archive* a = vqd::archive_acquire(h);
+        EXPECT_EQ(a->folder_record(a->folder_total), nullptr) << kind;
+        EXPECT_EQ(a->folder_count(a->folder_total), 0u) << kind;
+        EXPECT_EQ(a->file_count(a->folder_total), 0u) << kind;
+        char name[64];
+        std::memset(name, 'x', sizeof name);
+        EXPECT_EQ(a->child_folder_name(0, a->folder_count(0), name, sizeof name), 0u) << kind;
+        EXPECT_STREQ(name, "") << kind;
+        std::memset(name, 'x', sizeof name);
+        EXPECT_EQ(a->child_file_name(0, a->file_count(0), name, sizeof name), 0u) << kind;
+        EXPECT_STREQ(name, "") << kind;
+        // The compact form marks every file record it rewrote.
+        vqd::par_file_entry record{};
+        ASSERT_EQ(vqd::archive_file_entry(h, 0, &record), 0u);
+        EXPECT_EQ((record.flags & vqd::kParFileCompactRecord) != 0, kind == vqd::kArchiveCompact) << kind;
+        a->release();
+        vqd::archive_unmount(h);
+    }
+}
+
+// A key that extends a stored name (by characters after the first four or after the whole of a short
+// name) is another name: it finds nothing, in every kind of archive, the compact one included.
+TEST_F(ParArchiveFiles, ANameThatExtendsAStoredNameIsAbsent) {
+    const std::vector<ParMember> members = {{"d/abcd", "1"}, {"d/abcdefg", "22"}, {"abc/x", "333"}};
+    const std::string path = dir.write("prefix.par", zelk_test::write_par(members));
+    for (uint32_t kind : {0u, vqd::kArchiveOnMemory, vqd::kArchiveCompact}) {
+        const uint32_t h = vqd::archive_load_sync(path.c_str(), kind, nullptr, nullptr);
+        ASSERT_NE(h, 0u);
+        vqd::csl_archive* a = vqd::archive_acquire(h);
+        expect_finds_every_member(a, members);
+        uint32_t index = 0;
+        for (const char* absent : {"d/abcde", "d/abcdefgh", "abcd/x", "d/abcdefg/x"})
+            EXPECT_EQ(a->find(absent, &index), 1u) << kind << " " << absent;
+        a->release();
+        vqd::archive_unmount(h);
+    }
+}
+
+// A member's stored bytes must lie inside the archive file: ending on its last byte loads, one byte
+// further is refused, whether the archive is held in memory or read from its file, synchronously or not.
+TEST_F(ParArchiveFiles, AMemberPastTheEndOfItsFileIsRefusedByEveryKind) {
+    ParLayout layout;
+    const std::string good = zelk_test::write_par({{"a.bin", std::string(3000, 'a')}, {"b.bin", "b"}}, {}, &layout);
+    const int a = zelk_test::par_file_index(layout, "a.bin");
+    const uint32_t to_the_end = static_cast<uint32_t>(good.size() - layout.data_offsets[static_cast<size_t>(a)]);
+    for (uint32_t extra : {0u, 1u}) {
+        std::string bytes = good;
+        zelk_test::par_set_word(bytes, layout.file_offset + 32 * static_cast<size_t>(a) + 8, to_the_end + extra);
+        const std::string path = dir.write("edge.par", bytes);
+        for (uint32_t kind : {0u, vqd::kArchiveOnMemory, vqd::kArchiveCompact}) {
+            const uint32_t h = vqd::archive_load_sync(path.c_str(), kind, nullptr, nullptr);
+            EXPECT_EQ(h != 0, extra == 0) << kind << " +" << extra;
+            if (h != 0) vqd::archive_unmount(h);
+            LoadResult r;
+            const uint32_t async = load_async(path, kind, &r);
+            EXPECT_EQ(r.flags & 0xFFFF, extra == 0 ? vqd::kArchiveReady : (vqd::kArchiveFailed | 138)) << kind << " +" << extra;
+            vqd::archive_unmount(async);
+        }
+    }
+}
+
+// A mount under a path that an archive already holds fails before it looks at its block: nothing of the
+// block is parsed, with or without a tree entry asked for.
+TEST_F(ParArchive, AMountUnderATakenPathLeavesItsBlockAsItWas) {
+    Block first(zelk_test::write_par(kMixedNames));
+    const uint32_t h = vqd::archive_mount("data/p", first.data(), first.size, 0, vqd::kArchiveOnMemory);
+    ASSERT_NE(h, 0u);
+    ParOptions big;
+    big.big_endian = true;
+    const std::string second_bytes = zelk_test::write_par({{"Second/File", "2"}}, big);
+    for (uint32_t flags : {vqd::kArchiveOnMemory, vqd::kArchiveOnMemory | vqd::kArchiveNoTree}) {
+        Block second(second_bytes);
+        EXPECT_EQ(vqd::archive_mount("data/p", second.data(), second.size, 0, flags), 0u) << flags;
+        EXPECT_TRUE(second.bytes() == second_bytes) << flags;
+    }
+    EXPECT_EQ(vqd::archive_unmount(h), 0u);
+}
+
+// A compact archive given a moved copy of its block finds and names its members from the copy alone:
+// the packed name remainders move with the block.
+TEST_F(ParArchiveFiles, ACompactArchiveRebasedOntoACopyNamesItsMembersFromTheCopy) {
+    const std::string path = dir.write("moved.par", zelk_test::write_par(kMixedNames));
+    const uint32_t h = vqd::archive_load_sync(path.c_str(), vqd::kArchiveCompact | vqd::kArchiveNoTree, nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    vqd::csl_archive* a = vqd::archive_acquire(h);
+    void* old = a->header;
+    const size_t size = a->size;
+    void* copy = a->allocator->allocate(size, 16);
+    ASSERT_NE(copy, nullptr);
+    std::memcpy(copy, old, size);
+    ASSERT_EQ(vqd::archive_rebase(h, copy), 0u);
+    std::memset(old, 0xA5, size);  // nothing may still be read from the old place
+    expect_finds_every_member(a, kMixedNames);
+    uint32_t long_folder = 0;
+    vqd::path_components parts{};
+    vqd::path_split(&parts, "long");
+    ASSERT_EQ(a->find_folder(&parts, 0, 1, &long_folder), 0u);
+    char name[64];
+    EXPECT_EQ(a->child_file_name(long_folder, 0, name, sizeof name), 63u);
+    EXPECT_EQ(std::string(name), std::string(63, 'n'));
+    a->allocator->free(old);
+    a->release();
     vqd::archive_unmount(h);
 }
 
