@@ -236,6 +236,7 @@ TEST(Kvlz, CorruptStreamsFailInsideTheirBuffers) {
         {"chunk runs past the stream", 2, 4, {0x80, 0x00, 0x0A, 0x00, 0x03, 1, 2, 3, 4}},
         {"garbage zlib data", 2, 4, {0x00, 0x00, 0x09, 0x00, 0x03, 0x78, 0xDA, 0xFF, 0xFF}},
         {"chunk header cut", 2, 4, {0x80, 0x00}},
+        {"match before the output that would fill it", 1, 3, {0x80, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
         const bytes s = make_stream(c.version, c.unpacked, c.payload);
@@ -413,6 +414,61 @@ TEST(Kvlz, ConcurrentStreamsShareTheScratchArea) {
     for (int t = 0; t < 4; ++t) EXPECT_EQ(good[size_t(t)], 25) << t;
     EXPECT_EQ(ctx->decompress_scratch, scratch.data());  // given back by whoever held it last
     ctx->decompress_scratch = saved;
+}
+
+// A version-2 chunk whose data is longer than any chunk may hold, cut by the end of a piece: its bytes are
+// never gathered past the end of the chunk buffer, whether the cut falls in its data or in its header.
+TEST(Kvlz, StreamingNeverGathersACutChunkPastItsBuffer) {
+    constexpr uint32_t kData = 100000;
+    bytes payload = {uint8_t(0x80 | ((kData + 5) >> 16)), uint8_t((kData + 5) >> 8), uint8_t(kData + 5), 0xFF, 0xFF};
+    payload.resize(payload.size() + kData, 0x42);
+    const bytes s = make_stream(2, 65536, payload);
+    for (size_t first_piece : {size_t(16 + 5 + 80000), size_t(16 + 2)}) {
+        bytes guarded(vqd::kKvlzChunkBufferSize + kData, 0x77);
+        vqd::kvlz_stream st;
+        std::memset(&st, 0, sizeof st);
+        st.resume_state = 6;
+        st.chunk_buffer = guarded.data();
+        bytes out(65536);
+        int32_t r = vqd::kvlz_stream_begin(&st, out.data(), uint32_t(out.size()), s.data(), uint32_t(first_piece));
+        if (r > 0) r = vqd::kvlz_stream_feed(&st, s.data() + first_piece, uint32_t(s.size() - first_piece));
+        EXPECT_EQ(r, vqd::kKvlzFail) << first_piece;
+        for (size_t i = vqd::kKvlzChunkBufferSize; i < guarded.size(); ++i)
+            ASSERT_EQ(guarded[i], 0x77) << first_piece << " at " << i;
+    }
+}
+
+// The incremental decoder refuses an output one byte short of the unpacked size before it decodes
+// anything, also when the first piece does not hold the whole stream.
+TEST(Kvlz, BeginRefusesAShortOutputWhateverThePiece) {
+    const bytes in = sample_data(100000, 15);
+    for (uint32_t version : {1u, 2u}) {
+        const bytes s = compress(in, version);
+        ASSERT_FALSE(s.empty());
+        vqd::kvlz_stream st;
+        vqd::kvlz_stream_init(&st);
+        std::vector<uint8_t> own(vqd::kKvlzChunkBufferSize);
+        if (st.chunk_buffer == nullptr) st.chunk_buffer = own.data();
+        bytes out(in.size(), 0x3C);
+        EXPECT_EQ(vqd::kvlz_stream_begin(&st, out.data(), uint32_t(in.size() - 1), s.data(), uint32_t(s.size() / 2)),
+                  vqd::kKvlzFail) << version;
+        EXPECT_EQ(out, bytes(in.size(), 0x3C)) << version;
+        vqd::kvlz_stream_release(&st);
+    }
+}
+
+// A stream that ends with a match, one byte too long for the capacity: the encoder fails without writing
+// the match's second byte past the capacity.
+TEST(Kvlz, EncoderFailsWhenTheLastMatchWouldPassTheCapacity) {
+    std::string text;
+    while (text.size() < 100) text += "abcd";
+    const bytes in(text.begin(), text.end());
+    const bytes full = compress(in, 1);
+    ASSERT_FALSE(full.empty());
+    bytes out(full.size() + 8, 0xEE);
+    const uint32_t cap = uint32_t(full.size() - 1);
+    EXPECT_EQ(vqd::kvlz_compress_into(out.data(), cap, in.data(), uint32_t(in.size()), 1), vqd::kKvlzFail);
+    for (size_t i = cap; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << i;
 }
 
 }  // namespace
