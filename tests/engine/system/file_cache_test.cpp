@@ -415,4 +415,82 @@ TEST_F(FileCache, ACancelLeftQueuedBehindTheStopDoesNotKeepItsBlockPastARestart)
     EXPECT_TRUE(zelk_test::eventually([&] { return vqd::filecache_preload_file(other.c_str(), 0) == 0; }));
 }
 
+// A member preload loads the blocks of the member's own range of the archive file: what follows the
+// member in that file is not loaded with it.
+TEST_F(FileCache, PreloadOfAnArchiveMemberLoadsOnlyTheMembersBlocks) {
+    const std::string member = zelk_test::pattern_bytes(100000, 4);
+    const std::string after = zelk_test::pattern_bytes(3 * kBlock, 5);
+    const std::string par = dir.write("q.par", zelk_test::write_par({{"m.bin", member, 0, 3 * 65536}, {"after.bin", after, 0, 6 * 65536}}));
+    const uint32_t archive = vqd::archive_load_sync(par.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(archive, 0u);
+    const std::string sentinel = dir.write("sentinel.bin", std::string(123, 's'));
+    const size_t before = recording->calls().size();
+    ASSERT_EQ(vqd::filecache_preload_file(dir.file("q/m.bin").c_str(), 0), 0u);
+    ASSERT_EQ(vqd::filecache_preload_file(sentinel.c_str(), 0), 0u);
+    // Preloads run one after the other: once the next one loads its file, the member's has ended.
+    auto since = [&] {
+        const auto calls = recording->calls();
+        return std::vector<zelk_test::AccessCall>(calls.begin() + static_cast<long>(before), calls.end());
+    };
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        for (const auto& c : since())
+            if (c.count == 123) return true;
+        return false;
+    }));
+    std::vector<uint64_t> loaded;
+    for (const auto& c : since())
+        if (c.count != 123) loaded.push_back(c.offset);
+    EXPECT_EQ(loaded, (std::vector<uint64_t>{3 * kBlock, 4 * kBlock}));
+    vqd::archive_unmount(archive);
+}
+
+// An archive preload whose load fails is finished at once: it is not kept as a mounted preload until the
+// next cancel, and the preloads behind it go on.
+TEST_F(FileCache, AFailedArchivePreloadIsNotKeptAsMounted) {
+    std::string bad = zelk_test::write_par({{"x.txt", "x"}});
+    bad[0] = 'Q';
+    const std::string par = dir.write("bad.par", bad);
+    const std::string sentinel = dir.write("sentinel.bin", std::string(123, 's'));
+    ASSERT_EQ(vqd::filecache_preload_archive(par.c_str(), nullptr, 0), 0u);
+    ASSERT_EQ(vqd::filecache_preload_file(sentinel.c_str(), 0), 0u);
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        for (const auto& c : recording->calls())
+            if (c.count == 123) return true;
+        return false;
+    }));
+    EXPECT_EQ(vqd::g_library_context->cache_done_first, nullptr);
+    EXPECT_EQ(vqd::vfs_find(nullptr, nullptr, dir.file("bad/x.txt").c_str()), -1);
+}
+
+// A cached read asked for while another request of the file is still running is refused with code 134
+// (the callback told) and leaves the running request alone.
+TEST_F(FileCache, ACachedReadWhileARequestRunsIsRefusedAsBusy) {
+    const std::string bytes = zelk_test::pattern_bytes(1000, 7);
+    const std::string path = dir.write("busy.bin", bytes);
+    const uint32_t f = vqd::file_open_read(path.c_str());
+    ASSERT_NE(f, 0u);
+    recording->hold(f);
+    std::string out(100, '\0');
+    ASSERT_EQ(vqd::file_request_read(f, out.data(), 100, nullptr, 0, 0), 0u);
+    ASSERT_TRUE(recording->wait_held());
+    struct Told {
+        std::atomic<int> calls{0};
+        std::atomic<uint32_t> status{0};
+    } told;
+    auto on_told = [](uint32_t, uint32_t status, uint64_t user) {
+        auto* t = reinterpret_cast<Told*>(user);
+        t->status = status;
+        t->calls.fetch_add(1);
+    };
+    EXPECT_EQ(vqd::file_request_cached_read(f, 1000, on_told, reinterpret_cast<uint64_t>(&told), 0), 0x80004005u);
+    EXPECT_EQ(told.calls.load(), 1);
+    EXPECT_EQ(told.status.load(), vqd::file_status(vqd::kFileCmdCachedRead, vqd::kFileStateDone, vqd::kFileResultBusy));
+    recording->release();
+    EXPECT_EQ(vqd::file_request_sync(f), 0u);
+    EXPECT_EQ(vqd::file_status_result(vqd::file_request_status(f)), 0u);
+    EXPECT_EQ(vqd::file_object_get(f)->done, 100u);
+    EXPECT_EQ(out, bytes.substr(0, 100));
+    vqd::file_close(f);
+}
+
 }  // namespace
