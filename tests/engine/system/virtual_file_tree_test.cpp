@@ -130,6 +130,7 @@ TEST_F(VirtualFileTree, APathTooDeepToHoldIsRefusedBelowAnOpaqueArchive) {
         {"transparent", vqd::kArchiveTransparent, "", "", -1},
         {"the tree goes on elsewhere", 0, "data/a/x/b", "y/", -1},
         {"the held components run out inside the tree", vqd::kArchiveTransparent, deepest_mount, "", 1},
+        {"the held components run out inside the tree below an opaque archive", 0, deepest_mount, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
