@@ -348,8 +348,35 @@ protected:
             EXPECT_EQ(o->body_block.palettes[1][i][15], 1.0f);
         }
     }
+    // An older parameter file names a collision file beside the model, of either record layout.
+    void CheckSeparateFile(bool variable) {
+        std::vector<zelk_test::WcsRecord> records(3);
+        records[0].node = 1;   // "blade"
+        records[1].node = -1;  // the object's own transform
+        records[2].node = 0;   // "grip"
+        const std::vector<uint8_t> wcs = zelk_test::wcs_build(records, variable, false, -1, {"grip", "blade"});
+        RopSpec spec;
+        spec.version = 0x10009;
+        spec.rows = {rop_row("KNIFE", 0)};
+        spec.rows[0].flags_b = kArmsFlagsBNoRigidBodyFile;
+        spec.models = {robj_test::NamedModel("thing")};
+        Start(spec, false, {"thing"}, {}, {{"object/thing.wcs", std::string(wcs.begin(), wcs.end())}});
+        RequestReactiveObjectKind(0, 1);
+        Settle();
+        ASSERT_NE(GetReactiveObjectCollision(0), nullptr);
+        TestModel* model = Model({"root", "grip", "blade"});
+        reactive_object* o = Spawn("knife");
+        ASSERT_NE(o, nullptr);
+        o->CreatePalettesFromModel(&model->model);
+        ASSERT_EQ(o->body_block.attach_count, 3u);
+        EXPECT_EQ(o->body_block.attach_nodes[0], 2);
+        EXPECT_EQ(o->body_block.attach_nodes[1], -1);
+        EXPECT_EQ(o->body_block.attach_nodes[2], 1);
+    }
 };
 
+TEST_F(ReactiveAttachMap, ASeparateFileOfVariableRecords) { CheckSeparateFile(true); }
+TEST_F(ReactiveAttachMap, ASeparateFileOfFixedRecords) { CheckSeparateFile(false); }
 TEST_F(ReactiveAttachMap, LittleEndian) { Check(false); }
 TEST_F(ReactiveAttachMap, BigEndian) { Check(true); }
 TEST_F(ReactiveAttachMap, AnInlineBlockOfAnOlderVersionWordLittleEndian) { Check(false, 0x10000u); }
