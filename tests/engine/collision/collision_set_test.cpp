@@ -62,6 +62,7 @@ TEST(CollisionSet, OldMaskBitSixSpreadsByVersion) {
     const Case cases[] = {
         {0x10001, 0x40 | 0x200 | 0x400 | 0x800}, {0x20001, 0x40 | 0x400 | 0x800}, {0x40002, 0x40 | 0x800},
         {0x50000, 0x40 | 0x800},                 {0x50003, 0x40},
+        {0x10002, 0x40 | 0x400 | 0x800},         {0x50001, 0x40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -155,6 +156,23 @@ TEST(CollisionSet, RefusesBlocksThatDoNotHoldTogether) {
              kctd_set_word(b, l.polygon_offset + 64 + 0x18, 0x07000006);  // index 2 is 6, index 3 low byte 7 ->
              kctd_set_word(b, l.polygon_offset + 64 + 0x14, 0x01000005);  // index 3 = 0x000107
          }},
+        {"misaligned bounding spheres", [](auto& b, auto& l, size_t, size_t) { kctd_set_word(b, 0x34, l.sphere_offset + 2); }},
+        // Each per-polygon array placed so that it ends four bytes past the body.
+        {"polygon records running off the end", [](auto& b, auto& l, size_t, size_t) {
+             // The records move along with their offset, so their vertex indices stay valid.
+             const uint32_t bytes = 32 * (kctd_word(b, 0x14) + kctd_word(b, 0x28));
+             std::memmove(b.data() + l.size + 4 - bytes, b.data() + l.polygon_offset, bytes - 4);
+             kctd_set_word(b, 0x20, l.size + 4 - bytes);
+         }},
+        {"bounding spheres running off the end", [](auto& b, auto& l, size_t, size_t) {
+             kctd_set_word(b, 0x34, l.size + 4 - 16 * (kctd_word(b, 0x14) + kctd_word(b, 0x28)));
+         }},
+        {"second array running off the end", [](auto& b, auto& l, size_t, size_t) {
+             kctd_set_word(b, 0x38, l.size + 4 - 16 * (kctd_word(b, 0x14) + kctd_word(b, 0x28)));
+         }},
+        {"attribute words running off the end", [](auto& b, auto& l, size_t, size_t) {
+             kctd_set_word(b, 0x3C, l.size + 4 - 4 * (kctd_word(b, 0x14) + kctd_word(b, 0x28)));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,6 +223,61 @@ TEST(CollisionSet, RefusesMoreCellsThanAFloodCanKeepOnItsStack) {
     s.cells.push_back(zelk_test::KctdCell{});
     block = zelk_test::write_kctd(s);
     EXPECT_EQ(prepare(block), ct::kSetFail);
+}
+
+TEST(CollisionSet, RefusesASetWithoutCellsAndCellsOnACycleAwayFromTheRoot) {
+    KctdSet empty = small_set(0x50000);
+    empty.cells.clear();
+    std::vector<uint8_t> block = zelk_test::write_kctd(empty);
+    EXPECT_EQ(prepare(block), ct::kSetFail);
+
+    // Cells 10-17 hang below cell 10 itself: each has one parent, but the root never reaches them.
+    KctdSet looped = small_set(0x50000);
+    looped.cells.resize(17);
+    for (int k = 0; k < 8; ++k) looped.cells[9].child[k] = uint16_t(10 + k);
+    block = zelk_test::write_kctd(looped);
+    EXPECT_EQ(prepare(block), ct::kSetFail);
+}
+
+TEST(CollisionSet, EdgeBitsAndTheOldQuadrangleLayoutEndAt0x20002) {
+    struct Case {
+        uint32_t version, triangle_flags, quad_flags;
+    };
+    for (const Case c : {Case{0x20001, 0x70000000, 0xF0000000}, Case{0x20002, 0x30000000, 0x50000000}}) {
+        SCOPED_TRACE(c.version);
+        KctdSet set = small_set(c.version);
+        set.triangles[0].flags = 0x30000000;
+        set.quads[0].flags = 0x50000000;
+        set.quads[0].mask = 0x12345601;
+        std::vector<uint8_t> block = zelk_test::write_kctd(set);
+        ASSERT_EQ(prepare(block), 0);
+        EXPECT_EQ(ct::set_polygon_at(block.data(), 0)->flags, c.triangle_flags);
+        const ct::set_polygon* q = ct::set_polygon_at(block.data(), 2);
+        EXPECT_EQ(q->flags, c.quad_flags);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(ct::set_quad_index(*q, k), uint32_t(4 + k)) << k;
+        EXPECT_EQ(q->mask, 0x12345601u);
+    }
+}
+
+// The word at 0x0C is not part of the format: a file that happens to hold the mark there is prepared
+// like any other unless it is little-endian and already at a normalised version.
+TEST(CollisionSet, TheMarkInAFilesUnreadWordDoesNotSkipPreparation) {
+    struct Case {
+        bool big;
+        uint32_t version, mask;
+    };
+    for (const Case c : {Case{false, 0x10001, 0x40 | 0x200 | 0x400 | 0x800}, Case{true, 0x40002, 0x40 | 0x800}}) {
+        SCOPED_TRACE(c.version);
+        KctdSet set = small_set(c.version);
+        set.big_endian = c.big;
+        set.triangles[1].mask = 0x40;
+        zelk_test::KctdLayout l;
+        std::vector<uint8_t> block = zelk_test::write_kctd(set, &l);
+        kctd_set_word(block, 0x0C, ct::kSetPreparedMark);
+        ASSERT_EQ(prepare(block), c.big ? 1 : 0);
+        EXPECT_EQ(mask_of(block, l, 1), c.mask);
+        EXPECT_EQ(kctd_word(block, 0x08), 0x40002u);
+    }
 }
 
 }  // namespace
