@@ -150,6 +150,58 @@ TEST(SctdFixup, RefusesForeignOrOversizedBlocksUntouched) {
     EXPECT_EQ(ct::sctd_fixup(tiny, sizeof tiny), ct::kSctdFail);
 }
 
+// Which upgrades a version gets, at each boundary: the kind word of a first-kind record (kept from
+// 0x20002 on) and bits 9-11 of its flags word, which take bit 6, set in one record and clear in the other.
+TEST(SctdFixup, EachUpgradeStopsAtItsVersion) {
+    struct Case {
+        uint32_t version, kind, copied;  // copied: the flag bits that take bit 6
+    };
+    constexpr Case kCases[] = {
+        {0x10001, 0x70000000, 0xE00}, {0x10002, 0x70000000, 0xC00}, {0x20001, 0x70000000, 0xC00},
+        {0x20002, 0x11111111, 0xC00}, {0x40001, 0x11111111, 0xC00}, {0x40002, 0x11111111, 0x800},
+        {0x50000, 0x11111111, 0x800}, {0x50001, 0x11111111, 0x000},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.version);
+        sctd_spec s;
+        s.version = c.version;
+        s.first_kind = {{1, 2, 3, 0x11111111, 4, 5, 6, 0x40}, {1, 2, 3, 0x11111111, 4, 5, 6, 0xE00}};
+        std::vector<uint8_t> b = sctd_build(s);
+        ASSERT_EQ(ct::sctd_fixup(b.data(), b.size()), 0);
+        EXPECT_EQ(table_word(b, s, 0, 3), c.kind);
+        EXPECT_EQ(table_word(b, s, 0, 7), 0x40u | c.copied);
+        EXPECT_EQ(table_word(b, s, 1, 7), 0xE00u & ~c.copied);
+    }
+}
+
+TEST(SctdFixup, TheTableMustEndInsideTheBlockAndMayBeAnywhereWhenEmpty) {
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        const sctd_spec s = two_records(0x50000);
+        auto with_table_at = [&](uint32_t at) {
+            std::vector<uint8_t> b = sctd_build(s, big);
+            const uint32_t v = big ? __builtin_bswap32(at) : at;
+            std::memcpy(b.data() + 32, &v, 4);
+            return b;
+        };
+        const uint32_t size = uint32_t(sctd_build(s, big).size());
+        std::vector<uint8_t> b = with_table_at(size - 64 + 4);  // two records ending four bytes past the end
+        const std::vector<uint8_t> before = b;
+        EXPECT_EQ(ct::sctd_fixup(b.data(), b.size()), ct::kSctdFail);
+        EXPECT_EQ(b, before);
+        b = with_table_at(size - 64);  // ending exactly at the end
+        EXPECT_EQ(ct::sctd_fixup(b.data(), b.size()), big ? 1 : 0);
+
+        // No table records: the offset is not used, so even 0 is accepted.
+        sctd_spec none = s;
+        none.first_kind.clear();
+        none.second_kind.clear();
+        b = sctd_build(none, big);
+        std::memset(b.data() + 32, 0, 4);
+        EXPECT_EQ(ct::sctd_fixup(b.data(), b.size()), big ? 1 : 0);
+    }
+}
+
 TEST(SctdHandles, ReleasingAPrimitiveTwiceFreesItOnceAndTheGetterSeesOnlySpheres) {
     ct::reset_world(0);
     const uint32_t ball = ct::add_sphere(ct::vec4{1, 2, 3, 4}, 0, ~0u);
