@@ -88,6 +88,7 @@ TEST_F(SetWalker, SegmentsThatCannotHitReturnZero) {
         {"back face from below", v3(1, -1, 1), v3(1, 1, 1), ~0u},
         {"mask shares no bit", v3(1, 1, 1), v3(1, -1, 1), 0u},
         {"shorter than 2^-16", v3(1, 0.00001f, 1), v3(1, 0.0000095f, 1), ~0u},
+        {"shorter than 2^-16 across the floor", v3(1, 0.000004f, 1), v3(1, -0.000004f, 1), ~0u},
         {"misses beside the floor", v3(-1, 1, 1), v3(-1, -1, 1), ~0u},
         {"runs parallel in the plane", v3(-1, 0, 1), v3(9, 0, 1), ~0u},
     };
@@ -243,6 +244,11 @@ TEST_F(SetWalker, SphereOverlapReportsTheNearestFacingPolygonAndPushesOut) {
     EXPECT_EQ(fresh().sphere_overlap(&r, ctt::ball(v3(2, -0.1f, 2), 1.0f), ~0u), 0);
     // A centre on the surface is pushed out along the normal.
     ASSERT_EQ(fresh().sphere_overlap(&r, ctt::ball(v3(5, 0, 2), 0.5f), ~0u), 0);  // behind (dot = 0)
+    // Beside the floor's edge the centre is pushed out away from the closest point, not along the normal.
+    ASSERT_EQ(fresh().sphere_overlap(&r, ctt::ball(v3(2, 0.3f, -0.4f), 1.0f), ~0u), 1);
+    EXPECT_NEAR(r.point.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(r.position.y, 0.6f * 1.0025f, 1e-4f);
+    EXPECT_NEAR(r.position.z, -0.8f * 1.0025f, 1e-4f);
 }
 
 TEST_F(SetWalker, SphereWhollyOutsideTheRootLeavesTheResultUntouched) {
@@ -293,6 +299,34 @@ TEST_F(SetWalker, SweepsReportFirstContactStartOverlapsAndIgnoreWhatTheyLeave) {
     EXPECT_EQ(fresh().sphere_sweep(&r, sweep_of(v3(2, 0.5f, 2), v3(2, 3, 2), 1.0f), ~0u), 0);
     // Parallel to it: never reported.
     EXPECT_EQ(fresh().sphere_sweep(&r, sweep_of(v3(-2, 1.5f, 2), v3(9, 1.5f, 2), 1.0f), ~0u), 0);
+    // Sliding along it while touching it: not reported either.
+    EXPECT_EQ(fresh().sphere_sweep(&r, sweep_of(v3(1, 0.5f, 2), v3(3, 0.5f, 2), 1.0f), ~0u), 0);
+}
+
+TEST_F(SetWalker, StraightDownPassesThroughTheBackOfACeiling) {
+    // A ceiling at y = 2 facing down over [0, 4] in x and z, and nothing else.
+    const Vertices v = {{0, 2, 0}, {4, 2, 0}, {0, 2, 4}};
+    ct::set_walker& w = walker_for(zelk_test::kctd_single_leaf(v, {{0, 1, 2}}, {}));
+    ASSERT_LT(w.polygons[0].normal[1], 0.0f);
+    ct::hit_result r{};
+    EXPECT_EQ(w.segment_cast(&r, ctt::seg(v3(1, 3, 1), v3(1, 1, 1)), ~0u), 0);
+    EXPECT_EQ(r.flags, 0u);
+    // From below, going up, it is hit.
+    EXPECT_EQ(fresh().segment_cast(&r, ctt::seg(v3(1, 1, 1), v3(1, 3, 1)), ~0u), 1);
+}
+
+// Two triangles touched at the same distance: the first one found keeps the hit, for overlaps, sweeps
+// and start overlaps of sweeps.
+TEST_F(SetWalker, OfTwoPolygonsAtTheSameDistanceTheFirstFoundKeepsTheHit) {
+    walker_for(floor_set());  // triangles 0 and 1 share the edge from (0, 0, 4) to (4, 0, 0)
+    ct::hit_result r{};
+    ASSERT_EQ(fresh().sphere_overlap(&r, ctt::ball(v3(2, 0.5f, 2), 1.0f), ~0u), 1);
+    EXPECT_EQ(r.polygon, 0u);
+    ASSERT_EQ(fresh().sphere_sweep(&r, sweep_of(v3(2, 3, 2), v3(2, -1, 2), 1.0f), ~0u), 1);
+    EXPECT_EQ(r.polygon, 0u);
+    ASSERT_EQ(fresh().sphere_sweep(&r, sweep_of(v3(2, 0.5f, 2), v3(2, -1, 2), 1.0f), ~0u), 1);
+    EXPECT_EQ(r.flags, 0x90000000u);
+    EXPECT_EQ(r.polygon, 0u);
 }
 
 // Random triangles in a box, an octree over them, and the same questions answered by a loop over every
