@@ -65,6 +65,19 @@ TEST_F(CollisionWorld, GenerationWrapsToOneNeverZero) {
     EXPECT_EQ(ct::next_generation(0xFFF00540), 0x00100540u);
 }
 
+TEST_F(CollisionWorld, EveryEarlierGenerationOfASlotIsRefused) {
+    std::vector<uint32_t> old;
+    uint32_t h = add_set(floor_block(0, 0));
+    for (int i = 0; i < 4; ++i) {
+        old.push_back(h);
+        ct::remove(h);
+        h = add_set(floor_block(0, 0));
+        ASSERT_EQ(ct::handle_slot(h), 0u);
+        for (uint32_t stale : old) EXPECT_EQ(ct::set_of_handle(stale), nullptr) << std::hex << stale;
+        EXPECT_NE(ct::set_of_handle(h), nullptr);
+    }
+}
+
 TEST_F(CollisionWorld, RefusedDataTakesNoSlot) {
     std::vector<uint8_t> bad = floor_block(0, 0);
     bad[0] = 'X';

@@ -68,6 +68,11 @@ TEST_F(PrimitivePool, BoundsEntriesFollowTheShape) {
     EXPECT_NE(ct::get_orbox(turned), nullptr);
     EXPECT_NE(ct::get_aabox(box), nullptr);
     EXPECT_EQ(ct::get_orbox(box), nullptr);
+    EXPECT_EQ(ct::get_aabox(turned), nullptr);
+    EXPECT_EQ(ct::get_aabox(quad), nullptr);
+    // All four edge bits of a tag are kept.
+    const uint32_t edged = ct::add_quadrangle(ctt::square_z(0, 0, 2, 1), 0, ~0u, 0xF0000000);
+    EXPECT_EQ(ct::lookup_primitive(edged)->state, 0xF0000000u | ct::kPrimitiveStateActive);
 }
 
 TEST_F(PrimitivePool, SlotsAreReusedOldestFirstAndRunOut) {
@@ -119,6 +124,11 @@ TEST_F(PrimitivePool, RemovingAndSwitching) {
     ASSERT_NE(ct::lookup_primitive(b), nullptr);  // the slot keeps the handle until it is taken again
     EXPECT_EQ(ct::lookup_primitive(b)->kind, uint32_t(ct::kPrimitiveFree));
     ct::remove_primitive(b);  // twice: nothing
+    uint32_t free_slots = 0;
+    ct::primitive_counts(&active, &inactive, &free_slots);
+    EXPECT_EQ(active, 1u);
+    EXPECT_EQ(inactive, 0u);
+    EXPECT_EQ(free_slots, ct::kPrimitivePoolSize - 1);
     EXPECT_NE(ct::set_primitive_active(b, 1), 0u);
     EXPECT_EQ(ct::find_primitive(b), nullptr);
     EXPECT_EQ(ct::find_primitive(ct::kInvalidHandle), nullptr);

@@ -73,6 +73,10 @@ TEST_F(WorldQueries, TheNearestSetWinsAndTiesKeepTheLowerSlot) {
     ASSERT_EQ(ct::handle_slot(twin), 7u);
     ASSERT_EQ(ct::ray_cast(&r, ctt::ray_to(v3(0, 2, 2), v3(1, 0, 0)), ~0u), 1);
     EXPECT_EQ(r.handle, h[3]);
+    // The same wall again through an instance placed where it stands: the set's hit is kept.
+    ASSERT_NE(ct::add_instance(h[3], v3(0, 0, 0), ctt::identity_quat()), ct::kInvalidHandle);
+    ASSERT_EQ(ct::ray_cast(&r, ctt::ray_to(v3(0, 2, 2), v3(1, 0, 0)), ~0u), 1);
+    EXPECT_EQ(r.handle, h[3]);
 }
 
 TEST_F(WorldQueries, EveryQueryFindsAFloorInTheWorld) {
