@@ -136,6 +136,7 @@ TEST_F(Gather, BoxPrimitivesGiveTheirOverlappingFacesAndQuadranglesThemselves) {
     // A corner region touches three faces.
     EXPECT_EQ(ct::gather_aabox(&b.c, ctt::box(v3(1, 1, 1), v3(0.1f, 0.1f, 0.1f)), ~0u), 3u);
     EXPECT_EQ(ct::gather_aabox_handle(&b.c, ctt::box(v3(1, 1, 1), v3(0.1f, 0.1f, 0.1f)), ~0u, h), 3u);
+    EXPECT_EQ(ct::gather_aabox_handle(&b.c, ctt::box(v3(1, 1, 1), v3(0.1f, 0.1f, 0.1f)), 0u, h), 0u);  // the mask decides
     // An oriented-box primitive's faces are turned with it.
     ct::remove(h);
     ct::add_orbox(ctt::obox(v3(0, 0, 0), v3(1, 1, 1), ctt::quat_axis_angle(v3(0, 1, 0), ctt::kPi / 4)), 5, ~0u);
@@ -205,6 +206,53 @@ TEST_F(Gather, GatheredListCastsAndTests) {
 
     EXPECT_EQ(ct::gathered_obb_test(ctt::obox(v3(5, 0.05f, 1), v3(0.1f, 0.1f, 0.1f)), ~0u, b.c), 1);
     EXPECT_EQ(ct::gathered_obb_test(ctt::obox(v3(5, 0.5f, 1), v3(0.1f, 0.1f, 0.1f)), ~0u, b.c), 0);
+}
+
+TEST_F(Gather, AnInstanceMovedAlongXIsGatheredWhereItStands) {
+    const uint32_t set = add_set(six_triangles());
+    ct::set_active(set, 0);
+    ASSERT_NE(ct::add_instance(set, v3(20, 0, 0), ctt::identity_quat()), ct::kInvalidHandle);
+    Buffer b(8);
+    // The floor now lies over [20, 26]; the point (21, 0, 0.5) is on its first triangle only.
+    ASSERT_EQ(ct::gather_aabox(&b.c, ctt::box(v3(21, 0, 0.5f), v3(0.2f, 0.2f, 0.2f)), ~0u), 1u);
+    EXPECT_EQ(b.records[0].attribute, 100u);
+    EXPECT_NEAR(b.records[0].corner[0].x, 20.0f, 1e-5f);
+    ASSERT_EQ(ct::gather_orbox(&b.c, ctt::obox(v3(21, 0, 0.5f), v3(0.2f, 0.2f, 0.2f)), ~0u), 1u);
+    EXPECT_EQ(b.records[0].attribute, 100u);
+    // Where the set itself lies nothing is left.
+    EXPECT_EQ(ct::gather_aabox(&b.c, ctt::box(v3(1, 0, 0.5f), v3(0.2f, 0.2f, 0.2f)), ~0u), 0u);
+}
+
+TEST_F(Gather, ARecordsBoxTakesAllFourCorners) {
+    // A convex quadrangle whose last corner sticks out beyond the other three on x and y.
+    const ct::quadrangle kite = ctt::quad(v3(30, 0, 0), v3(32, 0, 0), v3(32, 2, 0), v3(29, 3, 0));
+    ct::add_quadrangle(kite, 0, ~0u, 0);
+    Buffer b(4);
+    ASSERT_EQ(ct::gather_polygons(&b.c, ctt::ball(v3(30.5f, 0.5f, 0.1f), 0.5f), ~0u), 1u);
+    EXPECT_FLOAT_EQ(b.records[0].bounds_centre.x, 30.5f);
+    EXPECT_FLOAT_EQ(b.records[0].bounds_half.x, 1.5f);
+    EXPECT_FLOAT_EQ(b.records[0].bounds_centre.y, 1.5f);
+    EXPECT_FLOAT_EQ(b.records[0].bounds_half.y, 1.5f);
+    EXPECT_FLOAT_EQ(b.c.half.x, 1.5f);
+}
+
+TEST_F(Gather, GatheredListQueriesHonourTheMaskTheFrontSideAndTheMotion) {
+    add_set(six_triangles());
+    Buffer b(32);
+    ASSERT_EQ(ct::gather_aabox(&b.c, ctt::box(v3(3, 1, 1), v3(4, 2, 2)), ~0u), 6u);
+    ct::hit_result r;
+    // A query mask that shares no bit with the records' masks finds nothing.
+    EXPECT_EQ(ct::gathered_segment_cast(&r, ctt::seg(v3(5, 1, 1), v3(5, -1, 1)), 0u, b.c), 0);
+    EXPECT_EQ(ct::gathered_segment_test(ctt::seg(v3(5, 1, 1), v3(5, -1, 1)), 0u, b.c), 0);
+    EXPECT_EQ(ct::gathered_sphere_overlap(&r, ctt::ball(v3(5, 0.3f, 1), 0.5f), 0u, b.c), 0);
+    EXPECT_EQ(ct::gathered_obb_test(ctt::obox(v3(5, 0.05f, 1), v3(0.1f, 0.1f, 0.1f)), 0u, b.c), 0);
+    const ct::moving_sphere fall{v3(5, 3, 1, 0.5f), v3(0, -1, 0), v3(5, -1, 1, 4), v3(0, -4, 0)};
+    EXPECT_EQ(ct::gathered_sphere_sweep(&r, fall, 0u, b.c), 0);
+    // A centre behind the floor does not overlap it.
+    EXPECT_EQ(ct::gathered_sphere_overlap(&r, ctt::ball(v3(5, -0.3f, 1), 0.5f), ~0u, b.c), 0);
+    // Overlapping the floor's edge at the start and moving on away from it: the overlap lies behind the
+    // motion and is ignored.
+    EXPECT_EQ(ct::gathered_sphere_sweep(&r, ctt::moving(v3(6.3f, 0.3f, 1), 0.5f, v3(2, -0.2f, 0)), ~0u, b.c), 0);
 }
 
 class ScratchGather : public Gather {
