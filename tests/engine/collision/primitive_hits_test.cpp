@@ -52,12 +52,14 @@ TEST_F(PrimitiveHits, RaysAndSegments) {
     EXPECT_EQ(prim(box).cast_ray(&r, ctt::ray_to(v3(5, 0, 0), v3(1, 0, 0))), 0);
     EXPECT_EQ(prim(obox).cast_ray(&r, ctt::ray_to(v3(5, 10, 0), v3(1, 0, 0))), 0);
     // Hitting an edge exactly: the normalised sum of both faces.
+    r.polygon = 9;
     ASSERT_EQ(prim(box).cast_ray(&r, ctt::ray_to(v3(0, 5, 0), v3(1, -1, 0))), 1);
     EXPECT_VEC_NEAR(r.point, 4, 1, 0, 1e-5f);
     EXPECT_VEC_NEAR(r.normal, -0.70710678f, 0.70710678f, 0, 1e-5f);
     EXPECT_EQ(r.flags, 0xC0000000u);
     EXPECT_EQ(r.handle, box);
     EXPECT_EQ(r.attribute, 3u);
+    EXPECT_EQ(r.polygon, 0u);
     // The turned box's corner tip at x = 5 - sqrt(2).
     ASSERT_EQ(prim(obox).cast_ray(&r, ctt::ray_to(v3(0, 10, 0), v3(1, 0, 0))), 1);
     EXPECT_NEAR(r.distance, 5 - std::sqrt(2.0f), 1e-5f);
@@ -82,6 +84,9 @@ TEST_F(PrimitiveHits, RaysAndSegments) {
     ASSERT_EQ(prim(ball).cast_segment(&r, ctt::seg(v3(-5, 0, 5), v3(5, 0, 5))), 1);
     EXPECT_NEAR(r.distance, 4.0f, 1e-5f);
     EXPECT_EQ(prim(ball).cast_segment(&r, ctt::seg(v3(-5, 0, 5), v3(-3, 0, 5))), 0);
+    EXPECT_EQ(prim(ball).cast_segment(&r, ctt::seg(v3(-5, 0, 5), v3(-1.5f, 0, 5))), 0);  // half a unit short
+    // A ray leaving a sphere it does not start in: its line crosses the sphere behind the origin.
+    EXPECT_EQ(prim(ball).cast_ray(&r, ctt::ray_to(v3(-5, 0, 5), v3(-1, 0, 0))), 0);
 }
 
 TEST_F(PrimitiveHits, SphereOverlaps) {
@@ -137,6 +142,7 @@ TEST_F(PrimitiveHits, SphereSweeps) {
     ASSERT_EQ(prim(quad).sweep_sphere(&r, ctt::moving(v3(0, 0, 20.3f), 0.5f, v3(0, 0, -1))), 1);
     EXPECT_EQ(r.flags, 0xD0000000u);
     EXPECT_EQ(prim(quad).sweep_sphere(&r, ctt::moving(v3(0, 0, 25), 0.5f, v3(0, 0, 10))), 0);  // not facing
+    EXPECT_EQ(prim(quad).sweep_sphere(&r, ctt::moving(v3(0, 0, 20.3f), 0.5f, v3(0.5f, 0, 0))), 0);  // sliding along it
     ASSERT_EQ(prim(ball).sweep_sphere(&r, ctt::moving(v3(-5, 10, 0), 1, v3(10, 0, 0))), 1);
     EXPECT_EQ(r.flags, 0xC0000000u);
     EXPECT_NEAR(r.distance, 3.0f, 1e-5f);
