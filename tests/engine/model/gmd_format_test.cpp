@@ -55,6 +55,7 @@ gmd_spec full_spec(uint32_t version = 0x40002) {
     s.materials[0].textures[1] = 1;
     s.materials[0].factors[0] = 0.5f;
     s.materials[0].p3 = 2.0f;
+    s.materials[0].p4 = 3.0f;
     s.materials[0].pulse_a[0] = 0x3C00;
     s.materials[0].pulse_b[0] = 0x4000;
     s.materials[0].values_b[3] = 0x3800;
@@ -72,26 +73,90 @@ gmd_spec full_spec(uint32_t version = 0x40002) {
 }
 
 TEST(GmdFormat, BothByteOrdersPrepareToTheSameData) {
-    const gmd_spec spec = full_spec();
-    const std::vector<uint8_t> prepared = gmd_build(spec);
+    // Extension B is present from 0x20004 on.
+    for (uint32_t version : {0x20003u, 0x20004u, 0x40002u}) {
+        gmd_spec spec = full_spec(version);
+        // Before 0x30007 preparation takes each mesh's lowest index from its strip (index 0 for both).
+        if (version < 0x30007) spec.mesh_list[1].lowest_index = 0;
+        const std::vector<uint8_t> prepared = gmd_build(spec);
+        struct Case {
+            const char* what;
+            std::vector<uint8_t> file;
+        };
+        const Case cases[] = {
+            {"little-endian", gmd_build_file(spec)},
+            {"big-endian", gmd_build_file_big(spec)},
+            {"big-endian tables, little-endian vertices", gmd_build_file(spec, {true, 32})},
+            {"little-endian tables, big-endian vertices", gmd_build_file(spec, {false, 6})},
+        };
+        for (const Case& c : cases) {
+            std::vector<uint8_t> file = c.file;
+            ASSERT_EQ(file.size(), prepared.size()) << c.what;
+            EXPECT_NE(file, prepared) << c.what;
+            ASSERT_EQ(gmd_header_fixup(file.data(), file.size()), 0) << c.what;
+            EXPECT_EQ(file, prepared) << c.what << " " << version;
+            EXPECT_TRUE(gmd_is_prepared(file.data(), file.size())) << c.what << " " << version;
+        }
+    }
+}
+
+// Words a big-endian file stores swapped like any other: the header word at 12 and the word at 16 of each
+// extension B record read the same once prepared as in the little-endian twin.
+TEST(GmdFormat, HeaderAndExtensionWordsAreSwappedToo) {
     struct Case {
         const char* what;
-        std::vector<uint8_t> file;
+        size_t (*at)(const std::vector<uint8_t>& little);
     };
     const Case cases[] = {
-        {"little-endian", gmd_build_file(spec)},
-        {"big-endian", gmd_build_file_big(spec)},
-        {"big-endian tables, little-endian vertices", gmd_build_file(spec, {true, 32})},
-        {"little-endian tables, big-endian vertices", gmd_build_file(spec, {false, 6})},
+        {"header word 12", [](const std::vector<uint8_t>&) -> size_t { return 12; }},
+        {"extension B word 16", [](const std::vector<uint8_t>& f) -> size_t { return get32(f, kGmdMaterialExtB) + 16; }},
+        {"second extension B record's word 16",
+         [](const std::vector<uint8_t>& f) -> size_t { return get32(f, kGmdMaterialExtB) + 128 + 16; }},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = c.file;
-        ASSERT_EQ(file.size(), prepared.size()) << c.what;
-        EXPECT_NE(file, prepared) << c.what;
-        ASSERT_EQ(gmd_header_fixup(file.data(), file.size()), 0) << c.what;
-        EXPECT_EQ(file, prepared) << c.what;
-        EXPECT_TRUE(gmd_is_prepared(file.data(), file.size())) << c.what;
+        std::vector<uint8_t> little = gmd_build_file(full_spec());
+        std::vector<uint8_t> big = gmd_build_file_big(full_spec());
+        const size_t at = c.at(little);
+        const uint8_t word[4] = {0x11, 0x22, 0x33, 0x44};
+        for (int i = 0; i < 4; ++i) {
+            little[at + i] = word[i];
+            big[at + i] = word[3 - i];
+        }
+        ASSERT_EQ(gmd_header_fixup(little.data(), little.size()), 0) << c.what;
+        ASSERT_EQ(gmd_header_fixup(big.data(), big.size()), 0) << c.what;
+        EXPECT_EQ(get32(big, at), get32(little, at)) << c.what;
+        EXPECT_EQ(big, little) << c.what;
     }
+}
+
+// Files older than 0x20004 have no extension B: the word where its offset would be is not an offset.
+TEST(GmdFormat, OlderFilesKeepTheWordWhereExtensionBWouldBe) {
+    std::vector<uint8_t> file = gmd_build_file(full_spec(0x20003));
+    put32(file, kGmdMaterialExtB, 0x1234);
+    ASSERT_EQ(gmd_header_fixup(file.data(), file.size()), 0);
+    EXPECT_EQ(get32(file, kGmdMaterialExtB), 0x1234u);
+}
+
+// A buffer too short for the header is neither prepared nor preparable, whatever its flag byte says.
+TEST(GmdFormat, ShortBufferIsNeverTakenAsPrepared) {
+    std::vector<uint8_t> file = gmd_build_file(full_spec());
+    ASSERT_EQ(gmd_header_fixup(file.data(), file.size()), 0);
+    std::vector<uint8_t> part(file.begin(), file.begin() + kGmdHeaderBytes - 1);
+    EXPECT_FALSE(gmd_is_prepared(part.data(), part.size()));
+    EXPECT_EQ(gmd_header_fixup(part.data(), part.size()), kGsFail);
+}
+
+TEST(GmdFormat, EmptyTableAtTheVeryEndIsAccepted) {
+    std::vector<uint8_t> file = gmd_build_file(full_spec());
+    put32(file, kGmdValueTable, uint32_t(file.size()));
+    put32(file, kGmdValueTable + 4, 0);
+    ASSERT_EQ(gmd_header_fixup(file.data(), file.size()), 0);
+    const cgs_gmd_view view{file.data(), file.size()};
+    const uint8_t* first;
+    uint32_t count;
+    ASSERT_TRUE(view.table(kGmdValueTable, 2, &first, &count));
+    EXPECT_EQ(first, file.data() + file.size());
+    EXPECT_EQ(count, 0u);
 }
 
 TEST(GmdFormat, PreparingTwiceChangesNothing) {
@@ -165,6 +230,7 @@ TEST(GmdFormat, RefusedFilesAreLeftUnchanged) {
         {"index count past the end", [](auto& f) { put32(f, kGmdIndexData + 4, 0x40000000); }},
         {"value count past the end", [](auto& f) { put32(f, kGmdValueTable + 4, 0x10000); }},
         {"extension B past the end", [](auto& f) { put32(f, kGmdMaterialExtB, uint32_t(f.size() - 100)); }},
+        {"extension B inside the header", [](auto& f) { put32(f, kGmdMaterialExtB, 16); }},
         {"vertex range outside the vertex data",
          [](auto& f) { put32(f, get32(f, kGmdVertexBufferTable) + 32 + 16, 0x10000); }},
         {"vertex bytes outside the vertex data",
@@ -181,7 +247,18 @@ TEST(GmdFormat, RefusedFilesAreLeftUnchanged) {
     }
     // Vertices that must be converted need a format that covers their bytes.
     for (auto change : {edit([](auto& f) { put32(f, get32(f, kGmdVertexBufferTable) + 4, 5); }),
-                        edit([](auto& f) { put32(f, get32(f, kGmdVertexBufferTable) + 8, 0x0B); })}) {
+                        edit([](auto& f) { put32(f, get32(f, kGmdVertexBufferTable) + 8, 0x0B); }),
+                        // A format with no elements describes no vertex bytes at all.
+                        edit([](auto& f) {
+                            put32(f, get32(f, kGmdVertexBufferTable) + 8, 0);
+                            put32(f, get32(f, kGmdVertexBufferTable) + 12, 0);
+                        }),
+                        // Vertices to convert, and no vertex data to find them in.
+                        edit([](auto& f) {
+                            put32(f, get32(f, kGmdVertexBufferTable) + 20, 0);
+                            put32(f, get32(f, kGmdVertexBufferTable) + 32 + 20, 0);
+                            put32(f, kGmdVertexData, 0);
+                        })}) {
         std::vector<uint8_t> file = gmd_build_file(full_spec(), {false, 2});
         change(file);
         const std::vector<uint8_t> before = file;
