@@ -64,6 +64,22 @@ TEST(GmtFormat, BothByteOrdersLinkToTheSameBytes) {
     EXPECT_EQ(little, big);  // bytes 4 and 5 included: both are rewritten
 }
 
+// The header words from 48 to 123 are swapped as one run: a value in the last of them reads the same in both
+// byte orders once linked.
+TEST(GmtFormat, TheLastHeaderWordIsSwappedToo) {
+    std::vector<uint8_t> little = gmt_build(all_layouts_spec(), false);
+    std::vector<uint8_t> big = gmt_build(all_layouts_spec(), true);
+    const uint8_t word[4] = {0x11, 0x22, 0x33, 0x44};
+    for (int i = 0; i < 4; ++i) {
+        little[120 + i] = word[i];
+        big[120 + i] = word[3 - i];
+    }
+    ASSERT_EQ(cgs_gmt_link(little.data(), little.size()), 0);
+    ASSERT_EQ(cgs_gmt_link(big.data(), big.size()), 0);
+    EXPECT_EQ(word_at(big, 120), 0x44332211u);
+    EXPECT_EQ(big, little);
+}
+
 TEST(GmtFormat, LinkingAgainChangesNothing) {
     std::vector<uint8_t> b = gmt_build(all_layouts_spec(), true);
     ASSERT_EQ(cgs_gmt_link(b.data(), b.size()), 0);
@@ -128,6 +144,7 @@ TEST(GmtFormat, OffsetsAndCountsOutsideTheDataAreRefused) {
     const damage_case cases[] = {
         {"motion count past the end", [](const gmt_layout&) -> size_t { return kGmtMotionCount; }, 0x1000000},
         {"track table inside the header", [](const gmt_layout&) -> size_t { return kGmtTrackTable; }, 64},
+        {"name table inside the header", [](const gmt_layout&) -> size_t { return kGmtNameTable; }, 16},
         {"negative table offset", [](const gmt_layout&) -> size_t { return kGmtNameTable; }, 0xFFFFFF00u},
         {"key data past the end",
          [](const gmt_layout& l) { return l.motion_table + kGmtEntryKeyData; }, 0x7FFFFFF0},
@@ -145,6 +162,28 @@ TEST(GmtFormat, OffsetsAndCountsOutsideTheDataAreRefused) {
     }
 }
 
+// A section may end exactly at the end of the data; one byte further is refused.
+TEST(GmtFormat, SectionsMayEndAtTheEndOfTheDataButNotPastIt) {
+    struct Case {
+        const char* what;
+        size_t (*size_field)(const gmt_layout&);
+        size_t (*start)(const gmt_layout&);
+    };
+    const Case cases[] = {
+        {"key-time pool", [](const gmt_layout&) -> size_t { return kGmtKeyTimePoolBytes; },
+         [](const gmt_layout& l) { return l.pool; }},
+        {"key data", [](const gmt_layout& l) { return l.motion_table + kGmtEntryKeyDataBytes; },
+         [](const gmt_layout& l) { return l.key_data[0]; }},
+    };
+    for (const Case& c : cases)
+        for (uint32_t past : {0u, 1u}) {
+            gmt_layout l;
+            std::vector<uint8_t> b = gmt_build(all_layouts_spec(), false, &l);
+            set_word(b, c.size_field(l), uint32_t(b.size() - c.start(l)) + past);
+            EXPECT_EQ(cgs_gmt_link(b.data(), b.size()), past == 0 ? 0 : kGsFail) << c.what << " " << past;
+        }
+}
+
 TEST(GmtFormat, BigEndianTracksThatReachOutsideAreRefused) {
     gmt_layout l;
     std::vector<uint8_t> b = gmt_build(all_layouts_spec(), true, &l);
@@ -152,6 +191,51 @@ TEST(GmtFormat, BigEndianTracksThatReachOutsideAreRefused) {
     b[l.track_table + 2] = 0x7F;
     EXPECT_EQ(cgs_gmt_link(b.data(), b.size()), kGsFail);
     EXPECT_NE(b[7], 0xFF);
+}
+
+uint32_t big_word_at(const std::vector<uint8_t>& b, size_t at) { return __builtin_bswap32(word_at(b, at)); }
+void set_big_word(std::vector<uint8_t>& b, size_t at, uint32_t v) { set_word(b, at, __builtin_bswap32(v)); }
+
+// A motion whose node ranges or a track whose key-time slot lie just past their table: the bytes there
+// belong to another table, and swapping keys by them would corrupt it.
+TEST(GmtFormat, BigEndianReferencesJustPastTheirTableAreRefused) {
+    struct Case {
+        const char* what;
+        void (*change)(std::vector<uint8_t>&, const gmt_layout&);
+    };
+    const Case cases[] = {
+        {"the second node range of the first motion past the node range table",
+         [](std::vector<uint8_t>& b, const gmt_layout& l) {
+             set_big_word(b, l.motion_table + kGmtEntryFirstNodeRange, big_word_at(b, kGmtNodeRangeCount) - 1);
+         }},
+        {"the first track's key-time slot past the key-time table",
+         [](std::vector<uint8_t>& b, const gmt_layout& l) {
+             set_big_word(b, l.track_table + kGmtTrackKeyTime, big_word_at(b, kGmtKeyTimeCount));
+         }},
+    };
+    for (const Case& c : cases) {
+        gmt_layout l;
+        std::vector<uint8_t> b = gmt_build(all_layouts_spec(), true, &l);
+        c.change(b, l);
+        EXPECT_EQ(cgs_gmt_link(b.data(), b.size()), kGsFail) << c.what;
+        EXPECT_NE(b[7], 0xFF) << c.what;
+    }
+}
+
+// A track without key data has nothing to swap: its own record reads as in the little-endian twin.
+TEST(GmtFormat, BigEndianTrackWithoutKeyDataIsLeftAlone) {
+    gmt_layout l;
+    std::vector<uint8_t> little = gmt_build(all_layouts_spec(), false, &l);
+    std::vector<uint8_t> big = gmt_build(all_layouts_spec(), true);
+    set_word(little, l.track_table + kGmtTrackData, 0);
+    set_word(big, l.track_table + kGmtTrackData, 0);
+    ASSERT_EQ(cgs_gmt_link(little.data(), little.size()), 0);
+    ASSERT_EQ(cgs_gmt_link(big.data(), big.size()), 0);
+    const auto record = [&](const std::vector<uint8_t>& b) {
+        return std::vector<uint8_t>(b.begin() + l.track_table, b.begin() + l.track_table + kGmtTrackBytes);
+    };
+    EXPECT_EQ(record(big), record(little));
+    EXPECT_EQ(word_at(big, l.track_table + kGmtTrackKind), 1u);
 }
 
 TEST(GmtFormat, DataMarkedLinkedIsCheckedToo) {
@@ -181,6 +265,15 @@ TEST(GmtFormat, BlockSizeFollowsTheMotionsCounts) {
     set_word(absent, entry + kGmtEntryKeyData, 0);
     set_word(absent, entry + kGmtEntryKeyDataBytes, 0xFFFFFF00u);
     EXPECT_EQ(cgs_gmt_motion_block_size(absent.data(), absent.size(), 0), tables + 16);
+    std::vector<uint8_t> absent_times = b;
+    set_word(absent_times, entry + kGmtEntryKeyTimeData, 0);
+    set_word(absent_times, entry + kGmtEntryKeyTimeBytes, 0xFFFFFF00u);
+    EXPECT_EQ(cgs_gmt_motion_block_size(absent_times.data(), absent_times.size(), 0), tables + 96);
+    // Only the low halves of the node count and the key-time array count are counts.
+    std::vector<uint8_t> high = b;
+    set_word(high, entry + kGmtEntryNodeCount, word_at(b, entry + kGmtEntryNodeCount) | 0x00010000u);
+    set_word(high, entry + kGmtEntryKeyTimeArrays, word_at(b, entry + kGmtEntryKeyTimeArrays) | 0x00020000u);
+    EXPECT_EQ(cgs_gmt_motion_block_size(high.data(), high.size(), 0), tables + 16 + 96);
     std::vector<uint8_t> past = b;
     set_word(past, entry + kGmtEntryKeyDataBytes, 0xFFFFFF00u);
     EXPECT_EQ(cgs_gmt_motion_block_size(past.data(), past.size(), 0), 0u);
