@@ -234,11 +234,38 @@ TEST_F(ModelPrepare, MergingIsRefusedWithoutRoomOrSafeVertices) {
         s.materials[0].mesh_count = 7;
         cases.push_back({"material range past the meshes", s});
     }
+    {
+        gmd_spec s = skinned_meshes({{1}, {2}}, {3, 3}, {0, 0});
+        s.vertex_buffers[0].data[20 + 16] = 1;  // the first index past mesh 1's one-bone list
+        cases.push_back({"bone just past its list", s});
+    }
+    {
+        gmd_spec s = skinned_meshes({{1}, {2}}, {3, 3}, {0, 0});
+        s.mesh_list[1].vertex_count = 2;  // vertices 1 and 2 of a two-vertex buffer
+        cases.push_back({"mesh vertices past the buffer", s});
+    }
+    {
+        gmd_spec s = skinned_meshes({{1}, {2}}, {3, 3}, {0, 0});
+        s.objects = {{0, 0, 0, {}}};
+        s.object_mesh_lists = {1, 0, 0, 0, 0, 0, 2, 0};  // one entry, naming mesh 2 of two
+        cases.push_back({"object list naming a missing mesh", s});
+    }
     for (const Case& c : cases) {
         std::vector<uint8_t> d = gmd_build(c.spec);
         const std::vector<uint8_t> before = d;
         EXPECT_EQ(gmd_merge_meshes(d.data(), d.size(), false), kGsFail) << c.what;
         EXPECT_EQ(d, before) << c.what;
+    }
+    {
+        // Lists back to back: mesh 1's list takes the last index and one past the index data.
+        gmd_spec s = skinned_meshes({{1}, {2}}, {3, 3}, {0, 0});
+        s.mesh_list[0].list_count = 1;
+        s.mesh_list[1].list_first = 10;
+        s.mesh_list[1].list_count = 2;
+        std::vector<uint8_t> d = gmd_build(s);
+        const std::vector<uint8_t> before = d;
+        EXPECT_EQ(gmd_merge_meshes(d.data(), d.size(), true), kGsFail);
+        EXPECT_EQ(d, before);
     }
     // Vertices without the packed skin are never rewritten: nothing merges.
     gmd_spec s = skinned_meshes({{1}, {2}}, {3, 3}, {0, 0});
@@ -357,6 +384,45 @@ TEST_F(ModelPrepare, PackingRefusesWhatItCannotPlace) {
         gmd_packed_palettes p;
         EXPECT_EQ(gmd_pack_palettes(d.data(), d.size(), &p), kGsFail);
         EXPECT_EQ(d, before);
+    }
+    struct Case {
+        const char* what;
+        gmd_spec spec;
+    };
+    std::vector<Case> cases;
+    {
+        gmd_spec s = packing_spec();
+        s.vertex_buffers[0].count = 4;  // bytes for three
+        cases.push_back({"vertex count past the buffer's bytes", s});
+    }
+    {
+        gmd_spec s = packing_spec();
+        s.palettes[s.mesh_list[2].palette_offset] = 3;  // the last list counts one bone more than it holds
+        cases.push_back({"list past the palette bytes", s});
+    }
+    {
+        // 16-bit lists start on a 16-bit boundary; at byte 1 these bytes would read as the list (5).
+        gmd_spec s = skinned_meshes({{0}, {0}}, {3, 3}, {0, 0});
+        s.wide_palettes = true;
+        s.palettes = {0, 1, 0, 5, 0, 0};
+        for (gmd_mesh& m : s.mesh_list) m.palette_offset = 1;
+        cases.push_back({"16-bit list at an odd offset", s});
+    }
+    {
+        gmd_spec s;
+        s.meshes = 2;
+        s.nodes = {{}, {}, {}};
+        s.objects = {{0, 2, 0, {}}, {1, 1, 8, {}}};
+        s.object_mesh_lists = {1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 0};  // object 1 names mesh 2 of two
+        cases.push_back({"object list naming a missing mesh", s});
+    }
+    for (const Case& c : cases) {
+        std::vector<uint8_t> d = gmd_build(c.spec);
+        const std::vector<uint8_t> before = d;
+        gmd_packed_palettes p;
+        EXPECT_EQ(gmd_pack_palettes(d.data(), d.size(), &p), kGsFail) << c.what;
+        EXPECT_EQ(d, before) << c.what;
+        EXPECT_EQ(p.table, nullptr) << c.what;
     }
 }
 
