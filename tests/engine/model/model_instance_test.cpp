@@ -500,6 +500,22 @@ TEST_F(ModelNodes, AnimatedMaterialsShareTheirUvAnimationSets) {
     EXPECT_EQ(vqd::gs_uv_anim_find(key), nullptr);
 }
 
+// The four half floats at extension A's offset 112 are the pulse of the texture animation.
+TEST_F(ModelNodes, ExtensionAPulseJoinsTheUvAnimation) {
+    zelk_test::gmd_spec spec;
+    zelk_test::gmd_material pulsing;
+    const uint16_t pulse[4] = {half(1.0f), half(2.0f), half(3.0f), half(4.0f)};
+    std::memcpy(pulsing.pulse_a, pulse, sizeof pulse);
+    spec.materials = {pulsing};
+    vqd::cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    const vqd::cgs_uv_anim* a = m->parts[0].uv_anim;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->desc.flags(), vqd::kUvAnimPulseA);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a->desc.pulse_a[i], float(i + 1)) << i;
+    vqd::cgs_model_release(m);
+}
+
 TEST_F(ModelNodes, MaterialsNeedTheirExtensionRecords) {
     zelk_test::gmd_spec spec;
     spec.materials.resize(2);
