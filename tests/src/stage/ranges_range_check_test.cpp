@@ -162,6 +162,16 @@ TEST_F(RangeChecks, CapacitiesRefuseWhatDoesNotFit) {
     EXPECT_EQ(ranges->GetMeshRangeItemCount(), 0u);
 }
 
+TEST_F(RangeChecks, AnItemLeftOutOfAFullRangeIsNotListedEither) {
+    // 32 items fill the range; the mesh item after them is left out of the range and of the mesh list.
+    std::vector<std::pair<uint16_t, int16_t>> items(32, {6, 1});
+    items.push_back({10, 5});
+    EXPECT_EQ(Load({Box(1, 0, 0, 1, 0, items)}), 1);
+    EXPECT_EQ(ranges->FindRangeById(1)->itemCount, 32u);
+    EXPECT_EQ(ranges->GetMeshRangeItemCount(), 0u);
+    EXPECT_EQ(ranges->GetMeshRangeItem(0), nullptr);
+}
+
 TEST_F(RangeChecks, SpawnRangesEnterTheListOnceAndAtMostTwenty) {
     std::vector<zelk_test::RangeFileSpec> specs;
     specs.push_back(Box(1, 0, 0, 1, 50, {{14, 0}, {18, 2}, {14, 1}}));
@@ -521,6 +531,23 @@ TEST(RangeFile, FillsTheRangeAndConvertsObjectNames) {
     EXPECT_EQ(r.GetItemKind(6), -1);
 }
 
+TEST(RangeFile, AnObjectIndexPastTheStringTableNamesNoObject) {
+    zelk_test::ReactiveKindsScope kinds(zelk_test::RopSpecOfNames({"CHAIR", "BOX_A"}));
+    zelk_test::RangeFileSpec spec;
+    spec.strings = {"chair"};
+    spec.items = {{14, 0}, {14, 1}};
+    std::string bytes = zelk_test::RangeFile(spec);
+    // A name that is not in the table, right after it.
+    std::string after(16, '\0');
+    after.replace(0, 5, "box_a");
+    bytes += after;
+    stage::CFileStageRange file(nullptr, 2, 0, 0);
+    ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(file.ItemCount(), 2u);
+    EXPECT_EQ(file.GetItem(0)->value, 0);
+    EXPECT_EQ(file.GetItem(1)->value, -1);
+}
+
 TEST(RangeFile, MalformedFilesAreRefusedWhole) {
     zelk_test::RangeFileSpec good;
     good.shape = 3;
@@ -531,19 +558,28 @@ TEST(RangeFile, MalformedFilesAreRefusedWhole) {
         const char* what;
         std::function<void(zelk_test::RangeFileSpec&)> change;
         size_t cut;  // bytes cut from the end
+        std::function<void(std::string&)> patch;
     };
+    // The good file: header 0-31, record 32-95 (one item), planes 96-111, points 112-127, strings 128-143.
+    const auto noPatch = [](std::string&) {};
     const Row rows[] = {
-        {"short header", [](zelk_test::RangeFileSpec&) {}, 1000},
-        {"record outside", [](zelk_test::RangeFileSpec& s) { s.recordOffsetOverride = 0xFFFFFFF0; }, 0},
-        {"items past the end", [](zelk_test::RangeFileSpec& s) { s.itemCountOverride = 60000; }, 0},
-        {"planes past the end", [](zelk_test::RangeFileSpec& s) { s.planeCountOverride = 900; }, 0},
-        {"strings past the end", [](zelk_test::RangeFileSpec& s) { s.stringCountOverride = 0x10000000; }, 0},
-        {"cut in the strings", [](zelk_test::RangeFileSpec&) {}, 1},
+        {"short header", [](zelk_test::RangeFileSpec&) {}, 1000, noPatch},
+        {"record outside", [](zelk_test::RangeFileSpec& s) { s.recordOffsetOverride = 0xFFFFFFF0; }, 0, noPatch},
+        {"items past the end", [](zelk_test::RangeFileSpec& s) { s.itemCountOverride = 60000; }, 0, noPatch},
+        // 20 items of 4 bytes from 96 need 176 bytes: half of them would still fit the 144.
+        {"items past the end by half", [](zelk_test::RangeFileSpec& s) { s.itemCountOverride = 20; }, 0, noPatch},
+        {"planes past the end", [](zelk_test::RangeFileSpec& s) { s.planeCountOverride = 900; }, 0, noPatch},
+        // The planes fit where they are; the points table is moved to 140 and runs 12 bytes past the end.
+        {"points past the end", [](zelk_test::RangeFileSpec&) {}, 0,
+         [](std::string& b) { b[20] = 0, b[21] = 0, b[22] = 0, b[23] = char(140); }},
+        {"strings past the end", [](zelk_test::RangeFileSpec& s) { s.stringCountOverride = 0x10000000; }, 0, noPatch},
+        {"cut in the strings", [](zelk_test::RangeFileSpec&) {}, 1, noPatch},
     };
     for (const Row& row : rows) {
         zelk_test::RangeFileSpec s = good;
         row.change(s);
         std::string bytes = zelk_test::RangeFile(s);
+        row.patch(bytes);
         bytes.resize(row.cut >= bytes.size() ? 20 : bytes.size() - row.cut);
         stage::CFileStageRange file(nullptr, 2, 0, 0);
         EXPECT_FALSE(file.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << row.what;
