@@ -1,7 +1,10 @@
 #include "src/stage/stage_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,9 @@ TEST(StageConfig, SlotOfTagAndParseBounds) {
     EXPECT_EQ(r.size, 4u);
     EXPECT_FALSE(stage::ParseStageConfig(reinterpret_cast<const uint8_t*>(exact.data()), exact.size() - 1, nullptr,
                                          &r));
+    // Cut inside the 16-byte header, even where the size field itself is still there.
+    for (size_t cut : {size_t(0), size_t(12), size_t(15)})
+        EXPECT_FALSE(stage::ParseStageConfig(reinterpret_cast<const uint8_t*>(exact.data()), cut, nullptr, &r)) << cut;
     const std::string huge = zelk_test::SfgImage("SNOW", "", 0xFFFFFFFFll);
     EXPECT_FALSE(stage::ParseStageConfig(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), nullptr, &r));
 }
@@ -115,6 +121,26 @@ TEST(StageConfig, SaveWritesTheHeaderAndReportsSuccessOrFailure) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(calls[0].text.find("失敗しました"), std::string::npos);
     EXPECT_FALSE(stage::SaveStageConfigFile(root.c_str(), 999, slots, rec));
+    plat::os::message_box_control().clear();
+}
+
+TEST(StageConfig, AFailedWriteLeavesNoFileBehind) {
+    // The file's name leads to a device that takes no bytes: the write fails when the file is closed.
+    zelk_test::TempDir dir;
+    const std::string root = dir.path() + "/";
+    const std::string path = dir.write("middle_file/stage/ST_HAZURO/ARCMN/ST_HAZURO_SNOW.sfg", "");
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+    StageConfigSlots slots;
+    const std::string data = "\x01\x02\x03";
+    const StageConfigRecord rec{5, uint32_t(data.size()), reinterpret_cast<const uint8_t*>(data.data())};
+    plat::os::message_box_control().clear();
+    EXPECT_FALSE(stage::SaveStageConfigFile(root.c_str(), 0, slots, rec));
+    struct stat st;
+    EXPECT_NE(lstat(path.c_str(), &st), 0);  // nothing is left under the name
+    const auto calls = plat::os::message_box_control().calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].text.find("失敗しました"), std::string::npos);
     plat::os::message_box_control().clear();
 }
 
