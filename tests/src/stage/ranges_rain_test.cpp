@@ -122,6 +122,22 @@ TEST(RainMap, AnswersTheCellUnderAGroundPoint) {
     EXPECT_EQ(map.IsRainCell(-256, -256), 0);
     const uint8_t huge[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4};
     EXPECT_FALSE(map.Parse(huge, sizeof huge));
+    // A map cut inside its 8-byte header is refused, whatever the bytes after the cut hold.
+    for (size_t size : {size_t(0), size_t(4), size_t(7)}) {
+        EXPECT_FALSE(map.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), size)) << size;
+        EXPECT_EQ(map.result, 0) << size;
+    }
+}
+
+TEST(RainMap, PaddingBitsPastTheWidthAreNoCells) {
+    // 10 cells a row take two bytes: the row's last six bits are padding, set here.
+    std::string bytes = zelk_test::RainMapFile(10, 3, {{9, 0}});
+    bytes[8 + 1] = char(uint8_t(bytes[8 + 1]) | 0x3F);
+    stage::CFileStageRainMap map(nullptr, 2, 0, 0);
+    ASSERT_TRUE(map.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(map.IsRainCell(-247, -256), 1);  // column 9
+    EXPECT_EQ(map.IsRainCell(-246, -256), 0);  // column 10, on the width
+    EXPECT_EQ(map.IsRainCell(-245.5f, -256), 0);
 }
 
 class StageRainTest : public RangesFixture {

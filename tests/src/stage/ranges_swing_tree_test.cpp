@@ -221,6 +221,10 @@ TEST(SwingTreeFile, CountsAndOffsetsAreCheckedAgainstTheBody) {
         {"negative array offset", 0xFFFFFFF0, -1, -1, 1, 0},
         {"too many models", -1, -1, -1, 1001, 0},
         {"header cut", -1, -1, -1, 1, 60},
+        // The good file is 96 bytes: a 32-byte header and a 64-byte body of two trees.
+        {"cut inside the header", -1, -1, -1, 1, 70},
+        {"body one byte past the end", -1, -1, 65, 1, 0},
+        {"array half a tree past the body", 0x30, -1, -1, 1, 0},
     };
     for (const Row& r : rows) {
         for (const bool big : {false, true}) {
