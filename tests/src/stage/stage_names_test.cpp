@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "engine/base/path.h"
 #include "src/file/file_base.h"
 
 namespace {
@@ -61,6 +63,14 @@ TEST(StageNames, PackPathAndMountOfTheDistrictExample) {
     const std::string tooLong = "data/stage/PROFILE/" + std::string(250, 'a') + ".txt";
     EXPECT_FALSE(stage::BuildAreaPackPath(pack, sizeof pack, tooLong.c_str(), "day"));
     EXPECT_STREQ(pack, "");
+    // A profile path of 259 characters is read; one of 260 has no room for its terminator and is refused.
+    char wide[600];
+    for (size_t length : {size_t(vqd::kPathChars) - 1, size_t(vqd::kPathChars)}) {
+        const std::string path = "p/" + std::string(length - 6, 'a') + ".txt";
+        ASSERT_EQ(path.size(), length);
+        EXPECT_EQ(stage::BuildAreaPackPath(wide, sizeof wide, path.c_str(), "day"), length < size_t(vqd::kPathChars))
+            << length;
+    }
     EXPECT_STREQ(stage::TimeWordOfTime(0), "ngt");
     EXPECT_STREQ(stage::TimeWordOfTime(2), "eve");
     EXPECT_STREQ(stage::TimeWordOfTime(3), "spe");
@@ -96,6 +106,15 @@ TEST(StageNames, TimeWordsAndTimeFolderNames) {
     }
     CFileBase file(nullptr, 4, 0, 0);
     std::snprintf(file.path, sizeof file.path, "%s", "data/all/light.bin");
+    // "all/light.lad" is 13 characters: 13 bytes leave no room for the terminator, and nothing is written past
+    // the size given.
+    for (size_t size : {size_t(13), size_t(14)}) {
+        char out[20];
+        std::memset(out, '#', sizeof out);
+        EXPECT_EQ(stage::BuildTimeFolderFileName(out, size, &file, ".lad"), size == 14) << size;
+        EXPECT_STREQ(out, size == 14 ? "all/light.lad" : "") << size;
+        EXPECT_EQ(out[size], '#') << size;
+    }
     char tiny[6];
     EXPECT_FALSE(stage::BuildTimeFolderFileName(tiny, sizeof tiny, &file, ".lad"));
     EXPECT_FALSE(stage::BuildTimeFolderFileName(tiny, sizeof tiny, nullptr, ".lad"));

@@ -38,6 +38,7 @@ TEST(StageProfile, PrefixesGiveMasksTagsAndName) {
         {"(Z)a", "a", 15, 15, 255, 0},
         {"<SO012>a", "a", 15, 15, 12, 1},
         {"<SX300>a", "a", 15, 15, 255, 0},  // above 254: no scene
+        {"<SX012>a", "a", 15, 15, 12, 0},
         {"<S045>b", "b", 15, 15, 45, 1},
         {"<QQQQ>c", "c", 15, 15, 255, 0},
         {"(B)<SO001>[D]dir/x.bin", "dir/x.bin", 2, 2, 1, 1},
@@ -84,6 +85,13 @@ TEST(StageProfile, LooseFilesFromDashFormOrEmptyText) {
     EXPECT_EQ(ParseText("").LooseFiles(), 1u);
     EXPECT_EQ(ParseText("").EntryCount(), 0u);
     EXPECT_EQ(ParseText(StageProfileWriter().Entry("a", "[N]").Text()).LooseFiles(), 0u);
+}
+
+TEST(StageProfile, EntriesPastTheSixteenBitCountAreRefused) {
+    std::string text;
+    for (int i = 0; i < 65536; ++i) text += "e\r\n";
+    const CFileStageProfile p = ParseText(text);
+    EXPECT_EQ(p.EntryCount(), 65535u);
 }
 
 TEST(StageProfile, LastLineWithoutCrLfIsNotReadAndBareLfJoinsLines) {
