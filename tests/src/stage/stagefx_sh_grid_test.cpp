@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,61 @@ TEST(StageFxSHGrid, LookupFindsTheCellAndHonoursTheGridEdges) {
     }
 }
 
+TEST(StageFxSHGrid, StoredExtentsNarrowerThanTheCellsBoundTheGrid) {
+    // 4 x 3 cells of size 2 cover 8 x 6 from (10, 20); the stored extents are 6 along x and 4 along z.
+    ShGridSpec g = SizedGrid();
+    g.extent_x = 6;
+    g.extent_z = 4;
+    ShFileSpec spec;
+    spec.grids = {g};
+    std::string file = sh_grid_file(spec);
+    SHLightData data;
+    ASSERT_TRUE(data.SetData(file.data(), file.size()));
+    struct Case {
+        float x, z;
+        bool found;
+    };
+    const Case cases[] = {
+        {15.9f, 23.9f, true},   // inside both extents
+        {16.5f, 21.0f, false},  // past the x extent, inside the cells
+        {11.0f, 24.5f, false},  // past the z extent, inside the cells
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out(kSHCellFloats);
+        const float p[4] = {c.x, 1.0f, c.z, 0.0f};
+        EXPECT_EQ(data.Lookup(out.data(), p), c.found) << c.x << "," << c.z;
+    }
+}
+
+TEST(StageFxSHGrid, StoredExtentsWiderThanTheCellsHoldNoCellPastThem) {
+    // 4 x 3 cells of size 2 cover 8 x 6 from (10, 20); the stored extents are 10 along x and 8 along z.
+    ShGridSpec g = SizedGrid();
+    g.extent_x = 10;
+    g.extent_z = 8;
+    ShFileSpec spec;
+    spec.grids = {g, SizedGrid()};  // the second grid's cells follow the first's in the file
+    spec.grids[1].origin_x = 1000;
+    std::string file = sh_grid_file(spec);
+    SHLightData data;
+    ASSERT_TRUE(data.SetData(file.data(), file.size()));
+    struct Case {
+        float x, z;
+        bool found;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        {17.9f, 25.9f, true, 11},  // the last cell
+        {18.5f, 21.0f, false, 0},  // one cell past the cells along x
+        {11.0f, 26.5f, false, 0},  // one cell past the cells along z
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out(kSHCellFloats, -1.0f);
+        const float p[4] = {c.x, 1.0f, c.z, 0.0f};
+        EXPECT_EQ(data.Lookup(out.data(), p), c.found) << c.x << "," << c.z;
+        EXPECT_EQ(CellOf(out), c.cell) << c.x << "," << c.z;
+    }
+}
+
 TEST(StageFxSHGrid, BlendFollowsTheCellAndLeavesTheCallerAloneOutside) {
     ShFileSpec spec;
     ShGridSpec g = SizedGrid();
@@ -136,6 +192,7 @@ TEST(StageFxSHGrid, BadFilesAreRefusedAndKeepNoData) {
         const char* name;
         ShFileSpec spec;
         size_t cut = 0;  // bytes cut from the end
+        std::function<void(std::string&)> patch = nullptr;
     };
     std::vector<Case> cases;
     auto base = [] {
@@ -201,6 +258,33 @@ TEST(StageFxSHGrid, BadFilesAreRefusedAndKeepNoData) {
         cases.push_back(c);
     }
     {
+        // Read from offset 0 the header would make a grid of cell size 1 (its word at 28 is set here).
+        Case c{"grid array at offset 0", base()};
+        c.spec.grid_offset_override = 0;
+        c.patch = [](std::string& f) { f[28] = 1; };
+        cases.push_back(c);
+    }
+    {
+        // Header and one grid without cells: the array ends at byte 188, the size field says 187.
+        Case c{"grid array one byte past the size field", base()};
+        c.spec.grids[0].no_cells = true;
+        c.spec.size_override = 187;
+        cases.push_back(c);
+    }
+    {
+        Case c{"cells four bytes past the size field", base()};
+        c.spec.size_override = int32_t(sh_grid_file(base()).size()) - 4;
+        cases.push_back(c);
+    }
+    {
+        // 64 grids fit the file, so only the sign of the count refuses it.
+        Case c{"negative grid count over a full grid array", base()};
+        c.spec.grids.assign(64, SizedGrid());
+        for (ShGridSpec& g : c.spec.grids) g.no_cells = true;
+        c.spec.grid_count_override = -1;
+        cases.push_back(c);
+    }
+    {
         Case c{"negative cells", base()};
         c.spec.grids[0].cells_z = -3;
         c.spec.grids[0].no_cells = true;
@@ -213,6 +297,7 @@ TEST(StageFxSHGrid, BadFilesAreRefusedAndKeepNoData) {
         ASSERT_TRUE(data.SetData(goodFile.data(), goodFile.size()));
         std::string file = sh_grid_file(c.spec);
         file.resize(file.size() - c.cut);
+        if (c.patch) c.patch(file);
         EXPECT_FALSE(data.SetData(file.data(), file.size())) << c.name;
         EXPECT_EQ(data.Data(), nullptr) << c.name;  // the earlier file is gone too
         std::vector<float> out = Filled(-5.0f);
@@ -227,41 +312,48 @@ TEST(StageFxSHGrid, BadFilesAreRefusedAndKeepNoData) {
 }
 
 TEST(StageFxSHGrid, MoreThanSixtyFourGridsUseTheFirstSixtyFour) {
-    ShFileSpec spec;
-    for (int i = 0; i < 66; ++i) {
-        ShGridSpec g;
-        g.origin_x = i * 10;
-        g.cells = Filled(float(i));
-        spec.grids.push_back(g);
+    for (int count : {65, 66}) {
+        ShFileSpec spec;
+        for (int i = 0; i < count; ++i) {
+            ShGridSpec g;
+            g.origin_x = i * 10;
+            g.cells = Filled(float(i));
+            spec.grids.push_back(g);
+        }
+        std::string file = sh_grid_file(spec);
+        SHLightData data;
+        ASSERT_TRUE(data.SetData(file.data(), file.size())) << count;
+        EXPECT_EQ(data.GridCount(), 64u) << count;
+        std::vector<float> out(kSHCellFloats);
+        const float in63[4] = {630.5f, 0.0f, 0.5f, 0.0f};
+        EXPECT_TRUE(data.Lookup(out.data(), in63)) << count;
+        EXPECT_EQ(out[0], 63.0f) << count;
+        const float in64[4] = {640.5f, 0.0f, 0.5f, 0.0f};
+        EXPECT_FALSE(data.Lookup(out.data(), in64)) << count;
+        EXPECT_EQ(out[0], 0.0f) << count;  // the first grid's first cell
     }
-    std::string file = sh_grid_file(spec);
-    SHLightData data;
-    ASSERT_TRUE(data.SetData(file.data(), file.size()));
-    EXPECT_EQ(data.GridCount(), 64u);
-    std::vector<float> out(kSHCellFloats);
-    const float in63[4] = {630.5f, 0.0f, 0.5f, 0.0f};
-    EXPECT_TRUE(data.Lookup(out.data(), in63));
-    EXPECT_EQ(out[0], 63.0f);
-    const float in64[4] = {640.5f, 0.0f, 0.5f, 0.0f};
-    EXPECT_FALSE(data.Lookup(out.data(), in64));
-    EXPECT_EQ(out[0], 0.0f);  // the first grid's first cell
 }
 
 TEST(StageFxSHGrid, ABufferIsConvertedOnlyOnce) {
-    ShFileSpec spec;
-    spec.big_endian = true;
-    spec.grids = {SizedGrid()};
-    std::string file = sh_grid_file(spec);
-    SHLightData data;
-    ASSERT_TRUE(data.SetData(file.data(), file.size()));
-    const std::string converted = file;
-    data.ClearData();
-    ASSERT_TRUE(data.SetData(file.data(), file.size()));  // the block's set-up runs again with the same bytes
-    EXPECT_EQ(file, converted);
-    std::vector<float> out(kSHCellFloats);
-    const float p[4] = {12.5f, 1.0f, 21.0f, 0.0f};
-    EXPECT_TRUE(data.Lookup(out.data(), p));
-    EXPECT_EQ(CellOf(out), 3);
+    // Byte 6 shares the flag's word: when it is set too, the swap alone leaves byte 5 non-zero.
+    for (char sixth : {'\0', '\x01'}) {
+        ShFileSpec spec;
+        spec.big_endian = true;
+        spec.grids = {SizedGrid()};
+        std::string file = sh_grid_file(spec);
+        file[6] = sixth;
+        SHLightData data;
+        ASSERT_TRUE(data.SetData(file.data(), file.size())) << int(sixth);
+        const std::string converted = file;
+        data.ClearData();
+        // the block's set-up runs again with the same bytes
+        ASSERT_TRUE(data.SetData(file.data(), file.size())) << int(sixth);
+        EXPECT_EQ(file, converted) << int(sixth);
+        std::vector<float> out(kSHCellFloats);
+        const float p[4] = {12.5f, 1.0f, 21.0f, 0.0f};
+        EXPECT_TRUE(data.Lookup(out.data(), p)) << int(sixth);
+        EXPECT_EQ(CellOf(out), 3) << int(sixth);
+    }
 }
 
 TEST(StageFxSHGrid, TheRunningManagerAnswersTheLookups) {
