@@ -26,7 +26,11 @@ struct FakeBlock : stage::IStageBlock {
     bool idle = true;
     int steps = 0, cancels = 0, refreshes = 0;
     std::vector<std::string>* log = nullptr;
-    void Step() override { ++steps; }
+    std::vector<FakeBlock*>* stepOrder = nullptr;
+    void Step() override {
+        ++steps;
+        if (stepOrder) stepOrder->push_back(this);
+    }
     int32_t Status() const override { return status; }
     void SetStatus(int32_t s) override { status = s; }
     int32_t Shown() const override { return shown; }
@@ -44,7 +48,7 @@ struct FakeBlock : stage::IStageBlock {
 
 struct FakeIo : stage::IStageAreaIo {
     std::string packPath, mount;
-    bool numbered = false, opened = false, loaded = false, held = false, blocksLoadAtOnce = true;
+    bool numbered = false, opened = false, loaded = false, held = false, blocksLoadAtOnce = true, meshIdle = true;
     int32_t result = 1;
     int cancels = 0, deletes = 0;
     std::vector<FakeBlock*> made;
@@ -72,7 +76,7 @@ struct FakeIo : stage::IStageAreaIo {
         names.emplace_back(e.name);
         return b;
     }
-    bool MeshLoaderIdle() const override { return true; }
+    bool MeshLoaderIdle() const override { return meshIdle; }
 };
 
 std::unique_ptr<stage::CFileStageProfile> Profile(const std::string& text) {
@@ -169,6 +173,56 @@ TEST(StageArea, BlocksOnlyForEntriesOfTheTimeAndKnownKinds) {
         EXPECT_EQ(r.area->blocks[1] != nullptr, time == 3) << time;
         EXPECT_EQ(r.area->blocks[2], nullptr);  // kind 42 has no loader list
     }
+}
+
+TEST(StageArea, LoadFinishesOnceEveryBlockIsLoadedAndTheMeshBuilderIsIdle) {
+    StageStreaming s;
+    s.Reset(5, 1);
+    AreaRig r = AddArea(s, "AR1/ar1.txt", StageProfileWriter().Entry("x").Entry("y").Text());
+    r.io->blocksLoadAtOnce = false;
+    r.area->want = 1;
+    r.area->Update();
+    ASSERT_EQ(r.area->state, 4);
+    ASSERT_EQ(r.io->made.size(), 2u);
+    struct Step {
+        int32_t first, second;
+        bool meshIdle;
+        int32_t state;
+    };
+    const Step steps[] = {
+        {5, 4, true, 4},   // one block still loading
+        {5, 5, false, 4},  // the mesh builder still at work
+        {5, 5, true, 5},
+    };
+    for (const Step& step : steps) {
+        r.io->made[0]->status = step.first;
+        r.io->made[1]->status = step.second;
+        r.io->meshIdle = step.meshIdle;
+        r.area->Update();
+        EXPECT_EQ(r.area->state, step.state) << step.first << " " << step.second << " " << step.meshIdle;
+    }
+    for (FakeBlock* b : r.io->made) EXPECT_EQ(b->status, 6);
+    EXPECT_EQ(s.areaLoadsInFlight, 0);
+}
+
+TEST(StageArea, ShownBlocksStepBeforeTheOthersAndEachStepsOncePerUpdate) {
+    StageStreaming s;
+    s.Reset(5, 1);
+    AreaRig r = AddArea(s, "AR1/ar1.txt", StageProfileWriter().Entry("x").Entry("y").Entry("z").Text());
+    r.area->want = 1;
+    r.area->Update();
+    ASSERT_EQ(r.area->state, 5);
+    ASSERT_EQ(r.io->made.size(), 3u);
+    std::vector<FakeBlock*> order;
+    const int32_t shown[] = {0, 1, -1};
+    for (size_t i = 0; i < 3; ++i) {
+        r.io->made[i]->shown = shown[i];
+        r.io->made[i]->steps = 0;
+        r.io->made[i]->stepOrder = &order;
+    }
+    r.area->Update();
+    EXPECT_EQ(order, (std::vector<FakeBlock*>{r.io->made[1], r.io->made[0], r.io->made[2]}));
+    for (FakeBlock* b : r.io->made) EXPECT_EQ(b->steps, 1);
 }
 
 TEST(StageArea, WantClearedWhileLoadingCancelsReleasesAndFreesTheSlot) {
