@@ -68,8 +68,12 @@ protected:
         mounted.push_back(h);
     }
     // The district with PREP, ARCMN and AR12 (and AR13, never wanted): ARCMN carries the area boundaries
-    // and a configuration block (and a reflection block when one is given), AR12 its models and a sky.
-    void MountDistrict(const std::string& reflectionBlock = std::string()) {
+    // and a configuration block (and a reflection block when one is given), AR12 its models and a sky (and a
+    // configuration block of its own when asked).
+    void MountDistrict(const std::string& reflectionBlock = std::string(), bool areaConfig = false) {
+        StageProfileWriter ar12;
+        ar12.Tag("MDLNRM").Entry("mdl/a.gmd").Tag("MDLSKY").Entry("sky.gmd");
+        if (areaConfig) ar12.Tag("CONFIG").Entry("snow.sfg");
         StageProfileWriter arcmn;
         arcmn.Tag("ARINFO").Entry("area.bin").Tag("CONFIG").Entry("snow.sfg");
         if (!reflectionBlock.empty()) arcmn.Entry("refl.sfg");
@@ -82,8 +86,7 @@ protected:
             {"ST_HAZURO/ARCMN/arcmn.txt", StageProfileWriter().Entry("arcmn_base.txt", "[D-]").Text()},
             {"ST_HAZURO/ARCMN/arcmn_base.txt", arcmn.Text()},
             {"ST_HAZURO/AR12/ar12.txt", StageProfileWriter().Entry("ar12_base.txt", "[D-]").Text()},
-            {"ST_HAZURO/AR12/ar12_base.txt",
-             StageProfileWriter().Tag("MDLNRM").Entry("mdl/a.gmd").Tag("MDLSKY").Entry("sky.gmd").Text()},
+            {"ST_HAZURO/AR12/ar12_base.txt", ar12.Text()},
             {"ST_HAZURO/AR13/ar13.txt", StageProfileWriter().Entry("ar13_base.txt", "[D-]").Text()},
             {"ST_HAZURO/AR13/ar13_base.txt", StageProfileWriter().Tag("MDLNRM").Entry("b.gmd").Text()},
         });
@@ -101,6 +104,7 @@ protected:
             {"AR13/b.gmd", "model"},
         };
         if (!reflectionBlock.empty()) files.push_back({"ARCMN/refl.sfg", zelk_test::SfgImage("REFL", reflectionBlock)});
+        if (areaConfig) files.push_back({"AR12/snow.sfg", zelk_test::SfgImage("SNOW", "ar12")});
         data = zelk_test::write_par(files);
         Mount("data/stage/PROFILE", profiles);
         Mount("data/stage/ST_HAZURO", data);
@@ -283,6 +287,27 @@ TEST_F(StageLoadThroughFiles, UnloadWhileLoadingCancelsAndWaits) {
     // And the stage can be loaded again.
     ASSERT_TRUE(stage->Load(0, 0, 0));
     ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
+}
+
+TEST_F(StageLoadThroughFiles, OnlyTheCommonAreaFillsTheConfigurationSlots) {
+    MountDistrict(std::string(), true);
+    stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
+    stage->OnFirstFrame();
+    std::vector<zelk_test::StageFlagSpec> records(1);
+    records[0].pendingLimitPlusOne = 2;
+    const std::string flags = zelk_test::StageFlagFile(records);
+    ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(flags.data()), flags.size()));
+    ASSERT_TRUE(stage->Load(0, 0, 0));  // the player stands in AR12
+    ASSERT_TRUE(RunUntil([&] {
+        stage::CStageData* b = FirstBlock(12);
+        return stage->IsLoaded() != 0 && b != nullptr && b->state == stage::kDataRunning;
+    }));
+    ASSERT_NE(FirstBlock(12)->Loader(stage::kKindConfig, 0), nullptr);
+    EXPECT_EQ(FirstBlock(12)->Loader(stage::kKindConfig, 0)->result, 1);
+    // AR12's own SNOW block (4 bytes) is read, but the slot keeps the common area's (8 bytes).
+    const uint32_t slot = stage->stageConfig->SlotOfTag(stage::ConfigTagValue("SNOW"));
+    ASSERT_NE(stage->stageConfig->slots[slot], nullptr);
+    EXPECT_EQ(stage->stageConfig->slots[slot]->size, stage::kSfgHeaderSize + 8);
 }
 
 TEST_F(StageLoadThroughFiles, AreaMaskSetsTheAreaScenarioFlagAndTheFlaggedAreaComesIn) {
