@@ -335,11 +335,11 @@ struct StreamingRig {
     std::map<int32_t, AreaRig> rigs;
     StageStreaming::World world;
 
-    explicit StreamingRig(int32_t stageId) {
+    explicit StreamingRig(int32_t stageId, uint32_t nearCount = 4) {
         s.Reset(stageId, 1);
         AreaRecordSpec a1 = AreaRecordSpec::Box(1, -5, 5, -5, 5);
         a1.ids = {9, 3, 4, 2};
-        a1.nearCount = 4;
+        a1.nearCount = nearCount;
         AreaRecordSpec a2 = AreaRecordSpec::Box(2, -5, 5, 45, 55);
         AreaRecordSpec a3 = AreaRecordSpec::Box(3, -5, 5, -15, -5);
         AreaRecordSpec a4 = AreaRecordSpec::Box(4, 25, 35, -5, 5);
@@ -387,6 +387,27 @@ TEST(StageStreaming, DistrictOrdersByCameraAndKeepsExcludedIds) {
     EXPECT_EQ(rig.s.areas[order[2]]->areaId, 9);
     EXPECT_EQ(rig.s.areas[order[3]]->areaId, 2);
     EXPECT_EQ(order.size(), 7u);
+}
+
+TEST(StageStreaming, NeighboursPastTheNearCountScoreAsFar) {
+    // Near: 9 and 3 (behind, 10 + 2000); far: 4 (side, 30 + 1000) and 2 (ahead, 50 + 900).
+    StreamingRig rig(0, 2);
+    rig.s.Update(rig.world);
+    ASSERT_EQ(rig.s.pendingCount, 4u);
+    const std::vector<int32_t> order(rig.s.pendingAreaIds, rig.s.pendingAreaIds + 4);
+    EXPECT_EQ(order, (std::vector<int32_t>{9, 2, 4, 3}));
+}
+
+TEST(StageStreaming, SuspendedStreamingSetsWantsButStepsNoArea) {
+    StreamingRig rig(7);
+    rig.s.suspended = 1;
+    rig.s.Update(rig.world);
+    EXPECT_EQ(rig.rigs[-2].area->want, 1);
+    EXPECT_EQ(rig.rigs[-2].area->state, 0);
+    EXPECT_FALSE(rig.rigs[-2].io->opened);
+    rig.s.suspended = 0;
+    rig.s.Update(rig.world);
+    EXPECT_NE(rig.rigs[-2].area->state, 0);
 }
 
 TEST(StageStreaming, OtherStagesDropExcludedIdsAndFollowFlagsAndForcedValues) {
