@@ -126,6 +126,7 @@ TEST(StageConfig, SaveWritesTheHeaderAndReportsSuccessOrFailure) {
 
 TEST(StageConfig, AFailedWriteLeavesNoFileBehind) {
     // The file's name leads to a device that takes no bytes: the write fails when the file is closed.
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "this machine has no /dev/full";
     zelk_test::TempDir dir;
     const std::string root = dir.path() + "/";
     const std::string path = dir.write("middle_file/stage/ST_HAZURO/ARCMN/ST_HAZURO_SNOW.sfg", "");
