@@ -39,6 +39,7 @@ struct request_view {
     uint32_t member;
     uint32_t parent;
     uint64_t data_offset;
+    uint32_t archive;  // a member's archive
     bool live;
 };
 
@@ -49,7 +50,8 @@ request_view view(uint32_t file) {
     rw_lock_read(&o->lock);
     if (o->handle == file) {
         v = {o->position, o->requested, o->done, static_cast<uint8_t*>(o->buffer), o->flags, o->member,
-             o->parent_file, o->data_offset, true};
+             o->parent_file, o->data_offset,
+             (o->flags & kFileArchiveMember) ? static_cast<uint32_t>(o->system_handle) : 0u, true};
     }
     spin_unlock_read(&o->lock);
     return v;
@@ -69,9 +71,17 @@ struct member_source {
     }
 };
 
-// Follows the parent links from a member's parent file: false when a link is stale or runs through a
-// compressed member (whose bytes have no offsets to add).
-bool resolve(uint32_t parent, uint64_t offset, member_source* out) {
+// Whether length bytes at offset lie inside the stored bytes of the archive member p.
+bool lies_within(const request_view& p, uint64_t offset, uint64_t length) {
+    par_file_entry held{};
+    if (archive_file_entry(p.archive, p.member, &held) != 0) return false;
+    return offset <= held.stored_size && length <= held.stored_size - offset;
+}
+
+// Follows the parent links from a member's parent file: false when a link is stale, runs through a
+// compressed member (whose bytes have no offsets to add), or places the member's length bytes at offset
+// outside the stored bytes of an archive member it lies in (they would be read from its neighbours).
+bool resolve(uint32_t parent, uint64_t offset, uint64_t length, member_source* out) {
     for (uint32_t depth = 0; depth < kMaxChain; ++depth) {
         const request_view p = view(parent);
         if (!p.live) return false;
@@ -82,11 +92,7 @@ bool resolve(uint32_t parent, uint64_t offset, member_source* out) {
         }
         if (p.flags & kFileCompressed) return false;
         if (p.flags & kFileMemoryBacked) {
-            file_object* o = file_object_get(parent);
-            rw_lock_read(&o->lock);
-            const uint32_t archive = static_cast<uint32_t>(o->system_handle);
-            spin_unlock_read(&o->lock);
-            csl_archive* a = archive_acquire(archive);
+            csl_archive* a = archive_acquire(p.archive);
             const par_file_entry* e = a != nullptr ? a->file_record(p.member) : nullptr;
             if (e == nullptr || a->header == nullptr) {
                 if (a != nullptr) a->release();
@@ -102,6 +108,7 @@ bool resolve(uint32_t parent, uint64_t offset, member_source* out) {
             out->memory_archive = a;
             return true;
         }
+        if (!lies_within(p, offset, length)) return false;
         offset += p.data_offset;
         parent = p.parent;
     }
@@ -225,7 +232,7 @@ int64_t csl_archive_standard::read_small(uint32_t file_handle, uint32_t count) {
     csl_file_access_archive* access = archive_file_access();
     if (!v.live || v.buffer == nullptr || e == nullptr) return kReadFailed;
     member_source source;
-    if (!resolve(v.parent, v.data_offset, &source)) return kReadFailed;
+    if (!resolve(v.parent, v.data_offset, e->stored_size, &source)) return kReadFailed;
     const uint64_t stored = e->stored_size;
     const uint64_t room = std::min<uint64_t>(count, v.requested > v.done ? v.requested - v.done : 0);
     const bool compressed = (e->flags & kParFileCompressed) != 0;
@@ -264,7 +271,7 @@ int64_t csl_archive_standard::read_plain(uint32_t file_handle, uint32_t count) {
     const par_file_entry* e = file_record(v.member);
     if (!v.live || v.buffer == nullptr || e == nullptr) return kReadFailed;
     member_source source;
-    if (!resolve(v.parent, v.data_offset, &source)) return kReadFailed;
+    if (!resolve(v.parent, v.data_offset, e->stored_size, &source)) return kReadFailed;
     const uint64_t stored = e->stored_size;
     const uint64_t at = v.position + v.done;
     if (at >= stored) return 0;
@@ -299,7 +306,7 @@ int64_t csl_archive_standard::read_compressed(uint32_t file_handle, uint32_t cou
     // Only a whole-member read from the start.
     if (v.position != 0 || v.done != 0 || room < e->unpacked_size) return kReadFailed;
     member_source source;
-    if (!resolve(v.parent, v.data_offset, &source)) return kReadFailed;
+    if (!resolve(v.parent, v.data_offset, e->stored_size, &source)) return kReadFailed;
     const uint32_t capacity = static_cast<uint32_t>(room);
     if (source.memory != nullptr) {
         if (e->stored_size > source.memory_size) return kReadFailed;
@@ -397,6 +404,8 @@ uint32_t archive_member_location(uint32_t member_file, uint32_t* final_file, uin
         if (access != nullptr) *access = archive_file_access();
         return 0;
     }
+    par_file_entry own{};
+    if (archive_file_entry(v.archive, v.member, &own) != 0) return kArchiveFail;
     uint32_t parent = v.parent;
     uint64_t at = v.data_offset;
     for (uint32_t depth = 0; depth < kMaxChain; ++depth) {
@@ -410,6 +419,7 @@ uint32_t archive_member_location(uint32_t member_file, uint32_t* final_file, uin
                                                         : file_access_get();
             return 0;
         }
+        if (!lies_within(p, at, own.stored_size)) return kArchiveFail;
         at += p.data_offset;
         parent = p.parent;
     }

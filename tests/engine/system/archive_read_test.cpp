@@ -508,21 +508,23 @@ TEST_F(ArchiveRead, ManyThreadsReadMembersAtOnce) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-// An archive file held inside an archive in memory: the outer record gives the inner file both its size
-// and the stored bytes it occupies. The inner archive's members are read from those stored bytes only;
-// with the outer record's stored size cut short, a member that lies past the cut, or runs across it, is
-// refused instead of being served from the memory beyond.
-TEST_F(ArchiveRead, MembersOfAnArchiveInsideAnArchiveInMemoryStayWithinTheStoredBytesOfTheirParent) {
+// An archive file held inside an archive, in memory or read from its file: the outer record gives the
+// inner file both its size and the stored bytes it occupies. The inner archive's members are read from
+// those stored bytes only; with the outer record's stored size cut short, a member that lies past the cut,
+// or runs across it, is refused instead of being served from the outer archive's bytes beyond.
+TEST_F(ArchiveRead, MembersOfAnArchiveInsideAnArchiveStayWithinTheStoredBytesOfTheirParent) {
     constexpr uint32_t kCut = 4096;
     struct Case {
         const char* what;
         ParMember member;  // the inner archive's one member, placed by hand
+        bool from_file_too;  // read from a file, a small member never crosses its 2 KB sector
     };
     const Case cases[] = {
-        {"past the cut", {"m.bin", zelk_test::pattern_bytes(3000, 1), 0, 8192}},
-        {"small, across the cut", {"m.bin", zelk_test::pattern_bytes(200, 2), 0, kCut - 96}},
-        {"plain, across the cut", {"m.bin", zelk_test::pattern_bytes(5000, 3), 0, 2048}},
-        {"compressed, across the cut", {"m.bin", partly_compressible(20000, 4), 1, 2048}},
+        {"past the cut", {"m.bin", zelk_test::pattern_bytes(3000, 1), 0, 8192}, true},
+        {"small, past the cut", {"m.bin", zelk_test::pattern_bytes(200, 5), 0, 8192 + 100}, true},
+        {"small, across the cut", {"m.bin", zelk_test::pattern_bytes(200, 2), 0, kCut - 96}, false},
+        {"plain, across the cut", {"m.bin", zelk_test::pattern_bytes(5000, 3), 0, 2048}, true},
+        {"compressed, across the cut", {"m.bin", partly_compressible(20000, 4), 1, 2048}, true},
     };
     for (const Case& c : cases) {
         ParLayout inner_layout;
@@ -530,22 +532,34 @@ TEST_F(ArchiveRead, MembersOfAnArchiveInsideAnArchiveInMemoryStayWithinTheStored
         ASSERT_GT(inner_layout.data_offsets[0] + inner_layout.stored_sizes[0], kCut) << c.what;
         ParLayout outer_layout;
         const std::string outer = zelk_test::write_par({{"inner.par", inner}}, {}, &outer_layout);
-        for (bool cut : {false, true}) {
-            std::string patched = outer;
-            if (cut) zelk_test::par_set_word(patched, outer_layout.file_offset + 8, kCut);  // the stored size
-            archive_path = dir.write("outer.par", patched);
-            const uint32_t o = vqd::archive_load_sync(archive_path.c_str(), vqd::kArchiveOnMemory, nullptr, nullptr);
-            ASSERT_NE(o, 0u) << c.what;
-            const uint32_t in =
-                vqd::archive_load_sync(dir.file("outer/inner.par").c_str(), 0, nullptr, dir.file("in").c_str());
-            ASSERT_NE(in, 0u) << c.what;
-            const std::string got = read_all(dir.file("in/m.bin"), static_cast<uint32_t>(c.member.data.size()));
-            if (cut)
-                EXPECT_EQ(got, "<failed>") << c.what;
-            else
-                EXPECT_TRUE(got == c.member.data) << c.what;
-            vqd::archive_unmount(in);
-            vqd::archive_unmount(o);
+        for (uint32_t outer_kind : {vqd::kArchiveOnMemory, 0u}) {
+            if (outer_kind == 0 && !c.from_file_too) continue;
+            for (bool cut : {false, true}) {
+                std::string patched = outer;
+                if (cut) zelk_test::par_set_word(patched, outer_layout.file_offset + 8, kCut);  // the stored size
+                archive_path = dir.write("outer.par", patched);
+                const uint32_t o = vqd::archive_load_sync(archive_path.c_str(), outer_kind, nullptr, nullptr);
+                ASSERT_NE(o, 0u) << c.what;
+                const uint32_t in =
+                    vqd::archive_load_sync(dir.file("outer/inner.par").c_str(), 0, nullptr, dir.file("in").c_str());
+                ASSERT_NE(in, 0u) << c.what;
+                const std::string got = read_all(dir.file("in/m.bin"), static_cast<uint32_t>(c.member.data.size()));
+                if (cut) {
+                    EXPECT_EQ(got, "<failed>") << c.what << " " << outer_kind;
+                } else {
+                    EXPECT_TRUE(got == c.member.data) << c.what << " " << outer_kind;
+                }
+                if (outer_kind == 0) {
+                    // Nor is its place in the outer file handed to those that read it there themselves.
+                    const uint32_t f = vqd::file_open_read(dir.file("in/m.bin").c_str());
+                    uint32_t final_file = 0;
+                    uint64_t offset = 0;
+                    EXPECT_EQ(vqd::archive_member_location(f, &final_file, &offset, nullptr) == 0, !cut) << c.what;
+                    vqd::file_close(f);
+                }
+                vqd::archive_unmount(in);
+                vqd::archive_unmount(o);
+            }
         }
     }
 }
