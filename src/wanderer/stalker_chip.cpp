@@ -214,7 +214,8 @@ bool AIChip_TalkSmoking::PlayGesture(int32_t index) {
 int32_t AIChip_TalkSmoking::Update() {
     StalkerChipHooks& h = GetStalkerChipHooks();
     if (m_set == 0 && m_begun) Begin(int32_t(m_setup.w[0]));
-    if (m_variants == 0) return StoryTalkActive() != 0 ? kAIChipRunning : kAIChipDone;
+    // A smoker of no type (or a negative one from a bad placement block) only waits out the conversation.
+    if (m_variants <= 0) return StoryTalkActive() != 0 ? kAIChipRunning : kAIChipDone;
     const bool talking = h.talking != nullptr && h.talking(m_owner) != 0;
     const bool finishing = StoryTalkActive() == 0 || (h.talkFinishing != nullptr && h.talkFinishing() != 0);
     if (State() == kAIChipStateBegin || State() == 156 || State() == 204) {
@@ -241,7 +242,7 @@ int32_t AIChip_TalkSmoking::Update() {
         if (m_timer >= 0.0f || StoryMotionEnded(m_owner) == 0) return kAIChipRunning;
         if (m_current == 5 && h.countSmoke != nullptr) h.countSmoke();
         PlayGesture(1);
-        int32_t a = Random15() % (m_variants + 1);
+        int32_t a = int32_t(Random15() % (int64_t{m_variants} + 1));
         if (a == 4 && h.protagonist != nullptr && h.protagonist() == 2) a = 3;
         m_next = a != m_current ? a : 0;
         SetState(156);
