@@ -486,7 +486,8 @@ TEST_F(FileCache, ACachedReadWhileARequestRunsIsRefusedAsBusy) {
     EXPECT_EQ(told.calls.load(), 1);
     EXPECT_EQ(told.status.load(), vqd::file_status(vqd::kFileCmdCachedRead, vqd::kFileStateDone, vqd::kFileResultBusy));
     recording->release();
-    EXPECT_EQ(vqd::file_request_sync(f), 0u);
+    // The released read may end before the sync looks: then there is nothing left to wait for (1).
+    EXPECT_LE(vqd::file_request_sync(f), 1u);
     EXPECT_EQ(vqd::file_status_result(vqd::file_request_status(f)), 0u);
     EXPECT_EQ(vqd::file_object_get(f)->done, 100u);
     EXPECT_EQ(out, bytes.substr(0, 100));
