@@ -564,6 +564,37 @@ TEST_F(ArchiveRead, MembersOfAnArchiveInsideAnArchiveStayWithinTheStoredBytesOfT
     }
 }
 
+// The bound is the parent's stored bytes as recorded, not rounded to whole sectors: an inner archive
+// stored without its padding, so that its last member ends exactly where its parent's bytes do, reads
+// whole, in memory and from its file, though the reads themselves run to the end of a sector.
+TEST_F(ArchiveRead, AnInnerArchiveStoredWithoutItsPaddingStillReadsItsLastMember) {
+    const ParMember lasts[] = {
+        {"m.bin", zelk_test::pattern_bytes(300, 6), 0, 4096 + 100},
+        {"m.bin", partly_compressible(20000, 7), 1, 4096},
+    };
+    for (const ParMember& last : lasts) {
+        ParLayout inner_layout;
+        const std::string inner = zelk_test::write_par({last}, {}, &inner_layout);
+        const uint64_t end = inner_layout.data_offsets[0] + inner_layout.stored_sizes[0];
+        ASSERT_NE(end % 2048, 0u) << last.kvlz_version;
+        ASSERT_LT(end, inner.size()) << last.kvlz_version;
+        ParLayout outer_layout;
+        std::string outer = zelk_test::write_par({{"inner.par", inner.substr(0, end)}}, {}, &outer_layout);
+        archive_path = dir.write("outer.par", outer);
+        for (uint32_t outer_kind : {vqd::kArchiveOnMemory, 0u}) {
+            const uint32_t o = vqd::archive_load_sync(archive_path.c_str(), outer_kind, nullptr, nullptr);
+            ASSERT_NE(o, 0u);
+            const uint32_t in =
+                vqd::archive_load_sync(dir.file("outer/inner.par").c_str(), 0, nullptr, dir.file("in").c_str());
+            ASSERT_NE(in, 0u);
+            EXPECT_TRUE(read_all(dir.file("in/m.bin"), static_cast<uint32_t>(last.data.size())) == last.data)
+                << last.kvlz_version << " " << outer_kind;
+            vqd::archive_unmount(in);
+            vqd::archive_unmount(o);
+        }
+    }
+}
+
 // A small member is served from the one 2 KB sector that holds its first byte: members that share a
 // sector cost one read of it wherever in the sector they start, one that ends on the sector's end is
 // whole, and one that runs into the next sector is refused rather than filled from another sector.
