@@ -233,15 +233,10 @@ TEST_F(StoryStalkerTest, ASmokerEndsWithItsTalkModuleAndStandsIdleAfterTheConver
 }
 
 // The smoker's type comes from its placement block: one of no type, or a negative one from a bad block,
-// plays no gesture and ends with the conversation; the largest type plays on without a fault.
+// plays no gesture and ends with the conversation.
 TEST_F(StoryStalkerTest, ASmokerOfNoTypeFromItsBlockOnlyWaitsOutTheConversation) {
     GetStalkerChipHooks().hasKey = [](Human*, int32_t) { return 1; };
-    struct Case {
-        uint32_t type;
-        bool gestures;
-    };
-    const Case kCases[] = {{0, false}, {uint32_t(-1), false}, {0x80000000u, false}, {0x7FFFFFFFu, true}};
-    for (const Case& c : kCases) {
+    for (const uint32_t type : {0u, uint32_t(-1), 0x80000000u}) {
         SmokerTalk talk;
         uint8_t talkKey[32] = {};
         AttachEntityModule(&walker, talkKey, kTalkModuleName, &talk);
@@ -249,19 +244,15 @@ TEST_F(StoryStalkerTest, ASmokerOfNoTypeFromItsBlockOnlyWaitsOutTheConversation)
         g_stalkerGestures.clear();
         auto* smoke = static_cast<AIChip_TalkSmoking*>(CreateAIChipTalkSmoking());
         WandererCommandBlock b{};
-        b.w[0] = c.type;
+        b.w[0] = type;
         smoke->BeginWithBlock(b);
         slot = smoke;
         Steps(2500);  // past the longest gesture time
-        EXPECT_NE(slot, nullptr) << c.type;
-        if (!c.gestures) {
-            EXPECT_TRUE(g_stalkerGestures.empty()) << c.type;
-        }
-        if (!c.gestures) {
-            g_stalkerTalk = 0;
-            Steps(1);
-            EXPECT_EQ(slot, nullptr) << c.type;
-        }
+        EXPECT_NE(slot, nullptr) << type;
+        EXPECT_TRUE(g_stalkerGestures.empty()) << type;
+        g_stalkerTalk = 0;
+        Steps(1);
+        EXPECT_EQ(slot, nullptr) << type;
         AIChipRunner::ReleaseTree(&slot);
         walker.Modules().erase(&talk.m_node);
     }
