@@ -39,6 +39,9 @@ TEST(EventWindows, StatesFollowTheFramesForPointsAndWindows) {
         {"window 10-12 crossed by a jump", Window(10, 12, 3), {8.0f, 20.0f, 21.0f}, {2, 3}},
         {"window 10-12 near its end", Window(10, 12, 3), {12.0f, 12.4f, 12.6f}, {2, 3}},
         {"window entered", Window(10, 12, 3), {9.0f, 9.5f, 10.0f, 11.0f}, {1, 2, 2}},
+        {"window 10-12 half a frame past its end", Window(10, 12, 3), {12.0f, 12.5f, 13.0f}, {2, 3}},
+        {"window 10-12 left from its first frame", Window(10, 12, 3), {10.0f, 13.0f}, {3}},
+        {"point at 10 reached at its half frame", Window(10, 10, 3), {9.0f, 9.5f, 10.0f}, {2, 3}},
     };
     for (const Case& c : cases) {
         const std::vector<ListEntry> entries = {c.entry};
@@ -63,6 +66,9 @@ TEST(EventWindows, OverAndAheadTogetherAndTheNextWindowEndsFirst) {
     EXPECT_EQ(w.GetNextEntry(7), &entries[2]);  // ends at 25, before 30
     EXPECT_EQ(w.GetNextEntry(8), &entries[3]);
     EXPECT_FALSE(w.HasState(9));
+    // A window is not over at its end frame: it is still the next one.
+    w.Update(&list, 25.0f, 24.0f);
+    EXPECT_EQ(w.GetNextEntry(7), &entries[2]);
     // An equal end: the later entry replaces the earlier.
     const std::vector<ListEntry> same = {Window(15, 25, 7), Window(16, 25, 7)};
     const Motion::EntryList sameList = ListOf(same);
