@@ -64,6 +64,21 @@ TEST_F(HumanExtras, HandPatternPosesAreSampledFromTheHandPartsMotions) {
     EXPECT_EQ(poses[1].rotation[3], 1.0f);
 }
 
+// A hand pose is the first frame of its hand-part motion.
+TEST_F(HumanExtras, HandPatternPosesAreTakenAtTheFirstFrame) {
+    manager->ReleaseArchive(8);  // the fixture's data goes, and the banks let go of it
+    using zelk_test::gmt_track;
+    manager->AdoptMotion(3, MakeMotionWith("gu_moving", {{"kosi_n", {gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({4, 5, 6, 14, 5, 6})}}}}),
+                         1u << 8);
+    manager->BuildHandPatternPoses();
+    const Motion::BankRecord* bank = manager->GetBank(Motion::kRootBank);
+    ASSERT_NE(bank->handPoses, nullptr);
+    const auto* poses = static_cast<const Motion::BoneTransform*>(bank->handPoses);
+    const size_t stride = bank->controller->stride;
+    EXPECT_NEAR(poses[stride + 1].translation[0], 4.0f, 1e-5f);
+    EXPECT_NEAR(poses[stride + 1].translation[1], 5.0f, 1e-5f);
+}
+
 TEST_F(HumanExtras, AnEffectBlendRunsOverTheMotionUntilItsEnd) {
     human->ChangeMotion(kStill);
     Frame(human);
