@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap_category.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/motion_object.h"
 #include "engine/model/motion_thread.h"
@@ -20,8 +21,11 @@
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_dispose_manager.h"
+#include "src/file/file_archive.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/fighter/fighter_moves.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/file_motion_set.h"
 #include "src/action/action_fighter_manager.h"
@@ -214,6 +218,7 @@ TEST_F(Manager, BoneMatrixArraysOwnedAndBorrowed) {
 TEST_F(Manager, ResidencyNeedsEveryDataFileAndTheEffect) {
     LoadTables(16, 10);
     EXPECT_EQ(manager->IsMotionSetResident(0), 0);
+    EXPECT_TRUE(manager->IsMotionLoadedOrPending(0)) << "no motion is never waited for";
     EXPECT_EQ(manager->EnsureMotionResident(0), 0);
     EXPECT_EQ(manager->GetMemberQueueCount(), 0u);
     EXPECT_EQ(manager->IsMotionSetResident(2), 0);
@@ -227,6 +232,20 @@ TEST_F(Manager, ResidencyNeedsEveryDataFileAndTheEffect) {
     int32_t data[32];
     ASSERT_EQ(manager->CollectMotionData(12, data), 1u);
     EXPECT_EQ(data[0], 2);
+}
+
+// Binding a motion into a bank answers whether the motion has data to bind: no motion, and a free slot not
+// yet filled, have none.
+TEST_F(Manager, BindingAMotionAnswersWhetherItHasData) {
+    LoadTables(16, 10);
+    struct Case {
+        int32_t id;
+        int32_t want;
+    };
+    for (const Case& c : {Case{0, 0}, Case{16, 0}, Case{16 + 8, 0}, Case{1, 1}})
+        EXPECT_EQ(manager->BindMotionToBank(c.id, Motion::kRootBank), c.want) << c.id;
+    ASSERT_TRUE(manager->GetPropertyFile()->SetFreeMotion(16, 3, false, false));
+    EXPECT_EQ(manager->BindMotionToBank(16, Motion::kRootBank), 1);
 }
 
 TEST_F(Manager, ReleasesTellEveryMotionFirstAndFollowTheHolders) {
@@ -271,6 +290,10 @@ TEST_F(Manager, GroupBitsAndTheBattlePack) {
     manager->SetMotionGroup(4, 6, true);
     manager->ReleaseArchive(Motion::kArchiveBattle);  // the next battle has to ask again
     EXPECT_EQ(manager->GetDataEntry(4)->group, 1u << 6);
+    EXPECT_EQ(manager->GetEffectEntry(4)->group, 1u << 6) << "the effects too";
+    manager->SetMotionGroup(4, 6, false);
+    EXPECT_EQ(manager->GetDataEntry(4)->group, 0u);
+    EXPECT_EQ(manager->GetEffectEntry(4)->group, 0u);
 }
 
 TEST_F(Manager, ArchiveRequestsNeedRoom) {
@@ -287,6 +310,78 @@ TEST_F(Manager, ArchiveRequestsNeedRoom) {
     manager->ReleaseArchive(7);
     EXPECT_EQ(manager->GetArchiveState(7), Motion::kArchiveReleasedWhileLoading);
     EXPECT_FALSE(manager->IsIdle());
+}
+
+// A pack already asked for is not asked for again; one not asked for is.
+TEST_F(Manager, APackIsAskedForOnlyWhenAbsent) {
+    LoadTables(16, 10);
+    manager->RequestArchive(2, false, false);
+    manager->RequestArchiveIfAbsent(2);
+    EXPECT_EQ(manager->GetArchiveQueueCount(), 1u);
+    manager->RequestArchiveIfAbsent(3);
+    EXPECT_EQ(manager->GetArchiveQueueCount(), 2u);
+    EXPECT_EQ(manager->GetArchiveState(3), Motion::kArchiveLoading);
+}
+
+// A locked pack is read into the temporary heap, any other into the motion heap.
+TEST_F(Manager, ALockedPackIsReadIntoTheTemporaryHeap) {
+    LoadTables(16, 10);
+    struct Case {
+        int32_t number;
+        bool atOnce, lock;
+        uint32_t heap;
+    };
+    const Case cases[] = {{2, false, true, uint32_t(vqd::eHEAP_CATEGORY_TEMP)},
+                          {3, true, true, uint32_t(vqd::eHEAP_CATEGORY_TEMP)},
+                          {4, false, false, manager->GetResourceHeapCategory()},
+                          {6, true, false, manager->GetResourceHeapCategory()}};
+    for (const Case& c : cases) {
+        manager->RequestArchive(c.number, c.atOnce, c.lock);
+        const Motion::LoadRequestArchive* r = manager->GetArchiveRequest(c.number);
+        ASSERT_NE(r, nullptr) << c.number;
+        ASSERT_NE(r->Pack(), nullptr) << c.number;
+        EXPECT_EQ(r->Pack()->heapCategory, c.heap) << c.number;
+    }
+    EXPECT_NE(uint32_t(vqd::eHEAP_CATEGORY_TEMP), manager->GetResourceHeapCategory());
+}
+
+// While a heat action plays, a pack that is both locked and loaded at once waits in the queue, and only one
+// such pack loads at a time: the next waits until the one holding the lock has gone.
+TEST_F(Manager, DuringAHeatActionLockedPacksLoadedAtOnceWaitTheirTurn) {
+    LoadTables(16, 10);
+    CActionManager* saved = g_pActionManager;
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);  // owned by the actions
+    heat->m_state = eHActPlay;
+    ASSERT_TRUE(IsHActActive());
+    manager->RequestArchive(3, true, true);
+    manager->RequestArchive(2, false, true);   // streamed: starts at once
+    manager->RequestArchive(4, true, false);   // not locked: starts at once
+    EXPECT_EQ(manager->GetArchiveState(3), Motion::kArchiveQueued);
+    ASSERT_NE(manager->GetArchiveRequest(3), nullptr);
+    EXPECT_EQ(manager->GetArchiveRequest(3)->loader, nullptr);
+    EXPECT_EQ(manager->GetArchiveState(2), Motion::kArchiveLoading);
+    EXPECT_EQ(manager->GetArchiveState(4), Motion::kArchiveLoading);
+    manager->RequestArchive(6, true, true);
+    manager->Update();  // 3 starts and holds the lock; 6 waits behind it
+    EXPECT_NE(manager->GetArchiveRequest(3), nullptr);
+    EXPECT_EQ(manager->GetArchiveState(6), Motion::kArchiveQueued);
+    ASSERT_NE(manager->GetArchiveRequest(6), nullptr);
+    EXPECT_EQ(manager->GetArchiveRequest(6)->loader, nullptr);
+    for (int frame = 0; frame < 5; ++frame) manager->Update();  // no file manager: every pack fails and goes
+    EXPECT_EQ(manager->GetArchiveState(6), Motion::kArchiveIdle);
+    EXPECT_TRUE(manager->IsIdle());
+    // A waiting pack released goes with its request.
+    manager->RequestArchive(7, true, true);
+    ASSERT_EQ(manager->GetArchiveState(7), Motion::kArchiveQueued);
+    manager->ReleaseArchive(7);
+    EXPECT_EQ(manager->GetArchiveState(7), Motion::kArchiveIdle);
+    EXPECT_EQ(manager->GetArchiveRequest(7), nullptr);
+    EXPECT_TRUE(manager->IsIdle());
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = saved;
 }
 
 TEST_F(Manager, AFileThatCannotLoadIsAskedForOnceAndLeavesTheManagerIdle) {
@@ -320,6 +415,77 @@ TEST_F(Manager, AFileThatCannotLoadIsAskedForOnceAndLeavesTheManagerIdle) {
     }
 }
 
+// A single file is asked for under the pack's folder by its name, each name part cut to 30 characters.
+TEST_F(Manager, SingleFilesAreNamedByTheirNamesCutToThirtyCharacters) {
+    const std::string longData = "data_name_of_thirty_four_letters_", longMotion = "motion_name_of_thirty_four_letter";
+    zelk_test::motion_property_spec spec;
+    spec.data_names = {"none", longData, "short", "transition"};
+    spec.motions = {zelk_test::motion_playing("none", 0), zelk_test::motion_playing("m1", 1),
+                    zelk_test::motion_playing(longMotion, 2), zelk_test::motion_playing("m3", 2)};
+    zelk_test::motion_list_entry transition;  // kind 1: not data that the motion waits for
+    transition.kind = 1;
+    transition.value = 3;
+    spec.motions[1].alternatives.push_back(transition);
+    spec.motions[1].effect = 1;  // the effect file of motion 2
+    spec.motions[3].effect = 2;  // the effect file of motion 3
+    const std::string bytes = zelk_test::write_motion_property(spec, false);
+    ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+    manager->OnFirstFrame();
+    ASSERT_GT(longData.size(), 30u);
+    ASSERT_GT(longMotion.size(), 30u);
+    manager->RequestMotionSet(1);
+    manager->RequestMotionSet(3);
+    std::vector<std::string> paths;
+    for (uint32_t i = 0; i < manager->GetMemberQueueCount(); ++i) paths.push_back(manager->GetMemberRequest(i)->path);
+    const std::vector<std::string> want = {"data/motion/all/" + longData.substr(0, 30) + ".gmt",
+                                           "data/motion/all/" + longMotion.substr(0, 30) + ".mep",
+                                           "data/motion/all/short.gmt", "data/motion/all/m3.mep"};
+    EXPECT_EQ(paths, want);
+}
+
+// Single-file requests stop once 137 are pending, so that room stays for the scans' own.
+TEST_F(Manager, SingleFileRequestsStopAt137Pending) {
+    LoadTables(200, 200);
+    for (int32_t id = 1; id <= 137; ++id) manager->RequestMotionSet(id);
+    ASSERT_EQ(manager->GetMemberQueueCount(), 137u);
+    manager->RequestMotionSet(138);
+    EXPECT_EQ(manager->GetMemberQueueCount(), 137u);
+    EXPECT_FALSE(manager->IsDataLoadedOrPending(138));
+}
+
+// A motion asked for one by one is held by the all-motions pack also when its data is already in memory
+// through another pack: that pack's release leaves it.
+TEST_F(Manager, AMotionAskedForAloneIsHeldPastItsPacksRelease) {
+    LoadTables(16, 10);
+    manager->AdoptMotion(2, MakeMotion(), 1u << Motion::kArchiveCommon);
+    manager->RequestMotionSet(2);
+    EXPECT_EQ(manager->GetMemberQueueCount(), 0u) << "nothing to read";
+    manager->ReleaseArchive(Motion::kArchiveCommon);
+    EXPECT_TRUE(manager->IsDataResident(2));
+    manager->ReleaseArchive(Motion::kArchiveAll);
+    EXPECT_FALSE(manager->IsDataResident(2));
+}
+
+// A trim keeps a kept motion's effect file with its data; without the keep both go.
+TEST_F(Manager, TrimmingKeepsAKeptMotionsEffectFile) {
+    LoadTables(16, 10);
+    static const uint8_t kEffect[32] = {};
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        manager->RequestMotionSet(3);  // motion 3 plays data 3 and the effect file of motion 5
+        manager->Update();             // no file manager: the reads fail; the entries stay held by the pack
+        manager->AdoptMotion(3, MakeMotion(), 0);
+        manager->AdoptEffect(5, kEffect, sizeof kEffect);
+        ASSERT_EQ(manager->IsMotionSetResident(3), 1);
+        if (kept) manager->KeepMotion(3);
+        manager->TrimOnDemandMotions();
+        EXPECT_EQ(manager->IsDataResident(3), kept);
+        EXPECT_EQ(manager->GetEffectData(5) != nullptr, kept);
+        manager->ReleaseArchive(Motion::kArchiveAll);
+        EXPECT_EQ(manager->GetEffectData(5), nullptr);
+    }
+}
+
 TEST_F(Manager, NamesOfMotionsDataAndArchives) {
     LoadTables(16, 10);
     EXPECT_STREQ(manager->GetBankEntry(3), "m3");
@@ -327,6 +493,9 @@ TEST_F(Manager, NamesOfMotionsDataAndArchives) {
     EXPECT_STREQ(manager->GetBankEntry(24), "UNKNOWN:24");
     EXPECT_STREQ(manager->GetGmtName(9), "d9");
     EXPECT_STREQ(manager->GetGmtName(10 + 3), "FREEBANK 3");
+    EXPECT_STREQ(manager->GetGmtName(10), "FREEBANK 0");
+    EXPECT_STREQ(manager->GetGmtName(10 + 8), "UNKNOWN:18");
+    EXPECT_STREQ(manager->GetBankEntry(16), "FREEBANK 0");
     EXPECT_STREQ(manager->GetGmtName(-2), "UNKNOWN:-2");
     EXPECT_STREQ(manager->GetArchiveName(1), "Battle.par");
     EXPECT_STREQ(manager->GetArchiveName(31), "31");
@@ -398,6 +567,16 @@ TEST_F(BattleMotions, AKindsBattleMotionsJoinTheBattleGroup) {
     EXPECT_FALSE(Grouped(13));
 }
 
+// Keeping an action set keeps the motions of every key of it across a trim; what it does not hold goes.
+TEST_F(BattleMotions, KeepingAnActionSetKeepsTheMotionsOfEveryKeyAcrossATrim) {
+    for (int32_t index : {2, 3, 4}) manager->AdoptMotion(index, MakeMotion(), 1u << Motion::kArchiveAll);
+    manager->KeepMotionSet(231);
+    manager->TrimOnDemandMotions();
+    EXPECT_TRUE(manager->IsDataResident(2)) << "key 0";
+    EXPECT_TRUE(manager->IsDataResident(3)) << "key 1";
+    EXPECT_FALSE(manager->IsDataResident(4));
+}
+
 class ModeArchives : public BattleMotions {
 protected:
     void SetUp() override {
@@ -445,9 +624,28 @@ TEST_F(ModeArchives, TheStoryModeTakesTheMotionsOfEveryFighterOfTheEncounter) {
     EXPECT_TRUE(Grouped(2)) << "the second fighter's kind 41";
     EXPECT_TRUE(Grouped(12));
     EXPECT_EQ(manager->GetArchiveState(Motion::kArchiveBattle), Motion::kArchiveLoading);
+    const Motion::LoadRequestArchive* battle = manager->GetArchiveRequest(Motion::kArchiveBattle);
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(battle->kind, Motion::LoadRequestData::kArchiveStreamed) << "the battle pack streams its members";
+    EXPECT_TRUE(battle->lock);
     manager->RequestModeArchives(1);
     EXPECT_EQ(manager->GetArchiveState(5), Motion::kArchiveLoading);
     EXPECT_EQ(manager->GetArchiveState(25), Motion::kArchiveIdle);
+}
+
+TEST_F(ModeArchives, EachProtagonistTakesItsOwnBattlePack) {
+    struct Case {
+        int32_t protagonist, archive;
+    };
+    for (const Case& c : {Case{0, 3}, Case{1, 2}, Case{2, 4}, Case{3, 6}}) {
+        ProtagonistStandIn = c.protagonist;
+        manager->RequestModeArchives(0);
+        EXPECT_EQ(manager->GetArchiveState(c.archive), Motion::kArchiveLoading) << c.protagonist;
+        EXPECT_EQ(manager->GetArchiveQueueCount(), 2u) << c.protagonist << ": its pack and the real-battle pack";
+        for (int frame = 0; frame < 3 && !manager->IsIdle(); ++frame) manager->Update();  // no file manager: they fail
+        ASSERT_TRUE(manager->IsIdle()) << c.protagonist;
+    }
+    ProtagonistStandIn = 0;
 }
 
 }  // namespace battle_motion_tests
