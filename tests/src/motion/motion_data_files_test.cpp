@@ -119,9 +119,28 @@ TEST_P(PropertyFile, ParsesRecordsListsPayloadsAndNames) {
     EXPECT_EQ(walk->events.entries[1].payload[1], 0xBEEFu);
     EXPECT_STREQ(p->GetMotionName(1), "Walk");
     EXPECT_STREQ(p->GetDataName(3), "Idle");
+    EXPECT_EQ(p->GetMotionName(14), nullptr) << "the free slots have no name in the file";
+    EXPECT_EQ(p->GetDataName(4), nullptr);
     // A motion without a record plays nothing.
     ASSERT_NE(p->GetEntry(5), nullptr);
     EXPECT_EQ(p->GetEntry(5)->alternatives.count, 0u);
+}
+
+// A record offset of 0 or 0xFFFFFFFF means the motion has no record: the file is taken, and the motion plays
+// nothing.
+TEST_P(PropertyFile, EitherNoTargetValueForARecordMeansNoRecord) {
+    zelk_test::motion_property_layout layout;
+    std::string bytes = zelk_test::write_motion_property(SampleSpec(), GetParam(), &layout);
+    const uint32_t records = layout.table_header + 28 + 4 * 14;
+    PutU32(bytes, records + 4 * 8, 0xFFFFFFFFu, GetParam());
+    auto p = ParseProperty(bytes);
+    ASSERT_NE(p, nullptr);
+    for (int32_t id : {5, 8}) {
+        ASSERT_NE(p->GetEntry(id), nullptr) << id;
+        EXPECT_EQ(p->GetEntry(id)->alternatives.count, 0u) << id;
+        EXPECT_EQ(p->GetValue(id), uint32_t(Motion::kNoData)) << id;
+    }
+    EXPECT_EQ(p->GetValue(9), 0u) << "the records after it are read";
 }
 
 // The moving speed is read at offset 16 of an attribute block long enough to hold it; in a plain ten-byte
@@ -193,6 +212,73 @@ TEST_P(PropertyFile, NameMaps) {
     EXPECT_EQ(p->FindGmtByMotionName("fallback"), Motion::kNoData);  // no data named "Fallback"
 }
 
+// Pack members are named in lower case: every capital of a motion name, 'A' and 'Z' too, is lowered in the
+// map that finds them.
+TEST_P(PropertyFile, TheLowerCasedMapLowersEveryCapital) {
+    motion_property_spec spec = SampleSpec();
+    spec.motions[6].name = "Attack_AZ";
+    spec.motions[7].name = "Zone_Az";
+    auto p = ParseProperty(zelk_test::write_motion_property(spec, GetParam()));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->FindByLowerName("attack_az"), 6);
+    EXPECT_EQ(p->FindByLowerName("zone_az"), 7);
+    EXPECT_EQ(p->FindByName("Attack_AZ"), 6);
+}
+
+// Entries of kinds 1, 2 and 5 point at payloads (five words; a word and a 16-bit value) that their readers
+// take, in either list; the last word of any other kind is a plain value.
+TEST_P(PropertyFile, PayloadKindsCarryTheirPayloadsInEitherList) {
+    motion_property_spec spec = SampleSpec();
+    struct Case {
+        uint16_t kind;
+        std::vector<uint32_t> payload;
+        int32_t last;
+    };
+    const Case cases[] = {
+        {1, {1, 2, 3, 4, 5}, 0}, {2, {0x11, 0x22, 0x33, 0x44, 0x55}, 0}, {5, {0xA1B2C3D4, 0x7788}, 0}, {3, {}, -77}};
+    auto& m = spec.motions[7];
+    m.alternatives.clear();
+    for (const Case& c : cases) {
+        motion_list_entry e;
+        e.end = 30;
+        e.kind = c.kind;
+        e.payload = c.payload;
+        e.last = c.last;
+        m.alternatives.push_back(e);
+        m.events.push_back(e);
+    }
+    auto p = ParseProperty(zelk_test::write_motion_property(spec, GetParam()));
+    ASSERT_NE(p, nullptr);
+    const Motion::MotionRecord* r = p->GetEntry(7);
+    ASSERT_NE(r, nullptr);
+    for (const Motion::EntryList& list : {r->alternatives, r->events}) {
+        ASSERT_EQ(list.count, 4u);
+        for (uint32_t i = 0; i < 4; ++i) {
+            const Case& c = cases[i];
+            const Motion::ListEntry& e = list.entries[i];
+            SCOPED_TRACE(c.kind);
+            EXPECT_EQ(e.kind, c.kind);
+            EXPECT_EQ(e.has_payload, !c.payload.empty());
+            for (size_t w = 0; w < c.payload.size(); ++w) EXPECT_EQ(e.payload[w], c.payload[w]) << w;
+            if (c.payload.empty()) {
+                EXPECT_EQ(e.plain, c.last);
+            }
+        }
+    }
+}
+
+// Any non-zero byte-order flag means a big-endian file.
+TEST(PropertyFileByteOrder, AnyNonZeroFlagMeansBigEndian) {
+    for (uint8_t flag : {uint8_t(1), uint8_t(2), uint8_t(0x80), uint8_t(0xFF)}) {
+        std::string bytes = zelk_test::write_motion_property(SampleSpec(), true);
+        bytes[5] = char(flag);
+        auto p = ParseProperty(bytes);
+        ASSERT_NE(p, nullptr) << int(flag);
+        EXPECT_EQ(p->GetMotionCount(), 14) << int(flag);
+        EXPECT_EQ(p->GetValue(12), 3u) << int(flag);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, PropertyFile, ::testing::Bool());
 
 TEST(PropertyFileDamage, EveryTruncationIsRefusedOrParsedWithoutReadingPastTheEnd) {
@@ -210,42 +296,47 @@ TEST(PropertyFileDamage, EveryTruncationIsRefusedOrParsedWithoutReadingPastTheEn
 }
 
 TEST(PropertyFileDamage, OffsetsAndCountsOutsideTheFileAreRefused) {
-    zelk_test::motion_property_layout layout;
-    const bool big = true;
-    const std::string good = zelk_test::write_motion_property(SampleSpec(), big, &layout);
-    ASSERT_NE(ParseProperty(good), nullptr);
-    const uint32_t h = layout.table_header;
-    struct Patch {
-        const char* what;
-        uint32_t at;
-        uint32_t value;
-    };
-    const Patch patches[] = {
-        {"table header past the end", 12, uint32_t(good.size() + 4)},
-        {"table header before its size", 12, 20},
-        {"motion count beyond the arrays", h, 0x40000000},
-        {"data-name count beyond the file", h + 12, 0x10000000},
-        {"third table beyond the file", h + 20, 0x10000000},
-        {"records array outside", h + 8, uint32_t(good.size() - 8)},
-        {"name outside", h + 28, uint32_t(good.size() + 100)},
-        {"record outside", layout.table_header + 28 + 4 * 14 + 4, uint32_t(good.size() - 4)},
-        {"alternatives list outside", layout.record_offsets[1], 0x00100000},
-        {"alternatives list before the file", layout.record_offsets[1], 0x80000000},
-        {"attribute block outside", layout.record_offsets[1] + 8, uint32_t(good.size())},
-        {"event count too large", layout.event_lists[1], 0x01000000},
-        {"alternative count too large", layout.alternative_lists[1], 0x10000},
-        {"payload outside", layout.alternative_lists[1] + 4 + 2 * 16 + 12, 0x00FFFF00},
-        {"event payload outside", layout.event_lists[1] + 4 + 16 + 12, uint32_t(good.size())},
-    };
-    for (const Patch& patch : patches) {
-        std::string bad = good;
-        PutU32(bad, patch.at, patch.value, big);
-        EXPECT_EQ(ParseProperty(bad), nullptr) << patch.what;
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        zelk_test::motion_property_layout layout;
+        const std::string good = zelk_test::write_motion_property(SampleSpec(), big, &layout);
+        ASSERT_NE(ParseProperty(good), nullptr);
+        const uint32_t h = layout.table_header;
+        struct Patch {
+            const char* what;
+            uint32_t at;
+            uint32_t value;
+        };
+        const Patch patches[] = {
+            {"table header past the end", 12, uint32_t(good.size() + 4)},
+            {"table header before its size", 12, 20},
+            {"motion count beyond the arrays", h, 0x40000000},
+            {"data-name count beyond the file", h + 12, 0x10000000},
+            {"third table beyond the file", h + 20, 0x10000000},
+            {"records array outside", h + 8, uint32_t(good.size() - 8)},
+            {"name outside", h + 28, uint32_t(good.size() + 100)},
+            {"motion names array missing", h + 4, 0},
+            {"data names array missing", h + 16, 0},
+            {"record outside", layout.table_header + 28 + 4 * 14 + 4, uint32_t(good.size() - 4)},
+            {"alternatives list outside", layout.record_offsets[1], 0x00100000},
+            {"alternatives list before the file", layout.record_offsets[1], 0x80000000},
+            {"attribute block outside", layout.record_offsets[1] + 8, uint32_t(good.size())},
+            {"attribute block cut by the end", layout.record_offsets[1] + 8, uint32_t(good.size() - 8 - layout.record_offsets[1])},
+            {"event count too large", layout.event_lists[1], 0x01000000},
+            {"alternative count too large", layout.alternative_lists[1], 0x10000},
+            {"payload outside", layout.alternative_lists[1] + 4 + 2 * 16 + 12, 0x00FFFF00},
+            {"event payload outside", layout.event_lists[1] + 4 + 16 + 12, uint32_t(good.size())},
+        };
+        for (const Patch& patch : patches) {
+            std::string bad = good;
+            PutU32(bad, patch.at, patch.value, big);
+            EXPECT_EQ(ParseProperty(bad), nullptr) << patch.what;
+        }
+        // A name without its terminator at the end of the file.
+        std::string unterminated = good + "tail";
+        PutU32(unterminated, h + 28, uint32_t(good.size()), big);
+        EXPECT_EQ(ParseProperty(unterminated), nullptr);
     }
-    // A name without its terminator at the end of the file.
-    std::string unterminated = good + "tail";
-    PutU32(unterminated, h + 28, uint32_t(good.size()), big);
-    EXPECT_EQ(ParseProperty(unterminated), nullptr);
 }
 
 // ---- the action-set file
@@ -286,6 +377,10 @@ TEST_P(ActionSetFile, ChoosesAmongTheFirstRunWithTheSharedGenerator) {
     EXPECT_EQ(set->GetKeyCount(), 3);
     EXPECT_EQ(set->FindSet("BTL/b"), 1);
     EXPECT_EQ(set->FindKey("Walk"), 1);
+    EXPECT_STREQ(set->GetKeyName(2), "Talk_No");
+    EXPECT_EQ(set->GetKeyName(3), nullptr) << "past the keys";
+    EXPECT_STREQ(set->GetSetName(2), "BTL/empty");
+    EXPECT_EQ(set->GetSetName(3), nullptr);
     const int32_t idles[] = {1, 2, 3};  // ids of IdleA..IdleC; the later "Talk1" run is never used
     for (uint32_t state = 0; state < 40; ++state) {
         g_Random15State = state;
@@ -381,6 +476,55 @@ TEST(MotionEffectFile, SwapsWholeWordsAndWalksCheckedElements) {
     EXPECT_FALSE(elements.At(Motion::MepElements::Next(next, e), &e));  // the end mark
     EXPECT_EQ(elements.Count(), 2u);
     EXPECT_FALSE(CFileMep::Prepare(aligned.data(), 15));
+    EXPECT_TRUE(CFileMep::Prepare(aligned.data(), 16)) << "a header alone is an effect file without elements";
+}
+
+// Any of an element's first four words set to 0xFFFFFFFF ends the sequence there.
+TEST(MotionEffectFile, AnyOfTheFirstFourWordsMarksTheEnd) {
+    for (uint32_t word = 0; word < 6; ++word) {
+        SCOPED_TRACE(word);
+        zelk_test::mep_element a, b;
+        a.payload = {0, 0, 0, 1};
+        if (word < 4) b.words[word] = 0xFFFFFFFFu;
+        else b.parameter = 0xFFFFFFFFu;  // words 4-7 do not mark the end
+        const std::string bytes = zelk_test::write_mep({a, b, a});
+        std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
+        std::memcpy(aligned.data(), bytes.data(), bytes.size());
+        ASSERT_TRUE(CFileMep::Prepare(aligned.data(), bytes.size()));
+        const Motion::MepElements elements(reinterpret_cast<const uint8_t*>(aligned.data()) + 16, bytes.size() - 16);
+        EXPECT_EQ(elements.Count(), word < 4 ? 1u : 3u);
+    }
+}
+
+// A file without an end mark ends with its last element, which may fill the file exactly: its header with no
+// payload, or a payload up to the last byte, whose last word is swapped like every other.
+TEST(MotionEffectFile, AnElementThatFillsTheFileToItsEndIsWalked) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> lastPayload;
+    };
+    const Case cases[] = {{"no payload", {}}, {"payload to the end", {0, 0, 0, 3, 0, 0, 0, 9}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zelk_test::mep_element a, last;
+        a.payload = {0, 0, 0, 1};
+        last.type = 1010;
+        last.payload = c.lastPayload;
+        const std::string bytes = zelk_test::write_mep({a, last}, false);
+        std::vector<uint32_t> aligned(bytes.size() / 4);
+        std::memcpy(aligned.data(), bytes.data(), bytes.size());
+        ASSERT_TRUE(CFileMep::Prepare(aligned.data(), bytes.size()));
+        const Motion::MepElements elements(reinterpret_cast<const uint8_t*>(aligned.data()) + 16, bytes.size() - 16);
+        ASSERT_EQ(elements.Count(), 2u);
+        Motion::MepElement e{};
+        ASSERT_TRUE(elements.At(0, &e));
+        ASSERT_TRUE(elements.At(Motion::MepElements::Next(0, e), &e));
+        EXPECT_EQ(e.type(), 1010u);
+        ASSERT_EQ(e.payload_size, c.lastPayload.size());
+        if (e.payload_size == 8) {
+            EXPECT_EQ(reinterpret_cast<const uint32_t*>(e.payload)[1], 9u);
+        }
+    }
 }
 
 TEST(MotionEffectFile, PayloadsThatLeaveTheFileEndTheWalk) {
@@ -427,6 +571,7 @@ TEST_F(MotionTableLoads, PropertyActionSetAndEffectFilesLoadAsAsked) {
     EXPECT_EQ(set.CollectIds(0, 0), 1);
     ASSERT_NE(mep.GetFileDataPointer(), nullptr);
     EXPECT_EQ(mep.Elements().Count(), 1u);
+    EXPECT_EQ(mep.GetDataSize(), zelk_test::write_mep({e}).size() - 16) << "the elements after the header";
 
     CFileMotionProperty missing(dir.file("none.bin").c_str(), 5, kFileLoadAllocFlagged);
     Pump();
@@ -465,7 +610,7 @@ TEST_F(MotionTableLoads, TheCommonPacksMotionDataIsResidentOnceTheManagerIsSetUp
     dir.write("data/motion/Pattern.par", zelk_test::write_par({{"about.txt", "pattern\n"}}));
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     bool walkIn = false, idleIn = false, noneIn = true;
-    int32_t commonState = -1;
+    int32_t commonState = -1, patternState = -1;
     {
         zelk_test::ScopedGraphics graphics(false);  // motion objects are made in the graphics layer
         MotionManager manager(4, 15, 5, 315);
@@ -475,12 +620,57 @@ TEST_F(MotionTableLoads, TheCommonPacksMotionDataIsResidentOnceTheManagerIsSetUp
         idleIn = manager.IsMotionSetResident(2) != 0;
         noneIn = manager.IsMotionSetResident(0) != 0;
         commonState = manager.GetArchiveState(Motion::kArchiveCommon);
+        patternState = manager.GetArchiveState(Motion::kArchivePattern);
     }
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(commonState, Motion::kArchiveResident);
+    EXPECT_EQ(patternState, Motion::kArchiveIdle) << "the hand patterns are sampled and their pack goes";
     EXPECT_TRUE(walkIn);
     EXPECT_TRUE(idleIn);
     EXPECT_FALSE(noneIn) << "motion 0 is no motion; its data is in no pack";
+}
+
+// An effect file that a pack brings is held by that pack: the release of another pack leaves it (the pattern
+// pack goes at the first frame), and its own pack's release takes it.
+TEST_F(MotionTableLoads, AnEffectThatAPackBringsGoesOnlyWithThatPack) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_property_spec spec;
+    spec.data_names = {"none", "walk"};
+    spec.motions = {motion_playing("none", 0), motion_playing("walk", 1)};
+    spec.motions[1].effect = 0;  // its own effect file, "walk.mep"
+    dir.write("data/motion/property.bin", zelk_test::write_motion_property(spec, false));
+    zelk_test::gmt_spec data;
+    data.name = "walk";
+    zelk_test::gmt_motion m;
+    m.name = "walk";
+    m.length = 30;
+    m.key_times = {{0, 30}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 1.5f})}}}};
+    data.motions = {m};
+    const std::vector<uint8_t> gmt = zelk_test::gmt_build(data);
+    zelk_test::mep_element e;
+    e.type = 1001;
+    dir.write("data/motion/Common.par",
+              zelk_test::write_par({{"walk.gmt", std::string(gmt.begin(), gmt.end())}, {"walk.mep", zelk_test::write_mep({e})}}));
+    dir.write("data/motion/Pattern.par", zelk_test::write_par({{"about.txt", "pattern\n"}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    bool afterSetUp = false, afterOther = false, afterOwn = true;
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        MotionManager manager(4, 15, 5, 315);
+        Pump();
+        manager.Update();
+        afterSetUp = manager.IsMotionSetResident(1) != 0 && manager.GetEffectData(1) != nullptr;
+        manager.ReleaseArchive(2);
+        afterOther = manager.GetEffectData(1) != nullptr;
+        manager.ReleaseArchive(Motion::kArchiveCommon);
+        afterOwn = manager.GetEffectData(1) != nullptr;
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(afterSetUp);
+    EXPECT_TRUE(afterOther);
+    EXPECT_FALSE(afterOwn);
 }
 
 // A pack whose members are streamed keeps them packed on disk: only its index is read into memory, and its
@@ -541,6 +731,245 @@ TEST_F(MotionTableLoads, AStreamedPackHoldsOnlyItsIndexAndStillDeliversItsMember
     EXPECT_TRUE(idleIn);
 }
 
+namespace motion_pack_members {
+
+// A short motion of one node, the data of every pack member here.
+std::string WalkData() {
+    zelk_test::gmt_spec data;
+    data.name = "walk";
+    zelk_test::gmt_motion m;
+    m.name = "walk";
+    m.length = 30;
+    m.key_times = {{0, 30}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 1.5f})}}}};
+    data.motions = {m};
+    const std::vector<uint8_t> gmt = zelk_test::gmt_build(data);
+    return std::string(gmt.begin(), gmt.end());
+}
+
+// Motions 1 "walk", 2 "idle" and 3 "run", each playing its own data and its own effect file.
+void WriteTables(zelk_test::TempDir& dir) {
+    motion_property_spec spec;
+    spec.data_names = {"none", "walk", "idle", "run"};
+    for (const char* name : {"none", "walk", "idle", "run"}) spec.motions.push_back(motion_playing(name, uint16_t(spec.motions.size())));
+    for (int32_t id = 1; id <= 3; ++id) spec.motions[size_t(id)].effect = id - 1;
+    dir.write("data/motion/property.bin", zelk_test::write_motion_property(spec, false));
+}
+
+}  // namespace motion_pack_members
+
+// The battle pack loads only the members given the battle group beforehand, effects as data; every other
+// pack loads all of its members.
+TEST_F(MotionTableLoads, TheBattlePackLoadsOnlyTheMotionsOfTheBattleGroup) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_pack_members::WriteTables(dir);
+    zelk_test::mep_element e;
+    e.type = 1001;
+    const std::string walk = motion_pack_members::WalkData(), mep = zelk_test::write_mep({e});
+    // "none.mep" names motion 0, no motion: it has no effect file to load.
+    const std::vector<zelk_test::ParMember> members = {{"walk.gmt", walk}, {"walk.mep", mep}, {"idle.gmt", walk},
+                                                       {"idle.mep", mep}, {"none.mep", mep}};
+    dir.write(std::string("data/motion/") + Motion::ArchiveTableName(Motion::kArchiveBattle), zelk_test::write_par(members));
+    dir.write(std::string("data/motion/") + Motion::ArchiveTableName(2), zelk_test::write_par(members));
+    dir.write("data/motion/Common.par", zelk_test::write_par({{"about.txt", "common\n"}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    struct Case {
+        int32_t archive;
+        bool walkIn, idleIn;
+    };
+    const Case cases[] = {{Motion::kArchiveBattle, true, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        bool data[2] = {}, effects[2] = {}, noMotionsEffect = true;
+        int32_t state = -1;
+        {
+            zelk_test::ScopedGraphics graphics(false);
+            MotionManager manager(4, 15, 5, 315);
+            Pump();
+            manager.Update();
+            manager.AddBattleMotion(1);
+            manager.RequestArchive(c.archive, false, false);
+            for (int frame = 0; frame < 20 && manager.GetArchiveState(c.archive) != Motion::kArchiveResident; ++frame) {
+                Pump();
+                manager.Update();
+            }
+            state = manager.GetArchiveState(c.archive);
+            for (int32_t id = 1; id <= 2; ++id) {
+                data[id - 1] = manager.IsDataResident(id);
+                effects[id - 1] = manager.GetEffectData(id) != nullptr;
+            }
+            noMotionsEffect = manager.GetEffectData(0) != nullptr;
+        }
+        EXPECT_FALSE(noMotionsEffect);
+        EXPECT_EQ(state, Motion::kArchiveResident);
+        EXPECT_EQ(data[0], c.walkIn);
+        EXPECT_EQ(effects[0], c.walkIn);
+        EXPECT_EQ(data[1], c.idleIn);
+        EXPECT_EQ(effects[1], c.idleIn);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+// A file that two packs hold stays while either of them is in, whichever brought it.
+TEST_F(MotionTableLoads, AFileThatTwoPacksHoldStaysUntilBothHaveGone) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_pack_members::WriteTables(dir);
+    const std::string walk = motion_pack_members::WalkData();
+    dir.write("data/motion/Common.par", zelk_test::write_par({{"walk.gmt", walk}}));
+    dir.write(std::string("data/motion/") + Motion::ArchiveTableName(2), zelk_test::write_par({{"walk.gmt", walk}, {"run.gmt", walk}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    bool afterSetUp = false, afterCommon = false, afterBoth = true, runAfterCommon = false;
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        MotionManager manager(4, 15, 5, 315);
+        Pump();
+        manager.Update();
+        afterSetUp = manager.IsDataResident(1);
+        manager.RequestArchive(2, false, false);
+        for (int frame = 0; frame < 20 && manager.GetArchiveState(2) != Motion::kArchiveResident; ++frame) {
+            Pump();
+            manager.Update();
+        }
+        manager.ReleaseArchive(Motion::kArchiveCommon);
+        afterCommon = manager.IsDataResident(1);
+        runAfterCommon = manager.IsDataResident(3);
+        manager.ReleaseArchive(2);
+        afterBoth = manager.IsDataResident(1);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(afterSetUp);
+    EXPECT_TRUE(afterCommon) << "the second pack holds it too";
+    EXPECT_TRUE(runAfterCommon);
+    EXPECT_FALSE(afterBoth);
+}
+
+// A pack that has come in no longer counts as holding its files for later scans: once it has gone, a later
+// pack with the same file brings it again.
+TEST_F(MotionTableLoads, APackThatHasGoneLeavesItsFilesToTheNextPackThatHasThem) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_pack_members::WriteTables(dir);
+    const std::string walk = motion_pack_members::WalkData();
+    for (int32_t number : {2, 3}) dir.write(std::string("data/motion/") + Motion::ArchiveTableName(number), zelk_test::write_par({{"walk.gmt", walk}}));
+    dir.write("data/motion/Common.par", zelk_test::write_par({{"about.txt", "common\n"}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    bool first = false, released = true, second = false;
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        MotionManager manager(4, 15, 5, 315);
+        Pump();
+        manager.Update();
+        for (int32_t number : {2, 3}) {
+            manager.RequestArchive(number, false, false);
+            for (int frame = 0; frame < 20 && manager.GetArchiveState(number) != Motion::kArchiveResident; ++frame) {
+                Pump();
+                manager.Update();
+            }
+            if (number == 2) {
+                first = manager.IsDataResident(1);
+                manager.ReleaseArchive(2);
+                released = manager.IsDataResident(1) || manager.GetArchiveState(2) != Motion::kArchiveIdle;
+            } else {
+                second = manager.IsDataResident(1);
+            }
+        }
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(released);
+    EXPECT_TRUE(second);
+}
+
+// A trim drops the single files still on their way: a file whose read completed before the trim is not made
+// a motion that nothing holds.
+TEST_F(MotionTableLoads, ATrimDropsTheSingleFilesOnTheirWay) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_pack_members::WriteTables(dir);
+    dir.write("data/motion/all.par", zelk_test::write_par({{"walk.gmt", motion_pack_members::WalkData()}}));
+    dir.write("data/motion/Common.par", zelk_test::write_par({{"about.txt", "common\n"}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    uint32_t queued = 0;
+    bool walkIn = true, idle = false;
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        MotionManager manager(4, 15, 5, 315);
+        Pump();
+        manager.Update();
+        manager.RequestMotionSet(1);
+        queued = manager.GetMemberQueueCount();
+        Pump();  // the read completes before the next frame looks at it
+        manager.TrimOnDemandMotions();
+        for (int frame = 0; frame < 3; ++frame) {
+            Pump();
+            manager.Update();
+        }
+        walkIn = manager.IsDataResident(1);
+        idle = manager.IsIdle();
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(queued, 2u) << "its data and its effect file";
+    EXPECT_FALSE(walkIn);
+    EXPECT_TRUE(idle);
+}
+
+// A pack released while its members are on their way takes them along: a member whose read completed before
+// the release is dropped, not made a motion that nothing holds.
+TEST_F(MotionTableLoads, MembersOfAPackReleasedWhileTheyLoadAreDropped) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_property_spec spec;
+    spec.data_names = {"none", "walk", "idle"};
+    for (const char* name : {"none", "walk", "idle"}) spec.motions.push_back(motion_playing(name, uint16_t(spec.motions.size())));
+    dir.write("data/motion/property.bin", zelk_test::write_motion_property(spec, false));
+    zelk_test::gmt_spec data;
+    data.name = "walk";
+    zelk_test::gmt_motion m;
+    m.name = "walk";
+    m.length = 30;
+    m.key_times = {{0, 30}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 1.5f})}}}};
+    data.motions = {m};
+    const std::vector<uint8_t> gmt = zelk_test::gmt_build(data);
+    const std::string walk(gmt.begin(), gmt.end());
+    dir.write(std::string("data/motion/") + Motion::ArchiveTableName(2), zelk_test::write_par({{"walk.gmt", walk}, {"idle.gmt", walk}}));
+    dir.write("data/motion/Common.par", zelk_test::write_par({{"about.txt", "common\n"}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    uint32_t queued = 0;
+    bool walkIn = true, idleIn = true, idle = false;
+    int32_t state = -1;
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        MotionManager manager(4, 15, 5, 315);
+        Pump();
+        manager.Update();
+        manager.RequestArchive(2, false, false);
+        for (int frame = 0; frame < 20 && manager.GetMemberQueueCount() == 0; ++frame) {
+            Pump();
+            manager.Update();
+        }
+        queued = manager.GetMemberQueueCount();
+        Pump();  // the members' reads complete before the next frame looks at them
+        manager.ReleaseArchive(2);
+        for (int frame = 0; frame < 5; ++frame) {
+            Pump();
+            manager.Update();
+        }
+        walkIn = manager.IsDataResident(1);
+        idleIn = manager.IsDataResident(2);
+        idle = manager.IsIdle();
+        state = manager.GetArchiveState(2);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(queued, 2u);
+    EXPECT_FALSE(walkIn);
+    EXPECT_FALSE(idleIn);
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(state, Motion::kArchiveIdle);
+}
+
 // The files that the all-motions pack's scan asks for are loaded into the debug heap; files of an archive
 // into the motion heap; and once the scan is over the motion heap is the one in use again.
 TEST_F(MotionTableLoads, TheAllMotionsScanLoadsItsFilesIntoTheDebugHeap) {
@@ -565,6 +994,7 @@ TEST_F(MotionTableLoads, TheAllMotionsScanLoadsItsFilesIntoTheDebugHeap) {
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     std::vector<std::pair<int32_t, uint32_t>> requested;  // archive number, loader heap category
     uint32_t after = 0;
+    int32_t scanState = -1;
     {
         zelk_test::ScopedGraphics graphics(false);
         MotionManager manager(4, 15, 5, 315);
@@ -583,6 +1013,7 @@ TEST_F(MotionTableLoads, TheAllMotionsScanLoadsItsFilesIntoTheDebugHeap) {
             }
         }
         after = manager.GetResourceHeapCategory();
+        scanState = manager.GetAllScanState();
     }
     ASSERT_EQ(chdir(cwd), 0);
     std::sort(requested.begin(), requested.end());
@@ -590,6 +1021,7 @@ TEST_F(MotionTableLoads, TheAllMotionsScanLoadsItsFilesIntoTheDebugHeap) {
                                                             {Motion::kArchiveAll, uint32_t(vqd::eHEAP_CATEGORY_DEBUG)}};
     EXPECT_EQ(requested, want);
     EXPECT_EQ(after, uint32_t(vqd::eHEAP_CATEGORY_CHARA));
+    EXPECT_EQ(scanState, 4) << "the scan has finished";
 }
 
 TEST(MotionTables, KeysSetsAndArchives) {
@@ -608,10 +1040,15 @@ TEST(MotionTables, KeysSetsAndArchives) {
     EXPECT_EQ(GetHumanKindMotionSet(10, 5), 60);
     EXPECT_EQ(GetHumanKindMotionSet(23, 1), 1);
     EXPECT_EQ(GetHumanKindMotionSet(24, 0), Motion::kActionSetNone);
+    EXPECT_EQ(GetHumanKindMotionSet(0, 6), Motion::kActionSetNone);
+    EXPECT_EQ(GetHumanKindMotionSet(0, 5), 12);
+    EXPECT_STREQ(Motion::ArchiveTableName(0), "Adventure.par");
     EXPECT_STREQ(Motion::ArchiveTableName(1), "Battle.par");
     EXPECT_STREQ(Motion::ArchiveTableName(25), "WdrCheer.par");
     EXPECT_EQ(Motion::ArchiveTableName(26), nullptr);
-    const int32_t groups[][2] = {{8, 0}, {21, 0}, {23, 2}, {0, 3}, {1, 4}, {22, 4}, {7, 5}, {9, 6}, {18, 6}, {2, 1}, {31, 1}};
+    const int32_t groups[][2] = {{8, 0}, {21, 0}, {23, 2}, {0, 3}, {1, 4}, {22, 4}, {7, 5}, {9, 6}, {18, 6}, {2, 1}, {31, 1},
+                                 {24, 2}, {28, 2}, {5, 4}, {25, 4}, {10, 6}, {17, 6}, {3, 1}, {4, 1}, {6, 1}, {19, 1},
+                                 {20, 1}, {26, 1}, {27, 1}, {29, 1}, {30, 1}};
     for (const auto& g : groups) EXPECT_EQ(Motion::ArchiveGroup(g[0]), g[1]) << g[0];
 }
 
