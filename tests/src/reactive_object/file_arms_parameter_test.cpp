@@ -73,7 +73,12 @@ struct Loaded {
 bool SameMatrix(const ArmsMatrix& a, const ArmsMatrix& b) { return std::memcmp(a, b, sizeof(ArmsMatrix)) == 0; }
 
 TEST(ArmsParameterFile, BigEndianFileGivesTheLittleEndianTables) {
-    Loaded le(FullSpec(), false), be(FullSpec(), true);
+    RopSpec spec = FullSpec();
+    // A name past eight characters fills the key's second half; the last effect id ends the first run of
+    // swapped words in a row.
+    MakeUpperNameKey16("CHAIR_FOLDING", spec.rows[1].name_key);
+    spec.rows[0].effect_ids[7] = 0x00120034;
+    Loaded le(spec, false), be(spec, true);
     ASSERT_TRUE(le.ok);
     ASSERT_TRUE(be.ok);
     ASSERT_EQ(be.file.KindCount(), 2u);
@@ -91,6 +96,11 @@ TEST(ArmsParameterFile, BigEndianFileGivesTheLittleEndianTables) {
     EXPECT_EQ(c.r, 0x30);
     EXPECT_EQ(c.g, 0x20);
     EXPECT_EQ(c.b, 0x10);
+    const ArmsColour none = ArmsEffectColour(*row, 8);  // past the eight colours
+    EXPECT_EQ(none.r, 0);
+    EXPECT_EQ(none.g, 0);
+    EXPECT_EQ(none.b, 0);
+    EXPECT_EQ(row->effect_ids[7], 0x00120034);
     for (int32_t m = 0; m < 2; ++m)
         for (int32_t list = 0; list < kAttachListCount; ++list) {
             ASSERT_EQ(le.file.ListSize(m, list), be.file.ListSize(m, list));
@@ -112,7 +122,10 @@ TEST(ArmsParameterFile, BigEndianFileGivesTheLittleEndianTables) {
     EXPECT_TRUE(be.file.StageHasPack(39));
     EXPECT_FALSE(be.file.StageHasPack(40));
     EXPECT_EQ(be.bytes[5], 0);
-    EXPECT_EQ(be.file.FindKindByName("chair"), 1);
+    // The header, now marked native, reads as the little-endian one.
+    EXPECT_EQ(std::memcmp(le.bytes.data() + 8, be.bytes.data() + 8, 24), 0);
+    EXPECT_EQ(be.file.FindKindByName("chair_folding"), 1);
+    EXPECT_EQ(be.file.FindKindByName("chair"), -1);
     EXPECT_EQ(be.file.FindKindByName("wea_bat"), 0);
 }
 
@@ -549,6 +562,145 @@ TEST(ArmsParameterFile, RefusesInlineBlocksThatThePreparationRewrites) {
             EXPECT_EQ(robj_data::Load32(a + 32 + 60), 60u) << c.what;
             EXPECT_EQ(robj_data::Load32(file.InlineRigidBody(0) + 36), 0x7FFFFFFFu) << c.what;
         }
+    }
+}
+
+}  // namespace arms_file_test
+}  // namespace
+
+namespace {
+namespace arms_file_test {
+
+uint32_t GetWord(const std::vector<uint8_t>& bytes, size_t at, bool big) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return big ? __builtin_bswap32(v) : v;
+}
+
+// Where the tables of FullSpec's file lie: two rows, two models, three textures, one collision set.
+namespace full_tables {
+constexpr size_t kAttach = kArmsHeaderBytes + 2 * kArmsParameterRowBytes, kColi = kAttach + 8, kRigid = kColi + 8,
+                 kTextureLists = kRigid + 8, kModelSizes = kTextureLists + 8 + 8 + 12 + 4, kTextureSizes = kModelSizes + 4;
+}  // namespace full_tables
+
+// Each block is appended to the file and named by its entry; the file is then handed over without the block's
+// last word, which the buffer still holds (a reader that went past the end would find it good).
+TEST(ArmsParameterFile, RefusesBlocksThatRunPastTheEndOfTheFile) {
+    namespace t = full_tables;
+    struct Case {
+        const char* what;
+        size_t entry;
+        std::vector<uint32_t> block;
+    };
+    std::vector<uint32_t> attach(8 + 8, 0);
+    attach[7] = 1;  // list 7: one point, whose eight words follow the counts
+    const Case cases[] = {
+        {"texture list", t::kTextureLists + 4, {2, 0, 1}},
+        {"attachment points", t::kAttach + 4, attach},
+        {"model sizes", t::kModelSizes, {10, 20}},
+        {"texture sizes", t::kTextureSizes, {10, 20, 30}},
+        {"stage-set words", 12, {40, 1, 2}},
+    };
+    for (bool big : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<uint8_t> bytes = zelk_test::rop_build(FullSpec(), big);
+            const size_t at = bytes.size();
+            bytes.resize(at + 4 * c.block.size());
+            for (size_t i = 0; i < c.block.size(); ++i) PutWord(bytes, at + 4 * i, c.block[i], big);
+            PutWord(bytes, c.entry, uint32_t(at), big);
+            {
+                std::vector<uint8_t> whole = bytes;
+                FileArmsParameter file(nullptr);
+                EXPECT_TRUE(file.Prepare(whole.data(), uint32_t(whole.size()))) << c.what << " big " << big;
+            }
+            FileArmsParameter file(nullptr);
+            EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size() - 4))) << c.what << " big " << big;
+            EXPECT_FALSE(file.HasTables()) << c.what;
+        }
+        // The tables themselves: a file of no rows, models, textures or sets is its header and the two size
+        // words (both 0: no size tables); without the last word it is refused.
+        RopSpec empty;
+        empty.has_stage_set = false;
+        std::vector<uint8_t> bytes = zelk_test::rop_build(empty, big);
+        ASSERT_EQ(bytes.size(), kArmsHeaderBytes + 8u);
+        PutWord(bytes, kArmsHeaderBytes, 0, big);
+        PutWord(bytes, kArmsHeaderBytes + 4, 0, big);
+        std::vector<uint8_t> whole = bytes;
+        FileArmsParameter good(nullptr), cut(nullptr);
+        EXPECT_TRUE(good.Prepare(whole.data(), uint32_t(whole.size()))) << big;
+        EXPECT_FALSE(cut.Prepare(bytes.data(), uint32_t(bytes.size() - 4))) << big;
+    }
+}
+
+// A block is swapped and read by whole words: a good block copied to an offset off the word grid is refused,
+// and the same copy on the grid is taken.
+TEST(ArmsParameterFile, RefusesBlocksOffTheWordGrid) {
+    namespace t = full_tables;
+    struct Case {
+        const char* what;
+        size_t entry;
+    };
+    const Case cases[] = {
+        {"attachment block", t::kAttach},     {"inline collision", t::kColi}, {"inline rigid body", t::kRigid},
+        {"texture list", t::kTextureLists}, {"model sizes", t::kModelSizes}, {"texture sizes", t::kTextureSizes},
+    };
+    for (bool big : {false, true}) {
+        const std::vector<uint8_t> good = zelk_test::rop_build(FullSpec(), big);
+        for (const Case& c : cases) {
+            for (size_t shift : {4u, 2u}) {
+                std::vector<uint8_t> bytes = good;
+                const uint32_t from = GetWord(good, c.entry, big);
+                ASSERT_NE(from, 0u) << c.what;
+                const size_t length = good.size() - from, at = good.size() + shift;
+                bytes.resize(at + length + 4 - shift);
+                std::memcpy(bytes.data() + at, good.data() + from, length);
+                PutWord(bytes, c.entry, uint32_t(at), big);
+                FileArmsParameter file(nullptr);
+                EXPECT_EQ(file.Prepare(bytes.data(), uint32_t(bytes.size())), shift == 4)
+                    << c.what << " shift " << shift << " big " << big;
+            }
+        }
+    }
+    // A texture list off the grid where its count (1) and the word its entry would be read from (texture 0)
+    // both read as good.
+    std::vector<uint8_t> bytes = zelk_test::rop_build(FullSpec(), false);
+    const size_t at = bytes.size();
+    bytes.resize(at + 12, 0);
+    bytes[at + 2] = 1;
+    PutWord(bytes, t::kTextureLists, uint32_t(at + 2), false);
+    FileArmsParameter file(nullptr);
+    EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size())));
+}
+
+// Blocks that follow one another without a gap share no bytes: such a file is good, whichever of the two the
+// preparation takes first (the collision block, here the later one).
+TEST(ArmsParameterFile, InlineBlocksThatTouchAreBothPrepared) {
+    namespace t = full_tables;
+    for (bool big : {false, true}) {
+        RopSpec spec = FullSpec();
+        // Model 1 has nothing but the collision block, which the writer puts straight behind model 0's rigid body;
+        // model 0 then names it.
+        RopModel carrier;
+        carrier.name.clear();
+        carrier.has_attach = false;
+        carrier.has_textures = false;
+        carrier.collision = spec.models[0].collision;
+        spec.models[0].collision.clear();
+        spec.models[1] = carrier;
+        std::vector<uint8_t> bytes = zelk_test::rop_build(spec, big);
+        const uint32_t rigid = GetWord(bytes, t::kRigid, big), coli = GetWord(bytes, t::kColi + 4, big);
+        ASSERT_EQ(coli, rigid + spec.models[0].rigid_body.size());
+        PutWord(bytes, t::kColi, coli, big);
+        PutWord(bytes, t::kColi + 4, 0, big);
+        FileArmsParameter file(nullptr);
+        ASSERT_TRUE(file.Prepare(bytes.data(), uint32_t(bytes.size()))) << big;
+        const uint8_t* block = file.InlineCollision(0);
+        ASSERT_EQ(block, bytes.data() + coli);
+        EXPECT_EQ(block[28], 1) << big;  // records of types 0, 2 and 5
+        EXPECT_EQ(block[30], 1) << big;
+        EXPECT_EQ(block[5], 0) << big;
+        EXPECT_EQ(file.InlineRigidBody(0), bytes.data() + rigid);
+        EXPECT_EQ(robj_data::Load32(file.InlineRigidBody(0) + 36), 0x7FFFFFFFu) << big;
     }
 }
 
