@@ -300,6 +300,56 @@ TEST(RigidBodyFile, ConvexArraysLieInTheirOwnRecordClearOfTheOffsetWords) {
             }
 }
 
+// Records the reader takes by their own sizes: one that would leave the next off the word grid, reach into the
+// record after it, or name a node past the name table is refused, and the image is left as it was.
+TEST(RigidBodyFile, RefusesRecordsThatReachPastThemselvesOrTheirNames) {
+    const zelk_test::DescBytes sphere = zelk_test::desc_sphere({0, 0, 0}, 0.5f);
+    zelk_test::DescMaterial lastNode, pastNodes;
+    lastNode.node = 1;
+    pastNodes.node = 2;
+    // A record of 28 bytes still has a node word.
+    zelk_test::DescBytes small(28, 0);
+    zelk_test::put_u32(small, 0, 28);
+    zelk_test::put_u32(small, 4, 9);
+    zelk_test::put_u32(small, 24, 2);
+    // The cube's first face made a triangle whose first index names a ninth vertex of eight.
+    zelk_test::DescBytes badTriangle = zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f);
+    uint32_t facesAt = 0;
+    std::memcpy(&facesAt, badTriangle.data() + 108, 4);
+    badTriangle[108 + facesAt] = 8;
+    badTriangle[108 + facesAt + 3] = 255;
+    struct Case {
+        const char* what;
+        std::vector<RbbShape> shapes;
+        bool accepted;
+        int64_t table = -1;  // the name table's offset when not where the writer puts it
+    };
+    const Case cases[] = {
+        {"a sphere on the last of two nodes", {RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f, lastNode), {}}}, true},
+        {"a sphere on a node past the two", {RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f, pastNodes), {}}}, false},
+        {"a 28-byte record on a node past the two", {RbbShape{small, {}, true}}, false},
+        {"a last record of 50 bytes, off the word grid", {RbbShape{Resized(sphere, 50), {}, true}}, false},
+        // Its counts and offsets would be the sphere's first words, and the preparation would rewrite them.
+        {"a convex record shorter than its fixed fields, before a sphere",
+         {RbbShape{Resized(ConvexAt(112, 0, 0, 0, 0), 100), {}, true}, RbbShape{sphere, {}}},
+         false},
+        {"a triangle naming a vertex the mesh does not have", {RbbShape{badTriangle, {}}}, false},
+        {"a name table inside the header", {RbbShape{sphere, {}}}, false, 8},
+    };
+    for (const Case& c : cases)
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (big ? ", big-endian" : ""));
+            std::vector<uint8_t> image = zelk_test::rbb_build(c.shapes, big, -1, {"root", "lid"}, c.table);
+            const std::vector<uint8_t> before = image;
+            FileRigidBodyData file(nullptr);
+            EXPECT_EQ(file.Prepare(image.data(), uint32_t(image.size())), c.accepted);
+            if (!c.accepted) {
+                EXPECT_EQ(file.Record(0), nullptr);
+                EXPECT_EQ(image, before);
+            }
+        }
+}
+
 TEST(WeaponCollisionFile, BigEndianVariableFileCountsItsKinds) {
     std::vector<uint8_t> image =
         zelk_test::wcs_build({WcsRecord{0, 4, {1, 2, 3}, 0.25f}, WcsRecord{2, 6, {4, 5, 6}}}, true, true);
@@ -321,12 +371,14 @@ TEST(WeaponCollisionFile, BigEndianVariableFileCountsItsKinds) {
 
 TEST(WeaponCollisionFile, KindsAboveThreeAreIndexedButNotCounted) {
     std::vector<uint8_t> image =
-        zelk_test::wcs_build({WcsRecord{5}, WcsRecord{1}, WcsRecord{7, -1, {}, 0, {0, 0, 0, 1}, {}, 3}}, true, false);
+        zelk_test::wcs_build({WcsRecord{5}, WcsRecord{1}, WcsRecord{7, -1, {}, 0, {0, 0, 0, 1}, {}, 3}, WcsRecord{3}},
+                             true, false);
     FileWeaponCollision file(nullptr);
     ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size())));
-    EXPECT_EQ(file.RecordCount(), 3u);
-    EXPECT_EQ(image[28] + image[29] + image[30] + image[31], 1);
+    EXPECT_EQ(file.RecordCount(), 4u);
+    EXPECT_EQ(image[28] + image[29] + image[30] + image[31], 2);
     EXPECT_EQ(image[29], 1);
+    EXPECT_EQ(image[31], 1);
     EXPECT_EQ(U32(file.Record(2) + 4), 7u);
 }
 
@@ -359,6 +411,7 @@ TEST(WeaponCollisionFile, RefusesRecordsOutsideTheFile) {
     const std::vector<uint8_t> fixed = zelk_test::wcs_build({WcsRecord{0}, WcsRecord{0}}, false, false);
     const std::vector<uint8_t> point = zelk_test::wcs_build({WcsRecord{0}}, true, false);
     const std::vector<uint8_t> volume = zelk_test::wcs_build({WcsRecord{1}}, true, false);
+    const std::vector<uint8_t> frame = zelk_test::wcs_build({WcsRecord{2}}, true, false);
     const BadRbb cases[] = {
         {"short header", Cut(variable, 31)},
         {"variable record cut", Cut(variable, variable.size() - 4)},
@@ -367,7 +420,9 @@ TEST(WeaponCollisionFile, RefusesRecordsOutsideTheFile) {
         {"variable record size odd", WithWord(variable, 32, 61)},
         {"variable record past the end", WithWord(variable, 32, 0x10000)},
         {"point without its radius", Cut(WithWord(point, 32, 24), 32 + 24)},
+        {"point ending where its radius begins", Cut(WithWord(point, 32, 28), 32 + 28)},
         {"volume without its size vector", Cut(WithWord(volume, 32, 48), 32 + 48)},
+        {"frame without its size vector", Cut(WithWord(frame, 32, 56), 32 + 56)},
         {"fixed count beyond", WithWord(fixed, 16, 3)},
         {"fixed huge count", WithWord(fixed, 16, 0xFFFFFFFF)},
     };

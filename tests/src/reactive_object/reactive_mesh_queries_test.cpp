@@ -118,6 +118,13 @@ TEST(MeshQueries, AnUnknownShapeEndsTheWalk) {
     Image image({RbbShape{odd, {}}, RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f), {}}}, false);
     ASSERT_TRUE(image.ok);
     EXPECT_EQ(ShapesHitTriangle(image.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f)), 0);
+    // So does a box cut short of its half extents and rotation: the walk cannot read it as a box.
+    zelk_test::DescBytes shortBox = zelk_test::desc_box({9, 9, 9}, {0.1f, 0.1f, 0.1f});
+    shortBox.resize(48);
+    zelk_test::put_u32(shortBox, 0, 48);
+    Image cut({RbbShape{shortBox, {}}, RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f), {}}}, false);
+    ASSERT_TRUE(cut.ok);
+    EXPECT_EQ(ShapesHitTriangle(cut.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f)), 0);
 }
 
 TEST(MeshQueries, TheSegmentQueryReturnsTheNearestHitAndKeepsAtMost80) {
@@ -168,6 +175,10 @@ TEST(MeshQueries, ShapesOnNamedNodesFollowTheNodeOrStayAtTheRoot) {
     ASSERT_TRUE(rootOnly.ok);
     EXPECT_EQ(ShapesHitTriangle(rootOnly.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f, 0.0f)), 0)
         << "the shape on the found node left the root";
+    // A shape on no node (-1) stays at the root though the image has a name table.
+    Image onRoot({RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f), {}}}, false, {"hand"});
+    ASSERT_TRUE(onRoot.ok);
+    EXPECT_EQ(ShapesHitTriangle(onRoot.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f, 0.0f)), 1);
     g_ReactiveNodeMatrix = PaletteNodeMatrix;
 }
 
