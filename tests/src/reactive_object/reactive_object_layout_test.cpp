@@ -243,6 +243,13 @@ TEST_F(ReactiveLayout, HoldFlagPinsTheCreatedObjects) {
     layout->ShowObjects();
     EXPECT_EQ(o->state & kObjSwitchedOff, 0u);
     EXPECT_TRUE(o->IsVisible());
+    // An object made while the flag is set is pinned from its creation on.
+    layout->RemoveObjects(-1, 1);
+    layout->SetHold(true);
+    layout->SpawnObjects(1, -1);
+    reactive_object* again = ObjectAt(*layout, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->state & kRopbStatePinned, 0u);
 }
 
 TEST_F(ReactiveLayout, KindsAreRequestedOnArrivalAndReleasedWithTheLayout) {
@@ -259,10 +266,9 @@ TEST_F(ReactiveLayout, KindsAreRequestedOnArrivalAndReleasedWithTheLayout) {
     while (!layout->IsLoaded()) files->Update();
     EXPECT_EQ(f->ModelRequests(0), 2);
     EXPECT_EQ(f->ModelRequests(1), 1);
-    const bool readyAtOnce = layout->ResourcesReady();
+    EXPECT_FALSE(layout->ready) << "a kind answered loading";
     Pump();
     EXPECT_TRUE(layout->ResourcesReady());
-    (void)readyAtOnce;
     layout->SpawnObjects(1, -1);
     EXPECT_EQ(arms->GetObjectCount(), 3u);
     layout.reset();
@@ -334,6 +340,85 @@ TEST_F(ReactiveLayout, FilesWithoutPlacementsCreateNothingAndCountAsReady) {
         EXPECT_FALSE(layout.Parse(cut.data(), uint32_t(cut.size()))) << n;
         EXPECT_EQ(layout.RecordCount(), 0u);
     }
+    // The newest version one byte short of its last visibility value, and records copied whole to an offset
+    // off the word grid.
+    RopbSpec newestSpec = good;
+    newestSpec.version = 0x10003;
+    std::vector<uint8_t> newest = zelk_test::ropb_build(newestSpec, false);
+    newest.pop_back();
+    std::vector<uint8_t> offGrid = bytes;
+    const uint32_t moved = uint32_t(bytes.size() + 2);
+    offGrid.resize(moved + kRopbRecordBytes + 2);
+    std::memcpy(offGrid.data() + moved, bytes.data() + kRopbHeaderBytes + kRopbGroupBytes, kRopbRecordBytes);
+    std::memcpy(offGrid.data() + 24, &moved, 4);
+    // Two groups claimed where the file holds one: the second entry would be read past the end, where the
+    // buffer happens to hold a good one.
+    RopbSpec oneEmptyGroup;
+    oneEmptyGroup.groups = {RopbGroup{-1, 0, 0}};
+    std::vector<uint8_t> twoClaimed = zelk_test::ropb_build(oneEmptyGroup, false);
+    const uint32_t claimedEnd = uint32_t(twoClaimed.size()), two = 2, seven = 7;
+    std::memcpy(twoClaimed.data() + 16, &two, 4);
+    twoClaimed.resize(claimedEnd + kRopbGroupBytes, 0);
+    std::memcpy(twoClaimed.data() + claimedEnd, &seven, 4);
+    {
+        CFileRObjLayout layout(nullptr, 2, 0, 0);
+        EXPECT_FALSE(layout.Parse(twoClaimed.data(), claimedEnd));
+        EXPECT_TRUE(layout.Parse(twoClaimed.data(), uint32_t(twoClaimed.size())));  // whole, the file is good
+    }
+    for (const auto& [what, file] : {std::pair{"values cut", newest}, std::pair{"records off the grid", offGrid}}) {
+        std::vector<uint8_t> copy = file;
+        CFileRObjLayout layout(nullptr, 2, 0, 0);
+        EXPECT_FALSE(layout.Parse(copy.data(), uint32_t(copy.size()))) << what;
+        EXPECT_EQ(layout.RecordCount(), 0u) << what;
+    }
+}
+
+// A group of key -1 beside other groups is a group like the others: asking for group 5 makes only its records.
+TEST_F(ReactiveLayout, AGroupOfKeyMinusOneBesideOthersHoldsOnlyItsOwnRecords) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{-1, 1, 0}, RopbGroup{5, 1, 1}};
+    spec.records = {At("chair", 1), At("box", 2)};
+    auto layout = Load(spec, false);
+    layout->SpawnObjects(1, 5);
+    EXPECT_EQ(layout->LiveObjectCount(), 1u);
+    EXPECT_FALSE(layout->IsCreated(0));
+    EXPECT_TRUE(layout->IsCreated(1));
+    layout->SpawnObjects(1, -1);
+    EXPECT_EQ(layout->LiveObjectCount(), 2u);
+    EXPECT_TRUE(layout->IsCreated(0));
+    layout->RemoveObjects(-1, 1);
+}
+
+// A big-endian file reads as the little-endian one: the whole kind key (a name past eight characters fills its
+// second half), every word of the rotation and the placement's bounds; the object placed from it finds its kind.
+TEST_F(ReactiveLayout, ABigEndianFileReadsAsTheLittleEndianOne) {
+    zelk_test::RopSpec kinds;
+    kinds.rows = {zelk_test::rop_row("CHAIR_FOLDING", 0)};
+    kinds.models = {robj_test::NamedModel("chair")};
+    Start(kinds, false, {"chair"});
+    RopbSpec spec;
+    spec.version = 0x10003;
+    spec.groups = {RopbGroup{-1, 1, 0}};
+    spec.records = {At("chair_folding", 4)};
+    spec.records[0].rotation = {0, 0.6f, 0, 0.8f};
+    spec.records[0].bounds = {1, 2, 3, 4, 0.5f, 0.25f, 0.125f, 0, 0, 0.6f, 0, 0.8f};
+    std::vector<uint8_t> little = zelk_test::ropb_build(spec, false), big = zelk_test::ropb_build(spec, true);
+    {
+        CFileRObjLayout a(nullptr, 2, 0, 0), b(nullptr, 2, 0, 0);
+        ASSERT_TRUE(a.Parse(little.data(), uint32_t(little.size())));
+        ASSERT_TRUE(b.Parse(big.data(), uint32_t(big.size())));
+        ASSERT_EQ(b.RecordCount(), 1u);
+        EXPECT_EQ(std::memcmp(a.Record(0), b.Record(0), kRopbRecordBytes), 0);
+        const size_t bounds = 128;  // the first 128-byte boundary behind the one record
+        EXPECT_EQ(std::memcmp(little.data() + bounds, big.data() + bounds, 48), 0);
+    }
+    auto layout = Load(spec, true);
+    layout->SpawnObjects(1, -1);
+    reactive_object* o = ObjectAt(*layout, 0);
+    ASSERT_NE(o, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(o->rotation[i], spec.records[0].rotation[size_t(i)]) << i;
+    layout->RemoveObjects(-1, 1);
 }
 
 }  // namespace robj_layout_test
