@@ -10,6 +10,7 @@
 #include "src/file/file_texture.h"
 #include "src/reactive_object/kind_resource.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/gmd_writer.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/rbb_writer.h"
@@ -207,6 +208,66 @@ TEST_F(ReactiveLayer, KindsSharingAModelLoadItOnceAndFreeItWithTheLastUser) {
     // A third release has no request to pair with.
     ReleaseReactiveObjectKind(0, 1, 0);
     EXPECT_EQ(f->ModelRequests(0), 0);
+    // Nor has a release of a kind whose requests are all released: the other kind keeps the shared model.
+    RequestReactiveObjectKind(0, 1);
+    mesh = f->GetMeshLoader(0);
+    ReleaseReactiveObjectKind(1, 1, 0);
+    EXPECT_EQ(f->ModelRequests(0), 1);
+    EXPECT_EQ(f->TextureRequests(0), 1);
+    EXPECT_EQ(f->GetMeshLoader(0), mesh);
+    ReleaseReactiveObjectKind(0, 1, 0);
+    EXPECT_EQ(f->ModelRequests(0), 0);
+}
+
+// A kind is ready only when its second model is: the request and the status answer the lower of the two.
+TEST_F(ReactiveLayer, AKindWaitsForItsSecondModel) {
+    RopSpec spec = TwoModelSpec();
+    spec.rows[1].sub_model = 1;  // BAT_B: the bat's model, the chair's as its second
+    Start(spec, false, {"bat", "chair"}, {"bat_d", "chair_d", "chair_n"});
+    EXPECT_EQ(RequestReactiveObjectKind(0, 1), 3);
+    Settle();
+    ASSERT_EQ(GetReactiveObjectStatus(0), 4);
+    EXPECT_EQ(RequestReactiveObjectKind(1, 1), 3);  // the bat's model has arrived, the chair's has not
+    EXPECT_EQ(GetReactiveObjectStatus(1), 3);
+    Settle();
+    EXPECT_EQ(GetReactiveObjectStatus(1), 4);
+    ASSERT_NE(GetReactiveObjectSubMesh(1), nullptr);
+    ReleaseReactiveObjectKind(1, 1, 0);
+    ReleaseReactiveObjectKind(0, 1, 0);
+}
+
+// In the older layout a kind's lists are its model's named bones, as the mesh loader found them: the list
+// queries serve each list the loader fills, the any-list query only the grip lists 0 and 1.
+TEST_F(ReactiveLayer, OlderLayoutServesTheBonesListsAndTheAnyListQueryOnlyTheGrips) {
+    struct Bones {
+        const char* saved[3] = {g_RObjMeshPointBones[0], g_RObjMeshPointBones[1], g_RObjMeshPointBones[2]};
+        Bones() {
+            g_RObjMeshPointBones[0] = "grip";
+            g_RObjMeshPointBones[2] = "hit";
+        }
+        ~Bones() {
+            for (int i = 0; i < 3; ++i) g_RObjMeshPointBones[i] = saved[i];
+        }
+    } const bones;
+    RopSpec spec = TwoModelSpec();
+    spec.version = 0x10009;
+    spec.rows[0].flags_b = kArmsFlagsBNoRigidBodyFile;
+    // Bones at x = their index: a grip point at 1, a collision point at 2.
+    const std::vector<uint8_t> bat = zelk_test::gmd_build_file(zelk_test::gmd_skeleton("bat", {"root", "grip_l", "hit_0"}));
+    const std::vector<uint8_t> wcs = zelk_test::wcs_build({zelk_test::WcsRecord{0}}, true, false);
+    Start(spec, false, {"chair"}, {"bat_d", "chair_d", "chair_n"},
+          {{"object/bat.gmd", std::string(bat.begin(), bat.end())},
+           {"object/bat.wcs", std::string(wcs.begin(), wcs.end())}});
+    RequestReactiveObjectKind(0, 1);
+    Settle();
+    ASSERT_EQ(GetReactiveObjectStatus(0), 4);
+    EXPECT_EQ(GetReactiveObjectPointCount(0), 1u);
+    EXPECT_FLOAT_EQ(GetReactiveObjectMatrix(0, 0, 0)[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(GetReactiveObjectMatrixEx(0, 0, 0)[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(GetReactiveObjectMatrix(0, 2, 0)[3][0], 2.0f);
+    EXPECT_TRUE(IsIdentity(GetReactiveObjectMatrixEx(0, 2, 0)));
+    EXPECT_TRUE(IsIdentity(GetReactiveObjectMatrix(0, 1, 0)));  // no bone of list 1
+    ReleaseReactiveObjectKind(0, 1, 0);
 }
 
 TEST_F(ReactiveLayer, MeshModelLoadsOnlyItsMeshWithTheTexturesOfBoth) {
@@ -326,8 +387,12 @@ TEST_F(ReactiveLayer, TexturesGoBackToTheSetTheRequestTookThemFrom) {
 TEST_F(ReactiveLayer, ReleasingEveryKindDropsEachKindsOwnRequests) {
     RopSpec spec = TwoModelSpec();
     spec.rows[1].sub_model = 1;  // BAT_B: the bat's model and the chair as its second model
+    spec.rows[0].sound_ids[0] = 0x00050001;
     Start(spec, false, {"bat", "chair"}, {"bat_d", "chair_d", "chair_n"});
     FileArmsParameter* f = GetArmsParameterFile();
+    AcquireReactiveObjectSounds(0, 1);
+    AcquireReactiveObjectSounds(0, 1);
+    ASSERT_EQ(f->SheetList().size(), 1u);
     RequestReactiveObjectKind(0, 1);
     RequestReactiveObjectKind(0, 1);
     RequestReactiveObjectKind(1, 1);
@@ -340,6 +405,9 @@ TEST_F(ReactiveLayer, ReleasingEveryKindDropsEachKindsOwnRequests) {
     EXPECT_EQ(f->GetMeshLoader(1), nullptr);
     EXPECT_EQ(f->KindRequests(0), 0);
     EXPECT_EQ(f->KindRequests(1), 0);
+    // The kinds' sounds go too, every use of them.
+    EXPECT_EQ(f->SoundRequests(0), 0);
+    EXPECT_TRUE(f->SheetList().empty());
 }
 
 TEST_F(ReactiveLayer, SoundSheetsOfAKindAreTakenOnceAndDroppedExactly) {
@@ -425,6 +493,7 @@ TEST_F(ReactiveLayer, CollisionSetOfAKindIsInTheWorldWhileTheKindIsInUse) {
     RequestReactiveObjectKind(0, 1);
     RequestReactiveObjectKind(1, 1);
     EXPECT_EQ(f->ColiSetRequests(0), 2);
+    EXPECT_EQ(GetReactiveObjectCollisionSet(0), nullptr);  // not before it has arrived
     Settle();
     CFileKelthColi* set = GetReactiveObjectCollisionSet(0);
     ASSERT_NE(set, nullptr);
