@@ -129,7 +129,8 @@ TEST_F(Fragments, WithoutMatchingShapesEachPartGetsABoxAtItsNode) {
     StartRows({rop_row("GLASS", 0)});
     TestModel* m = ThreePieces();
     const float sphere[4] = {0, 0, 0, 0.1f}, half[3] = {0.1f, 0.1f, 0.1f};
-    m->AddPart(7, sphere, half);  // a node the model does not have
+    m->AddPart(7, sphere, half);  // nodes the model does not have, far and just past its last
+    m->AddPart(3, sphere, half);
     const float v[3] = {0, 0, 0.5f};
     fragment_object* f = Spawn("glass", v);
     ASSERT_NE(f, nullptr);
@@ -163,6 +164,26 @@ TEST_F(Fragments, ShapesMatchingThePartsGiveOneBodyPerShapeAtItsNode) {
         ASSERT_NE(f->body_block.bodies[node], nullptr) << node;
         EXPECT_EQ(f->body_block.bodies[node]->Kind(), ops::ShapeKind::Sphere);
     }
+    EXPECT_EQ(Pieces(f), 2);
+}
+
+// A compound is one piece at the node of its first child; the shape after it is found past its last child.
+TEST_F(Fragments, ACompoundShapeIsOnePieceAndTheShapeAfterItTheNext) {
+    const std::vector<uint8_t> rbb = zelk_test::rbb_build(
+        {zelk_test::RbbShape{{},
+                             {zelk_test::desc_sphere({0, 0, 0}, 0.25f, OfNode(1)),
+                              zelk_test::desc_box({0, 0.1f, 0}, {0.1f, 0.1f, 0.1f}, {0, 0, 0, 1}, OfNode(1))}},
+         zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.25f, OfNode(2))}},
+        false, -1, {"root", "left", "right"});
+    StartRows({rop_row("LAMP", 0)}, rbb);
+    TestModel* m = ThreePieces();
+    fragment_object* f = Spawn("lamp");
+    ASSERT_NE(f, nullptr);
+    Build(f, m);
+    ASSERT_NE(f->body_block.bodies[1], nullptr);
+    EXPECT_EQ(f->body_block.bodies[1]->Kind(), ops::ShapeKind::Complex);
+    ASSERT_NE(f->body_block.bodies[2], nullptr);
+    EXPECT_EQ(f->body_block.bodies[2]->Kind(), ops::ShapeKind::Sphere);
     EXPECT_EQ(Pieces(f), 2);
 }
 

@@ -322,13 +322,17 @@ protected:
     // `version`, when given, replaces the block's version word: the parameter file's own blocks have the
     // variable layout whatever that word says.
     void Check(bool big, uint32_t version = 0) {
-        std::vector<zelk_test::WcsRecord> records(4);
+        std::vector<zelk_test::WcsRecord> records(5);
         records[0].node = 1;   // "blade"
         records[1].node = -1;  // the object's own transform
         records[2].node = 2;   // a name the model does not have
         records[3].node = 0;   // "grip"
         records[3].kind = 1;
+        records[4].node = 1;   // in a record of a carried kind cut to 8 bytes, which no longer holds it
+        records[4].kind = 5;
         std::vector<uint8_t> wcs = zelk_test::wcs_build(records, true, big, -1, {"grip", "blade", "missing"});
+        const uint32_t eight = big ? __builtin_bswap32(8u) : 8u;
+        std::memcpy(wcs.data() + 32 + 4 * 60, &eight, 4);
         if (version != 0)
             for (int b = 0; b < 4; ++b) wcs[size_t(8 + b)] = uint8_t(version >> (big ? 24 - 8 * b : 8 * b));
         StartRows({rop_row("KNIFE", 0), rop_row("ROCK", 0)}, wcs, {}, big);
@@ -336,11 +340,12 @@ protected:
         reactive_object* o = Spawn("knife");
         ASSERT_NE(o, nullptr);
         o->CreatePalettesFromModel(&model->model);
-        ASSERT_EQ(o->body_block.attach_count, 4u);
+        ASSERT_EQ(o->body_block.attach_count, 5u);
         EXPECT_EQ(o->body_block.attach_nodes[0], 2);
         EXPECT_EQ(o->body_block.attach_nodes[1], -1);
         EXPECT_EQ(o->body_block.attach_nodes[2], -1);
         EXPECT_EQ(o->body_block.attach_nodes[3], 1);
+        EXPECT_EQ(o->body_block.attach_nodes[4], -1);
         ASSERT_EQ(o->body_block.count, 3u);
         for (uint32_t i = 0; i < 3; ++i) {
             EXPECT_EQ(o->body_block.bodies[i], nullptr);
@@ -405,6 +410,33 @@ TEST(BodyNameTable, RefusesIndicesAndNamesOutsideItsBytes) {
     EXPECT_EQ(table.Name(0x7FFFFFFF), nullptr);
     const BodyNameTable none{};
     EXPECT_EQ(none.Name(0), nullptr);
+}
+
+// The name table of a collision image is found through its header word: one that points past the image's
+// bytes gives no table, whose names would be read beyond them.
+TEST(BodyNameTable, AnImageWhoseTableLiesPastItsBytesHasNoNames) {
+    std::vector<uint8_t> wcs = zelk_test::wcs_build({zelk_test::WcsRecord{}}, true, false, -1, {"grip"});
+    const KindImage good = MakeKindImage(wcs.data(), wcs.size(), false);
+    ASSERT_STREQ(good.names.Name(0), "grip");
+    const uint32_t past = uint32_t(wcs.size() + 64);
+    std::memcpy(wcs.data() + 24, &past, 4);
+    const KindImage bad = MakeKindImage(wcs.data(), wcs.size(), false);
+    EXPECT_EQ(bad.image, wcs.data());
+    EXPECT_EQ(bad.names.Name(0), nullptr);
+}
+
+// A shape's node word lies at 24, a compound's at its first child's (40): a record whose bytes end before
+// that word has none, whatever follows it.
+TEST(BodyNameTable, ARecordEndingBeforeItsNodeWordHasNoNode) {
+    std::vector<uint8_t> bytes(64, 0);
+    const uint32_t node = 3, compound = 0x7FFFFFFF;
+    std::memcpy(bytes.data() + 24, &node, 4);
+    std::memcpy(bytes.data() + 40, &node, 4);
+    EXPECT_EQ(ShapeRecordNameIndex(bytes.data(), 28), 3);
+    EXPECT_EQ(ShapeRecordNameIndex(bytes.data(), 24), -1);
+    std::memcpy(bytes.data() + 4, &compound, 4);
+    EXPECT_EQ(ShapeRecordNameIndex(bytes.data(), 44), 3);
+    EXPECT_EQ(ShapeRecordNameIndex(bytes.data(), 40), -1);
 }
 
 TEST_F(ReactiveRender, ShapeQueriesPlaceANamedNodesShapeByTheNodePalette) {

@@ -75,6 +75,16 @@ TEST_F(StaticCollision, LowObjectsGetWallsUpToTheLeastHeightAndTallOnesOneBox) {
     }
 }
 
+// A row of the other class raises the same walls and their top, but its volume has no top quad of its own.
+TEST_F(StaticCollision, ALowObjectOfTheOtherClassHasWallsButNoTopQuad) {
+    BuildStaticCollisionPart(&part, ct::vec4{0, 0.25f, 0, 0}, ct::vec4{0.5f, 0.25f, 0.5f, 0}, identity, ct::vec4{}, 1, 1);
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9}) EXPECT_NE(part.handles[i], -1) << "handle " << i;
+    EXPECT_EQ(part.handles[4], -1);
+    EXPECT_TRUE(BlockedAt(1.9f));
+    RemoveStaticCollisionPart(&part);
+    EXPECT_EQ(ActivePrimitives(), 0u);
+}
+
 TEST_F(StaticCollision, ATurnedBoxRaisesItsWallsOnTheFaceThatLooksUp) {
     // Turned a quarter about x: the local z axis points down, so face 5 (-z) is on top.
     const float s = std::sqrt(0.5f);
@@ -134,6 +144,18 @@ TEST_F(StaticCollision, AFixedObjectAddsItsPartsOnceAndRemovesThemOnce) {
     EXPECT_EQ(o.state & kObjStaticCollision, 0u);
     o.RemoveStaticCollision();
     EXPECT_EQ(o.collision_handle, -1);
+}
+
+TEST_F(StaticCollision, ARowMarkedWithoutStaticCollisionAddsNone) {
+    OneVolume o;
+    ArmsParameter row{};
+    row.flags_b = 1u << 1;
+    o.param = &row;
+    o.AddStaticCollision();
+    EXPECT_TRUE(o.collision_parts.empty());
+    EXPECT_EQ(o.state & kObjStaticCollision, 0u);
+    EXPECT_EQ(ActivePrimitives(), 0u);
+    o.param = nullptr;
 }
 
 }  // namespace robj_static_test
