@@ -520,6 +520,75 @@ TEST_F(ReactiveWear, PickupReachIsHorizontalAndNeedsALineOfSight) {
     EXPECT_EQ(pipe->CanBePickedUp(), 0) << "a timed object is not taken while it lives";
 }
 
+// Who may take a kind, by its row: a limited kind only when the limit is ignored; a player not a kind barred for
+// the current protagonist (bit 5 + protagonist of the second flag word) or for players; others not a kind barred
+// for them.
+TEST_F(ReactiveWear, PickUpPermissionFollowsTheRowsFlags) {
+    RopSpec spec;
+    spec.rows = {Row("WEPIPE", 3)};
+    Start(spec);
+    reactive_object* pipe = Spawn("wepipe");
+    ASSERT_NE(pipe, nullptr);
+    const ArmsParameter* own = pipe->param;
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    struct Case {
+        const char* what;
+        uint32_t flagsA, flagsB;
+        int32_t protagonist, byPlayer, ignoreLimit, allowed;
+    };
+    const Case cases[] = {
+        {"no flags", 0, 0, 1, 1, 0, 1},
+        {"limited", 0x100000, 0, 1, 1, 0, 0},
+        {"limited, the limit ignored", 0x100000, 0, 1, 1, 1, 1},
+        {"barred for protagonist 1, taken by it", 0, 1u << 6, 1, 1, 0, 0},
+        {"barred for protagonist 1, taken by protagonist 0", 0, 1u << 6, 0, 1, 0, 1},
+        {"barred for protagonist 1, taken by another", 0, 1u << 6, 1, 0, 0, 1},
+        {"barred for players", 0, 0x4000, 0, 1, 0, 0},
+        {"barred for players, taken by another", 0, 0x4000, 0, 0, 0, 1},
+        {"barred for others", 0, 0x2000, 0, 0, 0, 0},
+        {"barred for others, taken by a player", 0, 0x2000, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ArmsParameter row = *own;
+        row.flags_a = c.flagsA;
+        row.flags_b = c.flagsB;
+        pipe->param = &row;
+        ProtagonistStandIn = c.protagonist;
+        EXPECT_EQ(pipe->IsAllowedFor(c.byPlayer, c.ignoreLimit), c.allowed) << c.what;
+    }
+    pipe->param = own;
+    ProtagonistStandIn = savedProtagonist;
+}
+
+// The weapon types that count uses need one left, type 26 is never taken, and a worn-out object is in reach
+// only when its row lets it be picked up at zero.
+TEST_F(ReactiveWear, PickUpFollowsTheWeaponTypeAndTheZeroDurabilityFlag) {
+    RopSpec spec;
+    spec.rows = {Row("WEPIPE", 3)};
+    Start(spec);
+    reactive_object* pipe = Spawn("wepipe");
+    ASSERT_NE(pipe, nullptr);
+    const ArmsParameter* own = pipe->param;
+    ArmsParameter row = *own;
+    pipe->param = &row;
+    for (uint8_t type : {10, 16, 18, 25}) {
+        row.weapon_class = type;
+        pipe->uses = 0;
+        EXPECT_EQ(pipe->CanBePickedUp(), 0) << int(type);
+        pipe->uses = 1;
+        EXPECT_EQ(pipe->CanBePickedUp(), 1) << int(type);
+    }
+    row.weapon_class = 26;
+    EXPECT_EQ(pipe->CanBePickedUp(), 0);
+    row.weapon_class = 1;
+    const float near[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    pipe->durability = 0;
+    EXPECT_EQ(pipe->GetPickupReach(nullptr, near, 1, 1), 0);
+    row.flags_a = 0x4000;
+    EXPECT_EQ(pipe->GetPickupReach(nullptr, near, 1, 1), 3);
+    pipe->param = own;
+}
+
 TEST_F(ReactiveWear, SlotsWithBitSevenStoreNone) {
     RopSpec spec;
     spec.rows = {Row("WEPIPE", 3)};
