@@ -468,6 +468,29 @@ TEST_F(ReactiveRender, ShapeQueriesPlaceANamedNodesShapeByTheNodePalette) {
     EXPECT_NEAR(contact.x, 10.0f, 1e-4f);
 }
 
+// Of the shapes a segment meets, the query answers the one nearest the segment's start, from either end.
+TEST_F(ReactiveRender, TheSegmentQueryAnswersTheShapeNearestItsStart) {
+    const std::vector<uint8_t> rbb = zelk_test::rbb_build({zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, -2}, 0.5f)},
+                                                           zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 2}, 0.5f)}},
+                                                          false);
+    StartRows({rop_row("CHAIR", 0)}, {}, rbb);
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("chair");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    o->CreatePalettesFromModel(&model->model);
+    EntityVec4 p;
+    o->GetPosition(&p);
+    for (float from : {5.0f, -5.0f}) {
+        SCOPED_TRACE(from);
+        const ct::segment s =
+            ct::make_segment(ct::vec4{p.x, p.y, p.z + from, 0}, ct::vec4{p.x, p.y, p.z - from, 0}, 0.0f);
+        ct::vec4 axis, contact;
+        ASSERT_EQ(ObjectSegmentHit(o, &axis, &contact, s), 1);
+        EXPECT_NEAR(contact.z, p.z + (from > 0 ? 2.5f : -2.5f), 1e-3f);
+    }
+}
+
 TEST_F(ReactiveRender, TheBodyIsTheShapeOfTheRigidBodyDataOrAFallbackSphere) {
     const std::vector<uint8_t> rbb = zelk_test::rbb_build(
         {zelk_test::RbbShape{zelk_test::desc_box({0, 0.5f, 0}, {0.2f, 0.5f, 0.2f})}}, false, -1, {"root"});
