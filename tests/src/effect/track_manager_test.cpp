@@ -81,6 +81,65 @@ TEST(TrackData, AFileIsReadIntoSharedAndInlineStylesAndBadFilesLeaveTheTableEmpt
     EXPECT_EQ(table.Load(shared.data(), shared.size()), TrackDataStatus::kTruncated);
 }
 
+// Every field of a style comes from its own bytes, in a shared record as in an inline one.
+TEST(TrackData, EachStyleFieldIsReadFromItsOwnBytes) {
+    track_style s;
+    const uint8_t colourA[4] = {0x11, 0x12, 0x13, 0x14};
+    const uint8_t colourB[4] = {0x21, 0x22, 0x23, 0x24};
+    std::memcpy(s.colourA, colourA, 4);
+    std::memcpy(s.colourB, colourB, 4);
+    s.spreadFirst = 2.5f;
+    s.spreadLast = 3.5f;
+    s.fadeStep = 31;
+    s.columnA = 0x85;
+    s.mode = 2;
+    s.byte19 = 0x77;
+    s.scrollAlong = 0.25f;
+    s.scrollAcross = -0.75f;
+    s.flags = 0xA1;
+    s.refraction = 4.5f;
+    s.columnB = 12;
+    s.colourFactor = 0.625f;
+    const std::vector<uint8_t> file = track_data_file({s}, {{"shared", true, 0, {}}, {"own", false, 0, s}});
+    TrackDataTable table;
+    ASSERT_EQ(table.Load(file.data(), file.size()), TrackDataStatus::kOk);
+    for (uint32_t entry : {0u, 1u}) {
+        const TrackParam* p = table.ParamOf(entry);
+        ASSERT_NE(p, nullptr) << entry;
+        EXPECT_EQ(std::memcmp(p->colourA, colourA, 4), 0) << entry;
+        EXPECT_EQ(std::memcmp(p->colourB, colourB, 4), 0) << entry;
+        EXPECT_EQ(p->spreadFirst, 2.5f) << entry;
+        EXPECT_EQ(p->spreadLast, 3.5f) << entry;
+        EXPECT_EQ(p->fadeStep, 31) << entry;
+        EXPECT_EQ(p->columnA, 0x85) << entry;
+        EXPECT_EQ(p->mode, 2) << entry;
+        EXPECT_EQ(p->scrollAlong, 0.25f) << entry;
+        EXPECT_EQ(p->scrollAcross, -0.75f) << entry;
+        EXPECT_EQ(p->flags, 0xA1u) << entry;
+        EXPECT_EQ(p->refraction, 4.5f) << entry;
+        EXPECT_EQ(p->columnB, 12) << entry;
+        EXPECT_EQ(p->colourFactor, 0.625f) << entry;
+    }
+}
+
+// The running inline number lives in the entry's index byte: 256 inline records load, a 257th would take
+// number 0 again and show the first one's style.
+TEST(TrackData, MoreThan256InlineRecordsAreRefused) {
+    std::vector<track_name_entry> names(257);
+    for (size_t i = 0; i < names.size(); ++i) {
+        names[i].shared = false;
+        names[i].style.fadeStep = uint8_t(i);
+    }
+    const std::vector<uint8_t> tooMany = track_data_file({}, names);
+    TrackDataTable table;
+    EXPECT_EQ(table.Load(tooMany.data(), tooMany.size()), TrackDataStatus::kBadIndex);
+    EXPECT_EQ(table.nameCount, 0u);
+    names.pop_back();
+    const std::vector<uint8_t> full = track_data_file({}, names);
+    ASSERT_EQ(table.Load(full.data(), full.size()), TrackDataStatus::kOk);
+    EXPECT_EQ(table.ParamOf(255)->fadeStep, 255);
+}
+
 class TrackManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
