@@ -123,6 +123,20 @@ TEST_P(EffectFiles, PathsComeFromTheRowsFolderAndTheColumnsName) {
     };
     for (const Case& c : cases) EXPECT_EQ(Path(c.row, c.column), c.path) << c.row << "," << c.column;
     EXPECT_EQ(Path(9, 0, true), "middle_file/test/hls_image.dds");
+    // A path that fills the buffer with no room for its end is no path: a cut one would name another file.
+    const std::string full = "data/effect/track/tex/trc37.dds";
+    char out[64];
+    EXPECT_FALSE(manager->BuildPath(out, full.size(), 0, 37, false));
+    ASSERT_TRUE(manager->BuildPath(out, full.size() + 1, 0, 37, false));
+    EXPECT_EQ(std::string(out), full);
+    // Only the blood rows and the caption row have columns without a file.
+    struct Named {
+        int32_t row, column;
+        bool named;
+    };
+    const Named named[] = {{7, 0, false}, {7, 1, true}, {8, 7, false}, {20, 0, false}, {20, 6, true},
+                           {23, 4, true}, {23, 5, false}, {21, 0, true}, {19, 31, true}};
+    for (const Named& n : named) EXPECT_EQ(HasEffectFileName(n.row, n.column), n.named) << n.row << "," << n.column;
     SetEffectCaptionName(4, "");
 }
 
@@ -231,10 +245,14 @@ TEST_P(EffectFiles, AFileThatFailsStaysUnloadedAndCountsAsFailed) {
 
 TEST_P(EffectFiles, AnArchiveHandsItsMembersToTheRowsItsFoldersName) {
     const std::string mep = zelk_test::write_effect_mep({zelk_test::effect_cmn_element(1004, 0, 9, {1, 2})});
+    // Without an end record the data's last word is a kind word, whose order shows.
+    const std::vector<zelk_test::effect_element> open = {zelk_test::effect_cmn_element(1056, 0, 4, {0x01020304u})};
+    const std::string openMep = zelk_test::write_effect_mep(open, false);
     Pack("data/effect/effect_always.par",
          {{"tex13/lens_flare3_64.dds", zelk_test::small_dds(5)},
           {"tex12/lens_flare3_64.dds", zelk_test::small_dds(6)},  // no column of row 12 has the name
           {"ev15/IF7_blackout.mep", mep},
+          {"ev15/IF7_anytime.mep", openMep},
           {"ev15/thunder07.mep", std::string(12, 'x')},  // shorter than a header: refused
           {"w11/rain04.bin", std::string(80, 'w')},
           {"w11/rain99.bin", std::string(80, 'w')},  // digits past the row's columns
@@ -247,6 +265,8 @@ TEST_P(EffectFiles, AnArchiveHandsItsMembersToTheRowsItsFoldersName) {
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->Exists(24, 0));
     EXPECT_TRUE(m->IsKept(24, 0));
+    m->ReleaseLoadedArchives();
+    EXPECT_TRUE(m->Exists(24, 0)) << "still loading: the frame step leaves it";
     Pump();
     EXPECT_TRUE(m->IsLoaded(13, 2));
     EXPECT_TRUE(m->HasTexture(13, 2));
@@ -258,6 +278,9 @@ TEST_P(EffectFiles, AnArchiveHandsItsMembersToTheRowsItsFoldersName) {
     std::memcpy(&type, static_cast<const uint8_t*>(m->GetMepData(15, 29)) + 16, 4);
     EXPECT_EQ(type, 1004);
     EXPECT_EQ(m->GetMepDataSize(15, 29), mep.size() - 16);
+    const std::vector<uint8_t> host = zelk_test::write_effect_elements(open, false);
+    ASSERT_EQ(m->GetMepDataSize(15, 28), host.size());
+    EXPECT_EQ(std::memcmp(m->GetMepData(15, 28), host.data(), host.size()), 0) << "every word in host order";
     EXPECT_FALSE(m->Exists(15, 7));
     ASSERT_TRUE(m->IsLoaded(11, 4));
     EXPECT_EQ(m->GetDataSize(11, 4), 80u);
@@ -343,6 +366,35 @@ TEST_F(EffectSceneWalks, TheWalksRequestAndWaitForTheFilesOfTheirTypeWithinTheLi
     RequestElementResources(data, scene.data(), 1011, 2.0f);
     EXPECT_FALSE(manager->Exists(18, 3)) << "starts at 50: past a limit of 2";
     EXPECT_TRUE(manager->Exists(18, 12));
+}
+
+// A record whose sizes do not hold the word that names its file asks for no file, whatever lies after it.
+TEST_F(EffectSceneWalks, ARecordTooShortForItsColumnWordAsksForNoFile) {
+    using zelk_test::effect_cmn_element;
+    Make();
+    zelk_test::effect_element kindOverrun = effect_cmn_element(1023, 0.0f, 5.0f, {3});
+    kindOverrun.block[2] = 0x108;  // kind data past the end of the block
+    zelk_test::effect_element next = effect_cmn_element(1007, 0.0f, 5.0f);
+    next.id[0] = 5;  // the word after a 24-byte extra block
+    struct Case {
+        const char* what;
+        std::vector<zelk_test::effect_element> elements;
+        int32_t type, row, column;
+    };
+    const Case cases[] = {
+        {"kind data past the block", {kindOverrun}, 1023, 11, 3},
+        {"kind data of the type id only", {effect_cmn_element(1023, 0.0f, 5.0f, {}, {2})}, 1023, 11, 2},
+        {"extra data one word short", {effect_cmn_element(1011, 0.0f, 5.0f, {}, {0, 0, 0, 0, 0, 0}), next}, 1011, 18, 5},
+    };
+    for (const Case& c : cases) {
+        zelk_test::effect_scene_node node;
+        node.elements = c.elements;
+        const std::vector<uint8_t> scene = zelk_test::write_effect_scene({node});
+        const EffectSceneData data{scene.data(), scene.size()};
+        RequestElementResources(data, scene.data(), c.type, 100000.0f);
+        EXPECT_FALSE(manager->Exists(c.row, c.column)) << c.what;
+        EXPECT_TRUE(AreElementResourcesReady(data, scene.data(), c.type, 100000.0f)) << c.what;
+    }
 }
 
 TEST_F(EffectSceneWalks, AWalkOverALoopingOrCutTreeEnds) {
