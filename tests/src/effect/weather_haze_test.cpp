@@ -29,6 +29,7 @@ TEST(HazeSettings, ALongFileHoldsItsRecordInTheSecondHalfAndNothingIsReadPastThe
     std::vector<uint32_t> words = DefaultHazeWords();
     words[0] = 17;
     words[13] = WeatherWord(9.0f);
+    words[15] = 0x1234;  // the seed: the record's last word
     float filler = 0.0f;
     const uint32_t fillerWord = 0xEEEEEEEEu;
     std::memcpy(&filler, &fillerWord, 4);
@@ -37,11 +38,16 @@ TEST(HazeSettings, ALongFileHoldsItsRecordInTheSecondHalfAndNothingIsReadPastThe
         size_t total;  // the file cut or padded (with filler) to this length; 0 as written
         int32_t count;
         float extentZ;
+        int32_t seed;
     };
     // 64 bytes are the record; from 128 bytes on it starts at size / 2; a shorter file is read from 0 and
     // only as far as it goes.
-    const Case cases[] = {{0, 0, 17, 9.0f},   {64, 0, 17, 9.0f}, {100, 200, 17, 9.0f}, {64, 100, int32_t(fillerWord), filler},
-                          {0, 8, 17, 3.0f},   {0, 2, 32, 3.0f}};
+    const Case cases[] = {{0, 0, 17, 9.0f, 0x1234},
+                          {64, 0, 17, 9.0f, 0x1234},
+                          {100, 200, 17, 9.0f, 0x1234},
+                          {64, 100, int32_t(fillerWord), filler, int32_t(fillerWord)},
+                          {0, 8, 17, 3.0f, 0},
+                          {0, 2, 32, 3.0f, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> file = HazeFile(words, c.front);
         if (c.total != 0) file.resize(c.total, 0xEE);
@@ -49,6 +55,7 @@ TEST(HazeSettings, ALongFileHoldsItsRecordInTheSecondHalfAndNothingIsReadPastThe
         ASSERT_TRUE(ReadHazeSettings(s, file.data(), uint32_t(file.size())));
         EXPECT_EQ(s.spriteCount, c.count) << c.front << "/" << c.total;
         EXPECT_EQ(std::memcmp(&s.halfExtents[2], &c.extentZ, 4), 0) << c.front << "/" << c.total;
+        EXPECT_EQ(s.seed, c.seed) << c.front << "/" << c.total;
     }
     HazeSettings s;
     EXPECT_FALSE(ReadHazeSettings(s, nullptr, 64));
