@@ -109,12 +109,15 @@ TEST_F(LightElement, BothSceneLightLayoutsSetTheSameLighting) {
 }
 
 TEST_F(LightElement, ASceneLightRecordCutShortIsNotRead) {
-    std::vector<uint32_t> words = zelk_test::scene_light_words(Scene(), true);
-    words.resize(40);  // tagged, but 160 of its 216 bytes
-    Made e(effect_cmn_element(1014, 0.0f, 10.0f, words));
-    EXPECT_TRUE(e.Frame(1.0f));
-    EXPECT_NE(lights->GetDirLightIntensity(1, 0), 1.5f);
-    EXPECT_EQ(e.light()->Done(), 0);
+    for (bool tagged : {true, false}) {
+        SCOPED_TRACE(tagged ? "v01" : "older");
+        std::vector<uint32_t> words = zelk_test::scene_light_words(Scene(), tagged);
+        words.resize(40);  // 160 bytes: short of either layout (216 and 192 bytes)
+        Made e(effect_cmn_element(1014, 0.0f, 10.0f, words));
+        EXPECT_TRUE(e.Frame(1.0f));
+        EXPECT_NE(lights->GetDirLightIntensity(1, 0), 1.5f);
+        EXPECT_EQ(e.light()->Done(), 0);
+    }
     // Kind data shorter than its type id holds no record at all.
     const uint8_t block[18] = {0, 0, 0, 0, 0, 0, 0x20, 0x41, 2, 0, 0, 0, 0, 0, 0, 0, 0xF6, 0x03};
     CEffectPlayBase* tiny = CreateEffectPlayByType(1014, block, sizeof block, nullptr);
@@ -333,6 +336,15 @@ TEST_F(LightElement, ASceneBlendEasesEachChannelFromTheFirstRecordToTheSecond) {
     lights->SetDirLightIntensity(1, 0, 42.0f);
     ASSERT_TRUE(z.Frame(15.0f));
     EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 42.0f);
+    // Two records that fill the kind data without ease codes: every channel runs straight between them.
+    to.direction[1][1][0] = 3.0f;
+    std::vector<uint32_t> plain = zelk_test::scene_light_words(from, true);
+    const std::vector<uint32_t> last = zelk_test::scene_light_words(to, true);
+    plain.insert(plain.end(), last.begin(), last.end());
+    Made s(effect_cmn_element(1071, 10.0f, 20.0f, plain));
+    ASSERT_TRUE(s.Frame(15.0f));
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 2.0f);
+    EXPECT_NEAR(lights->timelineValueC, 0.5f, 1e-6f);
 }
 
 TEST_F(LightElement, ARunningHeatActionBindsAPointLightByItsLightBinding) {
