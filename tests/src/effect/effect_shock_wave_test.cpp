@@ -227,6 +227,37 @@ TEST_F(ShockWaveTest, NormalizeAndRandomizeFollowTheirRules) {
     EXPECT_EQ(g_Random15State, x);
 }
 
+TEST(ShockWaveRecords, EveryWordComesFromItsPlaceInItsRecord) {
+    ShockWaveParamSpec param;
+    param.shape = 2;
+    param.drawKind = 1;
+    param.life = 11.0f, param.radius = 12.0f, param.growth = 13.0f, param.width = 14.0f;
+    param.valueA = 15.0f, param.valueB = 16.0f, param.planeScale = 17.0f, param.planeOffset = 18.0f;
+    param.vectorFlag = 1;
+    param.vector = {0.0f, 2.0f, 3.0f};  // kept as given: the flag says it is set
+    ShockWavePlacementSpec placement;
+    placement.position = {1.0f, 2.0f, 3.0f};
+    placement.direction = {4.0f, 5.0f, 6.0f};
+    placement.direction2 = {7.0f, 8.0f, 9.0f};
+    placement.range = 10.0f;
+    const zelk_test::Bytes block = zelk_test::ShockWaveBlock(param, placement);
+    EffectShockWaveParam p;
+    EffectShockWavePlacement q;
+    ASSERT_TRUE(ReadShockWaveRecords(block.data(), block.size(), &p, &q));
+    EXPECT_EQ(p.shape, 2);
+    EXPECT_EQ(p.drawKind, 1);
+    const float floats[8] = {p.life, p.radius, p.growth, p.width, p.valueA, p.valueB, p.planeScale, p.planeOffset};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(floats[i], 11.0f + float(i)) << i;
+    EXPECT_EQ(p.vectorFlag, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.vector[i], param.vector[size_t(i)]) << i;
+        EXPECT_EQ(q.position[i], 1.0f + float(i)) << i;
+        EXPECT_EQ(q.direction[i], 4.0f + float(i)) << i;
+        EXPECT_EQ(q.direction2[i], 7.0f + float(i)) << i;
+    }
+    EXPECT_EQ(q.range, 10.0f);
+}
+
 TEST_F(ShockWaveTest, TheEventPlayerReadsItsBlockAndRefusesShortOrLyingOnes) {
     ShockWaveParamSpec param;
     param.vectorFlag = 0;
@@ -263,6 +294,10 @@ TEST_F(ShockWaveTest, TheEventPlayerReadsItsBlockAndRefusesShortOrLyingOnes) {
     zelk_test::EffectDataBlockSpec farOffset;
     farOffset.records = {zelk_test::ShockWaveParamRecord(param), zelk_test::ShockWavePlacementRecord(placement)};
     farOffset.offsetOverrides = {-1, 0x7FFFFFF0};
+    // One record only, whose header word (where a second table entry would stand) reads as an offset.
+    zelk_test::Bytes forgedHeader = zelk_test::EffectDataBlock(oneRecord);
+    const uint32_t pastTable = 12;
+    std::memcpy(&forgedHeader[12], &pastTable, 4);
     zelk_test::Bytes shortPlacement = zelk_test::ShockWaveBlock(param, placement);
     shortPlacement.resize(shortPlacement.size() - 1);
     ShockWaveParamSpec badShape;
@@ -272,7 +307,8 @@ TEST_F(ShockWaveTest, TheEventPlayerReadsItsBlockAndRefusesShortOrLyingOnes) {
     const std::vector<zelk_test::Bytes> bad = {zelk_test::EffectDataBlock(oneRecord), zelk_test::EffectDataBlock(lyingCount),
                                                zelk_test::EffectDataBlock(farOffset), shortPlacement,
                                                zelk_test::ShockWaveBlock(badShape, placement),
-                                               zelk_test::ShockWaveBlock(badKind, placement), zelk_test::Bytes{1, 0}};
+                                               zelk_test::ShockWaveBlock(badKind, placement), zelk_test::Bytes{1, 0},
+                                               forgedHeader};
     for (size_t i = 0; i < bad.size(); ++i) {
         std::vector<uint8_t> exact(bad[i]);
         element.extra = exact.data();
