@@ -94,6 +94,20 @@ TEST_F(Subtitles, LinesComeFromTheBlockWithTheirTextRestoredAndLineBreaksWritten
     EXPECT_EQ(reinterpret_cast<const int32_t*>(times)[1], 10);
 }
 
+// A text that fills all 256 bytes without its terminating zero ends at byte 255, however its pairs fall.
+TEST_F(Subtitles, ALineTextWithoutItsEndIsCutAtItsLastByte) {
+    std::string text;
+    for (int i = 0; i < 127; ++i) text += "\\n";
+    text += "\\";
+    zelk_test::effect_element e = subtitle_element({{0, 10, text}});
+    uint32_t& last = e.block[2 + 4 + 63];  // line 0 from byte 8, its text from byte 16: bytes 252-255
+    last = (last & 0xFFFFFF00u) | uint8_t('n');
+    Made m(e);
+    ASSERT_NE(m.player, nullptr);
+    ASSERT_EQ(m->LineCount(), 1);
+    EXPECT_EQ(std::string(m->Line(0).text), std::string(127, '\n') + "\\");
+}
+
 TEST_F(Subtitles, ABlockWhoseLinesDoNotFitIsRefused) {
     struct Case {
         const char* what;
