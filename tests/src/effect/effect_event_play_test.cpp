@@ -110,6 +110,19 @@ TEST_F(EffectEvents, APlayEndsWhenItsElapsedTimeReachesTheEndAndCanBeTriggeredAg
     EXPECT_EQ(Frame(), 7.0f);
 }
 
+// Column 32 holds up to 256 elements, the others 16: a seventeenth element plays only there.
+TEST_F(EffectEvents, OnlyTheLastColumnPlaysMoreThanSixteenElements) {
+    std::vector<zelk_test::effect_element> elements(16, effect_cmn_element(1007, 0.0f, 4.0f));
+    elements.push_back(effect_cmn_element(1056, 0.0f, 4.0f, {effect_f32(9.0f)}));
+    const std::string file = zelk_test::write_effect_mep(elements);
+    for (int32_t column : {5, 32}) {
+        Store(column, file);
+        play->Play(column, false);
+        play->Trigger(column);
+        EXPECT_EQ(Frame(), column == 32 ? 9.0f : 0.0f) << column;
+    }
+}
+
 TEST_F(EffectEvents, TriggeringAgainKeepsTheTimeAndCancelRestartsIt) {
     Store(3, EventFile(3.0f, 20.0f));
     play->Play(3, false);
