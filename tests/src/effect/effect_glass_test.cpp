@@ -165,6 +165,45 @@ TEST_F(GlassTest, VisibleGlassDrawsItsGlassSectionsAndHiddenGlassDrawsNothing) {
     EffectGlassMngr::DestroyGlass(a);
 }
 
+// Indexes a model holds into its own tables are checked: a section or texture past them is left out, and the
+// rest of the pane is still drawn; strip sections are drawn as strips.
+TEST_F(GlassTest, SectionsAndTexturesPastTheModelsTablesAreLeftOut) {
+    struct Case {
+        const char* what;
+        void (*edit)(PaneMesh&);
+        uint32_t draws;
+        bool textured;
+        int32_t strip;
+    };
+    const Case cases[] = {
+        {"as built", [](PaneMesh&) {}, 2, true, 0},
+        {"strip sections", [](PaneMesh& p) { p.sections[0].topology = p.sections[1].topology = 5; }, 2, true, 1},
+        {"vertex buffer past the table", [](PaneMesh& p) { p.model.vertex_buffer_count = 1; }, 1, true, 0},
+        {"section past the table",
+         [](PaneMesh& p) {
+             p.parts[0].mesh_count = 2;
+             p.model.mesh_count = 1;
+         },
+         1, true, 0},
+        {"texture past the table", [](PaneMesh& p) { p.model.texture_count = 1; }, 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        PaneMesh pane;
+        c.edit(pane);
+        EffectGlassElem* glass = EffectGlassMngr::CreateGlass(Desc(&pane));
+        ASSERT_NE(glass, nullptr);
+        zelk_test::recording_context recording;
+        LookDownMinusZ(recording.context());
+        vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+        record.draws = 0;
+        EffectGlassMngr::DrawRefraction();
+        EXPECT_EQ(record.draws, c.draws) << c.what;
+        EXPECT_EQ(record.last_strip, c.strip) << c.what;
+        EXPECT_EQ(recording.context()->ps_textures[0] == 50u, c.textured) << c.what;
+        EffectGlassMngr::DestroyGlass(glass);
+    }
+}
+
 // A pane model without a node table is drawn where its glass stands, not at the world matrix a previous draw
 // left set.
 TEST_F(GlassTest, AGlassWithoutNodeMatricesDrawsAtItsOwnWorldMatrix) {
