@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_model_draw.h"
@@ -200,6 +201,59 @@ TEST_F(GlassTest, SectionsAndTexturesPastTheModelsTablesAreLeftOut) {
         EXPECT_EQ(record.draws, c.draws) << c.what;
         EXPECT_EQ(record.last_strip, c.strip) << c.what;
         EXPECT_EQ(recording.context()->ps_textures[0] == 50u, c.textured) << c.what;
+        EffectGlassMngr::DestroyGlass(glass);
+    }
+}
+
+// With node matrices a section takes its node's matrix, or the palette its bone list names, before it is
+// drawn; a section whose node or palette lies past the model's nodes is left out.
+TEST_F(GlassTest, SectionsWhoseNodeOrPaletteLiesPastTheNodesAreLeftOut) {
+    auto wide = [](std::vector<uint16_t> entries) {
+        std::vector<uint8_t> bytes(entries.size() * 2);
+        std::memcpy(bytes.data(), entries.data(), bytes.size());
+        return bytes;
+    };
+    std::vector<uint16_t> overlong(259, 0);
+    overlong[0] = 257;  // one bone more than a palette holds
+    struct Case {
+        const char* what;
+        uint16_t node;                 // of section 0 when it has no bone list
+        std::vector<uint8_t> palette;  // section 0's bone list (empty: none)
+        uint32_t width;
+        uint32_t draws, palettes;
+    };
+    const Case cases[] = {
+        {"node matrices", 1, {}, 1, 2, 0},
+        {"node past the nodes", 2, {}, 1, 1, 0},
+        {"palette of 8-bit bones", 0, {2, 1, 1, 0}, 1, 2, 1},  // read as 16-bit, bones 1, 1 would be 257
+        {"palette of 16-bit bones", 0, wide({2, 1, 0}), 2, 2, 1},
+        {"16-bit bone past the nodes", 0, wide({1, 0x0101}), 2, 1, 0},
+        {"palette bone past the nodes", 0, {2, 0, 2}, 1, 1, 0},
+        {"palette longer than the scratch", 0, wide(overlong), 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        PaneMesh pane;
+        vqd::cgs_model_node nodes[2] = {};
+        pane.model.nodes = nodes;
+        pane.model.node_count = 2;
+        std::vector<uint8_t> palette = c.palette;
+        pane.sections[0].node = c.node;
+        if (!palette.empty()) {
+            pane.model.bone_remap = palette.data();
+            pane.model.bone_remap_count = uint32_t(palette.size() / c.width);
+            pane.model.bone_remap_width = c.width;
+            pane.sections[0].bone_remap = palette.data();
+        }
+        EffectGlassElem* glass = EffectGlassMngr::CreateGlass(Desc(&pane));
+        ASSERT_NE(glass, nullptr);
+        zelk_test::recording_context recording;
+        LookDownMinusZ(recording.context());
+        vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+        record.draws = 0;
+        record.palette_uploads = 0;
+        EffectGlassMngr::DrawRefraction();
+        EXPECT_EQ(record.draws, c.draws) << c.what;
+        EXPECT_EQ(record.palette_uploads, c.palettes) << c.what;
         EffectGlassMngr::DestroyGlass(glass);
     }
 }
