@@ -111,6 +111,14 @@ TEST_F(RainLines, RecordsWithAnchorsOutsideTheDataAreSkippedAndALastW0AnchorEnds
     }
     // Newest first: the one-anchor record, then the two three-anchor records: two segments each, none past the end.
     EXPECT_EQ(emitters, (std::vector<uint32_t>{0, 2, 2}));
+    // Running one anchor past the end is running past it too.
+    DestroyStageRainLines(0);
+    RainStreakSpec edge;
+    edge.records = {Record(1, 3)};
+    edge.entries = spec.entries;
+    const stage::StageRainView& e = Parse(edge);
+    ASSERT_EQ(CreateStageRainLines(0, &e), 1);
+    EXPECT_EQ(Manager()->GroupCount(), 0u);
 }
 
 TEST_F(RainLines, DropsComeAtTheRateOfTheSegmentsHorizontalLength) {
