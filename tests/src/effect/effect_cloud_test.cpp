@@ -182,6 +182,9 @@ TEST(CloudTables, RecordsStayInsideTheirTable) {
         {shortBlock, false},
         {std::vector<uint8_t>(4, 0), false},
     };
+    // A good table seen through a size that ends inside its header is no table.
+    const std::vector<uint8_t> good = zelk_test::WriteCloudParamTable(two);
+    EXPECT_EQ(EffectCloud::CheckParamTable(good.data(), 4), nullptr);
     for (const Case& c : cases)
         EXPECT_EQ(EffectCloud::CheckParamTable(c.bytes.data(), c.bytes.size()) != nullptr, c.ok) << c.bytes.size();
 }
