@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "src/effect/effect_play_cmn.h"
@@ -66,7 +67,34 @@ TEST(AfterImageBlock, MissingExtensionsTakeTheirDefaultsAndEveryLaterOnesToo) {
     bytes.resize(100);
     EXPECT_TRUE(CompleteAfterImageParams(&p, bytes.data(), bytes.size()));
     EXPECT_EQ(p.extensions, 4);
+    // Each extension needs all of its bytes: one word short of its end, it is missing.
+    bytes = zelk_test::after_image_kind(b, false);
+    for (const auto& [size, extensions] : {std::pair<size_t, int32_t>{56, 1}, {60, 2}, {104, 4}, {108, 5}}) {
+        ASSERT_TRUE(CompleteAfterImageParams(&p, bytes.data(), size)) << size;
+        EXPECT_EQ(p.extensions, extensions) << size;
+    }
     EXPECT_FALSE(CompleteAfterImageParams(&p, bytes.data(), 15));
+}
+
+TEST(AfterImageBlock, EveryFieldOfTheExtensionsComesFromItsOwnWord) {
+    zelk_test::after_image_block b;
+    b.kind = 3;
+    b.condition = 6;
+    b.keep = 9;
+    const AfterImageParams p = Read(b);
+    ASSERT_EQ(p.extensions, 5);
+    EXPECT_EQ(p.kind, 3);
+    EXPECT_FLOAT_EQ(p.fadeStart, b.fade_start);
+    EXPECT_FLOAT_EQ(p.fadeWidth, b.fade_width);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(p.colour[k], b.colour[k]) << k;
+    EXPECT_EQ(p.blurPasses, b.blur_passes);
+    EXPECT_FLOAT_EQ(p.blurWidth, b.blur_width);
+    EXPECT_FLOAT_EQ(p.opacity, b.opacity);
+    EXPECT_EQ(p.condition, 6);
+    EXPECT_EQ(p.blendMode, b.blend_mode);
+    EXPECT_FLOAT_EQ(p.colourAlpha, b.colour_alpha);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(p.glow[k], b.glow[k]) << k;
+    EXPECT_EQ(p.keep, 9);
 }
 
 // A fighter with the answers the conditions read.
