@@ -288,6 +288,33 @@ TEST_F(TrackElement, AParameterLookPassesItsTextureAndStopEndsTheRibbon) {
     EXPECT_NE(tracks->TrackAt(h)->flags & kTrackEnding, 0u);
 }
 
+// Kind data shorter than the parameter record is copied over its start; the rest keeps the defaults.
+TEST_F(TrackElement, KindDataShorterThanTheParametersLeavesTheRestAtTheirDefaults) {
+    SourceRecord source;
+    Made m({0, 7}, 0, 10, source);
+    ASSERT_NE(m.track, nullptr);
+    uint8_t params[kTrackParamBytes];
+    m.track->BuildParams(params);
+    auto i32 = [&params](uint32_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, params + at, 4);
+        return v;
+    };
+    auto f32 = [&params](uint32_t at) {
+        float v = 0.0f;
+        std::memcpy(&v, params + at, 4);
+        return v;
+    };
+    EXPECT_EQ(i32(0), 0);
+    EXPECT_EQ(i32(4), 7);
+    for (uint32_t at = 124; at < 156; at += 4) EXPECT_EQ(i32(at), 255) << at;
+    EXPECT_EQ(f32(156), 1.0f);
+    EXPECT_EQ(f32(160), 1.0f);
+    EXPECT_EQ(i32(164), 25);
+    EXPECT_EQ(f32(192), 1.0f);
+    EXPECT_EQ(f32(200), 1.0f);
+}
+
 TEST_F(TrackElement, ASourceWithoutPointsLeavesTheElementInactive) {
     SourceRecord source;
     source.count = 0;
