@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/gs/gs_model_draw.h"
@@ -271,15 +272,23 @@ TEST_F(EffectPlay, CurvesAfterTheScreenEffectParametersAreBroughtToHostOrder) {
         EXPECT_EQ(word(m.cmn(), 44), 0x01020305u);
     }
     {  // A curve block that does not fit is dropped, not walked.
-        Made m(effect_cmn_element(1005, 0, 1, {}, extra(1, 4096, 76, 2)));
+        Made m(effect_cmn_element(1005, 0, 1, {}, extra(3, 4096, 76, 2)));
         ASSERT_NE(m.cmn(), nullptr);
-        EXPECT_EQ(word(m.cmn(), 8) & 3u, 0u);
+        EXPECT_EQ(word(m.cmn(), 8) & 3u, 0u) << "both curve flags";
         EXPECT_EQ(word(m.cmn(), 12), 0u);
         EXPECT_EQ(word(m.cmn(), 100), 0x01020304u);
     }
     {  // Other kinds keep their extra data as it is.
         Made m(effect_cmn_element(1007, 0, 1, {}, extra(1, 8, 76, 2)));
         EXPECT_EQ(word(m.cmn(), 100), 0x01020304u);
+    }
+    // Each kind's curve starts right after its own parameters.
+    const std::pair<int32_t, uint32_t> kinds[] = {{1001, 320}, {1005, 76}, {1006, 52}, {1008, 16}, {1010, 344}, {1011, 76}};
+    for (const auto& [type, parameterBytes] : kinds) {
+        Made m(effect_cmn_element(type, 0, 1, {}, extra(1, 4, parameterBytes, 1)));
+        ASSERT_NE(m.cmn(), nullptr) << type;
+        EXPECT_EQ(word(m.cmn(), 24 + parameterBytes - 4), 0x11111111u) << type;
+        EXPECT_EQ(word(m.cmn(), 24 + parameterBytes), 0x04030201u) << type;
     }
 }
 
