@@ -356,6 +356,7 @@ TEST_F(ScreenEffects, BlocksRegisterByTheirVersionAndKeepOnlyTheWordsTheyCarry) 
 TEST_F(ScreenEffects, ASecondRegistrationOfTheSameBlockDoesNotSwapItBack) {
     zelk_test::CcrBlock b;
     b.params.scAmount = 0.75f;
+    b.headerWords[3] = 77;  // what a header read in the wrong order would answer with
     std::vector<uint8_t> block = zelk_test::WriteCcrBlock(b, 2);
     ASSERT_EQ(manager.SetColorCorrectData(4, block.data(), uint32_t(block.size())), 0);
     ASSERT_EQ(manager.SetColorCorrectData(4, block.data(), uint32_t(block.size())), 0);
@@ -363,6 +364,10 @@ TEST_F(ScreenEffects, ASecondRegistrationOfTheSameBlockDoesNotSwapItBack) {
     ASSERT_TRUE(manager.ColorCorrect()->RegionRecord(4, r, 0xFFFFFFFFu));
     EXPECT_FLOAT_EQ(r.scAmount, 0.75f);
     EXPECT_FLOAT_EQ(r.glowSigma, 12.0f);
+    // The block already converted serves another region too.
+    ASSERT_EQ(manager.SetColorCorrectData(5, block.data(), uint32_t(block.size())), 0);
+    ASSERT_TRUE(manager.ColorCorrect()->RegionRecord(5, r, 0xFFFFFFFFu));
+    EXPECT_FLOAT_EQ(r.scAmount, 0.75f);
 }
 
 TEST_F(ScreenEffects, BadBlocksAndRegionsAreRefused) {
