@@ -211,6 +211,10 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     wideVoice.name = std::string(256, 'v');  // 260 bytes
     effect_element cutPoints = effect_bgm_element(bgm);
     cutPoints.block[6] = 0x40000000;  // point count far past the block
+    effect_element onePointMore = effect_bgm_element(bgm);
+    onePointMore.block[6] = 4;  // two points and a 12-byte name: 28 bytes, where four points take 32
+    effect_element nameWordMore = effect_bgm_element(bgm);
+    nameWordMore.block[4] += 4;  // the name's last word lies past the block
     effect_element shortSe = effect_se_element({});
     shortSe.block.resize(3);
     effect_se_params withEmitter;
@@ -220,6 +224,7 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     const Case cases[] = {
         {"music", effect_bgm_element(bgm), true},          {"music name past the block", effect_bgm_element(longName), false},
         {"music name past its field", effect_bgm_element(fieldSized), false}, {"music points past the block", cutPoints, false},
+        {"music points just past the block", onePointMore, false}, {"music name just past the block", nameWordMore, false},
         {"voice", effect_voice_element(voice), true},      {"voice name past the block", effect_voice_element(longVoice), false},
         {"voice name filling its field", effect_voice_element(fullVoice), true},
         {"voice name past its field", effect_voice_element(wideVoice), false},
