@@ -368,5 +368,30 @@ TEST_F(RainElement, KindDataShorterThanTheBlockSendsWhatItHoldsThenStartAndEnd) 
     EXPECT_FLOAT_EQ(end, 10.0f);
 }
 
+// Kind data sends at most the manager's block, and whole words of it only, before start and end.
+TEST_F(RainElement, KindDataLongerThanTheBlockOrEndingInAPartWordSendsWholeWordsOfTheBlockOnly) {
+    zelk_test::effect_element longer = effect_cmn_element(1077, 2.0f, 10.0f, Kind(30, 1));  // 120 bytes
+    zelk_test::effect_element ragged = effect_cmn_element(1077, 2.0f, 10.0f, Kind(10, 1));
+    ragged.block[2] -= 2;  // 38 bytes after the type id
+    struct Case {
+        const char* what;
+        zelk_test::effect_element element;
+        uint32_t block;
+    };
+    const Case cases[] = {{"longer than the block", longer, 44}, {"ending in a part word", ragged, 36}};
+    for (const Case& c : cases) {
+        Made m(c.element);
+        auto* manager = Manager<CActFrontRainManager>(kActionIdFrontRainManager);
+        ASSERT_NE(manager, nullptr) << c.what;
+        const int32_t before = manager->RequestCount();
+        EXPECT_TRUE(m.Frame(3.0f)) << c.what;
+        ASSERT_EQ(manager->RequestCount(), before + 1) << c.what;
+        EXPECT_EQ(manager->RequestBytesAt(before), c.block + 8) << c.what;
+        float start = 0.0f;
+        std::memcpy(&start, manager->RequestAt(before) + c.block, 4);
+        EXPECT_FLOAT_EQ(start, 2.0f) << c.what;
+    }
+}
+
 }  // namespace effect_play_ptc_test
 }  // namespace
