@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/file/file_base.h"
+#include "src/mission/mission_stack.h"
 #include "src/stage/effect_update.h"
 #include "tests/support/discoball_file_writer.h"
 #include "tests/support/graphics_fixture.h"
@@ -77,6 +78,23 @@ TEST(DiscoFile, ReadsTheFirstEightyBigEndianBytes) {
     EXPECT_EQ(out.ScaleValid, 1);
     bytes.pop_back();
     EXPECT_FALSE(ReadDiscoballParams(&out, bytes.data(), bytes.size())) << "79 bytes are no record";
+}
+
+// Only the listed pairs of stage and ball number have a parameter file: another ball of a listed stage has none.
+TEST(DiscoFile, OnlyTheTablesStageAndBallPairsHaveAFile) {
+    const int32_t saved = CMissionStack::GetStageId();
+    struct Case {
+        int32_t stage, ball;
+        bool file;
+    };
+    const Case cases[] = {{93, 1, true}, {93, 2, false}, {2, 2, true}, {2, 1, false}, {5, 1, false}};
+    for (const Case& c : cases) {
+        CMissionStack::SetStageId(c.stage);
+        DiscoballDesc d;
+        EXPECT_EQ(SetDiscoballFilePath(&d, c.ball), c.file) << c.stage << "/" << c.ball;
+        EXPECT_EQ(d.path[0] != '\0', c.file) << c.stage << "/" << c.ball;
+    }
+    CMissionStack::SetStageId(saved);
 }
 
 TEST_F(DiscoTest, FactorsScaleTheSixTermsTogether) {
