@@ -185,6 +185,12 @@ TEST(CloudTables, RecordsStayInsideTheirTable) {
     // A good table seen through a size that ends inside its header is no table.
     const std::vector<uint8_t> good = zelk_test::WriteCloudParamTable(two);
     EXPECT_EQ(EffectCloud::CheckParamTable(good.data(), 4), nullptr);
+    // Without an action manager no cloud can be made: the table stops with false at its first record.
+    CActionManager* const savedActions = g_pActionManager;
+    g_pActionManager = nullptr;
+    EXPECT_FALSE(EffectCloud::CreateFromTable(EffectCloud::CheckParamTable(good.data(), good.size())));
+    EXPECT_EQ(EffectCloud::First(), nullptr);
+    g_pActionManager = savedActions;
     for (const Case& c : cases)
         EXPECT_EQ(EffectCloud::CheckParamTable(c.bytes.data(), c.bytes.size()) != nullptr, c.ok) << c.bytes.size();
 }
