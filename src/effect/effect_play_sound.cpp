@@ -169,7 +169,7 @@ bool CEffectPlayBGM::Setup(const uint8_t* block, uint32_t size) {
     // The points and the name must lie in the block, and the name fits its field with its terminator.
     if (uint64_t(count) * 8 > size - kBgmHeadBytes) return false;
     const uint32_t nameAt = kBgmHeadBytes + count * 8;
-    if (nameSize > size - nameAt || nameSize >= kEffectBgmNameBytes) return false;
+    if (nameSize > size - nameAt || nameSize > kEffectBgmNameBytes) return false;
     m_times[0] = float(Int(block, 0));
     m_times[1] = float(Int(block, 4));
     m_preloadId = Word(block, 8);
@@ -193,6 +193,7 @@ bool CEffectPlayBGM::Setup(const uint8_t* block, uint32_t size) {
     std::memset(m_name, 0, sizeof m_name);
     std::memcpy(m_name, block + nameAt, nameSize);
     ReverseEffectTextWords(m_name, nameSize);
+    m_name[kEffectBgmNameBytes - 1] = '\0';  // a full field still ends in it
     if (m_mode == kEffectBgmAdopt || m_mode == kEffectBgmAdoptStop) {
         m_handle = snd_stream::FindByName(m_name);
         if (!snd_stream::IsValidHandle(m_handle)) std::fprintf(stderr, "music element: no stream playing \"%s\"\n", m_name);

@@ -202,6 +202,10 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     longName.name_size_override = 4000;
     effect_bgm_params fieldSized = bgm;
     fieldSized.name = std::string(300, 'n');
+    effect_bgm_params fullName = bgm;
+    fullName.name = std::string(255, 'n');  // 256 bytes with its terminator: the whole field
+    effect_bgm_params wideName = bgm;
+    wideName.name = std::string(256, 'n');  // 260 bytes
     effect_voice_params voice;
     effect_voice_params longVoice = voice;
     longVoice.name_size_override = 1000;
@@ -224,6 +228,8 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     const Case cases[] = {
         {"music", effect_bgm_element(bgm), true},          {"music name past the block", effect_bgm_element(longName), false},
         {"music name past its field", effect_bgm_element(fieldSized), false}, {"music points past the block", cutPoints, false},
+        {"music name filling its field", effect_bgm_element(fullName), true},
+        {"music name a word past its field", effect_bgm_element(wideName), false},
         {"music points just past the block", onePointMore, false}, {"music name just past the block", nameWordMore, false},
         {"voice", effect_voice_element(voice), true},      {"voice name past the block", effect_voice_element(longVoice), false},
         {"voice name filling its field", effect_voice_element(fullVoice), true},
@@ -238,6 +244,9 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     Made music(effect_bgm_element(bgm));
     ASSERT_NE(music.as<CEffectPlayBGM>(), nullptr);
     EXPECT_STREQ(music.as<CEffectPlayBGM>()->Name(), "bgm_01.adx");
+    Made fullMusic(effect_bgm_element(fullName));
+    ASSERT_NE(fullMusic.as<CEffectPlayBGM>(), nullptr);
+    EXPECT_EQ(std::string(fullMusic.as<CEffectPlayBGM>()->Name()), fullName.name);
     EXPECT_EQ(music.player->GetTypeId(), 11);
     Made line(effect_voice_element(voice));
     EXPECT_STREQ(line.as<CEffectPlayVoice>()->Name(), "voice_01.adx");
