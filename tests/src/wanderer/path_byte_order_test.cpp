@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "src/wanderer/placement_byte_order.h"
@@ -267,5 +268,175 @@ TEST(PathByteOrder, TheNumbersOfARangesThirdBlockAreTurned) {
             const uint32_t reversed = (stored >> 24) | ((stored >> 8) & 0xFF00u) | ((stored << 8) & 0xFF0000u) | (stored << 24);
             EXPECT_EQ(Read32(run.data, block + 4 * i), i < c.turned ? stored : reversed) << c.kind << " word " << i;
         }
+    }
+}
+
+// Each layout turns exactly the numbers it names: every named word and half-word comes back reversed, a
+// reference stored as -1 comes back 0, a block offset of 0 stays 0, and every other byte stays as stored.
+TEST(PathByteOrder, EachLayoutTurnsTheNumbersItNamesAndNoOtherByte) {
+    struct Case {
+        uint32_t kind;
+        size_t size;
+        std::vector<size_t> words, halves, references, zeros;  // zeros: block offsets stored as 0
+    };
+    std::vector<size_t> hactWords;
+    for (size_t at = 0x10; at < 0x50; at += 4) hactWords.push_back(at);
+    hactWords.insert(hactWords.end(), {0x54, 0x58, 0x5C});
+    std::vector<Case> cases = {
+        {0, 0x4C, {0x20, 0x24, 0x2C, 0x30, 0x34, 0x38}, {}, {0x10, 0x14, 0x18, 0x1C, 0x3C, 0x40, 0x44, 0x48}, {0x28}},
+        {1, 0x20, {}, {}, {}, {}},
+        {5, 0x20, {0x18, 0x1C}, {0x10, 0x12, 0x14}, {}, {}},
+        {8, 0x1C, {0x10}, {0x18}, {0x14}, {}},
+        {9, 0x30, {0x10, 0x14, 0x18, 0x20, 0x24, 0x2C}, {0x28, 0x2A}, {0x1C}, {}},
+        {11, 0x60, hactWords, {0x50}, {}, {}},
+        {13, 0x24, {0x1C}, {0x20, 0x22}, {}, {}},
+        {44, 0x14, {0x10}, {}, {}, {}},
+        {48, 0x38, {0x10, 0x14, 0x18, 0x1C, 0x20, 0x24, 0x2C, 0x30, 0x34}, {}, {}, {}},
+    };
+    for (uint32_t kind : {6u, 7u, 12u, 14u, 15u, 16u, 17u, 26u, 29u, 39u, 42u, 43u})
+        cases.push_back({kind, 0x34, {0x1C}, {0x20, 0x22, 0x30, 0x32}, {0x10, 0x14, 0x18}, {0x24, 0x28, 0x2C}});
+    for (const Case& c : cases) {
+        PlacementDataWriter w;
+        w.Reserve(4);
+        const size_t p = w.Reserve(c.size);
+        for (size_t i = 0; i < c.size; ++i) w.Put8(p + i, uint8_t(0x11 + 3 * i));
+        for (size_t r : c.references) w.Put32(p + r, 0xFFFFFFFFu);
+        for (size_t z : c.zeros) w.Put32(p + z, 0);  // for kind 0 this clears the option mask at 0x2B
+        size_t table = 0;
+        uint32_t count = 0;
+        std::vector<uint8_t> want = w.Finish(&table, &count);
+        for (size_t at : {size_t(0), size_t(4), size_t(8)}) std::reverse(want.begin() + p + at, want.begin() + p + at + 4);
+        std::reverse(want.begin() + p + 0x0C, want.begin() + p + 0x0E);
+        for (size_t at : c.words) std::reverse(want.begin() + p + at, want.begin() + p + at + 4);
+        for (size_t at : c.halves) std::reverse(want.begin() + p + at, want.begin() + p + at + 2);
+        for (size_t at : c.references) std::fill(want.begin() + p + at, want.begin() + p + at + 4, 0);
+        PathFixRun run(w, c.kind, p);
+        ASSERT_EQ(run.result, kPlacementFixupOk) << c.kind;
+        for (size_t i = 0; i < c.size; ++i)
+            EXPECT_EQ(run.data[p + i], want[p + i]) << "kind " << c.kind << " byte 0x" << std::hex << i;
+    }
+}
+
+// The count at 0x20 says how many parameter words are turned, one word as well as several.
+TEST(PathByteOrder, TheCountedParameterWordsAreTurned) {
+    for (const std::vector<uint32_t>& words : {std::vector<uint32_t>{0x01020304u}, std::vector<uint32_t>{5, 6, 0x0A0B0C0Du}}) {
+        PlacementDataWriter w;
+        w.Reserve(4);
+        test_support::GenericPayloadFields fields;
+        fields.words = words;
+        const size_t p = test_support::WriteGenericPayload(w, fields);
+        PathFixRun run(w, 7, p);
+        ASSERT_EQ(run.result, kPlacementFixupOk) << words.size();
+        const size_t block = p + 0x24 + size_t(ReadS32(run.data, p + 0x24));
+        ASSERT_EQ(block, p + 0x34);
+        for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(Read32(run.data, block + 4 * i), words[i]) << words.size() << " word " << i;
+    }
+}
+
+// Data that misses fitting by the smallest step is refused like any other bad data: the fix-up reads and writes
+// nothing beyond the block (the bytes after the block's end belong to someone else) and turns nothing.
+TEST(PathByteOrder, DataThatMissesFittingByOneStepIsRefused) {
+    struct Spoilt {
+        std::vector<uint8_t> data;
+        size_t size = 0, table = 0, payload = 0;
+        uint32_t count = 0, kind = 0;
+    };
+    auto finish = [](const PlacementDataWriter& w, uint32_t kind, size_t payload) {
+        Spoilt s;
+        s.data = w.Finish(&s.table, &s.count);
+        s.size = s.data.size();
+        s.kind = kind;
+        s.payload = payload;
+        return s;
+    };
+    auto nodeWithReference = [](PlacementDataWriter& w, uint32_t index) {
+        w.Reserve(4);
+        const size_t p = WriteHeader(w, 0x1C);
+        w.Put32(p + 0x14, index);
+        return p;
+    };
+    auto groupWithWords = [](PlacementDataWriter& w, uint16_t count, uint32_t blockOffset) {
+        w.Reserve(8);
+        test_support::GenericPayloadFields fields;
+        fields.words = {1, 2};
+        const size_t p = test_support::WriteGenericPayload(w, fields);
+        w.Put16(p + 0x20, count);
+        w.Put32(p + 0x24, blockOffset);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::function<Spoilt()> make;
+    };
+    const Case cases[] = {
+        {"a reference index equal to the table's count",
+         [&] {
+             PlacementDataWriter w;
+             w.AddReference(w.AddText("node"));
+             const size_t p = nodeWithReference(w, 1);
+             return finish(w, 8, p);
+         }},
+        {"a table entry whose target is the block's end",
+         [&] {
+             PlacementDataWriter w;
+             w.AddReference(w.AddText("node"));
+             const size_t p = nodeWithReference(w, 0);
+             Spoilt s = finish(w, 8, p);
+             const int32_t rel = int32_t(s.size - s.table);
+             std::memcpy(s.data.data() + s.table, &rel, 4);
+             return s;
+         }},
+        {"a table said to hold an entry more than the block",
+         [&] {
+             PlacementDataWriter w;
+             const size_t p = nodeWithReference(w, 1);
+             Spoilt s = finish(w, 8, p);
+             s.table = s.size - 4;
+             s.count = 2;
+             return s;
+         }},
+        {"parameter words one more than the block holds",
+         [&] {
+             PlacementDataWriter w;
+             const size_t p = groupWithWords(w, 3, 0x34);
+             return finish(w, 7, p);
+         }},
+        {"parameter words laid over the payload's own fields",
+         [&] {
+             PlacementDataWriter w;
+             const size_t p = groupWithWords(w, 2, 0x20);
+             return finish(w, 7, p);
+         }},
+        {"parameter words whose last one is the payload's first",
+         [&] {
+             PlacementDataWriter w;
+             const size_t p = groupWithWords(w, 2, 0xFFFFFFFCu);
+             return finish(w, 7, p);
+         }},
+        {"a third block at the block's end",
+         [&] {
+             PlacementDataWriter w;
+             const size_t p = groupWithWords(w, 0, 0);
+             w.Put32(p + 0x2C, uint32_t(w.Size() - p));
+             return finish(w, 7, p);
+         }},
+        {"a payload one byte shorter than its layout",
+         [&] {
+             PlacementDataWriter w;
+             w.Reserve(4);
+             const size_t p = WriteHeader(w, 0x14);
+             w.Put32(p + 0x10, 0x01020304u);
+             Spoilt s = finish(w, 44, p);
+             s.size = s.table = p + 0x13;
+             return s;
+         }},
+    };
+    for (const Case& c : cases) {
+        Spoilt s = c.make();
+        s.data.resize(s.size + 16, 0);  // what lies beyond the block: zeros a stray read would take for no target
+        const std::vector<uint8_t> stored = s.data;
+        const int32_t r = FixUpPlacementPayload(s.kind, PlacementFixupData{s.data.data(), s.size, s.table, s.count}, s.payload);
+        EXPECT_EQ(r, kPlacementFixupBadData) << c.what;
+        EXPECT_EQ(s.data, stored) << c.what;
     }
 }
