@@ -325,3 +325,138 @@ TEST(StagePlacementImage, AnEncounterPointsGenericBlockIsTakenWithItsLeadersInMa
     EXPECT_EQ(leaders[0], 1u);
     EXPECT_EQ(leaders[1], 2u);
 }
+
+namespace {
+namespace stage_placement_test {
+
+constexpr uint32_t kInvisibleRecord = 0x01000001u;
+
+// The street's placement image (and one record of a kind without a layout beyond the header) as the conversation action holds it once converted, with its strings.
+struct ConvertedStreet {
+    std::vector<uint8_t> image, text;
+    size_t table = 0;
+    ConvertedStreet() {
+        StagePlacementSpec spec = Street();
+        zelk_test::PlacementRecordSpec invisible;  // a kind whose block is its header alone
+        invisible.id = kInvisibleRecord;
+        invisible.params = std::string(16, '\x01');
+        spec.others = {invisible};
+        const zelk_test::StagePlacementFiles files = zelk_test::write_stage_placement(spec);
+        image.assign(files.placement.begin(), files.placement.end());
+        text.assign(files.strings.begin(), files.strings.end());
+        EXPECT_TRUE(ConvertCCCDispose(image.data(), image.size()));
+        EXPECT_TRUE(ConvertCCCDisposeString(text.data(), text.size()));
+        int32_t rel;
+        std::memcpy(&rel, image.data() + 4, 4);
+        table = 4 + size_t(rel);
+    }
+    const SCCCDispose* File() const { return reinterpret_cast<const SCCCDispose*>(image.data()); }
+    const SCCCDisposeString* Strings() const { return reinterpret_cast<const SCCCDisposeString*>(text.data()); }
+    uint32_t Count() const { return File()->recordCount; }
+    // Where record i's block lies, from the self-relative offset at its byte 8.
+    size_t BlockOf(uint32_t i) const {
+        int32_t rel;
+        std::memcpy(&rel, image.data() + table + 16 * i + 8, 4);
+        return table + 16 * i + 8 + size_t(int64_t(rel));
+    }
+    void SetBlock(uint32_t i, int64_t at) {
+        const int32_t rel = int32_t(at - int64_t(table + 16 * i + 8));
+        std::memcpy(image.data() + table + 16 * i + 8, &rel, 4);
+    }
+    uint32_t IndexOf(uint32_t id) const {
+        for (uint32_t i = 0; i < Count(); ++i) {
+            uint32_t at;
+            std::memcpy(&at, image.data() + table + 16 * i, 4);
+            if (at == id) return i;
+        }
+        ADD_FAILURE() << "no record " << std::hex << id;
+        return 0;
+    }
+};
+
+}  // namespace stage_placement_test
+}  // namespace
+
+// A good block two records share is turned once, so both read it in machine order.
+TEST(StagePlacementImage, ABlockTwoRecordsShareIsTurnedOnce) {
+    stage_placement_test::ConvertedStreet street;
+    const uint32_t owner = street.IndexOf(zelk_test::path_record_id(8, 3));
+    const uint32_t sharer = street.IndexOf(zelk_test::path_record_id(8, 2));
+    street.SetBlock(sharer, int64_t(street.BlockOf(owner)));
+    StagePlacementImage copy;
+    ASSERT_TRUE(CopyStagePlacementImage(street.File(), street.image.size(), street.Strings(), &copy));
+    for (uint32_t i : {owner, sharer}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copy.usable[i], 1);
+        int32_t rel;
+        std::memcpy(&rel, copy.bytes.data() + copy.recordAt[i] + 8, 4);
+        const uint8_t* block = copy.bytes.data() + copy.recordAt[i] + 8 + rel;
+        float x;
+        uint32_t group;
+        uint16_t radius;
+        std::memcpy(&x, block, 4);
+        std::memcpy(&group, block + 0x10, 4);
+        std::memcpy(&radius, block + 0x18, 2);
+        EXPECT_FLOAT_EQ(x, 10.0f);  // node 3's
+        EXPECT_EQ(group, zelk_test::path_record_id(7, 1));
+        EXPECT_EQ(radius, 200);
+    }
+}
+
+// A record whose block offset leaves the image (at its very end, or before its start) places nothing; the
+// other records stay usable.
+TEST(StagePlacementImage, ARecordWhoseBlockLeavesTheImagePlacesNothing) {
+    struct Case {
+        const char* what;
+        int64_t at;  // where the block is said to lie; the image's size is added for the end
+        bool fromEnd;
+    };
+    const Case cases[] = {
+        {"a block at the image's end", 0, true},
+        {"a block past the image's end", 64, true},
+        {"a block before the image's start", -16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage_placement_test::ConvertedStreet street;
+        const uint32_t spoiled = street.IndexOf(stage_placement_test::kInvisibleRecord);
+        street.SetBlock(spoiled, c.at + (c.fromEnd ? int64_t(street.image.size()) : 0));
+        StagePlacementImage copy;
+        ASSERT_TRUE(CopyStagePlacementImage(street.File(), street.image.size(), street.Strings(), &copy));
+        ASSERT_EQ(copy.usable.size(), street.Count());
+        for (uint32_t i = 0; i < street.Count(); ++i) EXPECT_EQ(copy.usable[i], i == spoiled ? 0 : 1) << i;
+    }
+}
+
+// An image that cannot hold its own header or record table is refused whole.
+TEST(StagePlacementImage, AnImageThatCannotHoldItsRecordTableIsRefused) {
+    struct Case {
+        const char* what;
+        size_t size;        // 0: the image's own
+        int32_t countMore;  // records added to the count
+        int64_t table;      // where the table is said to lie (-1: where it is)
+        bool zeroCount;
+    };
+    stage_placement_test::ConvertedStreet street;
+    const size_t room = (street.image.size() - street.table) / 16;
+    const Case cases[] = {
+        {"one record more than the table's room", 0, int32_t(room - street.Count()) + 1, -1, false},
+        {"a table laid over the header", 0, 0, 0, false},
+        {"an image shorter than its header, even with no records", 7, 0, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage_placement_test::ConvertedStreet s;
+        auto* file = reinterpret_cast<SCCCDispose*>(s.image.data());
+        file->recordCount = uint16_t(c.zeroCount ? 0 : file->recordCount + c.countMore);
+        if (c.table >= 0) file->recordOffset = int32_t(c.table - 4);
+        StagePlacementImage copy;
+        EXPECT_FALSE(CopyStagePlacementImage(s.File(), c.size != 0 ? c.size : s.image.size(), s.Strings(), &copy));
+        EXPECT_TRUE(copy.bytes.empty());
+    }
+    // With exactly the table's room it is taken.
+    auto* file = reinterpret_cast<SCCCDispose*>(street.image.data());
+    file->recordCount = uint16_t(room);
+    StagePlacementImage copy;
+    EXPECT_TRUE(CopyStagePlacementImage(street.File(), street.image.size(), street.Strings(), &copy));
+}
