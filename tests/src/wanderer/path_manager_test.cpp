@@ -163,6 +163,53 @@ TEST_F(PathWorldTest, BadUidsCreateNothing) {
     EXPECT_EQ(edges->Count(), 0u);
 }
 
+// A model text that is there but empty names no model: a group keeps none, an edge takes its group's.
+TEST_F(PathWorldTest, AnEmptyModelTextNamesNoModel) {
+    GroupRecord(kGroupA, {"grp_model", 10, 0});
+    GroupRecord(kGroupB, {"", 10, 1});
+    NodeRecord(kNode0, {{0, 0, 0}, kGroupA, 50});
+    NodeRecord(kNode1, {{10, 0, 0}, kGroupA, 50});
+    EdgeRecord(0x09000001u, {kGroupA, 0, 1, "", kNode0, kNode1, 50, 50});
+    const uint32_t empty = writer.AddReference(writer.AddText(""));
+    writer.Put32(written[1].header + test_support::kPlacementRecordHeaderSize + 0x14, empty);
+    writer.Put32(written[4].header + test_support::kPlacementRecordHeaderSize + 0x1C, empty);
+    const std::vector<Entity*> made = Load();
+    auto* b = dynamic_cast<PathGroup*>(made[1]);
+    auto* e = dynamic_cast<PathEdge*>(made[4]);
+    ASSERT_TRUE(b && e);
+    EXPECT_EQ(b->m_modelName, nullptr);
+    ASSERT_NE(e->m_modelName, nullptr);
+    EXPECT_STREQ(e->m_modelName, "grp_model");
+}
+
+// A node or edge record whose data ends inside its payload's last field creates nothing; with that byte it
+// is built.
+TEST_F(PathWorldTest, ARecordThatEndsInsideItsLastFieldCreatesNothing) {
+    GroupRecord(kGroupA, {"", 10, 0});
+    NodeRecord(kNode0, {{0, 0, 0}, kGroupA, 50});
+    NodeRecord(kNode1, {{10, 0, 0}, kGroupA, 50});
+    EdgeRecord(0x09000001u, {kGroupA, 0, 1, "", kNode0, kNode1, 50, 50});
+    const std::vector<Entity*> made = Load();
+    ASSERT_TRUE(made[2] != nullptr && made[3] != nullptr);
+    // The same records are created again from records cut short, once their entities are gone.
+    auto createFrom = [&](EntityManagementMethod* m, size_t index, size_t payloadBytes) {
+        PlacementRecord record;
+        record.header = data.data() + written[index].header;
+        record.extent = test_support::kPlacementRecordHeaderSize + payloadBytes;
+        Entity* e = m->CreateEntity(&record);
+        if (e == nullptr) return false;
+        e->SetPlacementRecord(nullptr);  // the record is this lambda's own
+        EXPECT_EQ(m->DeleteEntity(e), 1);
+        return true;
+    };
+    ASSERT_EQ(edges->DeleteEntity(made[3]), 1);
+    EXPECT_FALSE(createFrom(edges, 3, 0x2B)) << "an edge without its end-1 half-width's last byte";
+    EXPECT_TRUE(createFrom(edges, 3, 0x2C)) << "an edge with all its fields";
+    ASSERT_EQ(nodes->DeleteEntity(made[2]), 1);
+    EXPECT_FALSE(createFrom(nodes, 2, 0x19)) << "a node without its radius's last byte";
+    EXPECT_TRUE(createFrom(nodes, 2, 0x1A)) << "a node with its radius";
+}
+
 TEST_F(PathWorldTest, GraphReadyAndGoneFireOnTheFirstAndLastStreetGroup) {
     int ready = 0, gone = 0;
     uint64_t listedAtReady = 0, listedAtGone = 0;
@@ -173,8 +220,12 @@ TEST_F(PathWorldTest, GraphReadyAndGoneFireOnTheFirstAndLastStreetGroup) {
     GroupRecord(0x07000003u, {"", 10, 1});
     GroupRecord(0x07000004u, {"", 10, 2});
     GroupRecord(0x07000005u, {"", 10, 7});  // no such kind
+    GroupRecord(0x07000006u, {"", 10, 3});
+    GroupRecord(0x07000007u, {"", 10, -1});
     const std::vector<Entity*> made = Load();
     EXPECT_EQ(made[4], nullptr);
+    EXPECT_EQ(made[5], nullptr);
+    EXPECT_EQ(made[6], nullptr);
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(listedAtReady, 1u);
     EXPECT_EQ(groups->DeleteEntity(made[0]), 1);
