@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/navigator.h"
 #include "tests/src/wanderer/path_fixture.h"
 
@@ -60,6 +63,23 @@ TEST_F(PathWorldTest, FilteredQueryTriesEqualKeysInListOrder) {
     EXPECT_EQ(g->FindNearestEdge(nullptr, p, kPathLargestFloat, 0), second);
     EXPECT_EQ(g->FindNearestEdge(nullptr, p, kPathLargestFloat, 1), first);
     EXPECT_NEAR(LastNearestEdgeDistance, 0.1004f, 1e-4);
+}
+
+// A filtered query passes over a nearer edge when the sight line to its point is blocked, and takes the next
+// one in measure order that can be seen.
+TEST_F(PathWorldTest, AFilteredQueryPassesOverAnEdgeItCannotSee) {
+    ct::reset_world(0);
+    PathGroup* g = MakeGroup();
+    PathEdge* hidden = MakeEdge(g, MakeNode(g, 0, 0, 0), MakeNode(g, 10, 0, 0));
+    PathEdge* seen = MakeEdge(g, MakeNode(g, 0, 0, 3), MakeNode(g, 10, 0, 3));
+    const EntityVec4 p{5, 0, 1.2f, 0};
+    const uint32_t ball = ct::add_sphere(ct::vec4{5, kClearSightLift, 0.6f, 0.2f}, 0, 1u << kSightCategory);
+    EXPECT_EQ(g->FindNearestEdge(nullptr, p, kPathLargestFloat, 0), hidden);
+    EntityVec4 point;
+    EXPECT_EQ(g->FindNearestEdge(&point, p, kPathLargestFloat, 1), seen);
+    EXPECT_NEAR(point.z, 3.0f, 1e-5);
+    ct::remove_primitive(ball);
+    EXPECT_EQ(g->FindNearestEdge(nullptr, p, kPathLargestFloat, 1), hidden);
 }
 
 TEST_F(PathWorldTest, ClosedAndZeroLengthEdgesAreSkipped) {
