@@ -395,4 +395,161 @@ TEST_F(WalkerGeneratorTest, PassesOnTaskThreadsKeepEveryInvariant) {
     EXPECT_GT(framesWithSpawns, 30);
 }
 
+// An edge of a detour (derived bit 23) weighs a quarter of its segments' lengths, and a spawn picked on it
+// falls in the first quarter of its segment.
+TEST_F(WalkerGeneratorTest, ADetourEdgeWeighsAQuarterAndSpawnsInTheFirstQuarter) {
+    PathGroup* g = MakeGroup(0);
+    PathEdge* detour = Street(g, -40, 15, 40, 15);
+    detour->m_derivedFlags |= kPathEdgeDetourBuilt;
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+        const SpawnCandidate& c = Gen().Candidate(i);
+        EXPECT_FLOAT_EQ(c.weight, 0.25f * c.segment.end.w) << i;
+    }
+    EntityVec4 p;
+    int32_t h;
+    float lateral;
+    uint32_t flags;
+    for (int n = 0; n < 30; ++n) {
+        ASSERT_EQ(groups->PickSpawnPoint(&p, &h, &lateral, &flags), detour);
+        bool inFirstQuarter = false;
+        for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+            const WalkerSegment& s = Gen().Candidate(i).segment;
+            const EntityVec4 d{p.x - s.start.x, p.y - s.start.y, p.z - s.start.z, 0};
+            const float along = d.x * s.direction.x + d.y * s.direction.y + d.z * s.direction.z;
+            const float off = std::sqrt(std::max(0.0f, d.x * d.x + d.y * d.y + d.z * d.z - along * along));
+            inFirstQuarter |= off < 1e-3f && along >= -1e-4f && along <= 0.25f * s.end.w + 1e-4f;
+        }
+        EXPECT_TRUE(inFirstQuarter) << n << ": " << p.x << "," << p.z;
+    }
+}
+
+// The highest draw reaches the total weight exactly: it picks the last candidate, at its segment's end.
+TEST_F(WalkerGeneratorTest, TheHighestDrawPicksTheLastCandidateAtItsEnd) {
+    PathGroup* g = MakeGroup(0);
+    Street(g, -40, 15, 40, 15);
+    Street(g, -40, 25, 40, 25);
+    Frame();
+    Frame();
+    const uint32_t n = Gen().PublishedCount();
+    ASSERT_GT(n, 1u);
+    uint32_t state = 0;
+    while (((state * 85u + 127u) & 0x7FFFu) != 0x7FFFu) ++state;  // the state whose next draw is 32767
+    g_Random15State = state;
+    EntityVec4 p;
+    int32_t h;
+    float lateral;
+    uint32_t flags;
+    const SpawnCandidate& last = Gen().Candidate(n - 1);
+    ASSERT_EQ(groups->PickSpawnPoint(&p, &h, &lateral, &flags), last.edge.get());
+    EXPECT_NEAR(p.x, last.segment.end.x, 1e-3f);
+    EXPECT_NEAR(p.z, last.segment.end.z, 1e-3f);
+    EXPECT_EQ(h, last.heading);
+}
+
+// A turn of more than two 4096-unit steps in one frame is a cut even when the eye stays where it was.
+TEST_F(WalkerGeneratorTest, ATurnOfMoreThanTwoStepsIsACut) {
+    struct Case {
+        int32_t turn;
+        int32_t steps;
+        bool cut;
+    };
+    for (const Case c : {Case{0x1F00, 2, false}, Case{0x2100, 3, true}, Case{-0x2100, 3, true}}) {
+        LookFrom(0, 1.5f, 0, 0);
+        Frame();
+        LookFrom(0, 1.5f, 0, c.turn & 0xFFFF);
+        Frame();
+        EXPECT_EQ(Gen().TurnSteps(), c.steps) << c.turn;
+        EXPECT_EQ(Gen().CameraCut(), c.cut) << c.turn;
+        EXPECT_TRUE(Gen().FastTurn()) << c.turn;
+    }
+}
+
+// While the camera is steady, a street running along the view spawns where it crosses the grown frustum's far
+// face (flag bit 0) and where it crosses its bottom face (flag bit 1); the wanderer manager fades such walkers in.
+TEST_F(WalkerGeneratorTest, SpawnsOnTheFarAndBottomFacesCarryTheirFlags) {
+    PathGroup* g = MakeGroup(0);
+    Street(g, 0, 0.5f, 0, 60);
+    Frame();
+    Frame();
+    ASSERT_FALSE(Gen().CameraCut());
+    const float farDepth = 1000.0f / 30.0f;
+    bool far = false, bottom = false;
+    for (uint32_t i = 0; i < Gen().PublishedCount(); ++i) {
+        const SpawnCandidate& c = Gen().Candidate(i);
+        const float z = (c.segment.start.z + c.segment.end.z) / 2;
+        if (c.flags == kSpawnFlagFarFace) {
+            far = true;
+            EXPECT_GT(z, farDepth - 1.0f) << i;
+        } else if (c.flags == kSpawnFlagBottomFace) {
+            bottom = true;
+            EXPECT_LT(z, farDepth / 2) << i;
+        } else {
+            EXPECT_EQ(c.flags, 0u) << i;
+        }
+    }
+    EXPECT_TRUE(far);
+    EXPECT_TRUE(bottom);
+}
+
+// An edge whose navigator list holds exactly as many walkers as it shows never spawns, even while the
+// wanderer manager populates its area.
+TEST_F(WalkerGeneratorTest, AnEdgeShowingExactlyItsWalkersNeverSpawns) {
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    ASSERT_TRUE(wanderers->InStartupPhase());
+    PathGroup* g = MakeGroup(0);
+    PathEdge* e = Street(g, -3, 15, 3, 15, 1.0f);  // wholly in view: one visible walker
+    Navigator walker;
+    walker.AttachToEdge(e);
+    Frame();
+    uint32_t published = 0;
+    for (int n = 0; n < 200; ++n) {
+        Frame();
+        published += Gen().PublishedCount();
+    }
+    ASSERT_EQ(e->m_generatorValue, 1.0f);
+    EXPECT_EQ(published, 0u);
+    walker.DetachFromEdge(e);
+}
+
+// In a wide-area stage the view is the circle of 64.0 around the spot 12.8 ahead of the eye, behind the
+// camera as well as before it.
+TEST_F(WalkerGeneratorTest, AWideAreaStagesViewIsTheCircleAheadOfTheEye) {
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    stage->m_stageId = 42;
+    Frame();
+    Frame();
+    ASSERT_TRUE(Gen().WideArea());
+    struct Case {
+        EntityVec4 p;
+        bool inView;
+    };
+    const Case cases[] = {
+        {{0, 0, 12.8f + 63.0f, 0}, true},
+        {{0, 0, 12.8f + 65.0f, 0}, false},
+        {{0, 0, -40, 0}, true},  // behind the eye, 52.8 from the spot
+        {{62, 0, 12.8f, 0}, true},
+        {{66, 0, 12.8f, 0}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(groups->IsInGeneratorView(c.p), c.inView) << c.p.x << "," << c.p.z;
+}
+
+// A path-group manager made while the old one still stands owns the generator from then on: the old one
+// going away leaves it in place.
+TEST_F(WalkerGeneratorTest, TheOldManagerGoingAwayLeavesTheNewOnesGenerator) {
+    auto* replacement = new CActWandererPathGroupManager(kPathGroupManagerActionId, 11, 6, kActionNoParent);
+    WalkerGenerator* generator = g_pWalkerGenerator;
+    ASSERT_NE(generator, nullptr);
+    groups->DestroyNow();
+    groups = replacement;
+    ASSERT_EQ(g_pWalkerGenerator, generator);
+    PathGroup* g = MakeGroup(0);
+    Street(g, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    EXPECT_GT(Gen().PublishedCount(), 0u);
+}
+
 }  // namespace
