@@ -19,6 +19,7 @@
 #include "src/stage/stage_action.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/fade_chips.h"
 #include "src/wanderer/walker_items.h"
 #include "src/wanderer/walker_spawn.h"
 #include "tests/src/wanderer/react_body_fixture.h"
@@ -658,6 +659,141 @@ TEST_F(WalkerSpawnTest, StartupWaitsForTheScreenFade) {
     GetWandererPlayerCache().player = &player;
     wanderers->UpdateSpawning();
     EXPECT_EQ(wanderers->m_startPopulated, 0);
+}
+
+// An attempt spawns once the attempts counted exceed the interval, and only while fewer walkers than the cap
+// walk.
+TEST_F(WalkerSpawnTest, AnAttemptSpawnsPastTheIntervalAndBelowTheCap) {
+    Street(street, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    PastStartup();
+    world.lanes = 1;  // no pairs
+    // Column 2 by day with fewer than 30 walkers: interval 6, so the seventh attempt spawns.
+    wanderers->m_spawnCounter = 0;
+    for (int32_t n = 0; n < 6; ++n) wanderers->SpawnWalkers();
+    EXPECT_TRUE(world.wanderings.empty());
+    wanderers->SpawnWalkers();
+    EXPECT_EQ(world.wanderings.size(), 1u);
+    // The day's cap is 50: with 50 walking nothing more comes, with 49 one more does.
+    ASSERT_EQ(wanderers->WalkerCap(), 50);
+    Walkers(50 - int32_t(wanderers->ListCount(eWandererWalkers)), {0, 0, -40, 0});
+    world.wanderings.clear();
+    wanderers->m_spawnCounter = 100;
+    wanderers->SpawnWalkers();
+    EXPECT_TRUE(world.wanderings.empty());
+    wanderers->MoveWanderer(wanderers->List(eWandererWalkers).first->owner, eWandererSpares);
+    wanderers->m_spawnCounter = 100;
+    wanderers->SpawnWalkers();
+    EXPECT_EQ(world.wanderings.size(), 1u);
+    EXPECT_EQ(wanderers->ListCount(eWandererWalkers), 50u);
+}
+
+// In rain a spawn point must pass the stage's range check (its open sky).
+TEST_F(WalkerSpawnTest, InRainAPointOutsideTheStagesRangeSpawnsNothing) {
+    Street(street, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    PastStartup();
+    world.lanes = 1;
+    g_GameWeather = 1;
+    for (const bool inRange : {false, true}) {
+        world.inRange = inRange;
+        world.wanderings.clear();
+        wanderers->m_spawnCounter = 100;
+        wanderers->SpawnWalkers();
+        EXPECT_EQ(world.wanderings.size(), inRange ? 1u : 0u) << inRange;
+    }
+}
+
+// A walker found on the view's bottom face fades in quicker than one found on its far face.
+TEST_F(WalkerSpawnTest, BottomFaceSpawnsFadeInQuickerThanFarFaceSpawns) {
+    Street(street, 0, 0.5f, 0, 60);  // along the view: it leaves the view through its bottom and its far face
+    Frame();
+    Frame();
+    PastStartup();
+    body.locomotion[5] = true;
+    world.lanes = 1;
+    std::map<bool, float> rates;  // by whether the walker stands beyond half the view's depth
+    for (int32_t n = 0; n < 200 && rates.size() < 2; ++n) {
+        world.wanderings.clear();
+        wanderers->m_spawnCounter = 100;
+        wanderers->SpawnWalkers();
+        if (wanderers->ListCount(eWandererWalkers) >= 40) wanderers->RecycleWalkers(1);
+        if (world.wanderings.empty()) continue;
+        Human* h = world.wanderings.back().h;
+        AIChip* beside = AIChipQueueTail(GetRootAIChip(h))->m_follow;
+        if (beside == nullptr) continue;  // not found on a border face
+        EntityVec4 p;
+        h->GetPosition(&p);
+        rates[p.z > 1000.0f / 60.0f] = static_cast<AIChip_FadeIn*>(beside)->m_alphaStep;
+    }
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_EQ(rates[true], kWalkerFadeInSlow);
+    EXPECT_EQ(rates[false], kWalkerFadeInFast);
+}
+
+// A fast turn relocates no more out-of-view walkers than the generator published candidates, and hides the
+// rest.
+TEST_F(WalkerSpawnTest, AFastTurnRelocatesAtMostThePublishedCount) {
+    Street(street, -12, 12, 12, 12);
+    Street(street, 12, 12, 12, -12);
+    Frame();
+    Frame();
+    LookFrom(0, 1.5f, 0, 0x1800);
+    Frame();
+    ASSERT_TRUE(Gen().FastTurn());
+    const uint32_t published = Gen().PublishedCount();
+    ASSERT_GT(published, 0u);
+    PastStartup();
+    GetWandererPlayerCache().player = nullptr;
+    std::vector<Wanderer*> ws = Walkers(int32_t(published) + 1, {0, 0, -20, 0});
+    wanderers->RecycleWalkers(0);
+    uint32_t relocated = 0, hidden = 0;
+    for (Wanderer* w : ws) {
+        relocated += w->GetWandererState() == eWandererWalkers ? 1 : 0;
+        hidden += w->GetWandererState() == eWandererSpares ? 1 : 0;
+    }
+    EXPECT_EQ(relocated, published);
+    EXPECT_EQ(hidden, 1u);
+}
+
+// Each start-up frame with published candidates makes three spawn attempts, one in rain.
+TEST_F(WalkerSpawnTest, StartupFramesMakeThreeAttemptsOneInRain) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(talk, nullptr);
+    talk->talkDbReady = 1;
+    Street(street, -40, 15, 40, 15);
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    body.locomotion[5] = true;  // interval 0 by day under 30 walkers
+    world.lanes = 1;
+    struct Case {
+        int32_t weather;
+        size_t spawns;
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 1}}) {
+        g_GameWeather = c.weather;
+        wanderers->m_startFrames = 0;
+        wanderers->m_startPopulated = 1;  // the start points are done
+        wanderers->m_spawnCounter = 100;
+        world.wanderings.clear();
+        wanderers->UpdateSpawning();
+        EXPECT_EQ(world.wanderings.size(), c.spawns) << c.weather;
+        EXPECT_EQ(wanderers->m_startFrames, 1) << c.weather;
+    }
+}
+
+// Sending everyone away starts the area's start-up over: its start frames and its start population.
+TEST_F(WalkerSpawnTest, DespawningStartsTheStartUpOver) {
+    wanderers->m_startPopulated = 1;
+    ASSERT_FALSE(wanderers->InStartupPhase());
+    groups->RemoveGroup(street);  // the graph goes
+    EXPECT_EQ(wanderers->m_startFrames, 0);
+    EXPECT_EQ(wanderers->m_startPopulated, 0);
+    EXPECT_TRUE(wanderers->InStartupPhase());
 }
 
 }  // namespace
