@@ -271,6 +271,12 @@ TEST_F(ChipsManagerTest, PlacementFlagsGroupKindsAndBrokenPayloads) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->m_managerLinks.links[1].list_number(), eWandererWatching);
     EXPECT_EQ(w->m_placementFlags & kPlacementSeated, 0u);
+    spec.groupKind = 4;  // seated, with a reaction list
+    w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x205, spec)));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_managerLinks.links[1].list_number(), eWandererWatching);
+    EXPECT_NE(w->m_placementFlags & kPlacementSeated, 0u);
+    spec.groupKind = 2;
     // A payload too short to hold the placement fields creates nothing.
     PlacementRecord* shortRecord = Placement(0x203, spec);
     shortRecord->extent = 16 + 30;
@@ -279,6 +285,32 @@ TEST_F(ChipsManagerTest, PlacementFlagsGroupKindsAndBrokenPayloads) {
     wanderers->SetInstanceCount(kWandererInstanceLimit);
     EXPECT_EQ(wanderers->CreateEntity(Placement(0x204, spec)), nullptr);
     wanderers->SetInstanceCount(2);
+}
+
+// The gather takes the wanderers of the lists asked for that stand within the radius in x and z, the border
+// included.
+TEST_F(ChipsManagerTest, TheGatherTakesTheAskedListsWithinTheRadius) {
+    CameraAt(0, 0, 0);
+    struct Placed {
+        float x, y, z;
+        bool within;
+    };
+    const Placed placed[] = {{3, 0, 0, true}, {0, 40, 2, true}, {2.2f, 0, 2.1f, false}, {-3.01f, 0, 0, false}};
+    std::vector<Human*> want;
+    uint32_t id = 0x260;
+    for (const Placed& p : placed) {
+        WandererCommandRecordSpec spec;
+        spec.position[0] = p.x, spec.position[1] = p.y, spec.position[2] = p.z;
+        auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(++id, spec, 0, 1)));
+        ASSERT_NE(w, nullptr);
+        if (p.within) want.push_back(w);
+    }
+    const float point[3] = {0, 0, 0};
+    std::vector<Human*> got = wanderers->GatherInLists(point, 3.0f, 1u << eWandererPlaced);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(wanderers->GatherInLists(point, 3.0f, 1u << eWandererWalkers).empty());
 }
 
 TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack) {
@@ -338,6 +370,10 @@ TEST_F(ChipsManagerTest, PlacedWanderersOutOfSightGoBackToTheStoreUnlessPinnedOr
     keptWanderer->SetFlags(keptWanderer->GetFlags() | kEntityFlagKeepPlaced);
     ASSERT_NE(wanderers->CreateEntity(pinned), nullptr);
     wanderers->Update();  // within 34.5 of the camera: all stay
+    EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 3u);
+    auto* eye = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId))->GetCurrentCamera(0);
+    eye->m_eye[0] = -13.0f;  // 33 away: past the placing distance, inside the margin
+    wanderers->Update();
     EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 3u);
     // The camera moves away: only the loose one goes, its record to the list of records without an entity.
     auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
