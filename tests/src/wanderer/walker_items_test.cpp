@@ -52,6 +52,7 @@ TEST_F(WalkerItemsTest, CategoryComesFromModelNumberVariantFlagsAndKindBits) {
         {23, 0, 0, 0x20000, 6},      {13, 0, 0, 0x4, 5},      {41, 0, 0, 0x8, 3},     {41, 0, 0, 0x20, 4},
         {13, 0, 0, 0x10, 4},         {13, 0, 0, 0, 2},        {51, 0, 0, 0x2, 10},    {23, 0, 0, 0x800, 8},
         {23, 0, 0, 0x4000, 9},       {51, 0, 0, 0x100, 9},    {23, 0, 0, 0, 7},       {30, 0, 0, 0, 11},
+        {56, 0, 0, 0x20000, 11},     {55, 0, 0, 0x20000, 6},
     };
     for (const Case& c : cases) {
         draw.m_bodyClass = c.model;
