@@ -259,6 +259,8 @@ TEST_F(PathWorldTest, NodesRegisterWithTheFinderOfTheirGroupKind) {
     EXPECT_EQ(c->m_searchState, 0);
     EXPECT_EQ(groups->GetShutterFinder().m_lists[0].Count(), 1u);
     EXPECT_EQ(groups->GetPathFinder().m_lists[0].Count(), 1u);
+    groups->RegisterNode(0, c);  // registered already: nothing changes
+    EXPECT_EQ(groups->GetPathFinder().m_lists[0].Count(), 1u);
     street->RemoveNode(c);
     unregistered->RemoveNode(a);  // state -1: nothing to leave
     EXPECT_EQ(c->m_searchState, -1);

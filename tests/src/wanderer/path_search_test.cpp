@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/path_search.h"
 #include "tests/src/wanderer/path_fixture.h"
 
 namespace {
@@ -250,4 +252,110 @@ TEST_F(PathWorldTest, ARouteLongerThanTheResultListIsRefused) {
         for (PathNode* p : street) DeleteNode(p);
         groups->RemoveGroup(g);
     }
+}
+
+// Of two open nodes with equal estimates the one opened first is taken: the destination edge P-Q is reached
+// at P, whose edge from A comes first in A's list.
+TEST_F(PathWorldTest, OfEqualEstimatesTheNodeOpenedFirstIsTaken) {
+    PathGroup* g = MakeGroup(0);
+    PathNode* a = MakeNode(g, 0, 0, 0);
+    PathNode* b = MakeNode(g, 0, 0, -20);
+    PathNode* p = MakeNode(g, -5, 0, 10);
+    PathNode* q = MakeNode(g, 5, 0, 10);
+    PathEdge* start = MakeEdge(g, a, b);
+    MakeEdge(g, a, p);
+    MakeEdge(g, a, q);
+    PathEdge* dest = MakeEdge(g, p, q);
+    ASSERT_EQ(groups->GetPathFinder().Search(g, &start, &dest, EntityVec4{0, 0, 0, 0}, EntityVec4{0, 0, 10, 0}, 30.0f, 0),
+              a);
+    ASSERT_EQ(FoundPathCount, 2u);
+    EXPECT_EQ(FoundPath[0], p);
+    EXPECT_FLOAT_EQ(p->m_f, q->m_f);
+}
+
+// A budget that ends exactly at the far end of the snapped edge gives the point at that end.
+TEST_F(PathWorldTest, ABudgetEndingAtTheFarNodeGivesItsPoint) {
+    PathGroup* g = MakeGroup(0);
+    MakeEdge(g, MakeNode(g, 0, 0, 0), MakeNode(g, 10, 0, 0));
+    groups->FindReachablePoints(EntityVec4{2, 0, 0, 0}, 8.0f, 30.0f, 0, g);
+    ASSERT_EQ(ReachablePointsCount, 1u);
+    EXPECT_FLOAT_EQ(ReachablePoints[0].x, 10.0f);
+}
+
+// While the active mission has attribute bit 30, the spread does not cross an edge marked for it.
+TEST_F(PathSearchTest, UnderMissionBit30TheSpreadSkipsMarkedEdges) {
+    const uint32_t saved = MissionAttributeStandIn;
+    bc->m_derivedFlags |= kPathEdgeNoSpreadUnderMission;
+    for (const bool marked : {false, true}) {
+        MissionAttributeStandIn = marked ? (saved | 0x40000000u) : (saved & ~0x40000000u);
+        groups->FindReachablePoints(EntityVec4{5, 0, 0, 0}, 12.0f, 30.0f, 2, nullptr);
+        bool past = false, spur = false;
+        for (uint64_t i = 0; i < ReachablePointsCount; ++i) {
+            past |= std::fabs(ReachablePoints[i].x - 17.0f) < 1e-4f;
+            spur |= std::fabs(ReachablePoints[i].x + 7.0f) < 1e-4f;
+        }
+        EXPECT_EQ(past, !marked) << marked;
+        EXPECT_TRUE(spur) << marked;
+    }
+    MissionAttributeStandIn = saved;
+}
+
+// Thinning removes the later points closer than the distance; a point exactly that far stays.
+TEST(PathSearchThinning, PointsExactlyTheDistanceApartStay) {
+    struct Case {
+        float d;
+        uint64_t left;
+    };
+    for (const Case c : {Case{2.0f, 3}, Case{2.001f, 2}, Case{0.5f, 3}}) {
+        ReachablePointsCount = 0;
+        for (float x : {0.0f, 2.0f, 4.5f}) ReachablePoints[ReachablePointsCount++] = EntityVec4{x, 0, 0, 0};
+        ThinReachablePoints(c.d);
+        EXPECT_EQ(ReachablePointsCount, c.left) << c.d;
+    }
+    ReachablePointsCount = 0;
+}
+
+// The result lists are fixed storage: a hub with 300 spokes, each ending beyond the budget, gives the first
+// 256 points and records and drops the rest.
+TEST_F(PathWorldTest, TheResultListsKeepTheirFirst256Entries) {
+    PathGroup* g = MakeGroup(0);
+    PathNode* hub = MakeNode(g, 0, 0, 0);
+    for (int32_t i = 0; i < 300; ++i) {
+        const float angle = 6.2831853f * float(i) / 300.0f;
+        MakeEdge(g, hub, MakeNode(g, 10 * std::sin(angle), 0, 10 * std::cos(angle)), 0.05f, 0.05f);
+    }
+    const EntityVec4 nearHub{0, 0, 0.5f, 0};  // on the first spoke
+    groups->FindReachablePoints(nearHub, 1.0f, 30.0f, 0, g);
+    EXPECT_EQ(ReachablePointsCount, uint64_t(kReachablePointsCapacity));
+    groups->GetPathFinder().FindWallPoints(g, nearHub, 1.0f, 30.0f, 0);
+    EXPECT_EQ(WallPointsCount, uint64_t(kWallPointsCapacity));
+}
+
+// A narrow shutter edge gives no wall record: the node past it, beyond the budget, waits open with the budget
+// spent and is taken up later, so the boundary lies at that node on the edge beyond it (a normal edge would
+// give a record at 13 on b-c instead).
+TEST_F(PathWorldTest, ANarrowEdgeGivesNoWallRecordAndMovesTheBoundaryPastIt) {
+    PathGroup* g = MakeGroup(0);
+    PathNode* a = MakeNode(g, 0, 0, 0);
+    PathNode* b = MakeNode(g, 10, 0, 0);
+    PathNode* c = MakeNode(g, 20, 0, 0);
+    PathNode* d = MakeNode(g, 30, 0, 0);
+    PathEdge* ab = MakeEdge(g, a, b);
+    PathEdge* bc = MakeEdge(g, b, c);
+    PathEdge* cd = MakeEdge(g, c, d);
+    bc->m_derivedFlags |= kPathEdgeNarrowShutter;
+    groups->GetPathFinder().FindWallPoints(g, EntityVec4{5, 0, 0.1f, 0}, 8.0f, 30.0f, 0);
+    ASSERT_EQ(WallPointsCount, 2u);
+    EXPECT_FLOAT_EQ(WallPoints[0].point.x, 0.0f);  // the dead end at a
+    EXPECT_EQ(WallPoints[0].edge, ab);
+    EXPECT_FLOAT_EQ(WallPoints[1].point.x, 20.0f);
+    EXPECT_EQ(WallPoints[1].edge, cd);
+}
+
+// The meeting edge of two ways round gives no wall record when it is narrow.
+
+TEST_F(PathCycleTest, ANarrowMeetingEdgeGivesNoWallRecords) {
+    cd->m_derivedFlags |= kPathEdgeNarrowShutter;
+    groups->GetPathFinder().FindWallPoints(g, EntityVec4{5, 0, 0.1f, 0}, 19.0f, 30.0f, 0);
+    EXPECT_EQ(WallPointsCount, 0u);  // without the narrow bit one record from each side on c-d
 }
