@@ -3,6 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/navigator.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/wanderer/path_fixture.h"
@@ -29,6 +32,9 @@ TEST(PathNavigatorTarget, ArrivalByRadiusOrByPassingThePlane) {
         {{0, 0, 0, 0}, {9.0f, 0, 3, 0}, false},      // short of it and outside the radius
         {{0, 0, 0, 0}, {10, 1.5f, 0, 0}, false},     // too far above
         {{9.5f, 0, 0, 0}, {10.5f, 0, 3, 0}, false},  // started inside: no plane test
+        {{9.0f, 0, 0, 0}, {10.5f, 0, 3, 0}, false},  // started exactly on the radius: inside
+        {{0, 0, 0, 0}, {9.0f, 0, 0, 0}, true},       // exactly on the radius
+        {{0, 0, 0, 0}, {10.0f, 0, 3, 0}, true},      // exactly on the plane
     };
     for (const Case& c : cases) {
         Navigator n;
@@ -219,4 +225,133 @@ TEST_F(PathWorldTest, WanderingChoiceFollowsTheTurnWeights) {
             back->RemoveNavigator(&blockers[2]);
         }
     }
+}
+
+// A candidate edge is left out when it is closed, when it has no walker capacity (unless it is never cut or
+// the navigator takes full edges), and when it is avoided by a navigator that avoids such edges; with its only
+// candidate left out the walker turns back along its own edge.
+TEST_F(PathWorldTest, WanderingLeavesOutTheEdgesItMayNotTake) {
+    struct Case {
+        const char* what;
+        uint32_t derived, record;
+        float capacity;
+        uint32_t navigatorFlags;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"open", 0, 0, 5, 0, true},
+        {"closed", kPathEdgeClosed, 0, 5, 0, false},
+        {"no capacity", 0, 0, 0, 0, false},
+        {"no capacity, never cut", kPathEdgeNeverCut, 0, 0, 0, true},
+        {"no capacity, full edges taken", 0, 0, 0, kNavigatorAcceptFull, true},
+        {"avoided by an avoiding navigator", 0, kPathRecordAvoided, 5, kNavigatorAvoidFlagged, false},
+        {"avoided, navigator not avoiding", 0, kPathRecordAvoided, 5, 0, true},
+    };
+    for (const Case& c : cases) {
+        PathGroup* g = MakeGroup();
+        PathNode* b = MakeNode(g, 10, 0, 0);
+        PathEdge* ab = MakeEdge(g, MakeNode(g, 0, 0, 0), b);
+        PathEdge* bd = MakeEdge(g, b, MakeNode(g, 10, 0, 10));
+        ab->m_capacity = 5;
+        bd->m_capacity = c.capacity;
+        bd->m_derivedFlags |= c.derived;
+        bd->m_recordFlags |= c.record;
+        WanderingNavigator n;
+        n.m_flags |= c.navigatorFlags;
+        n.m_currentEdge.reset(ab);
+        n.m_ring.Push(b);
+        n.ChooseNextEdge(EntityVec4{10, 0, 0, 0});
+        EXPECT_EQ(n.CurrentEdge(), c.taken ? bd : ab) << c.what;
+        n.ReleaseEdge();
+    }
+}
+
+// An edge that carries exactly as many walkers as its capacity is full: a free edge is taken before it.
+TEST_F(PathWorldTest, WanderingTakesAFreeEdgeBeforeOneCarryingItsCapacity) {
+    PathGroup* g = MakeGroup();
+    PathNode* b = MakeNode(g, 10, 0, 0);
+    PathEdge* ab = MakeEdge(g, MakeNode(g, 0, 0, 0), b);
+    PathEdge* straight = MakeEdge(g, b, MakeNode(g, 20, 0, 0));
+    PathEdge* right = MakeEdge(g, b, MakeNode(g, 10, 0, -10));
+    ab->m_capacity = right->m_capacity = 5;
+    straight->m_capacity = 1;
+    Navigator walker;
+    walker.AttachToEdge(straight);
+    WanderingNavigator n;
+    for (uint32_t seed = 0; seed < 64; ++seed) {
+        g_Random15State = seed * 511;
+        n.m_currentEdge.reset(ab);
+        n.m_ring.Clear();
+        n.m_ring.Push(b);
+        n.ChooseNextEdge(EntityVec4{10, 0, 0, 0});
+        EXPECT_EQ(n.CurrentEdge(), right) << seed;
+    }
+    n.ReleaseEdge();
+    straight->RemoveNavigator(&walker);
+}
+
+// With both ends ahead, or both behind, the walk starts toward the nearer end.
+TEST_F(PathWorldTest, WanderingStartsTowardTheNearerEndWhenTheHeadingDoesNotChoose) {
+    PathGroup* g = MakeGroup();
+    PathNode* a = MakeNode(g, 0, 0, 0);
+    PathNode* b = MakeNode(g, 10, 0, 0);
+    PathEdge* ab = MakeEdge(g, a, b);
+    ab->m_capacity = 5;
+    for (const int32_t heading : {0, 0x8000}) {  // +z: both ends behind; -z: both ahead
+        WanderingNavigator n;
+        ASSERT_TRUE(n.Start(EntityVec4{2, 0, heading == 0 ? 1.0f : -1.0f, 0}, heading, ab));
+        EXPECT_EQ(n.m_ring.At(1), a) << heading;
+        n.ReleaseEdge();
+    }
+}
+
+// A navigator attached to one edge and attached to another leaves the first.
+TEST_F(PathWorldTest, AttachingToAnotherEdgeLeavesTheFirst) {
+    PathGroup* g = MakeGroup();
+    PathNode* b = MakeNode(g, 10, 0, 0);
+    PathEdge* ab = MakeEdge(g, MakeNode(g, 0, 0, 0), b);
+    PathEdge* bc = MakeEdge(g, b, MakeNode(g, 20, 0, 0));
+    WanderingNavigator n;
+    ASSERT_TRUE(n.Start(EntityVec4{5, 0, 0, 0}, 0x4000, ab));
+    ASSERT_EQ(ab->NavigatorCount(), 1u);
+    n.AttachToEdge(bc);
+    EXPECT_EQ(ab->NavigatorCount(), 0u);
+    EXPECT_EQ(bc->NavigatorCount(), 1u);
+    n.DetachFromEdge(bc);
+    EXPECT_EQ(bc->NavigatorCount(), 0u);
+}
+
+// A way is clear when its centre line and both lines a quarter unit to its sides are; a way no longer than
+// 0.5 needs only its centre line.
+TEST(PathNavigatorWay, AWayIsClearOnlyWhenBothSideLinesAre) {
+    ct::reset_world(0);
+    struct Case {
+        float length;
+        float ballX;  // a ball on the line at this sideways offset, half-way along
+        bool clear;
+    };
+    const Case cases[] = {
+        {10.0f, 0.0f, false}, {10.0f, kClearSightShift, false}, {10.0f, -kClearSightShift, false},
+        {10.0f, 0.6f, true},  {0.8f, -kClearSightShift, false}, {0.4f, -kClearSightShift, true},
+    };
+    for (const Case& c : cases) {
+        const uint32_t ball =
+            ct::add_sphere(ct::vec4{c.ballX, kClearSightLift, c.length / 2, 0.1f}, 0, 1u << kSightCategory);
+        EXPECT_EQ(IsWayClear(EntityVec4{0, 0, 0, 0}, EntityVec4{0, 0, c.length, 0}), c.clear) << c.length << " " << c.ballX;
+        ct::remove_primitive(ball);
+    }
+}
+
+// The corridor's half-width is the edge's own, or, where the edge is narrower than 0.05, the node radii's
+// blend; an end's width is that of the end where the node sits.
+TEST_F(PathWorldTest, TheCorridorWidthFallsBackOnTheNodeRadii) {
+    PathGroup* g = MakeGroup();
+    PathNode* a = MakeNode(g, 0, 0, 0, 1.0f);
+    PathNode* b = MakeNode(g, 10, 0, 0, 3.0f);
+    PathEdge* wide = MakeEdge(g, a, b, 0.5f, 1.5f);
+    PathEdge* thin = MakeEdge(g, a, b, 0.01f, 0.01f);
+    EXPECT_FLOAT_EQ(EdgeWidthAt(wide, EntityVec4{5, 0, 0, 0}), 1.0f);
+    EXPECT_FLOAT_EQ(EdgeWidthAt(thin, EntityVec4{5, 0, 0, 0}), 2.0f);
+    EXPECT_FLOAT_EQ(EdgeEndWidth(wide, a), 0.5f);
+    EXPECT_FLOAT_EQ(EdgeEndWidth(wide, b), 1.5f);
 }
