@@ -176,6 +176,33 @@ TEST_F(StagePlacementTest, WhatTheDatabaseNoLongerWantsIsDeletedByItsManager) {
     EXPECT_EQ(entry->List(1), 8u);
 }
 
+// A random-encounter member (bit 7 of the entry's kind byte) is kept only while available: deleted while it is
+// not, its record is retired rather than filed for creation again.
+TEST_F(StagePlacementTest, AnUnavailableEncounterMemberIsRetiredWhenDeleted) {
+    struct Case {
+        bool member;
+        uint32_t list;
+    };
+    for (const Case c : {Case{false, 4u}, Case{true, 5u}}) {
+        ASSERT_TRUE(Load(zelk_test::write_stage_placement(stage_placement_test::Street())));
+        Frame();
+        Frame();
+        ASSERT_EQ(edges->Count(), 2u);
+        WandererTalkEntry* entry = FindTalkEntryById(cccc->talkDb, zelk_test::path_record_id(9, 1));
+        ASSERT_NE(entry, nullptr);
+        if (c.member) entry->modeAndKind |= 0x80;
+        entry->masks = 0;  // no time of day suits it
+        cccc->talkDb->Move(entry, 3);
+        cccc->ApplyPlacementChanges30();
+        EXPECT_EQ(Edge(1), nullptr) << c.member;
+        EXPECT_EQ(entry->List(0), c.list) << c.member;
+        edges->DeleteAllEntities();
+        nodes->DeleteAllEntities();
+        groups->DeleteAllEntities();
+        cccc->FreeTalkDb();
+    }
+}
+
 TEST_F(StagePlacementTest, ABadBlockPlacesNothingWhileTheRestOfTheStreetStands) {
     struct Case {
         const char* what;
