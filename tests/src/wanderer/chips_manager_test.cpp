@@ -331,8 +331,8 @@ TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack
     EXPECT_EQ(GetWandererPlayerCache().player, &player);
     EXPECT_FLOAT_EQ(GetWandererPlayerCache().position.z, 20.0f);
 
-    // Fallen below -100: put back on its record in the same frame, its chip restarted.
-    w->SetPositionRaw(EntityVec4{5, -150, 6, 0});
+    // Fallen below -100 (by half a unit): put back on its record in the same frame, its chip restarted.
+    w->SetPositionRaw(EntityVec4{5, -100.5f, 6, 0});
     wanderers->Update();
     EntityVec4 p;
     w->GetPosition(&p);
@@ -1094,6 +1094,13 @@ TEST_F(ChipsManagerTest, AnAsleepWanderersDrawAsksToBeSkipped) {
     }
     EXPECT_EQ(live->m_drawSkip[0], 0);
     EXPECT_EQ(asleep->m_drawSkip[0], 1);
+    // Every asleep list skips the draw, every live one draws.
+    for (const int32_t list : {eWandererBystanders, eWandererBystandersAsleep, eWandererWalkers, eWandererSpares}) {
+        wanderers->MoveWanderer(live, list);
+        live->m_drawSkip[0] = 0;
+        live->PrepareDraw();
+        EXPECT_EQ(live->m_drawSkip[0], list % 2 == 0 ? 1 : 0) << list;
+    }
 }
 
 TEST_F(ChipsManagerTest, ARecordedDeleteOrStateChangeSendsWalkersAwayAndUnpinnedPlacedRecordsOutOfSightToPendingDeletion) {

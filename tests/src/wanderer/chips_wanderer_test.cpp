@@ -33,6 +33,7 @@ TEST(ChipsWanderer, ParameterWordsAreReadOnlyInsideThePayload) {
     const Case kCases[] = {
         {44, 0, 96, true, 7},   {44, 2, 96, true, 9},      {44, 4, 96, false, 0},  // past the end
         {0, 0, 96, false, 0},   {-100, 0, 96, false, 0},  {44, 0, 30, false, 0},  // no array, before, short
+        {44, 0, 83, false, 0},  {-36, 0, 38, false, 0},   // a word one byte short; an array word cut short
     };
     for (const Case& c : kCases) {
         std::vector<uint8_t> p = WandererTestPayload(c.arrayOffset, 0);
@@ -47,6 +48,39 @@ TEST(ChipsWanderer, ParameterWordsAreReadOnlyInsideThePayload) {
     ASSERT_TRUE(ReadPlacementParameterFloat(p.data(), p.size(), 1, &f));
     EXPECT_FLOAT_EQ(f, 1.0f);
     EXPECT_FALSE(ReadPlacementParameterWord(nullptr, 96, 0, nullptr));
+}
+
+// A placement text is read only when its offset is not 0, lies inside the payload and leads to a text that
+// ends inside it.
+TEST(ChipsWanderer, PlacementTextsAreReadOnlyWhenTheyEndInsideThePayload) {
+    std::vector<uint8_t> p(64, 'x');
+    const int32_t toName = 40 - 16, none = 0, back = -12;
+    std::memcpy(p.data(), "ab", 3);
+    std::memcpy(p.data() + 12, &back, 4);
+    std::memcpy(p.data() + 16, &toName, 4);
+    std::memcpy(p.data() + 20, &none, 4);
+    std::memcpy(p.data() + 40, "model", 6);
+    struct Case {
+        const char* what;
+        size_t field, size;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a text inside", 16, 64, "model"},
+        {"offset 0", 20, 64, nullptr},
+        {"a text before its field", 12, 64, "ab"},
+        {"the field past the payload's end", 12, 14, nullptr},
+        {"a text without its end inside", 16, 44, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* got = ReadPlacementText(p.data(), c.size, c.field);
+        if (c.want == nullptr) {
+            EXPECT_EQ(got, nullptr) << c.what;
+        } else {
+            ASSERT_NE(got, nullptr) << c.what;
+            EXPECT_STREQ(got, c.want) << c.what;
+        }
+    }
 }
 
 TEST(ChipsWanderer, TheCollisionOffsetNeedsItsMaskBitAndItsWord) {
