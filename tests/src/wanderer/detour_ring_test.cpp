@@ -177,6 +177,8 @@ TEST_F(DetourTest, EdgePropertiesReplaceDerivedFlagsAndDropOneWay) {
     Fill(d->rings[0], {0, 5, 10});
     d->CreateNodes(closed);
     d->CreateEdges(closed);
+    for (uint64_t i = 0; i + 1 < d->rings[0].Count(); ++i)
+        if (auto* e = dynamic_cast<PathEdge*>(g_pEntityManager->FindById(d->rings[0].At(i)->edgeId))) e->m_generatorValue = 0.5f;
     const DetourEdgeProperties props{0.02f, "model", kPathRecordOneWay | 0x10u, 0x00400000u};
     d->rings[0].ApplyEdgeProperties(props);
     for (uint64_t i = 0; i + 1 < d->rings[0].Count(); ++i) {
@@ -187,6 +189,7 @@ TEST_F(DetourTest, EdgePropertiesReplaceDerivedFlagsAndDropOneWay) {
         EXPECT_FLOAT_EQ(e->m_density, 0.02f);
         EXPECT_FLOAT_EQ(e->m_capacity, 0.02f * e->m_area);
         EXPECT_STREQ(e->m_modelName, "model");
+        EXPECT_EQ(e->m_generatorValue, 0.0f);
     }
     // The nearest detour edge answers through the closed edge.
     closed->m_detour = d;
@@ -228,6 +231,89 @@ TEST_F(DetourTest, FullRingsAndClustersRefuseMorePoints) {
     int merged = 0;
     for (PathEdgeDetour* d : many) merged += d->rings[0].At(0)->Has(kDetourPointMerged) ? 1 : 0;
     EXPECT_EQ(merged, int(kDetourClusterCapacity));
+}
+
+// A point at the same place along the segment as one already there goes after it; a radius of exactly 0.25
+// is not small; a small point that stands for no node is trimmed from either end of the ring.
+TEST_F(DetourTest, EqualPlacesKeepTheirOrderAndSmallFreeEndsGoFromBothEnds) {
+    DetourRing& ring = NewDetour()->rings[0];
+    DetourPoint* first = ring.AddPoint(DetourTestAxis(), EntityVec4{5, 0, 0, 1}, 1.0f);
+    DetourPoint* second = ring.AddPoint(DetourTestAxis(), EntityVec4{5, 0, 2, 1}, kDetourSmallRadius);
+    ring.AddPoint(DetourTestAxis(), EntityVec4{1, 0, 0, 1}, 0.2f);
+    ring.AddPoint(DetourTestAxis(), EntityVec4{9, 0, 0, 1}, 0.2f);
+    ASSERT_EQ(ring.Count(), 4u);
+    EXPECT_EQ(ring.At(1), first);
+    EXPECT_EQ(ring.At(2), second);
+    EXPECT_FALSE(second->Has(kDetourPointSmall));
+    EXPECT_TRUE(ring.At(3)->Has(kDetourPointSmall));
+    ring.TrimEnds();
+    ASSERT_EQ(ring.Count(), 2u);
+    EXPECT_EQ(ring.At(0), first);
+    EXPECT_EQ(ring.At(1), second);
+}
+
+// Two overlapping points that both stand for end nodes are not bridged.
+TEST_F(DetourTest, EndPointsAreNeverBridgedToEachOther) {
+    for (const bool ends : {false, true}) {
+        PathEdgeDetour* a = NewDetour();
+        PathEdgeDetour* b = NewDetour();
+        Fill(a->rings[0], {0, 10});
+        Fill(b->rings[0], {10.5f, 20});
+        DetourPoint* p = a->rings[0].At(1);
+        DetourPoint* q = b->rings[0].At(0);
+        if (ends) {
+            p->flags |= kDetourPointEnd;
+            q->flags |= kDetourPointEnd;
+            p->nodeId = 0x08FFFF01u;  // two different nodes
+            q->nodeId = 0x08FFFF02u;
+        }
+        a->Join(*b);
+        EXPECT_EQ(p->Has(kDetourPointBridged), !ends) << ends;
+        EXPECT_EQ(p->links.Count(), ends ? 0u : 1u) << ends;
+        p->nodeId = q->nodeId = kDetourNoId;
+    }
+}
+
+// Trimming looks for a bridge among the first n / 2 + 1 points from each free end: in a ring of ten, a bridge
+// at index 5 is found from both ends and every other point is trimmed.
+TEST_F(DetourTest, TrimmingFindsABridgeInTheMiddleOfAnEvenRing) {
+    DetourRing& ring = NewDetour()->rings[0];
+    Fill(ring, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ring.At(5)->flags |= kDetourPointBridged;
+    ring.TrimBeyondBridges();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ring.At(i)->Has(kDetourPointTrimmed), i != 5) << i;
+}
+
+// A trimmed point that was merged with a point of another ring keeps its ring edge; ring edges take their
+// points' radii as their end widths.
+TEST_F(DetourTest, ATrimmedButMergedPointKeepsItsRingEdge) {
+    PathNode* n0 = MakeNode(street, 0, 0, -5);
+    PathNode* n1 = MakeNode(street, 20, 0, -5);
+    PathEdge* closed = MakeEdge(nullptr, n0, n1, 1.0f, 1.0f);
+    PathEdgeDetour* a = NewDetour();
+    PathEdgeDetour* b = NewDetour();
+    a->rings[0].AddPoint(DetourTestAxis(), EntityVec4{0, 0, 0, 1}, 1.5f);
+    a->rings[0].AddPoint(DetourTestAxis(), EntityVec4{5, 0, 0, 1}, 0.5f);
+    Fill(b->rings[0], {0, 20});
+    b->rings[0].At(0)->position.z = 0.05f;
+    a->Join(*b);
+    DetourPoint* kept = a->rings[0].At(0);
+    ASSERT_TRUE(kept->Has(kDetourPointCoincident));
+    kept->flags |= kDetourPointTrimmed;
+    a->MergeCoincidentPoints();
+    b->MergeCoincidentPoints();
+    a->CreateNodes(closed);
+    b->CreateNodes(closed);
+    a->CreateEdges(closed);
+    b->CreateEdges(closed);
+    ASSERT_NE(kept->edgeId, kDetourNoId);
+    auto* e = dynamic_cast<PathEdge*>(g_pEntityManager->FindById(kept->edgeId));
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->GetEndWidth(0), 1.5f);  // the merged pair's node has the radius of the point it was made at
+    EXPECT_FLOAT_EQ(e->GetEndWidth(1), 0.5f);
+    a->Destroy();
+    b->Destroy();
+    DeleteEdge(closed);
 }
 
 }  // namespace
