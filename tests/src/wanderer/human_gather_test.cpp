@@ -14,6 +14,7 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/wanderer/exempt_record.h"
 #include "src/wanderer/ai_chip_names.h"
+#include "src/wanderer/neighbour_grid.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ TEST_F(GatherTest, TakesHumansWithinTheRadiusBoundaryIncludedInCellOrder) {
     Place(3.001f, 0.0f, 0.0f);
     Human* lowZ = Place(1.0f, 0.0f, -2.0f);
     Place(0.0f, 5.0f, 0.0f);  // too high: its cell key has a height part
+    Place(2.5f, 2.5f, 0.0f);  // in the street band and within 3.0 across, but 3.5 away in 3-D
     const float p[4] = {0, 0, 0, 0};
     GatherHumansInRadius(&scratch, p, 3.0f);
     EXPECT_EQ(Gathered(), (std::vector<Human*>{lowZ, onEdge}));
@@ -77,8 +79,11 @@ TEST_F(GatherTest, RestrictedGathersFollowStatePairingAndChip) {
     Human* placed = Place(0.5f, 0, 0);
     Human* paired = Place(1.0f, 0, 0);
     Human* wandering = Place(1.5f, 0, 0);
-    Place(2.0f, 0, 0);
+    Human* asleep = Place(2.0f, 0, 0);  // a wandering chip, but not in state 3
     placed->m_managerLinks.links[0].set_list_number(3);
+    asleep->m_managerLinks.links[0].set_list_number(4);
+    AIChipRunner::SetCurrentOwner(asleep);
+    asleep->StartAIChip(CreateAIChip(kAIChipWanderingKind));
     paired->m_statusWord = 0x200;
     wandering->m_managerLinks.links[0].set_list_number(3);
     EXPECT_EQ(wandering->GetControllerChipKind(), -1);
@@ -223,6 +228,75 @@ TEST(VisibilityExempt, ReadsTheBitThroughCheckedOffsets) {
     const int32_t toSub = -100;
     std::memcpy(data + 16 + 8, &toSub, 4);
     EXPECT_EQ(IsVisibilityExempt(&h), 0) << "a sub-block before the record is refused";
+}
+
+// The exemption byte is read through the record's offsets, each read checked against the record: the bytes
+// just before the record's header and just past its end belong to someone else and are never read, even
+// when they carry the bit.
+TEST(VisibilityExempt, EveryReadStaysInsideTheRecord) {
+    struct Case {
+        const char* what;
+        int32_t toBlock;  // at byte 4 of the header
+        uint16_t hasSub;  // at the block's byte 6
+        int32_t toSub;    // at the block's byte 8
+        size_t extent;
+        int32_t exempt;
+    };
+    // The header lies 16 bytes into the buffer; the block at header byte 16; 0x80 stands at buffer bytes 15
+    // (just before the header), 16 + 18 (the block's byte 2), 16 + 44 (a sub-block's byte 10) and 16 + 48.
+    const Case cases[] = {
+        {"the block's byte 2", 12, 0, 0, 48, 1},
+        {"a block that ends past the record", 12, 0, 0, 18, 0},
+        {"a sub-block's byte 10, counted from the offset's own place", 12, 1, 10, 48, 1},
+        {"a sub-block whose byte 10 is the byte before the header", 12, 1, -35, 48, 0},
+        {"no block: offset 0", 0, 1, 0, 48, 0},
+        {"a sub-block's byte 10 just past the record's end", 12, 1, 14, 48, 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t buffer[96] = {};
+        uint8_t* header = buffer + 16;
+        buffer[15] = 0x80;
+        header[18] = 0x80;
+        header[44] = 0x80;
+        header[48] = 0x80;
+        std::memcpy(header + 4, &c.toBlock, 4);
+        std::memcpy(header + 16 + 6, &c.hasSub, 2);
+        std::memcpy(header + 16 + 8, &c.toSub, 4);
+        if (c.toBlock == 0) {
+            // Were the header itself taken for the block, its sub-block would lead to a set bit.
+            const uint16_t sub = 1;
+            const int32_t toSet = 44 - 12 - 10;
+            std::memcpy(header + 4 + 6, &sub, 2);
+            std::memcpy(header + 4 + 8, &toSet, 4);
+        }
+        PlacementRecord record;
+        record.header = header;
+        record.extent = c.extent;
+        EXPECT_EQ(IsRecordHeatExempt(&record), c.exempt) << c.what;
+    }
+    // Only a human built from placement data reads its record.
+    ExemptPlacementRecord exempt;
+    struct RecordOnly : Human {
+        explicit RecordOnly(PlacementRecord* r) { m_placementRecord = r; }
+    } unplaced(&exempt.record);
+    EXPECT_EQ(IsVisibilityExempt(&unplaced), 0);
+}
+
+// The neighbour table finds each cell's humans, also when there are just as many cells as its smallest size,
+// and finds nobody in a cell nobody stands in.
+TEST_F(GatherTest, TheNeighbourTableFindsEveryCellAndNoneThatIsEmpty) {
+    std::vector<Human*> placed;
+    for (int32_t i = 0; i < 16; ++i) placed.push_back(Place(4.0f * float(i) + 1.0f, 0, 1.0f));
+    NeighbourGrid grid;
+    grid.Refresh(*g_pEntityManager, [](Entity* e) { return dynamic_cast<Human*>(e) != nullptr; });
+    for (Human* h : placed) {
+        const NeighbourGrid::Cell cell = grid.Find(h->GetSpatialNode().key);
+        ASSERT_EQ(cell.last - cell.first, 1u);
+        EXPECT_EQ(grid.HumanAt(cell.first), h);
+    }
+    const NeighbourGrid::Cell none = grid.Find(HashGridCell(1000, 0, 1000));
+    EXPECT_EQ(none.first, none.last);
+    grid.Clear();
 }
 
 }  // namespace
