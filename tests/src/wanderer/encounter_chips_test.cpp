@@ -294,6 +294,7 @@ TEST(EncounterNoModeChange, ListIsReadWithinTheRecordOnly) {
         size_t size;
         std::vector<size_t> flagged;
         bool want;
+        size_t extent = 0;  // the record's bytes when fewer than the buffer's (0: all of them)
     };
     const Case cases[] = {
         {"second entry flagged", 12, 8, 8, 3, 128, {1}, true},
@@ -306,9 +307,12 @@ TEST(EncounterNoModeChange, ListIsReadWithinTheRecordOnly) {
         {"list offset negative outside", 12, 8, -400, 3, 128, {1}, false},
         {"count beyond the record", 12, 8, 8, 255, 96, {1}, true},
         {"second entry cut off by the record's end", 12, 8, 8, 255, 74, {1}, false},
+        // The list starts at 44: the second entry's flag byte is byte 75, the first past a 75-byte record.
+        {"second entry's flag just past the record's end", 12, 8, 8, 255, 128, {1}, false, 75},
     };
     for (const Case& c : cases) {
         NoChangeRecord r(c.toFirst, c.toSecond, c.toList, c.count, c.size, c.flagged);
+        if (c.extent != 0) r.record.extent = c.extent;
         EXPECT_EQ(EncountHasNoModeChangeEntry(&r.record), c.want) << c.what;
     }
     EXPECT_FALSE(EncountHasNoModeChangeEntry(nullptr));
