@@ -52,6 +52,8 @@ TEST(CCCDataFiles, TheSmallFilesConvertField_by_field) {
         t.placementId = 0x0102ABCD;
         t.setGroup = 5;
         t.setBit = 6;
+        t.clearGroup = 7;
+        t.clearBit = 8;
         t.values[3] = 0xDEADBEEF;
         std::vector<uint8_t> b = Bytes(zelk_test::write_trouble_encount({t, {}}));
         ASSERT_TRUE(ConvertCCCTroubleEncount(b.data(), b.size()));
@@ -62,6 +64,8 @@ TEST(CCCDataFiles, TheSmallFilesConvertField_by_field) {
         EXPECT_EQ(f->Entry(0)->placementId, 0x0102ABCDu);
         EXPECT_EQ(f->Entry(0)->setGroup, 5);
         EXPECT_EQ(f->Entry(0)->setBit, 6);
+        EXPECT_EQ(f->Entry(0)->clearGroup, 7);
+        EXPECT_EQ(f->Entry(0)->clearBit, 8);
         EXPECT_EQ(f->Entry(0)->values[3], 0xDEADBEEFu);
         EXPECT_EQ(f->Entry(1)->clearGroup, 0xFFFF);
         EXPECT_EQ(f->Entry(2), nullptr);
@@ -122,7 +126,9 @@ TEST(CCCDataFiles, APlacementFileKeepsItsScriptsAndBlocksForTheBuild) {
     zelk_test::PlacementRecordSpec b;
     b.id = 0x0A000200;
     b.params = std::string(24, '\x11');
-    std::vector<uint8_t> bytes = Bytes(zelk_test::write_pac_placement({a, b}));
+    std::string file = zelk_test::write_pac_placement({a, b});
+    zelk_test::ccc_put_be32(file, 8 + 16 + 12, 0xFFFFFFFFu);  // a run-time word left set in the file
+    std::vector<uint8_t> bytes = Bytes(file);
     ASSERT_TRUE(ConvertCCCDispose(bytes.data(), bytes.size()));
     const auto* d = reinterpret_cast<const SCCCDispose*>(bytes.data());
     ASSERT_EQ(d->recordCount, 2);
@@ -216,6 +222,185 @@ TEST(CCCDataFiles, PlacementPathsNameTheStageAndRefuseUnknownStages) {
     EXPECT_FALSE(BuildPlacementPath(path, sizeof path, 152));
     EXPECT_FALSE(BuildPlacementPath(path, sizeof path, -1));
     EXPECT_STREQ(path, "");
+}
+
+uint32_t ReadBe32(const std::string& s, size_t at) {
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+           uint8_t(s[at + 3]);
+}
+
+// A table that runs past the end of the file is refused, even when only its last bytes are missing. The file
+// is handed over shorter than its buffer, so a check that let the table through would still read nothing
+// outside the test's memory.
+TEST(CCCDataFiles, ATableCutByTheEndOfTheFileIsRefused) {
+    using Convert = bool (*)(void*, size_t);
+    struct Case {
+        const char* name;
+        std::string bytes;  // the whole file, whose last table ends at its last byte
+        Convert convert;
+        size_t cut;         // the bytes of that table missing from the file handed over
+    };
+    // A popup cell without lines placed last.
+    std::string popup = zelk_test::write_ai_popup({std::vector<zelk_test::PopupCellSpec>(7)});
+    const size_t cellAt = popup.size();
+    popup.append(16, '\0');
+    zelk_test::ccc_put_be32(popup, 8, uint32_t(cellAt));
+    // The string table copied behind the strings it points at.
+    std::string strings = zelk_test::write_dispose_string({"a", "b"});
+    strings.resize((strings.size() + 3) / 4 * 4, '\0');
+    const size_t tableAt = strings.size();
+    strings += strings.substr(ReadBe32(strings, 4), 8);
+    zelk_test::ccc_put_be32(strings, 4, uint32_t(tableAt));
+    const Case cases[] = {
+        {"encount categories", zelk_test::write_pac_encount({{}, {}}, {}), ConvertCCCEncount, 4},
+        {"encount parameters", zelk_test::write_pac_encount({}, {{1, 1.0f}, {2, 2.0f}}), ConvertCCCEncount, 4},
+        {"encount lists", zelk_test::write_pac_encount({{{false, {}}, {false, {}}}}, {}), ConvertCCCEncount, 4},
+        {"trouble entries", zelk_test::write_trouble_encount({{}, {}}), ConvertCCCTroubleEncount, 4},
+        {"popup cell", popup, ConvertCCCPopup, 4},
+        {"string table", strings, ConvertCCCDisposeString, 4},
+        {"placement records", zelk_test::write_pac_placement({{}, {}}), ConvertCCCDispose, 4},
+        {"dish list", zelk_test::write_complete_shopeat({{{1, 2}, 0}}), ConvertCCCFoodsComp, 2},
+        {"item column", zelk_test::write_complete_armsshop({1, 2}, {3, 4}), ConvertCCCArmsShopComp, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> whole = Bytes(c.bytes);
+        std::vector<uint8_t> b = whole;
+        EXPECT_FALSE(c.convert(b.data(), b.size() - c.cut)) << c.name;
+        EXPECT_EQ(b, whole) << c.name;
+        EXPECT_TRUE(c.convert(whole.data(), whole.size())) << c.name << ": the whole file converts";
+    }
+}
+
+// Records and scripts are read in place, so an offset off their 4-byte alignment is refused.
+TEST(CCCDataFiles, MisalignedRecordsAndScriptsAreRefused) {
+    // The one empty category read two bytes on (its bytes there are zeros as well).
+    std::string category = zelk_test::write_pac_encount({{}}, {});
+    category.append(4, '\0');
+    zelk_test::ccc_put_be32(category, 4, ReadBe32(category, 4) + 2);
+    // The one script of a list moved two bytes on; four bytes on it is aligned again.
+    const std::string encount = zelk_test::write_pac_encount({{{true, {TalkImage(1)}}}}, {});
+    const size_t listAt = ReadBe32(encount, 12 + 4);
+    const size_t messageField = ReadBe32(encount, listAt + 4);
+    const size_t image = ReadBe32(encount, messageField);
+    auto shifted = [&](size_t by) {
+        std::string s = encount;
+        s.insert(image, by, '\0');
+        zelk_test::ccc_put_be32(s, messageField, uint32_t(image + by));
+        return s;
+    };
+    // A parameter block read two bytes in.
+    zelk_test::PlacementRecordSpec record;
+    record.id = 0x0A000001;
+    record.params = std::string(24, '\x11');
+    std::string placement = zelk_test::write_pac_placement({record});
+    zelk_test::ccc_put_be32(placement, 8 + 8, ReadBe32(placement, 8 + 8) + 2);
+
+    std::vector<uint8_t> b = Bytes(category);
+    EXPECT_FALSE(ConvertCCCEncount(b.data(), b.size())) << "category table";
+    b = Bytes(shifted(2));
+    EXPECT_FALSE(ConvertCCCEncount(b.data(), b.size())) << "script";
+    b = Bytes(placement);
+    EXPECT_FALSE(ConvertCCCDispose(b.data(), b.size())) << "parameter block";
+    b = Bytes(shifted(4));
+    ASSERT_TRUE(ConvertCCCEncount(b.data(), b.size()));
+    const auto* e = reinterpret_cast<const SCCCEncount*>(b.data());
+    EXPECT_EQ(e->Category(0)->List(0)->Message(0)->Message(0)->id, 1);
+}
+
+// Two messages of a list may name one script: it is converted once and both find it. A list without usage
+// bits reads every message as unused.
+TEST(CCCDataFiles, MessagesMayShareAScriptAndAListMayHaveNoUsageBits) {
+    std::string file = zelk_test::write_pac_encount({{{true, {TalkImage(7), TalkImage(8)}}}}, {});
+    const size_t listAt = ReadBe32(file, 12 + 4);
+    const size_t messages = ReadBe32(file, listAt + 4);
+    zelk_test::ccc_put_be32(file, messages + 4, ReadBe32(file, messages));
+    zelk_test::ccc_put_be32(file, listAt + 8, 0);
+    std::vector<uint8_t> b = Bytes(file);
+    ASSERT_TRUE(ConvertCCCEncount(b.data(), b.size()));
+    SCCCEncountList* list = reinterpret_cast<const SCCCEncount*>(b.data())->Category(0)->List(0);
+    ASSERT_NE(list->Message(0), nullptr);
+    EXPECT_EQ(list->Message(1), list->Message(0));
+    EXPECT_TRUE(list->Message(0)->Converted());
+    EXPECT_EQ(list->Message(1)->Message(0)->id, 7);
+    EXPECT_EQ(list->Usage(), nullptr);
+    list->SetUsed(1);
+    EXPECT_FALSE(list->Used(1));
+}
+
+// A line's text lies outside every record: the conversion rewrites records and would change the text.
+TEST(CCCDataFiles, APopupLineInsideARecordIsRefused) {
+    std::vector<zelk_test::PopupCellSpec> row(7);
+    row[0].lines = {"one"};
+    std::string bytes = zelk_test::write_ai_popup({row});
+    std::vector<uint8_t> b = Bytes(bytes);
+    ASSERT_TRUE(ConvertCCCPopup(b.data(), b.size()));
+    const size_t cell = ReadBe32(bytes, ReadBe32(bytes, 4));
+    zelk_test::ccc_put_be32(bytes, ReadBe32(bytes, cell + 4), uint32_t(cell + 2));  // its line inside the cell
+    b = Bytes(bytes);
+    const std::vector<uint8_t> before = b;
+    EXPECT_FALSE(ConvertCCCPopup(b.data(), b.size()));
+    EXPECT_EQ(b, before);
+}
+
+// The loaders: a file that arrived is converted and kept; one refused by its check leaves the loader failed
+// with no data; a load that did not complete leaves its buffer as it was.
+TEST(CCCDataFiles, TheLoadersKeepOnlyADeliveredFileThatPasses) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t result;  // the load's result as the file manager hands it over
+        bool kept;
+    };
+    const std::string good = zelk_test::write_dispose_string({"kept"});
+    std::string bad = good;
+    zelk_test::ccc_put_be32(bad, 4, 0xFFFFFF00u);
+    const Case cases[] = {
+        {"delivered", good, 1, true},
+        {"refused", bad, 1, false},
+        {"not delivered", good, 0, false},
+    };
+    for (const Case& c : cases) {
+        CFileCCCDisposeString loader("data/wdr_en/common/dispose_string.bin", nullptr);
+        std::vector<uint8_t> b = Bytes(c.bytes);
+        const std::vector<uint8_t> before = b;
+        loader.buffer = b.data();
+        loader.externalBuffer = true;
+        loader.size = uint32_t(b.size());
+        loader.result = c.result;
+        loader.OnLoaded(loader.size, c.result, 0);
+        if (c.kept) {
+            EXPECT_EQ(loader.result, 1) << c.name;
+            ASSERT_EQ(loader.data, b.data()) << c.name;
+            EXPECT_STREQ(static_cast<const SCCCDisposeString*>(loader.data)->String(0), "kept");
+        } else {
+            EXPECT_EQ(loader.data, nullptr) << c.name;
+            EXPECT_NE(loader.result, 1) << c.name;
+            EXPECT_EQ(b, before) << c.name;
+        }
+    }
+}
+
+// A text must end inside the file: one whose terminator is missing would be read past the end.
+TEST(CCCDataFiles, AStringWithoutItsTerminatorIsRefused) {
+    std::string bytes = zelk_test::write_dispose_string({"a", "last"});
+    bytes.resize(ReadBe32(bytes, ReadBe32(bytes, 4) + 4) + 4);  // "last" with nothing after it
+    std::vector<uint8_t> b = Bytes(bytes);
+    EXPECT_FALSE(ConvertCCCDisposeString(b.data(), b.size()));
+    bytes.push_back('\0');
+    b = Bytes(bytes);
+    EXPECT_TRUE(ConvertCCCDisposeString(b.data(), b.size()));
+}
+
+// A script the file already marks as converted would be skipped by the conversion and read with the file's
+// offsets: the file is refused.
+TEST(CCCDataFiles, AnEmbeddedScriptMarkedConvertedIsRefused) {
+    std::string bytes = zelk_test::write_pac_encount({{{true, {TalkImage(1)}}}}, {});
+    const size_t messages = ReadBe32(bytes, ReadBe32(bytes, 12 + 4) + 4);
+    bytes[ReadBe32(bytes, messages)] |= 1;
+    std::vector<uint8_t> b = Bytes(bytes);
+    const std::vector<uint8_t> before = b;
+    EXPECT_FALSE(ConvertCCCEncount(b.data(), b.size()));
+    EXPECT_EQ(b, before);
 }
 
 }  // namespace
