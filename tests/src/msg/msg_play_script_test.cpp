@@ -175,6 +175,12 @@ TEST(MsgImage, RefusesDamagedImagesUntouched) {
     std::string marked = good;
     marked[0] = 1;
     cases.push_back({"converted bit set in the file", marked});
+    MsgImageSpec nameless = RichImage();
+    nameless.names.clear();
+    std::string lastText = zelk_test::write_msg_image(nameless);
+    const size_t x = lastText.rfind(std::string("x\0", 2));  // the last step's text is the image's last text
+    lastText.replace(x, std::string::npos, lastText.size() - x, 'x');
+    cases.push_back({"last step text runs off the end", lastText});
     for (Case& c : cases) {
         const std::string before = c.bytes;
         EXPECT_FALSE(ConvertMsgImage(c.bytes.data(), c.bytes.size(), true)) << c.what;
@@ -188,6 +194,105 @@ TEST(MsgImage, PathsCarryTheLanguageSuffixAndTheUid) {
     EXPECT_STREQ(path, "data/wdr_en/msg/uid00ee0655.msg");
     BuildEncountScriptPath(path, sizeof path, 3, 12, 1234);
     EXPECT_STREQ(path, "data/wdr_en/encount/03_12_00001234.msg");
+}
+
+uint32_t Get32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint8_t(b[at + 3]);
+}
+
+// Copies the array an offset field points at onto the end of the image, `skew` bytes past the 4-byte
+// alignment, and points the field at the copy.
+void MoveToEnd(std::string& image, size_t field, size_t bytes, size_t skew) {
+    const std::string array = image.substr(Get32(image, field), bytes);
+    image.resize((image.size() + 3) / 4 * 4 + skew, '\0');
+    Put32(image, field, uint32_t(image.size()));
+    image += array;
+}
+
+// Every array of an image must lie whole inside it and on its 4-byte alignment. Each array in turn is moved
+// to the image's end: the image then converts; handed over without the array's last 4 bytes, or with the
+// array 2 bytes off its alignment, it is refused untouched.
+TEST(MsgImage, ArraysCutByTheEndOrOffTheirAlignmentAreRefused) {
+    const std::string good = zelk_test::write_msg_image(RichImage());
+    const size_t messages = Get32(good, zelk_test::kMsgOffsetAt);
+    const size_t talks = Get32(good, messages + 4);
+    const size_t steps = Get32(good, talks + 4);
+    struct Case {
+        const char* what;
+        size_t field;  // the offset field, from the image's start
+        size_t bytes;  // the array's size
+    };
+    const Case cases[] = {
+        {"voice names", zelk_test::kMsgNameOffsetAt, 2 * 4},
+        {"messages", zelk_test::kMsgOffsetAt, 1 * 12},
+        {"talks", messages + 4, 2 * 16},
+        {"attributes", talks, 2 * 12},
+        {"steps", talks + 4, 2 * 12},
+        {"events", steps + 8, 2 * 16},
+    };
+    for (const Case& c : cases) {
+        std::string moved = good;
+        MoveToEnd(moved, c.field, c.bytes, 0);
+        std::string whole = moved;
+        EXPECT_TRUE(ConvertMsgImage(whole.data(), whole.size(), true)) << c.what << ": the moved array converts";
+        const std::string before = moved;
+        EXPECT_FALSE(ConvertMsgImage(moved.data(), moved.size() - 4, true)) << c.what << " cut";
+        EXPECT_EQ(moved, before) << c.what << " cut";
+        std::string skewed = good;
+        MoveToEnd(skewed, c.field, c.bytes, 2);
+        const std::string unaligned = skewed;
+        EXPECT_FALSE(ConvertMsgImage(skewed.data(), skewed.size(), true)) << c.what << " misaligned";
+        EXPECT_EQ(skewed, unaligned) << c.what << " misaligned";
+    }
+}
+
+// Each attribute code converts its payload by its own layout: 16-bit and 32-bit fields are swapped, bytes
+// and the payloads of codes above 59 are left as stored.
+TEST(MsgImage, AttributePayloadsConvertByTheirCodesLayout) {
+    enum Layout { W4, H4H6, H6, H4H6W8, H6W8, W8, W4H8, H4, W4W8, H4W8, H6H8H10, Bytes };
+    // The stored payload is bytes 1..8; what each layout makes of it.
+    const uint8_t converted[][8] = {
+        {4, 3, 2, 1, 5, 6, 7, 8}, {2, 1, 4, 3, 5, 6, 7, 8}, {1, 2, 4, 3, 5, 6, 7, 8}, {2, 1, 4, 3, 8, 7, 6, 5},
+        {1, 2, 4, 3, 8, 7, 6, 5}, {1, 2, 3, 4, 8, 7, 6, 5}, {4, 3, 2, 1, 6, 5, 7, 8}, {2, 1, 3, 4, 5, 6, 7, 8},
+        {4, 3, 2, 1, 8, 7, 6, 5}, {2, 1, 3, 4, 8, 7, 6, 5}, {1, 2, 4, 3, 6, 5, 8, 7}, {1, 2, 3, 4, 5, 6, 7, 8},
+    };
+    const std::vector<std::pair<std::vector<int32_t>, Layout>> layouts = {
+        {{2, 5, 6}, H4H6},
+        {{44}, H6},
+        {{3, 7, 8}, H4H6W8},
+        {{21}, H6W8},
+        {{52}, W8},
+        {{24, 25, 28, 37, 40, 42, 59}, W4H8},
+        {{18, 22, 31, 33, 34, 39, 45, 54}, H4},
+        {{9, 38}, W4W8},
+        {{41}, H4W8},
+        {{43}, H6H8H10},
+        {{11, 14, 15, 16, 17, 29, 30, 49, 50, 51, 53, 56, 57}, Bytes},
+        {{60, 77}, Bytes},
+    };
+    std::vector<Layout> layoutOf(78, W4);
+    for (const auto& [codes, layout] : layouts)
+        for (int32_t code : codes) layoutOf[size_t(code)] = layout;
+    MsgImageSpec spec = zelk_test::one_talk_image({{"line", -1, {}, false}});
+    for (int32_t code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                         26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+                         50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 77}) {
+        zelk_test::MsgAttrSpec a;
+        a.code = code;
+        for (int i = 0; i < 8; ++i) a.payload[i] = uint8_t(i + 1);
+        spec.messages[0].talks[0].attrs.push_back(a);
+    }
+    std::string bytes = zelk_test::write_msg_image(spec);
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    const SMsgTalk* talk = reinterpret_cast<SMsgHeader*>(bytes.data())->Message(0)->Talk(0);
+    ASSERT_NE(talk->Attrs(), nullptr);
+    for (size_t i = 0; i < spec.messages[0].talks[0].attrs.size(); ++i) {
+        const SMsgTalkAttr& a = talk->Attrs()[i];
+        const std::vector<uint8_t> got(a.payload, a.payload + 8);
+        const Layout layout = layoutOf[size_t(a.code)];
+        EXPECT_EQ(got, std::vector<uint8_t>(converted[layout], converted[layout] + 8)) << "code " << a.code;
+    }
 }
 
 }  // namespace
