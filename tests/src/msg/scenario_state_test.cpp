@@ -656,6 +656,20 @@ TEST_F(ScenarioStateTest, DamagedImagesAreRefused) {
         {"claims to be converted", nullptr, [](std::vector<uint8_t>& i) { i[7] = 1; }},
         {"counter table over the group table",
          nullptr, [](std::vector<uint8_t>& i) { put_scenario_state_word(i, 36, scenario_state_word(i, 12)); }},
+        {"condition term naming the group past the last",
+         [](ScenarioStateDesc& d) { d.conditions[0][0].group = uint16_t(d.groups.size()); }, nullptr},
+        {"named timer past the timers", [](ScenarioStateDesc& d) { d.namedTimers = {{2, 0}}; }, nullptr},
+        {"named counter table on the named timer table",
+         [](ScenarioStateDesc& d) { d.namedTimers = {{0, 0}}; },
+         [](std::vector<uint8_t>& i) { put_scenario_state_word(i, 60, scenario_state_word(i, 52)); }},
+        {"named flag table off its alignment",
+         nullptr, [](std::vector<uint8_t>& i) {
+             const uint32_t at = scenario_state_word(i, zelk_test::kScenarioStateNamedFlagTableAt);
+             const std::vector<uint8_t> table(i.begin() + at, i.begin() + at + 60 * 4);
+             i.resize((i.size() + 3) / 4 * 4 + 2, 0);
+             put_scenario_state_word(i, zelk_test::kScenarioStateNamedFlagTableAt, uint32_t(i.size()));
+             i.insert(i.end(), table.begin(), table.end());
+         }},
         {"a name inside a table",
          nullptr, [](std::vector<uint8_t>& i) {
              // The first group's name moved onto the timer table.
@@ -676,6 +690,35 @@ TEST_F(ScenarioStateTest, DamagedImagesAreRefused) {
         EXPECT_FALSE(CScenarioState::IsReady()) << c.what;
         CScenarioState::Destroy();
     }
+}
+
+// The tables may fill the store to its limits: 128 timers, 512 counters, and flags up to the bit array's
+// last bit.
+TEST_F(ScenarioStateTest, TablesFilledToTheStoresLimitsAreAccepted) {
+    ScenarioStateDesc d = BaseDesc();
+    d.timers.resize(128, {"T"});
+    d.counters.resize(512, {"C", 0, 1});
+    d.groups.back().firstBit = 163840 - int64_t(d.groups.back().flags.size());
+    std::vector<uint8_t> bytes = zelk_test::write_scenario_state(d);
+    EXPECT_TRUE(PrepareScenarioStateImage(bytes.data(), uint32_t(bytes.size())));
+}
+
+// A table that runs past the end of the image is refused, even when only its last bytes are missing. The
+// image is handed over shorter than its buffer, so nothing outside the test's memory is read either way.
+TEST_F(ScenarioStateTest, ATableCutByTheEndOfTheImageIsRefused) {
+    using zelk_test::put_scenario_state_word;
+    using zelk_test::scenario_state_word;
+    std::vector<uint8_t> bytes = zelk_test::write_scenario_state(BaseDesc());
+    // The two conditions' table copied to the end.
+    const uint32_t at = scenario_state_word(bytes, 20);
+    const std::vector<uint8_t> table(bytes.begin() + at, bytes.begin() + at + 2 * 8);
+    bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+    put_scenario_state_word(bytes, 20, uint32_t(bytes.size()));
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    std::vector<uint8_t> cut = bytes;
+    EXPECT_FALSE(PrepareScenarioStateImage(cut.data(), uint32_t(cut.size() - 4)));
+    EXPECT_EQ(cut, bytes);
+    EXPECT_TRUE(PrepareScenarioStateImage(bytes.data(), uint32_t(bytes.size())));
 }
 
 // Without a prepared state object the detached store keeps working, as tools and older callers use it.
