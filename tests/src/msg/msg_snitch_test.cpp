@@ -97,6 +97,49 @@ TEST_F(MsgSnitch, RefusesTablesWithOffsetsPastTheEndUntouched) {
     EXPECT_FALSE(ConvertSnitchTable(shortFile.data(), shortFile.size()));
 }
 
+uint32_t SnitchWord(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint8_t(b[at + 3]);
+}
+
+// The entry table and every text must end inside the file. The file is handed over shorter than its buffer,
+// so a check that let a cut table through would still read nothing outside the test's memory.
+TEST_F(MsgSnitch, RefusesAnEntryTableOrATextCutByTheEndOfTheFile) {
+    SnitchEntrySpec first = Line("a"), second = Line("b");
+    first.hasImage = second.hasImage = false;
+    // The row's two entries copied behind their texts, so that the entry table ends the file.
+    std::string table = zelk_test::write_snitch_table({{first, second}});
+    table.resize((table.size() + 3) / 4 * 4, '\0');
+    const size_t copyAt = table.size();
+    table += table.substr(SnitchWord(table, 12), 2 * 16);
+    table[12] = char(copyAt >> 24);
+    table[13] = char(copyAt >> 16);
+    table[14] = char(copyAt >> 8);
+    table[15] = char(copyAt);
+    std::string cut = table;
+    EXPECT_FALSE(ConvertSnitchTable(cut.data(), cut.size() - 4));
+    EXPECT_EQ(cut, table);
+    EXPECT_TRUE(ConvertSnitchTable(table.data(), table.size()));
+    // The one text ends the file without its terminator.
+    std::string text = zelk_test::write_snitch_table({{first}});
+    text.resize(SnitchWord(text, 16 + 8) + 1);
+    const std::string before = text;
+    EXPECT_FALSE(ConvertSnitchTable(text.data(), text.size()));
+    EXPECT_EQ(text, before);
+}
+
+// Two entries may tell the same script: it is converted once and both find it.
+TEST_F(MsgSnitch, EntriesMayShareOneScript) {
+    std::string table = zelk_test::write_snitch_table({{Line("a"), Line("b")}});
+    const size_t entries = SnitchWord(table, 12);
+    for (int i = 0; i < 4; ++i) table[entries + 16 + 12 + i] = table[entries + 12 + i];
+    ASSERT_TRUE(ConvertSnitchTable(table.data(), table.size()));
+    const SSnitchEntry* e = reinterpret_cast<const SSnitchTable*>(table.data())->Row(0)->Entries();
+    ASSERT_NE(e[0].Image(), nullptr);
+    EXPECT_EQ(e[1].Image(), e[0].Image());
+    EXPECT_STREQ(e[1].Image()->Message(0)->Talk(0)->Step(0)->Text(), "t");
+}
+
 TEST_F(MsgSnitch, DrawsALineThatPassesEveryTestIntoParameterTextZero) {
     SnitchEntrySpec noImage = Line("never: no script");
     noImage.hasImage = false;
