@@ -83,6 +83,45 @@ TEST(ArmsShopFile, RefusesBadDataAndLeavesItUntouched) {
     EXPECT_FALSE(ConvertArmsShopFile(header.data(), header.size()));
 }
 
+uint32_t ArmsWord(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint8_t(b[at + 3]);
+}
+
+// The category table and each entry array must lie whole inside the file. Each in turn is copied to the
+// file's end: the file then converts, and handed over without the array's last 4 bytes it is refused
+// untouched (the buffer stays whole, so nothing outside the test's memory is read either way).
+TEST(ArmsShopFile, RefusesATableCutByTheEndOfTheFile) {
+    const std::string good = write_arms_shop_file(TwoCategories());
+    const size_t categories = ArmsWord(good, 0);
+    const struct {
+        const char* name;
+        size_t field;
+        size_t bytes;
+    } cases[] = {{"category table", 0, 2 * 12}, {"entry array", categories + 4, 2 * 20}};
+    for (const auto& c : cases) {
+        std::string moved = good;
+        moved.resize((moved.size() + 3) / 4 * 4, '\0');
+        const size_t copyAt = moved.size();
+        moved += good.substr(ArmsWord(good, c.field), c.bytes);
+        for (int i = 0; i < 4; ++i) moved[c.field + i] = char(copyAt >> (24 - 8 * i));
+        std::string cut = moved;
+        EXPECT_FALSE(ConvertArmsShopFile(cut.data(), cut.size() - 4)) << c.name;
+        EXPECT_EQ(cut, moved) << c.name;
+        EXPECT_TRUE(ConvertArmsShopFile(moved.data(), moved.size())) << c.name;
+    }
+}
+
+TEST(ArmsShopFile, TakesTenCategories) {
+    ArmsShopSpec spec = TwoCategories();
+    spec.categories.resize(10);
+    std::string bytes = write_arms_shop_file(spec);
+    ASSERT_TRUE(ConvertArmsShopFile(bytes.data(), bytes.size()));
+    const auto* file = reinterpret_cast<const SArmsShopHeader*>(bytes.data());
+    EXPECT_EQ(file->categoryCount, 10);
+    EXPECT_NE(file->Category(9), nullptr);
+}
+
 TEST(ArmsShopFile, TakesAnEmptyCatalogueAndNamesItsFiles) {
     std::string bytes = write_arms_shop_file(ArmsShopSpec{});
     ASSERT_TRUE(ConvertArmsShopFile(bytes.data(), bytes.size()));
