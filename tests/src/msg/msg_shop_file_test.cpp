@@ -109,6 +109,12 @@ TEST(ShopFile, BadCountsOffsetsTextsAndCountersAreRefused) {
         {"text not terminated", 0, [](std::vector<uint8_t>& b) { b.back() = 'x'; }},
         {"sales counter 512", 0, [](std::vector<uint8_t>& b) { put_shop_be16(b, 4, 512); }},
         {"sold counter 600 on a stocked record", 0, [](std::vector<uint8_t>& b) { put_shop_be16(b, 52 + 26, 600); }},
+        {"sold counter 512 on a stocked record", 0, [](std::vector<uint8_t>& b) { put_shop_be16(b, 52 + 26, 512); }},
+        {"goods counted but absent", 0,
+         [](std::vector<uint8_t>& b) {
+             put_shop_be16(b, 8, 1);
+             put_shop_be32(b, 12, 0);
+         }},
         {"short restaurant header", 1, [](std::vector<uint8_t>& b) { b.resize(100); }},
         {"bar drink text past the end", 2,
          [](std::vector<uint8_t>& b) { put_shop_be32(b, 140 + 36, uint32_t(b.size()) + 1); }},
@@ -152,6 +158,11 @@ TEST(ShopFile, SaleItemListAndJudgeFilesConvertAndRefuseBadCounts) {
         bad = zelk_test::write_item_list_file(list);
         put_shop_be16(bad, 0, 200);
         EXPECT_FALSE(Convert(present ? ShopFileKind::Present : ShopFileKind::ItemList, bad.data(), uint32_t(bad.size())));
+        // The item array over the header's last text offset would swap that offset a second time.
+        bad = zelk_test::write_item_list_file(list);
+        put_shop_be32(bad, kListItemsAt, (present ? kPresentHeaderBytes : kListHeaderBytes) - 4);
+        EXPECT_FALSE(Convert(present ? ShopFileKind::Present : ShopFileKind::ItemList, bad.data(), uint32_t(bad.size())))
+            << present;
     }
 
     zelk_test::JudgeFileSpec judge;
