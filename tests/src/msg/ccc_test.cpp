@@ -215,6 +215,38 @@ TEST_F(ConversationAction, GroupsExpandWithoutFollowingCyclesOrIndicesPastTheEnd
     EXPECT_EQ(borrowing->image->Message(0)->Talk(1)->fields[3] & 3, 1);
 }
 
+// A group holds fewer than 256 members: 255 are expanded, 256 are not, nor a member table that runs past the
+// end of the file.
+TEST_F(ConversationAction, AGroupExpandsUpTo255MembersWhoseTableLiesInsideTheFile) {
+    const struct {
+        const char* name;
+        size_t members;
+        uint16_t count;  // the member count the file states
+        bool expands;
+    } cases[] = {{"255 members", 255, 255, true}, {"256 members", 256, 256, false}, {"table past the end", 2, 3, false}};
+    for (const auto& c : cases) {
+        zelk_test::PlacementRecordSpec member, group;
+        member.id = 0x00000001;
+        member.hasImage = true;
+        member.image = Talks(1);
+        group.id = 0x0A000002;
+        group.group = true;
+        group.members.assign(c.members, 0);  // record 0, the member, every time; the table ends the file
+        std::string file = zelk_test::write_pac_placement({member, group});
+        const size_t blockField = 8 + 16 + 8;  // the group record's block offset
+        const size_t block = size_t(uint8_t(file[blockField])) << 24 | size_t(uint8_t(file[blockField + 1])) << 16 |
+                             size_t(uint8_t(file[blockField + 2])) << 8 | uint8_t(file[blockField + 3]);
+        zelk_test::ccc_put_be16(file, block + 18, c.count);
+        char path[260];
+        ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+        dir.write(path, file);
+        BringUp();
+        const WandererTalkEntry* m = FindTalkEntryById(conversation->talkDb, 0x00000001);
+        ASSERT_NE(m, nullptr) << c.name;
+        EXPECT_EQ(m->masks == 0, c.expands) << c.name << ": a group member has no masks";
+    }
+}
+
 TEST_F(ConversationAction, DisablingWandererTalksRulesTheWaitingPeopleOutUntilTheyAreEnabledAgain) {
     zelk_test::PlacementRecordSpec waiting;
     waiting.id = 0x00000201;
