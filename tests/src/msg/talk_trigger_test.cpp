@@ -11,6 +11,7 @@
 #include "src/fighter/fighter.h"
 #include "src/item_inventory.h"
 #include "src/mission/mission_flags.h"
+#include "tests/support/random15_pin.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/file_ccc.h"
@@ -128,6 +129,49 @@ TEST_F(TalkTriggerWorld, EncounterVariantsRunThroughEveryMessageThenRepeatWithou
     EXPECT_EQ(m, 0u);
 }
 
+// Of the first five lists, the one with the smallest used share among those with a fresh message wins (ties
+// keep the earlier list), and its fresh message number (x >> 3) mod (fresh count) is taken and marked used.
+// With every list used up, one of lists 0, 1, 2 and 4 is drawn as candidates[(x >> 3) mod n] and its
+// message as (x' >> 3) mod (its count) from a second draw, leaving the usage bits as they are.
+TEST_F(TalkTriggerWorld, EncounterVariantsFollowTheUsedSharesAndTheirDraws) {
+    auto list = [](size_t messages) { return zelk_test::EncountListSpec{true, std::vector<zelk_test::MsgImageSpec>(messages, Message())}; };
+    auto use = [this](uint32_t l, uint32_t k) { conversation->encountData->Category(0)->List(l)->SetUsed(k); };
+    {
+        SCOPED_TRACE("the fifth list");
+        LoadEncounters({{list(1), list(1), list(1), list(1), list(3)}});
+        for (uint32_t l = 0; l < 4; ++l) use(l, 0);
+        zelk_test::Random15Pin pin(0);  // x = 127: (x >> 3) mod 3 = 0, (x >> 2) mod 3 = 1
+        const EncountVariant v = PickEncountVariant(*conversation, 0);
+        EXPECT_EQ(v.list, 4);
+        EXPECT_EQ(v.message, 0);
+        EXPECT_TRUE(conversation->encountData->Category(0)->List(4)->Used(0));
+    }
+    {
+        SCOPED_TRACE("the smallest used share, ties to the earlier list");
+        LoadEncounters({{list(2), list(3), list(3)}});
+        use(0, 0);  // 1 of 2
+        use(1, 1);  // 1 of 3
+        use(2, 2);  // 1 of 3
+        zelk_test::Random15Pin pin(0);  // x = 127: fresh message (x >> 3) mod 2 = 1 of messages 0 and 2
+        const EncountVariant v = PickEncountVariant(*conversation, 0);
+        EXPECT_EQ(v.list, 1);
+        EXPECT_EQ(v.message, 2);
+    }
+    {
+        SCOPED_TRACE("every list used up");
+        LoadEncounters({{list(2), list(2), list(2), list(2), list(2)}});
+        for (uint32_t l = 0; l < 5; ++l) use(l, 0), use(l, 1);
+        zelk_test::Random15Pin pin(12);  // x = 1147: candidates[143 mod 4] = list 4; x' = 32086: 4010 mod 2 = 0
+        const EncountVariant v = PickEncountVariant(*conversation, 0);
+        EXPECT_EQ(v.list, 4);
+        EXPECT_EQ(v.message, 0);
+        for (uint32_t l = 0; l < 5; ++l) {
+            const SCCCEncountList* used = conversation->encountData->Category(0)->List(l);
+            EXPECT_TRUE(used->Used(0) && used->Used(1)) << l;
+        }
+    }
+}
+
 TEST_F(TalkTriggerWorld, FourHundredTwentyIdleUnitsInFreeRoamStartTheSmokingTalk) {
     MissionAttributeStandIn = 0x80000000u;  // free roam
     for (int i = 0; i < 419; ++i) ASSERT_EQ(CheckIdleTalk(*conversation, false, 1.0f), 0) << i;
@@ -150,6 +194,7 @@ TEST_F(TalkTriggerWorld, SettingAnEncounterMessageCopesWithEmptyCategoriesAndLis
         else LoadEncounters({{{false, {}}}});
         WandererTalkEntry entry;
         entry.SetModeMask(0);
+        entry.SetTalkKind(2);
         const EncountVariant v{9, 7, 500};
         conversation->talkDbDirty = 0;
         SetEncountMessage(*conversation, &entry, 1, &v);
@@ -158,8 +203,14 @@ TEST_F(TalkTriggerWorld, SettingAnEncounterMessageCopesWithEmptyCategoriesAndLis
         EXPECT_TRUE(entry.IsEncounterMember());
         EXPECT_EQ(entry.image, nullptr);
         EXPECT_EQ(conversation->talkDbDirty, 1u);
+        // Turning the message off marks the database dirty only when it had a mode mask to clear.
+        conversation->talkDbDirty = 0;
         SetEncountMessage(*conversation, &entry, 0, nullptr);
         EXPECT_EQ(entry.ModeMask(), 0);
+        EXPECT_EQ(conversation->talkDbDirty, 1u);
+        conversation->talkDbDirty = 0;
+        SetEncountMessage(*conversation, &entry, 0, nullptr);
+        EXPECT_EQ(conversation->talkDbDirty, 0u);
     }
     // With messages, the variant's message becomes the entry's talk image.
     LoadEncounters({{{true, {Message(), Message()}}}});
