@@ -75,6 +75,21 @@ TEST_F(CccServicesTest, ChatLinesTakeTheWeatherListWhenItRainsAndFallThroughAnEm
     EXPECT_STREQ(conversation->GetChatPopupText(0, 0, 0), "dry");
 }
 
+TEST_F(CccServicesTest, ChatLinesTakeTheTimeListOutsideTimeZeroAndPassOverAnEmptyText) {
+    std::vector<zelk_test::PopupCellSpec> row0(7);
+    row0[0].lines = {"day", "day too"};
+    row0[0].timeLines = {"evening", ""};
+    UsePopupTable({row0});
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->weather = 0;
+    stage->timeOfDay = 2;
+    EXPECT_STREQ(conversation->GetChatPopupText(0, 0, 0), "evening");
+    EXPECT_STREQ(conversation->GetChatPopupText(0, 0, 1), "day too") << "an empty text: the default list";
+    stage->timeOfDay = 0;
+    EXPECT_STREQ(conversation->GetChatPopupText(0, 0, 0), "day");
+}
+
 TEST_F(CccServicesTest, ResetHudHideDropsTheHideBlockAndLock) {
     conversation->AddHudHide(1);
     conversation->AddHudHide(1);
