@@ -122,6 +122,17 @@ TEST_F(CompletionLists, CraftingTheLastWeaponGroupUnlocksTheTrophyAndEverythingC
     EXPECT_EQ(Completions(kCraftCompletionEntry), 2);
 }
 
+TEST_F(CompletionLists, ACraftGroupOutsideTheTenStandsInForNoGroup) {
+    for (uint16_t w = 100; w < 110; ++w) MakeWeapon(w);
+    // Group 2 is missing; the entry numbered 12 must not count for it.
+    const std::vector<uint16_t> groups = {0, 1, 3, 4, 5, 6, 7, 8, 12, 9};
+    std::vector<uint16_t> items;
+    for (uint16_t i = 0; i < 10; ++i) items.push_back(uint16_t(100 + i));
+    LoadCraftList(groups, items);
+    for (uint16_t i = 0; i < 10; ++i) RecordItemCrafted(uint16_t(100 + i));
+    EXPECT_FALSE(Trophy(kCraftTrophy));
+}
+
 TEST_F(CompletionLists, CraftGroupsOutsideTheTenAndListsPastTheRecordAreHeldIn) {
     for (uint16_t w = 100; w < 112; ++w) MakeWeapon(w);
     // Nine groups seen, the tenth only through an entry numbered 12: no trophy.
@@ -196,6 +207,14 @@ TEST_F(CompletionLists, EatBitsPastTheRecordAndAnEmptyListAreHeldIn) {
     RecordDishEaten(7);
     EXPECT_EQ(IsDishEaten(7), 1);
     EXPECT_EQ(IsShopDishEaten(0, 1), 0);
+    // Bit 512 is the first crafted bit: set, it still reads as no dish, and the dish never counts as eaten,
+    // so the list never completes.
+    save.Record()[39688] |= 1;
+    EXPECT_EQ(IsDishEaten(8), 0);
+    EXPECT_EQ(IsShopDishEaten(0, 1), 0);
+    const int completions = Completions(kEatCompletionEntry);
+    RecordDishEaten(8);
+    EXPECT_EQ(Completions(kEatCompletionEntry), completions);
 }
 
 }  // namespace
