@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/random15_pin.h"
 
 namespace {
 
@@ -148,12 +149,24 @@ TEST_F(MsgSnitch, DrawsALineThatPassesEveryTestIntoParameterTextZero) {
     SnitchEntrySpec night = Line("never: night only");
     night.image.messages[0].timeMask = 1;
     conversation->timeMask = 2;  // day
-    Bind({{noImage, flagged, night, Line("told")}}, 0);
+    SnitchEntrySpec rain = Line("never: rain only");
+    rain.image.messages[0].weatherMask = 2;
+    conversation->weatherMask = 1;  // clear
+    Bind({{noImage, flagged, night, rain, Line("told")}}, 0);
     std::strcpy(conversation->paramTexts[0], "old");
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(Run(), 20);
         EXPECT_STREQ(conversation->paramTexts[0], "told");
     }
+}
+
+// The line is candidate (x >> 3) mod (the candidates' count) of at most the first 512 that pass.
+TEST_F(MsgSnitch, TheDrawTakesOneOfTheFirst512PassingLines) {
+    std::vector<SnitchEntrySpec> row;
+    for (int i = 0; i < 513; ++i) row.push_back(Line(("e" + std::to_string(i)).c_str()));
+    Bind({row}, 0);
+    zelk_test::Random15Pin pin(47);  // x = 4122: 515 mod 512 = 3 (mod 513 it would be 2; (x >> 2) mod 512, 6)
+    EXPECT_STREQ(DrawSnitchLine(&player), "e3");
 }
 
 TEST_F(MsgSnitch, NoLineTakesTheFailBranchAndKeepsTheParameterText) {
