@@ -198,6 +198,109 @@ TEST_F(MsgInterp, RefusesOperandsPastTheirTablesAndZeroMaximumHealth) {
     EXPECT_EQ(Proposed(Instr(36, 0, 0, 45, 1, 2, 0)), 2) << "record 45 does not exist";
 }
 
+// Each test proposes its own branch, at the edges of its comparison.
+TEST_F(MsgInterp, EachTestProposesItsBranchAtTheEdgesOfItsComparison) {
+    CScenarioState::SetCounter(5, 10);
+    CScenarioState::SetFlag(2, 3, true);
+    ASSERT_NE(AddInventoryItem(3, 0, 43, 0, 0, 1, 4), nullptr);  // held only in list 3
+    conversation->m_shopState = 3;
+    FighterStatusRecord* r = CProtagonistRecord::Get(0);
+    r->hp = 100;
+    r->maxHp = 200;
+    r->meter = kProtagonistMeterMax / 2;
+    SetRecordValue(4, 70);
+    struct Case {
+        const char* what;
+        SMsgInstr in;
+        uint8_t want;
+    };
+    const Case cases[] = {
+        {"counter 10 > 10", Instr(15, 5, 10, 0, 3), kMsgNoStep},
+        {"counter 10 >= 10", Instr(15, 5, 10, 1, 3), 3},
+        {"counter 10 == 10", Instr(15, 5, 10, 2, 3), 3},
+        {"counter 10 <= 10", Instr(15, 5, 10, 3, 3), 3},
+        {"counter 10 < 10", Instr(15, 5, 10, 4, 3), kMsgNoStep},
+        {"counter 10 < 11", Instr(15, 5, 11, 4, 3), 3},
+        {"flag set, expected set", Instr(7, 2, 3, 1, 10, 11), 10},
+        {"flag set, expected clear", Instr(7, 2, 3, 0, 10, 11), 11},
+        {"item in list 3", Instr(26, 43, 0, 7, 8), 7},
+        {"item held nowhere", Instr(26, 44, 0, 7, 8), 8},
+        {"shop state 3", Instr(28, 65534, 0, 12), 12},
+        {"shop state 2", Instr(28, 65535, 0, 12), kMsgNoStep},
+        {"health 50 % < 50", Instr(30, 0, 0, 13, 14, 0, FloatBits(50.0f)), 13},
+        {"health 50 % < 51", Instr(30, 0, 0, 13, 14, 0, FloatBits(51.0f)), 14},
+        {"meter 500 > 500", Instr(31, 0, 0, 13, 14, 0, FloatBits(0.5f)), 13},
+        {"meter 501 > 500", Instr(31, 0, 0, 13, 14, 0, FloatBits(0.501f)), 14},
+        {"protagonist 0", Instr(32, 0, 0, 0, 5, 6), 5},
+        {"protagonist not 1", Instr(32, 0, 0, 1, 5, 6), 6},
+        {"record 70 >= 70", Instr(36, 0, 0, 4, 1, 2, 70), 1},
+        {"record 70 >= 71", Instr(36, 0, 0, 4, 1, 2, 71), 2},
+        {"record 40 does not exist", Instr(36, 0, 0, 40, 1, 2, 0), 2},
+        {"level 0 < 1", Instr(42, 4, 0, 20, 21, 0, 1), 20},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Proposed(c.in), c.want) << c.what;
+    g_GameTimeOfDay = 3;
+    EXPECT_EQ(Proposed(Instr(40, 0, 0, 7, 10, 11)), 11) << "time 3 reads bit 3 of the mask";
+    EXPECT_EQ(Proposed(Instr(40, 0, 0, 8, 10, 11)), 10);
+}
+
+TEST_F(MsgInterp, FreeSlotsCountListTwoUnlessAskedNotTo) {
+    const uint16_t free0 = uint16_t(CountEmptyInventorySlots(0)), free2 = uint16_t(CountEmptyInventorySlots(2));
+    ASSERT_GT(free2, 0);
+    EXPECT_EQ(Proposed(Instr(27, uint16_t(free0 + 1), 0, 0, 10, 11)), 11) << "list 2 counts: enough room";
+    EXPECT_EQ(Proposed(Instr(27, uint16_t(free0 + 1), 0, 1, 10, 11)), 10) << "list 0 alone: too little";
+    EXPECT_EQ(Proposed(Instr(27, uint16_t(free0 + free2), 0, 0, 10, 11)), 11) << "exactly enough";
+}
+
+TEST_F(MsgInterp, AProposalTakenLateNeitherPaysNorConsumes) {
+    save.AddCounter(0, 0, 100);
+    EXPECT_EQ(Proposed(Instr(24, 0, 4, 0, 4, 5, 200)), 4) << "money 100 < 200";
+    player.nextStep = 3;  // this step already goes elsewhere
+    SMsgInstr pay = Instr(24, 0, 1, 1, 6, 7, 50);
+    RunMsgInstruction(&player, &pay);
+    EXPECT_EQ(player.nextStep, 3);
+    EXPECT_EQ(save.GetCounter(0, 0), 100);
+    ASSERT_NE(AddInventoryItem(0, 0, 42, 0, 0, 3, 4), nullptr);
+    EXPECT_EQ(Proposed(Instr(25, 42, 3, 0, 8, 9)), 8) << "three held, three asked";
+    SMsgInstr consume = Instr(25, 42, 1, 1, 8, 9);
+    player.nextStep = 3;
+    RunMsgInstruction(&player, &consume);
+    EXPECT_EQ(CountItemInList(0, 42), 3);
+}
+
+TEST_F(MsgInterp, TheProtagonistBranchResumesFiveStepsOnAndTheRandomStepDrawsBitsEightToFourteen) {
+    std::string image = zelk_test::write_msg_image(zelk_test::one_talk_image(
+        {{"a", -1, {}}, {"b", -1, {}}, {"c", -1, {}}, {"d", -1, {}}, {"e", -1, {}}}));
+    ASSERT_TRUE(ConvertMsgImage(image.data(), image.size(), true));
+    player.talk = reinterpret_cast<SMsgHeader*>(image.data())->Message(0)->Talk(0);
+    player.stepIndex = 1;
+    ProtagonistStandIn = 3;
+    EXPECT_EQ(Proposed(Instr(33)), kMsgEndStep) << "1 + 1 + 3 = 5 steps";
+    player.stepIndex = 0;
+    ProtagonistStandIn = 0;
+    EXPECT_EQ(Proposed(Instr(33)), 1);
+    EXPECT_EQ(player.resumeStep, kMsgEndStep) << "0 + 5 is past the last step";
+    player.talk = nullptr;
+    g_Random15State = 1;  // x = 212: (212 >> 8) & 0x7F = 0
+    EXPECT_EQ(Proposed(Instr(34, 0, 0, 0, 9)), 0);
+}
+
+TEST_F(MsgInterp, TimerZeroingRestartsTheTimerFromNothing) {
+    auto data = std::make_unique<CSaveData>();
+    CSaveData* savedData = g_pSaveData;
+    g_pSaveData = data.get();
+    zelk_test::ScenarioStateDesc desc;
+    desc.timers = {{"T0"}, {"T1"}, {"T2"}, {"T3"}};
+    std::vector<uint8_t> state = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(state.data(), uint32_t(state.size())), nullptr);
+    CScenarioState::SetValue32(3, 500);
+    SMsgInstr restart = Instr(8, 3);
+    RunMsgInstruction(&player, &restart);
+    EXPECT_LT(CScenarioState::GetValue32(3), 500u);
+    CScenarioState::Destroy();
+    g_pSaveData = savedData;
+}
+
 TEST_F(MsgInterp, DoesNothingWithoutTheConversationAction) {
     manager.DestroyAll();
     conversation = nullptr;
