@@ -9,6 +9,7 @@
 #include "src/menu/item_queries.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -299,6 +300,34 @@ TEST_F(MsgInterp, TimerZeroingRestartsTheTimerFromNothing) {
     EXPECT_LT(CScenarioState::GetValue32(3), 500u);
     CScenarioState::Destroy();
     g_pSaveData = savedData;
+}
+
+Entity* g_interpNear = nullptr;
+Entity* g_interpFar = nullptr;
+Entity* InterpLookup(int32_t id) { return id == 0x20 ? g_interpNear : id == 0x10030 ? g_interpFar : nullptr; }
+
+// The distance test takes the participant named by z and the one named by the wide value at +8, and holds
+// while half the operand a reaches the distance between them.
+TEST_F(MsgInterp, TheDistanceTestReachesHalfItsOperandBetweenTheTwoParticipants) {
+    Entity near, far;
+    near.SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    far.SetPositionRaw({3.0f, 4.0f, 0.0f, 1.0f});  // 5 apart
+    g_interpNear = &near;
+    g_interpFar = &far;
+    const TalkEntityLookup saved = TalkEntityLookupStandIn;
+    TalkEntityLookupStandIn = &InterpLookup;
+    auto test = [](uint8_t reach) {
+        SMsgInstr in = Instr(38, 0, 0, reach, 10, 11, 0x20);
+        in.bits |= 2;  // wide: +8 holds one 32-bit talk id
+        const uint32_t second = 0x10030;
+        std::memcpy(&in.x, &second, 4);
+        return in;
+    };
+    EXPECT_EQ(Proposed(test(10)), 10) << "5 reaches 5";
+    EXPECT_EQ(Proposed(test(9)), 11) << "4.5 falls short";
+    g_interpFar = nullptr;
+    EXPECT_EQ(Proposed(test(10)), kMsgNoStep) << "a participant missing: continue";
+    TalkEntityLookupStandIn = saved;
 }
 
 TEST_F(MsgInterp, DoesNothingWithoutTheConversationAction) {
