@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "src/file/file_item.h"
+#include "src/item_inventory.h"
 #include "src/menu/item_queries.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/msg/scenario_state.h"
@@ -267,6 +269,24 @@ TEST_F(MsgInterp, AProposalTakenLateNeitherPaysNorConsumes) {
     player.nextStep = 3;
     RunMsgInstruction(&player, &consume);
     EXPECT_EQ(CountItemInList(0, 42), 3);
+}
+
+// A valuable item (its valuable column set) is counted and taken from list 3, any other from list 0.
+TEST_F(MsgInterp, AValuableItemIsCountedAndTakenFromListThree) {
+    std::vector<const char*> texts(100 * CFileItem::kTextColumnsStandIn, nullptr);
+    texts[45 * CFileItem::kTextColumnsStandIn + kItemColValuable] = "1";
+    CFileItem itemTable{"item.bin", 0, 2};
+    CFileItem::TextsStandIn = texts.data();
+    CFileItem::TextRowsStandIn = 100;
+    g_pFileItem = &itemTable;
+    ASSERT_NE(AddInventoryItem(3, 0, 45, 0, 0, 2, 4), nullptr);
+    ASSERT_NE(AddInventoryItem(0, 0, 45, 0, 0, 1, 4), nullptr);
+    EXPECT_EQ(Proposed(Instr(25, 45, 2, 1, 8, 9)), 8);
+    EXPECT_EQ(CountItemInList(3, 45), 0);
+    EXPECT_EQ(CountItemInList(0, 45), 1);
+    g_pFileItem = nullptr;
+    CFileItem::TextsStandIn = nullptr;
+    CFileItem::TextRowsStandIn = 0;
 }
 
 TEST_F(MsgInterp, TheProtagonistBranchResumesFiveStepsOnAndTheRandomStepDrawsBitsEightToFourteen) {
