@@ -79,6 +79,72 @@ TEST_F(MsgPlayer, SkipsStepOneForItsUid) {
     EXPECT_EQ(ReadThrough(p), (std::vector<int32_t>{0, 2}));
 }
 
+// The protagonist branch goes to step index + 1 + protagonist and, from the step it reaches, on to index + 5:
+// the resume step is proposed once, on the step after the branch.
+TEST_F(MsgPlayer, AProtagonistBranchResumesFiveStepsOnOnce) {
+    std::vector<MsgStepSpec> steps;
+    for (const char* text : {"branch", "first", "second", "third", "fourth", "resumed", "last"}) steps.push_back({text, -1, {}});
+    steps[0].events = {Script(33)};
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 0;
+    CMsgPlay* p = Start(zelk_test::one_talk_image(steps));
+    EXPECT_EQ(ReadThrough(p), (std::vector<int32_t>{0, 1, 5, 6}));
+    EXPECT_TRUE(Finished(p));
+    ProtagonistStandIn = savedProtagonist;
+}
+
+// A step reached again runs its events again: their done bits are cleared whenever a step is set up.
+TEST_F(MsgPlayer, AStepReachedAgainRunsItsEventsAgain) {
+    CScenarioState::SetCounter(9, 0);
+    // Step 0 adds one to counter 9; step 1 goes back to step 0 while the counter is below 2.
+    CMsgPlay* p = Start(zelk_test::one_talk_image(
+        {{"count", -1, {Script(14, 0, 0, 0, 9, 1)}}, {"again?", -1, {Script(15, 4, 0, 0, 9, 2)}}, {"done", -1, {}}}));
+    EXPECT_EQ(ReadThrough(p), (std::vector<int32_t>{0, 1, 0, 1, 2}));
+    EXPECT_TRUE(Finished(p));
+    EXPECT_EQ(CScenarioState::GetCounter(9), 2);
+}
+
+// The end condition's answer by its mode: 0 wait, 1 wait for the advance input, 2 advance once the end timer
+// reaches x, 3 advance now; the default is 2 with a non-zero x, else 1.
+TEST_F(MsgPlayer, EndConditionsAnswerByTheirMode) {
+    CMsgPlay p;
+    const struct {
+        const char* what;
+        uint8_t mode;
+        uint16_t x;
+        float timer;
+        uint8_t released, ready;
+        int32_t want;
+    } cases[] = {
+        {"mode 0 without x", 0, 0, 0.0f, 0, 1, 1},
+        {"mode 0 with x", 0, 5, 0.0f, 0, 1, 2},
+        {"mode 1 at x", 1, 5, 5.0f, 0, 1, 1},
+        {"mode 1 before x", 1, 5, 4.5f, 0, 1, 0},
+        {"mode 2 at x", 2, 5, 5.0f, 0, 1, 3},
+        {"mode 4 without a motion", 4, 0, 0.0f, 0, 1, 2},
+        {"mode 7 before the participants are ready", 7, 5, 0.0f, 0, 0, 0},
+        {"mode 7 once they are", 7, 5, 0.0f, 0, 1, 2},
+        {"mode 12 until released", 12, 5, 0.0f, 0, 1, 0},
+        {"mode 12 released", 12, 5, 0.0f, 1, 1, 2},
+        {"mode 10", 10, 5, 0.0f, 0, 1, 3},
+        {"mode 13", 13, 5, 0.0f, 0, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SMsgInstr e{};
+        e.kind = 1;
+        e.code = 1;
+        e.a = c.mode;
+        e.x = c.x;
+        e.z = 0x7777;  // no such participant
+        p.endCondition = &e;
+        p.endTimer = c.timer;
+        p.releaseFlag = c.released;
+        conversation->m_participantsReady = c.ready;
+        EXPECT_EQ(p.EvaluateEndCondition(), c.want) << c.what;
+    }
+    p.endCondition = nullptr;
+}
+
 TEST_F(MsgPlayer, AFailedLoadAMissingTalkOrARefusedImageEndsThePlayer) {
     CMsgPlay* p = StartUid(0x55);  // no file
     for (int i = 0; i < 10 && !Finished(p); ++i) Frame();
