@@ -325,6 +325,18 @@ TEST_F(MsgPlayer, RevealsTypesAndDrawsTheVisiblePart) {
     Brix::clear_letterbox_request();
 }
 
+// A step with the no-skip setting keeps revealing its text whatever the reader presses.
+TEST_F(MsgPlayer, TheNoSkipSettingKeepsTheRevealGoing) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"abcdefghijklmnop", -1, {Setting(15)}}}), 0x20221);
+    ASSERT_TRUE(RunUntil(p, 6));
+    for (int i = 0; i < 3; ++i) Frame();
+    const float before = p->revealed;
+    ASSERT_LT(before, p->total);
+    Confirm();
+    EXPECT_LT(p->revealed, p->total);
+    Brix::clear_letterbox_request();
+}
+
 TEST_F(MsgPlayer, TheTypingSoundPlaysForPunctuationButNotForBlanks) {
     struct Case {
         const char* name;
