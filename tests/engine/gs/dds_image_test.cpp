@@ -193,6 +193,58 @@ TEST(DdsImage, Dx10Dimensions) {
     vqd::cgs_dds_image_release(image);
 }
 
+TEST(DdsImage, Dx10PixelDataStartsAfterTheExtendedHeader) {
+    bytes b = dx10(2, 2, 28, 3, 0, 16);
+    vqd::cgs_dds_image* image = vqd::cgs_dds_image_create(b.v.data(), b.v.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->levels[0] - image->header, 148);
+    EXPECT_EQ(image->data_bytes(), 16u);
+    vqd::cgs_dds_image_release(image);
+    // The extended header must be followed by at least one byte, even when the format has no word and no
+    // level is laid out.
+    bytes bare = dx10(2, 2, 0, 3, 0, 0);
+    ASSERT_EQ(bare.v.size(), 148u);
+    EXPECT_EQ(vqd::cgs_dds_image_create(bare.v.data(), bare.v.size()), nullptr);
+    bare.u8(0);
+    image = vqd::cgs_dds_image_create(bare.v.data(), bare.v.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->format, 0u);
+    vqd::cgs_dds_image_release(image);
+}
+
+TEST(DdsImage, OnlyTheCubeMapBitOfALegacyHeaderMakesSixFaces) {
+    struct row {
+        uint32_t caps2, faces, dimension;
+    };
+    const row kRows[] = {
+        {0x200, 6, 3},      // cube without any face bit
+        {0xFE00, 6, 3},     // cube with every face bit
+        {0x400, 1, 2},      // a face bit without the cube bit is a plain 2-D texture
+        {0x200000, 1, 4},   // volume
+        {0x200200, 6, 3},   // cube wins over volume
+    };
+    for (const row& r : kRows) {
+        bytes b = dds_header(2, 2, 1, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x41);
+        b.put32(112, r.caps2);
+        b.zeros(16 * 6);
+        vqd::cgs_dds_image* image = vqd::cgs_dds_image_create(b.v.data(), b.v.size());
+        ASSERT_NE(image, nullptr) << std::hex << r.caps2;
+        EXPECT_EQ(image->faces, r.faces) << std::hex << r.caps2;
+        EXPECT_EQ(image->dimension, r.dimension) << std::hex << r.caps2;
+        vqd::cgs_dds_image_release(image);
+    }
+}
+
+TEST(DdsImage, MoreLevelsThanTheTableHoldsAreRefused) {
+    // Seventeen 1 x 1 levels with every byte present: the level table has room for sixteen a face.
+    for (const uint32_t caps2 : {0u, 0x200u}) {
+        bytes b = dds_header(1, 1, 17, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x41);
+        b.put32(112, caps2);
+        b.zeros(17 * 4 * 6);
+        EXPECT_EQ(vqd::cgs_dds_image_create(b.v.data(), b.v.size()), nullptr) << caps2;
+    }
+}
+
 using DdsImageFile = gs_test::Graphics;  // buffers need the engine's handles
 
 TEST_F(DdsImageFile, FromBufferKeepsTheBufferAndLoadReadsAFile) {
