@@ -392,6 +392,239 @@ TEST(BitmapImages, TruncatedFilesAreRefused) {
     EXPECT_EQ(vqd::cgs_pvr_image_create(vq.v.data(), vq.v.size(), nullptr), nullptr);
 }
 
+TEST(TgaImage, FifteenBitMapEntriesAreTwoBytesApart) {
+    // Two 15-bit entries, each stored in two bytes (blue, green) over the opaque black before them.
+    bytes mapped = tga(1, 2, 1, 8, 0x20, 0, 0, 2, 15);
+    mapped.u8(10), mapped.u8(20);
+    mapped.u8(30), mapped.u8(40);
+    mapped.u8(1), mapped.u8(0);
+    vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(mapped.v.data(), mapped.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{0, 40, 30, 255}));
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{0, 20, 10, 255}));
+    image->release();
+}
+
+TEST(TgaImage, MapEntriesWiderThanAPixelAreRefused) {
+    // A 40-bit entry does not fit the four colour bytes a pixel has: the file is refused, whole as it is.
+    bytes wide = tga(1, 1, 1, 8, 0x20, 0, 0, 1, 40);
+    wide.zeros(5);
+    wide.u8(0);
+    EXPECT_EQ(vqd::cgs_tga_image_create(wide.v.data(), wide.v.size(), nullptr), nullptr);
+    bytes fits = tga(1, 1, 1, 8, 0x20, 0, 0, 1, 32);
+    fits.u8(1), fits.u8(2), fits.u8(3), fits.u8(4);
+    fits.u8(0);
+    vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(fits.v.data(), fits.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{3, 2, 1, 4}));
+    image->release();
+}
+
+TEST(TgaImage, RunPacketsCutShortByTheFileAreRefused) {
+    struct row {
+        const char* what;
+        std::vector<uint8_t> packets;  // for a 2 x 1 24-bit image
+        bool decodes;
+    };
+    const row kRows[] = {
+        {"repeated pixel whole", {0x81, 1, 2, 3}, true},
+        {"repeated pixel one byte short", {0x81, 1, 2}, false},
+        {"literal pixels whole", {0x01, 1, 2, 3, 4, 5, 6}, true},
+        {"literal pixels one byte short", {0x01, 1, 2, 3, 4, 5}, false},
+        {"second packet missing", {0x80, 1, 2, 3}, false},
+        {"second packet one byte short", {0x80, 1, 2, 3, 0x80, 4, 5}, false},
+    };
+    for (const row& r : kRows) {
+        bytes b = tga(10, 2, 1, 24, 0x20);
+        b.raw(r.packets.data(), r.packets.size());
+        vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(b.v.data(), b.v.size(), nullptr);
+        EXPECT_EQ(image != nullptr, r.decodes) << r.what;
+        if (image != nullptr) image->release();
+    }
+}
+
+TEST(TgaImage, SixteenBitIndicesReachPastTheFirstByte) {
+    // The map starts at index 256: a 16-bit index 256 names its first entry, not an index below the map.
+    bytes mapped = tga(1, 2, 1, 16, 0x20, 0, 256, 2, 24);
+    mapped.u8(10), mapped.u8(20), mapped.u8(30);
+    mapped.u8(40), mapped.u8(50), mapped.u8(60);
+    mapped.u16(257), mapped.u16(256);
+    vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(mapped.v.data(), mapped.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{60, 50, 40, 255}));
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{30, 20, 10, 255}));
+    image->release();
+}
+
+TEST(TgaImage, EachRunPacketStartsAfterThePreviousOne) {
+    bytes b = tga(10, 3, 1, 24, 0x20);
+    b.u8(0x80), b.u8(1), b.u8(2), b.u8(3);            // one repeated pixel
+    b.u8(0x01), b.u8(4), b.u8(5), b.u8(6), b.u8(7), b.u8(8), b.u8(9);  // two literal pixels
+    vqd::cgs_tga_image* image = vqd::cgs_tga_image_create(b.v.data(), b.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 0, 0), (rgba{3, 2, 1, 255}));
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{6, 5, 4, 255}));
+    EXPECT_EQ(pixel(image, 2, 0), (rgba{9, 8, 7, 255}));
+    image->release();
+}
+
+TEST(BmpImage, APaletteCutShortByTheFileIsRefused) {
+    // Run-length rows: the palette's own length is what the file must hold.
+    auto rle8 = [](uint32_t used, uint32_t palette_bytes) {
+        bytes b = bmp(2, 1, 8, 1, 40, used);
+        for (uint32_t i = 0; i < palette_bytes; ++i) b.u8(i + 1);
+        b.u8(2), b.u8(1), b.u8(0), b.u8(1);  // two of index 1, end of image
+        return b;
+    };
+    bytes whole = rle8(2, 8);
+    vqd::cgs_bmp_image* image = vqd::cgs_bmp_image_create(whole.v.data(), whole.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixel(image, 1, 0), (rgba{7, 6, 5, 255}));
+    image->release();
+    for (const bytes& cut : {rle8(0, 8), rle8(256, 1000)}) {
+        EXPECT_EQ(vqd::cgs_bmp_image_create(cut.v.data(), cut.v.size(), nullptr), nullptr) << cut.v.size();
+    }
+}
+
+TEST(BmpImage, RunLengthEscapesAndNibbleOrder) {
+    const rgba black{0, 0, 0, 255}, white{255, 255, 255, 255};
+    auto rle = [](uint32_t w, int32_t h, uint32_t bits, std::initializer_list<uint8_t> codes) {
+        bytes b = bmp(int32_t(w), h, bits, bits == 8 ? 1 : 2, 40, 2);
+        b.u32(0), b.u32(0x00FFFFFF);
+        for (uint8_t c : codes) b.u8(c);
+        return b;
+    };
+    struct row {
+        const char* what;
+        bytes file;
+        uint32_t x, y;  // an output pixel that must be white; every pixel before it in its row is black
+    };
+    const row kRows[] = {
+        // Move two right and one down from the bottom row, then one pixel of index 1.
+        {"move right then down", rle(4, 2, 8, {0, 2, 2, 1, 1, 1, 0, 1}), 2, 0},
+        // Three literal bytes padded to four, then a run of one.
+        {"odd literal is padded", rle(4, 1, 8, {0, 3, 0, 0, 0, 0, 1, 1, 0, 1}), 3, 0},
+        // A run of nibbles 0 then 1, high nibble first.
+        {"nibble run, high first", rle(2, 1, 4, {2, 0x01, 0, 1}), 1, 0},
+        // Three literal nibbles 0, 0, 1 (two bytes), padded to an even count.
+        {"nibble literal", rle(4, 1, 4, {0, 3, 0x00, 0x10, 1, 0x11, 0, 1}), 2, 0},
+    };
+    for (const row& r : kRows) {
+        vqd::cgs_bmp_image* image = vqd::cgs_bmp_image_create(r.file.v.data(), r.file.v.size(), nullptr);
+        ASSERT_NE(image, nullptr) << r.what;
+        for (uint32_t x = 0; x < r.x; ++x) EXPECT_EQ(pixel(image, x, r.y), black) << r.what << " x " << x;
+        EXPECT_EQ(pixel(image, r.x, r.y), white) << r.what;
+        image->release();
+    }
+}
+
+TEST(BmpImage, OneBitRowsTakeTheTopBitFirst) {
+    bytes b = bmp(8, 1, 1, 0, 40, 2);
+    b.u32(0), b.u32(0x00FFFFFF);
+    b.u8(0x41), b.zeros(3);
+    vqd::cgs_bmp_image* image = vqd::cgs_bmp_image_create(b.v.data(), b.v.size(), nullptr);
+    ASSERT_NE(image, nullptr);
+    for (uint32_t x = 0; x < 8; ++x) {
+        const uint8_t v = (x == 1 || x == 7) ? 255 : 0;
+        EXPECT_EQ(pixel(image, x, 0), (rgba{v, v, v, 255})) << x;
+    }
+    image->release();
+}
+
+TEST(BmpImage, BitCountsOutsideTheReadOnesAreRefused) {
+    for (const uint32_t bits : {0u, 2u, 3u, 12u, 48u, 64u}) {
+        bytes b = bmp(1, 1, bits, 0, 40, 1);
+        b.zeros(4 + 16);
+        EXPECT_EQ(vqd::cgs_bmp_image_create(b.v.data(), b.v.size(), nullptr), nullptr) << bits;
+    }
+}
+
+TEST(PicImage, MixedRunLengthPacketsStayInTheFile) {
+    // A 3 x 1 image with one mixed run-length red packet; the codes follow the packet list.
+    auto red_line = [](std::initializer_list<uint8_t> codes) {
+        bytes b = pic_header(3, 1);
+        b.u8(0), b.u8(8), b.u8(2), b.u8(0x80);
+        for (uint8_t c : codes) b.u8(c);
+        return b;
+    };
+    struct row {
+        const char* what;
+        bytes file;
+        bool decodes;
+        uint8_t red[3];
+    };
+    const row kRows[] = {
+        {"16-bit count of two, then a literal", red_line({128, 0x00, 0x02, 42, 0, 7}), true, {42, 42, 7}},
+        {"short repeat, then literals", red_line({129, 9, 1, 5, 6}), true, {9, 9, 5}},
+        {"literal cut short", red_line({2, 1, 2}), false, {}},
+        {"repeat without its pixel", red_line({130}), false, {}},
+        {"16-bit count without its pixel", red_line({128, 0x00, 0x03}), false, {}},
+        {"16-bit count cut short", red_line({128, 0x00}), false, {}},
+    };
+    for (const row& r : kRows) {
+        vqd::cgs_pic_image* image = vqd::cgs_pic_image_create(r.file.v.data(), r.file.v.size(), nullptr);
+        EXPECT_EQ(image != nullptr, r.decodes) << r.what;
+        if (image == nullptr) continue;
+        for (uint32_t x = 0; x < 3; ++x) EXPECT_EQ(pixel(image, x, 0)[0], r.red[x]) << r.what << " x " << x;
+        image->release();
+    }
+}
+
+TEST(PvrImage, RefusedPixelFormatsAndLayouts) {
+    struct row {
+        const char* what;
+        uint8_t pixel_format, data_format;
+        size_t data_bytes;
+    };
+    const row kRows[] = {
+        {"pixel format 3", 3, 9, 8},
+        {"pixel format 4", 4, 9, 8},
+        {"pixel format 5", 5, 9, 8},
+        {"pixel format 7", 7, 9, 8},
+        {"palette indices without a palette", 6, 9, 8},
+        {"palette indices of a twiddled square without a palette", 6, 1, 8},
+    };
+    for (const row& r : kRows) {
+        bytes data;
+        data.zeros(r.data_bytes);
+        bytes b = pvr(r.pixel_format, r.data_format, 2, 2, data);
+        EXPECT_EQ(vqd::cgs_pvr_image_create(b.v.data(), b.v.size(), nullptr), nullptr) << r.what;
+    }
+    // With a 16-colour palette in front the indices decode, up to the palette's last entry.
+    for (const uint8_t last : {uint8_t(15), uint8_t(16)}) {
+        bytes paletted;
+        for (uint32_t i = 0; i < 16; ++i) paletted.u32(0x04030200 + i);
+        paletted.zeros(3), paletted.u8(last);
+        bytes b = pvr(6, 6, 2, 2, paletted);
+        vqd::cgs_pvr_image* image = vqd::cgs_pvr_image_create(b.v.data(), b.v.size(), nullptr);
+        EXPECT_EQ(image != nullptr, last == 15) << int(last);
+        if (image == nullptr) continue;
+        EXPECT_EQ(pixel(image, 1, 1), (rgba{15, 2, 3, 4}));
+        image->release();
+    }
+}
+
+TEST(PvrImage, ChunkHeadersAndCodeBookIndicesStayInTheFile) {
+    // A PVRT chunk shorter than its 16-byte header is refused before any of it is read.
+    bytes chunk;
+    chunk.text("PVRT"), chunk.zeros(8);
+    EXPECT_EQ(vqd::cgs_pvr_image_create(chunk.v.data(), chunk.v.size(), nullptr), nullptr);
+    bytes gbix;
+    gbix.text("GBIX"), gbix.u32(4), gbix.zeros(4), gbix.text("PVRT"), gbix.zeros(11);
+    EXPECT_EQ(vqd::cgs_pvr_image_create(gbix.v.data(), gbix.v.size(), nullptr), nullptr);
+
+    // Data format 16 at width 16 has a book of 16 entries: index 16 names none of them.
+    for (const uint8_t last : {uint8_t(15), uint8_t(16)}) {
+        std::vector<uint8_t> index(8 * 8, 0);
+        index.back() = last;
+        bytes data{zelk_test::pvr_quantised(16, {}, 8, index)};
+        bytes b = pvr(1, 16, 16, 16, data);
+        vqd::cgs_pvr_image* image = vqd::cgs_pvr_image_create(b.v.data(), b.v.size(), nullptr);
+        EXPECT_EQ(image != nullptr, last == 15) << int(last);
+        if (image != nullptr) image->release();
+    }
+}
+
 using BitmapImageFile = gs_test::Graphics;  // file loads need the engine's handles
 
 TEST_F(BitmapImageFile, LoadsFromAFile) {
