@@ -182,6 +182,132 @@ TEST_F(Texture, Bc4VolumeDecodesEveryDepthSlice) {
     vqd::cgs_texture_release(id);
 }
 
+// The eight values a BC4 block's 3-bit indices select: seven steps when the first value is the larger,
+// else five steps between them and then 0 and 255.
+TEST_F(Texture, Bc4IndicesSelectTheBlockPalette) {
+    struct row {
+        uint8_t a0, a1;
+        uint8_t values[8];
+    };
+    const row kRows[] = {
+        {250, 10, {250, 10, 216, 181, 147, 113, 79, 44}},
+        {10, 250, {10, 250, 58, 106, 154, 202, 0, 255}},
+        {100, 100, {100, 100, 100, 100, 100, 100, 0, 255}},  // equal values take the five-step form
+    };
+    int n = 0;
+    for (const row& r : kRows) {
+        // Texel t (t < 8) takes index t; the other eight index 0.
+        uint64_t bits = 0;
+        for (uint64_t t = 0; t < 8; ++t) bits |= t << (3 * t);
+        bytes b = dds_header(4, 4, 1, fourcc("BC4U"));
+        b.u8(r.a0), b.u8(r.a1);
+        for (int i = 0; i < 6; ++i) b.u8(uint8_t(bits >> (8 * i)));
+        const uint32_t id = from_memory(b, ("bc4_palette" + std::to_string(n++)).c_str());
+        ASSERT_NE(id, 0u);
+        for (uint32_t t = 0; t < 8; ++t) {
+            const uint8_t v = r.values[t];
+            EXPECT_EQ(texel(id, 0, t % 4, t / 4), (std::array<uint8_t, 4>{v, v, v, v}))
+                << int(r.a0) << " " << int(r.a1) << " index " << t;
+        }
+        vqd::cgs_texture_release(id);
+    }
+}
+
+TEST_F(Texture, LegacyLuminanceAndAlphaFreeLayoutsBecomeBgra) {
+    struct row {
+        const char* what;
+        uint32_t bits;
+        std::initializer_list<uint32_t> masks;
+        std::vector<uint8_t> texels;  // two texels of a 2 x 1 image
+        std::array<uint8_t, 4> first, second;
+        uint32_t layout;
+    };
+    const row kRows[] = {
+        {"L8", 8, {0xFF, 0, 0, 0}, {0x40, 0x80}, {0x40, 0x40, 0x40, 255}, {0x80, 0x80, 0x80, 255}, 5},
+        {"X1R5G5B5", 16, {0x7C00, 0x3E0, 0x1F, 0}, {0x00, 0x7C, 0x1F, 0x80},
+         {0, 0, 255, 255}, {255, 0, 0, 255}, 1},  // no alpha: opaque whatever the top bit holds
+    };
+    int n = 0;
+    for (const row& r : kRows) {
+        bytes b = dds_header(2, 1, 1, 0, r.bits, r.masks, 0x40);
+        b.raw(r.texels.data(), r.texels.size());
+        const uint32_t id = from_memory(b, ("legacy_plain" + std::to_string(n++)).c_str());
+        ASSERT_NE(id, 0u) << r.what;
+        EXPECT_EQ(texel(id, 0, 0, 0), r.first) << r.what;
+        EXPECT_EQ(texel(id, 0, 1, 0), r.second) << r.what;
+        vqd::cgs_texture_info info;
+        vqd::cgs_texture_get_info(&info, id);
+        EXPECT_EQ(info.format, vqd::kFormatB8G8R8A8) << r.what;
+        EXPECT_EQ((info.flags >> 20) & 7, r.layout) << r.what;
+        vqd::cgs_texture_release(id);
+    }
+}
+
+// A legacy layout converted in memory must find all its texels in the file (every face of a cube).
+TEST_F(Texture, LegacyLayoutsShorterThanTheirTexelsAreRefused) {
+    const uint32_t before = live_textures();
+    struct row {
+        const char* what;
+        uint32_t width, caps2;
+        size_t texel_bytes, stored;
+    };
+    const row kRows[] = {
+        {"two of three texels", 3, 0, 6, 4},
+        {"one texel short of a cube", 1, 0x200, 12, 10},
+    };
+    int n = 0;
+    for (const row& r : kRows) {
+        for (const bool whole : {true, false}) {
+            bytes b = dds_header(r.width, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+            b.put32(112, r.caps2);
+            b.zeros(whole ? r.texel_bytes : r.stored);
+            const uint32_t id = from_memory(b, ("legacy_short" + std::to_string(n++)).c_str());
+            EXPECT_EQ(id != 0, whole) << r.what;
+            if (id != 0) vqd::cgs_texture_release(id);
+        }
+    }
+    EXPECT_EQ(live_textures(), before);
+}
+
+TEST_F(Texture, Bc4SignedBecomesSignedNormalisedBytesWithLayoutZero) {
+    struct row {
+        const char* code;
+        vqd::gs_format format;
+        uint32_t layout;
+    };
+    const row kRows[] = {{"BC4U", vqd::kFormatR8G8B8A8, 7}, {"BC4S", vqd::kFormatR8G8B8A8Snorm, 0}};
+    for (const row& r : kRows) {
+        bytes b = dds_header(4, 4, 1, fourcc(r.code));
+        const uint8_t block[8] = {200, 10, 0, 0, 0, 0, 0, 0};  // 200 everywhere, read as an unsigned byte
+        b.raw(block, 8);
+        const uint32_t id = from_memory(b, r.code);
+        ASSERT_NE(id, 0u) << r.code;
+        EXPECT_EQ(texel(id), (std::array<uint8_t, 4>{200, 200, 200, 200})) << r.code;
+        vqd::cgs_texture_info info;
+        vqd::cgs_texture_get_info(&info, id);
+        EXPECT_EQ(info.format, r.format) << r.code;
+        EXPECT_EQ((info.flags >> 20) & 7, r.layout) << r.code;
+        vqd::cgs_texture_release(id);
+    }
+}
+
+TEST_F(Texture, OnlyAVqdeMarkGivesATagValue) {
+    struct row {
+        uint32_t mark, value, tag;
+    };
+    int n = 0;
+    for (const row r : {row{fourcc("VQDE"), 77, 77}, row{0, 77, 0}, row{fourcc("VQDF"), 77, 0}}) {
+        bytes b = dds_header(1, 1, 1, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x41);
+        b.put32(36, r.mark);
+        b.put32(40, r.value);
+        b.u32(0);
+        const uint32_t id = from_memory(b, ("tagged" + std::to_string(n++)).c_str());
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(vqd::cgs_texture_get(id)->tag, r.tag) << std::hex << r.mark;
+        vqd::cgs_texture_release(id);
+    }
+}
+
 TEST_F(Texture, PlainImagesDecodeWithAFullMipChain) {
     // 2 x 2 images whose top-left pixel is (10, 20, 30) opaque.
     bytes bmp;
