@@ -269,6 +269,83 @@ TEST_F(Effect, AFullEffectTableRefusesAndKeepsNoStage) {
     EXPECT_EQ(used_everywhere(), 0u);
 }
 
+TEST_F(Effect, AnImageWithoutPartsIsAnEffectButAShortHeaderIsNot) {
+    EffectSpec empty;
+    empty.name = "no_parts";
+    const std::vector<uint8_t> image = BuildEffect(empty);
+    ASSERT_EQ(image.size(), vqd::kGsEffectHeaderSize);
+    // One byte short of the header: the part words are not all in the image.
+    EXPECT_EQ(vqd::gs_create_effect(image.data(), image.size() - 1), 0u);
+    EXPECT_EQ(used_everywhere(), 0u);
+    const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(h & ~0xFFFF00000000ull, 0u);  // only its effect slot
+    EXPECT_EQ(vqd::gs_release_effect(h), 0u);
+    EXPECT_EQ(used_everywhere(), 0u);
+}
+
+TEST_F(Effect, TheOldestAcceptedVersionBuilds) {
+    EffectSpec oldest = plain("oldest");
+    oldest.version = vqd::kGsEffectVersion;
+    const std::vector<uint8_t> image = BuildEffect(oldest);
+    const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
+    ASSERT_NE(h, 0u);
+    EXPECT_NE(h & 0xFFFF, 0u);
+    EXPECT_NE(h & 0xFFFF0000, 0u);
+    EXPECT_EQ(vqd::gs_release_effect(h), 0u);
+    EXPECT_EQ(used_everywhere(), 0u);
+}
+
+TEST_F(Effect, TessellationOffsetsPastTheirContainerDropBothStages) {
+    for (const size_t word : {size_t(16), size_t(24)}) {  // the hull offset, then the domain offset
+        EffectSpec spec = plain(word == 16 ? "far_hull" : "far_domain");
+        spec.hull = stage('H', 1);
+        spec.domain = stage('D', 1);
+        std::vector<uint8_t> image = BuildEffect(spec);
+        uint32_t container;
+        std::memcpy(&container, &image[72], 4);
+        const uint32_t far = 0xFFFF0000u;
+        std::memcpy(&image[container + word], &far, 4);
+        const uint64_t h = vqd::gs_create_effect(image.data(), image.size());
+        ASSERT_NE(h, 0u) << word;
+        EXPECT_EQ(h & vqd::kGsEffectHasTessellation, 0u) << word;
+        EXPECT_EQ(effect_used_slots(vqd::kGsTableHullShader) + effect_used_slots(vqd::kGsTableDomainShader), 0u);
+        EXPECT_EQ(vqd::gs_release_effect(h), 0u);
+        EXPECT_EQ(used_everywhere(), 0u);
+    }
+}
+
+// With every stage-set slot taken, an effect that needs a set of its own is refused and keeps nothing.
+TEST_F(Effect, AFullStageSetTableRefusesTheEffectThatNeedsOne) {
+    const uint32_t free_sets =
+        vqd::g_gs_context->tables[vqd::kGsTableStageSet].capacity - g_effect_started[vqd::kGsTableStageSet];
+    std::vector<uint64_t> sets;
+    vqd::gs_stage_lock_enter();
+    for (uint32_t i = 0; i < free_sets; ++i) {
+        EffectSpec spec;
+        spec.name = "set" + std::to_string(i);
+        spec.hull = stage('H', uint8_t(1 + i / 8));
+        spec.domain = stage('D', uint8_t(1 + i % 8));
+        const std::vector<uint8_t> image = BuildEffect(spec);
+        sets.push_back(vqd::gs_create_stage_set(image.data(), image.size()));
+        ASSERT_NE(sets.back(), 0u) << i;
+    }
+    vqd::gs_stage_lock_leave();
+    EffectSpec spec = plain("no_set_left");
+    spec.geometry = stage('G', 1);
+    const std::vector<uint8_t> image = BuildEffect(spec);
+    EXPECT_EQ(vqd::gs_create_effect(image.data(), image.size()), 0u);
+    EXPECT_EQ(effect_used_slots(vqd::kGsTableEffect), 0u);
+    EXPECT_EQ(effect_used_slots(vqd::kGsTableVertexShader) + effect_used_slots(vqd::kGsTablePixelShader) +
+                  effect_used_slots(vqd::kGsTableGeometryShader),
+              0u);
+    EXPECT_EQ(effect_nodes(vqd::g_gs_context->effect_root), g_started_effect_nodes);
+    vqd::gs_stage_lock_enter();
+    for (uint64_t id : sets) vqd::gs_destroy_stage_set(vqd::gs_stage_set_get(uint32_t(id >> 48) & 0x3FFF));
+    vqd::gs_stage_lock_leave();
+    EXPECT_EQ(used_everywhere(), 0u);
+}
+
 TEST_F(Effect, ManyThreadsCreateFindAndReleaseTheSameEffects) {
     std::vector<std::vector<uint8_t>> images;
     for (int i = 0; i < 4; ++i) images.push_back(BuildEffect(plain("shared" + std::to_string(i), uint8_t(1 + i % 2))));
