@@ -118,6 +118,40 @@ TEST_F(GsStatePack, DepthStencilAndSamplerStatesUnpackTheirWords) {
     gs_release_sampler_state(&ss);
 }
 
+TEST_F(GsStatePack, BlendStateKeepsAtMostEightTargets) {
+    uint32_t words[10];
+    for (uint32_t i = 0; i < 10; ++i) words[i] = gs_pack_blend_target(1, 2, 1, 1, 2, 1, 1, i & 15);
+    struct {
+        cgs_blend_state s;
+        uint32_t after[4];
+    } guarded{};
+    ASSERT_EQ(gs_create_blend_state_multi(&guarded.s, words, 10, 0), 0);
+    EXPECT_EQ(guarded.s.count, kGsMaxBlendTargets);
+    for (uint32_t i = 0; i < kGsMaxBlendTargets; ++i) EXPECT_EQ(guarded.s.words[i], words[i]) << i;
+    for (uint32_t w : guarded.after) EXPECT_EQ(w, 0u);
+    gpu::blend_desc d;
+    guarded.s.state->get_desc(&d);
+    EXPECT_EQ(d.render_target[7].render_target_write_mask, 7);
+    gs_release_blend_state(&guarded.s);
+}
+
+TEST_F(GsStatePack, BorderIndicesPastTheColourTableGiveTransparentBlack) {
+    const float white[4] = {1, 1, 1, 1};
+    for (uint32_t i = 0; i < vqd::kGsColourCount; ++i) cgs_swap_chain::set_color(&vqd::g_gs_context->swap_chain, i, white);
+    struct row {
+        uint32_t index;
+        float expected;
+    };
+    for (const row r : {row{15, 1.0f}, row{16, 0.0f}, row{255, 0.0f}}) {
+        cgs_sampler_state ss{};
+        ASSERT_EQ(gs_create_sampler_state(&ss, gs_pack_sampler(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 15, r.index)), 0);
+        gpu::sampler_desc s;
+        ss.state->get_desc(&s);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(s.border_color[c], r.expected) << r.index << " " << c;
+        gs_release_sampler_state(&ss);
+    }
+}
+
 TEST_F(GsStatePack, FailedCreationLeavesTheObjectUnchanged) {
     cgs_depth_stencil_state ds{};
     // Depth function 0 is not a comparison the device knows.
