@@ -166,6 +166,37 @@ TEST_F(DebugFont, RecordPastTheCapacityIsDropped) {
     EXPECT_EQ(rec_.draws.size(), queued);
 }
 
+TEST_F(DebugFont, ARecordThatEndsExactlyAtTheCapacityIsQueued) {
+    // 488 characters take 512 bytes: sixteen of them fill the 8,192-byte queue to the last byte.
+    ASSERT_EQ(config_.debug_text_capacity, 8192u);
+    const std::string line(488, 'q');
+    ASSERT_EQ(gs_debug_text_record_size(488), 512u);
+    uint32_t queued = 0;
+    while (gs_debug_text_append(0, 0, {8.0f, 0, 0}, line.c_str())) ++queued;
+    EXPECT_EQ(queued, 16u);
+    EXPECT_EQ(g_gs_context->debug_text.used, 8192u);
+    gs_debug_text_flush(&state_);
+    EXPECT_EQ(rec_.draws.size(), 16u);
+}
+
+// A queue larger than its link words can address takes records only as far as the links reach, and all
+// of them are drawn back in order.
+class DebugFontLargeQueue : public DebugFont {
+protected:
+    void configure(vqd::gs_config& c) override { c.debug_text_capacity = 128 * 1024; }
+};
+
+TEST_F(DebugFontLargeQueue, RecordsStopWhereTheLinkWordsEnd) {
+    const std::string line(488, 'q');
+    uint32_t queued = 0;
+    while (gs_debug_text_append(float(queued), 0, {8.0f, 0, 0}, line.c_str())) ++queued;
+    // Records start every 512 bytes; the last whose text starts below 0x3FFF words is the one at 65,024.
+    EXPECT_EQ(queued, 128u);
+    gs_debug_text_flush(&state_);
+    ASSERT_EQ(rec_.draws.size(), queued);
+    for (uint32_t i = 0; i < queued; ++i) EXPECT_EQ(rec_.draws[i].x, float(i)) << i;
+}
+
 TEST_F(DebugFont, NothingIsDrawnOrQueuedWhenTheQueueIsOff) {
     g_gs_context->debug_text.enabled = 0;
     EXPECT_FALSE(gs_debug_text_append(0, 0, {8.0f, 0, 0}, "x"));
