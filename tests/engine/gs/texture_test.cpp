@@ -308,6 +308,17 @@ TEST_F(Texture, OnlyAVqdeMarkGivesATagValue) {
     }
 }
 
+// Only two-dimensional and cube images of a legacy layout are converted: a volume in one keeps no format.
+TEST_F(Texture, LegacyLayoutVolumesAreNotConverted) {
+    bytes b = dds_header(2, 2, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+    b.put32(24, 2);
+    b.put32(112, 0x200000);
+    b.zeros(2 * 2 * 2 * 2);
+    const uint32_t before = live_textures();
+    EXPECT_EQ(from_memory(b, "legacy_volume"), 0u);
+    EXPECT_EQ(live_textures(), before);
+}
+
 TEST_F(Texture, PlainImagesDecodeWithAFullMipChain) {
     // 2 x 2 images whose top-left pixel is (10, 20, 30) opaque.
     bytes bmp;
