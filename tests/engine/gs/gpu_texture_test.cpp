@@ -79,6 +79,22 @@ TEST_F(GpuTextureChain, AveragesWithTheRemainderDropped) {
     EXPECT_EQ(vqd::gs_build_rgba8_mip_chain(&levels, odd.data(), 0, 3, nullptr), nullptr);
 }
 
+TEST_F(GpuTextureChain, AOneTexelWideImageHalvesOnlyItsHeight) {
+    // 1 x 4: levels 1 x 4, 1 x 2, 1 x 1; each texel pairs with itself across the width.
+    std::vector<uint8_t> pixels(4 * 4, 0);
+    const uint8_t red[4] = {8, 4, 20, 40};
+    for (int y = 0; y < 4; ++y) pixels[y * 4] = red[y];
+    uint32_t levels = 0;
+    vqd::csl_buffer* chain = vqd::gs_build_rgba8_mip_chain(&levels, pixels.data(), 1, 4, nullptr);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(levels, 3u);
+    ASSERT_EQ(chain->size, (4u + 2u + 1u) * 4);
+    EXPECT_EQ(chain->data[16], (8 + 8 + 4 + 4) / 4);
+    EXPECT_EQ(chain->data[20], (20 + 20 + 40 + 40) / 4);
+    EXPECT_EQ(chain->data[24], (6 + 6 + 30 + 30) / 4);
+    vqd::csl_buffer_release(chain);
+}
+
 TEST_F(GpuTextureChain, UnorderedAccessFormatCheck) {
     EXPECT_TRUE(vqd::gs_check_uav_texture_format(64, 64, 0, 0x8110CD9C, 0x2000));
     plat::gpu::control().set_format_unsupported(plat::gpu::format(28));
