@@ -66,6 +66,30 @@ TEST(BytecodePacking, ACutRecordEndsTheUnpacking) {
     EXPECT_EQ(vqd::gs_unpack_bytecode(nullptr, cut, sizeof cut), 4u);
 }
 
+TEST(BytecodePacking, EveryRecordKindCutByTheEndEndsTheUnpacking) {
+    struct row {
+        const char* what;
+        std::vector<uint8_t> packed;  // one word 1, then the record
+        size_t words;
+    };
+    const row kRows[] = {
+        {"three-byte record", {0x81, 0x41, 0x02, 0x03}, 2},
+        {"three-byte record cut", {0x81, 0x41, 0x02}, 1},
+        {"two-byte record", {0x81, 0x61, 0x02}, 2},
+        {"two-byte record cut", {0x81, 0x61}, 1},
+        {"block of one word", {0x81, 0xC1, 1, 2, 3, 4}, 2},
+        {"block of one word cut", {0x81, 0xC1, 1, 2, 3}, 1},
+        {"four-byte record", {0x81, 0xE1, 2, 3, 4}, 2},
+        {"four-byte record cut", {0x81, 0xE1, 2, 3}, 1},
+    };
+    for (const row& r : kRows) {
+        std::vector<uint8_t> out(8, 0xEE);
+        EXPECT_EQ(vqd::gs_unpack_bytecode(out.data(), r.packed.data(), r.packed.size()), 4 * r.words) << r.what;
+        EXPECT_EQ(out[0], 1) << r.what;
+        if (r.words == 1) EXPECT_EQ(out[4], 0xEE) << r.what;
+    }
+}
+
 TEST(SemanticCodes, NamesAndLookups) {
     struct row {
         const char* name;
