@@ -864,6 +864,25 @@ TEST_F(TargetState, PalettesColourRowsAndUserBlocksLandInTheirSlots) {
     }
 }
 
+TEST_F(TargetState, PalettesAndUserBlocksAtTheirLimitsAreTaken) {
+    vqd::cgs_constant_bank* bank = dc_->constant_bank;
+    ASSERT_NE(bank, nullptr);
+    std::vector<float> full(256 * 12, 2.0f);
+    EXPECT_TRUE(dc_->set_palette(full.data(), 256));
+    EXPECT_EQ((bank->key[10] >> 16) & 0xFFF, 768u);
+    std::vector<uint8_t> block(512);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
+    EXPECT_TRUE(dc_->set_user_block_vs(block.data(), 512));
+    const uint8_t* user = bank->data + size_t(vqd::gs_bank_key_row(vqd::kBankKeyUserVertex)) * 16;
+    EXPECT_EQ(std::memcmp(user, block.data(), 512), 0);
+    // Three whole 8-byte units of a 24-byte block are all copied.
+    std::memset(bank->data + size_t(vqd::gs_bank_key_row(vqd::kBankKeyUserPixel)) * 16, 0, 32);
+    EXPECT_TRUE(dc_->set_user_block_ps(block.data(), 24));
+    const uint8_t* pixel = bank->data + size_t(vqd::gs_bank_key_row(vqd::kBankKeyUserPixel)) * 16;
+    EXPECT_EQ(std::memcmp(pixel, block.data(), 24), 0);
+    EXPECT_EQ(pixel[24], 0);
+}
+
 TEST_F(TargetState, TextureSamplerWordsAndLevelLocks) {
     const int32_t id = vqd::gs_create_texture_2d(100, 60, 0x8110ED57, 4, nullptr, 0, 0, "levels");
     ASSERT_GE(id, 0);
