@@ -95,6 +95,18 @@ TEST(ConvexHull, TriangleMergesOnlyWithItsFirstCoplanarNeighbour) {
     EXPECT_EQ(h->faces[1].corners[0], 1);  // the third triangle, unmerged
 }
 
+// A low pyramid's sides meet at a shallow angle but are not coplanar: only the two base triangles merge.
+TEST(ConvexHull, ShallowNeighboursStayApart) {
+    const std::vector<std::array<float, 3>> v = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 0.5f, 0}};
+    const std::vector<uint16_t> t = {0, 1, 2, 2, 3, 0, 2, 1, 4, 3, 2, 4, 0, 3, 4, 1, 0, 4};
+    Hull h;
+    h->build_from_mesh(v.data(), 5, 12, t.data(), uint32_t(t.size()), phys::kHullTriangles16);
+    EXPECT_EQ(h->face_count, 5u);
+    EXPECT_EQ(h->edge_count, 8u);
+    EXPECT_NE(h->faces[0].corners[3], phys::kNoCorner) << "the base is one quad";
+    for (uint32_t f = 1; f < h->face_count; ++f) EXPECT_EQ(h->faces[f].corners[3], phys::kNoCorner) << f;
+}
+
 TEST(ConvexHull, PoseUpdateMovesVerticesBoxAndNormals) {
     Hull h;
     h->build_from_mesh(kCube.data(), 8, 12, kCubeQuads.data(), 24, phys::kHullQuads8);
@@ -169,6 +181,14 @@ TEST(CookedConvex, RefusesDataThatDoesNotFit) {
         {"face link beyond", [](Record& c) { c.edges[7].links = uint16_t((6 << 10) | (1 << 4)); }, nullptr},
         {"short header", nullptr, [](Bytes& b) { b.resize(40); }},
         {"truncated edges", nullptr, [](Bytes& b) { b.pop_back(); }},
+        // Each of these holds all the bytes its counts call for: only the check named fails.
+        {"empty record", [](Record& c) { c.vertices.clear(), c.faces.clear(), c.edges.clear(); }, nullptr},
+        {"33 vertices present", [](Record& c) { c.vertices.resize(33, {0, 0, 0}); }, nullptr},
+        {"61 faces present", [](Record& c) { c.faces.resize(61, c.faces[0]); }, nullptr},
+        {"91 edges present", [](Record& c) { c.edges.resize(91, c.edges[0]); }, nullptr},
+        {"corner equal to the count", [](Record& c) { c.faces[2].corners[0] = 8; }, nullptr},
+        {"fourth corner equal to the count", [](Record& c) { c.faces[3].corners[3] = 8; }, nullptr},
+        {"second face link beyond", [](Record& c) { c.edges[7].links = uint16_t((1 << 10) | (6 << 4)); }, nullptr},
     };
     for (bool big : {false, true}) {
         for (const Case& k : kCases) {
@@ -190,6 +210,68 @@ TEST(CookedConvex, RefusesDataThatDoesNotFit) {
     }
 }
 
+// The largest record the arrays hold loads whole: 32 vertices, 60 faces and 90 edges, the last of each in place.
+TEST(CookedConvex, FullRecordLoadsEveryVertexFaceAndEdge) {
+    for (bool big : {false, true}) {
+        zelk_test::CookedConvex c = zelk_test::cooked_cube(1.0f);
+        c.big_endian = big;
+        for (uint32_t i = 8; i < 32; ++i) c.vertices.push_back({0.01f * float(i), 0.5f, -0.25f});
+        while (c.faces.size() < 60) c.faces.push_back(c.faces[c.faces.size() % 6]);
+        c.faces[59].corners = {31, 30, 29, 255};
+        while (c.edges.size() < 90) c.edges.push_back(c.edges[c.edges.size() % 12]);
+        c.edges[89] = zelk_test::CookedEdge{28, 31, uint16_t((58 << 10) | (59 << 4))};
+        auto bytes = zelk_test::write_cooked_convex(c);
+        Hull h;
+        ASSERT_EQ(phys::load_cooked(*h, bytes.data(), bytes.size(), nullptr), 0) << big;
+        EXPECT_EQ(h->vertex_count, 32u);
+        EXPECT_EQ(h->face_count, 60u);
+        EXPECT_EQ(h->edge_count, 90u);
+        EXPECT_FLOAT_EQ(h->local_vertices[31].x, 0.31f);
+        EXPECT_FLOAT_EQ(h->vertices[31].y, 0.5f);
+        EXPECT_EQ(h->faces[59].corners[0], 31);
+        EXPECT_EQ(h->faces[59].corners[3], 255);
+        EXPECT_EQ(h->edges[89].a, 28);
+        EXPECT_EQ(h->edges[89].b, 31);
+        EXPECT_EQ(first_link(h->edges[89]), 58u);
+        EXPECT_EQ(second_link(h->edges[89]), 59u);
+    }
+}
+
+// The reader takes the box from its own words, copies faces and edges from their blocks and returns the mean of
+// the stored vertices (which a compound child keeps as its centre).
+TEST(CookedConvex, BoxEdgesAndCentroidComeFromTheRecord) {
+    zelk_test::CookedConvex c = zelk_test::cooked_cube(0.5f);
+    for (auto& v : c.vertices) v = {v[0] + 1.0f, v[1] - 0.25f, v[2] + 2.0f};
+    c.box_half = {0.5f, 0.75f, 1.25f};
+    c.box_centre = {1.0f, -0.25f, 2.5f};
+    c.edges[3].links = uint16_t((2 << 10) | (5 << 4) | 9);
+    for (bool big : {false, true}) {
+        c.big_endian = big;
+        auto bytes = zelk_test::write_cooked_convex(c);
+        Hull h;
+        vqd::vec4 centroid;
+        ASSERT_EQ(phys::load_cooked(*h, bytes.data(), bytes.size(), &centroid), 0);
+        EXPECT_FLOAT_EQ(centroid.x, 1.0f) << big;
+        EXPECT_FLOAT_EQ(centroid.y, -0.25f);
+        EXPECT_FLOAT_EQ(centroid.z, 2.0f);
+        EXPECT_EQ(h->box_half.x, 0.5f);
+        EXPECT_EQ(h->box_half.y, 0.75f);
+        EXPECT_EQ(h->box_half.z, 1.25f);
+        EXPECT_EQ(h->box_centre.x, 1.0f);
+        EXPECT_EQ(h->box_centre.y, -0.25f);
+        EXPECT_EQ(h->box_centre.z, 2.5f);
+        for (size_t e = 0; e < c.edges.size(); ++e) {
+            EXPECT_EQ(h->edges[e].a, c.edges[e].a) << e;
+            EXPECT_EQ(h->edges[e].b, c.edges[e].b) << e;
+            EXPECT_EQ(h->edges[e].links, c.edges[e].links) << e;
+        }
+        for (size_t f = 0; f < c.faces.size(); ++f) {
+            EXPECT_EQ(h->faces[f].normal[1], c.faces[f].normal[1]) << f;
+            EXPECT_EQ(h->faces[f].corners[2], c.faces[f].corners[2]) << f;
+        }
+    }
+}
+
 TEST(BoxHullCache, SameBoxHitsNewBoxTakesTheLeastRecentlyUsedEntry) {
     phys::cbox b1, b2, b3;
     for (phys::cbox* b : {&b1, &b2, &b3}) {
@@ -206,6 +288,14 @@ TEST(BoxHullCache, SameBoxHitsNewBoxTakesTheLeastRecentlyUsedEntry) {
     EXPECT_FLOAT_EQ(e1->corners[0].y, 2.0f);
     EXPECT_FLOAT_EQ(e1->corners[0].z, 3.0f);
     EXPECT_FLOAT_EQ(e1->normals[5].z, -1.0f);
+    // Corners in their order: signs of the x, y and z half extents.
+    const int kSigns[8][3] = {{-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1},
+                              {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_FLOAT_EQ(e1->corners[k].x, float(kSigns[k][0]) * 1.0f) << k;
+        EXPECT_FLOAT_EQ(e1->corners[k].y, float(kSigns[k][1]) * 2.0f) << k;
+        EXPECT_FLOAT_EQ(e1->corners[k].z, float(kSigns[k][2]) * 3.0f) << k;
+    }
     phys::box_hull_entry* e2 = phys::box_hull_cache_get(b2, entries, 2, &counter);
     EXPECT_NE(e1, e2);
     e1->corners[0].x = 42.0f;  // a hit must not rewrite the corners
