@@ -31,6 +31,17 @@ TEST(RigidKinds, SizeLimitsOfSpheresBoxesAndCapsules) {
     EXPECT_EQ(c.build_capsule(0.1f, 0.0051f, material(0, 0, 1, 0)), 0);
 }
 
+TEST(RigidKinds, BoxInverseInertiaPairsEachAxisWithTheOtherTwo) {
+    cphys_rigid_box b;
+    ASSERT_EQ(b.build_box(1, 2, 3, material(0, 0, 0, 6.0f)), 0);
+    // 1 / (M (b^2 + c^2) / 3) and so on, M = 6.
+    EXPECT_FLOAT_EQ(b.inverse_inertia.row[0].x, 3.0f / (6.0f * 13.0f));
+    EXPECT_FLOAT_EQ(b.inverse_inertia.row[0].y, 3.0f / (6.0f * 10.0f));
+    EXPECT_FLOAT_EQ(b.inverse_inertia.row[0].z, 3.0f / (6.0f * 5.0f));
+    EXPECT_FLOAT_EQ(b.extents.x, 48.0f);
+    EXPECT_FLOAT_EQ(b.thickness(), 1.0f);
+}
+
 TEST(RigidKinds, MassFromDensityOrGiven) {
     cphys_rigid_sphere s;
     ASSERT_EQ(s.build_sphere(0.5f, material(0.3f, 0.4f, 1.0f, 0.0f)), 0);
@@ -114,6 +125,80 @@ TEST(RigidKinds, HullInputLimits) {
     EXPECT_EQ(h.vertex_count, 0u);
 }
 
+// Each refused input is a solid cube spoilt in one way only, so the limit named is the one that refuses it; the
+// largest accepted inputs build.
+TEST(RigidKinds, HullInputLimitsOneAtATime) {
+    using Verts = std::vector<std::array<float, 3>>;
+    Verts cube33 = kCube;
+    cube33.resize(33, {0.25f, 0.25f, 0.25f});
+    Verts cube32 = kCube;
+    cube32.resize(32, {0.25f, 0.25f, 0.25f});
+    const std::vector<float> packed = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1,
+                                       -1, 1, 1, 1, 1, -1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto tris = cube_triangles();
+    auto repeat_tris = [&](size_t n) {
+        std::vector<uint16_t> out;
+        while (out.size() < n) out.push_back(tris[out.size() % tris.size()]);
+        return out;
+    };
+    auto repeat_quads = [&](size_t n) {
+        std::vector<uint8_t> out;
+        while (out.size() < n) out.push_back(kCubeQuads[out.size() % kCubeQuads.size()]);
+        return out;
+    };
+    std::vector<uint8_t> corner_at_count = kCubeQuads, fourth_beyond = kCubeQuads;
+    corner_at_count[5] = 8;
+    fourth_beyond[3] = 20;
+    const vec4 m = material(0, 0, 1, 0);
+    struct Case {
+        const char* what;
+        const void* vertices;
+        uint32_t vertex_count, stride;
+        std::vector<uint16_t> tri_list;  // used when no quad list is given
+        std::vector<uint8_t> quad_list;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"33 vertices", cube33.data(), 33, 12, tris, {}, kPhysInvalidArg},
+        {"32 vertices", cube32.data(), 32, 12, tris, {}, 0},
+        {"stride below a vertex", packed.data(), 8, 8, tris, {}, kPhysInvalidArg},
+        {"183 triangle indices", kCube.data(), 8, 12, repeat_tris(183), {}, kPhysInvalidArg},
+        {"180 triangle indices", kCube.data(), 8, 12, repeat_tris(180), {}, 0},
+        {"244 quad bytes", kCube.data(), 8, 12, {}, repeat_quads(244), kPhysInvalidArg},
+        {"240 quad bytes", kCube.data(), 8, 12, {}, repeat_quads(240), 0},
+        {"quad corner equal to the count", kCube.data(), 8, 12, {}, corner_at_count, kPhysInvalidArg},
+        {"fourth quad corner beyond", kCube.data(), 8, 12, {}, fourth_beyond, kPhysInvalidArg},
+    };
+    for (const Case& c : cases) {
+        cphys_rigid_convex h;
+        const int32_t rc = c.quad_list.empty()
+                               ? h.build_convex_triangles(c.vertices, c.vertex_count, c.stride, c.tri_list.data(),
+                                                          uint32_t(c.tri_list.size()), m)
+                               : h.build_convex_quads(c.vertices, c.vertex_count, c.stride, c.quad_list.data(),
+                                                      uint32_t(c.quad_list.size()), m);
+        EXPECT_EQ(rc, c.want) << c.what;
+        if (c.want != 0) {
+            EXPECT_EQ(h.flags, kBodyNotBuilt) << c.what;
+            EXPECT_EQ(h.vertex_count, 0u) << c.what;
+        } else {
+            EXPECT_GT(h.mass(), 0.0f) << c.what;
+        }
+    }
+}
+
+// A hull as flat as a thin box is thin, like the box itself.
+TEST(RigidKinds, FlatHullIsThin) {
+    std::vector<std::array<float, 3>> flat = kCube;
+    for (auto& v : flat) v[1] *= 0.02f;
+    cphys_rigid_convex h;
+    ASSERT_EQ(h.build_convex_quads(flat.data(), 8, 12, kCubeQuads.data(), 24, material(0, 0, 1, 0)), 0);
+    EXPECT_NEAR(h.thickness(), 0.02f, 1e-5f);
+    EXPECT_NE(h.flags & kBodyThin, 0u);
+    cphys_rigid_convex cube;
+    ASSERT_EQ(cube.build_convex_quads(kCube.data(), 8, 12, kCubeQuads.data(), 24, material(0, 0, 1, 0)), 0);
+    EXPECT_EQ(cube.flags & kBodyThin, 0u);
+}
+
 TEST(RigidKinds, PreparedHullInBothByteOrders) {
     zelk_test::CookedConvex c = zelk_test::cooked_cube(0.5f);
     c.flags = kBodyFullInertia | kBodyRotation;
@@ -134,6 +219,7 @@ TEST(RigidKinds, PreparedHullInBothByteOrders) {
         EXPECT_EQ(h->inverse_inertia.row[1].z, 0.25f);
         EXPECT_EQ(h->inverse_inertia.row[2].x, 0.125f);
         EXPECT_EQ(h->thickness(), 0.5f);
+        EXPECT_EQ(h->extents.w, c.equal_radius);
         EXPECT_EQ(h->vertex_count, 8u);
     }
     EXPECT_EQ(0, std::memcmp(static_cast<const phys::cswconvex*>(&a), static_cast<const phys::cswconvex*>(&b),
@@ -147,6 +233,19 @@ TEST(RigidKinds, PreparedHullInBothByteOrders) {
     auto small = zelk_test::write_cooked_convex(zelk_test::cooked_cube(0.5f));
     EXPECT_EQ(wrong.build_convex_prepared(small.data(), small.size() - 3, m), kPhysAbort);
     EXPECT_EQ(wrong.flags, kBodyNotBuilt);
+}
+
+// The record's flag bits reach the body, less the not-built bit: the built body places.
+TEST(RigidKinds, PreparedHullNeverCarriesTheNotBuiltBit) {
+    zelk_test::CookedConvex c = zelk_test::cooked_cube(0.5f);
+    c.flags = kBodyNotBuilt | kBodyCylinder;
+    auto rec = zelk_test::write_cooked_convex(c);
+    cphys_rigid_convex h;
+    ASSERT_EQ(h.build_convex_prepared(rec.data(), rec.size(), material(0, 0, 1, 0)), 0);
+    EXPECT_EQ(h.flags & kBodyNotBuilt, 0u);
+    EXPECT_NE(h.flags & kBodyCylinder, 0u);
+    EXPECT_EQ(h.place(vec4{0, 1, 0, 0}, vec4{}), 0);
+    EXPECT_FLOAT_EQ(h.position.y, 1.0f);
 }
 
 // Children for compound tests.
@@ -259,6 +358,7 @@ TEST(Compound, PreparedHullChildrenInBothOrdersAndRefusalsKeepTheChild) {
     const vec4 m = material(0.2f, 0.5f, 1, 0);
     zelk_test::CookedConvex cube = zelk_test::cooked_cube(0.5f);
     cube.thickness = 0.4f;
+    cube.inertia = {5, 5, 5, 0, 0, 0};  // words beside the volume that a child build does not read
     std::unique_ptr<cphys_child_shape> kids[2];
     for (int big = 0; big < 2; ++big) {
         cube.big_endian = big != 0;
@@ -376,7 +476,25 @@ TEST(Compound, PreparedRecordInBothOrdersAndRefusals) {
     auto v1 = zelk_test::write_prepared_compound(p);
     EXPECT_EQ(c.attach_prepared_compound(v1.data(), 79, 2, m), kPhysAbort);
     EXPECT_EQ(c.attach_prepared_compound(nullptr, 80, 2, m), kPhysAbort);
+    p.high_order_byte = 1;  // both order bytes hold the version: no order can be told
+    auto equal = zelk_test::write_prepared_compound(p);
+    EXPECT_EQ(c.attach_prepared_compound(equal.data(), equal.size(), 2, m), kPhysAbort);
     EXPECT_EQ(c.flags, kBodyNotBuilt);
+}
+
+// Without masses of their own, children share the compound's mass by their volumes.
+TEST(Compound, ChildrenShareTheMassByVolume) {
+    const vec4 bare = material(0.2f, 0.5f, 0, 0);
+    auto small = sphere_child(0.5f, &bare, vec4{-2, 0, 0, 0});
+    auto large = sphere_child(1.0f, &bare, vec4{2, 0, 0, 0});
+    cphys_child_shape* list[2] = {small.get(), large.get()};
+    cphys_rigid_complex c;
+    ASSERT_EQ(c.build_compound_with_children(list, 2, material(0.2f, 0.5f, 1, 0)), 0);
+    EXPECT_NEAR(c.mass(), 1000.0f * (small->volume + large->volume), 0.5f);
+    EXPECT_NEAR(small->material.w, 1000.0f * small->volume, 0.05f);
+    EXPECT_NEAR(large->material.w, 1000.0f * large->volume, 0.5f);
+    EXPECT_NEAR(large->material.w / small->material.w, 8.0f, 1e-4f);
+    EXPECT_NEAR(small->material.z, 1.0f / small->material.w, 1e-9f);
 }
 
 }  // namespace
