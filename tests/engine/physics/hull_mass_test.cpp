@@ -30,6 +30,29 @@ TEST(HullMass, UnitCubeVolumeAreaAndSolidInertia) {
     phys::convex_inertia(nullptr, *hull, 1.0f, phys::kInertiaSolid);  // nothing to write: no crash
 }
 
+// A 2 x 1 x 1 box turned 45 degrees about z: Ixy = (Ixx' - Iyy') / 2 = (1/6 - 5/12) / 2 for mass 1.
+TEST(HullMass, TurnedBoxHasItsProductsOfInertia) {
+    const float c = 0.70710678f;
+    std::vector<std::array<float, 3>> v;
+    for (const auto& p : std::vector<std::array<float, 3>>{{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}}) {
+        const float x = p[0], y = p[1] * 0.5f, z = p[2] * 0.5f;
+        v.push_back({c * x - c * y, c * x + c * y, z});
+    }
+    const std::vector<uint8_t> q = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 2, 3, 7, 6, 1, 2, 6, 5, 0, 4, 7, 3};
+    auto hull = std::make_unique<phys::cswconvex>();
+    phys::clear_hull(*hull);
+    hull->build_from_mesh(v.data(), 8, 12, q.data(), 24, phys::kHullQuads8);
+    phys::mat44 m;
+    phys::convex_inertia(&m, *hull, 1.0f, phys::kInertiaSolid);
+    EXPECT_NEAR(m.row[0].y, -0.125f, 1e-5f);
+    EXPECT_NEAR(m.row[1].x, -0.125f, 1e-5f);
+    EXPECT_NEAR(m.row[0].x, (1.0f / 6.0f + 5.0f / 12.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(m.row[2].z, 5.0f / 12.0f, 1e-5f);
+    EXPECT_NEAR(m.row[0].z, 0.0f, 1e-6f);
+    EXPECT_NEAR(m.row[1].z, 0.0f, 1e-6f);
+}
+
 TEST(HullMass, CubeEigenvectorsAreTheAxesAndThicknessTakesX) {
     vqd::vec4 ev[3];
     phys::symmetric_eigenvectors(ev, vqd::vec4{2, 0, 0, 0}, vqd::vec4{0, 2, 0, 0}, vqd::vec4{0, 0, 2, 0});
