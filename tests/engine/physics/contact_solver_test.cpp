@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -51,6 +52,16 @@ TEST(ContactSolver, SeparatingBodiesGetNothingEvenWhenOverlapping) {
     EXPECT_EQ(p.f.scene.rigid_contacts, 0u);
 }
 
+TEST(ContactSolver, BodiesAtRestTogetherGetNothing) {
+    Pair p;  // both still: vn is exactly zero
+    cphys_contact c = make_contact(&p.a, &p.b, vec4{0, 1, 0, 0}, vec4{0, 0.5f, 0, 0}, vec4{0, 0.55f, 0, 0}, 1.5f, 0.5f);
+    EXPECT_EQ(resolve(c), 0);
+    EXPECT_EQ(p.a.force.y, 0.0f);
+    EXPECT_EQ(p.b.force.y, 0.0f);
+    EXPECT_EQ(p.a.contact_count, 0);
+    EXPECT_EQ(p.f.scene.rigid_contacts, 0u);
+}
+
 TEST(ContactSolver, SkippedEntryCountsAsResolved) {
     Pair p;
     p.a.velocity = vec4{0, -1, 0, 0};
@@ -80,6 +91,40 @@ TEST(ContactSolver, RigidPairImpulseSpringSharesAndBookkeeping) {
     EXPECT_EQ(p.b.max_contact_count, 1);
     EXPECT_NE(p.a.flags & kBodyTouchedDynamic, 0u);
     EXPECT_EQ(p.f.scene.rigid_contacts, 1u);
+}
+
+// The upper body takes the larger share of the spring; with no vertical bit the shares are even.
+TEST(ContactSolver, SpringSharesFollowTheVerticalBits) {
+    struct Case {
+        uint32_t bits;
+        float share_a, share_b;
+    };
+    for (const Case t : {Case{0, 0.5f, 0.5f}, Case{kContactBelow, 0.7f, 0.3f}, Case{kContactAbove, 0.3f, 0.7f}}) {
+        SCOPED_TRACE(t.bits);
+        Pair p;
+        p.a.velocity = vec4{0, -2, 0, 0};
+        cphys_contact c =
+            make_contact(&p.a, &p.b, vec4{0, 1, 0, 0}, vec4{0, 0.5f, 0, 0}, vec4{0, 0.55f, 0, 0}, 1.0f, 0.0f);
+        c.contact_flags = t.bits;
+        ASSERT_EQ(resolve(c), 1);
+        const float f = p.f.scene.rigid_params.x * (0.05f - 8.5f * 0.05f * 0.05f);
+        EXPECT_NEAR(p.a.force.y, t.share_a * f, 1e-3f);
+        EXPECT_NEAR(p.b.force.y, -t.share_b * f, 1e-3f);
+    }
+}
+
+// A contact away from the line of centres turns both bodies, in opposite senses about their own centres.
+TEST(ContactSolver, OffCentreContactTurnsBothBodies) {
+    Pair p;
+    p.a.velocity = vec4{0, -2, 0, 0};
+    cphys_contact c = make_contact(&p.a, &p.b, vec4{0, 1, 0, 0}, vec4{0.3f, 0.5f, 0, 0}, vec4{0.3f, 0.5f, 0, 0}, 1.0f, 0.0f);
+    ASSERT_EQ(resolve(c), 1);
+    const float j = p.a.linear_impulse.y;
+    ASSERT_GT(j, 0.0f);
+    // ra = (0.3, -0.5, 0), rb = (0.3, 0.5, 0), J = (0, j, 0): ra x J = (0, 0, 0.3 j), -(rb x J) = (0, 0, -0.3 j).
+    EXPECT_FLOAT_EQ(p.a.angular_impulse.z, 0.3f * j);
+    EXPECT_FLOAT_EQ(p.b.angular_impulse.z, -0.3f * j);
+    EXPECT_EQ(p.b.angular_impulse.x, 0.0f);
 }
 
 TEST(ContactSolver, FastBodyTakesTheSquareRootOfTheSpring) {
@@ -147,6 +192,23 @@ TEST(ContactSolver, DeepPenetrationProjectsWithoutSpring) {
     EXPECT_NEAR(s.position.y, 0.3f + 0.04f, 1e-6f);
 }
 
+TEST(ContactSolver, FastBodyOnAStaticTakesTheSquareRootOfTheSpring) {
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast);
+        SceneFixture f;
+        cphys_rigid_sphere s;
+        ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 0, 2.0f)), 0);
+        ASSERT_EQ(s.place(vec4{0, 0.45f, 0, 0}, vec4{0, -1, 0, 0}), 0);
+        ASSERT_EQ(f.scene.add_shape(&s), 0);
+        if (fast) s.flags |= kBodyFast;
+        cphys_static_plane ground;
+        cphys_contact c = make_contact(&s, &ground, vec4{0, 1, 0, 0}, vec4{0, -0.05f, 0, 0}, vec4{0, 0, 0, 0}, 1.0f, 0.0f);
+        ASSERT_EQ(resolve(c), 1);
+        const float k = f.scene.static_params.x * (0.05f - 8.5f * 0.05f * 0.05f);
+        EXPECT_NEAR(s.force.y, 2.0f * (fast ? std::sqrt(k) : k), 1e-2f);
+    }
+}
+
 TEST(ContactSolver, ContactBehindTheNormalDoesNotProject) {
     SceneFixture f;
     cphys_rigid_sphere s;
@@ -173,6 +235,32 @@ TEST(ContactSolver, ParticleBouncesWithRestitutionAndKeepsTangentialShare) {
     EXPECT_FLOAT_EQ(s.velocity.y, 1.0f);
     EXPECT_FLOAT_EQ(s.velocity.x, 2.4f);
     EXPECT_EQ(s.linear_impulse.y, 0.0f);
+    // A friction above 1 stops the sliding; it never turns it back.
+    ASSERT_EQ(s.place(vec4{0, 0.1f, 0, 0}, vec4{3, -2, 0, 0}), 0);
+    cphys_contact rough = make_contact(&s, &ground, vec4{0, 1, 0, 0}, vec4{0, 0, 0, 0}, vec4{0, 0, 0, 0}, 1.5f, 1.4f);
+    ASSERT_EQ(resolve(rough), 1);
+    EXPECT_EQ(s.velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.velocity.y, 1.0f);
+}
+
+// The pass puts a kinematic primitive first when it ranks higher; the solver turns the entry round so that the
+// body is pushed.
+TEST(ContactSolver, KinematicPrimitiveFirstIsFlippedAndCountsAsStatic) {
+    SceneFixture f;
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 0, 1.0f)), 0);
+    ASSERT_EQ(s.place(vec4{0, 1, 0, 0}, vec4{0, -2, 0, 0}), 0);
+    ASSERT_EQ(f.scene.add_shape(&s), 0);
+    cphys_kinematic_box k;
+    // Written from the box's side: the normal points from the sphere towards the box.
+    cphys_contact c = make_contact(&k, &s, vec4{0, -1, 0, 0}, vec4{0, 0.5f, 0, 0}, vec4{0, 0.5f, 0, 0}, 1.0f, 0.0f);
+    c.scene = &f.scene;  // the collision pass stamps its entries with the body's scene
+    ASSERT_EQ(resolve(c), 1);
+    EXPECT_EQ(c.shape_a, &s);
+    EXPECT_FLOAT_EQ(s.linear_impulse.y, 2.0f);
+    EXPECT_NE(s.flags & kBodyTouchedStatic, 0u);
+    EXPECT_EQ(s.support, &k);
+    EXPECT_EQ(f.scene.static_contacts, 1u);
 }
 
 TEST(ContactSolver, KinematicPairsArePushedApartAndStopped) {
