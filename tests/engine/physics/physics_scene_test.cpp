@@ -121,6 +121,49 @@ TEST(PhysicsScene, LoneBodyRunsOneSubstepAndNeverCollides) {
     EXPECT_EQ(empty.step(), 0u);
 }
 
+// A lone body still collides when a kinematic primitive shares its scene.
+TEST(PhysicsScene, LoneBodyBesideAKinematicPrimitiveCollides) {
+    cphys_shape* body_items[2];
+    cphys_shape* kin_items[2];
+    cphys_contact entries[4];
+    cphys_shape_array bodies, kinematics;
+    bodies.items = body_items, bodies.capacity = 2;
+    kinematics.items = kin_items, kinematics.capacity = 2;
+    cphys_contact_buffer contacts;
+    contacts.entries = entries, contacts.capacity = 4;
+    cphys_scene scene;
+    ASSERT_EQ(scene.init_with_kinematics(&bodies, nullptr, &kinematics, nullptr, &contacts), 0);
+    scene.set_time_step(1.0f / 60.0f, 1);
+    CountingSphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{0, 5, 0, 0}, vec4{}), 0);
+    cphys_kinematic_sphere far_away;
+    ASSERT_EQ(scene.add_shape(&s), 0);
+    ASSERT_EQ(scene.add_shape(&far_away), 0);
+    contacts.count = 3;
+    scene.step();
+    EXPECT_EQ(contacts.count, 0u) << "the collision pass ran";
+    EXPECT_EQ(s.integrations, 3) << "every sub-step of the scene";
+}
+
+// Set-up empties every array it is given, and the contact buffer.
+TEST(PhysicsScene, InitEmptiesTheArraysItIsGiven) {
+    cphys_shape* items[5][2];
+    cphys_shape_array a[4];
+    for (int i = 0; i < 4; ++i) a[i].items = items[i], a[i].capacity = 2, a[i].count = 2;
+    cphys_contact entries[2];
+    cphys_contact_buffer contacts;
+    contacts.entries = entries, contacts.capacity = 2, contacts.count = 2;
+    cphys_scene s;
+    ASSERT_EQ(s.init_with_kinematics(&a[0], &a[1], &a[2], &a[3], &contacts), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i].count, 0u) << i;
+    EXPECT_EQ(contacts.count, 0u);
+    a[0].count = 2;
+    cphys_scene t;
+    ASSERT_EQ(t.init(&a[0], nullptr, nullptr, &contacts), 0);
+    EXPECT_EQ(a[0].count, 0u);
+}
+
 TEST(PhysicsScene, OneWakingBodyWakesTheScene) {
     SceneFixture f;
     cphys_rigid_sphere a, b;
