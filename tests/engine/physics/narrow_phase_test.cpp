@@ -191,6 +191,31 @@ TEST_F(NarrowPhase, KinematicPrimitivesPairByTheirRigidKind) {
     EXPECT_EQ(g_calls[1].material_b, &ks.material);
 }
 
+TEST_F(NarrowPhase, KinematicPrimitivesPassTheGroupFilter) {
+    cphys_shape_array bodies, kinematics;
+    cphys_shape* body_items[2];
+    cphys_shape* kin_items[2];
+    cphys_contact entries[4];
+    bodies.items = body_items, bodies.capacity = 2;
+    kinematics.items = kin_items, kinematics.capacity = 2;
+    cphys_contact_buffer contacts;
+    contacts.entries = entries, contacts.capacity = 4;
+    cphys_scene scene;
+    ASSERT_EQ(scene.init_with_kinematics(&bodies, nullptr, &kinematics, nullptr, &contacts), 0);
+    cphys_rigid_sphere s;
+    build_sphere(s);
+    cphys_kinematic_sphere shut_out, let_in;
+    s.collide_mask = 0x1;
+    shut_out.collide_group = 0x2;
+    let_in.collide_group = 0x3;
+    ASSERT_EQ(scene.add_shape(&s), 0);
+    ASSERT_EQ(scene.add_shape(&shut_out), 0);
+    ASSERT_EQ(scene.add_shape(&let_in), 0);
+    s.collide(0, &scene.lists);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].second, &let_in);
+}
+
 TEST(ContactBuffer, AppendsStopAtTheCapacity) {
     cphys_contact entries[2];
     cphys_contact_buffer buf;
