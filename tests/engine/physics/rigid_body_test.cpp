@@ -124,6 +124,89 @@ TEST(RigidBody, SlowBodyInContactLosesSpeedQuadratically) {
     EXPECT_EQ(s.contact_count, 0);
 }
 
+TEST(RigidBody, FastBodyInContactIsDampedOnlyWhileTouching) {
+    for (const int contacts : {0, 1}) {
+        SCOPED_TRACE(contacts);
+        SceneFixture f;
+        cphys_rigid_sphere s;
+        ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+        ASSERT_EQ(s.place(vec4{}, vec4{5, 0, 0, 0}, vec4{0, 2, 0, 0}, vec4{0, 0, 0, 1}), 0);
+        ASSERT_EQ(f.scene.add_shape(&s), 0);
+        s.flags |= kBodyFast;
+        s.contact_count = contacts;
+        s.integrate();
+        EXPECT_FLOAT_EQ(s.velocity.x, contacts ? 5.0f * 0.75f : 5.0f);
+        EXPECT_FLOAT_EQ(s.angular_velocity.y, contacts ? 2.0f * 0.9995f : 2.0f);
+    }
+}
+
+// An owner that moves a kinematic body's position leaves its geometry behind: the measure turns the gap into
+// velocity, a quarter of it per frame.
+TEST(RigidBody, KinematicBodyIsDrawnTowardsWhereItsOwnerPutIt) {
+    SceneFixture f;
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{}, vec4{}), 0);
+    ASSERT_EQ(f.scene.add_shape(&s), 0);
+    s.flags |= kBodyKinematic;
+    s.position = vec4{0.4f, 0, 0, 0};
+    s.motion_measure();
+    EXPECT_NEAR(s.velocity.x, 0.25f * 60.0f * 0.4f, 1e-3f);
+    EXPECT_EQ(s.velocity.y, 0.0f);
+}
+
+TEST(RigidBody, KinematicBodyFallsWithoutGravity) {
+    SceneFixture f;
+    cphys_rigid_sphere s;
+    ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
+    ASSERT_EQ(s.place(vec4{0, 5, 0, 0}, vec4{1, 0, 0, 0}), 0);
+    ASSERT_EQ(f.scene.add_shape(&s), 0);
+    s.flags |= kBodyKinematic;
+    s.integrate();
+    EXPECT_EQ(s.velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(s.position.y, 5.0f);
+    EXPECT_GT(s.position.x, 0.0f);
+}
+
+// A capsule touching once only loses spin about its own axis; touching more it is slowed like a sphere.
+TEST(RigidBody, CapsuleDampingFollowsItsContactCount) {
+    for (const int contacts : {1, 2}) {
+        SCOPED_TRACE(contacts);
+        SceneFixture f;
+        cphys_rigid_capsule c;
+        ASSERT_EQ(c.build_capsule(0.25f, 1.0f, material(0, 0, 1, 0)), 0);
+        ASSERT_EQ(c.place(vec4{}, vec4{2, 0, 0, 0}, vec4{1, 4, 0, 0}, vec4{0, 0, 0, 1}), 0);
+        ASSERT_EQ(f.scene.add_shape(&c), 0);
+        c.linear_retention = c.angular_retention = 1.0f;
+        c.max_contact_count = contacts;
+        c.motion_measure();
+        EXPECT_FLOAT_EQ(c.velocity.x, contacts == 1 ? 2.0f : 2.0f * 0.995f);
+        EXPECT_FLOAT_EQ(c.angular_velocity.y, contacts == 1 ? 4.0f * 0.75f : 4.0f * 0.99f);
+        EXPECT_FLOAT_EQ(c.angular_velocity.x, contacts == 1 ? 1.0f : 0.99f);
+    }
+}
+
+// A torque adds to the body-frame angular momentum, and the spin follows through the inverse inertia; a box
+// turned a quarter about z has its x and y inverse inertias exchanged in the world.
+TEST(RigidBody, TorqueSpinsTheBodyAndTheWorldInertiaTurnsWithIt) {
+    SceneFixture f;
+    cphys_rigid_box b;
+    ASSERT_EQ(b.build_box(1, 2, 3, material(0, 0, 0, 6.0f)), 0);
+    const float s45 = 0.70710678f;
+    ASSERT_EQ(b.place(vec4{0, 5, 0, 0}, vec4{}, vec4{}, vec4{0, 0, s45, s45}), 0);
+    ASSERT_EQ(f.scene.add_shape(&b), 0);
+    const vec4 d = b.inverse_inertia.row[0];
+    b.integrate();
+    EXPECT_NEAR(b.inverse_inertia.row[1].x, d.y, 1e-6f);
+    EXPECT_NEAR(b.inverse_inertia.row[1].y, d.x, 1e-6f);
+    EXPECT_NEAR(b.inverse_inertia.row[1].z, d.z, 1e-6f);
+    b.torque = vec4{0, 0, 2, 0};
+    b.integrate();
+    const float dt = f.scene.substep_dt;
+    EXPECT_NEAR(b.angular_momentum.z, 2.0f * dt, 1e-6f);
+    EXPECT_NEAR(b.angular_velocity.z, d.z * 2.0f * dt, 1e-6f);
+}
+
 TEST(RigidBody, MotionMeasureCountsFrameTravelInThicknesses) {
     SceneFixture f;
     cphys_rigid_sphere s;
