@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -190,6 +191,47 @@ TEST(ParticleRope, StretchedSectionShortensOrPullsTheAnchors) {
     }
 }
 
+TEST(ParticleRope, SectionStretchedWithinTheLimitKeepsItsSpacing) {
+    RopeFixture f(5);
+    ASSERT_EQ(f.rope.RopeLayBetween(vec4{0, 0, 0, 0}, 0, vec4{4.12f, 0, 0, 0}, 4, 0.05f, 1.0f, 0.0f), vqd::kPhysOk);
+    f.rope.RopeStep(nullptr, 0, nullptr, 0, kNone, kNone, 1);
+    float d = 0.0f;
+    for (int i = 0; i < 4; ++i) d += dist(f.at(i).position, f.at(i + 1).position);
+    ASSERT_GT(d, 4.0f);
+    ASSERT_GE(4.0f, 0.95f * d) << "stretched, but by less than the limit";
+    EXPECT_FLOAT_EQ(f.rope.anchored_rest_length, 1.0f);
+}
+
+TEST(ParticleRope, SphereAheadOfTheStepLeavesTheParticleAlone) {
+    RopeFixture f(2);
+    ASSERT_EQ(f.rope.RopeLayFrom(vec4{-3, 0, 0, 0}, 0, 0.1f, vec4{3, 0, 0, 0}, 0.0f), vqd::kPhysOk);
+    f.at(1).velocity = vec4{60, 0, 0, 0};  // one unit in a step of 1/60, ending well short of the sphere
+    vqd::RopeSetTimeStep(1.0f / 60.0f);
+    const vec4 sphere{3.0f, 0, 0, 0.5f};
+    f.rope.RopeStep(&sphere, 1, nullptr, 0, kNone, kNone, 1);
+    EXPECT_EQ(f.at(1).flags, 0u);
+}
+
+// With slack handling the distances run once, whatever count the mode asks for.
+TEST(ParticleRope, SlackModeRunsTheDistancesOnce) {
+    auto stepped = [](uint32_t mode) {
+        auto f = std::make_unique<RopeFixture>(5);
+        EXPECT_EQ(f->rope.RopeLayBetween(vec4{0, 0, 0, 0}, 0, vec4{4, 0, 0, 0}, 4, 0.05f, 1.0f, 0.0f), vqd::kPhysOk);
+        f->at(2).position.y = 0.6f;
+        f->at(2).previous_position[1] = 0.6f;
+        f->rope.RopeStep(nullptr, 0, nullptr, 0, kNone, kNone, mode);
+        return f;
+    };
+    auto once = stepped(1), four = stepped(4);
+    ASSERT_NE(once->at(2).position.y, four->at(2).position.y) << "more rounds move the particles further";
+    auto slack_once = stepped(vqd::kRopeModeSlack | 1), slack_four = stepped(vqd::kRopeModeSlack | 4);
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(slack_four->at(i).position.x, slack_once->at(i).position.x) << i;
+        EXPECT_EQ(slack_four->at(i).position.y, slack_once->at(i).position.y) << i;
+        EXPECT_EQ(slack_four->at(i).position.y, once->at(i).position.y) << i;
+    }
+}
+
 TEST(ParticleRope, SlackRunIsDrawnTowardsItsLine) {
     RopeFixture f(7);
     ASSERT_EQ(f.rope.RopeLayBetween(vec4{0, 1, 0, 0}, 0, vec4{6, 1, 0, 0}, 6, 0.1f, 0.9f, 0.0f), vqd::kPhysOk);
@@ -205,6 +247,22 @@ TEST(ParticleRope, SlackRunIsDrawnTowardsItsLine) {
     ASSERT_TRUE(f.at(5).flags & vqd::kRopeTouching);
     for (int i = 2; i <= 4; ++i) EXPECT_GT(f.at(i).force.y, 0.0f) << i;
     EXPECT_FLOAT_EQ(f.at(6).force.y, 0.0f);
+}
+
+TEST(ParticleRope, SlackRunWithinItsLengthIsLeftToHang) {
+    RopeFixture f(7);
+    // Spacing 1.5 between particles laid one apart: the run 1-5 spans less than its 4 x 1.5 of rope.
+    ASSERT_EQ(f.rope.RopeLayBetween(vec4{0, 1, 0, 0}, 0, vec4{6, 1, 0, 0}, 6, 0.1f, 1.5f, 0.0f), vqd::kPhysOk);
+    f.rope.slack_gains[0] = 1.0f;
+    for (int i = 2; i <= 4; ++i) f.at(i).position.y = 0.5f;
+    for (int i = 0; i < 7; ++i) f.at(i).previous_position[1] = f.at(i).position.y;
+    const vec4 planes[1] = {vec4{0, 1, 0, 0.95f}};
+    f.at(1).velocity.y = -10.0f, f.at(5).velocity.y = -10.0f;
+    f.rope.RopeStep(nullptr, 0, planes, 1, kNone, kNone, vqd::kRopeModeSlack);
+    ASSERT_TRUE(f.at(1).flags & vqd::kRopeTouching);
+    ASSERT_TRUE(f.at(5).flags & vqd::kRopeTouching);
+    ASSERT_LT(dist(f.at(1).position, f.at(5).position), 4.0f * 1.5f * 0.995f);
+    for (int i = 2; i <= 4; ++i) EXPECT_EQ(f.at(i).force.y, 0.0f) << i;
 }
 
 }  // namespace
