@@ -55,6 +55,10 @@ TEST(ActorGrid, CellCodesAndClampedCoordinates) {
     BallActor d(-1.0e6f, 1.0e6f, 0.5f);
     place(d);
     EXPECT_EQ(d.cell_code, 2047u << 11);
+    // On the grid's far edge itself: the last column and row, not one past them.
+    BallActor edge(2048.5f, 2048.5f, 0.5f);  // its lower corner on the edge
+    place(edge);
+    EXPECT_EQ(edge.cell_code, 2047u | (2047u << 11));
     // Too large: stays out.
     BallActor e(0, 0, 128.2f);
     place(e);
