@@ -133,18 +133,23 @@ TEST(SphereStatics, TunnelledSphereTakesThePlaneNormal) {
 }
 
 TEST(SphereStatics, DisabledEdgeAndFarBoundsSkipTheQuad) {
-    struct Row { uint32_t edges; vec4 quad_at; int expect; };
+    struct Row { uint32_t edges; vec4 quad_at; vec4 sphere_at; int expect; };
     const Row rows[] = {
-        {kAllEdges, v3(0, 0, 0), 1},
-        {kAllEdges & ~(1u << 28), v3(0, 0, 0), 0},  // the sphere lies off edge 0 (V0-V1, at +z)
-        {kAllEdges & ~(1u << 29), v3(0, 0, 0), 1},
+        {kAllEdges, v3(0, 0, 0), v3(0, 0.5f, 2.3f), 1},
+        {kAllEdges & ~(1u << 28), v3(0, 0, 0), v3(0, 0.5f, 2.3f), 0},  // the sphere lies off edge 0 (V0-V1, at +z)
+        {kAllEdges & ~(1u << 29), v3(0, 0, 0), v3(0, 0.5f, 2.3f), 1},
+        // Edge 0 through the origin: the disabled edge's closest point is the origin itself.
+        {kAllEdges & ~(1u << 28), v3(0, 0, -2), v3(0, 0.5f, 0.3f), 0},
+        // Within r of the plane but farther than r from the edge's closest point.
+        {kAllEdges, v3(0, 0, -2), v3(0, 0.5f, 0.95f), 0},
+        {kAllEdges, v3(0, 0, -2), v3(0, 0.5f, 0.8f), 1},
     };
     for (const Row& r : rows) {
         StaticSet s;
         s.quad(0, 2, r.quad_at, r.edges);
         PairBench b;
-        SphereCase sc(1.0f, v3(0, 0.5f, 2.3f), v3(0, 0.5f, 2.3f));
-        EXPECT_EQ(sc.run(b, s), r.expect) << std::hex << r.edges;
+        SphereCase sc(1.0f, r.sphere_at, r.sphere_at);
+        EXPECT_EQ(sc.run(b, s), r.expect) << std::hex << r.edges << std::dec << " at z " << r.sphere_at.z;
     }
     // Bounds that do not hold the sphere (enlarged by r) skip the quad whatever its corners say.
     StaticSet s;
@@ -676,6 +681,70 @@ TEST(ConvexStatics, VertexAlreadyDeeperThanTheThicknessIsIgnored) {
         ASSERT_FLOAT_EQ(hc.body.extents.z, 0.5f);
         EXPECT_EQ(hc.run(b, s), r.expect) << r.centre_y;
     }
+}
+
+// Every kind of body leaves out the statics whose group its mask does not hold.
+TEST(StaticsGroups, EveryKindSkipsStaticsOutsideItsMask) {
+    struct Kind {
+        const char* what;
+        int (*run)(uint32_t mask, StaticSet& s, PairBench& b);
+    };
+    const Kind kinds[] = {
+        {"box",
+         [](uint32_t mask, StaticSet& s, PairBench& b) {
+             BoxCase bc(v3(1, 0.5f, 1), v3(0, 0.49f, 0));
+             bc.body.collide_mask = mask;
+             return bc.run(b, s);
+         }},
+        {"capsule",
+         [](uint32_t mask, StaticSet& s, PairBench& b) {
+             CapsuleCase cc(0.5f, 2.0f, v3(0, 0.49f, 0), kLying);
+             cc.body.collide_mask = mask;
+             return cc.run(b, s);
+         }},
+        {"hull",
+         [](uint32_t mask, StaticSet& s, PairBench& b) {
+             HullCase hc(0.5f, v3(0, 0.49f, 0));
+             hc.body.collide_mask = mask;
+             return hc.run(b, s);
+         }},
+        {"compound",
+         [](uint32_t mask, StaticSet& s, PairBench& b) {
+             CompoundCase cc(v3(0, 0.9f, 0));
+             cc.body.collide_mask = mask;
+             return cc.run(b, s);
+         }},
+    };
+    for (const Kind& k : kinds) {
+        StaticSet s;
+        s.quad(0, 5)->collide_group = 0x4;
+        PairBench shut, open;
+        EXPECT_EQ(k.run(0x3, s, shut), 0) << k.what;
+        EXPECT_EQ(shut.out.count, 0u) << k.what;
+        EXPECT_GT(k.run(0x4, s, open), 0) << k.what;
+    }
+}
+
+// Each child of a compound meets the statics with its own material.
+TEST(CompoundStatics, ChildrenMeetTheFloorWithTheirOwnMaterials) {
+    const vec4 m1 = pair_test::mat(0.5f, 0.2f), m2 = pair_test::mat(0.5f, 0.8f);
+    cphys_child_shape k1, k2;
+    ASSERT_EQ(build_child_sphere(&k1, 1.0f, &m1), 0);
+    ASSERT_EQ(build_child_sphere(&k2, 1.0f, &m2), 0);
+    set_child_pose(&k1, v3(-1.5f, 0, 0), vec4{0, 0, 0, 1});
+    set_child_pose(&k2, v3(1.5f, 0, 0), vec4{0, 0, 0, 1});
+    cphys_child_shape* kids[2] = {&k1, &k2};
+    cphys_rigid_complex body;
+    ASSERT_EQ(body.build_compound_with_children(kids, 2, pair_test::mat(0.5f, 0.5f)), 0);
+    ASSERT_EQ(body.place(v3(0, 0.9f, 0), v3(0, 0, 0)), 0);
+    ASSERT_EQ(body.place(v3(0, 0.9f, 0), v3(0, 0, 0)), 0);
+    StaticSet s;
+    s.quad(0, 5);
+    PairBench b;
+    ASSERT_EQ(collide_complex_statics(b.work, &body, s.array, b.out), 2);
+    const float f1 = b.at(0).material_a.combined.friction, f2 = b.at(1).material_a.combined.friction;
+    ASSERT_GT(f1, 0.0f);
+    EXPECT_NEAR(f2 / f1, 2.0f, 1e-5f) << "sqrt(0.8 / 0.2)";
 }
 
 }  // namespace
