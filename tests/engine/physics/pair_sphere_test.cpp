@@ -68,6 +68,18 @@ TEST(SpherePairs, SweptSpheresThatPassedThroughEachOtherTouchAtTheFirstMoment) {
     EXPECT_EQ(pb2.run(collide_sphere_sphere, &a, &b), 0);
 }
 
+// Approaching fast but still apart when the step ends: they would only meet in a later step.
+TEST(SpherePairs, SweptSpheresThatMeetOnlyAfterTheStepGiveNothing) {
+    PairBench pb;
+    cphys_rigid_sphere a, b;
+    make_sphere(a, 0.5f, v3(3, 0, 0));  // moved from +5 to +3; touching would take it to +1
+    make_sphere(b, 0.5f, v3(0, 0, 0));
+    a.previous_centre = v3(5, 0, 0);
+    a.flags |= kBodyFast;
+    EXPECT_EQ(pb.run(collide_sphere_sphere, &a, &b), 0);
+    EXPECT_EQ(pb.out.count, 0u);
+}
+
 TEST(SpherePairs, BoxSphereFromTheFaceAndNothingFromInside) {
     PairBench pb;
     cphys_rigid_box box;
