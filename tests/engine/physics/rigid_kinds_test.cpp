@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -476,10 +477,58 @@ TEST(Compound, PreparedRecordInBothOrdersAndRefusals) {
     auto v1 = zelk_test::write_prepared_compound(p);
     EXPECT_EQ(c.attach_prepared_compound(v1.data(), 79, 2, m), kPhysAbort);
     EXPECT_EQ(c.attach_prepared_compound(nullptr, 80, 2, m), kPhysAbort);
+    {
+        // The record's flag bits never mark the compound as not built.
+        p.flags = kBodyNotBuilt;
+        auto rec = zelk_test::write_prepared_compound(p);
+        auto a = sphere_child(0.5f, &m, vec4{-1, 0, 0, 0});
+        auto b = sphere_child(0.5f, &m, vec4{1, 0, 0, 0});
+        cphys_child_shape* kids[2] = {a.get(), b.get()};
+        cphys_rigid_complex built;
+        ASSERT_EQ(built.attach_prepared_compound(rec.data(), rec.size(), kids, 2, m), 0);
+        EXPECT_EQ(built.flags & kBodyNotBuilt, 0u);
+        EXPECT_EQ(built.place(vec4{0, 1, 0, 0}, vec4{}), 0);
+        p.flags = 0;
+    }
     p.high_order_byte = 1;  // both order bytes hold the version: no order can be told
     auto equal = zelk_test::write_prepared_compound(p);
     EXPECT_EQ(c.attach_prepared_compound(equal.data(), equal.size(), 2, m), kPhysAbort);
     EXPECT_EQ(c.flags, kBodyNotBuilt);
+}
+
+// The compound's thickness is its children's mean, its equal-volume radius that of their summed volume.
+TEST(Compound, ThicknessAndEqualRadiusComeFromAllChildren) {
+    const vec4 one = material(0, 0, 0, 1.0f);
+    auto small = sphere_child(0.5f, &one, vec4{-2, 0, 0, 0});
+    auto large = sphere_child(1.0f, &one, vec4{2, 0, 0, 0});
+    cphys_child_shape* list[2] = {small.get(), large.get()};
+    cphys_rigid_complex c;
+    ASSERT_EQ(c.build_compound_with_children(list, 2, material(0.2f, 0.5f, 0, 0)), 0);
+    EXPECT_FLOAT_EQ(c.thickness(), 0.75f);
+    const float volume = small->volume + large->volume;
+    EXPECT_FLOAT_EQ(c.extents.x, volume);
+    EXPECT_NEAR(c.extents.w, std::cbrt(0.75f * volume / 3.14159265f), 1e-5f);
+}
+
+// A child turned about z brings its products of inertia along: box children lying along (1, 1, 0) give a
+// negative xy term, so the stored inverse has a positive one.
+TEST(Compound, TurnedChildrenTurnTheirInertia) {
+    const vec4 one = material(0, 0, 0, 1.0f);
+    const float s = 0.38268343f, w = 0.92387953f;  // 45 degrees about z
+    cphys_child_shape a, b;
+    ASSERT_EQ(build_child_box(&a, 2, 1, 1, &one), 0);
+    ASSERT_EQ(build_child_box(&b, 2, 1, 1, &one), 0);
+    set_child_pose(&a, vec4{0, 2, 0, 0}, vec4{0, 0, s, w});
+    set_child_pose(&b, vec4{0, -2, 0, 0}, vec4{0, 0, s, w});
+    cphys_child_shape* list[2] = {&a, &b};
+    cphys_rigid_complex c;
+    ASSERT_EQ(c.build_compound_with_children(list, 2, material(0.2f, 0.5f, 0, 0)), 0);
+    ASSERT_NE(c.flags & kBodyFullInertia, 0u);
+    // Each box: 2/3 and 5/3 about its own x and y, turned: 7/6 on both and -1/2 between them; the offsets
+    // add 4 each about x. Sum: xx = 7/3 + 8, yy = 7/3, xy = -1, and z apart, so the inverse xy is 1 / (xx yy - 1).
+    const float xx = 2.0f * (2.0f / 3.0f + 5.0f / 3.0f) / 2.0f + 8.0f, yy = 2.0f * (2.0f / 3.0f + 5.0f / 3.0f) / 2.0f;
+    EXPECT_NEAR(c.inverse_inertia.row[0].y, 1.0f / (xx * yy - 1.0f), 1e-5f);
+    EXPECT_NEAR(c.inverse_inertia.row[1].x, 1.0f / (xx * yy - 1.0f), 1e-5f);
 }
 
 // Without masses of their own, children share the compound's mass by their volumes.
