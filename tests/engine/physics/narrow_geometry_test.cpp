@@ -82,6 +82,11 @@ TEST(NarrowGeometry, ClosestParametersOfLinesAndSegments) {
     EXPECT_EQ(closest_params_segments_inside(v3(0, 0, 0), v3(1, 0, 0), v3(2, 1, 0), v3(1, 0, 0), &t, &s), 0);
     EXPECT_EQ(closest_params_segments_inside(v3(0, 0, 0), v3(1, 0, 0), v3(0.2f, 1, 0), v3(1, 0, 0), &t, &s), 1);
     EXPECT_FLOAT_EQ(s, 0.3f);
+    // Nearest points just past either end of the first segment are not inside it.
+    EXPECT_EQ(closest_params_segments_inside(v3(-1, 0, 0), v3(2, 0, 0), v3(1.1f, -1, 1), v3(0, 2, 0), &t, &s), 0);
+    EXPECT_FLOAT_EQ(t, 1.05f);
+    EXPECT_EQ(closest_params_segments_inside(v3(-1, 0, 0), v3(2, 0, 0), v3(-1.1f, -1, 1), v3(0, 2, 0), &t, &s), 0);
+    EXPECT_EQ(closest_params_segments_inside(v3(-1, 0, 0), v3(2, 0, 0), v3(0.9f, -1, 1), v3(0, 2, 0), &t, &s), 1);
     // Clamped: the second segment lies beyond the first's end.
     closest_params_segments_clamped(v3(0, 0, 0), v3(1, 0, 0), v3(3, -1, 0), v3(0, 2, 0), &t, &s);
     EXPECT_FLOAT_EQ(t, 1.0f);
