@@ -189,6 +189,20 @@ TEST(BoxCapsule, FirstEndInsideTheBoxStillTriesTheSecond) {
     EXPECT_NEAR(pb.at(0).point_a.x, 1.0f, 1e-5f);
 }
 
+// Upright above a top edge: the lower end is nearer the edge than twice the radius but not within it, and the
+// segment stays clear of every edge.
+TEST(BoxCapsule, EndBeyondItsRadiusFromTheBoxGivesNothing) {
+    PairBench pb;
+    cphys_rigid_box box;
+    cphys_rigid_capsule cap;
+    make_box(box, v3(1, 1, 1), v3(0, 0, 0));
+    make_capsule(cap, 0.25f, 1.0f, v3(1.2f, 1.7f, 0));  // lower end at (1.2, 1.2, 0), 0.283 from the edge
+    EXPECT_EQ(pb.run(collide_box_capsule, &box, &cap), 0);
+    PairBench near;
+    place(cap, v3(1.15f, 1.65f, 0), no_turn());  // 0.212 from the edge
+    EXPECT_GE(near.run(collide_box_capsule, &box, &cap), 1);
+}
+
 TEST(CapsuleCapsule, ParallelCrossingEndToEndAndCoincident) {
     cphys_rigid_capsule a, b;
     make_capsule(a, 0.5f, 2.0f, v3(0.9f, 0, 0));
