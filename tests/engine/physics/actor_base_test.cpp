@@ -398,6 +398,33 @@ TEST(ActorGroups, ResolvingPicksTheNearestPairAndAsksEachPairOnce) {
     EXPECT_FALSE(c.state & Grue3Physics::kStateMovedByPair);
 }
 
+// Two actors of equal rank overlapping by 0.5 each step back by half the overlap along their pair's normal, and
+// their smoothed positions start to follow; a sliver of overlap moves neither.
+TEST(ActorGroups, EqualRanksShareTheOverlap) {
+    struct Case {
+        float apart, a_x, b_x;
+    };
+    for (const Case k : {Case{1.5f, -0.25f, 1.75f}, Case{1.995f, 0.0f, 1.995f}}) {
+        SCOPED_TRACE(k.apart);
+        GridScope scope;
+        const float table[4][4] = {{0, 0.5f, 0, 0}, {0.5f, 0, 0, 0}, {}, {}};
+        int asks[4][4] = {};
+        TableActor a(0, 0, table, asks), b(k.apart, 1, table, asks);
+        place(a);
+        place(b);
+        Grue3Physics::PairActors(&a, &b);
+        Grue3Physics::ResolveGroups(1);
+        EXPECT_TRUE(a.state & Grue3Physics::kStateMovedByPair);
+        EXPECT_NEAR(a.position.x, k.a_x, 1e-5f);
+        EXPECT_NEAR(b.position.x, k.b_x, 1e-5f);
+        if (k.a_x == 0.0f) continue;
+        // The smoothed position starts from the start: a third of the way to the target, damped by 0.75.
+        EXPECT_NEAR(a.smoothed_velocity.x, -0.25f / 3.0f * 0.75f, 1e-6f);
+        EXPECT_NEAR(a.smoothed_position.x, -0.25f / 3.0f * 0.75f, 1e-6f);
+        EXPECT_NEAR(a.smoothed_target.x, -0.25f, 1e-6f);
+    }
+}
+
 TEST(ActorGroups, NoGridAnswersNothing) {
     EXPECT_EQ(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(Grue3Physics::GroupCount(), 0u);
