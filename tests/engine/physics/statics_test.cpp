@@ -132,6 +132,17 @@ TEST(SphereStatics, TunnelledSphereTakesThePlaneNormal) {
     }
 }
 
+// A sphere that crosses the plane is tested one hundredth of its step past where its surface reaches the plane:
+// there it grazes the quad's edge, though at the reaching point itself it would still be clear.
+TEST(SphereStatics, CrossingSphereIsTestedJustPastWhereItReachesThePlane) {
+    StaticSet s;
+    s.quad(0, 2);
+    PairBench b;
+    // Reaches the plane at a quarter of the step, 0.02 outside the edge x = -2; 0.01 outside a hundredth later.
+    SphereCase sc(0.5f, v3(-2.27f, 1.0f, 0), v3(-1.27f, -1.0f, 0));
+    EXPECT_EQ(sc.run(b, s), 1);
+}
+
 TEST(SphereStatics, DisabledEdgeAndFarBoundsSkipTheQuad) {
     struct Row { uint32_t edges; vec4 quad_at; vec4 sphere_at; int expect; };
     const Row rows[] = {
