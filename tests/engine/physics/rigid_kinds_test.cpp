@@ -147,6 +147,8 @@ TEST(RigidKinds, HullInputLimitsOneAtATime) {
         while (out.size() < n) out.push_back(kCubeQuads[out.size() % kCubeQuads.size()]);
         return out;
     };
+    std::vector<uint16_t> last_beyond = tris;
+    last_beyond.back() = 8;
     std::vector<uint8_t> corner_at_count = kCubeQuads, fourth_beyond = kCubeQuads;
     corner_at_count[5] = 8;
     fourth_beyond[3] = 20;
@@ -163,6 +165,7 @@ TEST(RigidKinds, HullInputLimitsOneAtATime) {
         {"33 vertices", cube33.data(), 33, 12, tris, {}, kPhysInvalidArg},
         {"32 vertices", cube32.data(), 32, 12, tris, {}, 0},
         {"stride below a vertex", packed.data(), 8, 8, tris, {}, kPhysInvalidArg},
+        {"index beyond in the last triangle", kCube.data(), 8, 12, last_beyond, {}, kPhysInvalidArg},
         {"183 triangle indices", kCube.data(), 8, 12, repeat_tris(183), {}, kPhysInvalidArg},
         {"180 triangle indices", kCube.data(), 8, 12, repeat_tris(180), {}, 0},
         {"244 quad bytes", kCube.data(), 8, 12, {}, repeat_quads(244), kPhysInvalidArg},
@@ -234,6 +237,16 @@ TEST(RigidKinds, PreparedHullInBothByteOrders) {
     auto small = zelk_test::write_cooked_convex(zelk_test::cooked_cube(0.5f));
     EXPECT_EQ(wrong.build_convex_prepared(small.data(), small.size() - 3, m), kPhysAbort);
     EXPECT_EQ(wrong.flags, kBodyNotBuilt);
+}
+
+// A prepared hull that gives no mass is refused before anything of the record reaches the body.
+TEST(RigidKinds, PreparedHullWithoutMassLeavesTheBodyAlone) {
+    auto rec = zelk_test::write_cooked_convex(zelk_test::cooked_cube(0.5f));
+    cphys_rigid_convex h;
+    EXPECT_EQ(h.build_convex_prepared(rec.data(), rec.size(), material(0.1f, 0.2f, 0, 0)), kPhysInvalidArg);
+    EXPECT_EQ(h.vertex_count, 0u);
+    EXPECT_EQ(h.face_count, 0u);
+    EXPECT_EQ(h.flags, kBodyNotBuilt);
 }
 
 // The record's flag bits reach the body, less the not-built bit: the built body places.
@@ -331,6 +344,10 @@ TEST(Compound, ChildCountLimitsAndFinishingOnTheLastExpectedChild) {
     ASSERT_EQ(c.add_child(kids[14].get()), 0);
     EXPECT_GT(c.mass(), 0.0f) << "the fifteenth child finished the compound";
     EXPECT_EQ(c.add_child(kids[15].get()), kPhysOutOfMemory);
+    // A compound never set up takes no child.
+    cphys_rigid_complex fresh;
+    EXPECT_EQ(fresh.add_child(kids[0].get()), kPhysNotInitialized);
+    EXPECT_EQ(fresh.child_count, 0);
 }
 
 TEST(Compound, CylinderChildrenBuildAsHullsAndTheAnalyticKindIsRefused) {
@@ -489,6 +506,19 @@ TEST(Compound, PreparedRecordInBothOrdersAndRefusals) {
         EXPECT_EQ(built.flags & kBodyNotBuilt, 0u);
         EXPECT_EQ(built.place(vec4{0, 1, 0, 0}, vec4{}), 0);
         p.flags = 0;
+    }
+    {
+        // A child list with a kind no compound holds is refused before the record is used.
+        const vec4 bare = material(0.2f, 0.5f, 1, 0);
+        cphys_child_shape cyl;
+        ASSERT_EQ(build_child_cylinder(&cyl, 0.5f, 1.0f, &bare), 0);
+        auto ball = sphere_child(0.5f, &m, vec4{1, 0, 0, 0});
+        cphys_child_shape* kids[2] = {ball.get(), &cyl};
+        auto rec = zelk_test::write_prepared_compound(p);
+        cphys_rigid_complex refused;
+        EXPECT_EQ(refused.attach_prepared_compound(rec.data(), rec.size(), kids, 2, m), kPhysInvalidArg);
+        EXPECT_EQ(refused.flags, kBodyNotBuilt);
+        EXPECT_EQ(refused.child_count, 0);
     }
     p.high_order_byte = 1;  // both order bytes hold the version: no order can be told
     auto equal = zelk_test::write_prepared_compound(p);
