@@ -166,7 +166,8 @@ bool CEffectPlayBGM::Setup(const uint8_t* block, uint32_t size) {
     if (block == nullptr || size < kBgmHeadBytes) return false;
     const uint32_t nameSize = Word(block, 16);
     const uint32_t count = Word(block, 24);
-    // The points and the name must lie in the block, and the name fits its field with its terminator.
+    // The points and the name must lie in the block, and the name fits its field (its last byte is made the
+    // terminator).
     if (uint64_t(count) * 8 > size - kBgmHeadBytes) return false;
     const uint32_t nameAt = kBgmHeadBytes + count * 8;
     if (nameSize > size - nameAt || nameSize > kEffectBgmNameBytes) return false;

@@ -247,6 +247,12 @@ TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
     Made fullMusic(effect_bgm_element(fullName));
     ASSERT_NE(fullMusic.as<CEffectPlayBGM>(), nullptr);
     EXPECT_EQ(std::string(fullMusic.as<CEffectPlayBGM>()->Name()), fullName.name);
+    effect_bgm_params unterminated = bgm;  // 256 name bytes with no terminator among them
+    unterminated.name = std::string(256, 'n');
+    unterminated.name_size_override = 256;
+    Made cut(effect_bgm_element(unterminated));
+    ASSERT_NE(cut.as<CEffectPlayBGM>(), nullptr);
+    EXPECT_EQ(std::string(cut.as<CEffectPlayBGM>()->Name()), std::string(255, 'n'));
     EXPECT_EQ(music.player->GetTypeId(), 11);
     Made line(effect_voice_element(voice));
     EXPECT_STREQ(line.as<CEffectPlayVoice>()->Name(), "voice_01.adx");
