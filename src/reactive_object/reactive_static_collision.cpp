@@ -310,8 +310,6 @@ void reactive_object::AddStaticCollision() {
                                  ct::vec4{v[0], v[1], v[2], 0.0f}, useAlt, allowTall);
         collision_parts.push_back(part);
     }
-    if (!collision_parts.empty())
-        if (CActArmsDispose* dispose = GetArmsDispose()) dispose->AddFixedObject(this);
 }
 
 void reactive_object::RemoveStaticCollision() {
