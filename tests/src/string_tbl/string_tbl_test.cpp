@@ -224,6 +224,101 @@ TEST_F(StringTable, OverlappingFieldsAreRefused) {
     EXPECT_FALSE(FixUpStringTableImage(image2.data(), uint32_t(image2.size())));
 }
 
+// Writes a big-endian word into a file's bytes.
+void PutWord(std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(v >> (24 - 8 * i));
+}
+
+TEST_F(StringTable, ADirectoryOrArrayMustEndInsideTheImage) {
+    // One table of one string: the directory at 8, the array at 16, "ab" at 20; 23 bytes. Each case moves
+    // the directory or the array to the end and appends what it holds, so the image reads well when the
+    // appended bytes count and is refused when the stated size ends before them.
+    const std::string plain = write_string_table({{std::string("ab")}});
+    ASSERT_EQ(plain.size(), 23u);
+    struct Case {
+        const char* what;
+        size_t field;      // the offset field moved to the old end
+        std::string tail;  // the bytes appended there (big-endian)
+    };
+    std::string emptyTable(8, '\0');  // a directory entry of no strings
+    std::string array(4, '\0');
+    PutWord(array, 0, 20);  // the array's one element still names "ab"
+    const Case cases[] = {
+        {"directory", 4, emptyTable},
+        {"array", 12, array},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = plain + c.tail;
+        PutWord(bytes, c.field, 23);
+        for (const uint32_t cut : {1u, 4u, uint32_t(c.tail.size())}) {
+            std::vector<uint8_t> image(bytes.begin(), bytes.end());
+            EXPECT_FALSE(FixUpStringTableImage(image.data(), uint32_t(image.size()) - cut)) << cut;
+        }
+        std::vector<uint8_t> image(bytes.begin(), bytes.end());
+        ASSERT_TRUE(FixUpStringTableImage(image.data(), uint32_t(image.size())));
+        EXPECT_STREQ(FindStringTableImageText(image.data(), 0, 0), c.field == 12 ? "ab" : nullptr);
+    }
+}
+
+TEST_F(StringTable, FieldsThatShareBytesOrStringsThatRunPastTheEndAreFailedReads) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    // The directory starts at 4, inside the header: its one entry reads the directory offset (4) as the
+    // string count and table 0's count, set to 16, as the array offset, which names a whole array of four.
+    std::string directoryOnHeader =
+        write_string_table({{std::string("a"), std::string("b"), std::string("c"), std::string("d")}});
+    PutWord(directoryOnHeader, 4, 4);
+    PutWord(directoryOnHeader, 8, 16);
+    // Table 0's array is the directory.
+    std::string arrayOnDirectory = write_string_table({{std::string("ab")}});
+    PutWord(arrayOnDirectory, 12, 8);
+    // Table 0's array begins in the directory's last byte (table 1's zero array offset), so its one element
+    // reads as an absent string.
+    std::string lastByteShared = write_string_table({{std::string("ab")}, {}});
+    ASSERT_EQ(lastByteShared.size(), 31u);
+    PutWord(lastByteShared, 12, 23);
+    // Table 0's array moved to the end, its second element naming the array itself: once converted, the
+    // two elements hold offsets back to the strings, with no zero byte before the end.
+    std::string stringOnItsArray = write_string_table({{std::string("ab"), std::string("cd")}});
+    ASSERT_EQ(stringOnItsArray.size(), 30u);
+    stringOnItsArray += std::string(8, '\0');
+    PutWord(stringOnItsArray, 30, 24);
+    PutWord(stringOnItsArray, 34, 30);
+    PutWord(stringOnItsArray, 12, 30);
+    const Case cases[] = {
+        {"directory over the header", directoryOnHeader},
+        {"array over the directory", arrayOnDirectory},
+        {"array over the directory's last byte", lastByteShared},
+        {"string over its own array", stringOnItsArray},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFileStringTbl& f = LoadTexts(c.bytes);
+        EXPECT_EQ(f.result, 0);
+        g_pFileStringTbl = &f;
+        EXPECT_STREQ(GetStringTableFileText(0, 0), "");
+        EXPECT_STREQ(GetStringTableFileText(0, 1), "");
+        g_pFileStringTbl = nullptr;
+        loader_.reset();
+    }
+}
+
+TEST_F(StringTable, ATableNumberAtTheCountNamesNoTable) {
+    // The words after the directory would read as a table whose first string is "zz": table 0's first two
+    // converted elements (20 and 18) and the bytes of "\x04" and the two empty strings (04 00 00 00).
+    CFileStringTbl& f = LoadTexts(
+        write_string_table({{std::string("a"), std::string("\x04"), std::string(), std::string(), std::string("zz")}}));
+    ASSERT_EQ(f.result, 1);
+    g_pFileStringTbl = &f;
+    EXPECT_STREQ(GetStringTableFileText(0, 4), "zz");
+    EXPECT_STREQ(GetStringTableFileText(1, 0), "");
+    EXPECT_EQ(FindStringTableImageText(f.buffer, 1, 0), nullptr);
+    g_pFileStringTbl = nullptr;
+}
+
 TEST_F(StringTable, MissingOrMismatchedTextsKeepTheirBuiltInText) {
     StringTableTexts tables = FullTexts();
     tables[9][0] = "%s times";             // TimesCountFormatText is printed with an int
@@ -548,6 +643,7 @@ TEST(TextConversions, ListsEachConversionAsWritten) {
         {"100%", ""},
         {"%%d", ""},
         {"%c%c%c", "%c %c %c"},
+        {"%zu %lld %hhx %jd %td %qd", "%zu %lld %hhx %jd %td %qd"},  // length modifiers belong to their conversion
         // What printf could still read an argument for, unrecognised here, never matches what a reader passes.
         {"%d and %2$s", "%d %?"},
         {"%1$d", "%?"},
@@ -564,6 +660,18 @@ TEST(TextConversions, ListsEachConversionAsWritten) {
         char out[64];
         ListTextConversions(c.text, out, sizeof out);
         EXPECT_STREQ(out, c.expected) << (c.text ? c.text : "null");
+    }
+}
+
+TEST(TextConversions, TheListIsCutToItsBuffer) {
+    // A file text may hold any number of conversions: the list stops at the buffer, terminated inside it.
+    for (const uint32_t size : {1u, 4u, 6u}) {
+        char out[8];
+        std::memset(out, 'X', sizeof out);
+        ListTextConversions("%d %d %d", out, size);
+        EXPECT_EQ(std::strlen(out), size - 1u) << size;
+        EXPECT_EQ(std::string(out), std::string("%d %d %d").substr(0, size - 1u)) << size;
+        EXPECT_EQ(out[size], 'X') << size;
     }
 }
 
