@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ TEST_F(LightTextRead, VersionsRunTheStepsFromTheirIndexOn) {
     EXPECT_EQ(CLightText::ParseVersion("1.16"), 16u);
     EXPECT_EQ(CLightText::ParseVersion("1.17"), kLightVersionUnknown);
     EXPECT_EQ(CLightText::ParseVersion("1.000"), kLightVersionUnknown);
+    for (const char* text : {"1.1/", "1.1:", "1./9", "1.:0", "2.00", "1,00", "1.0 "})
+        EXPECT_EQ(CLightText::ParseVersion(text), kLightVersionUnknown) << text;
     EXPECT_EQ(reader.version, kLightVersionNone);
 }
 
@@ -317,6 +320,8 @@ TEST_F(LightTextRead, UpgradeStepsChangeOnlyTheirKindsAndNumbers) {
     // Record 0: SHADOW_DEEP 2, RADIUS 6; record 2: SHADOW_DEEP 5.
     const Case cases[] = {
         {0, 100001, 12, 3, 0.8f, 2.0f, 5.0f, 0.0f},   // stage file: step 12, not step 14
+        {0, 100000, 12, 3, 0.8f, 2.0f, 5.0f, 0.0f},   // the first stage number
+        {0, 99999, 12, 3, 0.0f, 0.0f, -1.0f, 0.0f},   // the last character number
         {0, 1, 12, 3, 0.0f, 0.0f, -1.0f, 0.0f},       // character file: step 14
         {0, -1, 12, 3, 0.8f, 2.0f, 5.0f, 0.0f},       // -1 counts as large
         {6, 1, 15, 3, 0.0f, 0.0f, 5.0f, 6.0f},        // capsule: step 15
@@ -332,6 +337,7 @@ TEST_F(LightTextRead, UpgradeStepsChangeOnlyTheirKindsAndNumbers) {
         recs[0].radius = 6.0f;
         recs[0].intensity = 3.0f;
         recs[2].shadowDeep = 5.0f;
+        recs[1].enable = 1;
         const std::string file = zelk_test::light_binary_file(h, recs);
         CLightText r;
         ASSERT_EQ(r.Read(file.data(), uint32_t(file.size())), 1u);
@@ -346,7 +352,48 @@ TEST_F(LightTextRead, UpgradeStepsChangeOnlyTheirKindsAndNumbers) {
             EXPECT_EQ(r.records[1].intensity, 3.0f);
             EXPECT_EQ(r.records[1].ambientMax, 300u);
             EXPECT_EQ(r.records[1].flag, 300u);
+            EXPECT_EQ(r.records[1].enable, 0u);  // the animation target starts switched off
         }
+    }
+}
+
+TEST_F(LightTextRead, RecordStepsChangeOnlyTheRecordsOfTheirKind) {
+    // A file of version 1.00 whose kind adds no record: steps 0 to 5 change kind-0 records, step 7 kind-1
+    // records, and a record of another kind comes through them all as it was read.
+    zelk_test::LightBinaryHeader h;
+    h.kind = 3;
+    h.version = 0;
+    SLightData base = zelk_test::light_record();
+    base.intensity = base.intensity2 = 3.0f;
+    base.ambientRed = base.ambientGreen = base.ambientBlue = base.ambientAlpha = 9;
+    base.albedo = 0.5f;
+    base.shadowDeep = 0.5f;
+    base.plightKind = 1;
+    const float pos[4] = {1, 2, 3, 0}, pos1[4] = {4, 5, 6, 0};
+    std::memcpy(base.pos, pos, sizeof pos);
+    std::memcpy(base.pos1, pos1, sizeof pos1);
+    std::vector<SLightData> recs(3, base);
+    recs[0].lightKind = 0;
+    recs[1].lightKind = 1;
+    recs[2].lightKind = 3;
+    const std::string file = zelk_test::light_binary_file(h, recs);
+    ASSERT_EQ(reader.Read(file.data(), uint32_t(file.size())), 1u);
+    ASSERT_EQ(reader.count, 3u);
+    const SLightData& direct = reader.records[0];
+    EXPECT_EQ(direct.intensity, 1.2f);
+    EXPECT_EQ(direct.intensity2, 1.2f);
+    EXPECT_EQ(direct.ambientRed, 128);
+    EXPECT_EQ(direct.ambientAlpha, 255);
+    EXPECT_EQ(direct.albedo, 0.0f);
+    EXPECT_EQ(direct.shadowDeep, 0.8f);
+    EXPECT_EQ(direct.pos1[2], -3.0f);
+    EXPECT_EQ(direct.plightKind, 1u);  // step 7 is for kind-1 records only
+    for (uint32_t i : {1u, 2u}) {
+        SCOPED_TRACE(i);
+        SLightData want = base;
+        want.lightKind = recs[i].lightKind;
+        if (i == 1) want.plightKind = 0;
+        EXPECT_EQ(std::memcmp(&reader.records[i], &want, sizeof want), 0);
     }
 }
 
