@@ -96,6 +96,42 @@ TEST_F(LightFilesTest, BankRecordsAreBroughtIntoNativeOrder) {
     EXPECT_EQ(l->desc.radiusSq[0], 4.0f);
 }
 
+// A bank of more records than the bank table has lights (2,239 besides index 0) is listed, and lights
+// nothing at load.
+TEST_F(LightFilesTest, ABankOfMoreRecordsThanTheTableHoldsLightsNothingAtLoad) {
+    for (const uint32_t count : {2239u, 2240u}) {
+        SCOPED_TRACE(count);
+        std::vector<LightBankRecord> records;
+        for (uint32_t i = 1; i <= count; ++i) records.push_back(BankRecord(5000 + (i % 2240)));
+        lights->requestedBankNo = 5;
+        LoadBank(Bank(5, records));
+        EXPECT_EQ(ListedBanks(), 1);
+        EXPECT_EQ(BankLights(), count == 2239u ? 2239 : 0);
+        lights->ClearPointLights();
+        lights->FreeLightFileLists();
+        banks.clear();
+    }
+}
+
+// The stage takes back a bank's data: only that bank's entry goes, the lights made from it stay.
+TEST_F(LightFilesTest, ForgettingABankDropsOnlyItsEntry) {
+    lights->requestedBankNo = 5;
+    LoadBank(Bank(5, {BankRecord(5001)}));
+    LoadBank(Bank(6, {BankRecord(6002)}));
+    ASSERT_EQ(ListedBanks(), 2);
+    lights->ForgetPointLightBank(banks[1].data());
+    EXPECT_EQ(ListedBanks(), 1);
+    EXPECT_EQ(lights->bankFiles->fileNo, 5);
+    EXPECT_EQ(BankLights(), 1);
+    EXPECT_EQ(lights->SwitchPointLightBank(6), 0) << "its data is gone";
+    lights->ForgetPointLightBank(nullptr);
+    lights->ForgetPointLightBank(banks[1].data());  // once only
+    EXPECT_EQ(ListedBanks(), 1);
+    lights->ForgetPointLightBank(banks[0].data());
+    EXPECT_EQ(lights->bankFiles, nullptr);
+    EXPECT_EQ(BankLights(), 1);
+}
+
 TEST_F(LightFilesTest, PrelitRecordsAreSkippedAtLoadAndKeptBySwitching) {
     auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
     LightBankRecord prelit = BankRecord(5001);
@@ -276,7 +312,7 @@ TEST_F(LightFilesTest, TheHemisphereShadowParameterComesFromEveryFileAbove114) {
         float want;
     };
     const Case cases[] = {
-        {"binary 14", binary(14), -1.0f},
+        {"binary 14", binary(14), 0.9f},  // not sent: the value stays
         {"binary 15", binary(15), 0.4f},
         {"binary 16", binary(16), 0.4f},
         {"text 1.16", text("1.16"), 0.4f},
@@ -284,7 +320,7 @@ TEST_F(LightFilesTest, TheHemisphereShadowParameterComesFromEveryFileAbove114) {
         {"text of an unknown version", text("1.2"), 0.4f},
     };
     for (const Case& c : cases) {
-        lights->shadowParamC = -1.0f;
+        lights->shadowParamC = 0.9f;
         lights->requestedFileNo = 3;
         LoadDir(c.file);
         EXPECT_EQ(lights->charaFileNo, 3) << c.what;
@@ -292,6 +328,31 @@ TEST_F(LightFilesTest, TheHemisphereShadowParameterComesFromEveryFileAbove114) {
         lights->FreeLightFileLists();
         lights->charaFileNo = 0;
     }
+}
+
+// A scattering file is read by position: without its animation target it is listed but never applied.
+TEST_F(LightFilesTest, AScatteringFileWithoutItsSecondRecordIsNotApplied) {
+    SLightData base = zelk_test::light_record();
+    base.lightKind = 2;
+    base.enable = 1;
+    base.red = 10;
+    base.intensity = 0.5f;
+    zelk_test::LightBinaryHeader h;
+    h.kind = 2;
+    h.file_no = 3;
+    const std::string one = zelk_test::light_binary_file(h, {base});
+    lights->requestedFileNo = 3;
+    const int32_t before = lights->scatterFileNo;
+    const uint32_t sets = Log().scattering_sets;
+    lights->LoadScatterFile(one.data(), uint32_t(one.size()), "a.lsc");
+    ASSERT_NE(lights->scatterFiles, nullptr);
+    EXPECT_EQ(lights->scatterFiles->count, 1u);
+    EXPECT_EQ(lights->scatterFileNo, before);
+    EXPECT_EQ(lights->scatterAnimEnabled, 0);
+    EXPECT_EQ(Log().scattering_sets, sets);
+    lights->SwitchScatterFile(3);
+    EXPECT_EQ(lights->scatterFileNo, before);
+    EXPECT_EQ(Log().scattering_sets, sets);
 }
 
 TEST_F(LightFilesTest, ScatteringFilesAreLimitedAtLoadButNotWhenSwitched) {
@@ -381,6 +442,8 @@ TEST_F(LightFilesTest, CapsuleFilesReplaceTheCapsulesOnlyWhenTheirNumberIsAskedF
     const std::string other = CapsuleFile(3), wanted = CapsuleFile(2);
     lights->LoadCapsuleLightFile(other.data(), uint32_t(other.size()), "b.clb");
     EXPECT_EQ(lights->capsuleCount, 1u);  // another number: the capsules stay
+    ASSERT_NE(lights->capsuleTable[0], nullptr);
+    EXPECT_EQ(lights->capsuleTable[0]->desc.radius, 1.0f) << "the capsule that was there";
     lights->LoadCapsuleLightFile(wanted.data(), uint32_t(wanted.size()), "a.clb");
     ASSERT_EQ(lights->capsuleCount, 1u);  // the old one went, the pre-lit record is skipped
     const SLightCapsuleLink* c = lights->capsuleTable[0];
