@@ -163,6 +163,8 @@ TEST_F(LightSceneTest, SwitchingToTheSceneInUseReturnsTwoUnlessForced) {
     EXPECT_EQ(lights->SwitchLightFiles(5, 5, 0), 2);
     EXPECT_EQ(lights->blend.active, 0);
     EXPECT_EQ(lights->SwitchLightFiles(5, -1, 0), 2);
+    EXPECT_EQ(lights->SwitchLightFiles(-1, 5, 0), 2);
+    EXPECT_EQ(lights->SwitchLightFiles(6, 5, 0), 2);  // one number in use is enough
     EXPECT_EQ(lights->SwitchLightFiles(5, 5, 1), 1);  // forced: the same blend again
     EXPECT_EQ(lights->blend.active, 1);
     EXPECT_EQ(lights->blend.length, 3u);
@@ -226,6 +228,45 @@ TEST_F(LightManagerTest, AStageFileWithSpotFlagBit31SwitchesAtTheNextStep) {
     EXPECT_EQ(lights->GetDirLightColor(1, 0), Colour(v.key));
 }
 
+// The curve comes from the first set bit of 30 down to 27 of the stage file's SPOTFLAG; no bit keeps the
+// curve of the last blend. The shadow heads for POS of record 1 when that record's SPOTFLAG is 1.
+TEST_F(LightManagerTest, AStageSwitchTakesItsCurveAndShadowTargetFromTheFile) {
+    struct Case {
+        uint32_t spotFlag;
+        int32_t curve;
+        float t;  // the factor after two steps of a blend of three frames
+    };
+    const Case cases[] = {
+        {0x40000000u, 1, 1.0f / 3.0f},  {0x20000000u, 2, 1.0f / 9.0f}, {0x10000000u, 3, 1.0f / 81.0f},
+        {0x08000000u, 4, 0.5f},         {0x60000000u, 1, 1.0f / 3.0f}, {0x18000000u, 3, 1.0f / 81.0f},
+        {0x04000000u, 3, 1.0f / 81.0f}, {0u, 3, 1.0f / 81.0f},
+    };
+    lights->requestedFileNo = 1;
+    int32_t number = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spotFlag);
+        DirFileValues v;
+        v.spotFlag = c.spotFlag;
+        LoadDir(DirFile(100000 + number, v));
+        lights->blend.curve = 3;
+        ASSERT_EQ(lights->SwitchLightFiles(-1, number++, 0), 1);
+        EXPECT_EQ(lights->blend.curve, c.curve);
+        EXPECT_EQ(lights->blend.length, 3u);
+        lights->StepLightBlend();
+        lights->StepLightBlend();
+        EXPECT_NEAR(lights->blend.t, c.t, 1e-3f);
+    }
+    for (const uint32_t spot : {0u, 1u}) {
+        SCOPED_TRACE(spot);
+        DirFileValues v;
+        v.record1SpotFlag = spot;
+        LoadDir(DirFile(100000 + number, v));
+        ASSERT_EQ(lights->SwitchLightFiles(-1, number++, 0), 1);
+        const float* want = spot == 1 ? v.record1Pos : v.pos;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(lights->shadowDirTo[i], want[i]) << i;
+    }
+}
+
 TEST_F(LightManagerTest, SceneZeroWithoutAFileRestoresTheDefaults) {
     lights->SetDirLightColor(0, 0, 0x01020304u);
     lights->SetDirLightColor(1, 1, 0x01020304u);
@@ -242,18 +283,30 @@ TEST_F(LightManagerTest, SceneZeroWithoutAFileRestoresTheDefaults) {
     EXPECT_FLOAT_EQ(lights->shadowRatio, std::sqrt(2.0f));
     EXPECT_EQ(lights->SwitchLightFiles(4, -1, 0), 0);  // unknown numbers change nothing
     EXPECT_EQ(lights->GetDirLightColor(0, 0), 0xFFFFFFFFu);
+    // Scene 0 for the characters alone: set 0 and the hemisphere return, the blend stops, set 1 stays.
+    lights->SetDirLightColor(1, 1, 0x01020304u);
+    lights->hemisphereLevel = 5;
+    lights->blend.active = 1;
+    lights->blend.curve = 2;
+    lights->charaFileNo = 3;
+    EXPECT_EQ(lights->SwitchLightFiles(0, -1, 0), 0);
+    EXPECT_EQ(lights->hemisphereLevel, 128);
+    EXPECT_EQ(lights->blend.active, 0);
+    EXPECT_EQ(lights->blend.curve, 0);
+    EXPECT_EQ(lights->GetDirLightColor(1, 1), 0x01020304u);
 }
 
 TEST_F(LightManagerTest, DirectionalFilesApplyAtLoadOnlyForTheRequestedScene) {
     lights->requestedFileNo = 8;
     CShadowMap::Create();
     DirFileValues chara;
+    chara.ambientMax = 0x1C8;  // the level is the low byte of AMBIENT_MAX
     LoadDir(DirFile(8, chara));
     EXPECT_EQ(lights->charaFileNo, 8);
     EXPECT_EQ(lights->GetDirLightColor(0, 0), Colour(chara.key));
     EXPECT_EQ(lights->GetDirLightColor(0, 1), Colour(chara.fill));
     EXPECT_EQ(lights->GetAmbientColor(0), Colour(chara.ambient));
-    EXPECT_EQ(lights->hemisphereLevel, 77);
+    EXPECT_EQ(lights->hemisphereLevel, 0xC8);
     EXPECT_FLOAT_EQ(lights->shadowParamC, 0.4f);  // a file of version 1.16
     EXPECT_EQ(lights->stageFileNo, 0);
 
@@ -289,11 +342,17 @@ TEST_F(LightManagerTest, ShortOrBrokenDirectionalFilesAreNotApplied) {
     const uint32_t before = lights->GetDirLightColor(0, 0);
     zelk_test::LightBinaryHeader header;
     header.file_no = 2;
-    std::vector<SLightData> one = light_manager_test::DirRecords({});
-    one.resize(1);
-    LoadDir(zelk_test::light_binary_file(header, one));  // version 1.16 with only a direct record
-    EXPECT_EQ(lights->GetDirLightColor(0, 0), before);
-    EXPECT_EQ(lights->SwitchLightFiles(2, -1, 1), 0);
+    for (const size_t records : {1u, 2u}) {
+        SCOPED_TRACE(records);
+        lights->FreeLightFileLists();
+        std::vector<SLightData> some = light_manager_test::DirRecords({});
+        some.resize(records);
+        // Version 1.16 without the hemisphere record (and without the ambient one).
+        LoadDir(zelk_test::light_binary_file(header, some));
+        EXPECT_EQ(lights->GetDirLightColor(0, 0), before);
+        EXPECT_EQ(lights->charaFileNo, 0);
+        EXPECT_EQ(lights->SwitchLightFiles(2, -1, 1), 0);
+    }
     std::string broken = DirFile(2);
     broken.resize(40);
     LoadDir(broken);
@@ -411,6 +470,12 @@ TEST_F(LightManagerTest, DuringAFadeLightAreasSwitchAtOnceAndACharacterAreaKeeps
     EXPECT_EQ(lights->blend.active, 0);
     EXPECT_EQ(lights->GetDirLightColor(1, 0), Colour(next.key));
     EXPECT_EQ(lights->GetDirLightColor(0, 0), Colour(chara.key)) << "the character lighting stays";
+
+    // An area whose switch does nothing (its scene is in use) leaves a blend already under way running.
+    ASSERT_EQ(lights->SwitchLightFiles(kLightSwitchUnchanged, 5, 0), 1);
+    lights->OnDirLightArea(SLightArea{3, 5}, 1);
+    EXPECT_EQ(lights->blend.active, 1);
+    EXPECT_EQ(lights->blend.length, 3u);
     ScreenFadeReset();
 }
 
