@@ -88,6 +88,17 @@ TEST_F(LightTextWrite, ATextFileReadsBackWithTheKnownDifferences) {
     }
 }
 
+TEST_F(LightTextWrite, NamesThatFillTheirFieldAreWrittenWhole) {
+    // Both name fields hold 32 characters and no terminator: the text form writes all 32, nothing more.
+    std::vector<SLightData> lights = Lights();
+    std::memset(lights[0].animLightName, 'N', sizeof lights[0].animLightName);
+    std::memset(lights[0].lightName, 'L', sizeof lights[0].lightName);
+    ASSERT_EQ(CLightText::WriteText(kLightPoint, dir.file("names.txt").c_str(), lights.data(), 1, 3), 1u);
+    const std::string text = dir.read("names.txt");
+    EXPECT_NE(text.find("\tANIM_LIGHT_NAME\t" + std::string(32, 'N') + "\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\tLIGHT_NAME\t" + std::string(32, 'L') + "\r\n"), std::string::npos);
+}
+
 TEST_F(LightTextWrite, ADirectLightTextFileComesBackNormalised) {
     std::vector<SLightData> lights(1, zelk_test::light_record());
     lights[0].pos[1] = -4.0f;  // POS1 left zero
