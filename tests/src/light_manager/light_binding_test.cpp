@@ -146,6 +146,9 @@ TEST_F(LightBindingTest, ModelBindersTakeTheGivenIdsAndSkipUnknownOnes) {
     EXPECT_EQ(lights->lastBinding[0].count, 0);
     EXPECT_TRUE(SlotOff(2));
     EXPECT_TRUE(SlotOff(3));
+    const uint16_t pastTable[2] = {2240, 2241};  // the first ids past the bank table
+    lights->BindStageLightsForModel(p, pastTable, 2);
+    EXPECT_EQ(lights->lastBinding[0].count, 0);
     lights->BindCharaLightsForModel(p, ids, 9);  // more than two ids: the first two
     EXPECT_EQ(lights->lastBinding[0].count, 2);
 }
