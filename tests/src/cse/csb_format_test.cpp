@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -27,6 +29,7 @@ CsbProjectSpec TwoObjects() {
     p.priority = 0x1234;
     zelk_test::CsbObjectSpec o;
     o.pivotX = 64.0f;
+    o.pivotY = 32.0f;
     CsbNodeSpec root;
     root.kind = kCsbNodeGroup;
     o.nodes = {root, CsbNodeSpec{}, root, CsbNodeSpec{}};
@@ -58,6 +61,8 @@ TEST(CsbFormat, APreparedProjectAnswersItsObjectsAnimationsAndNodes) {
     ASSERT_NE(p.record, nullptr) << p.error;
     const CseProjectRecord& r = *p.record;
     EXPECT_EQ(r.prepared, kCseProjectPrepared);
+    // The tables are read in place as floats and words: the copy of the file is aligned for them.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(r.file) % 4, 0u);
     EXPECT_EQ(r.kind, 5);
     EXPECT_EQ(r.priority, 0x1234);
     EXPECT_EQ(r.objectCount, 2);
@@ -71,6 +76,7 @@ TEST(CsbFormat, APreparedProjectAnswersItsObjectsAnimationsAndNodes) {
     const CSEObjectRecord* o = r.GetObject(1);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->pivotX, 64.0f);
+    EXPECT_EQ(o->pivotY, 32.0f);
     EXPECT_EQ(o->GetAnimCount(), 2);
     EXPECT_EQ(o->GetAnimId(1), 3);
     EXPECT_EQ(o->GetAnimId(2), -1);
@@ -79,6 +85,9 @@ TEST(CsbFormat, APreparedProjectAnswersItsObjectsAnimationsAndNodes) {
     EXPECT_EQ(o->FindAnim(9), -1);
     EXPECT_EQ(o->GetAnimStart(1), 10);
     EXPECT_EQ(o->GetAnimEnd(1), 20);
+    EXPECT_EQ(o->GetAnimStart(2), 0);  // one past the last animation
+    EXPECT_EQ(o->GetAnimEnd(2), 0);
+    EXPECT_EQ(o->GetAnimStart(-1), 0);
     // Node 4 exists under both top-level nodes; the sibling picks the subtree.
     EXPECT_EQ(o->FindNode(0, 4), 1);
     EXPECT_EQ(o->FindNode(1, 4), 3);
@@ -128,6 +137,12 @@ TEST(CsbFormat, InconsistentFilesAreRefusedWithTheirReason) {
         {"track count", nullptr, [&](std::string& b) { word(b, object1(b) + 20, 0x40000000u); }, "outside the file"},
         {"parent after child", [](CsbProjectSpec& p) { p.objects[1].nodes[1].parent = 2; }, nullptr, "parent 2"},
         {"node kind", [](CsbProjectSpec& p) { p.objects[1].nodes[1].kind = 9; }, nullptr, "unknown kind"},
+        {"first unknown kind", [](CsbProjectSpec& p) { p.objects[1].nodes[1].kind = kCsbNodeKindCount; }, nullptr,
+         "unknown kind 3"},
+        {"parent below -1", [](CsbProjectSpec& p) { p.objects[1].nodes[2].parent = -2; }, nullptr, "parent -2"},
+        {"header size", nullptr, [](std::string& b) { b[6] = 24; }, "24-byte header"},
+        {"texture count", nullptr, [](std::string& b) { b[22] = 100; }, "texture table (100 at"},
+        {"animation count", nullptr, [&](std::string& b) { b[object1(b) + 10] = 100; }, "object 1: a table lies outside"},
         {"texture of a picture", [](CsbProjectSpec& p) { p.objects[1].nodes[1].sprite = 0x10000; }, nullptr, "texture 1 of 1"},
         {"rectangles", [](CsbProjectSpec& p) { p.textures.push_back({}); }, [&](std::string& b) {
              uint32_t textures;
@@ -136,10 +151,15 @@ TEST(CsbFormat, InconsistentFilesAreRefusedWithTheirReason) {
              word(b, textures + 8, 1);
          }, "rectangles"},
         {"track node", [](CsbProjectSpec& p) { p.objects[1].anims[0].tracks[0].node = 4; }, nullptr, "node 4"},
+        {"interpolation", [](CsbProjectSpec& p) { p.objects[1].anims[0].tracks[0].interpolation = kCsbLinear + 1; },
+         nullptr, "interpolation 2"},
         {"channel", [](CsbProjectSpec& p) { p.objects[1].anims[0].tracks[0].channel = kCsbChannelCount; }, nullptr, "channel 13"},
         {"no keys", [](CsbProjectSpec& p) { p.objects[1].anims[0].tracks[0].keys.clear(); }, nullptr, "0 keys"},
         {"key order", [](CsbProjectSpec& p) { p.objects[1].anims[0].tracks[0].keys[1].first = -1.0f; }, nullptr, "frame order"},
+        {"key frame not a number", [](CsbProjectSpec& p) { p.objects[1].anims[0].tracks[0].keys[1].first = NAN; },
+         nullptr, "key 1 is out of frame order"},
         {"end before start", [](CsbProjectSpec& p) { p.objects[1].anims[1].end = 5; }, nullptr, "before it starts"},
+        {"end a frame before start", [](CsbProjectSpec& p) { p.objects[1].anims[1].end = 9; }, nullptr, "ends (9)"},
         {"tracks of an animation", [](CsbProjectSpec& p) { p.objects[1].anims[0].tracks.clear(); }, [&](std::string& b) {
              uint32_t anims;
              std::memcpy(&anims, &b[object1(b) + 16], 4);
@@ -155,6 +175,25 @@ TEST(CsbFormat, InconsistentFilesAreRefusedWithTheirReason) {
         EXPECT_EQ(p.record, nullptr) << c.what;
         EXPECT_NE(std::string(p.error).find(c.reason), std::string::npos) << c.what << ": " << p.error;
     }
+}
+
+// Keys at one frame are a jump: the file is taken, and from that frame on the later key holds. A step track
+// holds each key's value from its own frame, the middle keys included.
+TEST(CsbFormat, TracksJumpAtKeysOfOneFrameAndStepTracksTakeEachKeyAtItsFrame) {
+    CsbProjectSpec spec = TwoObjects();
+    spec.objects[1].anims[0].tracks[0].keys = {{0.0f, 1.0f}, {10.0f, 1.0f}, {10.0f, 5.0f}, {20.0f, 5.0f}};
+    spec.objects[1].anims[1].tracks[0].keys = {{10.0f, 0.0f}, {12.0f, 80.0f}, {15.0f, 255.0f}};
+    const Prepared p(zelk_test::write_csb(spec));
+    ASSERT_NE(p.record, nullptr) << p.error;
+    const CSEObjectRecord* o = p.record->GetObject(1);
+    const CsbTrack& jump = o->tracks[o->anims[0].firstTrack];
+    EXPECT_FLOAT_EQ(CseTrackValue(jump, o->file, 9.5f), 1.0f);
+    EXPECT_FLOAT_EQ(CseTrackValue(jump, o->file, 10.0f), 5.0f);
+    EXPECT_FLOAT_EQ(CseTrackValue(jump, o->file, 15.0f), 5.0f);
+    const CsbTrack& step = o->tracks[o->anims[1].firstTrack];
+    EXPECT_FLOAT_EQ(CseTrackValue(step, o->file, 11.9f), 0.0f);
+    EXPECT_FLOAT_EQ(CseTrackValue(step, o->file, 12.0f), 80.0f);
+    EXPECT_FLOAT_EQ(CseTrackValue(step, o->file, 14.0f), 80.0f);
 }
 
 }  // namespace csb_format_test
