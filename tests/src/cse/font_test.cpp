@@ -684,6 +684,155 @@ TEST(FontPages, FaceFilesArriveAtFrameStartAndBadOnesFallBackToTheBuiltInFace) {
     EXPECT_FALSE(font.HasMissingGlyph("xyz"));
 }
 
+
+// Each header and page field that lies about the file is refused for its own reason, whatever the other
+// checks would find later; the largest page count and a glyph that ends on its page's edge are taken.
+TEST(FontFaces, FieldsThatLieAboutTheFileAreRefusedWithTheirOwnReason) {
+    const std::string good = zelk_test::write_font_face(zelk_test::small_font_face());
+    uint32_t pageTable = 0;
+    std::memcpy(&pageTable, &good[24], 4);
+    struct Case {
+        const char* what;
+        size_t at;
+        size_t width;  // bytes patched, little-endian
+        uint32_t value;
+        const char* reason;  // null: the file is taken
+    };
+    const Case cases[] = {
+        {"header size", 6, 2, 16, "header size 16"},
+        {"too many pages", 16, 2, kFontMaxPages, "1 pages and 256 extra pages"},
+        {"the most pages", 16, 2, kFontMaxPages - 1, nullptr},
+        {"page table misaligned", 24, 4, pageTable + 2, "the page table"},
+        {"page table over the header", 24, 4, 0, "the page table"},
+        {"glyph table misaligned", 28, 4, pageTable + 16 + 2, "the character table"},
+        {"glyph table over the header", 28, 4, 0, "the character table"},
+        {"page data too short", pageTable + 4, 4, 3, "page 0 (3 bytes"},
+        {"page width", pageTable + 8, 2, 0, "page 0 has no size"},
+        {"page height", pageTable + 10, 2, 0, "page 0 has no size"},
+    };
+    CFontFace face;
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        std::memcpy(&bytes[c.at], &c.value, c.width);
+        char error[128] = {};
+        const bool loaded = face.Load(bytes.data(), bytes.size(), error, sizeof error);
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(loaded) << c.what << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_NE(std::string(error).find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+    // U+3042 (glyph 3) is 16 x 16 on the 64 x 64 page: at x or y 48 it ends on the edge, at 49 a pixel past it.
+    struct Edge {
+        uint16_t x, y;
+        bool taken;
+    };
+    for (const Edge e : {Edge{48, 48, true}, Edge{49, 0, false}, Edge{0, 49, false}}) {
+        zelk_test::FontFaceSpec spec = zelk_test::small_font_face();
+        spec.glyphs[3].x = e.x;
+        spec.glyphs[3].y = e.y;
+        const std::string bytes = zelk_test::write_font_face(spec);
+        char error[128] = {};
+        EXPECT_EQ(face.Load(bytes.data(), bytes.size(), error, sizeof error), e.taken) << e.x << "," << e.y;
+        if (!e.taken) {
+            EXPECT_NE(std::string(error).find("reaches past"), std::string::npos) << error;
+        }
+    }
+}
+
+// A glyph's texture coordinates are its rectangle over its page's own width and height; a glyph with no
+// height draws nothing, and one on an extra page that the face's set does not load only moves the pen.
+TEST(FontPages, GlyphsMapTheirRectangleOntoTheirPageAndExtraPagesTheSetLacksDrawNothing) {
+    zelk_test::ScopedGraphics graphics;
+    zelk_test::FontFaceSpec face = zelk_test::small_font_face();
+    face.pages = {zelk_test::FontPageSpec{128, 64, {}}};
+    face.extraPages = 1;
+    face.glyphs[1] = zelk_test::font_glyph('A', 0, 8, 8, 16, 8, 16);
+    face.glyphs[2] = zelk_test::font_glyph('B', 0, 8, 0, 0, 8, 0);
+    face.glyphs.insert(face.glyphs.begin() + 3, zelk_test::font_glyph('C', 1, 8, 0, 0, 4, 4));
+    FontFiles files({Member("face0.fnt", zelk_test::write_font_face(face))});
+    zelk_test::ScopedBatchList batch;
+    CFont font;
+    FontFiles::Arrive(font);
+    ASSERT_TRUE(font.HasFileFace(0));
+    font.ResetDrawState();
+    font.m_proportional = 0;
+    font.m_x = 100;
+    font.m_y = 200;
+    font.DrawText("CBA");
+    const std::vector<DrawnQuad> q = zelk_test::batched_quads();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_FLOAT_EQ(q[0].uv[0], 8.0f / 128.0f);
+    EXPECT_FLOAT_EQ(q[0].uv[1], 16.0f / 64.0f);
+    EXPECT_FLOAT_EQ(q[0].uv[2], 16.0f / 128.0f);
+    EXPECT_FLOAT_EQ(q[0].uv[3], 32.0f / 64.0f);
+    EXPECT_FLOAT_EQ(q[0].left(), 124.0f);  // 'C' and 'B' each stepped half the size 24
+}
+
+// Characters decode to their Unicode value: a malformed, overlong or out-of-range UTF-8 sequence, and a
+// Shift-JIS pair that is not one, is one byte of "no character"; a valid pair that the code page leaves
+// unassigned takes both bytes.
+TEST(FontMarkup, CharactersDecodeOrBecomeOneByteOfNoCharacter) {
+    struct Case {
+        const char* text;
+        bool sjis;
+        uint32_t code;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"\xC2\xA9", false, 0xA9, 2},
+        {"\xC1\xBF", false, kFontNoCharacter, 1},  // overlong '\x7F'
+        {"\xE0\xA0\x80", false, 0x800, 3},
+        {"\xE0\x9F\xBF", false, kFontNoCharacter, 1},  // overlong U+07FF
+        {"\xED\x9F\xBF", false, 0xD7FF, 3},
+        {"\xED\xA0\x80", false, kFontNoCharacter, 1},  // a surrogate
+        {"\xF0\x9F\x98\x80", false, 0x1F600, 4},
+        {"\xF0\x8F\xBF\xBF", false, kFontNoCharacter, 1},  // overlong U+FFFF
+        {"\xF4\x8F\xBF\xBF", false, 0x10FFFF, 4},
+        {"\xF4\x90\x80\x80", false, kFontNoCharacter, 1},  // past U+10FFFF
+        {"\xF5\x80\x80\x80", false, kFontNoCharacter, 1},
+        {"\xF0\x9F\x98" "A", false, kFontNoCharacter, 1},  // the last byte is no continuation
+        {"\xA1", true, 0xFF61, 1},
+        {"\xDF", true, 0xFF9F, 1},
+        {"\x81\x40", true, 0x3000, 2},
+        {"\x9F\xFC", true, 0x6ECC, 2},
+        {"\xE0\x40", true, 0x6F3E, 2},
+        {"\xFA\x40", true, 0x2170, 2},
+        {"\x81\x7F", true, kFontNoCharacter, 1},
+        {"\x85\x40", true, kFontNoCharacter, 2},  // unassigned in the code page
+        {"\xF0\x40", true, kFontNoCharacter, 1},
+    };
+    for (const Case& c : cases) {
+        uint32_t code = 0;
+        EXPECT_EQ(FontReadChar(c.text, c.sjis, &code), c.bytes) << testing::PrintToString(c.text);
+        EXPECT_EQ(code, c.code) << testing::PrintToString(c.text);
+    }
+}
+
+// A tag name takes at most 47 characters, a number at most six digits and a width at most 400 per cent;
+// past that the tag is text.
+TEST(FontMarkup, TagNamesAndNumbersHaveTheirLongestLengths) {
+    FontToken t;
+    const std::string longest(kFontTagNameChars - 1, 'a');
+    const std::string tag = "<Action:" + longest + ">";
+    EXPECT_EQ(FontReadToken(tag.c_str(), false, &t), tag.size());
+    EXPECT_STREQ(t.name, longest.c_str());
+    const std::string longer = "<Action:" + longest + "a>";
+    EXPECT_EQ(FontReadToken(longer.c_str(), false, &t), 1u);
+    EXPECT_EQ(t.kind, kFontTokenChar);
+    EXPECT_EQ(FontReadToken("<Sign:999999>", false, &t), 13u);
+    EXPECT_EQ(t.value, 999999);
+    EXPECT_EQ(FontReadToken("<Sign:1000000>", false, &t), 1u);
+    EXPECT_EQ(t.kind, kFontTokenChar);
+    EXPECT_EQ(FontReadToken("<Sign:7", false, &t), 1u);
+    EXPECT_EQ(FontReadToken("<Sign:7x>", false, &t), 1u);
+    EXPECT_EQ(FontReadToken("<FontW400>", false, &t), 10u);
+    EXPECT_EQ(t.value, 400);
+    EXPECT_EQ(FontReadToken("<FontW401>", false, &t), 1u);
+    EXPECT_EQ(t.kind, kFontTokenChar);
+}
+
 }  // namespace
 
 namespace {
