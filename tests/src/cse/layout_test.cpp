@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/gs/texture_handle.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/texture_bank.h"
 #include "tests/src/cse/cse_test_fixture.h"
@@ -78,6 +79,12 @@ TEST_F(Layouts, AMissingShortOrInconsistentProjectFailsWithAClearError) {
         EXPECT_EQ(CseGetSlotProject(l.GetSlot()), nullptr);
         const std::string error = CseGetLayoutSlot(l.GetSlot()).error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+    // A name of 64 characters has no room for its terminator: it is refused, not cut short and looked for.
+    {
+        CCSEObjAll l(std::string(64, 'a').c_str(), 0);
+        EXPECT_TRUE(l.HasFailed());
+        EXPECT_NE(std::string(CseGetLayoutSlot(l.GetSlot()).error).find("too long"), std::string::npos);
     }
     EXPECT_EQ(CseLayoutSlotsInUse(), 0);
 }
@@ -166,6 +173,30 @@ TEST_F(Layouts, LayersQueueTheirKindsAndQuadsComeBackToFrontInPriority) {
     EXPECT_EQ(quads[1].bottom(), 208.0f);
     // Layer 0 ends the frame's list: nothing more until the next update.
     EXPECT_TRUE(Drawn(0).empty());
+}
+
+// Quads of one 2-D priority are drawn in queue order: the layout of the larger layout priority first (behind),
+// then within a layout the play state of the smaller order value first; equal keys keep the update order.
+TEST_F(Layouts, EqualPriorityQuadsAreDrawnByLayoutPriorityThenByOrderValue) {
+    CsbProjectSpec low = zelk_test::simple_csb(2), high = zelk_test::simple_csb(1);
+    low.priority = 1;
+    low.objects[0].nodes[0].colour = 0xFF000001u;
+    low.objects[1].nodes[0].colour = 0xFF000002u;
+    high.priority = 5;
+    high.objects[0].nodes[0].colour = 0xFF000003u;
+    Load({{"pjs_low", low}, {"pjs_high", high}});
+    CCSEObjAll other("pjs_high", 0);
+    zelk_test::CseProjects::Pump();
+    ASSERT_EQ(other.Setup(1), 1);
+    const auto colours = [this] {
+        Frames(1);
+        std::vector<uint32_t> out;
+        for (const zelk_test::DrawnQuad& q : Drawn(0)) out.push_back(q.colour[0]);
+        return out;
+    };
+    EXPECT_EQ(colours(), (std::vector<uint32_t>{0xFF000003u, 0xFF000001u, 0xFF000002u}));
+    layout->GetObj(0)->m_order = 1;
+    EXPECT_EQ(colours(), (std::vector<uint32_t>{0xFF000003u, 0xFF000002u, 0xFF000001u}));
 }
 
 // A layout whose node moves from x 100 to 300 and fades in over 20 frames, scaled to double height.
@@ -272,6 +303,32 @@ TEST_F(Layouts, TheBankTakesOnlyPreparedProjectsAndKeepsItsOwnCopy) {
     EXPECT_EQ(g_CseTextureBanks[3].handles, std::vector<int32_t>{0});  // one zeroed word
     EXPECT_EQ(CseBankTexture(3, 0), -1);
     CseReleaseTextureBank(3);
+    vqd::heap_free(record);
+}
+
+// Binding a bank again releases the textures it held except those it is given again; releasing the bank
+// lets go of the rest.
+TEST_F(Layouts, ABankBoundAgainKeepsTheTexturesItIsGivenAndReleasesTheOthers) {
+    zelk_test::ScopedGraphics graphics;
+    const std::string dds = zelk_test::sized_dds(4, 4);
+    int32_t made[3];
+    for (int32_t& t : made) {
+        t = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), nullptr, -1, 0);
+        ASSERT_GE(t, 0);
+    }
+    const std::string bytes = zelk_test::write_csb(zelk_test::simple_csb(1));
+    CseProjectRecord* record = CsePrepareProject(bytes.data(), bytes.size(), nullptr, 0);
+    ASSERT_NE(record, nullptr);
+    const int32_t first[2] = {made[0], made[1]}, second[2] = {made[1], made[2]};
+    ASSERT_EQ(CSEBindTextureBank(3, record, first, 2), 0u);
+    ASSERT_EQ(CSEBindTextureBank(3, record, second, 2), 0u);
+    EXPECT_FALSE(vqd::gs_texture_is_ready(made[0]));
+    EXPECT_TRUE(vqd::gs_texture_is_ready(made[1]));
+    EXPECT_TRUE(vqd::gs_texture_is_ready(made[2]));
+    EXPECT_EQ(CseBankTexture(3, 0), made[1]);
+    CseReleaseTextureBank(3);
+    EXPECT_FALSE(vqd::gs_texture_is_ready(made[1]));
+    EXPECT_FALSE(vqd::gs_texture_is_ready(made[2]));
     vqd::heap_free(record);
 }
 
