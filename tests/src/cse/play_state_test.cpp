@@ -63,8 +63,10 @@ TEST_F(PlayState, AnAnimationEndsByStoppingStandingAtItsEndOrHandingOn) {
     EXPECT_TRUE(o->IsPlaying());
     EXPECT_TRUE(o->HasReachedEnd());
     EXPECT_EQ(o->m_time, 10.0f);
+    EXPECT_EQ(o->m_timePastEnd, 2.0f);  // the frames it has stood there add up
     // A queued animation follows at the end, with its own options.
     o->SetAnim(0, 0);
+    EXPECT_EQ(o->m_timePastEnd, 0.0f);
     ASSERT_EQ(o->SetNextAnim(1, kCseAnimStopAtEnd), 0);
     Frames(10);
     EXPECT_EQ(o->m_animId, 1);
@@ -79,6 +81,11 @@ TEST_F(PlayState, AnAnimationEndsByStoppingStandingAtItsEndOrHandingOn) {
     EXPECT_EQ(o->SetAnim(5, 0), kCseNoSuchAnim);
     EXPECT_EQ(o->m_animId, 1);
     EXPECT_EQ(o->SetAnim(2, kCseAnimRawIndex), 0);  // index 2 is id 9
+    EXPECT_EQ(o->m_animId, 9);
+    // Index 3 is one past the last animation.
+    EXPECT_EQ(o->SetNextAnim(3, kCseAnimRawIndex), kCseNoSuchAnim);
+    EXPECT_EQ(o->m_nextAnim, -1);
+    EXPECT_EQ(o->SetAnim(3, kCseAnimRawIndex), kCseNoSuchAnim);
     EXPECT_EQ(o->m_animId, 9);
 }
 
