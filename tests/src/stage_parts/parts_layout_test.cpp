@@ -22,6 +22,7 @@ PrglayLayoutSpec PartsLayoutTwoRecords() {
     a.points[1].rotation[2] = 0.25f;
     a.boundsCentre[0] = 9.0f;
     a.boundsHalf[2] = 4.0f;
+    a.boundsHalf[3] = 2.0f;
     a.params = {7, zelk_test::PrglayFloatParam(1.5f)};
     s.records.push_back(a);
     s.records.push_back(PrglayRecordSpec::Of("Glass", 0x1234, 0));
@@ -46,6 +47,7 @@ TEST(StagePartLayout, ConvertsNumbersAndOffsetsSoRecordsReadBack) {
     EXPECT_EQ(v[3], 1.0f);
     EXPECT_EQ(GetPartBounds(a)->centre[0], 9.0f);
     EXPECT_EQ(GetPartBounds(a)->halfExtents[2], 4.0f);
+    EXPECT_EQ(GetPartBounds(a)->halfExtents[3], 2.0f);
     EXPECT_EQ(GetPartParamCount(a), 2u);
     EXPECT_EQ(GetPartParamInt(a, 0), 7);
     EXPECT_EQ(GetPartParamFloat(a, 1), 1.5f);
@@ -132,6 +134,9 @@ const PartsLayoutBadCase kPartsLayoutBadCases[] = {
     {"type block over the header", [](PrglayLayoutSpec& s) { s.records[0].typeOffsetOverride = 4; }, 0},
     // Record 1's bounds block starts inside record 0's second point.
     {"bounds block inside another's points", [](PrglayLayoutSpec& s) { s.records[1].boundsOffsetOverride = 8 + 32 + 48; }, 0},
+    // Record 0's parameters run from 8 + 32 + 64 + 32 + 36 to + 8 more; record 1's bounds block starts on them.
+    {"bounds block over another record's parameters",
+     [](PrglayLayoutSpec& s) { s.records[1].boundsOffsetOverride = 8 + 32 + 64 + 32 + 36; }, 0},
     {"one points block named with two counts",
      [](PrglayLayoutSpec& s) {
          s.records[1].points.resize(1);
@@ -152,6 +157,60 @@ TEST(StagePartLayout, RefusesImagesThatDoNotFitAndLeavesThemAsTheyWere) {
         EXPECT_EQ(image, before) << c.what;
     }
     EXPECT_FALSE(ConvertStagePartLayout(nullptr, 0));
+}
+
+// Moves the block named by the offset field at `field` to the end of the image, `pad` bytes behind the old end,
+// and points the field there.
+void PartsLayoutMoveBlockToEnd(std::vector<uint8_t>& image, size_t field, size_t blockBytes, size_t pad) {
+    auto be32 = [&](size_t at) {
+        return uint32_t(image[at]) << 24 | uint32_t(image[at + 1]) << 16 | uint32_t(image[at + 2]) << 8 | image[at + 3];
+    };
+    const uint32_t from = be32(field);
+    const std::vector<uint8_t> block(image.begin() + from, image.begin() + from + blockBytes);
+    image.resize(image.size() + pad, 0);
+    const uint32_t to = uint32_t(image.size());
+    image.insert(image.end(), block.begin(), block.end());
+    for (int k = 0; k < 4; ++k) image[field + size_t(k)] = uint8_t(to >> (24 - 8 * k));
+}
+
+struct PartsLayoutTailCase {
+    const char* what;
+    size_t field;  // file offset of the offset field that names the block
+    size_t blockBytes;
+};
+
+const PartsLayoutTailCase kPartsLayoutTailCases[] = {
+    {"record array", 4, 2 * 16},
+    {"record 0's points", 8 + 4, 2 * 32},
+    {"record 1's bounds block", 8 + 16 + 8, 32},
+    {"record 0's type block and its two parameters", 8 + 12, 36 + 2 * 4},
+};
+
+// A block that ends the file fits exactly; an image one word shorter (the bytes still in memory behind it) is
+// refused rather than read past its size; and a block off its 4-byte alignment is refused wherever it lies.
+TEST(StagePartLayout, BlockAtTheEndFitsExactlyAndOneWordShortOrUnalignedIsRefused) {
+    for (const PartsLayoutTailCase& c : kPartsLayoutTailCases) {
+        std::vector<uint8_t> image = zelk_test::PrglayFile(PartsLayoutTwoRecords());
+        std::vector<uint8_t> unaligned = image;
+        PartsLayoutMoveBlockToEnd(image, c.field, c.blockBytes, 0);
+        PartsLayoutMoveBlockToEnd(unaligned, c.field, c.blockBytes, 2);
+
+        std::vector<uint8_t> shortImage = image;
+        EXPECT_FALSE(ConvertStagePartLayout(shortImage.data(), shortImage.size() - 4)) << c.what;
+        EXPECT_EQ(shortImage, image) << c.what;
+        const std::vector<uint8_t> before = unaligned;
+        EXPECT_FALSE(ConvertStagePartLayout(unaligned.data(), unaligned.size())) << c.what;
+        EXPECT_EQ(unaligned, before) << c.what;
+
+        ASSERT_TRUE(ConvertStagePartLayout(image.data(), image.size())) << c.what;
+        const StagePartRecord* a = GetPartRecord(image.data(), 0);
+        const StagePartRecord* b = GetPartRecord(image.data(), 1);
+        EXPECT_EQ(b->id, 0x1234) << c.what;
+        float v[4];
+        EXPECT_EQ(GetPartPointRotation(a, v, 1)[2], 0.25f) << c.what;
+        EXPECT_EQ(GetPartBounds(b)->halfExtents[0], 1.0f) << c.what;
+        EXPECT_EQ(GetPartParamFloat(a, 1), 1.5f) << c.what;
+    }
 }
 
 TEST(StagePartLayout, LoaderTakesDataOnlyFromAWholeWellFormedLoad) {
@@ -177,12 +236,17 @@ TEST(StagePartLayout, LoaderTakesDataOnlyFromAWholeWellFormedLoad) {
     failed.OnLoaded(failed.size, 1, 0);
     EXPECT_EQ(failed.data, nullptr);
 
-    CFileStagePgl missing(nullptr, 4, 0, 0);
-    missing.buffer = good.data();
-    missing.externalBuffer = true;
-    missing.result = 0;
-    missing.OnLoaded(0, 0, 0);
-    EXPECT_EQ(missing.data, nullptr);
+    // A load that did not end with result 1 gives no data, even with a whole well-formed image in its buffer.
+    std::vector<uint8_t> unfinished = zelk_test::PrglayFile(PartsLayoutTwoRecords());
+    for (int32_t result : {0, 2, -1}) {
+        CFileStagePgl missing(nullptr, 4, 0, 0);
+        missing.buffer = unfinished.data();
+        missing.externalBuffer = true;
+        missing.size = uint32_t(unfinished.size());
+        missing.result = result;
+        missing.OnLoaded(missing.size, result, 0);
+        EXPECT_EQ(missing.data, nullptr) << result;
+    }
 }
 
 }  // namespace
