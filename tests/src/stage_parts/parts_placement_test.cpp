@@ -88,6 +88,10 @@ TEST(StagePartPlacement, RecordsWhoseKeyMatchesNoTypeAreSkipped) {
     badSum.rawKey = zelk_test::PrglayTypeKey("Glass");
     badSum.rawKey[1] ^= 1;  // byte sum off by one
     s.records.push_back(badSum);
+    PrglayRecordSpec tail = PrglayRecordSpec::Of("Glass", 6, 1);
+    tail.rawKey = zelk_test::PrglayTypeKey("Glass");
+    tail.rawKey[31] = 'x';  // a byte behind the name, far past its first half
+    s.records.push_back(tail);
     s.records.push_back(PrglayRecordSpec::Of("Unknown", 3, 1));
     s.records.push_back(PrglayRecordSpec::Of("ExecOnly", 4, 1));
     s.records.push_back(PrglayRecordSpec::Of("GLASS", 5, 1));  // folded by the key making: a match
