@@ -71,6 +71,8 @@ TEST_F(StreetCarKindTest, TheFifteenCarsAreSharedOutByWeight) {
         {"ids 3 and 6", {{"Car", 3}, {"Car", 6}}, {{3, 5}, {6, 15}}},
         // q = 14 / 1 + 1 = 15: the ExCar kind starts at its quota and takes one car at most.
         {"Car and ExCar", {{"Car", 1}, {"ExCar", 2}}, {{1, 15}, {2, 1}}},
+        // The ExCar record marks only its own kind: the Car record after it is a plain kind.
+        {"ExCar then Car", {{"ExCar", 2}, {"Car", 1}}, {{1, 15}, {2, 1}}},
     };
     for (uint32_t seed : {1u, 77u, 4242u}) {
         for (const Case& c : cases) {
@@ -95,6 +97,23 @@ TEST_F(StreetCarKindTest, TheFifteenCarsAreSharedOutByWeight) {
             EXPECT_EQ(total, kStreetCarCount) << c.what;
             EXPECT_EQ(census.active, kStreetCarCount) << c.what;  // the first update populates the lanes
         }
+    }
+}
+
+TEST_F(StreetCarKindTest, AKindThatIsPickedOftenFillsExactlyToItsCap) {
+    // The generator's draws alternate odd and even, so with two kinds every other pick falls on the first: kind 3
+    // (weight 1, q = 15 / 5 + 1 = 4) is picked seven or eight times and keeps exactly q + 1 = 5 cars.
+    for (uint32_t seed : {1u, 2u, 77u}) {
+        pop_test::ResetTraffic();
+        g_Random15State = seed;
+        PartsWorld world;
+        world.AddMesh(3, PartsTestMesh::WithMaterials({0x11}));
+        world.AddMesh(6, PartsTestMesh::WithMaterials({0x11}));
+        world.Place(PrglayLayoutSpec{{CarRecord("Car", 3), CarRecord("Car", 6)}});
+        world.UpdateAll();
+        const CarCensus census = TakeCarCensus();
+        EXPECT_EQ(census.perKind.at(3), 5) << seed;
+        EXPECT_EQ(census.perKind.at(6), 10) << seed;
     }
 }
 
@@ -176,10 +195,14 @@ TEST_F(StreetCarKindTest, KindsAreDistinctMeshesAndAnEleventhIsRefused) {
 TEST_F(StreetCarKindTest, AKindTakesItsFarMeshAndItsExtraMesh) {
     PartsWorld world;
     PartsTestMesh* body = world.AddMesh(8, PartsTestMesh::WithMaterials({0x11}));
+    body->half_[0] = 0.9f, body->half_[1] = 0.6f, body->half_[2] = 2.1f;
     PartsTestMesh* far = world.AddMesh(30, PartsTestMesh::WithMaterials({0x11}));
     PartsTestMesh* extra = world.AddMesh(108, PartsTestMesh::WithMaterials({0x22}));
     world.AddMesh(9, PartsTestMesh::WithMaterials({0x11}));
-    world.Place(PrglayLayoutSpec{{CarRecord("Car", 8, {30}), CarRecord("Car", 9, {31})}});
+    // A type block without parameters names no far mesh, not the mesh with id 0.
+    world.AddMesh(0, PartsTestMesh::WithMaterials({0x11}));
+    world.AddMesh(10, PartsTestMesh::WithMaterials({0x11}));
+    world.Place(PrglayLayoutSpec{{CarRecord("Car", 8, {30}), CarRecord("Car", 9, {31}), CarRecord("Car", 10)}});
     CStagePartsCar* car = g_StreetTraffic.carPart;
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->kinds[0].mesh, body);
@@ -188,9 +211,15 @@ TEST_F(StreetCarKindTest, AKindTakesItsFarMeshAndItsExtraMesh) {
     EXPECT_FLOAT_EQ(car->kinds[0].speedFactor, 0.5f);
     EXPECT_EQ(car->kinds[1].lodMesh, nullptr);  // parameter names no mesh
     EXPECT_EQ(car->kinds[1].extraMesh, nullptr);
+    EXPECT_EQ(car->kinds[2].lodMesh, nullptr);
     // Every car's top speed lies in 0.2 .. 0.325 and its extra gap in 2 .. 3.
     world.UpdateAll();
     for (const CStagePartsCarInstance& i : car->carGeometry->instances) {
+        // A car's half-width and half-length are its mesh's half extents across (x) and along (z).
+        if (i.kind == &car->kinds[0]) {
+            EXPECT_EQ(i.halfWidth, 0.9f);
+            EXPECT_EQ(i.halfLength, 2.1f);
+        }
         EXPECT_GE(i.maxSpeed, 0.2f);
         EXPECT_LE(i.maxSpeed, 0.325f);
         EXPECT_GE(i.gap, 2.0f);
