@@ -71,7 +71,10 @@ TEST(StreetSignal, CarPhaseTable) {
     m.ApplyCarPhase(1);
     m.ApplyCarPhase(4);
     m.ApplyCarPhase(-1);
+    m.ApplyCarPhase(0x7FFF);
     m.Update();
+    EXPECT_EQ(m.m_lampStates[0], kSignalLampDark);
+    EXPECT_EQ(m.m_lampStates[1], kSignalLampDark);
     EXPECT_EQ(m.m_lampStates[2], kSignalLampLit);
 }
 
