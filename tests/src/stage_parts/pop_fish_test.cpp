@@ -275,8 +275,8 @@ TEST_F(StageFishTest, TheTailJointsBendByTailLessHalfTheBodyBendAndTheHeadJointK
 
 TEST_F(StageFishTest, RecordsMakeOneSchoolAndAddKindsToIt) {
     PartsWorld world;
-    world.AddMesh(5, PartsTestMesh::WithMaterials({0x11, 0x22}));
-    world.AddMesh(6, PartsTestMesh::WithMaterials({0x11}));
+    PartsTestMesh* first = world.AddMesh(5, PartsTestMesh::WithMaterials({0x11, 0x22}));
+    PartsTestMesh* second = world.AddMesh(6, PartsTestMesh::WithMaterials({0x11}));
     world.AddMesh(7, PartsTestMesh::WithMaterials({0x22}));
     // The first record names no mesh: its part stays empty and the next record makes the school.
     CFileStagePgl* layout = world.Place(PrglayLayoutSpec{{PrglayRecordSpec::Of("Fish", 99, 0),
@@ -292,6 +292,15 @@ TEST_F(StageFishTest, RecordsMakeOneSchoolAndAddKindsToIt) {
     ASSERT_NE(school->fishGeometry, nullptr);
     EXPECT_EQ(g_CurrentFishGeometry, school->fishGeometry);
     EXPECT_EQ(school->fishGeometry->kindCount, 2);
+    // The added kind re-places the school: neither kind has the small-fish id, so the added one is the main kind
+    // and the first two fish swim with the first.
+    int32_t ofFirst = 0, ofSecond = 0;
+    for (const StageFish& f : school->fishGeometry->fish) {
+        ofFirst += f.mesh == first ? 1 : 0;
+        ofSecond += f.mesh == second ? 1 : 0;
+    }
+    EXPECT_EQ(ofFirst, 2);
+    EXPECT_EQ(ofSecond, kStageFishCount - 2);
     EXPECT_STREQ(school->GetName(), "CStagePartsFish");
     // Opaque and luminance nodes, drawn only when culling finds the school visible.
     PartsDrawRecorder r;
