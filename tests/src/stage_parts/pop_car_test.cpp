@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,20 @@ TEST_F(StreetCarTest, ASpawnedCarQueuesBehindTheLanesLastCar) {
     EXPECT_FLOAT_EQ(second.remaining, 100.0f);
     EXPECT_LE(std::fabs(second.position[0]), 0.25f);  // at most a quarter unit to the side
     EXPECT_EQ(second.lane, &lane);
+}
+
+TEST_F(StreetCarTest, SpawnedDriversTakeAllFourVariants) {
+    // Variants 0-2 wear the loaded driver textures and 3 the mesh's own: every one of the four turns up.
+    std::set<int32_t> seen;
+    for (uint32_t seed = 0; seed < 16; ++seed) {
+        CarLane lane;
+        StraightCarLane(lane, 100);
+        CStagePartsCarInstance car;
+        g_Random15State = seed;
+        lane.SpawnCar(&car);
+        seen.insert(car.driverVariant);
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3}));
 }
 
 // A car heading along +z at the origin, with a car ahead whose bumper is `gap` units away.
