@@ -157,6 +157,12 @@ TEST(StagePartLayout, RefusesImagesThatDoNotFitAndLeavesThemAsTheyWere) {
         EXPECT_EQ(image, before) << c.what;
     }
     EXPECT_FALSE(ConvertStagePartLayout(nullptr, 0));
+    // An image past 2 GiB could hold offsets that no longer fit a signed field-relative offset: refused before
+    // anything is read, whatever its records say.
+    std::vector<uint8_t> image = zelk_test::PrglayFile(PartsLayoutTwoRecords());
+    const std::vector<uint8_t> before = image;
+    EXPECT_FALSE(ConvertStagePartLayout(image.data(), size_t(0x80000000u)));
+    EXPECT_EQ(image, before);
 }
 
 // Moves the block named by the offset field at `field` to the end of the image, `pad` bytes behind the old end,
