@@ -95,6 +95,29 @@ TEST_F(GimaAutoDoor, SetupPicksTheNamedNodesAndTheirChildren) {
     EXPECT_FLOAT_EQ(door.m_speed, 0.015f);
 }
 
+TEST_F(GimaAutoDoor, FullOpeningTakesTheDeeperExtentToo) {
+    // A right leaf deeper (z) than it is wide (x): the opening is twice its z half extent.
+    auto m = std::make_unique<GimaNodeMesh>(std::vector<uint16_t>{0x01, 0x10});
+    const uint16_t root = m->AddNode("door");
+    m->AddNode(kAutoDoorRightLeaf, root, m->AddObject(0, 0.3f, 0.7f));
+    m->AddNode(kAutoDoorLeftLeaf, root, m->AddObject(1, 0.3f, 0.7f));
+    CStagePartsAutoDoorModel& door = PlaceDoor(std::move(m), gima_test::PointAt(0, 0, 0));
+    EXPECT_FLOAT_EQ(door.m_fullOpening, 1.4f);
+}
+
+TEST_F(GimaAutoDoor, ANodeVisitedTwiceNeverOverrunsTheDrawList) {
+    // The left leaf hangs under the right leaf, so it is visited as the right leaf's child and again as itself:
+    // three visits of two objects keep to the list's two slots.
+    auto m = std::make_unique<GimaNodeMesh>(std::vector<uint16_t>{0x01, 0x10});
+    const uint16_t right = m->AddNode(kAutoDoorRightLeaf, -1, m->AddObject(0));
+    m->AddNode(kAutoDoorLeftLeaf, right, m->AddObject(1));
+    CStagePartsAutoDoorModel& door = PlaceDoor(std::move(m), gima_test::PointAt(0, 0, 0));
+    EXPECT_EQ(door.m_drawCapacity, 2u);
+    ASSERT_EQ(door.m_drawCount, 2u);
+    EXPECT_EQ(door.m_drawList[0], 0u);
+    EXPECT_EQ(door.m_drawList[1], 1u);
+}
+
 TEST_F(GimaAutoDoor, ClipSetupSlidesTheLeavesApartWithoutTouchingTheMesh) {
     CStagePartsAutoDoorModel& door = PlaceDoor(GimaDoorMesh(), gima_test::PointAt(3, 0, 1));
     door.m_opening = 0.5f;
@@ -314,6 +337,43 @@ TEST_F(GimaAutoDoor, PassersByOpenItOnlyAfterFreeRoamInABit30PhaseNearThePlayer)
     EXPECT_EQ(door.m_state, kAutoDoorClosed);
 
     for (Human* h : {&passer, &stroller}) {
+        world.Registry().SpatialRemove(h);
+        h->m_managerLinks.links[0].set_list_number(-1);
+    }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
+TEST_F(GimaAutoDoor, PassersAreGatheredByThreeDimensionalDistanceFromEveryCellInReachAndLinkedOnce) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    const float centre[4] = {10.0f, 0.0f, 9.5f, 0.0f};
+    // `deep` is 2.9 away in the grid row the scan reaches only through its last step; `high` is 2.4 away
+    // across the ground but 3.47 in three dimensions.
+    Human deep, high;
+    struct Placed {
+        Human* h;
+        EntityVec4 at;
+    };
+    for (Placed p : {Placed{&deep, {10.0f, 0.0f, 12.4f, 0}}, Placed{&high, {10.0f, 2.5f, 11.9f, 0}}}) {
+        p.h->SetPosition(p.at);
+        p.h->SetSpatialKey(HashGridCellOfPosition(p.at));
+        world.Registry().SpatialInsert(p.h);
+        p.h->m_managerLinks.links[0].set_list_number(3);
+    }
+    HumanList* near = CollectWanderersNear(wanderers, centre, 3.0f);
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->count, 1u);
+    EXPECT_NE(deep.m_gatherLink.next, nullptr);
+    EXPECT_EQ(high.m_gatherLink.next, nullptr);
+    // A second gather before the list is emptied finds `deep` still linked and does not link it again.
+    near = CollectWanderersNear(wanderers, centre, 3.0f);
+    EXPECT_EQ(near->count, 1u);
+    near->Empty();
+    EXPECT_EQ(deep.m_gatherLink.next, nullptr);
+
+    for (Human* h : {&deep, &high}) {
         world.Registry().SpatialRemove(h);
         h->m_managerLinks.links[0].set_list_number(-1);
     }
