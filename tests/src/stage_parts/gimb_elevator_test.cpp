@@ -49,6 +49,7 @@ TEST(ElevatorCar, ChoosesTheNextFloorByDirectionAndDraws) {
     constexpr Case kCases[] = {
         {"up from the bottom, drawn below 20", 3, 0, 0, 1, 1, true},
         {"up from the bottom, otherwise the top", 3, 0, 0, 2, 2, true},
+        {"up from the bottom, 27 is not below 20", 3, 0, 0, 0, 2, true},
         {"down to the bottom end without a draw", 3, 2, 1, 1, 0, false},
         {"down from the top, drawn below 40", 4, 3, 3, 0, 2, true},
         {"down from the top, 97 and 72 pass both middle floors", 4, 3, 3, 2, 0, true},
