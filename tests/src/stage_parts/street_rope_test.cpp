@@ -34,6 +34,13 @@ protected:
     CStagePartsRopeGeometry* ring = nullptr;
 };
 
+TEST_F(StreetRope, AMissingRopeTextureIsKeptAsHandleZero) {
+    ASSERT_NE(ring, nullptr);
+    RopeRing().texture = 77;
+    ring->Update();
+    EXPECT_EQ(RopeRing().texture, 0);  // no texture of that name is loaded: 0, never the lookup's -1
+}
+
 TEST_F(StreetRope, SidesOfTheRingFaceInward) {
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(RopeRing().ring, ring);
