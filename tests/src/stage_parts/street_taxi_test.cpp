@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
@@ -169,6 +170,25 @@ TEST(StreetTaxi, CollisionBoxFollowsTheFlag) {
     m.Update();
     EXPECT_EQ(m.m_hasBox, 0);
     EXPECT_EQ(ct::get_orbox(handle), nullptr);
+}
+
+TEST(StreetTaxi, AFullPrimitivePoolGivesNoBoxUntilASlotIsFree) {
+    StreetTaxiWorld w(0);
+    CStagePartsTaxiModel& m = w.Place(2)->GetGeometry()->Models()[1];
+    std::vector<uint32_t> filler;
+    for (uint32_t h; (h = ct::add_sphere(ct::vec4{0, 0, 0, 1}, 0, 0)) != 0xFFFFFFFFu;) filler.push_back(h);
+    CScenarioState::SetNamedFlag(830, 1);
+    m.Update();
+    EXPECT_EQ(m.m_hasBox, 0);  // no room: asked again next frame
+    ct::remove_primitive(filler.back());
+    filler.pop_back();
+    m.Update();
+    ASSERT_EQ(m.m_hasBox, 1);
+    ASSERT_NE(ct::get_orbox(m.m_box), nullptr);
+    EXPECT_FLOAT_EQ(ct::get_orbox(m.m_box)->half.y, 2.25f);
+    CScenarioState::SetNamedFlag(830, 0);
+    m.Update();
+    for (uint32_t h : filler) ct::remove_primitive(h);
 }
 
 TEST(StreetTaxi, DestroyingThePartRemovesItsBoxes) {
