@@ -51,6 +51,11 @@ TEST_F(StreetMonitor, FindsItsFlagGroupsByTheirJapaneseNames) {
     EXPECT_EQ(monitor->m_state, kMonitorPhoto1);  // until the first update
 }
 
+TEST_F(StreetMonitor, PhotoTexturesThatAreNotLoadedAreKeptAsHandleZero) {
+    ASSERT_NE(monitor, nullptr);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(monitor->m_textures[i], 0) << i;  // never the lookup's -1
+}
+
 TEST_F(StreetMonitor, StateFollowsTheHighestFlag) {
     ASSERT_NE(monitor, nullptr);
     struct Case {
