@@ -46,6 +46,7 @@ set(ZELK_SANITIZE_AREAS
     game_alloc game_file game_save_data game_light_text game_enemy_text game_motion game_stage game_scene
     game_common game_msg game_cse game_effect game_app game_snd_sys_adx2 game_snd_sys_port game_snd_sys_cue
     game_snd_stream_port_adx2 game_snd_stream_rsa game_sofdec_player game_vosk_physics game_light_manager
+    game_stage_parts game_reactive_object
     CACHE STRING "Game areas checked and tested in the address-sanitizer build (the engine and platform always are)")
 
 # zelk_area_checked(NAME OUT): OUT is true when NAME is compiled with the sanitizer's checks (always, outside the
