@@ -44,6 +44,7 @@ const DoubleCase kDoubles[] = {
     {"1e-400", 0.0, 6},
     {"1e-1000000000000000000000", 0.0, 25},
     {"1e+99999999999999", std::numeric_limits<double>::infinity(), 17},
+    {"1e+18446744073709551616", std::numeric_limits<double>::infinity(), 23},  // 2^64: no wrap to 10^0
     {" -0", -0.0, 3},
     {"-x", -0.0, 1},
     {"Inf", 0.0, 0},
@@ -69,6 +70,18 @@ TEST(NumberParse, DoublesBitForBit) {
         EXPECT_EQ(bits_of(vqd::wstr_to_double_end(w.c_str(), &wend)), bits_of(c.want)) << c.text;
         EXPECT_EQ(wend - w.c_str(), c.end) << c.text;
     }
+}
+
+// A negative exponent is applied in steps of at most 256 powers of ten, so a large mantissa reaches a
+// denormal result that a single 10^-330 (already zero) would have lost.
+TEST(NumberParse, NegativeExponentKeepsADenormalResult) {
+    const char* text = "100000000000000000000e-330";
+    const char* end = nullptr;
+    const double v = vqd::str_to_double_end(text, &end);
+    EXPECT_EQ(end - text, 26);
+    ASSERT_GT(v, 0.0);
+    EXPECT_NEAR(v / 1e-310, 1.0, 1e-9);
+    EXPECT_EQ(bits_of(vqd::wstr_to_double(parse_widen(text).c_str())), bits_of(v));
 }
 
 TEST(NumberParse, NotANumber) {
@@ -126,6 +139,7 @@ const BasedCase kInt64Cases[] = {
     {"- 5", 10, 0, 0},
     {"12", 37, 0, 0},
     {"12", 1, 0, 0},
+    {"0", 1, 0, 0},  // base 1 reads nothing, not even a '0'
     {"", 10, 0, 0},
     {"0x", 0, 0, 0},
 };
