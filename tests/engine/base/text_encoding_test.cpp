@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,9 @@ TEST(SjisToUtf16, StopsAtTheRoomAndMeasuresNoLessThanItWrites) {
     }
     EXPECT_EQ(vqd::sjis_to_utf16(nullptr, 0, "\x80" "A"), 1);  // counted as a lead with its trail
     EXPECT_EQ(vqd::sjis_to_utf16(nullptr, 0, "ab\xF0"), 3);    // a final non-character counts alone
+    // A lead byte right before the terminator counts alone: the count never reads past the terminator.
+    const char lead_at_end[] = {'a', '\x82', '\0', 'b', 'c', '\0'};
+    EXPECT_EQ(vqd::sjis_to_utf16(nullptr, 0, lead_at_end), 2);
 }
 
 TEST(Utf16ToSjis, ConvertsAndReplaces) {
@@ -87,6 +92,8 @@ TEST(Utf16ToSjis, ConvertsAndReplaces) {
     EXPECT_EQ(to_sjis(u"\u3042"), "\x82\xA0");
     EXPECT_EQ(to_sjis(u"\u00E9"), "?");
     EXPECT_EQ(to_sjis(u"\uFF71"), "\xB1");
+    EXPECT_EQ(to_sjis(u"\uFF61"), "\xA1");  // both ends of the half-width katakana range
+    EXPECT_EQ(to_sjis(u"\uFF9F"), "\xDF");
     EXPECT_EQ(to_sjis(u"a\xD800" "b"), "a?b");  // surrogates are never found
     EXPECT_EQ(vqd::utf16_to_sjis(nullptr, 0, u"a\u3042\u00E9\uFF71"), 5);
 }
@@ -148,6 +155,8 @@ TEST(Utf16ToUtf8, EncodesAndHandlesSurrogates) {
     EXPECT_EQ(to_utf8(u"\u3042"), "\xE3\x81\x82");
     EXPECT_EQ(to_utf8(u"\xD83D\xDE00"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(to_utf8(u"\xDC00" "a"), "?");  // both units consumed
+    EXPECT_EQ(to_utf8(u"\xDC00\xDC00" "b"), "?b");  // a low surrogate first makes no pair
+    EXPECT_EQ(to_utf8(u"\xDBFF\xDFFF"), "\xF4\x8F\xBF\xBF");
     EXPECT_EQ(to_utf8(u"a\xD800"), "a");
     EXPECT_EQ(to_utf8(u"\u00E9\u07FF\u0800"), "\xC3\xA9\xDF\xBF\xE0\xA0\x80");
     EXPECT_EQ(vqd::utf16_to_utf8(nullptr, 0, u"a\u00E9\u3042\xD83D\xDE00\xDC00xa\xD800"), 1 + 2 + 3 + 4 + 1 + 1);
@@ -203,6 +212,18 @@ TEST(Latin1, ConvertsBothWays) {
     EXPECT_EQ(string(n), "\xE9?");
     EXPECT_EQ(vqd::latin1_to_utf16(nullptr, 0, "abc"), 3);
     EXPECT_EQ(vqd::utf16_to_latin1(nullptr, 0, u"\u3042bc"), 3);
+}
+
+// Both directions write at most size - 1 characters and the terminator, nothing past them.
+TEST(Latin1, StopsAtTheRoom) {
+    char16_t wide[6];
+    std::fill(std::begin(wide), std::end(wide), u'#');
+    EXPECT_EQ(vqd::latin1_to_utf16(wide, 4, "abcdef"), 3);
+    EXPECT_EQ(u16string(wide, 5), u16string(u"abc\0#", 5));
+    char narrow[6];
+    std::fill(std::begin(narrow), std::end(narrow), '#');
+    EXPECT_EQ(vqd::utf16_to_latin1(narrow, 4, u"abcdef"), 3);
+    EXPECT_EQ(string(narrow, 5), string("abc\0#", 5));
 }
 
 TEST(NarrowConversions, PassThroughUtf16) {
