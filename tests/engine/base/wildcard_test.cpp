@@ -80,6 +80,23 @@ TEST(FilenameWildcardCompare, ComparesBaseAndExtensionApart) {
     EXPECT_NE(vqd::filename_wildcard_compare(long_name.c_str(), "*.*"), 0);
 }
 
+// The work copies hold 272 narrow or 264 wide characters with the terminator; a longer name does not
+// match even when its base name and extension would each pass the pattern comparison.
+TEST(FilenameWildcardCompare, ANameBeyondTheWorkCopyDoesNotMatch) {
+    struct LengthCase {
+        size_t length;  // a 200-character base name, a '.', and the extension
+        bool narrow_match;
+        bool wide_match;
+    };
+    const LengthCase cases[] = {{263, true, true}, {264, true, false}, {271, true, false}, {272, false, false}};
+    for (const LengthCase& c : cases) {
+        const std::string name = std::string(200, 'a') + "." + std::string(c.length - 201, 'b');
+        ASSERT_EQ(name.size(), c.length);
+        EXPECT_EQ(vqd::filename_wildcard_compare(name.c_str(), "*.*") == 0, c.narrow_match) << c.length;
+        EXPECT_EQ(vqd::wfilename_wildcard_compare(widen(name).c_str(), u"*.*") == 0, c.wide_match) << c.length;
+    }
+}
+
 TEST(StrRfind, FindsTheLastOccurrence) {
     const char* text = "abcabc";
     EXPECT_EQ(vqd::str_rfind(text, "bc"), text + 4);
@@ -87,6 +104,8 @@ TEST(StrRfind, FindsTheLastOccurrence) {
     EXPECT_EQ(vqd::str_rfind(text, "x"), nullptr);
     EXPECT_EQ(vqd::str_rfind(text, "abcabc"), text);
     EXPECT_EQ(vqd::str_rfind("ab", "abc"), nullptr);
+    EXPECT_EQ(vqd::str_rfind("a", "abcd"), nullptr);  // far shorter than the substring
+    EXPECT_EQ(vqd::wstr_rfind(u"a", u"abcd"), nullptr);
     EXPECT_EQ(vqd::str_rfind(text, "bd"), nullptr);
     EXPECT_EQ(vqd::str_rfind(text, ""), text + 6);
     const char16_t* wide = u"abcabc";
@@ -108,6 +127,13 @@ TEST(StrReplaceChar, ReplacesInPlace) {
     EXPECT_EQ(std::u16string(wide), u"a/b/c");
     vqd::wstr_replace_char(wide, u'/', 0);
     EXPECT_EQ(std::u16string(wide), u"a");
+    // The cut is at the first occurrence only: what lies after it is left as it was.
+    char cut[] = "a,b,c";
+    vqd::str_replace_char(cut, ',', '\0');
+    EXPECT_EQ(std::string(cut, 5), std::string("a\0b,c", 5));
+    char16_t wide_cut[] = u"a,b,c";
+    vqd::wstr_replace_char(wide_cut, u',', 0);
+    EXPECT_EQ(std::u16string(wide_cut, 5), std::u16string(u"a\0b,c", 5));
 }
 
 TEST(StrReplaceChar, CoversEveryBlockPositionAndStopsAtTheTerminator) {
