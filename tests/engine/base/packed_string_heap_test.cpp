@@ -58,6 +58,10 @@ TEST(PackedStringHeap, ReassignReusesTheBlockWhileTheTextFits) {
     EXPECT_EQ(vqd::packed_block(s.handle), block);
     EXPECT_STREQ(s.text(), "elevenbytes");
     EXPECT_EQ(s.length(), 11u);
+    s.reassign_b("xy");  // shorter: terminated in the same block
+    EXPECT_EQ(vqd::packed_block(s.handle), block);
+    EXPECT_STREQ(s.text(), "xy");
+    EXPECT_EQ(s.length(), 2u);
     s.reassign_b("twelve bytes");
     EXPECT_EQ(vqd::packed_block_size(s.handle), 32u);
     EXPECT_STREQ(s.text(), "twelve bytes");

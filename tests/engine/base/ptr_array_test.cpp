@@ -40,6 +40,9 @@ TEST(PtrArray, EraseMovesLaterItemsDown) {
     EXPECT_EQ(a.items[3], &values[4]);
     a.erase(10);
     EXPECT_EQ(a.count, 4u);
+    a.erase(4);  // one past the last item: nothing to erase
+    EXPECT_EQ(a.count, 4u);
+    EXPECT_EQ(a.items[3], &values[4]);
     a.release();
 }
 

@@ -37,7 +37,7 @@ void sort_and_check(size_t count, bool with_scratch) {
 }
 
 TEST(MergeSort, SortsStablyForManySizes) {
-    for (size_t count : {0, 1, 2, 3, 5, 8, 13, 100, 511, 512, 513, 3000}) {
+    for (size_t count : {0, 1, 2, 3, 5, 8, 13, 100, 511, 512, 513, 576, 1024, 3000}) {
         sort_and_check(count, true);
         sort_and_check(count, false);
     }

@@ -67,6 +67,22 @@ TEST(WstrLower, ChangesOnlyAsciiUnits) {
     EXPECT_EQ(std::u16string(text), u"DATA\u00C9X");
 }
 
+TEST(WstrLower, CoversEveryUnitOfTheLatinLetters) {
+    std::u16string text;
+    for (char16_t u = 1; u < 0x100; ++u) text += u;
+    vqd::wstr_lower(text.data());
+    for (char16_t u = 1; u < 0x100; ++u) {
+        const char16_t want = (u >= u'A' && u <= u'Z') ? static_cast<char16_t>(u + 0x20) : u;
+        ASSERT_EQ(text[u - 1], want) << static_cast<int>(u);
+    }
+    for (char16_t u = 1; u < 0x100; ++u) text[u - 1] = u;
+    vqd::wstr_upper(text.data());
+    for (char16_t u = 1; u < 0x100; ++u) {
+        const char16_t want = (u >= u'a' && u <= u'z') ? static_cast<char16_t>(u - 0x20) : u;
+        ASSERT_EQ(text[u - 1], want) << static_cast<int>(u);
+    }
+}
+
 TEST(StrReverse, ReversesBytesAndUnits) {
     struct Case {
         const char* in;
