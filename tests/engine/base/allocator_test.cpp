@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/base/block_pool.h"
 #include "engine/base/library_context.h"
@@ -54,6 +55,9 @@ TEST_F(PoolAllocator, SmallBlocksComeFromThePoolLargeOnesFromTheParent) {
     void* small = alloc.allocate(100, 16);
     EXPECT_TRUE(alloc.owns(small));
     EXPECT_EQ(alloc.block_size(small), 128u);
+    void* exact = alloc.allocate(128, 16);  // a request of the whole block size still fits
+    EXPECT_TRUE(alloc.owns(exact));
+    alloc.free(exact);
     void* large = alloc.allocate(129, 16);
     EXPECT_FALSE(alloc.owns(large));
     EXPECT_GE(alloc.block_size(large), 129u);
@@ -135,6 +139,24 @@ TEST(MemAlloc, ReallocKeepsContentsAndAlignment) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 64, 0u);
     EXPECT_TRUE(filled(q, 40, 1));
     vqd::mem_free(q);
+}
+
+// Shrinking with a stricter alignment than the block has moves it to a block of that alignment.
+TEST(MemAlloc, ReallocToAStricterAlignmentMovesEvenWhenSmaller) {
+    std::vector<void*> held;
+    void* p = nullptr;
+    while (p == nullptr) {
+        void* q = vqd::mem_alloc(200, 16);
+        ASSERT_NE(q, nullptr);
+        if (reinterpret_cast<uintptr_t>(q) % 4096 != 0) p = q; else held.push_back(q);
+    }
+    fill(p, 100, 7);
+    void* r = vqd::mem_realloc(p, 100, 4096);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(r) % 4096, 0u);
+    EXPECT_TRUE(filled(r, 100, 7));
+    vqd::mem_free(r);
+    for (void* q : held) vqd::mem_free(q);
 }
 
 TEST(CslAllocator, InterfaceBaseGivesNothing) {

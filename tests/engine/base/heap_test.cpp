@@ -404,6 +404,28 @@ TEST_F(GameHeap, ASubHeapTooLargeForItsMainHeapStaysAbsent) {
     EXPECT_EQ(sub(0, 3).first_block, nullptr);
 }
 
+// A request of 1 GiB or more is refused on every path, however the header and rounding would add up.
+TEST_F(GameHeap, RequestsOfAGibibyteOrMoreAreRefused) {
+    block_heap& h = fresh_sub_heap(1 << 16);
+    for (size_t size : {size_t{0x40000000}, SIZE_MAX - 63, SIZE_MAX}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(vqd::heap_can_allocate(size), 0);
+        EXPECT_EQ(vqd::heap_alloc_any_thread(size), nullptr);
+        EXPECT_EQ(vqd::heap_alloc_tagged_alt(size, "here.cpp", 1), nullptr);
+        EXPECT_EQ(vqd::heap_alloc_aligned_any_thread(size, 256), nullptr);
+    }
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 1);
+}
+
+// The statistic reads only pairs that exist; an unknown pair gives 0 rather than a neighbour's value.
+TEST_F(GameHeap, CategoryStatIsZeroForUnknownPairs) {
+    EXPECT_NE(vqd::heap_get_category_stat(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);
+    for (const auto& pair : std::array<std::array<int32_t, 2>, 4>{{{15, 0}, {-1, 0}, {2, 5}, {2, -1}}}) {
+        EXPECT_EQ(vqd::heap_get_category_stat(pair[0], pair[1]), 0u) << pair[0] << ", " << pair[1];
+    }
+}
+
 TEST_F(GameHeap, CategoryStackRefusesOverflowUnderflowAndUnknownPairs) {
     EXPECT_EQ(vqd::heap_pop_category(), vqd::kHeapFail);
     constexpr int32_t kBadPairs[][2] = {{15, 0}, {2, 5}, {-1, 0}};
@@ -970,6 +992,15 @@ TEST(GameHeapLifecycle, BeforeInitAndAfterShutdownTheCRuntimeServes) {
     char* after = new char[64];
     EXPECT_FALSE(vqd::heap_contains(after));
     delete[] after;
+}
+
+// Block and region sizes are 32-bit: a heap of no bytes or of more than 32 bits of them is not built.
+TEST(GameHeapLifecycle, InitRefusesAnEmptyOrOverLargeSize) {
+    for (uint64_t size : {uint64_t{0}, uint64_t{0x100000000}}) {
+        EXPECT_EQ(vqd::heap_init(nullptr, size), vqd::kHeapFail) << size;
+        EXPECT_FALSE(vqd::heap_is_initialised()) << size;
+        if (vqd::heap_is_initialised()) vqd::heap_shutdown();
+    }
 }
 
 TEST(GameHeapLifecycle, GivenMemoryIsUsedAndNotReleased) {
