@@ -56,6 +56,7 @@ TEST(Angle, Atan2Angle16) {
     const Atan2Case cases[] = {
         {0.0f, -1.0f, 0x8000}, {0.0f, 1.0f, 0},        {1.0f, 0.0f, 0x4000},  {-1.0f, 0.0f, -0x4000},
         {-1.0f, 1.0f, -0x2000}, {1.0f, -1.0f, 0x6000},  {1.0f, 1.0f, 0x2000},  {-0.0f, -5.0f, 0x8000},
+        {0.0f, 0.0f, 0},        {0.0f, -0.0f, 0},
     };
     for (const Atan2Case& c : cases) EXPECT_EQ(vqd::math_atan2_angle16(c.y, c.x), c.want) << c.y << "," << c.x;
     for (int32_t a = -0x7F00; a < 0x7F00; a += 0x93) {

@@ -53,6 +53,14 @@ TEST(BlockPool, CallerMemoryIsMarkedAndNotFreed) {
     vqd::block_pool_destroy(pool);  // under ASan a free of the static array would be reported
 }
 
+TEST(BlockPool, APoolOfNoBlocksInCallerMemoryHandsOutNothing) {
+    alignas(128) static char memory[128];
+    vqd::block_pool* pool = vqd::block_pool_create_in(128, 0, memory);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(vqd::block_pool_alloc(pool, 16), nullptr);
+    vqd::block_pool_destroy(pool);
+}
+
 TEST(BlockPool, StorageSizeThatOverflowsIsRefused) {
     EXPECT_EQ(vqd::block_pool_storage_size(128, 4096), 128u * 4096);
     EXPECT_EQ(vqd::block_pool_storage_size(0x10000, 0x10000), 0u);

@@ -135,6 +135,14 @@ int32_t call_vsnprintf_utf8(char* buffer, int32_t size, const char* format, ...)
     return n;
 }
 
+int32_t call_vsprintf_room(char* buffer, int32_t room, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t n = vqd::vsprintf_room(buffer, room, format, args);
+    va_end(args);
+    return n;
+}
+
 template <size_t N>
 int32_t call_vsprintf(char (&buffer)[N], const char* format, ...) {
     va_list args;
@@ -160,6 +168,13 @@ TEST(FormatEntries, BoundedFormsCutAndTerminate) {
     char small[4];
     EXPECT_EQ(call_vsprintf(small, "%d", 123456), 3);
     EXPECT_STREQ(small, "123");
+    char none[4] = "zzz";
+    for (int32_t room : {0, -1}) {
+        EXPECT_EQ(call_vsprintf_room(none, room, "abc"), 0) << room;  // no room: nothing, not even a terminator
+        EXPECT_STREQ(none, "zzz") << room;
+    }
+    EXPECT_EQ(call_vsprintf_room(none, 3, "abc"), 2);
+    EXPECT_STREQ(none, "ab");
 }
 
 TEST(FormatEntries, Utf8FormsConvertAShiftJisFormat) {

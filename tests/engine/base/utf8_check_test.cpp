@@ -24,6 +24,8 @@ const Case kCases[] = {
     {"a\x9F", false},
     {"\xA0", true},                   // 0xA0-0xC1, 0xFE, 0xFF are passed over
     {"\xC1\xFE\xFF", true},
+    {"\xFE\x80", false},             // passed over, not taken as a four-byte lead
+    {"\xFF\x9F", false},
     {"\xB1\xB2", true},               // half-width katakana alone read as UTF-8
     {"\xC3\xA9", true},
     {"\xC3\x41", false},              // two-byte lead without a trail byte
