@@ -159,6 +159,33 @@ TEST(PointBounds, OrientedBoxFitsARotatedBox) {
     }
 }
 
+// Whatever the orientation, the frame is right-handed: the rotation it gives carries every corner onto
+// the box, which a mirrored frame could not.
+TEST(PointBounds, OrientedBoxFrameIsRightHandedForManyRotations) {
+    const float hx = 3, hy = 1.5f, hz = 0.5f;
+    const float angles[][2] = {{0.5f, 0.35f}, {2.0f, 0.7f}, {-0.8f, 1.2f}, {2.6f, -0.4f}, {1.1f, 2.5f}, {-2.2f, -1.9f}};
+    for (const auto& ab : angles) {
+        SCOPED_TRACE(testing::Message() << ab[0] << ", " << ab[1]);
+        std::vector<float> pts;
+        for (int i = 0; i < 8; ++i) {
+            float x = (i & 1 ? hx : -hx), y = (i & 2 ? hy : -hy), z = (i & 4 ? hz : -hz);
+            const float x1 = x * std::cos(ab[0]) - y * std::sin(ab[0]), y1 = x * std::sin(ab[0]) + y * std::cos(ab[0]);
+            const float y2 = y1 * std::cos(ab[1]) - z * std::sin(ab[1]), z2 = y1 * std::sin(ab[1]) + z * std::cos(ab[1]);
+            pts.insert(pts.end(), {x1, y2, z2});
+        }
+        __m128 box[3];
+        ASSERT_EQ(vqd::obb_from_points(box, pts.data(), 8, 12), 0);
+        const V4 centre = lanes(box[0]), half = lanes(box[1]), q = lanes(box[2]);
+        const V4 inverse{-q.x, -q.y, -q.z, q.w};
+        for (int i = 0; i < 8; ++i) {
+            const V4 local = rotate(inverse, {pts[3 * i] - centre.x, pts[3 * i + 1] - centre.y, pts[3 * i + 2] - centre.z, 0});
+            EXPECT_NEAR(std::fabs(local.x), half.x, 1e-3f) << i;
+            EXPECT_NEAR(std::fabs(local.y), half.y, 1e-3f) << i;
+            EXPECT_NEAR(std::fabs(local.z), half.z, 1e-3f) << i;
+        }
+    }
+}
+
 TEST(PointBounds, FlatPointsChooseByHalfDiagonals) {
     // A square's corners plus points along a line at 30 degrees: the principal frame is turned and its
     // box is larger, so the axis-aligned box wins.
