@@ -172,6 +172,40 @@ TEST_F(HActSearch, EntriesWithoutActorOrSituationReferencesAreNeverPlayable) {
     EXPECT_TRUE(Playable(2, a));
 }
 
+// A damaged table: an actor run longer than the 18 slots, or an actor's condition run outside the table,
+// never makes its entry playable (and never plays it with the actors or conditions left out).
+TEST_F(HActSearch, EntriesWhoseActorOrConditionRunsLeaveTheTableAreNeverPlayable) {
+    HActCsvEntry e = SelfEntry("h_damaged", 4, 0);
+    HActCsvActorCond cond;
+    cond.type = 4;  // heat stock usable: holds for this fighter when expected 0
+    e.actors[0].conds = {cond};
+    struct Case {
+        const char* what;
+        bool actorCount;  // the entry's actor count, else the first actor's condition count
+        uint32_t value;
+        bool want;
+    };
+    const Case cases[] = {
+        {"as written", true, 1, true},
+        {"actor count 19", true, 19, false},
+        {"actor count past the table", true, 0x00100000u, false},
+        {"condition count past the table", false, 0x10000000u, false},
+    };
+    for (const Case& c : cases) {
+        HActCsvSpec spec;
+        spec.entries = {e};
+        zelk_test::HActCsvLayout l;
+        tableBytes = zelk_test::write_hact_table(spec, &l);
+        zelk_test::hact_table_put(tableBytes, c.actorCount ? l.entries + 68 : l.actorPool + 76, c.value);
+        ASSERT_TRUE(zelk_test::InstallHActTable(manager, tableBytes)) << c.what;
+        Fighter* a = Spawn(0, 0, 0, 0, 4, kRolePlayer);
+        EXPECT_EQ(Playable(0, a), c.want) << c.what;
+        delete a;
+        fighters->fighters[0] = nullptr;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
 TEST_F(HActSearch, FighterKindSetsAndStanceBits) {
     struct Case {
         int32_t kind, stance;
@@ -184,6 +218,7 @@ TEST_F(HActSearch, FighterKindSetsAndStanceBits) {
         {4, 2, 0xFFFF, true, false, true},    {152, 4, 0xFFFF, false, true, false},  // special kinds ignore 254/255
         {153, 6, 0xFFFF, false, true, true},  {152, 4, 152, false, true, true},
         {10, 6, 0xFFFF, false, false, true},  // stance 6 admits any fighter
+        {253, 0, 253, false, false, true},    // the last kind with a bit of its own
     };
     for (const Case& c : cases) {
         HActCsvSpec spec;
@@ -237,7 +272,10 @@ TEST_F(HActSearch, SituationConditions) {
         {"bit 3 clear wanted", 1, {0, 0, 0, 0, 0, 0, 3, 0, none, 0, none, 0}, false},
         {"bit 4 clear", 1, {0, 0, 0, 0, 0, 0, none, 1, 4, 0, none, 0}, true},
         {"bit out of range", 1, {0, 0, 0, 0, 0, 0, 40, 1, none, 0, none, 0}, false},
+        {"bit 32 out of range", 1, {0, 0, 0, 0, 0, 0, 32, 0, none, 0, none, 0}, false},
         {"at most 1 opponent", 2, {0, 0, 0, 0, 0, 0, 1}, true},
+        {"at most 0 opponents, none in battle", 2, {0, 0, 0, 0, 0, 0, 0}, true},
+        {"at least 0 opponents", 3, {0, 0, 0, 0, 0, 0, 0}, true},
         {"at least 2 opponents", 3, {0, 0, 0, 0, 0, 0, 2}, false},
         {"placement manager missing", 4, {}, false},
     };
@@ -499,6 +537,7 @@ TEST(HActDirectionWindow, ContainsByEndsAndWraps) {
         {0x1000, 0x1000, 0x100, true}, {0x1100, 0x1000, 0x100, true},  {0x1101, 0x1000, 0x100, false},
         {0xFF00, 0x0000, 0x200, true}, {0x0100, 0x0000, 0x200, true},  {0x8000, 0x0000, 0x200, false},
         {0x4321, 0x1000, 0, true},     {0x4321, 0x1000, 0x8000, true}, {0x0EFF, 0x1000, 0x100, false},
+        {0x0F00, 0x1000, 0x100, true},  // both ends belong to the window
     };
     for (const Case& c : cases)
         EXPECT_EQ(HActDirectionInWindow(c.direction, c.centre, c.half), c.want) << std::hex << c.direction << " " << c.centre;
@@ -516,11 +555,15 @@ TEST_F(HActSearch, RangeKindsNeedTheRequiredRange) {
     named.name = "h_wall_named";
     named.kind = 4;
     named.actors[0].conds.clear();
-    spec.entries = {e, named};
+    HActCsvEntry kind3 = named;  // kind 3 needs it as kind 1 does
+    kind3.name = "h_wall_kind3";
+    kind3.kind = 3;
+    spec.entries = {e, named, kind3};
     Table(spec);
     Fighter* a = Spawn(0, 0, 0, 0, 4, kRolePlayer);
     EXPECT_FALSE(Playable(0, a));
     EXPECT_TRUE(Playable(1, a));
+    EXPECT_FALSE(Playable(2, a));
     HActRangeBody body{};
     body.extents[0] = body.extents[1] = body.extents[2] = 2.0f;
     body.kindMask = 0x80000000u >> 5;
@@ -529,6 +572,7 @@ TEST_F(HActSearch, RangeKindsNeedTheRequiredRange) {
     manager->PrepareInterfaces();
     ASSERT_EQ(Module(a)->GetState()->GetRangeCount(), 1u);
     EXPECT_TRUE(Playable(0, a));
+    EXPECT_TRUE(Playable(2, a));
     CLookForHAct look(manager->GetResources()->GetTableView(), manager->m_interfaces, manager);
     ASSERT_TRUE(look.TestEntry(manager->GetResources()->GetTableView().GetEntry(0), Module(a)));
     EXPECT_EQ(look.GetActorSlots()[0].range, &range);  // the actor's range is recorded

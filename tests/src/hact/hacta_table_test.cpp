@@ -217,6 +217,63 @@ TEST(HActTableView, RefusesRunsAndTextsOutsideTheBuffer) {
     EXPECT_EQ(HActTableView(reinterpret_cast<const uint8_t*>(good.data()), 40).GetEntryCount(), 0u);
 }
 
+// The view stops at the ends of its runs: no row past the count, no root in a buffer that cannot hold one,
+// no rows when the count runs past the buffer, and no actor run longer than the 18 slots a heat action has.
+TEST(HActTableView, StopsAtTheEndsOfItsRuns) {
+    HActCsvSpec spec;
+    spec.entries = {Named("r0", 4, 1), Named("r1", 4, 2)};
+    Converted t(zelk_test::write_hact_table(spec));
+    ASSERT_TRUE(t.ok);
+    const HActTableView v = t.View();
+    ASSERT_EQ(v.GetEntryCount(), 2u);
+    const HActEntry* first = v.GetEntry(0);
+    EXPECT_EQ(v.GetEntry(2), nullptr);
+    EXPECT_EQ(v.IndexOf(first + 1), 1);
+    EXPECT_EQ(v.IndexOf(first + 2), -1);
+    // The root is 48 bytes after the 16-byte header: one byte short and there is none.
+    const auto* data = reinterpret_cast<const uint8_t*>(t.bytes.data());
+    EXPECT_NE(HActTableView(data, 64).Root(), nullptr);
+    EXPECT_EQ(HActTableView(data, 63).Root(), nullptr);
+    EXPECT_EQ(HActTableView(data, 63).GetEntryCount(), 0u);
+    // A loaded table whose entry count outgrows the buffer has no rows at all.
+    std::string grown = t.bytes;
+    const uint32_t count = uint32_t(grown.size() / sizeof(HActEntry)) + 1;
+    std::memcpy(grown.data() + 20, &count, 4);
+    const HActTableView g(reinterpret_cast<const uint8_t*>(grown.data()), uint32_t(grown.size()));
+    EXPECT_EQ(g.GetEntryCount(), 0u);
+    EXPECT_EQ(g.GetEntry(0), nullptr);
+
+    struct Case {
+        uint32_t actors;
+        bool read;
+    };
+    for (const Case c : {Case{18, true}, Case{19, false}}) {
+        HActCsvSpec many;
+        HActCsvEntry e = Named("crowd", 4, 3);
+        e.actors.resize(c.actors);
+        many.entries = {e};
+        Converted m(zelk_test::write_hact_table(many));
+        ASSERT_TRUE(m.ok) << c.actors;
+        uint32_t n = 99;
+        const HActActorReq* reqs = m.View().GetActorReqs(m.View().GetEntry(0), &n);
+        EXPECT_EQ(reqs != nullptr, c.read) << c.actors;
+        EXPECT_EQ(n, c.read ? c.actors : 0u) << c.actors;
+    }
+    // An effect count that runs past the buffer gives no effects.
+    HActCsvSpec fx;
+    HActCsvEntry withEffect = Named("fx", 4, 4);
+    withEffect.effects.resize(1);
+    fx.entries = {withEffect};
+    HActCsvLayout l;
+    std::string b = zelk_test::write_hact_table(fx, &l);
+    zelk_test::hact_table_put(b, l.entries + 76, 1000);
+    Converted f(b);
+    ASSERT_TRUE(f.ok);
+    uint32_t n = 99;
+    EXPECT_EQ(f.View().GetEffectDefs(f.View().GetEntry(0), &n), nullptr);
+    EXPECT_EQ(n, 0u);
+}
+
 TEST(HActTableView, RefusesAMisalignedRunAndAnUnterminatedText) {
     HActCsvSpec spec;
     HActCsvEntry e = Named("abc", 1, 1);

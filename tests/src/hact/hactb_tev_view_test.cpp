@@ -158,6 +158,52 @@ TEST(HActTevView, RunsAndCountsThatLeaveTheBufferAreRefused) {
     EXPECT_EQ(v.NodeName(v.GetNode(2)), nullptr);
 }
 
+// The box and sound runs of the header: read when whole and aligned, otherwise none with a count of 0.
+TEST(HActTevView, BoxAndSoundRunsOutsideTheFileOrMisalignedAreNone) {
+    TevSpec spec = ThreeLevelTree();
+    spec.boxes.resize(2);
+    spec.sounds = {7, 8, 9};
+    const std::string file = zelk_test::write_tev(spec);
+    const size_t boxCount = kHActTevHeaderOffset + kTevWordBoxCount * 4;
+    const size_t soundRef = kHActTevHeaderOffset + kTevWordSounds * 4;
+    const size_t soundCount = kHActTevHeaderOffset + kTevWordSoundCount * 4;
+    {
+        Loaded l = Load(file);
+        ASSERT_TRUE(l.ok);
+        HActTevView v(l.data(), l.size);
+        uint32_t n = 0;
+        EXPECT_NE(v.CollisionBoxes(&n), nullptr);
+        EXPECT_EQ(n, 2u);
+        const uint32_t* sounds = v.SoundList(&n);
+        ASSERT_NE(sounds, nullptr);
+        ASSERT_EQ(n, 3u);
+        EXPECT_EQ(sounds[2], 9u);
+    }
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t add;  // added to the native word
+        bool boxes;   // the box run is the one damaged
+    };
+    const Case cases[] = {
+        {"box count past the file", boxCount, 0x01000000, true},
+        {"sound count past the file", soundCount, 0x01000000, false},
+        {"sound list moved off its word", soundRef, 1, false},
+    };
+    for (const Case& c : cases) {
+        Loaded l = Load(file);
+        ASSERT_TRUE(l.ok) << c.what;
+        uint32_t word;
+        std::memcpy(&word, l.bytes() + c.at, 4);
+        PutNative(l, c.at, word + uint32_t(c.add));
+        HActTevView v(l.data(), l.size);
+        uint32_t n = 99;
+        const void* run = c.boxes ? static_cast<const void*>(v.CollisionBoxes(&n)) : v.SoundList(&n);
+        EXPECT_EQ(run, nullptr) << c.what;
+        EXPECT_EQ(n, 0u) << c.what;
+    }
+}
+
 TEST(HActTevView, TextsMustEndInsideTheBuffer) {
     zelk_test::TevLayout layout;
     Loaded l = Load(zelk_test::write_tev(ThreeLevelTree(), &layout));

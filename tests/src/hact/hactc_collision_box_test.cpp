@@ -112,6 +112,7 @@ TEST(HActcBoxRecords, RefusesRecordsOutsideTheFile) {
     const Case cases[] = {
         {"count past the end", offset, fits + 1, good.size()},
         {"last record cut short", offset, 2, start + 2 * sizeof(HActBoxRecord) - 4},
+        {"last record one byte short", offset, 2, start + 2 * sizeof(HActBoxRecord) - 1},
         {"offset before the file", -int32_t(hactc_box_test::kBoxOffsetField) - 4, 1, good.size()},
         {"offset 0 with records", 0, 1, good.size()},
         {"huge count", offset, 0x80000000u, good.size()},
@@ -133,6 +134,16 @@ TEST(HActcBoxRecords, RefusesRecordsOutsideTheFile) {
     const HActBoxRecord* records = nullptr;
     uint32_t count = 0;
     EXPECT_FALSE(ReadHActBoxRecords(shortHeader, sizeof shortHeader, &records, &count));
+    // Records that end exactly at the end of the file are whole, and a file without boxes is no error.
+    auto exact = good;
+    exact.resize(start + 2 * sizeof(HActBoxRecord));
+    EXPECT_TRUE(ReadHActBoxRecords(exact.data(), exact.size(), &records, &count));
+    EXPECT_EQ(count, 2u);
+    const auto none = hactc_box_test::EventFileWithBoxes({});
+    records = reinterpret_cast<const HActBoxRecord*>(1);
+    EXPECT_TRUE(ReadHActBoxRecords(none.data(), none.size(), &records, &count));
+    EXPECT_EQ(records, nullptr);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(HActcBoxWorld, BadBoxDataGivesASetWithoutBoxes) {
