@@ -117,6 +117,15 @@ TEST_F(HActInterfaces, CaptureTakesTheTargetAndTheRangesAroundTheFighter) {
     f->m_position.z = 1.9f;
     Module(f)->Prepare();
     EXPECT_EQ(s->GetRangeCount(), 1u);
+    // An eighth of a turn shows its sense: the long axis now runs along (1, 0, -1), not (1, 0, 1).
+    range.body.heading = 0x2000;
+    f->m_position.x = 1.2f;
+    f->m_position.z = -1.2f;
+    Module(f)->Prepare();
+    EXPECT_EQ(s->GetRangeCount(), 1u);
+    f->m_position.z = 1.2f;
+    Module(f)->Prepare();
+    EXPECT_EQ(s->GetRangeCount(), 0u);
     manager->RemoveRange(&range);
     // A fighter that is gone leaves the reset state.
     fighters->aliveMask &= ~SlotBit(1);

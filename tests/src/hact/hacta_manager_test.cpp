@@ -163,7 +163,7 @@ TEST_F(HActManager, PlayedBitsAreBoundedByTheTable) {
     manager->m_playedBits[1] |= 1u << 3;  // entry 35
     EXPECT_TRUE(IsHActPlayedBit(35));
     EXPECT_FALSE(IsHActPlayedBit(34));
-    for (int32_t bad : {-1, 64, 1 << 20}) EXPECT_FALSE(IsHActPlayedBit(bad)) << bad;
+    for (int32_t bad : {-1, 64, 1 << 20, 0x7FFFFFFF}) EXPECT_FALSE(IsHActPlayedBit(bad)) << bad;
     manager->ResetPlayState();
     EXPECT_FALSE(IsHActPlayedBit(35));
 }

@@ -188,7 +188,7 @@ TEST_F(HActSearch, EntriesWhoseActorOrConditionRunsLeaveTheTableAreNeverPlayable
     const Case cases[] = {
         {"as written", true, 1, true},
         {"actor count 19", true, 19, false},
-        {"actor count past the table", true, 0x00100000u, false},
+        {"18 actors where one is written", true, 18, false},
         {"condition count past the table", false, 0x10000000u, false},
     };
     for (const Case& c : cases) {

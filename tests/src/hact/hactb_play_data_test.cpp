@@ -192,6 +192,14 @@ TEST(HActPlayData, TimelinesFindTheirOwners) {
     EXPECT_EQ(b->list.count, 3u);
     EXPECT_EQ(rig.play->FindTimelineSlot(1), nullptr);
     EXPECT_EQ(rig.play->FindTimelineSlot(4), nullptr);
+    // A header that announces fewer timelines than the file holds: the ones past its count are skipped.
+    s.headerOverrides = {{kTevWordTimelines, 1}};
+    PlayRig few({"hero"}, s);
+    few.play->CreateSets();
+    few.play->SetupSets();
+    EXPECT_EQ(few.play->GetTimelineCount(), 1u);
+    EXPECT_NE(few.play->FindTimelineSlot(2), nullptr);
+    EXPECT_EQ(few.play->FindTimelineSlot(3), nullptr);
 }
 
 // A character effect of the timeline that records what the human step hands it.
@@ -342,29 +350,38 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
 
 // A bone-attachment node under a human follows the bone of the human's motion it names: what hangs under it
 // (here a path's timeline) plays in that bone's frame within the heat action's space.
+// A bone the human does not have leaves the node in the human's own frame.
 TEST(HActPlayData, ABoneAttachmentUnderAHumanFollowsTheHumansBone) {
     RegisterHActObjectSets();
-    TevSpec s;
-    TevNodeSpec bone = Node(3, kHActNodeBone, 0, 1);
-    bone.boneIndex = 1;
-    TevNodeSpec path = Node(4, kHActNodePath, 0, 2);
-    path.timeline = true;
-    path.records.resize(1);
-    s.nodes = {Node(1, kHActNodeTransform, 0, -1), Node(2, kHActNodeActor, kHActSubHuman, 0, "hero"), bone, path};
-    zelk_test::BodyTestHuman hero(2);
-    PlayRig rig({"hero"}, s);
-    hero.SetBonePosition(1, 2.0f, 0.0f, 0.0f);
-    rig.slots[0].spawnedHuman = &hero.human;
-    rig.play->CreateSets();
-    rig.play->SetupSets();
-    rig.play->cameraIndex = 0;
-    MatrixRecorder* recorder = RecordOnRaisedTimeline(rig.play, 4);
-    ASSERT_NE(recorder, nullptr);
-    rig.play->UpdateElements();
-    ASSERT_EQ(recorder->plays, 1);
-    const float want[3] = {2.0f, 5.0f, 0.0f};
-    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[k]) << k;
-    rig.play->FindTimelineSlot(4)->list.Clear();
+    struct Case {
+        int32_t bone;
+        float want[3];
+    };
+    const Case cases[] = {{1, {2.0f, 5.0f, 0.0f}}, {2, {0.0f, 5.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bone);
+        TevSpec s;
+        TevNodeSpec bone = Node(3, kHActNodeBone, 0, 1);
+        bone.boneIndex = c.bone;
+        TevNodeSpec path = Node(4, kHActNodePath, 0, 2);
+        path.timeline = true;
+        path.records.resize(1);
+        s.nodes = {Node(1, kHActNodeTransform, 0, -1), Node(2, kHActNodeActor, kHActSubHuman, 0, "hero"), bone, path};
+        zelk_test::BodyTestHuman hero(2);
+        PlayRig rig({"hero"}, s);
+        hero.SetBonePosition(1, 2.0f, 0.0f, 0.0f);
+        hero.SetBonePosition(2, 7.0f, 0.0f, 0.0f);  // storage past the human's two bones
+        rig.slots[0].spawnedHuman = &hero.human;
+        rig.play->CreateSets();
+        rig.play->SetupSets();
+        rig.play->cameraIndex = 0;
+        MatrixRecorder* recorder = RecordOnRaisedTimeline(rig.play, 4);
+        ASSERT_NE(recorder, nullptr);
+        rig.play->UpdateElements();
+        ASSERT_EQ(recorder->plays, 1);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], c.want[k]) << k;
+        rig.play->FindTimelineSlot(4)->list.Clear();
+    }
 }
 
 // A human's timeline places each effect at its bone of the human's motion in the heat action's space: bone -1
