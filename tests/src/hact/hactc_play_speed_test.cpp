@@ -94,6 +94,15 @@ TEST(HActcPlaySpeed, ZeroIsNeverHeldAndTheSpeedHasAFloor) {
     EXPECT_FLOAT_EQ(HActPlaySpeedStep(negative, 5, &held, &release), 1.1920929e-7f);
 }
 
+TEST(HActcPlaySpeed, AnEmptySpanDropsTheHeldValueAndStartsFromTheFirstSpeed) {
+    const HActPlaySpeedCurve c = hactc_speed_test::Curve(10, 10, {1, 2, 3, 4, 5}, {0.25f, 0.5f, 0.75f});
+    float held = 0.7f;
+    bool release = false;
+    EXPECT_FLOAT_EQ(HActPlaySpeedStep(c, 5, &held, &release), 0.5f);
+    EXPECT_FLOAT_EQ(held, 1.0f);
+    EXPECT_FALSE(release);
+}
+
 TEST(HActcPlaySpeed, TheElementSetsThePlayDataSpeedAndRestoresItAtItsEnd) {
     const auto image = hactc_fixture::MakeNode(
         1, kHActNodeCamera, 0,
