@@ -219,13 +219,16 @@ TEST(HActElementFramework, AttachingAgainRebuildsTheElements) {
 }
 
 TEST(HActElementFramework, UnlistedTypesLeaveEmptyEntries) {
-    Rig rig(OneNode({Range(kHActElemCameraMotion, 0, 5), Range(kHActElemShow, 0, 5), Range(42, 0, 5)}));
+    // The path motion is a type the set could make but does not list.
+    Rig rig(OneNode({Range(kHActElemCameraMotion, 0, 5), Range(kHActElemShow, 0, 5), Range(42, 0, 5),
+                     Range(kHActElemPathMotion, 0, 5)}));
     HActDrawObjectBase set(4, kObjectKinds);
     set.Attach(&rig.play, rig.Node(0));
-    ASSERT_EQ(set.GetElementCount(), 3u);
+    ASSERT_EQ(set.GetElementCount(), 4u);
     EXPECT_EQ(set.GetElement(0), nullptr);
     EXPECT_NE(set.GetElement(1), nullptr);
     EXPECT_EQ(set.GetElement(2), nullptr);
+    EXPECT_EQ(set.GetElement(3), nullptr);
     rig.clock.Step(1.0f);
     set.Update();  // empty entries are skipped
 }
