@@ -271,6 +271,13 @@ TEST(HActElementFramework, MotionTimeAndPath) {
     char tiny[12];
     EXPECT_FALSE(el->BuildMotionPath(tiny, sizeof tiny));
     EXPECT_STREQ(tiny, "");
+    // The 31-character path needs 32 bytes with its terminator: one fewer would cut its last letter.
+    for (uint32_t size : {31u, 32u}) {
+        char exact[32];
+        const bool built = el->BuildMotionPath(exact, size);
+        EXPECT_EQ(built, size == 32u) << size;
+        EXPECT_STREQ(exact, built ? "data/hact/hact_all/0000/mot.gmt" : "") << size;
+    }
 }
 
 TEST(HActElementFramework, WholeFrameFlagFloorsTheFrame) {
