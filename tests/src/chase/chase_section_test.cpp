@@ -32,7 +32,9 @@ ChaseSectionWriter EveryKind() {
         .String("player")
         .Name("intersect")
         .FreePathPoint(20, {9, 9, 9, 1}, 0x101, 0x10042)
-        .PathLink(21, 0x08000001, 0x08000002, 3, 0x10, 0x20);
+        .PathLink(21, 0x08000001, 0x08000002, 3, 0x10, 0x20)
+        .WalkerSetting(22, {2, 0, 2, 0}, 0x01020304, 1, 0x07000042)
+        .Walker(23, {5, 0, 5, 0}, "walker_a");
     return w;
 }
 
@@ -40,6 +42,13 @@ TEST(ChaseSectionImage, BigAndLittleEndianFilesPrepareToTheSameRecords) {
     const ChaseSectionWriter w = EveryKind();
     std::vector<uint8_t> big = w.Build(true), little = w.Build(false);
     ASSERT_EQ(big.size(), little.size());
+    // The header words the system does not read are still turned to host order.
+    for (const size_t at : {size_t(8), size_t(12), size_t(20), size_t(24), size_t(28)})
+        for (size_t k = 0; k < 4; ++k) {
+            const uint8_t byte = uint8_t(at * 4 + k + 1);  // no word reads the same both ways
+            little[at + k] = byte;
+            big[at + 3 - k] = byte;
+        }
     ASSERT_TRUE(PrepareChaseSectionImage(big.data(), big.size()));
     ASSERT_TRUE(PrepareChaseSectionImage(little.data(), little.size()));
     big[5] = little[5];  // the byte-order flag itself
@@ -61,6 +70,11 @@ TEST(ChaseSectionImage, BigAndLittleEndianFilesPrepareToTheSameRecords) {
     const auto* area = reinterpret_cast<const AreaRecord*>(ChaseSectionRecord(big.data(), 1));
     EXPECT_EQ(area->yawDegrees, 30.0f);
     EXPECT_EQ(area->head.position[2], 6.0f);
+    const auto* setting = reinterpret_cast<const WalkerSettingRecord*>(ChaseSectionRecord(big.data(), 15));
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->seed, 0x01020304u);
+    EXPECT_EQ(setting->flags, 1u);
+    EXPECT_EQ(setting->entityId, 0x07000042u);
 }
 
 TEST(ChaseSectionImage, ZeroEntriesYieldNoRecordAndLaterOnesStillResolve) {
@@ -114,6 +128,107 @@ TEST(ChaseSectionImage, RefusesBadImagesUntouched) {
     std::memset(image.data() + 32, 'x', 64);
     EXPECT_FALSE(PrepareChaseSectionImage(image.data(), image.size()));
     EXPECT_FALSE(PrepareChaseSectionImage(nullptr, 0));
+}
+
+// A record of every type cut one byte short of its fixed part (the texts at the end excluded) is refused; the
+// whole record is taken.
+TEST(ChaseSectionImage, EveryRecordTypeNeedsItsWholeFixedPart) {
+    struct Case {
+        const char* what;
+        uint32_t fixed;  // the header and the fields of the type's layout
+        void (*add)(ChaseSectionWriter&);
+    };
+    const Case cases[] = {
+        {"path point", 48, [](ChaseSectionWriter& w) { w.PathPoint(1, {1, 2, 3, 1}, 1); }},
+        {"area", 48, [](ChaseSectionWriter& w) { w.Area(2, {}, {1, 1, 1, 0}, 10); }},
+        {"shutter", 48, [](ChaseSectionWriter& w) { w.Shutter(3, {}, 2, 90); }},
+        {"arm", 68, [](ChaseSectionWriter& w) { w.Arm(4, {}, "bottle", 1); }},
+        {"walker setting", 44, [](ChaseSectionWriter& w) { w.WalkerSetting(5, {}, 9, 0); }},
+        {"header only", 32, [](ChaseSectionWriter& w) { w.Bare(5, 6); }},
+        {"walker", 68, [](ChaseSectionWriter& w) { w.Walker(7, {}, "walker_a"); }},
+        {"path definition", 40, [](ChaseSectionWriter& w) { w.PathDefinition(8, 0, 0); }},
+        {"chaser", 112, [](ChaseSectionWriter& w) { w.Chaser(9, {}, "a", "b", 1, 2, 3, 4, 5, "c"); }},
+        {"voice line", 40, [](ChaseSectionWriter& w) { w.VoiceLine(10, 0, 1); }},
+        {"flag token", 108, [](ChaseSectionWriter& w) { w.FlagToken("group_a", 1); }},
+        {"operator token", 36, [](ChaseSectionWriter& w) { w.Operator(3); }},
+        {"number token", 36, [](ChaseSectionWriter& w) { w.Number(7); }},
+        {"string token", 32, [](ChaseSectionWriter& w) { w.String("abc"); }},
+        {"name token", 32, [](ChaseSectionWriter& w) { w.Name("difficulty"); }},
+        {"free path point", 40, [](ChaseSectionWriter& w) { w.FreePathPoint(11, {}, 1); }},
+        {"path link", 48, [](ChaseSectionWriter& w) { w.PathLink(12, 1, 2, 0, 1, 1); }},
+    };
+    for (bool big : {true, false})
+        for (const Case& c : cases) {
+            ChaseSectionWriter w;
+            c.add(w);
+            std::vector<uint8_t> whole = w.Build(big);
+            const size_t recordAt = 96 + 4;
+            ASSERT_GE(whole.size(), recordAt + c.fixed) << c.what;
+            std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(recordAt + c.fixed - 1));
+            const std::vector<uint8_t> before = cut;
+            EXPECT_FALSE(PrepareChaseSectionImage(cut.data(), cut.size())) << c.what << " big " << big;
+            EXPECT_EQ(cut, before) << c.what;
+            EXPECT_TRUE(PrepareChaseSectionImage(whole.data(), whole.size())) << c.what << " big " << big;
+        }
+}
+
+// Tables and records that would make the preparation read or swap bytes it does not own.
+TEST(ChaseSectionImage, RefusesRecordsOutsideTheirOwnBytes) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> (*make)(bool big);
+    };
+    const Case cases[] = {
+        // The bytes past the image are zero: a table running into them would read as empty entries.
+        {"table one entry past the image",
+         [](bool big) {
+             ChaseSectionWriter w;
+             w.Empty();
+             return w.Build(big, {2, {}, -1});
+         }},
+        // The last table entry is zero, so it reads as a path point record.
+        {"record on the table's last entry",
+         [](bool big) {
+             ChaseSectionWriter w;
+             w.PathPoint(1, {}).Empty();
+             return w.Build(big, {-1, {{0, 96 + 4}}, -1});
+         }},
+        {"record off the 4-byte grid",
+         [](bool big) {
+             ChaseSectionWriter w;
+             w.PathPoint(1, {}).PathPoint(2, {}, 1);
+             const uint32_t second = 96 + 8 + 48;
+             std::vector<uint8_t> image = w.Build(big, {-1, {{1, second + 2}}, -1});
+             image.insert(image.begin() + second, 2, 0);  // the second record, whole, two bytes later
+             return image;
+         }},
+        // The string's terminator is the first byte of the record the second entry names.
+        {"text ending inside the next record",
+         [](bool big) {
+             ChaseSectionWriter w;
+             w.String("abcd").PathPoint(1, {});
+             return w.Build(big, {-1, {{1, 96 + 8 + 36}}, -1});
+         }},
+    };
+    for (bool big : {true, false})
+        for (const Case& c : cases) {
+            std::vector<uint8_t> image = c.make(big);
+            const size_t size = image.size();
+            image.resize(size + 8, 0);
+            const std::vector<uint8_t> before = image;
+            EXPECT_FALSE(PrepareChaseSectionImage(image.data(), size)) << c.what << " big " << big;
+            EXPECT_EQ(image, before) << c.what;
+        }
+}
+
+TEST(ChaseSectionImage, AnIndexAtTheCountYieldsNoRecord) {
+    // The word after the table is the first record's type, which must not be taken for an entry.
+    ChaseSectionWriter w;
+    w.String("abc");
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    ASSERT_NE(ChaseSectionRecord(image.data(), 0), nullptr);
+    EXPECT_EQ(ChaseSectionRecord(image.data(), 1), nullptr);
 }
 
 TEST(ChaseSectionName, DropsTheProjectsFolderLowerCasesAndBounds) {
