@@ -19,9 +19,21 @@ ChaseStringWriter ThreeLines() {
     return w;
 }
 
+// An entry's offset read back from an image in the order it was built in.
+uint32_t OffsetOf(const std::vector<uint8_t>& image, size_t n) {
+    const size_t at = ChaseStringWriter::OffsetAt(n);
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v |= uint32_t(image[at + k]) << (image[5] != 0 ? 8 * (3 - k) : 8 * k);
+    return v;
+}
+
 TEST(ChaseStringImage, BothByteOrdersGiveTheSameEntries) {
+    std::vector<uint8_t> prepared[2];
     for (const bool big : {true, false}) {
         std::vector<uint8_t> image = ThreeLines().Build(big);
+        // The header words nobody reads are turned to host order too.
+        for (const size_t at : {size_t(8), size_t(12), size_t(20), size_t(24), size_t(28)})
+            ChaseStringWriter::Put32(image, at, uint32_t(0x01020304u * at));
         std::vector<ChaseVoiceLine> entries;
         ASSERT_TRUE(PrepareChaseStringImage(image.data(), image.size(), &entries)) << big;
         ASSERT_EQ(entries.size(), 3u);
@@ -31,7 +43,10 @@ TEST(ChaseStringImage, BothByteOrdersGiveTheSameEntries) {
         EXPECT_STREQ(entries[1].captionKey, "");
         EXPECT_EQ(entries[2].cueId, 0x7FFF0001);
         EXPECT_STREQ(entries[2].captionKey, "chase_line_c");
+        prepared[big ? 1 : 0] = image;
     }
+    prepared[1][5] = prepared[0][5];  // the byte-order flag itself
+    EXPECT_EQ(prepared[1], prepared[0]);
 }
 
 // Every damaged table is refused whole, its bytes left as they were and no entry given.
@@ -47,8 +62,16 @@ TEST(ChaseStringImage, DamagedTablesAreRefusedUntouched) {
         {"offset leaves no room for the key", [](std::vector<uint8_t>& b) { ChaseStringWriter::Put32(b, ChaseStringWriter::OffsetAt(2), uint32_t(b.size() - 4)); }},
         {"offset into the header", [](std::vector<uint8_t>& b) { ChaseStringWriter::Put32(b, ChaseStringWriter::OffsetAt(0), 16); }},
         {"offset into the offset table", [](std::vector<uint8_t>& b) { ChaseStringWriter::Put32(b, ChaseStringWriter::OffsetAt(0), 36); }},
+        {"offset onto the table's last entry", [](std::vector<uint8_t>& b) { ChaseStringWriter::Put32(b, ChaseStringWriter::OffsetAt(0), uint32_t(ChaseStringWriter::OffsetAt(2))); }},
         {"overlapping cue ids", [](std::vector<uint8_t>& b) { ChaseStringWriter::Put32(b, ChaseStringWriter::OffsetAt(1), 32 + 12 + 2); }},
+        {"cue ids three bytes apart", [](std::vector<uint8_t>& b) { ChaseStringWriter::Put32(b, ChaseStringWriter::OffsetAt(1), 32 + 12 + 3); }},
         {"last key unterminated", [](std::vector<uint8_t>& b) { b.back() = 'x'; }},
+        // The last zero byte of the image is the one just before the last key.
+        {"last key unterminated after a zero cue byte",
+         [](std::vector<uint8_t>& b) {
+             b.back() = 'x';
+             b[OffsetOf(b, 2) + 3] = 0;
+         }},
         {"short header", [](std::vector<uint8_t>& b) { b.resize(31); }},
     };
     for (const bool big : {true, false})
