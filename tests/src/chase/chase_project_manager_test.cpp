@@ -65,9 +65,13 @@ TEST(ChaseProjectManager, FindsSectionsByTheNameLessItsTailAndRefusesDuplicatesA
     CChaseProjectManager manager;
     EXPECT_TRUE(manager.AreAllLoaded());
     EXPECT_TRUE(manager.AreAllReady());
+    // A name whose path would not fit is not cut down to another file's name: nothing is loaded.
+    manager.LoadSection((std::string(300, 'a') + "_path.bin").c_str());
+    EXPECT_EQ(manager.GetSectionCount(), 0u);
     ASSERT_TRUE(manager.AddSection(CreateChaseProjectSection(kChaseSectionPath, "data/chase/projects/abc_path.bin")));
     EXPECT_EQ(manager.FindSection("abcdef"), manager.GetSection(0));  // the first three letters
     EXPECT_EQ(manager.FindSection("abd_path.bin"), nullptr);
+    EXPECT_EQ(manager.FindSection("abc_path_xyz"), nullptr);  // differs in the last character compared
     EXPECT_EQ(manager.FindSection("ab"), nullptr);  // shorter than its tail
     EXPECT_EQ(manager.FindSection(nullptr), nullptr);
     // The duplicate and the seventeenth are destroyed (the leak check of the sanitized build sees it).
