@@ -54,7 +54,7 @@ public:
 };
 
 TEST(ChasePathGraph, OneWayChainsListSuccessorsAndLetOnlyKindFourBack) {
-    for (uint32_t flags : {0u, 1u}) {
+    for (uint32_t flags : {0u, 1u, 2u, 4u}) {
         ChaseSectionWriter w;
         w.PathDefinition(9, flags, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1}).PathPoint(3, {0, 0, 20, 1});
         PathSection s(w);
@@ -66,7 +66,7 @@ TEST(ChasePathGraph, OneWayChainsListSuccessorsAndLetOnlyKindFourBack) {
         ASSERT_EQ(edges.size(), 2u);
         EXPECT_EQ(nodes[0]->GetId(), 0x08000001u);
         EXPECT_EQ(edges[1]->GetId(), 0x09000002u);  // numbered after its first end
-        const bool oneWay = flags == 0;
+        const bool oneWay = (flags & 3u) == 0;
         for (CChasePathEdge* e : edges) {
             EXPECT_EQ(e->forwardMask, 7);
             EXPECT_EQ(e->backwardMask, oneWay ? 4 : 7);
@@ -79,6 +79,38 @@ TEST(ChasePathGraph, OneWayChainsListSuccessorsAndLetOnlyKindFourBack) {
         edges[0]->GetPosition(&mid);
         EXPECT_EQ(mid.z, 5.0f);  // at the midpoint
     }
+}
+
+// A link joins two nodes of its own graph, each way with its record's mask and the build bit; a link with an end
+// in another section's graph is not made.
+TEST(ChasePathGraph, ExplicitLinksJoinNodesOfTheirOwnGraphWithTheirMasks) {
+    struct Registry {  // the links find their ends by id; it outlives the sections
+        CActEntityManager entities;
+        Registry() { g_pEntityManager = &entities; }
+        ~Registry() { g_pEntityManager = nullptr; }
+    } registry;
+    ChaseSectionWriter other;
+    other.PathDefinition(2, 1, 0).FreePathPoint(30, {50, 0, 0, 0.5f});
+    PathSection elsewhere(other);
+    constexpr uint32_t kNode = kPathNodeEntityKind << 24;
+    ChaseSectionWriter w;
+    w.PathDefinition(1, 1, 0)
+        .FreePathPoint(10, {0, 0, 0, 0.5f})
+        .FreePathPoint(11, {0, 0, 10, 0.5f})
+        .PathLink(40, kNode | 10, kNode | 11, 0, 0x10, 0x20)
+        .PathLink(41, kNode | 10, kNode | 30, 0, 1, 1)
+        .PathLink(42, kNode | 30, kNode | 11, 0, 1, 1);
+    PathSection s(w);
+    ASSERT_NE(s.section.GetGroup(), nullptr);
+    std::vector<CChasePathEdge*> links;
+    for (CChasePathEdge* e : s.Edges())
+        if (e->record != nullptr) links.push_back(e);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]->record->head.id, 40u);
+    EXPECT_EQ(links[0]->GetEndNode(0)->GetId(), kNode | 10);
+    EXPECT_EQ(links[0]->GetEndNode(1)->GetId(), kNode | 11);
+    EXPECT_EQ(links[0]->forwardMask, 0x14);
+    EXPECT_EQ(links[0]->backwardMask, 0x24);
 }
 
 TEST(ChasePathGraph, LoopsCloseOntoTheirPointOrTheFirstAndFreePointsStayOutOfTheChain) {
