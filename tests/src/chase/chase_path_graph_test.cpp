@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "src/action/action_manager.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_project_manager.h"
+#include "src/chase/chase_section_objects.h"
 #include "src/chase/world_object_segment.h"
+#include "engine/collision/collision_world.h"
 #include "engine/collision/shape_math.h"
 #include "src/entity/entity_registry.h"
 #include "src/reactive_object/kind_key.h"
@@ -222,6 +225,63 @@ TEST(ChasePathGraph, ACandidateNearTheLineKeepsThePairApart) {
     EXPECT_EQ(s.Edges().size(), 2u);
 }
 
+// A wide point beside the line keeps a pair apart though the way round it is too long to count as a route.
+TEST(ChasePathGraph, AWidePointWithinTwiceItsRadiusOfTheLineKeepsThePairApart) {
+    ChaseSectionWriter w;  // 2 stands 5 from the line 1-3: more than its radius 3, less than twice it
+    w.PathDefinition(1, 1, 0)
+        .FreePathPoint(1, {0, 0, 0, 0.5f})
+        .FreePathPoint(2, {5, 0, 10, 3})
+        .FreePathPoint(3, {0, 0, 20, 0.5f});
+    PathSection s(w);
+    std::vector<std::pair<uint32_t, uint32_t>> joined;
+    for (CChasePathEdge* e : s.Edges()) joined.push_back({e->GetEndNode(0)->GetId() & 0xFF, e->GetEndNode(1)->GetId() & 0xFF});
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {{2, 3}, {1, 2}};  // equally far: the later pair first
+    EXPECT_EQ(joined, want);
+}
+
+// The automatic phase stops as soon as the project's pool holds 1,024 numbers in use.
+TEST(ChasePathGraph, AutomaticEdgesStopWhenThePoolIsNearlyAllLent) {
+    ChaseSectionWriter w;  // three free points apart: three automatic edges with a pool to spare
+    w.PathDefinition(1, 1, 0)
+        .FreePathPoint(1, {0, 0, 0, 0.5f})
+        .FreePathPoint(2, {10, 0, 0, 0.5f})
+        .FreePathPoint(3, {0, 0, 15, 0.5f});
+    for (const uint32_t lentBefore : {0u, kChaseAutoPoolStop - 1}) {
+        std::vector<uint8_t> image = w.Build(false);
+        ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+        CFileChaseProjectPath section("t_path.bin");
+        section.header = image.data();
+        auto pool = std::make_unique<ChaseEntityNumberPool>();
+        uint16_t n = 0;
+        for (uint32_t i = 0; i < lentBefore; ++i) ASSERT_TRUE(pool->Take(&n));
+        section.Build(pool.get());
+        ASSERT_NE(section.GetGroup(), nullptr);
+        EXPECT_EQ(section.GetGroup()->m_edges.Count(), lentBefore == 0 ? 3u : 1u) << lentBefore;
+        section.Release(pool.get());
+        section.header = nullptr;
+    }
+}
+
+// Two points that see each other are joined; a wall in the collision world between them keeps them apart.
+TEST(ChasePathGraph, AWallBetweenTwoPointsKeepsThemApart) {
+    ct::reset_world(0);
+    ChaseSectionWriter wall;
+    wall.Shutter(1, {5, 0, 0, 0}, 5.0f, 0.0f);  // across the line from x 0 to x 10
+    std::vector<uint8_t> wallImage = wall.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(wallImage.data(), wallImage.size()));
+    CFileChaseProjectShutter shutter("t_shutter.bin");
+    shutter.header = wallImage.data();
+    for (const bool walled : {false, true}) {
+        if (walled) shutter.Place(nullptr);
+        ChaseSectionWriter w;
+        w.PathDefinition(1, 1, 0).FreePathPoint(1, {0, 0, 0, 0.5f}).FreePathPoint(2, {10, 0, 0, 0.5f});
+        PathSection s(w);
+        EXPECT_EQ(s.Edges().size(), walled ? 0u : 1u) << walled;
+    }
+    shutter.Release(nullptr);
+    shutter.header = nullptr;
+}
+
 TEST(ChasePathGraph, RouteCostFollowsEdgesBothWays) {
     ChaseSectionWriter w;
     w.PathDefinition(1, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 3, 1}).PathPoint(3, {4, 0, 3, 1});
@@ -233,6 +293,33 @@ TEST(ChasePathGraph, RouteCostFollowsEdgesBothWays) {
     EXPECT_FLOAT_EQ(cost, 7.0f);
     EXPECT_EQ(ChasePathCost(&cost, nodes[0], nodes[3]), 0);
     EXPECT_EQ(cost, 0.0f);
+}
+
+// A point is inside an area when its offset, turned back by the area's yaw, lies within the half extents; the
+// area's own axes are those a yaw about the vertical axis gives a placed object.
+TEST(ChaseArea, APointIsInsideWhenItsOffsetTurnedBackByTheYawLiesWithinTheHalfExtents) {
+    AreaRecord area{};
+    area.head.position[0] = 10, area.head.position[1] = 5, area.head.position[2] = -2;
+    area.halfExtents[0] = 4, area.halfExtents[1] = 2, area.halfExtents[2] = 0.5f;
+    area.yawDegrees = 30;
+    const float yaw = 30.0f * 3.14159265f / 180.0f;
+    struct Case {
+        float along, up, across;  // in the area's own axes
+        bool inside;
+    };
+    const Case cases[] = {
+        {3.9f, 0, 0, true},   {4.1f, 0, 0, false},  {0, 1.9f, 0, true},     {0, 2.1f, 0, false},
+        {0, 0, 0.45f, true},  {0, 0, 0.55f, false}, {0, -1.9f, 0.45f, true}, {-3.9f, -1.9f, -0.45f, true},
+    };
+    for (const Case& c : cases) {
+        // The object's x axis turned by the yaw is (cos, 0, -sin), its z axis (sin, 0, cos).
+        const float p[3] = {10 + c.along * std::cos(yaw) + c.across * std::sin(yaw), 5 + c.up,
+                            -2 - c.along * std::sin(yaw) + c.across * std::cos(yaw)};
+        EXPECT_EQ(IsInsideChaseArea(p, area), c.inside) << c.along << " " << c.up << " " << c.across;
+    }
+    // Turned the other way, a point far along the area's length is outside its narrow side.
+    const float mirrored[3] = {10 + 3.9f * std::cos(yaw), 5, -2 + 3.9f * std::sin(yaw)};
+    EXPECT_FALSE(IsInsideChaseArea(mirrored, area));
 }
 
 TEST(ChasePathGraph, StartNodesComeFromTheCandidates) {
