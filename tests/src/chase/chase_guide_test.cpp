@@ -72,7 +72,10 @@ TEST(ChaseGuideRoute, AddNodeRefusesDuplicatesAndAFullRoute) {
     for (int i = 0; i < 257; ++i) points.push_back({float(i), 0.0f});
     Graph graph(points);
     CChaseGuide g;
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(g.AddNode(graph[i]), 1) << i;
+    ASSERT_EQ(g.AddNode(graph[0]), 1);
+    EXPECT_EQ(g.AddNode(graph[0]), 0);  // already on the route
+    EXPECT_EQ(g.GetRouteCount(), 1u);
+    for (int i = 1; i < 256; ++i) ASSERT_EQ(g.AddNode(graph[i]), 1) << i;
     EXPECT_EQ(g.AddNode(graph[256]), 0);
     EXPECT_EQ(g.AddNode(graph[3]), 0);
     std::vector<int> all;
@@ -100,6 +103,9 @@ TEST(ChaseGuideRoute, UpdatesKeepExtendLoopOrRefuse) {
         {"no node in common", {0, 1, 2}, {5, 6, 7}, 0, 0, {0, 1, 2}, 0},
         {"strict: four tail differences", {0, 1, 2, 3, 4}, {0, 5, 6, 7, 8}, 1, 0, {0, 1, 2, 3, 4}, 0},
         {"strict: three tail differences", {0, 1, 2, 3, 4}, {0, 1, 6, 7, 8}, 1, 0, {0, 1, 2, 3, 4}, 0},
+        // Four differences where the tails are compared, though the chain would extend the route.
+        {"strict: an extension four off at the tail", {0, 1, 2, 3}, {1, 2, 3, 4, 5}, 1, 0, {0, 1, 2, 3}, 0},
+        {"that extension, not strict", {0, 1, 2, 3}, {1, 2, 3, 4, 5}, 0, 1, {0, 1, 2, 3, 4, 5}, 0},
     };
     for (const Case& c : cases) {
         CChaseGuide g;
@@ -113,6 +119,35 @@ TEST(ChaseGuideRoute, UpdatesKeepExtendLoopOrRefuse) {
         EXPECT_EQ(g.loopFlag, c.loop) << c.what;
         // The end id moves only with a successful update.
         EXPECT_EQ(g.endId, c.result == 1 ? goal->GetId() : endBefore) << c.what;
+    }
+}
+
+// Once a route loops, a chain inside it keeps the loop only when it starts at the route's start; a chain that
+// leaves the loop is refused and leaves loop and end as they were.
+TEST(ChaseGuideRoute, ALoopStaysOnlyForAChainFromTheRoutesStart) {
+    Graph graph({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+    struct Case {
+        const char* what;
+        std::vector<int> chain;
+        int32_t result;
+        uint32_t loop;
+    };
+    const Case cases[] = {
+        {"from the start", {0, 1, 2}, 1, 1},
+        {"from a node off the route", {5, 0, 1}, 1, 0},
+        {"wrapping onto a node off the route", {2, 3, 5}, 0, 1},  // refused: the loop and the end stay
+    };
+    for (const Case& c : cases) {
+        CChaseGuide g;
+        ASSERT_EQ(g.SetRoute(graph.Chain({0, 1, 2, 3})), 1);
+        ASSERT_EQ(g.UpdateRoute(graph.Chain({2, 3, 0, 1}), 0), 1);
+        ASSERT_EQ(g.loopFlag, 1u);
+        const uint32_t endBefore = g.endId;
+        PathNode* goal = graph.Chain(c.chain);
+        EXPECT_EQ(g.UpdateRoute(goal, 0), c.result) << c.what;
+        EXPECT_EQ(g.loopFlag, c.loop) << c.what;
+        EXPECT_EQ(g.endId, c.result == 1 ? goal->GetId() : endBefore) << c.what;
+        EXPECT_EQ(RouteOf(g), (std::vector<PathNode*>{graph[0], graph[1], graph[2], graph[3]})) << c.what;
     }
 }
 
