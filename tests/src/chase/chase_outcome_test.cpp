@@ -119,6 +119,13 @@ TEST_F(ChaseOutcome, ARingSizeOutsideOneToEightIsClamped) {
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
         chase->stateByte = kChaseStatePlaced;
     }
+    // A ring of twelve runs over the eight checkpoints there are: the last one is followed by the first.
+    Laps(12, 5);
+    chase->checkpoint = 7;
+    chase->laps = chase->bestLaps = 0;
+    Pass(0);
+    EXPECT_EQ(chase->checkpoint, 0);
+    EXPECT_EQ(chase->laps, 1);
 }
 
 TEST_F(ChaseOutcome, RulesInTheirOrder) {
@@ -163,6 +170,7 @@ TEST_F(ChaseOutcome, TheGapTheSpentPursuersAndThePlayersDefeatDecideInTurn) {
     const Case cases[] = {
         {"the runner got away", 1, gapFails, -12.0f, true, 500, 500, 0, 0, {294, 295}},
         {"the runner within the limit", 1, gapFails, 9.0f, true, 500, 500, 0, 0, {}},
+        {"the runner right at the limit", 1, gapFails, -10.0f, true, 500, 500, 0, 0, {}},
         {"far, without the gap option", 1, 0, 12.0f, true, 500, 500, 0, 0, {}},
         {"far, in an escape", 2, gapFails, 12.0f, true, 500, 500, 0, 0, {}},
         {"far, in the no-loss scene", 1, gapFails, 12.0f, true, 500, 500, 15, 0, {}},
