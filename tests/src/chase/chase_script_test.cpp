@@ -88,6 +88,13 @@ TEST_F(ChaseScript, OrdersTokensIntoPostfix) {
          {1000, 1002, 1004, 1001}},
         {"higher precedence stacks", [](ChaseSectionWriter& w) { w.Number(1).Operator(0).Number(2).Operator(8).Number(3); },
          {1000, 1002, 1004, 1003, 1001}},
+        // A right-associative operator of the level it meets is stacked, not dropped.
+        {"right-associative same level", [](ChaseSectionWriter& w) { w.Number(1).Operator(18).Number(2).Operator(18).Number(3); },
+         {1000, 1002, 1004, 1003, 1001}},
+        // The closing parenthesis brings back the level met before the opening one.
+        {"level after parentheses",
+         [](ChaseSectionWriter& w) { w.Number(1).Operator(0).Operator(21).Number(2).Operator(22).Operator(1).Number(3); },
+         {1000, 1003, 1006, 1001}},
         {"closing without opening", [](ChaseSectionWriter& w) { w.Number(1).Operator(22).Number(2); }, {1000, 1002}},
     };
     for (const Case& c : cases) {
@@ -141,6 +148,12 @@ TEST_F(ChaseScript, FlagTokensAndFlagNamesTestAndSetOnlyKnownGroups) {
     CScenarioState::SetFlag(3, 4, 0);
     EXPECT_EQ(ScriptSection(setKnown).section.Evaluate(), 1);
     EXPECT_EQ(CScenarioState::TestFlag(3, 4, 1), 1);
+    // A known flag of group 0 is set, though the value pushed is 0.
+    NameGroup(1, "first_group", 0, 5);
+    ChaseSectionWriter setGroupZero;
+    setGroupZero.Name("set_sflag").String("first_group");
+    EXPECT_EQ(ScriptSection(setGroupZero).section.Evaluate(), 0);
+    EXPECT_EQ(CScenarioState::TestFlag(0, 5, 1), 1);
     ChaseSectionWriter wrongArgument;  // the argument is consumed and nothing is pushed
     wrongArgument.Name("get_sflag").Number(1);
     EXPECT_EQ(ScriptSection(wrongArgument).section.Evaluate(), 0);
