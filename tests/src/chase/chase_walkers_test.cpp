@@ -92,6 +92,7 @@ TEST_F(ChaseWalkers, BuildCopiesThePedestrianGraphInsideTheAreas) {
         EXPECT_EQ(e->backwardMask, 7);
         EXPECT_NE(e->GetFlags() & kChaseEdgeBuiltFlag, 0u);
         EXPECT_EQ(e->GetId() >> 24, kPathEdgeEntityKind);
+        EXPECT_EQ(e->m_capacity, 8.0f);  // the width value the walkers read
     }
     EXPECT_EQ(s.pool.InUse(), 5u);
     s.section.Release(&s.pool);
@@ -217,6 +218,7 @@ TEST_F(ChaseWalkerSpawn, WalkersShareTooFewPointsShiftedByTheirRecordIndexAndLea
         EXPECT_NE(walker->GetFlags() & 0x80000000u, 0u);
         EXPECT_NE(walker->m_statusWord & 0x2000u, 0u);
         EXPECT_NE(dynamic_cast<AIChip_WalkOnPath*>(GetRootAIChip(walker)), nullptr);
+        EXPECT_EQ(walker->m_managerLinks.links[0].list_number(), eWandererPlaced);  // the street leaves it alone
         // With five points, records 5 and 6 are past the first five: floor(r / 5) = 1 shifts them by 0.1.
         EntityVec4 p{};
         walker->GetPosition(&p);
