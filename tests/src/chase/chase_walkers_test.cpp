@@ -237,6 +237,22 @@ TEST_F(ChaseWalkerSpawn, WalkersShareTooFewPointsShiftedByTheirRecordIndexAndLea
     EXPECT_GT(inUse, 0u);
 }
 
+// Without a number from the pool a walker could never be released by id: it is not left in the street.
+TEST_F(ChaseWalkerSpawn, AWalkerWithoutANumberDoesNotJoinTheChase) {
+    Street({0, 5});
+    ChaseSectionWriter w;
+    w.WalkerSetting(1, {1, 0, 0, 0}, 3, 0).Area(2, {2, 0, 0, 0}, {4, 2, 2, 0}).Walker(10, {}, "c_em_walker");
+    WalkerSection s(w);
+    s.section.Build(&s.pool);
+    ASSERT_NE(s.section.GetWalkerGroup(), nullptr);
+    uint16_t n = 0;
+    while (s.pool.Take(&n)) {
+    }
+    s.section.SpawnWalkers(&s.pool);
+    EXPECT_EQ(wanderers->InstanceCount(), 0);
+    EXPECT_EQ(reinterpret_cast<const WalkerRecord*>(s.section.GetRecord(2))->head.word3, 0);
+}
+
 TEST_F(ChaseWalkerSpawn, NoGroupOrNoPointSpawnsNoWalker) {
     Street({0, 5});
     ChaseSectionWriter w;
