@@ -192,16 +192,9 @@ TEST_F(NarrowPhase, KinematicPrimitivesPairByTheirRigidKind) {
 }
 
 TEST_F(NarrowPhase, KinematicPrimitivesPassTheGroupFilter) {
-    cphys_shape_array bodies, kinematics;
-    cphys_shape* body_items[2];
-    cphys_shape* kin_items[2];
-    cphys_contact entries[4];
-    bodies.items = body_items, bodies.capacity = 2;
-    kinematics.items = kin_items, kinematics.capacity = 2;
-    cphys_contact_buffer contacts;
-    contacts.entries = entries, contacts.capacity = 4;
-    cphys_scene scene;
-    ASSERT_EQ(scene.init_with_kinematics(&bodies, nullptr, &kinematics, nullptr, &contacts), 0);
+    physics_test::KinematicSceneFixture f;
+    ASSERT_EQ(f.init_result, 0u);
+    cphys_scene& scene = f.scene;
     cphys_rigid_sphere s;
     build_sphere(s);
     cphys_kinematic_sphere shut_out, let_in;

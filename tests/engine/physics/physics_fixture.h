@@ -30,6 +30,25 @@ struct SceneFixture {
     }
 };
 
+// A scene of two bodies and two kinematic primitives at most, with no statics: for the passes that treat
+// kinematic primitives apart.
+struct KinematicSceneFixture {
+    vqd::cphys_shape* body_items[2];
+    vqd::cphys_shape* kin_items[2];
+    vqd::cphys_contact entries[4];
+    vqd::cphys_shape_array bodies, kinematics;
+    vqd::cphys_contact_buffer contacts;
+    vqd::cphys_scene scene;
+    uint32_t init_result;
+
+    KinematicSceneFixture() {
+        bodies.items = body_items, bodies.capacity = 2;
+        kinematics.items = kin_items, kinematics.capacity = 2;
+        contacts.entries = entries, contacts.capacity = 4;
+        init_result = scene.init_with_kinematics(&bodies, nullptr, &kinematics, nullptr, &contacts);
+    }
+};
+
 // A cube of half size 1: vertices, six quads counter-clockwise seen from outside, the same as 12 triangles.
 inline const std::vector<std::array<float, 3>> kCube = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                                         {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};

@@ -123,16 +123,10 @@ TEST(PhysicsScene, LoneBodyRunsOneSubstepAndNeverCollides) {
 
 // A lone body still collides when a kinematic primitive shares its scene.
 TEST(PhysicsScene, LoneBodyBesideAKinematicPrimitiveCollides) {
-    cphys_shape* body_items[2];
-    cphys_shape* kin_items[2];
-    cphys_contact entries[4];
-    cphys_shape_array bodies, kinematics;
-    bodies.items = body_items, bodies.capacity = 2;
-    kinematics.items = kin_items, kinematics.capacity = 2;
-    cphys_contact_buffer contacts;
-    contacts.entries = entries, contacts.capacity = 4;
-    cphys_scene scene;
-    ASSERT_EQ(scene.init_with_kinematics(&bodies, nullptr, &kinematics, nullptr, &contacts), 0);
+    physics_test::KinematicSceneFixture f;
+    ASSERT_EQ(f.init_result, 0u);
+    cphys_scene& scene = f.scene;
+    cphys_contact_buffer& contacts = f.contacts;
     scene.set_time_step(1.0f / 60.0f, 1);
     CountingSphere s;
     ASSERT_EQ(s.build_sphere(0.5f, material(0, 0, 1, 0)), 0);
