@@ -73,12 +73,41 @@ function(zelk_test_code target)
   else()
     target_compile_options(${target} PRIVATE -O0 -g1)
   endif()
+  # The sanitizers' stack traces walk frame pointers, through test code too.
+  target_compile_options(${target} PRIVATE -fno-omit-frame-pointer)
   if(ZELK_SANITIZE STREQUAL "address")
-    # Test code compiles without the checks: those on the assertion-heavy test code doubled the build. Leak
-    # suppressions in tests are told through ZELK_HAS_LSAN, since the compiler no longer says.
+    # Test code compiles without the checks: those on the assertion-heavy test code doubled the build. It asks
+    # at run time whether the leak checker runs (tests/support/leak_check.h), so the normal build's test
+    # objects serve this build as well (ZELK_REUSE_FROM).
     target_compile_options(${target} PRIVATE -fno-sanitize=all)
-    target_compile_definitions(${target} PRIVATE ZELK_HAS_LSAN=1)
+    zelk_reuse(${target})
   endif()
+endfunction()
+
+# ZELK_REUSE_FROM: in the address-sanitizer build, the folder of a finished normal build of the same checkout
+# (same sources, same options). The code that build compiles without checks in this one (the test programs, the
+# test helpers and the unchecked areas) is then linked from that folder's objects instead of being compiled a
+# second time (two fifths of the sanitizer build's compile time were the test code, a sixth the unchecked
+# areas), with nothing less checked (the unchecked areas run at the normal build's optimisation instead of -O1). It is
+# for one-shot builds such as CI's: the objects are taken as they are when this build is configured, and a
+# later change to their sources is not seen here until that folder is rebuilt and this one configured again.
+set(ZELK_REUSE_FROM "" CACHE PATH "Address-sanitizer build: a normal build folder whose unchecked objects are linked")
+
+# zelk_reuse(TARGET): TARGET's sources become the normal build's objects of the same target (see above).
+function(zelk_reuse target)
+  get_target_property(type ${target} TYPE)
+  if(ZELK_SANITIZE STREQUAL "address" AND NOT ZELK_REUSE_FROM STREQUAL "" AND NOT type STREQUAL "OBJECT_LIBRARY")
+    # After every folder has added its sources, so that none is compiled after all.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL zelk_reuse_objects ${target})")
+  endif()
+endfunction()
+
+function(zelk_reuse_objects target)
+  file(GLOB_RECURSE objects "${ZELK_REUSE_FROM}/CMakeFiles/${target}.dir/*.o")
+  if(NOT objects)
+    message(FATAL_ERROR "ZELK_REUSE_FROM=${ZELK_REUSE_FROM} holds no objects of ${target}: build that folder first")
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${objects})
 endfunction()
 
 # zelk_area_join(NAME <folder>...)
@@ -118,6 +147,7 @@ function(zelk_area name)
     zelk_area_checked(${name} checked)
     if(NOT checked)
       target_compile_options(${name} PRIVATE -fno-sanitize=all)
+      zelk_reuse(${name})
     endif()
   else()
     add_library(${name} INTERFACE)

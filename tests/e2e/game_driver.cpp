@@ -83,6 +83,7 @@
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/leak_check.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/e2e/minigame_fields.h"
 #include "src/light_manager/light_manager.h"
@@ -1122,9 +1123,12 @@ void WriteCrashStack(int sig) {
 }
 
 void WriteCrashStacks() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return;  // the sanitizer's own report says more
+    // The sanitizer's own report says more. Test code compiles without the address sanitizer even in its build,
+    // so that one is asked of the running program.
+#if defined(__SANITIZE_THREAD__)
+    return;
 #endif
+    if (zelk_test::AddressSanitizerRuns()) return;
     void* warm[1];
     backtrace(warm, 1);  // loads the unwinder now: a crash handler must not load a library
     for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
