@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/known_folder.h"
 #include "platform/store/store.h"
@@ -147,16 +148,22 @@ TEST_F(BindingConfig, AFreshInstallWritesTheDefaultFileAndTheSensitivitiesWithTh
     EXPECT_NE(text.find("Mouse_Sensitivity=50"), std::string::npos);
 }
 
+// Only a file of this version is read: an older one, a newer one and one without a version are all rebuilt
+// from the defaults, whatever else they hold.
 TEST_F(BindingConfig, AFileOfAnotherVersionIsRebuiltFromTheDefaults) {
-    { InputBindingConfig config(kFolders); }
-    std::string text = Read();
-    text.replace(text.find("VersionNumber=4"), 15, "VersionNumber=3");
-    text += "[Stale]\r\nKey=1\r\n";
-    Write(text);
-    InputBindingConfig config(kFolders);
-    const std::string rebuilt = Read();
-    EXPECT_NE(rebuilt.find("VersionNumber=4"), std::string::npos);
-    EXPECT_EQ(rebuilt.find("[Stale]"), std::string::npos);
+    for (const char* version : {"VersionNumber=3", "VersionNumber=5", ""}) {
+        { InputBindingConfig config(kFolders); }
+        std::string text = Read();
+        text.replace(text.find("VersionNumber=4"), 15, version);
+        text += "[Stale]\r\nKey=1\r\n";
+        Write(text);
+        InputBindingConfig config(kFolders);
+        const std::string rebuilt = Read();
+        EXPECT_NE(rebuilt.find("VersionNumber=4"), std::string::npos) << version;
+        EXPECT_EQ(rebuilt.find("[Stale]"), std::string::npos) << version;
+        config.Close();
+        std::remove(path.c_str());
+    }
 }
 
 // One changed value of a configurable context: either it loads, or the whole file is thrown away and the
@@ -177,6 +184,8 @@ TEST_F(BindingConfig, BindingValuesLoadOrDiscardTheWholeFile) {
         {"Combat", "Battle_Dodge", "\"-1,32\"", false, 0, 0},
         {"Combat", "Battle_Dodge", "\"33,32\"", false, 0, 0},
         {"Combat", "Battle_Dodge", "\"0,265\"", false, 0, 0},
+        {"Combat", "Battle_Dodge", "\"4294967296,32\"", false, 0, 0},  // too large for any code, not wrapped
+        {"Combat", "Battle_Dodge", "\"0,4294967328\"", false, 0, 0},
         {"Combat", "Battle_Dodge", "\"\"", false, 0, 0},          // empty: the binding is missing
         {"Combat", "Battle_Dodge", "\"0\"", false, 0, 0},         // no key
         {"Combat", "Battle_Dodge", "\"0,\"", false, 0, 0},
@@ -302,6 +311,21 @@ TEST_F(BindingConfig, ATableTheFileCannotHoldIsNotWhatTheNextStartReads) {
     }
 }
 
+// A binding without an action writes no key: the file holds only named actions.
+TEST_F(BindingConfig, ABindingWithoutAnActionIsNotWritten) {
+    {
+        InputBindingConfig config(kFolders);
+        std::unique_ptr<BindingTable> table(config.CopyActiveTable());
+        for (InputBinding& b : table->entries[1].bindings)
+            if (b.action == 46) b.action = kInputActionNone;  // Combat: Battle_Dodge loses its action
+        config.SaveBindings(*table);
+    }
+    const std::string text = Read();
+    EXPECT_EQ(text.find("\nNone="), std::string::npos);  // the name of "no action"
+    EXPECT_EQ(text.find("Action_None"), std::string::npos);
+    EXPECT_NE(text.find("Battle_Dodge=\"0,32\""), std::string::npos);  // the earlier value stays
+}
+
 // A file whose first contexts are fine and a later one is broken: nothing of it is kept.
 TEST_F(BindingConfig, ABrokenFileIsNeverHalfApplied) {
     {
@@ -327,6 +351,8 @@ TEST_F(BindingConfig, TheGameLanguageChoosesTheFixedContextsOnly) {
         EXPECT_EQ(Find(config.ActiveTable(), 2, eInputAction_Button_Cross)->pad, 1);
         EXPECT_EQ(Find(config.ActiveTable(), 2, eInputAction_Button_Circle)->pad, 0);
         EXPECT_EQ(Find(config.ActiveTable(), 0, eInputAction_Button_Cross)->pad, 0);  // from the file
+        // A fixed context shares its bindings with another but is listed under its own id.
+        for (int32_t id : {2, 3, 4, 32, 33, 34, 36}) EXPECT_EQ(config.ActiveTable().entries[id].context, id) << id;
     }
     // After a discarded file the standard table is in force whatever the language.
     SetValue("Combat", "Battle_Dodge", "\"x\"");
@@ -353,7 +379,8 @@ TEST_F(BindingConfig, ParseIntListCutsAtTheSeparator) {
         int32_t a, b;
     };
     for (const Case c : {Case{"12,34", true, 12, 34}, Case{"7", true, 7, -9}, Case{",5", true, 0, 5},
-                         Case{"", false, -9, -9}, Case{"1;2", false, -1, -9}}) {
+                         Case{"", false, -9, -9}, Case{"1;2", false, -1, -9},
+                         Case{"1,2,x", false, -1, 2}}) {  // a bad character after the last value stored
         int32_t v[2] = {-9, -9};
         EXPECT_EQ(InputBindingConfig::ParseIntList(c.text, v, 2, ','), c.ok) << c.text;
         EXPECT_EQ(v[0], c.a) << c.text;
@@ -399,6 +426,11 @@ TEST_F(BindingConfig, TheConfigFoldersAreMadeBelowTheRoamingFolder) {
     CreateConfigFolders(small, sizeof small, kFolders);
     EXPECT_LT(std::strlen(small), sizeof small);
     EXPECT_EQ(std::string(small), (temp.path() + "/config").substr(0, sizeof small - 1));
+    // A buffer one byte short of the first name: the name would be cut, so no folder is made for it.
+    const std::string root = temp.path() + "/config";
+    std::vector<char> tight(root.size() + 1 + 4, 'x');  // "/Orvo" without room for its terminator
+    CreateConfigFolders(tight.data(), tight.size(), kFolders);
+    EXPECT_FALSE(std::filesystem::exists(root + "/Orv"));
     char none[4] = {'a', 'b', 'c', '\0'};
     EXPECT_FALSE(GetAppDataFolderUtf8(none, 0));
     EXPECT_STREQ(none, "abc");  // nothing written without room
