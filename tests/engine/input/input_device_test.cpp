@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/system/debug_output.h"
@@ -96,6 +97,75 @@ TEST_F(Devices, ThePadLibraryReadsItsPadsInsteadOfTheJoystickInterface) {
     vqd::input_destroy();
     EXPECT_EQ(pad::control().library_open_handles(), 0);
     EXPECT_EQ(pad::control().libraries_loaded(), 0);
+}
+
+// The motion sensors and the touch pad of a pad-library pad reach its state as the library gives them, and
+// its connected flag follows the library's.
+TEST_F(Devices, ThePadLibrarysMotionTouchAndConnectionReachThePadState) {
+    pad::control().set_library_present("libVqdPad_dynamic.dll", true);
+    const int libraryPad = pad::control().plug_joystick(Spec(0x054C, 0x05C4));
+    Start();
+    pad::LibraryPadInput in;
+    const float orientation[4] = {0.125f, -0.25f, 0.5f, 0.75f};
+    const float acceleration[3] = {1.5f, -2.5f, 9.75f};
+    const float angular[3] = {-0.375f, 0.625f, 3.25f};
+    std::memcpy(in.orientation, orientation, sizeof orientation);
+    std::memcpy(in.acceleration, acceleration, sizeof acceleration);
+    std::memcpy(in.angular_velocity, angular, sizeof angular);
+    for (int i = 0; i < 24; ++i) in.touch[i] = static_cast<uint8_t>(0xA0 + i);
+    pad::control().set_library_pad(libraryPad, in);
+    Frame();
+    const vqd::PadState& s = State(4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.orientation[i], orientation[i]) << i;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.acceleration[i], acceleration[i]) << i;
+        EXPECT_EQ(s.angular_velocity[i], angular[i]) << i;
+    }
+    EXPECT_EQ(s.acceleration[3], 0.0f);
+    EXPECT_EQ(s.angular_velocity[3], 0.0f);
+    EXPECT_EQ(std::memcmp(s.touch, in.touch, sizeof in.touch), 0);
+    EXPECT_EQ(s.connected, 1);
+    in.connected = false;
+    pad::control().set_library_pad(libraryPad, in);
+    Frame();
+    EXPECT_EQ(State(4).connected, 0);
+}
+
+// The pad library opens four pads; a fifth pad of a library model stays a joystick of its known model.
+TEST_F(Devices, AFifthLibraryPadIsAJoystickOfItsModel) {
+    pad::control().set_library_present("libVqdPad_dynamic.dll", true);
+    for (int i = 0; i < 5; ++i) pad::control().plug_joystick(Spec(0x054C, 0x05C4));
+    Start();
+    const vqd::pad_device_table& t = vqd::pad_devices();
+    EXPECT_EQ(t.library_handle_count, vqd::kPadLibraryHandles);
+    for (int32_t e = 0; e < vqd::kPadLibraryHandles; ++e) EXPECT_GE(SlotOfId(vqd::kPadIdLibrary + e), 0) << e;
+    EXPECT_GE(SlotOfId(11), 0);
+    EXPECT_EQ(pad::control().library_open_handles(), vqd::kPadLibraryHandles);
+}
+
+// Which pad library is loaded: mode 1 none, mode 0 the first one unless the second one's marker file is
+// present, mode 3 the second one first.
+TEST_F(Devices, TheModeChoosesThePadLibrary) {
+    struct Case {
+        int32_t mode;
+        const char* present;
+        bool loaded;
+    };
+    for (const Case c : {Case{0, "libVqdPad_dynamic.dll", true}, Case{1, "libVqdPad_dynamic.dll", false},
+                         Case{0, "libVqdPad2_dynamic.dll", false}, Case{3, "libVqdPad2_dynamic.dll", true}}) {
+        pad::control().reset();
+        pad::control().set_library_present(c.present, true);
+        Start(c.mode);
+        EXPECT_EQ(pad::control().library_initialised(), c.loaded) << c.mode << " " << c.present;
+        vqd::input_destroy();
+    }
+}
+
+TEST_F(Devices, PadStatesAreFoundOnlyInsideTheTable) {
+    Start();
+    for (const int32_t i : {-1, 10}) EXPECT_EQ(vqd::pad_state_at(i), nullptr) << i;
+    EXPECT_EQ(vqd::pad_state_at(0), vqd::pad_states());
+    EXPECT_EQ(vqd::pad_state_at(9), vqd::pad_states() + 9);
 }
 
 TEST_F(Devices, AFailedDeviceCreationLeavesOnlyThatPadOut) {

@@ -29,6 +29,12 @@ pad::Gamepad Pad(uint16_t buttons, int16_t lx = 0, int16_t ly = 0, uint8_t rt = 
     return g;
 }
 
+pad::Gamepad RightStick(int16_t ry) {
+    pad::Gamepad g;
+    g.right_y = ry;
+    return g;
+}
+
 constexpr uint32_t kCombinedUp = 1u << 24, kCombinedDown = 1u << 25, kPadStickUp = 1u << 28;
 
 TEST_F(PadUpdate, TheSameButtonOnTwoPadsGivesOneBitInTheFirstState) {
@@ -86,6 +92,9 @@ TEST_F(PadUpdate, GamepadSticksTriggersAndDirectionBits) {
         {Pad(0, 6553), 0, 0xFFFFFFFFu},                                       // 20%: inside the dead zone
         {Pad(0, 0, 32767), (1u << 16) | kCombinedUp | kPadStickUp, kCombinedDown},  // pushed up
         {Pad(pad::kPadDpadUp, 0, -32767), vqd::ePadUp | (1u << 17), kCombinedUp | kCombinedDown},
+        {Pad(0, 0, 0, 48), 0, vqd::ePadR2},  // a trigger counts from above 48
+        {Pad(0, 0, 0, 49), vqd::ePadR2, 0},
+        {RightStick(32767), (1u << 20) | kCombinedUp, kPadStickUp},  // the right stick joins bits 24-27 only
         {Pad(0, 0, 0, 200), vqd::ePadR2, 0},
     };
     for (const Case& c : kCases) {
@@ -103,6 +112,7 @@ TEST_F(PadUpdate, GamepadSticksTriggersAndDirectionBits) {
     Frame();
     EXPECT_LT(State(0).left_y, -0.99f);  // y grows downwards
     EXPECT_EQ(Kb().m_activeDevice, kInputDeviceGamepad);
+    EXPECT_EQ(Status().m_morePadsActive, 0);  // one pad
 }
 
 TEST_F(PadUpdate, UpOnOnePadAndDownOnAnotherShowBothInTheFirstState) {
@@ -135,6 +145,87 @@ TEST_F(PadUpdate, JoystickModelsMapButtonsHatsAndTriggers) {
     EXPECT_EQ(a.connected, 1);
     EXPECT_EQ(State(5).held & vqd::ePadR2, vqd::ePadR2);
     EXPECT_EQ(Kb().m_activeDevice, kInputDeviceJoystick);
+}
+
+// A hat's eight positions set their direction bits, each at full pressure; any other value sets none.
+TEST_F(PadUpdate, EachHatPositionSetsItsDirections) {
+    const int hat = pad::control().plug_joystick(JoySpec(0x0483, 0x0002));  // model 8: the hat drives the pad
+    Start();
+    constexpr uint32_t kDirections = vqd::ePadUp | vqd::ePadDown | vqd::ePadLeft | vqd::ePadRight;
+    struct Case {
+        uint32_t pov;
+        uint32_t bits;
+    };
+    const Case kCases[] = {
+        {0, vqd::ePadUp},
+        {4500, vqd::ePadUp | vqd::ePadRight},
+        {9000, vqd::ePadRight},
+        {13500, vqd::ePadDown | vqd::ePadRight},
+        {18000, vqd::ePadDown},
+        {22500, vqd::ePadDown | vqd::ePadLeft},
+        {27000, vqd::ePadLeft},
+        {31500, vqd::ePadUp | vqd::ePadLeft},
+        {4501, 0},
+        {0xFFFFFFFFu, 0},  // centred
+    };
+    for (const Case& c : kCases) {
+        pad::JoyState h = Joy({});
+        h.pov[0] = c.pov;
+        pad::control().set_joystick(hat, h);
+        Frame();
+        const vqd::PadState& s = State(4);
+        EXPECT_EQ(s.held & kDirections, c.bits) << c.pov;
+        for (int32_t bit = 12; bit < 16; ++bit)
+            EXPECT_EQ(s.pressure[bit], (c.bits & (1u << bit)) != 0 ? 255 : 0) << c.pov << " bit " << bit;
+    }
+}
+
+// A model that reads its triggers from Rx and Ry: L2 from Rx and R2 from Ry, each on its own.
+TEST_F(PadUpdate, TriggersOnRxAndRyReadEachTheirOwnAxis) {
+    const int stick = pad::control().plug_joystick(JoySpec(0x054C, 0x05C4));  // no pad library: model 11
+    Start();
+    ASSERT_EQ(vqd::pad_devices().slots[4].id, 11);
+    struct Case {
+        int32_t rx, ry;
+        uint32_t held;
+    };
+    for (const Case c : {Case{-10000, 10000, vqd::ePadR2}, Case{10000, -10000, vqd::ePadL2},
+                         Case{-10000, -10000, 0u}}) {
+        pad::JoyState j = Joy({});
+        j.rx = c.rx;
+        j.ry = c.ry;
+        pad::control().set_joystick(stick, j);
+        Frame();
+        EXPECT_EQ(State(4).held & (vqd::ePadL2 | vqd::ePadR2), c.held) << c.rx << " " << c.ry;
+    }
+}
+
+// The last of the known joystick models has no button map of its own and reads like an unknown joystick.
+TEST_F(PadUpdate, TheLastKnownJoystickModelReadsLikeAnUnknownOne) {
+    const int stick = pad::control().plug_joystick(JoySpec(0x045E, 0x02A1));
+    Start();
+    ASSERT_EQ(vqd::pad_devices().slots[4].id, 14);
+    pad::control().set_joystick(stick, Joy({4, 9}));  // model 0: button 4 is L1, button 9 START
+    Frame();
+    EXPECT_EQ(State(4).held & 0xFFFF, vqd::ePadL1 | vqd::ePadStart);
+}
+
+// The engine's hold counters: while held they grow by the step and are at least 1; once released they keep
+// a negative sum and are 0 otherwise.
+TEST_F(PadUpdate, HoldCountersFollowTheStep) {
+    vqd::PadState s{};
+    struct Step {
+        uint32_t held;
+        int32_t step;
+        int32_t count;
+    };
+    const Step kSteps[] = {{1, 0, 1}, {1, 0, 1}, {1, 2, 3}, {0, 0, 0}, {0, -2, -2}, {0, 1, -1}, {1, -5, 1}};
+    for (const Step& st : kSteps) {
+        s.previous = s.held;
+        s.held = st.held;
+        vqd::pad_finish_state(&s, st.step);
+        EXPECT_EQ(s.hold_count[0], st.count) << st.held << " " << st.step;
+    }
 }
 
 // Which joystick axes drive the right stick depends on the model: Z and Rz for the models of flag 1, Rx and Ry
@@ -214,8 +305,9 @@ TEST_F(PadUpdate, ANewInputLayerTakesNoKeyboardPadInputFromTheOneBefore) {
 
 TEST_F(PadUpdate, AnAssignmentTakesTheFirstPadPressedThatNoPlayerHas) {
     pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
-    const int second = pad::control().plug_joystick(JoySpec(0x1234, 0x0002));
+    const int second = pad::control().plug_joystick(JoySpec(0x0925, 0x8888));  // a known model: id 3
     Start();
+    ASSERT_EQ(vqd::pad_devices().slots[5].id, 3);
     Frame();
     Kb().BeginPadAssign(0);
     pad::control().set_joystick(second, Joy({2}));  // the pad of state 5
@@ -250,6 +342,9 @@ TEST_F(PadUpdate, TwoPlayerStatesComeFromTheirOwnSlots) {
     EXPECT_EQ(State(8).device_index, 4);
     EXPECT_EQ(Status().m_injectedButtons, -1);
     EXPECT_EQ(Status().m_activePadState, 9);
+    Frame();  // still held: the player's copy is no new press
+    EXPECT_EQ(State(0).held & vqd::ePadTriangle, vqd::ePadTriangle);
+    EXPECT_EQ(State(0).pressed & vqd::ePadTriangle, 0u);
 }
 
 // Two players: a state that serves neither player still takes its two-player device slot (the one before
