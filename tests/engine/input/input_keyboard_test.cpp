@@ -83,9 +83,13 @@ TEST_F(KeyboardTest, LookupsHonourTheOverrideAndTheCurrentContext) {
     EXPECT_EQ(k.PadToAction(0, kInputContextUI), eInputAction_Button_Cross);
     k.SetSwappedDefaults(1);
     EXPECT_EQ(k.PadToAction(0, kInputContextUI), eInputAction_Button_Circle);
+    k.SetContext(6);
+    EXPECT_EQ(k.m_previousContext, 1);
+    k.SetContext(1);
     k.m_contextSwitchAllowed = 0;
     k.SetContext(5);
     EXPECT_EQ(k.m_context, 1);
+    EXPECT_EQ(k.m_previousContext, 6);
 }
 
 TEST_F(KeyboardTest, PadButtonsReachTheGameInTheStandardLayout) {
@@ -193,6 +197,9 @@ TEST_F(KeyboardTest, PadAssignmentMarksThePlayerUntilItEnds) {
     EXPECT_EQ(k.m_playerDeviceKind[1], 0);
     EXPECT_EQ(k.m_padAssignRunning, 1);
     k.EndPadAssign();
+    EXPECT_EQ(k.m_assigningPlayer, -1);
+    EXPECT_EQ(k.m_padAssignRunning, 0);
+    k.BeginPadAssign(2);  // there are two players only
     EXPECT_EQ(k.m_assigningPlayer, -1);
     EXPECT_EQ(k.m_padAssignRunning, 0);
 }

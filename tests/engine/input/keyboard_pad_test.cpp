@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/engine/input/input_fixture.h"
 #include "tests/support/input_files.h"
 
@@ -41,11 +43,14 @@ TEST_F(KeyboardPad, TheDefaultsAndAFileThatMovesSelectToTab) {
     EXPECT_EQ(State(9).held & (vqd::ePadStart | vqd::ePadSelect), vqd::ePadSelect);
     pw::control().key_up(pw::kVkEscape);
 
-    const std::string path = temp.write("bin/keydef.ini", zelk_test::keydef_text({{"BUTTON_SELECT", "9"}, {"STICK_L_UP", "38"}}));
+    const std::string path = temp.write("bin/keydef.ini", zelk_test::keydef_text({{"BUTTON_SELECT", "9"}, {"STICK_L_UP", "38"}, {"STICK_R_UP", "73"}}));
     vqd::keydef_load(path.c_str());
     EXPECT_EQ(vqd::keydefs().buttons[8], 9);
     EXPECT_EQ(vqd::keydefs().buttons[10], 9);
     EXPECT_EQ(vqd::keydefs().left_stick[0], 38);
+    EXPECT_EQ(vqd::keydefs().right_stick[0], 73);
+    EXPECT_EQ(vqd::keydefs().left_stick[1], 0x53);
+    EXPECT_EQ(vqd::keydefs().right_stick[1], 0x62);
     EXPECT_EQ(vqd::keydefs().buttons[0], 0x4D);  // a key the file leaves out keeps its value
     EXPECT_TRUE(vqd::keyboard_pad_enabled());
     pw::control().key_down(pw::kVkTab);
@@ -100,6 +105,62 @@ TEST_F(KeyboardPad, OpposedKeysAndStickDirections) {
     Frame();
     EXPECT_NEAR(State(9).left_x, 0.7071f, 1e-3f);  // a diagonal keeps the stick's full length
     EXPECT_NEAR(State(9).left_y, -0.7071f, 1e-3f);
+}
+
+// Enter stands for Cross in the open world, the menus and context 35, unless the context binds Enter itself.
+TEST_F(KeyboardPad, EnterIsCrossOnlyWhereTheContextLeavesItUnbound) {
+    Start();
+    struct Case {
+        int32_t context;
+        bool cross;
+    };
+    for (const Case c : {Case{0, true}, Case{kInputContextUI, true}, Case{35, true}, Case{1, false}, Case{6, false}}) {
+        Kb().SetContext(c.context);
+        pw::control().key_down(pw::kVkReturn);
+        Frame();
+        EXPECT_EQ((State(9).held & vqd::ePadCross) != 0, c.cross) << c.context;
+        pw::control().key_up(pw::kVkReturn);
+        Frame();
+    }
+    // Adventure with Triangle moved onto Enter: Enter is Triangle and no longer Cross.
+    std::unique_ptr<BindingTable> t(g_pInputBindingConfig->CopyActiveTable());
+    for (InputBinding& b : t->entries[0].bindings)
+        if (b.action == eInputAction_Button_Triangle) b.key = pw::kVkReturn;
+    g_pInputBindingConfig->SaveBindings(*t);
+    Kb().SetContext(0);
+    pw::control().key_down(pw::kVkReturn);
+    Frame();
+    EXPECT_EQ(State(9).held & (vqd::ePadCross | vqd::ePadTriangle), vqd::ePadTriangle);
+}
+
+// The emulation's activity lasts only while a key gives input: released keys hand the pads' buttons back to
+// the bindings.
+TEST_F(KeyboardPad, TheActivityEndsWithTheLastKeyReleased) {
+    Start();
+    pw::control().key_down('W');
+    Frame();
+    EXPECT_TRUE(vqd::keyboard_pad_activity());
+    pw::control().key_up('W');
+    Frame();
+    EXPECT_FALSE(vqd::keyboard_pad_activity());
+}
+
+// The right stick's key definitions push the right stick their own way (context 3 keeps numeric pad 8, 4 and 6
+// on the stick's up, left and right).
+TEST_F(KeyboardPad, TheRightStickKeysPushTheRightStickTheirWay) {
+    Start();
+    Kb().SetContext(3);
+    struct Case {
+        uint32_t key;
+        float x, y;
+    };
+    for (const Case c : {Case{0x68, 0, -1}, Case{0x64, -1, 0}, Case{0x66, 1, 0}}) {
+        pw::control().key_down(c.key);
+        Frame();
+        EXPECT_NEAR(State(9).right_x, c.x, 1e-3f) << c.key;
+        EXPECT_NEAR(State(9).right_y, c.y, 1e-3f) << c.key;
+        pw::control().key_up(c.key);
+    }
 }
 
 TEST_F(KeyboardPad, CaptureTakesTheFirstKeyAndPressesNothing) {
