@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/heap.h"
@@ -240,6 +241,112 @@ TEST_F(PreBattle, EffectDataWithBadLengthsIsRefusedOrCutAtTheBadElement) {
     farTable[24] = 0x10;  // offset 0x10000020
     motion->SetupEffects(farTable.data(), farTable.size());
     EXPECT_EQ(motion->Effects().Count(), 1u);
+}
+
+// An element whose first, second, third or fourth word is -1 ends the table, whatever follows it.
+TEST_F(PreBattle, AnyOfTheFirstFourWordsAtMinusOneEndsTheEffectTable) {
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    std::vector<std::vector<uint8_t>> buffers;  // each set-up's data stays alive: the action keeps using it
+    buffers.reserve(4);
+    for (int word = 0; word < 4; ++word) {
+        std::vector<uint8_t>& data = buffers.emplace_back(EffectData({0, 0, 0}));
+        const size_t second = 32 + (32 + 20);  // header, then the first element and its block
+        std::memset(&data[second + 4 * word], 0xFF, 4);
+        motion->SetupEffects(data.data(), data.size());
+        uint32_t pending = 0;  // the entries of earlier set-ups are released
+        for (uint32_t i = 0; i < motion->Effects().Count(); ++i) pending += motion->Effects().At(i).flags & 1u;
+        EXPECT_EQ(pending, 1u) << word;
+    }
+}
+
+// The swapped region must lie inside the data: one word too long and the data is refused untouched.
+TEST_F(PreBattle, ASwappedRegionOneWordPastTheDataIsRefused) {
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    std::vector<uint8_t> exact = EffectData({8});
+    std::vector<uint8_t> over = EffectData({8}, static_cast<uint32_t>(exact.size() - 16 + 4));
+    const std::vector<uint8_t> copy = over;
+    motion->SetupEffects(over.data(), over.size());
+    EXPECT_EQ(motion->Effects().Count(), 0u);
+    EXPECT_EQ(over, copy);
+    motion->SetupEffects(exact.data(), exact.size());  // the whole rest of the data is a region of its own
+    EXPECT_EQ(motion->Effects().Count(), 1u);
+}
+
+// The action's own buffer is swapped once: setting its effects up again reads the same elements.
+TEST_F(PreBattle, SettingUpTheSameOwnBufferAgainDoesNotSwapItBack) {
+    zelk_test::ScopedEffectPlayRecorder recorders{1000, 1001};
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    std::vector<uint8_t> data = EffectData({4, 0});
+    motion->SetupEffects(data.data(), data.size());
+    motion->SetupEffects(data.data(), data.size());
+    ASSERT_EQ(motion->Effects().Count(), 4u);
+    int32_t type = 0;
+    std::memcpy(&type, data.data() + 32 + 16, 4);
+    EXPECT_EQ(type, 1000);
+}
+
+// Word 6 of an element is its entry's value, word 7 gives the channel (its low three bits) and the second flag
+// (bit 3); both are read in the machine's byte order after the swap.
+TEST_F(PreBattle, AnElementsValueAndFlagWordsGiveItsEntry) {
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    struct Case {
+        uint32_t value;
+        uint8_t word7;
+        uint32_t channel, flags;
+    };
+    const Case kCases[] = {{0x12345678u, 0x0, 0, 1u}, {0x80FF0102u, 0x5, 5, 1u}, {70, 0xF, 7, 1u | 2u},
+                           {0xFEDCBA98u, 0xC, 4, 1u | 2u}};
+    std::vector<std::vector<uint8_t>> buffers;  // each set-up's data stays alive: the action keeps using it
+    buffers.reserve(std::size(kCases));
+    for (const Case& c : kCases) {
+        std::vector<uint8_t>& data = buffers.emplace_back(EffectData({0}));
+        for (int b = 0; b < 4; ++b) data[32 + 24 + b] = static_cast<uint8_t>(c.value >> (24 - 8 * b));
+        data[32 + 28 + 3] = c.word7;  // the low byte of the first element's big-endian word 7
+        motion->SetupEffects(data.data(), data.size());
+        const uint32_t n = motion->Effects().Count();
+        ASSERT_GE(n, 1u);
+        const PreBtlEffectEntry& e = motion->Effects().At(n - 1);
+        EXPECT_EQ(static_cast<uint32_t>(e.value), c.value) << int(c.word7);
+        EXPECT_EQ(e.channel, c.channel) << int(c.word7);
+        EXPECT_EQ(e.flags & 3u, c.flags) << int(c.word7);
+    }
+}
+
+// A payload must lie inside the table with its header: one running even a byte past the end ends the walk.
+TEST_F(PreBattle, APayloadRunningPastTheTableEndsTheWalk) {
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    std::vector<uint8_t> data = EffectData({0, 0});
+    const size_t second = 32 + 32 + 20;
+    const uint32_t rest = static_cast<uint32_t>(data.size() - second - 32);  // what follows its header
+    const uint32_t payload = rest + 1;
+    for (int b = 0; b < 4; ++b) data[second + 20 + b] = static_cast<uint8_t>(payload >> (24 - 8 * b));
+    motion->SetupEffects(data.data(), data.size());
+    EXPECT_EQ(motion->Effects().Count(), 1u);
+}
+
+// A new buffer handed to the preload is unprepared: the next set-up swaps it again.
+TEST_F(PreBattle, ANewPreloadBufferIsSwappedAgain) {
+    auto* preload = dynamic_cast<CActionPreloadMotionCam*>(CreateAction(kPreloadMotionCamId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    const std::vector<uint8_t> file = EffectData({0});
+    for (int round = 0; round < 2; ++round) {
+        auto* buffer = static_cast<uint8_t*>(vqd::heap_alloc_tagged(file.size(), __FILE__, __LINE__));
+        std::memcpy(buffer, file.data(), file.size());
+        preload->SetSecondData(buffer, file.size());
+        EXPECT_EQ(preload->IsSwapped(), 0) << round;
+        motion->StartFromPreload();
+        EXPECT_EQ(preload->IsSwapped(), 1) << round;
+        int32_t type = 0;
+        std::memcpy(&type, buffer + 32 + 16, 4);
+        EXPECT_EQ(type, 1000) << round;
+    }
 }
 
 TEST_F(PreBattle, ASecondSetUpReleasesTheEarlierEntriesWhichPlayOutAtFrameMinusOne) {
