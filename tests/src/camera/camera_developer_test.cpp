@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/library_context.h"
 #include "platform/os/clipboard.h"
@@ -244,6 +245,40 @@ TEST(CameraDump, PathsWithSeparatorsOrParentStepsAreRefused) {
     EXPECT_FALSE(CameraDumpWrite("/abs.ocm", record));
     record.viewCount = 5;
     char text[64];
+    EXPECT_EQ(CameraDumpFormat(text, sizeof text, record), 0u);
+}
+
+// The six dump types are the view types 15 to 20; the text must fit the buffer whole, terminator included,
+// and a record of more views than it holds is refused.
+TEST(CameraDump, TypesBoundsAndTheTextThatMustFitWhole) {
+    struct Type {
+        int32_t viewType;
+        const char* name;
+    };
+    for (const Type t : {Type{14, nullptr}, Type{15, "pan"}, Type{17, "path"}, Type{20, "square"}, Type{21, nullptr}}) {
+        const char* name = CameraDumpTypeName(t.viewType);
+        if (t.name == nullptr) {
+            EXPECT_EQ(name, nullptr) << t.viewType;
+        } else {
+            EXPECT_STREQ(name, t.name) << t.viewType;
+        }
+    }
+    CameraDumpRecord record;
+    record.viewType = 16;
+    record.fileNumber = 3;
+    record.viewCount = 1;
+    char text[1024];
+    const size_t length = CameraDumpFormat(text, sizeof text, record);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(std::strlen(text), length);
+    std::vector<char> exact(length + 1);
+    EXPECT_EQ(CameraDumpFormat(exact.data(), exact.size(), record), length);
+    std::vector<char> cut(length);  // no room for the terminator
+    EXPECT_EQ(CameraDumpFormat(cut.data(), cut.size(), record), 0u);
+    EXPECT_EQ(cut[0], '\0');
+    record.viewCount = kCameraDumpMaxViews;
+    EXPECT_GT(CameraDumpFormat(text, sizeof text, record), 0u);
+    record.viewCount = kCameraDumpMaxViews + 1;
     EXPECT_EQ(CameraDumpFormat(text, sizeof text, record), 0u);
 }
 
