@@ -30,6 +30,26 @@ TEST(CameraLine, APointBeyondEitherEndTakesThatEnd) {
     EXPECT_EQ(CameraLineParameter(a, a, a), 0.0f);  // a line of no length
 }
 
+// Guide points come from the stage's camera data by index: an index beyond the class's guide points is ignored
+// and leaves everything after them alone.
+TEST_F(Guide, GuidePointsBeyondTheClassesOwnAreIgnored) {
+    CCameraAlley alley;
+    CCameraPan pan;
+    CCameraQuad quad;
+    for (CCameraGuideLine* c : {static_cast<CCameraGuideLine*>(&alley), static_cast<CCameraGuideLine*>(&pan),
+                                static_cast<CCameraGuideLine*>(&quad)}) {
+        const uint32_t lines = c->m_lineCount, points = c->m_pointCapacity;
+        for (uint32_t i = 0; i <= 4; ++i) {
+            const float p[4] = {float(i + 1), float(i + 2), float(i + 3), 0};
+            c->SetLinePoint(i, p);
+        }
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(c->m_line[i][0], i < lines ? float(i + 1) : 0.0f) << lines << " lines, row " << i;
+        EXPECT_EQ(c->m_lineCount, lines);
+        EXPECT_EQ(c->m_pointCapacity, points);
+    }
+}
+
 TEST_F(Guide, GuidePointsComeFromTheAreasBoxAndTurnWithARotatedBox) {
     zelk_test::RangeFileSpec box = AreaBox(4, {10, 1, 0, 1}, {2, 1, 3, 0}, 0, 0);
     zelk_test::RangeFileSpec turned = AreaBox(5, {10, 1, 0, 1}, {2, 1, 3, 0}, 0, 0);

@@ -245,6 +245,22 @@ struct CameraText : CFileCamera {
     }
 };
 
+// The stage's id list is made for the first registration's records: cameras of a later, longer registration
+// beyond it are made but not listed, and the list is never overrun.
+TEST_F(Stage, ALaterRegistrationListsNoMoreCamerasThanTheListHolds) {
+    CameraText a("ID 5 NAME PAN CAM 0 PERS 40"), b("ID 6 NAME PAN CAM 0 PERS 40"), c("ID 7 NAME PAN CAM 0 PERS 40");
+    CFileCamera* first[1] = {&a};
+    cameras->RegisterStageCameras(first, 1);
+    ASSERT_EQ(cameras->GetStageCameraCount(), 1u);
+    const int32_t listed = cameras->GetStageCameraIds()[0];
+    CFileCamera* more[2] = {&b, &c};
+    EXPECT_EQ(cameras->RegisterStageCameras(more, 2), 1);
+    EXPECT_EQ(cameras->GetStageCameraCount(), 1u);
+    EXPECT_EQ(cameras->GetStageCameraIds()[0], listed);
+    cameras->UnregisterStageCameras();
+    EXPECT_EQ(cameras->GetStageCameraCount(), 0u);
+}
+
 TEST_F(Stage, TheStageDefaultOverrideArisesOnlyInTheDefaultCamerasOwnArea) {
     auto* free = new CCameraFree();
     Add(free);
@@ -482,6 +498,39 @@ TEST_F(Stage, AnEntranceAreaIsRefusedWhileThePlayerPushesAwayFromIt) {
     EXPECT_EQ(ranges->FindEntryByKind(0), nullptr);
     ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
     EXPECT_EQ(cameras->GetPendingSwitch(0).id, freeId);
+}
+
+// Only a push more than 45 degrees away from the entrance's forward axis refuses it: across it or slanting
+// away less than that the player is taken in.
+TEST_F(Stage, AnEntranceAreaTakesAPlayerWhoPushesAcrossIt) {
+    CameraText rec("ID 6 NAME PAN CAM 0 PERS 40");
+    CFileCamera* records[1] = {&rec};
+    cameras->RegisterStageCameras(records, 1);
+    auto* view = dynamic_cast<CCameraStatic*>(cameras->GetCurrentCamera());
+    ASSERT_NE(view, nullptr);
+    const float eye[4] = {0, 2, 10, 0}, target[4] = {0, 0, 0, 0};  // heading 0x8000: stick y is world +z
+    view->SetEye(eye);
+    view->SetTarget(target);
+    Add(new CCameraFree());
+    stage::CStageRangeCheckMan* ranges = LoadStageRanges({AreaBox(8, {0, 0, 0, 1}, {5, 5, 5, 0}, 13, 6)});
+    ASSERT_NE(ranges, nullptr);
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
+    ranges->playerFrameCounter = 1;
+    struct Case {
+        float x, y;
+        bool taken;
+    };
+    for (const Case c : {Case{1.0f, 0.0f, true}, Case{-0.8f, -0.6f, true}, Case{0.6f, -0.8f, false},
+                         Case{0.0f, 1.0f, true}}) {
+        player.m_position = {0, 0, 0, 1};
+        player.m_moveStick[0] = c.x;
+        player.m_moveStick[1] = c.y;
+        ranges->Update();
+        EXPECT_EQ(ranges->FindEntryByKind(0) != nullptr, c.taken) << c.x << " " << c.y;
+        player.m_position = {20, 0, 0, 1};
+        ranges->Update();
+    }
 }
 
 TEST_F(Stage, TheFreeCameraRefusesInputWhileThePlayerStandsInARestrictedRange) {
