@@ -184,6 +184,12 @@ TEST_F(KeyboardTest, ResettingOneContextRestoresItsDefaultsInTheFileAndTheCopy) 
     k.SetSwappedDefaults(1);
     k.ResetAllBindings();
     EXPECT_EQ(k.ActionToPad(eInputAction_Button_Cross, 0), 1);
+    // With the swapped layout one context is reset to the swapped defaults too.
+    SaveEdited([](BindingTable& t) { SetPad(t, 0, eInputAction_Button_Cross, 7); });
+    k.ResetContextBindings(0);
+    EXPECT_EQ(k.ActionToPad(eInputAction_Button_Cross, 0), 1);
+    EXPECT_EQ(g_pInputBindingConfig->ActiveTable().entries[0].bindings,
+              g_pInputBindingConfig->SwappedDefaultTable().entries[0].bindings);
 }
 
 TEST_F(KeyboardTest, PadAssignmentMarksThePlayerUntilItEnds) {

@@ -115,6 +115,30 @@ TEST_F(PadUpdate, GamepadSticksTriggersAndDirectionBits) {
     EXPECT_EQ(Status().m_morePadsActive, 0);  // one pad
 }
 
+// A gamepad in use makes its kind the active device: the store's input type of the controller on its index
+// names the kind, a gamepad otherwise.
+TEST_F(PadUpdate, TheStoresInputTypeNamesTheGamepadsKind) {
+    ASSERT_TRUE(plat::store::init());
+    ASSERT_TRUE(plat::store::controller()->init());
+    pad::control().plug_gamepad(0);
+    Start();
+    struct Case {
+        int type;
+        int32_t kind;
+    };
+    for (const Case c : {Case{4, kInputDeviceJoystick}, Case{5, kInputDeviceLibrary}, Case{10, kInputDeviceStoreTyped},
+                         Case{7, kInputDeviceGamepad}}) {
+        plat::store::control().connect_controller(0, 77, c.type);
+        Kb().SetActiveDevice(kInputDeviceKeyboardMouse);
+        pad::control().set_gamepad(0, Pad(pad::kPadA));
+        Frame();
+        EXPECT_EQ(Kb().m_activeDevice, c.kind) << c.type;
+        pad::control().set_gamepad(0, Pad(0));
+        Frame();
+    }
+    plat::store::shutdown();
+}
+
 TEST_F(PadUpdate, UpOnOnePadAndDownOnAnotherShowBothInTheFirstState) {
     const int first = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     const int second = pad::control().plug_joystick(JoySpec(0x1234, 0x0002));
