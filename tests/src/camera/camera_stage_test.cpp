@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/input/input_device.h"
+#include "engine/input/input_mouse.h"
 #include "src/camera/camera_default.h"
 #include "src/camera/camera_fixed.h"
 #include "src/camera/camera_free.h"
@@ -223,6 +225,33 @@ TEST_F(Stage, HeadingControlEndsOnALargeStickTurnAndItsFramesStopAt120) {
     EXPECT_EQ(cam.m_headingControl, 0);
     EXPECT_EQ(cam.GetViewHeading(), static_cast<int16_t>(cam.ComputeOwnHeading()));
     EXPECT_EQ(cam.GetInputHeading(), 8192);
+}
+
+// With the mouse looking, its vertical movement turns the pitch by a scale the mouse sensitivity sets in steps
+// of ten: 4 at the standard 50, 0.6 more or less for each step of ten above or below it.
+TEST_F(Stage, TheMouseSensitivityScalesThePitchInTensSteps) {
+    InputMouse mouse;
+    mouse.m_mouseLook = 1;
+    mouse.m_moveDown = 2.5f;  // a vertical movement of 0.1
+    InputDeviceStatus status;
+    InputMouse* savedMouse = g_pInputMouse.exchange(&mouse);
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputDeviceStatus = &status;
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
+    Plain camera;
+    struct Case {
+        int32_t sensitivity;
+        float scale;
+    };
+    for (const Case c : {Case{50, 4.0f}, Case{59, 4.0f}, Case{60, 4.6f}, Case{100, 7.0f}, Case{0, 1.0f}}) {
+        status.m_mouseSensitivity = c.sensitivity;
+        g_CameraPitchAccumulator = 0.0f;
+        EXPECT_NEAR(std::fabs(camera.GetPitchInput()), 0.1f / 20.0f * c.scale, 1e-6f) << c.sensitivity;
+    }
+    g_CameraPitchAccumulator = 0.0f;
+    g_pInputDeviceStatus = savedStatus;
+    g_pInputMouse.store(savedMouse);
 }
 
 TEST_F(Stage, AShakeIsCappedAndNeverMovesTheStoredCamera) {
