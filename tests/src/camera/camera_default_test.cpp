@@ -54,6 +54,20 @@ TEST_F(Dead, AnEntryWithTheSubjectStraightAheadStartsAnEighthTurnThatDecays) {
     EXPECT_EQ(dead->m_pendingTurn, 8064 - 126);
 }
 
+// The swing toward the subject's front is at least an eighth of a turn either way; a larger one is kept.
+TEST_F(Dead, AnEntrySwingsAtLeastAnEighthTurnTowardTheSubjectsFront) {
+    const float eye[4] = {0, 1, 5, 0};
+    struct Case {
+        int32_t heading, turn;
+    };
+    for (const Case c : {Case{5000, 13192}, Case{-5000, -13192}, Case{-8191, -16383}, Case{8192, 8192},
+                         Case{9000, 9000}, Case{-12000, -12000}}) {
+        CCameraDead* dead = Enter(eye, c.heading);
+        ASSERT_EQ(dead->m_yaw, 0);
+        EXPECT_EQ(dead->m_pendingTurn, c.turn) << c.heading;
+    }
+}
+
 TEST_F(Dead, AnOrbitThatHitsAWallStopsTurning) {
     // A wall at x = 0.5, facing -x, in the way of the orbit toward +x.
     const std::vector<std::array<float, 3>> v = {{0.5f, -4, -4}, {0.5f, 4, -4}, {0.5f, -4, 4}, {0.5f, 4, 4}};
