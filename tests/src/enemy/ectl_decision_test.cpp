@@ -340,3 +340,200 @@ TEST(EctlSteer, BacksAwayInsideTheNearDistanceAndFlag400StopsMovement) {
     EXPECT_EQ(b3.control.Steer(s, in3, 1, 1.5f, -1, 0), 1);
     EXPECT_EQ(b3.control.steerState, 0);
 }
+
+TEST(EctlTargets, AttackPhasesAndTheHitFrameDecideActiveAndImminent) {
+    // Phase 4 (recovering) counts only while the next attack window is under 1000 frames away.
+    struct Case {
+        uint8_t phase;
+        int32_t window5End;
+        bool active;
+    } const cases[] = {{0, 0, false}, {1, 1000, true}, {2, 1000, true}, {3, 0, false},
+                       {4, 999, true}, {4, 1000, false}, {5, 0, false}};
+    for (const Case& k : cases) {
+        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+        target.fightMotion.phases[5] = k.phase;
+        target.aiMotion.window5End = k.window5End;
+        EXPECT_EQ(EnemyControl::IsTargetActive(&target), k.active) << int(k.phase) << " " << k.window5End;
+    }
+    EXPECT_FALSE(EnemyControl::IsTargetActive(nullptr));
+
+    // A threatened enemy is about to be hit while the target's hit frame is under 4 frames past its motion.
+    struct Late {
+        float kept, now;
+        bool imminent;
+    } const lates[] = {{13.9f, 10.0f, true}, {14.0f, 10.0f, false}, {2.0f, 10.0f, true}, {15.0f, 10.0f, false}};
+    for (const Late& k : lates) {
+        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+        target.SetAttackOverride(1, 0, 0);
+        target.aiMotion.keptTime = k.kept;
+        target.aiMotion.motionTime = k.now;
+        EnemySituation s;
+        s.target = &target;
+        s.distanceSq = 1.0f;
+        BareControl b;
+        EXPECT_EQ(EnemyControl::IsHitImminent(s), k.imminent) << k.kept;
+        EXPECT_EQ(b.control.IsTargetOpenAheadLate(s), k.imminent) << k.kept;
+    }
+}
+
+TEST(EctlTargets, OpenAheadNeedsTheEnemyWithinAQuarterTurnOfTheTargetsFront) {
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    target.SetAttackOverride(1, 0, 0);
+    struct Case {
+        int32_t facing;
+        bool ahead;
+    } const cases[] = {{0x1FFF, true}, {0x2000, false}, {0x3000, false}, {-0x1FFF, true}, {-0x2000, false}};
+    for (const Case& k : cases) {
+        BareControl b;
+        EnemySituation s;
+        s.target = &target;
+        s.distanceSq = 1.0f;
+        s.selfBearing = k.facing;
+        EXPECT_EQ(b.control.IsInFrontOfTarget(s), k.ahead) << k.facing;
+        EXPECT_EQ(b.control.IsTargetOpenAhead(s), k.ahead) << k.facing;
+    }
+}
+
+TEST(EctlPickers, SwayBoundariesOfTheFacingDirectionAndTheBackOnlyMask) {
+    struct Case {
+        uint32_t free;
+        int32_t facing;
+        uint32_t away, around;
+    } const cases[] = {
+        {kDir1 | kDir3, 0, 154, 244},          // straight ahead counts as the 0x4000 side's half
+        {kDir1 | kDir3, -0x3FFF, 155, 244},
+        {kDir1 | kDir3, 0x4000, 244, 244},     // a quarter turn either way: no sway around
+        {kDir1 | kDir3, -0x4000, 244, 244},
+        {kDir1 | kDir3, -0x4001, 244, 154},
+        {kDir1 | kDir3, 0x4001, 244, 155},
+    };
+    for (const Case& k : cases) {
+        ProbeScope probe(k.free);
+        BareControl b;
+        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+        EnemySituation s;
+        s.target = &target;
+        s.selfBearing = k.facing;
+        EXPECT_EQ(b.control.PickSwayAway(s, 0), k.away) << k.facing;
+        EXPECT_EQ(b.control.PickSwayAround(s, 0), k.around) << k.facing;
+    }
+    // Any-direction sway: flag 0x40000000 probes the back only, so a free side is not taken.
+    struct Any {
+        uint32_t free, flags, sway;
+    } const anys[] = {{kDir1, 0x40000000u, 156}, {kDir1, 0, 155}, {kDir3, 0x80000000u, 154}, {kBack, 0x80000000u, 156}};
+    for (const Any& k : anys) {
+        ProbeScope probe(k.free);
+        BareControl b;
+        b.control.behaviourFlags = k.flags;
+        EXPECT_EQ(b.control.PickSwayAny(), k.sway) << k.free << " " << k.flags;
+    }
+}
+
+TEST(EctlRolls, AChanceRollNeverPassesAtZeroAndAlwaysAtAHundred) {
+    BareControl b;
+    int32_t zero = 0, full = 0, half = 0;
+    for (int32_t i = 0; i < 2000; ++i) {
+        zero += b.control.RollChance(0) ? 1 : 0;
+        full += b.control.RollChance(100) ? 1 : 0;
+        half += b.control.RollChance(50) ? 1 : 0;
+    }
+    EXPECT_EQ(zero, 0);
+    EXPECT_EQ(full, 2000);
+    EXPECT_GT(half, 850);
+    EXPECT_LT(half, 1150);
+}
+
+TEST(EctlRolls, WeightedPickTakesTheEntryWhoseRunningSumFirstExceedsTheDraw) {
+    // A hundred entries of weight 1: draw r (random B mod 100) must pick entry r.
+    EnemyWeightedEntry list[101];
+    for (uint32_t i = 0; i < 100; ++i) list[i] = EnemyWeightedEntry{1, i + 100};
+    list[100] = EnemyWeightedEntry{0, kEnemySequenceNone};
+    BareControl b;
+    for (int32_t n = 0; n < 300; ++n) {
+        CMtRandom copy = b.control.randomB;
+        const uint32_t r = copy.Next() % 100;
+        ASSERT_EQ(b.control.PickWeighted(list), r + 100) << n;
+    }
+}
+
+TEST(EctlRolls, WeightedPushGivesNothingAgainstATargetInState6) {
+    BareControl b;
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    EnemySituation s;
+    s.target = &target;
+    b.control.weightedList = GetEnemyChoiceList(18);  // always 67
+    for (int32_t state : {6, 5, 7}) {
+        target.state = state;
+        b.control.ClearQueue();
+        b.control.PushWeightedChoice(s);
+        EXPECT_EQ(b.control.IsQueueNonEmpty(), state != 6) << state;
+    }
+}
+
+TEST(EctlSteer, StatesSpeedsAndDirectionsByDistanceModeAndFlags) {
+    // The anchor lies straight ahead in the world (+z), so the relative direction m is the enemy's facing.
+    struct Case {
+        const char* what;
+        int32_t facing;
+        float ahead, keep;
+        int32_t approach, mode;
+        uint32_t flags;
+        bool target;
+        int32_t targetDir;  // stick sense, like m
+        float distanceSq;
+        uint32_t range;
+        uint8_t helpless;
+        int32_t state, timer;
+        float magnitude;
+        uint16_t angle;
+        bool guard;
+        int32_t answer;
+    } const cases[] = {
+        {"near, target within an eighth turn: walk", 0x1800, 3.0f, 0.0f, 0, -1, 0, true, 0x1800, 100.0f, 0, 0,
+         2, 30, 0.5f, 0x1800, false, 1},
+        {"fixed guarded walk keeps the lowest speed", 0, 0.22f, 0.0f, 0, 1, 0, true, 0, 100.0f, 0, 0,
+         1, 30, 0.26f, 0, true, 1},
+        {"fixed guarded walk outside 1.4 m", 0, 2.0f, 0.0f, 0, 1, 0, true, 0, 2.5f, 0, 0, 1, 30, 1.0f, 0, true, 1},
+        {"fixed guarded walk inside 1.4 m stands", 0, 2.0f, 0.0f, 0, 1, 0, true, 0, 1.5f, 0, 0, 1, 30, 0.0f, 0,
+         true, 1},
+        {"far without a target runs", 0, 4.0f, 0.0f, 0, -1, 0, false, 0, 0.0f, 0, 0, 3, 30, 1.0f, 0, false, 1},
+        {"flag 0x100000 turns the run into a walk", 0, 4.0f, 0.0f, 0, -1, 0x100000u, false, 0, 0.0f, 0, 0,
+         2, 30, 0.5f, 0, false, 1},
+        {"a run's direction is clamped", 0x3000, 10.0f, 0.0f, 0, -1, 0, false, 0, 0.0f, 0, 0, 3, 30, 1.0f, 0x2000,
+         false, 1},
+        {"far from a downed target: a short guarded walk", 0, 6.0f, 0.0f, 0, -1, 0, true, 0, 100.0f, 0, 1,
+         1, 15, 1.0f, 0, true, 1},
+        {"far, target within mid: guarded walk", 0, 6.0f, 0.0f, 0, -1, 0, true, 0, 100.0f, kRangeEngage, 0,
+         1, 30, 1.0f, 0, true, 1},
+        {"mode -2 walks unguarded", 0, 6.0f, 0.0f, 0, -2, 0, true, 0, 100.0f, kRangeEngage, 0, 2, 30, 0.5f, 0,
+         false, 1},
+        {"flag 0x1000000 makes mode -1 mode -2", 0, 6.0f, 0.0f, 0, -1, 0x1000000u, true, 0, 100.0f, kRangeEngage,
+         0, 2, 30, 0.5f, 0, false, 1},
+        {"inside the near distance: back away", 0x1000, 1.0f, 1.5f, 1, -1, 0, true, 0, 1.0f, 0, 0, 5, 30, 0.5f,
+         0x7000, true, 0},
+    };
+    for (const Case& k : cases) {
+        ProbeScope probe(0xF);
+        BareControl b;
+        EnemyControl& c = b.control;
+        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+        b.fighter.m_angle = k.facing;
+        const float anchor[4] = {0.0f, 0.0f, k.ahead, 0.0f};
+        c.SetAnchorPoint(anchor);
+        c.closeRange = 1.8f;
+        c.behaviourFlags = k.flags;
+        EnemySituation s;
+        s.target = k.target ? &target : nullptr;
+        s.targetBearing = -k.targetDir;
+        s.distanceSq = k.distanceSq;
+        s.rangeFlags = k.range;
+        s.targetHelpless = k.helpless;
+        FighterInputRecord in;
+        EXPECT_EQ(c.Steer(s, in, k.approach, k.keep, k.mode, 0), k.answer) << k.what;
+        EXPECT_EQ(c.steerState, k.state) << k.what;
+        EXPECT_EQ(c.steerTimer, k.timer) << k.what;
+        EXPECT_NEAR(in.stickMagnitude, k.magnitude, 1e-5f) << k.what;
+        EXPECT_EQ(in.stickAngle, k.angle) << k.what;
+        EXPECT_EQ((in.held & 0x20) != 0, k.guard) << k.what;
+    }
+}
