@@ -651,3 +651,279 @@ TEST(EctlUpdate, AFreeOrHeldEnemyLooksAtItsTargetWhenNothingStandsBetween) {
         }
     }
 }
+
+TEST(EctlSituation, RangeBitsTargetStatesAndTheOpenTarget) {
+    // The enemy stands at the origin facing +z; the target stands `ahead` metres in front of it, `up` higher,
+    // turned by `turn` (0x8000 faces the enemy, so the enemy is straight in front of it).
+    struct Case {
+        const char* what;
+        float ahead, up;
+        uint16_t turn;
+        int32_t posture, state, motion;
+        uint32_t set, clear;
+        uint8_t helpless, state20, tag, open;
+    } const cases[] = {
+        {"just past 1.4 m", 1.45f, 0.0f, 0x8000, 0, 0, 0, kRange2_0 | kRange1_8, kRange1_4, 0, 0, 0, 0},
+        {"past the far distance plus one", 3.3f, 0.0f, 0x8000, 0, 0, 0, kRange3_6, kRangeAttackPlus1, 0, 0, 0, 0},
+        {"within the far distance plus one", 3.1f, 0.0f, 0x8000, 0, 0, 0, kRangeAttackPlus1, kRangeAttack, 0, 0, 0,
+         0},
+        {"1.7 m higher still has ranges", 1.0f, 1.7f, 0x8000, 0, 0, 0, kRange1_4, 0, 0, 0, 0, 0},
+        {"1.9 m higher has none", 1.0f, 1.9f, 0x8000, 0, 0, 0, 0, ~0u, 0, 0, 0, 0},
+        {"down in class 11", 2.0f, 0.0f, 0x8000, 11, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"down in class 9", 2.0f, 0.0f, 0x8000, 9, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"in state 20", 2.0f, 0.0f, 0x8000, 0, 20, 0, 0, 0, 0, 1, 0, 0},
+        {"motion 6255", 2.0f, 0.0f, 0x8000, 0, 0, 6255, 0, 0, 0, 0, 2, 0},
+        {"motion 4971", 2.0f, 0.0f, 0x8000, 0, 0, 4971, 0, 0, 0, 0, 1, 0},
+        {"enemy 0x5800 off the target's front", 2.0f, 0.0f, 0x2800, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"enemy 0x6800 off the target's front", 2.0f, 0.0f, 0x1800, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {"getting up", 2.0f, 0.0f, 0x8000, 10, 0, 0, 0, 0, 0, 0, 0, 1},
+        {"class 12", 2.0f, 0.0f, 0x8000, 12, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        zelk_test::TestFighterSlots slots;
+        BareControl b;
+        EnemyControl& c = b.control;
+        c.closeRange = 1.8f;
+        c.engageRange = 3.2f;
+        c.attackRange = 2.2f;
+        Fighter target{EnemyRecord(0, kRolePlayer)};
+        slots.SetPlayer(&target, 0);
+        slots.Place(1, &b.fighter);
+        b.fighter.m_angle = 0;
+        target.m_position.y = k.up;
+        target.m_position.z = k.ahead;
+        target.m_angle = k.turn;
+        target.posture = k.posture;
+        target.state = k.state;
+        target.aiMotion.motionId = k.motion;
+        EnemySituation s;
+        c.BuildSituation(s, &target);
+        EXPECT_EQ(s.rangeFlags & k.set, k.set) << k.what;
+        EXPECT_EQ(s.rangeFlags & k.clear, 0u) << k.what;
+        EXPECT_EQ(s.targetHelpless, k.helpless) << k.what;
+        EXPECT_EQ(s.targetState20, k.state20) << k.what;
+        EXPECT_EQ(s.targetMotionClass, k.tag) << k.what;
+        EXPECT_EQ(s.targetOpen, k.open) << k.what;
+    }
+}
+
+TEST(EctlInstall, FlaggedFightersGetTheirBonusBossFactorAndKeepDistanceFlag) {
+    ViewScope scope;
+    g_gameDifficultyStandIn = 1;
+    // placement flags, difficulty, near, far, defense, boss factor, behaviour bits set, behaviour bits clear.
+    struct Case {
+        uint32_t placement;
+        uint8_t difficulty;
+        uint8_t nearC, farC, defense, cap;
+        uint32_t set, clear;
+    } const cases[] = {
+        {0x8000000u, 1, 37, 37, 37, 50, 0x410000u, 0x8080u},
+        {0xC000000u, 1, 37, 37, 37, 50, 0x408000u, 0x10080u},   // both: only the first placement bit
+        {0x4000000u, 1, 30, 30, 30, 100, 0x8080u, 0x410000u},
+        {0, 2, 50, 35, 30, 100, 0, 0x400080u},                  // level 2: no longer weak
+        {0, 1, 30, 30, 30, 100, 0x80u, 0x400000u},
+    };
+    for (const Case& k : cases) {
+        g_gameDifficultyStandIn = k.difficulty;
+        FighterSpawnRecord r = EnemyRecord(50);
+        r.flags = k.placement;
+        Fighter f{r};
+        EnemyControl c{&f};
+        EXPECT_EQ(c.chances[0], k.nearC) << k.placement << " " << int(k.difficulty);
+        EXPECT_EQ(c.chances[1], k.farC) << k.placement;
+        EXPECT_EQ(c.chances[2], k.defense) << k.placement;
+        EXPECT_EQ(c.chances[3], k.defense) << k.placement;
+        EXPECT_EQ(c.cooldownCap, k.cap) << k.placement;
+        EXPECT_EQ(c.behaviourFlags & k.set, k.set) << k.placement << " " << int(k.difficulty);
+        EXPECT_EQ(c.behaviourFlags & k.clear, 0u) << k.placement << " " << int(k.difficulty);
+    }
+    // The data's chances are capped at 99 for defense and sway as for the attacks.
+    Fighter f{EnemyRecord(50)};
+    EnemyControl c{&f};
+    uint8_t out[4] = {};
+    c.ComputeChances(out, 1, 0, 0, 100, 120);
+    EXPECT_EQ(out[2], 99);
+    EXPECT_EQ(out[3], 99);
+}
+
+TEST(EctlInstall, ArenaRuleNumbersOfAFriendlyFighter) {
+    ViewScope scope;
+    ArenaModeFlag = 1;
+    ArenaTournamentKind = 14;
+    struct Case {
+        int32_t rule;
+        uint8_t bits;
+    } const cases[] = {{0, 0x80}, {1, 0x40}, {2, 0x20}, {3, 0}, {4, 0x10}, {5, 0}, {6, 0x08}, {7, 0}};
+    for (const Case& k : cases) {
+        for (int32_t& n : ArenaCurrentRules.ruleNumbers) n = k.rule;
+        Npc npc{EnemyRecord(50, kRoleNpc, 600)};
+        npc.OnSetup();
+        const EnemyControl& c = *npc.GetControl();
+        EXPECT_EQ(c.arenaRules, k.bits) << k.rule;
+        EXPECT_EQ(c.kindTimers[13], k.rule == 2 ? 600 : 0) << k.rule;
+        EXPECT_EQ((npc.attributeFlags & 0x200u) != 0, k.rule == 0) << k.rule;
+    }
+}
+
+TEST(EctlInstall, DefaultMotionStylesAndTimersOfEveryFighter) {
+    ViewScope scope;
+    Enemy e{EnemyRecord(0)};
+    e.OnSetup();
+    const int32_t styles[][2] = {{0, 323}, {1, 176}, {2, 166},  {3, 178},  {4, 179},  {5, 180}, {7, 181},
+                                 {8, 182}, {10, 183}, {16, 184}, {17, 185}, {18, 175}, {25, 191}};
+    for (const auto& st : styles) EXPECT_EQ(e.GetMovesetForHeld(st[0]), st[1]) << st[0];
+    // Each fighter slot seeds its own draws: the general timer is an even count up to 62, the idle timer a
+    // whole number of seconds from 5 to 12.
+    for (uint8_t slot = 0; slot < 16; ++slot) {
+        Fighter f{EnemyRecord(50)};
+        f.slot = slot;
+        EnemyControl c{&f};
+        EXPECT_TRUE(c.generalTimer >= 0 && c.generalTimer <= 62 && c.generalTimer % 2 == 0) << c.generalTimer;
+        EXPECT_TRUE(c.idleTimer >= 300 && c.idleTimer <= 720 && c.idleTimer % 60 == 0) << c.idleTimer;
+    }
+}
+
+namespace {
+namespace ectl_control_update {
+
+// A think routine that reports the situation's near chance through the input record.
+int32_t ReportNear(EnemyControl&, const EnemySituation& s, FighterInputRecord& in) {
+    in.held = s.chanceNear;
+    return 1;
+}
+
+}  // namespace ectl_control_update
+}  // namespace
+
+TEST(EctlUpdate, ArenaRulesAgainstTheTargetsHealth) {
+    ViewScope scope;
+    ArenaModeFlag = 1;
+    ArenaTournamentKind = 14;
+    // Rule 4: the near chance follows the two fighters' maximum health, by 10 and within 1..100.
+    struct Case {
+        uint16_t targetHp;
+        uint8_t nearC, seen;
+    } const cases[] = {{1000, 89, 99}, {1000, 90, 100}, {100, 10, 1}, {100, 11, 1}, {100, 12, 2}, {600, 40, 40}};
+    for (const Case& k : cases) {
+        for (int32_t& n : ArenaCurrentRules.ruleNumbers) n = 4;
+        Npc npc{EnemyRecord(50, kRoleNpc, 600)};
+        npc.OnSetup();
+        Fighter target{EnemyRecord(0, kRolePlayer, k.targetHp)};
+        target.OnSetup();
+        ASSERT_NE(target.GetMaxHealth(), 0);
+        EnemyControl& c = *npc.GetControl();
+        for (auto& h : c.postureHooks) h = nullptr;
+        c.think = &ectl_control_update::ReportNear;
+        c.thinkOffMask = 0;
+        c.chances[0] = k.nearC;
+        FighterInputRecord in;
+        c.Update(in, &target);
+        EXPECT_EQ(in.held, k.seen) << k.targetHp << " " << int(k.nearC);
+    }
+    // Rule 1: a target below a tenth of its health makes every near attack certain from then on.
+    for (int32_t& n : ArenaCurrentRules.ruleNumbers) n = 1;
+    Npc npc{EnemyRecord(50, kRoleNpc, 600)};
+    npc.OnSetup();
+    EnemyControl& c = *npc.GetControl();
+    c.chances[0] = 30;
+    Fighter target{EnemyRecord(0, kRolePlayer, 100)};
+    target.OnSetup();
+    target.status->maxHp = 100;
+    target.status->hp = 10;
+    FighterInputRecord in;
+    c.Update(in, &target);
+    EXPECT_EQ(c.chances[0], 30);  // exactly a tenth is not below it
+    EXPECT_EQ(c.arenaRules & 0x40, 0x40);
+    target.status->hp = 9;
+    c.Update(in, &target);
+    EXPECT_EQ(c.chances[0], 100);
+    EXPECT_EQ(c.arenaRules & 0x40, 0);
+    // Rule 6: a guard taunt in class 0 each time timer 15 has run out.
+    for (int32_t& n : ArenaCurrentRules.ruleNumbers) n = 6;
+    Npc taunter{EnemyRecord(50, kRoleNpc, 600)};
+    taunter.OnSetup();
+    EnemyControl& t = *taunter.GetControl();
+    for (auto& h : t.postureHooks) h = nullptr;
+    t.think = nullptr;
+    taunter.posture = 0;
+    t.kindTimers[15] = 1;
+    t.Update(in, nullptr);
+    EXPECT_FALSE(t.IsSequencePending(97));  // one frame still to run
+    t.Update(in, nullptr);
+    EXPECT_EQ(t.kindTimers[15], 300);
+    EXPECT_TRUE(t.IsSequencePending(97));
+}
+
+TEST(EctlUpdate, TheTrainingKindsAndModeTwoFlags) {
+    ViewScope scope;
+    struct Case {
+        uint8_t kind;
+        bool obeys;
+    } const cases[] = {{161, false}, {162, true}, {166, true}, {167, false}};
+    for (const Case& k : cases) {
+        Enemy f{EnemyRecord(k.kind)};
+        f.OnSetup();
+        EnemyControl& c = *f.GetControl();
+        for (auto& h : c.postureHooks) h = nullptr;
+        c.think = nullptr;
+        c.modeFlag = 1;
+        c.behaviourFlags = 0x8u;
+        GetEnemyNeighbourView().playerMode = 2;
+        FighterInputRecord in;
+        c.Update(in, nullptr);
+        EXPECT_EQ(c.behaviourFlags & 0x808u, k.obeys ? 0x800u : 0x8u) << int(k.kind);
+    }
+}
+
+TEST(EctlUpdate, RoleReactionsOnlyWhenTheRoleChanges) {
+    ViewScope scope;
+    BareControl b;
+    EnemyControl& c = b.control;
+    c.think = &EnemyControl::ThinkDefault;
+    c.groupPhase = 7;
+    c.groupRole = 2;
+    Fighter target{EnemyRecord(0, kRolePlayer)};
+    target.m_position.z = 5.0f;
+    FighterInputRecord in;
+    c.Update(in, &target);
+    ASSERT_NE(c.currentSequence, kEnemySequenceNone);  // a new role: a reaction plays at once
+    for (int32_t i = 0; i < 10; ++i) c.Update(in, &target);
+    EXPECT_EQ(c.currentSequence, kEnemySequenceNone);  // the same role: nothing more
+    EXPECT_FALSE(c.IsQueueNonEmpty());
+    c.groupRole = 3;
+    c.Update(in, &target);
+    EXPECT_NE(c.currentSequence, kEnemySequenceNone);
+}
+
+TEST(EctlUpdate, BusyAgainstTwoTargetMotionsAndTheBossRecoverTimer) {
+    ViewScope scope;
+    // Standing neutral with a pending hold is free, unless the target plays motion 158 or 144.
+    for (int32_t motion : {158, 144, 157}) {
+        BareControl b;
+        Fighter target{EnemyRecord(0, kRolePlayer)};
+        target.aiMotion.motionId = motion;
+        b.fighter.state = 0;
+        b.fighter.neutralMode = 4;
+        b.control.keepFrames = 5;
+        FighterInputRecord in;
+        b.control.Update(in, &target);
+        EXPECT_EQ(b.control.busy, motion != 157 ? 1 : 0) << motion;
+    }
+    // A boss entering class 9 gets 120 frames of recovery; an ordinary enemy none.
+    for (uint8_t role : {kRoleNamedEnemy, kRoleEnemy}) {
+        Fighter f{EnemyRecord(50, role)};
+        EnemyControl c{&f};
+        c.think = nullptr;
+        for (auto& h : c.postureHooks) h = nullptr;
+        FighterInputRecord in;
+        c.Update(in, nullptr);
+        f.posture = 9;
+        c.Update(in, nullptr);
+        EXPECT_EQ(c.recoverTimer, role == kRoleNamedEnemy ? 120 : 0) << int(role);
+    }
+    // The think cooldown drops by three a frame in class 0.
+    BareControl b;
+    b.control.thinkCooldown = 5;
+    b.Frame();
+    EXPECT_EQ(b.control.thinkCooldown, 2);
+}
