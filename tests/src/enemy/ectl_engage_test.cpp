@@ -147,3 +147,23 @@ TEST(EctlEngage, AWeaponWithinReachIsPickedUpWhileTheBattleRecordAllowsIt) {
         EXPECT_EQ(c.class3Timer == 600, k.picks) << k.name;
     }
 }
+
+TEST(EctlEngage, FlagEightMillionKeepsTheHandsOffWeapons) {
+    using namespace ectl_engage_test;
+    for (uint32_t flags : {0x200u, 0x8000200u}) {
+        EngageScope scope;
+        SetEnemySideProbe(&AllSidesFree);
+        GetEnemyNeighbourView().weaponNearby = &WeaponThere;
+        ekinds::KindBattleRecord record;
+        record.limit = 0xFF;
+        record.counter = 0;
+        ekinds::GetKindBattleRecord() = record;
+        Engage e(kOff, 0, 0);
+        EnemyControl& c = e.C();
+        c.behaviourFlags = (c.behaviourFlags & ~0x8000200u) | flags;
+        c.idleTimer = 0;
+        c.class3Timer = 0;
+        e.b.Think();
+        EXPECT_EQ(c.class3Timer == 600, flags == 0x200u) << flags;
+    }
+}

@@ -636,3 +636,161 @@ TEST(EctlHandlers, HeldAndDownHandlersPushTheirAnswers) {
         EXPECT_EQ(b.Last(), k.pushed) << k.subState << " " << k.flags;
     }
 }
+
+TEST(EctlHandlers, FarAttackAndGetUpDelaysFollowTheirChances) {
+    ThinkScope scope;
+    // Class 0's far attack waits Lerp100(far, 20, 140) calls, or 5 against a moving target or under flag
+    // 0x80000; the slot holds twice that less the call that set it.
+    struct Far {
+        uint8_t chance;
+        int32_t targetClass;
+        uint32_t flags;
+        uint16_t delay;
+    } const fars[] = {{1, 0, 0, 275}, {50, 0, 0, 159}, {100, 0, 0, 39}, {50, 1, 0, 9}, {50, 0, 0x80000u, 9}};
+    for (const Far& k : fars) {
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        c.behaviourFlags = k.flags | 0x2000000u;
+        b.At(3.0f);
+        b.s.chanceFar = k.chance;
+        b.s.targetPosture = k.targetClass;
+        EnemyControl::HandleClass0(c, b.s);
+        EXPECT_EQ(c.chanceDelay[1], k.delay) << int(k.chance) << " " << k.targetClass << " " << k.flags;
+    }
+    // Class 10 waits c x c x e calls (c = Lerp100(defense, 1, 16)); e is 1 when the two fighters face more
+    // than 4095 apart, else 2.
+    struct Up {
+        uint8_t defense;
+        uint16_t targetAngle;
+        uint16_t delay;
+    } const ups[] = {{0, 0, 1023}, {0, 0x0FFF, 1023}, {0, 0x1000, 511}, {0, 0xF000, 511}, {50, 0, 255}};
+    for (const Up& k : ups) {
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        c.recoverTimer = 0;
+        b.enemy.m_angle = 0;
+        b.target.m_angle = k.targetAngle;
+        b.s.chanceDefense = k.defense;
+        EnemyControl::HandleClass10(c, b.s);
+        EXPECT_EQ(c.chanceDelay[1], k.delay) << int(k.defense) << " " << k.targetAngle;
+        EXPECT_FALSE(c.IsQueueNonEmpty());
+    }
+    // Class 1 against a target that does not attack: the pause timer and short timer 2 run for a second.
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    c.behaviourFlags = 0;
+    EnemyControl::HandleClass1(c, b.s);
+    EXPECT_EQ(c.urgeTimer, 60);
+    EXPECT_EQ(c.waitTimer, 60);
+}
+
+TEST(EctlHandlers, ClassSixGuardsWithTheSquareOfItsDefenseChance) {
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    Threaten(b);
+    c.behaviourFlags = 0;
+    b.s.chanceDefense = 50;  // (50 / 100)^2: a quarter of the threatened frames
+    int32_t guards = 0;
+    for (int32_t frame = 0; frame < 4000; ++frame) {
+        c.ClearQueue();
+        EnemyControl::HandleClass6(c, b.s);
+        guards += b.Last() == 88 ? 1 : 0;
+    }
+    EXPECT_GT(guards, 880);
+    EXPECT_LT(guards, 1120);
+}
+
+TEST(EctlReactions, HeavyWeaponsKindsFiveAndSixAndTheHeldClass) {
+    // Kinds 5 and 6 may fall back to the stance after a role reaction; others not.
+    for (uint8_t kind : {5, 6, 7, 50}) {
+        KindBench b(kind);
+        EnemyControl& c = b.C();
+        c.groupRole = 3;
+        c.previousGroupRole = 1;
+        c.behaviourFlags &= ~0x200000u;
+        EXPECT_EQ(c.ReactToNewRoleA(), 1);
+        EXPECT_EQ((c.behaviourFlags & 0x200000u) != 0, kind == 5 || kind == 6) << int(kind);
+    }
+    // A heavy weapon backs away and takes ten frames off the general timer.
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    b.Hold(3);
+    c.groupRole = 3;
+    c.previousGroupRole = 1;
+    c.generalTimer = 50;
+    EXPECT_EQ(c.ReactToNewRoleA(), 1);
+    EXPECT_EQ(b.Last(), 138u);
+    EXPECT_EQ(c.generalTimer, 40);
+    // Role B stays quiet only when the role is unchanged and the enemy is held (class 12).
+    b.Hold(0);
+    struct Case {
+        int32_t role, previous, posture;
+        int32_t answer;
+    } const cases[] = {{1, 1, 12, 0}, {2, 1, 12, 1}, {1, 1, 0, 1}};
+    for (const Case& k : cases) {
+        c.ClearQueue();
+        c.groupRole = k.role;
+        c.previousGroupRole = k.previous;
+        b.s.posture = k.posture;
+        EXPECT_EQ(c.ReactToNewRoleB(b.s), k.answer) << k.role << " " << k.previous << " " << k.posture;
+        EXPECT_EQ(c.IsQueueNonEmpty(), k.answer == 1);
+    }
+}
+
+TEST(EctlProfiles, GrabValuesAndTheFirstProfilesSecondStyleByVariant) {
+    for (int32_t profile = 1; profile <= 7; ++profile)
+        for (uint8_t easy : {0, 1}) {
+            KindBench b(50);
+            EnemyControl& c = b.C();
+            c.easyMode = easy;
+            c.kindScratch[12] = 0;
+            constexpr EnemyInstallFn kInstall[8] = {nullptr,
+                                                    &EnemyControl::InstallProfile1,
+                                                    &EnemyControl::InstallProfile2,
+                                                    &EnemyControl::InstallProfile3,
+                                                    &EnemyControl::InstallProfile4,
+                                                    &EnemyControl::InstallProfile5,
+                                                    &EnemyControl::InstallProfile6,
+                                                    &EnemyControl::InstallProfile7};
+            kInstall[profile](c);
+            EXPECT_EQ(b.enemy.GetGrabHoldTime(), 120) << profile;
+            EXPECT_EQ(b.enemy.GetGrabEscapeCount(), easy ? 4 : 8) << profile << " " << int(easy);
+            EXPECT_EQ(b.enemy.GetGrabGripCount(), easy ? 4 : 8) << profile << " " << int(easy);
+        }
+    const int32_t entry13[4] = {135, 135, 136, 123};
+    for (int32_t v = 0; v < 4; ++v) {
+        KindBench b(50);
+        b.C().kindScratch[12] = v;
+        EnemyControl::InstallProfile1(b.C());
+        EXPECT_EQ(b.enemy.GetMovesetForHeld(13), entry13[v]) << v;
+    }
+}
+
+TEST(EctlProfiles, ProfileTwoTriggersItsHeatActionOnAGuardingTargetOncePerHalfMinute) {
+    ThinkScope scope;
+    KindBench b(50);
+    EnemyControl& c = b.C();
+    c.kindScratch[12] = 0;
+    c.kindScratch[13] = 1;
+    c.kindScratch[14] = 0;
+    EnemyControl::InstallProfile2(c);
+    for (int32_t& t : c.kindTimers) t = -1;
+    c.waitTimer = 0;
+    b.Chances(100);
+    b.At(1.5f);
+    b.s.targetMotionFlag17 = 1;
+    GetEnemyHeatView().candidatesEnabled = true;
+    GetEnemyHeatView().candidateId = 3;
+    FighterInputRecord first;
+    EXPECT_EQ(EnemyControl::ThinkProfile2(c, b.s, first), 2);
+    EXPECT_EQ(b.Last(), 171u);
+    EXPECT_EQ(c.kindTimers[3], 1800);
+    // No heat action pending: the guard break, for 900 frames.
+    GetEnemyHeatView().candidateId = -1;
+    c.ClearQueue();
+    c.kindTimers[3] = -1;
+    FighterInputRecord in;
+    EXPECT_EQ(EnemyControl::ThinkProfile2(c, b.s, in), 2);
+    EXPECT_EQ(b.Last(), 97u);
+    EXPECT_EQ(c.kindTimers[3], 900);
+}
