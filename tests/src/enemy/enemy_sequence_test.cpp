@@ -91,6 +91,12 @@ TEST(EnemySequenceTable, RowsPlayTheirStepsFrameByFrame) {
           {0x801, false, 1}, {0, false, 1}}},
         // 222: two presses with release 1 between them, then a trailing release of 8.
         {222, {{0x801, false, 1}, {0, false, 3}, {0x801, false, 1}, {0, false, 11}}},
+        // 60: a chained press, then three presses after releases 5, 5 and 20.
+        {60,
+         {{0x201, false, 2}, {0, false, 7}, {0x201, false, 1}, {0, false, 7}, {0x201, false, 1}, {0, false, 22},
+          {0x201, false, 1}, {0, false, 1}}},
+        // 171: the heat-action press alone.
+        {171, {{0x602, false, 1}, {0, false, 1}}},
     };
     for (const Case& c : cases) {
         BareControl b;
@@ -271,5 +277,34 @@ TEST(EnemySequencePlayer, LongKeepsHoldTheirWholeCount) {
         size_t n = 0;
         while (n < held.size() && held[n] == 0x01) ++n;
         EXPECT_EQ(n, keeps[i] + 3) << 44 + i;
+    }
+}
+
+TEST(EnemySequenceTable, StickRowsHoldTheirDirectionForTheirWholeCount) {
+    // Walks and runs: the stick's magnitude and direction on every frame of the hold (n + 3 frames).
+    struct Case {
+        uint32_t id;
+        uint16_t held;
+        float magnitude;
+        uint16_t angle;
+        int frames;
+    } const cases[] = {
+        {127, 0, 0.5f, 0, 33},          {129, 0x20, 1.0f, 0x4000, 123}, {130, 0x20, 1.0f, 0xC000, 123},
+        {131, 0x20, 1.0f, 0, 63},       {132, 0x20, 1.0f, 0x8000, 63},  {133, 0x20, 1.0f, 0, 18},
+        {134, 0x20, 1.0f, 0x6000, 33},  {135, 0x20, 1.0f, 0xA000, 33},
+    };
+    for (const Case& k : cases) {
+        BareControl b;
+        b.control.PushSequence(k.id);
+        int frames = 0;
+        for (int i = 0; i < 200; ++i) {
+            const FighterInputRecord in = b.Frame();
+            if (in.stickMagnitude == 0.0f) break;
+            EXPECT_EQ(in.held, k.held) << k.id << " frame " << i;
+            EXPECT_FLOAT_EQ(in.stickMagnitude, k.magnitude) << k.id << " frame " << i;
+            EXPECT_EQ(in.stickAngle, k.angle) << k.id << " frame " << i;
+            ++frames;
+        }
+        EXPECT_EQ(frames, k.frames) << k.id;
     }
 }
