@@ -78,3 +78,34 @@ TEST(EkindsPickers, Lerp100ClampsItsChanceAndPeriodicChanceNeverDividesByZero) {
     EXPECT_FALSE(ekinds::PeriodicChance(b.C(), 1, 0, 0));
     EXPECT_FALSE(ekinds::RollMod(b.C(), 0, 100));
 }
+
+TEST(EkindsPickers, ADodgeTowardsTheSwingsSideBecomesTheStanceStep) {
+    // Kind 10 dodges away from the target's side: a 154 step meets a swing tagged 2 and a 155 step one tagged
+    // 1, and those become the stance step 87; a swing from the other side keeps the step.
+    struct Case {
+        uint32_t freeSide;  // side probe bit: 0x2 the 0x4000 side (154), 0x4 the 0xC000 side (155)
+        uint8_t tag;
+        uint32_t pushed;
+    } const cases[] = {{0x2, 2, 87}, {0x2, 1, 154}, {0x4, 1, 87}, {0x4, 2, 155}};
+    for (const Case& k : cases) {
+        PickerProbeScope probe(k.freeSide);
+        KindBench b(10);
+        b.Chances(100);
+        b.At(2.0f);
+        b.s.targetBearing = 0;
+        b.s.targetMotionClass = k.tag;
+        EXPECT_EQ(b.Think(), 2) << k.freeSide << " " << int(k.tag);
+        EXPECT_EQ(b.Last(), k.pushed) << k.freeSide << " " << int(k.tag);
+    }
+}
+
+TEST(EkindsPickers, EveryFighterKeepsItsOwnExtras) {
+    ekinds::ResetKindFighterExtras();
+    Fighter first{kinds_test::KindRecord(50)};
+    Fighter second{kinds_test::KindRecord(50)};
+    ekinds::Extras(first).tuningA = 5;
+    ekinds::Extras(second).tuningA = 7;
+    EXPECT_EQ(ekinds::Extras(first).tuningA, 5);
+    EXPECT_EQ(ekinds::Extras(second).tuningA, 7);
+    ekinds::ResetKindFighterExtras();
+}

@@ -146,6 +146,26 @@ TEST(KindsHeatOffers, GoneEnemiesLeaveNoOffersBehind) {
     }
 }
 
+// When every row is taken, a newcomer reuses a row that holds no offers, never the offers of another enemy.
+TEST(KindsHeatOffers, ANewcomerToAFullFieldTakesARowWithoutOffers) {
+    std::vector<std::unique_ptr<KindBench>> field;
+    for (int32_t i = 0; i < 32; ++i) {
+        field.push_back(std::make_unique<KindBench>(154));
+        if (i == 0) {
+            enemy_kinds::AddHeatOffer(field.back()->C(), 4321);
+        } else {
+            int32_t n = -1;
+            enemy_kinds::GetHeatOffers(field.back()->C(), &n);  // asks, and holds a row with nothing in it
+            EXPECT_EQ(n, 0);
+        }
+    }
+    KindBench newcomer(154);
+    enemy_kinds::AddHeatOffer(newcomer.C(), 1234);
+    EXPECT_TRUE(RivalOffers(field[0]->C(), 4321));
+    EXPECT_TRUE(RivalOffers(newcomer.C(), 1234));
+    EXPECT_FALSE(RivalOffers(field[0]->C(), 1234));
+}
+
 TEST(KindsRivalThink, PowerPhaseOfKind51RaisesNearAndSwayAndHalvesTheRest) {
     RivalHeatScope heat;
     KindBench b(51);
