@@ -927,3 +927,23 @@ TEST(EctlUpdate, BusyAgainstTwoTargetMotionsAndTheBossRecoverTimer) {
     b.Frame();
     EXPECT_EQ(b.control.thinkCooldown, 2);
 }
+
+TEST(EctlUpdate, TheAlertFlagIsRedrawnOnEveryClassChangeAtTheEasyLevelOnly) {
+    // Easy: alert on three class changes in four; otherwise never.
+    for (uint8_t easy : {1, 0}) {
+        BareControl b;
+        b.control.easyMode = easy;
+        int32_t alerts = 0;
+        for (int32_t i = 0; i < 800; ++i) {
+            b.fighter.posture = (i & 1) != 0 ? 3 : 0;
+            b.Frame();
+            alerts += b.control.easyCoin;
+        }
+        if (easy != 0) {
+            EXPECT_GT(alerts, 540) << alerts;
+            EXPECT_LT(alerts, 660) << alerts;
+        } else {
+            EXPECT_EQ(alerts, 0);
+        }
+    }
+}

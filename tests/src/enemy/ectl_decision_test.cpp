@@ -126,8 +126,8 @@ TEST(EctlPickers, SwayAwayAndAroundFollowTheFacingDirection) {
     BareControl b;
     EnemySituation none;
     EXPECT_EQ(b.control.PickSwayAround(none, 0), 155u);
-    EXPECT_EQ(EnemyControl::SwayToGuardWalk(158), 134u);
-    EXPECT_EQ(EnemyControl::SwayToGuardWalk(160), 160u);
+    const uint32_t walks[][2] = {{154, 129}, {155, 130}, {156, 132}, {157, 131}, {158, 134}, {159, 135}, {160, 160}};
+    for (const auto& w : walks) EXPECT_EQ(EnemyControl::SwayToGuardWalk(w[0]), w[1]) << w[0];
 }
 
 TEST(EctlPickers, FreeDirectionDrawsTheSharedGenerator) {
