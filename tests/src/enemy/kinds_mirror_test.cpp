@@ -132,6 +132,7 @@ TEST(KindsMirrorAnswer, StateAndMotionTable) {
         {0, 381, 0, 121, 2},      {0, 474, 0, 127, 2},   {0, 381, 0x6000, 244, 0}, {0, 5, 0, 244, 0},
         {1, 458, 0, 128, 2},      {1, 478, 0, 146, 2},   {1, 484, 0, 143, 2},      {1, 9, 0, 244, 2},
         {2, 656, 0, 64, 2},       {2, 2783, 0, 67, 2},   {2, 656, 0x5000, 244, 0}, {5, 466, 0, 154, 2},
+        {5, 463, 0, 156, 2},      {5, 464, 0, 157, 2},   {5, 465, 0, 155, 2},
         {7, 1, 0x8000, 87, 2},    {19, 428, 0, 91, 2},   {19, 1, 0, 244, 0},       {4, 1, 0, 244, 0},
     };
     for (const Case& c : cases) {
@@ -141,5 +142,41 @@ TEST(KindsMirrorAnswer, StateAndMotionTable) {
         b.s.selfBearing = c.selfBearing;
         EXPECT_EQ(EnemyControl::MirrorAnswer(b.C(), b.s), c.result) << c.state << "/" << c.motion;
         EXPECT_EQ(b.Last(), c.pushed) << c.state << "/" << c.motion;
+    }
+}
+
+TEST(KindsMirrorAnswer, TheStepHookMirrorsAQuickstepAndKeepsPaceWithASwing) {
+    // Phase 0's posture-2 hook: a quickstepping target's step gets the matching sway, its quickstep attacks 61.
+    struct Case {
+        int32_t state, motion;
+        uint32_t pushed;
+    } const cases[] = {{5, 413, 156}, {5, 414, 157}, {5, 415, 155}, {5, 416, 154}, {5, 662, 61},
+                       {5, 665, 61},  {5, 661, 244}, {5, 666, 244}, {0, 413, 244}};
+    for (const Case& k : cases) {
+        KindBench b(90);
+        EnemyControl& c = b.C();
+        EnemyControl::SetMirrorPhase(c, 0);
+        ASSERT_NE(c.postureHooks[2], nullptr);
+        c.PushSequence(91);  // the hook starts from an empty queue
+        b.target.state = k.state;
+        b.s.targetMotion = k.motion;
+        b.s.motion = 1;
+        EXPECT_EQ(c.postureHooks[2](c, b.s), 0);
+        EXPECT_EQ(b.Last(), k.pushed) << k.state << "/" << k.motion;
+    }
+    // The same swing one frame ahead of the enemy's: the enemy's motion runs faster to catch up.
+    struct Pace {
+        int32_t motion;
+        float speed;
+    } const paces[] = {{656, 1.99f}, {663, 1.99f}, {662, 2.0f}, {2783, 2.0f}};
+    for (const Pace& k : paces) {
+        KindBench b(90);
+        EnemyControl& c = b.C();
+        EnemyControl::SetMirrorPhase(c, 0);
+        b.s.motion = b.s.targetMotion = k.motion;
+        b.enemy.aiMotion.motionTime = 10.0f;
+        b.target.aiMotion.motionTime = 11.0f;
+        c.postureHooks[2](c, b.s);
+        EXPECT_FLOAT_EQ(b.enemy.aiMotion.speedFactor, k.speed) << k.motion;
     }
 }
