@@ -209,3 +209,39 @@ TEST(EkindsStaged38, TheStageActionsStageIdPicksTheScriptItsPressesAndItsHeatAct
         g_pActionManager = nullptr;
     }
 }
+
+TEST(EkindsStaged38, TheMovingChargeComesAfterItsStagesFrameCountWhileTheTuningAllowsIt) {
+    // Work 8 allows the charge; it comes once work 7 has passed 60 frames (45 outside the first arena) with the
+    // target attacking, and nothing else is decided while it is queued.
+    struct Case {
+        int32_t charge, elsewhere;
+        int32_t frame;  // the frame of the charge, 0 for none
+    } const cases[] = {{1, 0, 61}, {1, 1, 46}, {0, 0, 0}};
+    for (const Case& k : cases) {
+        Staged38 t;
+        EnemyControl& c = t.b.C();
+        GetEnemyNeighbourView().subState = [](const Fighter&) { return 3; };
+        t.b.Chances(100);
+        t.W()[8] = k.charge;  // work 8: the stage's charge value
+        t.W()[9] = k.elsewhere;  // work 9: outside the first arena
+        t.W()[7] = 0;  // work 7: frames spent moving
+        t.b.enemy.posture = 1;
+        t.b.s.targetPosture = 3;
+        int32_t charged = 0;
+        for (int32_t frame = 1; frame <= 70 && charged == 0; ++frame) {
+            const int32_t r = t.b.Think();
+            if (c.IsSequencePending(83)) {
+                charged = frame;
+                EXPECT_EQ(r, 2);
+            }
+        }
+        EXPECT_EQ(charged, k.frame) << k.charge << " " << k.elsewhere;
+        if (charged != 0) {
+            EXPECT_EQ(t.W()[7], 0);
+            c.ClearQueue();
+            c.currentSequence = 83;
+            EXPECT_EQ(t.b.Think(), 2);  // still charging
+        }
+        GetEnemyNeighbourView() = EnemyNeighbourView{};
+    }
+}

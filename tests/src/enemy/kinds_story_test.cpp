@@ -255,3 +255,36 @@ TEST(KindsStoryThink, Kind41SecondGuardStandOffersItsHeatAction) {
     EXPECT_TRUE(b.C().IsSequencePending(171));
     GetEnemyHeatView() = saved;
 }
+
+TEST(KindsStoryHook, Kind41EndsItsRushPastFrame80AndDropsASwingThatCannotReach) {
+    struct Case {
+        int32_t motion;
+        float time;
+        int32_t rushTimer;
+        float distance;
+        bool endsRush, drops;
+    } const cases[] = {
+        {6148, 81.0f, -1, 1.0f, true, false},
+        {6148, 79.0f, -1, 1.0f, false, false},
+        {6140, 10.0f, 200, 4.0f, false, true},   // the rush runs and the target is out of reach
+        {6140, 10.0f, -1, 4.0f, false, false},   // the rush is over
+        {6140, 10.0f, 200, 1.0f, false, false},  // within reach
+        {6150, 10.0f, 200, 4.0f, false, false},
+    };
+    for (const Case& k : cases) {
+        KindBench b(41);
+        EnemyControl& c = b.C();
+        ASSERT_NE(c.postureHooks[3], nullptr);
+        c.kindScratch[0] = 4;
+        c.kindTimers[2] = k.rushTimer;
+        c.PushSequence(1);
+        b.enemy.attributeFlags |= 1u << 18;
+        b.enemy.aiMotion.motionTime = k.time;
+        b.s.motion = k.motion;
+        b.At(k.distance);
+        EXPECT_EQ(c.postureHooks[3](c, b.s), 0);
+        EXPECT_EQ(c.kindScratch[0], k.endsRush ? 5 : 4) << k.motion << " " << k.time;
+        EXPECT_EQ((b.enemy.attributeFlags & (1u << 18)) == 0, k.endsRush || k.drops) << k.motion << " " << k.rushTimer;
+        EXPECT_EQ(c.IsQueueNonEmpty(), !k.drops) << k.motion << " " << k.rushTimer;
+    }
+}
