@@ -97,3 +97,35 @@ TEST(EkindsTwoMode, Class3HandlerPausesAfterItsFinishers) {
         EXPECT_EQ(b.C().kindTimers[0], c.timer) << c.motion;
     }
 }
+
+namespace {
+uint32_t g_twoModeFree = 0;  // bit n: side n of the side probe is free (1 the 0x4000 side, 2 the 0xC000 side)
+bool TwoModeProbe(const Fighter&, int32_t side) { return (g_twoModeFree >> side) & 1u; }
+}  // namespace
+
+TEST(EkindsTwoMode, CloseModeSwaysFromAThreatIntoItsSideAttackOncePerTenSeconds) {
+    struct Case {
+        uint32_t free;
+        uint32_t pushed;
+    } const cases[] = {{0x2, 70}, {0x4, 71}};
+    for (const Case& k : cases) {
+        g_twoModeFree = k.free;
+        SetEnemySideProbe(&TwoModeProbe);
+        KindBench b(37);
+        EnemyControl& c = b.C();
+        c.kindScratch[0] = 3;
+        b.Chances(0);
+        b.s.chanceSway = 100;
+        b.target.SetAttackOverride(1, 0, 0);
+        b.s.selfBearing = 0;
+        b.At(2.0f);
+        EXPECT_EQ(b.Think(), 2) << k.free;
+        EXPECT_EQ(b.Last(), k.pushed) << k.free;
+        EXPECT_EQ(c.kindTimers[3], 600) << k.free;
+        // Timer 3 runs: no second sway.
+        c.ClearQueue();
+        b.Think();
+        EXPECT_NE(b.Last(), k.pushed) << k.free;
+        SetEnemySideProbe(nullptr);
+    }
+}
