@@ -288,3 +288,37 @@ TEST(KindsStoryHook, Kind41EndsItsRushPastFrame80AndDropsASwingThatCannotReach) 
         EXPECT_EQ(c.IsQueueNonEmpty(), !k.drops) << k.motion << " " << k.rushTimer;
     }
 }
+
+TEST(KindsStoryThink, Kind44FirstPhaseSwaysFromAnOpenTargetUntilBelow85Percent) {
+    struct Case {
+        int32_t hp;
+        int32_t result, phase;
+        bool sways;
+    } const cases[] = {{85, 2, 1, true}, {84, 1, 2, false}};
+    for (const Case& k : cases) {
+        KindBench b(44);
+        EnemyControl& c = b.C();
+        b.enemy.status->maxHp = 100;
+        b.enemy.status->hp = k.hp;
+        c.kindScratch[enemy_story::kPhase] = 1;
+        c.kindTimers[6] = 100;  // the open-target attack waits
+        c.kindTimers[7] = 500;
+        b.target.SetAttackOverride(1, 0, 0);
+        b.s.selfBearing = 0;
+        b.At(1.0f);
+        b.s.chanceSway = 100;
+        EXPECT_EQ(b.Think(), k.result) << k.hp;
+        EXPECT_EQ(c.kindScratch[enemy_story::kPhase], k.phase) << k.hp;
+        EXPECT_EQ(b.Last() == 70 || b.Last() == 71, k.sways) << k.hp << " " << b.Last();
+        EXPECT_EQ(c.kindTimers[4], k.sways ? 600 : -1) << k.hp;
+    }
+    // While short timer 2 runs and the control is idle, a target out of reach is walked to.
+    KindBench b(44);
+    b.enemy.status->maxHp = 100;
+    b.enemy.status->hp = 100;
+    b.C().kindScratch[enemy_story::kPhase] = 1;
+    b.C().waitTimer = 10;
+    b.At(4.0f);
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.Last(), 131u);
+}
