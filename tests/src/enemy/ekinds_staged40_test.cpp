@@ -84,3 +84,33 @@ TEST(EkindsStaged40, GuardedTargetInTheRaisedPhaseDrawsTheHeatActionWhenOneIsPen
     EXPECT_EQ(k.Last(), 67u);
     EXPECT_EQ(k.C().kindTimers[3], 300);
 }
+
+TEST(EkindsStaged40, TheRaisedPhaseRunsAfterAMovingTargetAndGrabsItWithinTwoMetres) {
+    struct Case {
+        int32_t targetClass;
+        float distance;
+        uint32_t pushed;
+    } const cases[] = {{1, 3.0f, 157}, {1, 1.5f, 168}, {0, 3.0f, 244}, {0, 1.5f, 244}};
+    for (const Case& k : cases) {
+        ekinds::ResetKindFighterExtras();
+        KindBench b(40);
+        EnemyControl& c = b.C();
+        GetEnemyNeighbourView().grabTest = [](const Fighter&, const Fighter&) { return true; };
+        c.kindScratch[0] = 4;  // the raised phase
+        c.kindScratch[6] = ekinds::HealthA(c);
+        c.kindTimers[6] = -1;
+        b.Chances(100);
+        b.s.chanceNear = 0;
+        b.s.targetPosture = k.targetClass;
+        b.At(k.distance);
+        const int32_t r = b.Think();
+        if (k.pushed != 244) {
+            EXPECT_EQ(r, 2) << k.targetClass << " " << k.distance;
+            EXPECT_EQ(b.Last(), k.pushed) << k.targetClass << " " << k.distance;
+        } else {
+            EXPECT_NE(b.Last(), 157u) << k.distance;
+            EXPECT_NE(b.Last(), 168u) << k.distance;
+        }
+        GetEnemyNeighbourView() = EnemyNeighbourView{};
+    }
+}
