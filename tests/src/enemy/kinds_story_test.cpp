@@ -322,3 +322,37 @@ TEST(KindsStoryThink, Kind44FirstPhaseSwaysFromAnOpenTargetUntilBelow85Percent) 
     EXPECT_EQ(b.Think(), 2);
     EXPECT_EQ(b.Last(), 131u);
 }
+
+TEST(KindsStoryThink, Kind42AnswersAnAttackingTargetByPhaseTimerAndDistance) {
+    EnemyHeatView saved = GetEnemyHeatView();
+    GetEnemyHeatView() = EnemyHeatView{};
+    struct Case {
+        int32_t phase, t7;
+        float distance;
+        uint32_t pushed;
+        int32_t t7After;
+    } const cases[] = {
+        {1, -1, 4.0f, 97, 1200},   // the first phase breaks the guard at most once in 20 seconds
+        {1, 100, 2.0f, 67, 100},
+        {4, -1, 2.0f, 67, -1},     // later phases do not break it
+        {4, -1, 2.4f, 131, -1},
+    };
+    for (const Case& k : cases) {
+        KindBench b(42);
+        EnemyControl& c = b.C();
+        b.enemy.status->maxHp = 100;
+        b.enemy.status->hp = 100;
+        c.kindScratch[enemy_story::kPhase] = k.phase;
+        c.kindTimers[7] = k.t7;
+        b.Chances(100);
+        b.s.targetMotionFlag17 = 1;
+        b.At(k.distance);
+        EXPECT_EQ(b.Think(), 2) << k.phase << " " << k.distance;
+        EXPECT_EQ(b.Last(), k.pushed) << k.phase << " " << k.distance;
+        EXPECT_EQ(c.kindTimers[7], k.t7After) << k.phase;
+        if (k.pushed != 131) {
+            EXPECT_EQ(c.kindTimers[3], 300) << k.phase;
+        }
+    }
+    GetEnemyHeatView() = saved;
+}
