@@ -309,3 +309,40 @@ TEST_F(KindsHiddenSweepWorld, EveryStepShowsItsHitEffectAndThePassOverThePlayerT
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     }
 }
+
+TEST(KindsHiddenHook, AttackHookChainsItsCombosByMotionDistanceAndCount) {
+    // Form 70's posture-3 hook: the combo count S2 decides the finisher 49; the chain's 1 waits for itself.
+    struct Case {
+        int32_t motion;
+        float distance;
+        int32_t combo;
+        uint32_t pushed;
+        int32_t comboAfter;
+    } const cases[] = {
+        {4097, 2.5f, 3, 1, 3},    {4097, 3.5f, 3, 244, 3},  {4109, 0.5f, 5, 49, 0},  {4109, 0.5f, 4, 1, 5},
+        {4110, 2.5f, 0, 1, 1},    {4572, 0.5f, 2, 49, 0},   {4572, 0.5f, 0, 244, 0}, {4572, 1.5f, 2, 244, 2},
+        {4100, 0.5f, 2, 244, 2},
+    };
+    for (const Case& k : cases) {
+        KindBench b(70);
+        EnemyControl& c = b.C();
+        ASSERT_EQ(c.postureHooks[3], &enemy_hidden::HookHiddenAttack);
+        c.kindScratch[enemy_hidden::kCombo] = k.combo;
+        c.kindScratch[enemy_hidden::kCounterCount] = 7;
+        b.s.motion = k.motion;
+        b.s.targetBearing = 0;
+        b.s.distanceSq = k.distance * k.distance;
+        // A 1-in-60 draw hands the frame to a random step instead: take a seed that does not.
+        for (uint32_t seed = 1; seed < 100; ++seed) {
+            c.randomA.Seed(seed);
+            CMtRandom copy = c.randomA;
+            if (copy.Next() % 60 != 0) break;
+        }
+        EXPECT_EQ(c.postureHooks[3](c, b.s), 0);
+        EXPECT_EQ(b.Last(), k.pushed) << k.motion << " " << k.distance << " " << k.combo;
+        EXPECT_EQ(c.kindScratch[enemy_hidden::kCombo], k.comboAfter) << k.motion << " " << k.combo;
+        if (k.motion == 4097 && k.pushed == 1) {
+            EXPECT_EQ(c.kindScratch[enemy_hidden::kCounterCount], 0);
+        }
+    }
+}
