@@ -376,3 +376,27 @@ TEST(EkindsMembers, EveryRegisteredKindHasOneOfTheseInstallers) {
     EXPECT_EQ(GetEnemyInstaller(16), &ekinds::InstallKind16);
     EXPECT_EQ(GetEnemyInstaller(77), &ekinds::InstallKind77);
 }
+
+TEST(EkindsMembers, Kind33TakesItsListByTheHeldObjectAndItsDistancesBySlot) {
+    struct Case {
+        uint8_t held;
+        uint8_t slot;
+        int32_t list;
+        float x;
+    } const cases[] = {{0, 4, 97, 0.75f}, {2, 4, 98, 0.75f}, {5, 5, 97, 1.5f}, {2, 3, 98, 0.0f}};
+    for (const Case& k : cases) {
+        Enemy e(kinds_test::KindRecord(33));
+        WeaponParamRecord object{k.held, 0};
+        if (k.held != 0) e.m_arms.m_held[1] = &object;
+        e.slot = k.slot;
+        e.OnSetup();
+        const EnemyControl& c = *e.GetControl();
+        EXPECT_EQ(ekinds::ChoiceListIndex(c), k.list) << int(k.held);
+        EXPECT_FLOAT_EQ(c.attackRange, 1.8f + k.x) << int(k.slot);
+        EXPECT_FLOAT_EQ(c.engageRange, 3.2f + k.x) << int(k.slot);
+        EXPECT_FLOAT_EQ(c.closeRange, 1.8f + k.x) << int(k.slot);
+        EXPECT_EQ(c.behaviourFlags & 0x415000u, 0x415000u);
+        EXPECT_EQ(c.behaviourFlags & 0x8000u, 0u);
+        e.m_arms.m_held[1] = nullptr;
+    }
+}
