@@ -112,3 +112,33 @@ TEST(EkindsStaged45, BlockedOrbitRunsForTheNearestCornerOnItsOwnSide) {
     SetEnemySideProbe(nullptr);
     g_staged45FrontBlocked = false;
 }
+
+TEST(EkindsStaged45, SideZeroAttacksATargetOnItsSignedLeftWhileTheNearCooldownRests) {
+    ekinds::GetKindBattleRecord() = ekinds::KindBattleRecord{8, 0xFFu, 0};
+    SetEnemySideProbe(&Staged45Probe);
+    // The direction test is on the signed target direction: any direction to the one side passes.
+    struct Case {
+        int32_t targetClass, bearing;
+        uint8_t cooldown;
+        bool attacks;
+    } const cases[] = {{0, 0, 0, true},      {1, -0x6000, 0, true}, {4, 0x0FFF, 0, true}, {0, 0x1000, 0, false},
+                       {3, 0, 0, false},     {0, 0, 5, false}};
+    for (const Case& k : cases) {
+        KindBench b(45);
+        EnemyControl& c = b.C();
+        c.kindScratch[1] = 9;
+        c.kindScratch[0] = 0;
+        c.kindTimers[0] = 30;
+        b.Chances(100);
+        c.attackCooldown = k.cooldown;
+        b.s.targetPosture = k.targetClass;
+        b.s.targetBearing = k.bearing;
+        b.At(4.0f);
+        const int32_t r = b.Think();
+        EXPECT_EQ(r == 2 && b.Last() == 61u, k.attacks) << k.targetClass << " " << k.bearing << " " << int(k.cooldown);
+        if (k.attacks) {
+            EXPECT_NE(c.attackCooldown, 0) << k.bearing;
+        }
+    }
+    SetEnemySideProbe(nullptr);
+}
