@@ -591,3 +591,17 @@ TEST(EnemyBrawlerThink, Kind135StanceCounterSpendsItsCooldownOnlyOnASuccessfulRo
     for (int i = 0; i < 31; ++i) ref.Think();
     EXPECT_NE(ref.C().attackCooldown, 0);
 }
+
+TEST(EnemyBrawlerThink, AFailedQuickstepRollStillDecidesTheFrameAndSpendsTheCooldown) {
+    BrawlerBench b(169);
+    b.enemy.posture = 2;
+    b.s.posture = 2;
+    b.s.chanceNear = 0;  // the roll fails
+    b.C().chances[0] = 50;
+    b.s.rangeFlags = kRangeAttack;
+    FighterInputRecord in;
+    EXPECT_EQ(b.C().think(b.C(), b.s, in), 2);
+    EXPECT_EQ(in.held, 0);
+    EXPECT_FALSE(b.C().IsQueueNonEmpty());
+    EXPECT_EQ(b.C().attackCooldown, EnemyControl::PercentLerp(50, 1, b.C().cooldownCap));
+}
