@@ -124,6 +124,23 @@ TEST(EkindsPartners, Kind134ChargesWithTwoSequences) {
     EXPECT_TRUE(ekinds::IsCharging(b.C()));
 }
 
+TEST(EkindsPartners, Kind134WaitsOutItsChargeWhileSeventyIsQueuedOrPlaying) {
+    KindBench b(134);
+    EnemyControl& c = b.C();
+    b.enemy.posture = 1;
+    b.s.targetPosture = 3;
+    b.Chances(100);
+    b.At(3.0f);
+    c.kindScratch[2] = 30;
+    c.PushSequence(70);
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(c.kindScratch[2], 30);  // no counting while the charge is on its way
+    c.ClearQueue();
+    c.currentSequence = 70;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(c.kindScratch[2], 30);
+}
+
 TEST(EkindsPartners, Kind46WatchesItsPartnerOfKind47) {
     CActionManager actions;
     g_pActionManager = &actions;
