@@ -263,3 +263,20 @@ TEST(KindsStreetThink, Kind121StanceCounterMarksTheAttack) {
     EXPECT_TRUE(b.C().IsSequencePending(83));
     EXPECT_NE(b.enemy.attributeFlags & (1u << 18), 0u);
 }
+
+TEST(KindsStreetThink, Kind19UrgesAnOpenTargetOnlyAboveDifficultyTwo) {
+    for (uint8_t level : {1, 2, 3}) {
+        KindBench b(19);
+        EnemyControl& c = b.C();
+        b.Hold(13);
+        c.kindTimers[0] = 100;  // the close answers wait
+        c.urgeTimer = 0;
+        c.urgeRepeat = 50;
+        b.s.difficulty = level;
+        b.s.targetOpen = 1;
+        b.At(1.0f);
+        b.Think();
+        EXPECT_EQ(c.urgeTimer, level > 2 ? 120 : 0) << int(level);
+        EXPECT_EQ(c.urgeRepeat, level > 2 ? 0 : 50) << int(level);
+    }
+}
