@@ -605,3 +605,18 @@ TEST(EnemyBrawlerThink, AFailedQuickstepRollStillDecidesTheFrameAndSpendsTheCool
     EXPECT_FALSE(b.C().IsQueueNonEmpty());
     EXPECT_EQ(b.C().attackCooldown, EnemyControl::PercentLerp(50, 1, b.C().cooldownCap));
 }
+
+TEST(EnemyBrawlerThink, Kinds52And53ResetTheUrgeRepeatOnlyAboveDifficultyTwo) {
+    for (uint8_t kind : {52, 53})
+        for (uint8_t level : {2, 3}) {
+            BrawlerBench b(kind);
+            EnemyControl& c = b.C();
+            c.difficulty = level;
+            c.attackCooldown = 10;  // no attack roll: the urge alone
+            c.urgeRepeat = 50;
+            b.s.targetOpen = 1;
+            b.s.rangeFlags = kRangeAttack;
+            b.Think();
+            EXPECT_EQ(c.urgeRepeat, level > 2 ? 0 : 50) << int(kind) << " " << int(level);
+        }
+}
