@@ -283,3 +283,23 @@ TEST(KindsRivalThink, PairGrabsAStandingTargetInTheirGrabPhases) {
         EXPECT_EQ(b.C().IsSequencePending(168), k.grab) << int(k.kind) << " phase " << k.phase;
     }
 }
+
+TEST(KindsRivalThink, ThePairWaitsActivelyOnlyAboveDifficultyTwoOrInItsPowerPhases) {
+    RivalHeatScope heat;
+    struct Case {
+        uint8_t kind, level;
+        int32_t phase;
+        bool walks;
+    } const cases[] = {{51, 3, 1, true}, {51, 2, 1, false}, {51, 2, 4, true}, {51, 2, 13, true},
+                       {49, 2, 4, false}, {49, 2, 7, true}};
+    for (const Case& k : cases) {
+        KindBench b(k.kind);
+        EnemyControl& c = b.C();
+        c.kindScratch[enemy_rival::kPhase] = k.phase;
+        c.waitTimer = 10;
+        b.s.difficulty = k.level;
+        b.At(4.0f);  // beyond the far distance: the wait walks in
+        b.Think();
+        EXPECT_EQ(b.Last() == 131u, k.walks) << int(k.kind) << " " << int(k.level) << " " << k.phase;
+    }
+}
