@@ -28,6 +28,11 @@ endif()
 # Sanitizer builds compile at -O1 with line tables only: stack traces keep their lines and the build stays short.
 # The optimised builds keep line tables only too (a third less compile time than full debug information);
 # configure with -DCMAKE_BUILD_TYPE=Debug to step through variables in a debugger.
+# Frame pointers in every build but the benchmarks': the sanitizers' allocation and release stacks walk them, and the
+# address-sanitizer build links the normal build's objects of the areas it leaves unchecked (ZELK_REUSE_FROM).
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-fno-omit-frame-pointer)
+endif()
 if(NOT ZELK_SANITIZE STREQUAL "")
   add_compile_options(-O1 -g1)
 elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
