@@ -73,8 +73,6 @@ function(zelk_test_code target)
   else()
     target_compile_options(${target} PRIVATE -O0 -g1)
   endif()
-  # The sanitizers' stack traces walk frame pointers, through test code too.
-  target_compile_options(${target} PRIVATE -fno-omit-frame-pointer)
   if(ZELK_SANITIZE STREQUAL "address")
     # Test code compiles without the checks: those on the assertion-heavy test code doubled the build. It asks
     # at run time whether the leak checker runs (tests/support/leak_check.h), so the normal build's test
