@@ -313,3 +313,27 @@ TEST(HitsWeaponImpact, TheStrikingHandsWeaponShowsItsImpactAtTheHitPoint) {
 
 }  // namespace frame_hits_test
 }  // namespace
+
+namespace {
+namespace queued_hit_more_test {
+
+// A fighter that cannot be touched now refuses a queued hit: the next state step takes nothing.
+TEST(HitsQueued, AnUntouchableFighterRefusesTheQueuedHit) {
+    struct Untouchable : hits_test::HitsFighter {
+        using hits_test::HitsFighter::HitsFighter;
+        int32_t IsImmortalNow() const override { return 1; }
+    };
+    zelk_test::TestFighterSlots slots;
+    Untouchable victim;
+    hits_test::HitsFighter a{kRolePlayer};
+    slots.Place(0, &victim);
+    slots.Place(1, &a, kRolePlayer);
+    victim.QueueHit(&a, 30, 5.0f, 5, nullptr);
+    EXPECT_EQ(victim.queuedHit.kind, 0);
+    victim.UpdateState();
+    EXPECT_EQ(victim.GetHealth(), 1000);
+    EXPECT_EQ(a.damageDealt, 0);
+}
+
+}  // namespace queued_hit_more_test
+}  // namespace

@@ -9,6 +9,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/random15.h"
 #include "tests/support/ptc_test_bodies.h"
 
 #include "src/fighter/fighter_hits.h"
@@ -563,4 +564,437 @@ TEST(HitsCues, FightingCuesPlayThroughTheFightersSoundPath) {
     EXPECT_EQ(g_hitsCueCategory, 2);
 }
 
+}  // namespace
+
+namespace {
+namespace hits_resolve_more_test {
+
+using hits_test::HitsFighter;
+
+// A victim whose class answers the test sets.
+struct HitsVictim : HitsFighter {
+    using HitsFighter::HitsFighter;
+    bool protagonist = false, heatMode = false;
+    int32_t IsProtagonist() const override { return protagonist ? 1 : 0; }
+    int32_t IsInHeatMode() const override { return heatMode ? 1 : 0; }
+};
+
+// What an object does by its kind to whom: a falling object of kind 8 spares the protagonist a fifth outside the
+// battle switch; a ball (kind 10) does nothing to the protagonist in the swing of an attack and half in heat mode.
+TEST(HitsResolveObjects, AnObjectsDamageByItsKindTheVictimAndTheBattleSwitch) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool protagonist, battleSwitch, swinging, heat;
+        int32_t damage;
+    };
+    const Case cases[] = {
+        {"kind 8 on the protagonist", 8, true, false, false, false, 40},
+        {"kind 8 on the protagonist under the battle switch", 8, true, true, false, false, 50},
+        {"kind 8 on another fighter", 8, false, false, false, false, 50},
+        {"another kind on the protagonist", 3, true, false, false, false, 50},
+        {"a ball on the protagonist in an attack's swing", 10, true, false, true, false, 0},
+        {"a ball on the protagonist in heat mode", 10, true, false, false, true, 25},
+        {"a ball on the protagonist", 10, true, false, false, false, 50},
+        {"a ball on another fighter in heat mode", 10, false, false, false, true, 50},
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        hits_test::HitsObjectTable table;
+        HitsVictim v{c.protagonist ? kRolePlayer : kRoleEnemy};
+        slots.Place(0, &v, c.protagonist ? kRolePlayer : kRoleEnemy);
+        v.protagonist = c.protagonist;
+        v.heatMode = c.heat;
+        if (c.swinging) v.SetAttackOverride(1, 0, 0);  // the attack's swing (phase 2)
+        GetFighterBattleGlobals().battleSwitch = c.battleSwitch ? 1 : 0;
+        HitObjectView o;
+        o.kind = c.kind;
+        o.damage = 50;
+        hits_test::HitsObjectTable::Objects()[21] = o;
+        v.frameReaction = 0x0014;
+        v.RegisterHit(nullptr, 0, 17, nullptr, nullptr, 21);
+        v.ResolveHits();
+        EXPECT_EQ(v.pendingDamage, c.damage) << c.what;
+    }
+    GetFighterBattleGlobals().battleSwitch = 0;
+}
+
+// A ball drops the properties the objects before it brought (the objects after it bring theirs again), and a
+// fighter with attribute bit 19 takes none at all.
+TEST(HitsResolveObjects, ABallOrAttributeNineteenClearsTheObjectsProperties) {
+    struct Case {
+        std::vector<uint32_t> order;
+        uint32_t attributes;
+        uint16_t word;
+    };
+    // Object 31 carries property 0x08 (class 5, heavy); object 32 is a ball.
+    const Case cases[] = {
+        {{31}, 0, 0x5034}, {{31, 32}, 0, 0x0014}, {{32, 31}, 0, 0x5034}, {{31}, 1u << 19, 0x0014}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        hits_test::HitsObjectTable table;
+        HitsFighter v;
+        slots.Place(0, &v);
+        v.attributeFlags |= c.attributes;
+        HitObjectView heavy;
+        heavy.kind = 3;
+        heavy.damage = 5;
+        heavy.propertyWord = 0x40;
+        HitObjectView ball;
+        ball.kind = 10;
+        ball.damage = 5;
+        hits_test::HitsObjectTable::Objects()[31] = heavy;
+        hits_test::HitsObjectTable::Objects()[32] = ball;
+        v.frameReaction = 0x0014;
+        for (uint32_t id : c.order) v.RegisterHit(nullptr, 0, 17, nullptr, nullptr, id);
+        v.ResolveHits();
+        EXPECT_EQ(v.reactionWord, c.word) << c.order.size() << " " << c.order[0];
+    }
+}
+
+// The attacker's dealt scale shrinks a weapon strike, rounded, and a strike scaled below one point does nothing.
+TEST(HitsResolve, ADealtScaleRoundsTheWeaponStrikeAndBelowOnePointDropsIt) {
+    struct Case {
+        uint16_t power;
+        float scale;
+        int32_t damage;
+    };
+    const Case cases[] = {{30, 1.0f, 30}, {15, 0.1f, 2}, {14, 0.1f, 1}, {4, 0.1f, 0}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        a.SetDealtScale(c.scale);
+        a.Strike(0x0014, c.power, 0x80000000u >> 15);  // a weapon part, nothing in hand: base 0
+        victim.RegisterHit(&a, 0, 15, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.pendingDamage, c.damage) << c.power << " " << c.scale;
+    }
+}
+
+// Ability 30 adds property 0x40 (class 7) to a weapon strike when bit 5 of the shared generator's draw is 0.
+TEST(HitsResolve, AbilityThirtyAddsPropertyFortyOnBitFiveOfTheDraw) {
+    struct Case {
+        int32_t draw;
+        bool ability;
+        uint16_t word;
+    };
+    const Case cases[] = {{0x10, true, 0x7024}, {0x20, true, 0x0014}, {0x10, false, 0x0014}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsArmed a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        a.weapon.kind = 3;
+        a.weapon.power = 10.0f;
+        if (c.ability) a.SetAbility(30, 1);
+        a.Strike(0x0014, 10, 0x80000000u >> 15);
+        for (uint32_t s = 0; s < 0x8000u; ++s)
+            if (int32_t((s * 85u + 127u) & 0x7FFFu) == c.draw) g_Random15State = s;
+        victim.RegisterHit(&a, 0, 15, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.reactionWord, c.word) << c.draw << " " << c.ability;
+    }
+}
+
+// The contact of a weapon another fighter holds: a fighter of kind 30, untouched by strikes, takes it; with
+// attribute bit 11 it takes a fifth, truncated, but at least one point.
+TEST(HitsResolve, AHeldWeaponsContactOnKindThirtyAndUnderAttributeEleven) {
+    struct Case {
+        int32_t kind;
+        bool heldContact;
+        uint32_t attributes;
+        uint16_t power;
+        int32_t damage;
+    };
+    const Case cases[] = {
+        {30, true, 0, 12, 12},       {30, false, 0, 12, 0},     {0, false, 0, 12, 12},
+        {0, true, 1u << 11, 12, 2},  {0, true, 1u << 11, 3, 1}, {0, true, 0, 3, 3},
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsArmed a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        victim.kind = c.kind;
+        victim.attributeFlags |= c.attributes;
+        a.weapon.kind = 3;
+        a.weapon.power = 10.0f;
+        a.Strike(0x0014, c.power, 0x80000000u >> 3);
+        victim.RegisterHit(&a, 0, c.heldContact ? 17 : 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.pendingDamage, c.damage) << c.kind << " " << c.heldContact << " " << c.attributes;
+    }
+}
+
+// Kinds 72 and 73 counter from the counter stance without the counter byte; other fighters need it.
+TEST(HitsResolve, KindsSeventyTwoAndSeventyThreeCounterWithoutTheCounterByte) {
+    struct Case {
+        uint8_t counterByte;
+        int32_t kind;
+        bool counters;
+    };
+    const Case cases[] = {{1, 0, true}, {0, 72, true}, {0, 73, true}, {0, 71, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        victim.moveset = 115;
+        victim.counterByte = c.counterByte;
+        victim.kind = c.kind;
+        a.Strike(0x0014, 30);
+        victim.RegisterHit(&a, 0, 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.pendingGrabKind == kCounterGrabKind, c.counters) << c.kind;
+        EXPECT_EQ(victim.pendingDamage, c.counters ? 0 : 30) << c.kind;
+    }
+}
+
+
+// The hidden boss's forms (kinds 70 to 73) hit with form 6 whatever their word says.
+TEST(HitsResolve, TheBossFormsHitWithFormSix) {
+    struct Case {
+        int32_t kind;
+        uint16_t word;
+    };
+    const Case cases[] = {{69, 0x0054}, {70, 0x0194}, {71, 0x0194}, {72, 0x0194}, {73, 0x0194}, {74, 0x0054}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsFighter a{kRoleEnemy};
+        slots.Place(0, &victim);
+        slots.Place(1, &a);
+        a.kind = c.kind;
+        a.Strike(0x0054, 10);  // form 1
+        victim.RegisterHit(&a, 0, 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.reactionWord, c.word) << c.kind;
+    }
+}
+
+// Ability 29 breaks through a guard with a weapon strike only; a bare-handed blow is still guarded.
+TEST(HitsResolve, AbilityTwentyNineBreaksAGuardOnlyWithAWeaponStrike) {
+    for (const bool weapon : {true, false}) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        victim.guardAnswer = 1;
+        a.SetAbility(29, 1);
+        a.Strike(0x0014, 30, weapon ? 0x80000000u >> 15 : 0x80000000u >> 3);
+        victim.RegisterHit(&a, 0, weapon ? 15 : 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.guardReactions, weapon ? 0 : 1) << weapon;
+        EXPECT_EQ(victim.pendingDamage, weapon ? 30 : 0) << weapon;
+    }
+}
+
+
+// A guarded weapon strike wears what the guarding fighter holds, unless it owns ability 24; a guarded bare-handed
+// blow wears nothing.
+TEST(HitsResolve, AGuardedWeaponStrikeWearsTheGuardsHeldObjects) {
+    struct Wearing : HitsFighter {
+        using HitsFighter::HitsFighter;
+        std::vector<int32_t> worn;
+        void WearHeldObjects(int32_t hands) override { worn.push_back(hands); }
+    };
+    struct Case {
+        bool weapon, ability24;
+        size_t wears;
+    };
+    const Case cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        Wearing victim;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        victim.guardAnswer = 1;
+        victim.SetAbility(46, 1);  // guards weapon strikes too
+        if (c.ability24) victim.SetAbility(24, 1);
+        a.Strike(0x0014, 30, c.weapon ? 0x80000000u >> 15 : 0x80000000u >> 3);
+        victim.RegisterHit(&a, 0, c.weapon ? 15 : 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.guardReactions, 1) << c.weapon << c.ability24;
+        ASSERT_EQ(victim.worn.size(), c.wears) << c.weapon << c.ability24;
+        if (c.wears != 0) {
+            EXPECT_EQ(victim.worn[0], 255);
+        }
+    }
+}
+
+
+// Damage gathered in one frame is held at the largest 16-bit amount, not wrapped to a small one.
+TEST(HitsResolve, PendingDamageIsHeldAtTheLargestAmount) {
+    struct Case {
+        uint16_t before;
+        int32_t damage;
+        uint16_t after;
+    };
+    const Case cases[] = {{65000, 535, 0xFFFF}, {65000, 1000, 0xFFFF}, {65000, 534, 65534}, {10, -5, 10}};
+    for (const Case& c : cases) {
+        HitsFighter v;
+        v.pendingDamage = c.before;
+        v.ApplyHit(nullptr, c.damage, 0, 0, kHitObject, nullptr);
+        EXPECT_EQ(v.pendingDamage, c.after) << c.before << " + " << c.damage;
+    }
+}
+
+
+// A hit whose word has class 0xA credits its attacker with nothing; any other credits the damage.
+TEST(HitsResolve, AClassTenWordCreditsTheAttackerWithNothing) {
+    for (const uint16_t word : {uint16_t(0xA014), uint16_t(0x0014)}) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        a.Strike(word, 30);
+        victim.RegisterHit(&a, 0, 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.pendingDamage, 30) << std::hex << word;
+        EXPECT_EQ(a.damageDealt, word == 0xA014 ? 0 : 30) << std::hex << word;
+    }
+}
+
+// A light or medium blow from outside on a fighter held in grab kinds 14 and 15 breaks the hold: the holder
+// takes phase 17 against the attacker.
+TEST(HitsResolve, ABlowFromOutsideBreaksTheEnemysHoldOfKindsFourteenAndFifteen) {
+    struct Case {
+        int32_t grabKind;
+        uint16_t word;
+        bool breaks;
+    };
+    const Case cases[] = {{14, 0x0014, true}, {15, 0x0014, true}, {15, 0x0024, true},
+                          {15, 0x0034, false}, {1, 0x0014, false}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter held;
+        HitsFighter holder{kRoleEnemy};
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &held);
+        slots.Place(1, &a, kRolePlayer);
+        slots.Place(2, &holder);
+        held.state = 10;
+        held.stateFlags |= kStateFlagGrab18;
+        held.grabKind = c.grabKind;
+        held.grabPartnerSlot = 2;
+        a.Strike(c.word, 10);
+        held.RegisterHit(&a, 0, 3, nullptr, nullptr, 0);
+        held.ResolveHits();
+        EXPECT_EQ(holder.pendingGrabPhase == 17, c.breaks) << c.grabKind << " " << std::hex << c.word;
+        if (c.breaks) {
+            EXPECT_EQ(holder.pendingGrabKind, c.grabKind);
+            EXPECT_EQ(holder.pendingGrabPartner, 0);
+            EXPECT_EQ(held.attackerSlot, 1);
+        }
+    }
+}
+
+
+// The hit step's shaping of the reaction word: the class each property gives, the strength each class takes
+// and the abilities, attributes and victims that change them.
+TEST(HitsApply, TheReactionWordByPropertyClassAbilityAndVictim) {
+    struct Case {
+        const char* what;
+        uint16_t word;
+        uint32_t props;
+        int32_t ability;
+        uint8_t role;
+        int32_t kind;
+        uint32_t attributes;
+        bool battleSwitch;
+        uint16_t want;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"property 0x10 gives class 6, heavy", 0x0014, 0x10, -1, kRoleEnemy, 0, 0, false, 0x6034, kStateDown},
+        {"property 0x20 gives class 8, heavy", 0x0014, 0x20, -1, kRoleEnemy, 0, 0, false, 0x8034, kStateDown},
+        {"property 0x40 gives class 7, medium", 0x0014, 0x40, -1, kRoleEnemy, 0, 0, false, 0x7024, kStateDamage},
+        {"class 9 is heavy", 0x9014, 0, -1, kRoleEnemy, 0, 0, false, 0x9034, kStateDown},
+        {"class 0xB is heavy", 0xB014, 0, -1, kRoleEnemy, 0, 0, false, 0xB034, kStateDown},
+        {"class 0xD is medium", 0xD014, 0, -1, kRoleEnemy, 0, 0, false, 0xD024, kStateDamage},
+        {"class 2 is heavy", 0x2014, 0, -1, kRoleEnemy, 0, 0, false, 0x2034, kStateDown},
+        {"ability 41 makes class 8 light", 0x8014, 0, 41, kRoleEnemy, 0, 0, false, 0x8014, kStateDamage},
+        {"ability 74 makes class 8 light", 0x8034, 0, 74, kRoleEnemy, 0, 0, false, 0x8014, kStateDamage},
+        {"ability 39 makes class 6 light", 0x0034, 0x10, 39, kRoleEnemy, 0, 0, false, 0x6014, kStateDamage},
+        {"class 1 of sub-class 3 knocks down", 0x1614, 0, -1, kRoleEnemy, 0, 0, false, 0x1614, kStateDown},
+        {"but not a fighter of kind 15", 0x1614, 0, -1, kRoleEnemy, 15, 0, false, 0x0614, kStateDamage},
+        {"a named enemy under the switch drops class 0xD", 0xD014, 0, -1, kRoleNamedEnemy, 0, 0, true, 0x0024,
+         kStateDamage},
+        {"a named enemy drops class 7", 0x0014, 0x40, -1, kRoleNamedEnemy, 0, 0, true, 0x0024, kStateDamage},
+        {"a named enemy keeps form 4", 0xD114, 0, -1, kRoleNamedEnemy, 0, 0, true, 0xD124, kStateDamage},
+        {"a named enemy keeps the class outside the switch", 0xD014, 0, -1, kRoleNamedEnemy, 0, 0, false, 0xD024,
+         kStateDamage},
+        {"attribute 29 softens class 4", 0x4014, 0, -1, kRoleEnemy, 0, 1u << 29, true, 0x4024, kStateDamage},
+        {"attribute 29 softens class 0xE", 0xE014, 0, -1, kRoleEnemy, 0, 1u << 29, true, 0xE024, kStateDamage},
+        {"attribute 29 leaves class 5", 0x0014, 0x08, -1, kRoleEnemy, 0, 1u << 29, true, 0x5034, kStateDown},
+        {"attribute 29 needs the switch", 0x4014, 0, -1, kRoleEnemy, 0, 1u << 29, false, 0x4034, kStateDown},
+        {"ability 72 turns class 4 into the light word", 0x4014, 0, 72, kRoleEnemy, 0, 0, false, 0x0014,
+         kStateDamage},
+        {"ability 72 turns class 0xE into it", 0xE034, 0, 72, kRoleEnemy, 0, 0, false, 0x0014, kStateDamage},
+    };
+    for (const Case& c : cases) {
+        HitsFighter v{c.role};
+        v.kind = c.kind;
+        v.attributeFlags |= c.attributes;
+        if (c.ability >= 0) v.SetAbility(c.ability, 1);
+        GetFighterBattleGlobals().battleSwitch = c.battleSwitch ? 1 : 0;
+        v.reactionWord = c.word;
+        v.ApplyHit(nullptr, 10, c.props, 0, kHitObject, nullptr);
+        EXPECT_EQ(v.reactionWord, c.want) << c.what;
+        EXPECT_EQ(v.GetRequestedState(), c.state) << c.what;
+    }
+    GetFighterBattleGlobals().battleSwitch = 0;
+}
+
+// An attacker with ability 60 whose attack uses body point 12 or 14 hits one strength harder.
+TEST(HitsApply, AbilitySixtyOnBodyPointsTwelveAndFourteenHitsHarder) {
+    struct Case {
+        uint16_t word;
+        uint32_t parts;
+        uint16_t want;
+    };
+    const Case cases[] = {{0x0014, SlotBit(12), 0x0024}, {0x0024, SlotBit(14), 0x0034}, {0x0024, SlotBit(3), 0x0024}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        HitsFighter victim;
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim);
+        slots.Place(1, &a, kRolePlayer);
+        a.SetAbility(60, 1);
+        a.Strike(c.word, 10, c.parts);
+        victim.reactionWord = c.word;
+        victim.ApplyHit(&a, 10, 0, 0, kHitBareHand, nullptr);
+        EXPECT_EQ(victim.reactionWord, c.want) << std::hex << c.word << " " << c.parts;
+    }
+}
+
+
+// A heavy word becomes medium for a fighter in heat mode that knows skill 20 or 21.
+TEST(HitsApply, HeatModeWithSkillTwentyOrTwentyOneSoftensAHeavyHit) {
+    struct Case {
+        bool heat;
+        int32_t skill;
+        uint16_t want;
+    };
+    const Case cases[] = {{true, 20, 0x5024}, {true, 21, 0x5024}, {true, 22, 0x5034}, {false, 21, 0x5034}};
+    for (const Case& c : cases) {
+        HitsVictim v;
+        v.heatMode = c.heat;
+        v.skills[0] = c.skill;
+        v.reactionWord = 0x0014;
+        v.ApplyHit(nullptr, 10, 0x08, 0, kHitObject, nullptr);
+        EXPECT_EQ(v.reactionWord, c.want) << c.heat << " " << c.skill;
+    }
+}
+
+}  // namespace hits_resolve_more_test
 }  // namespace

@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "src/fighter/fighter_hit_states.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
 #include "src/fighter/stage_part_hit_listener.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -841,4 +845,101 @@ TEST(HitsStates, TheLaunchSlideFollowsTheFightersTimeScale) {
 }
 
 }  // namespace hits_states_remembered_test
+}  // namespace
+
+namespace {
+namespace hits_stance_more_test {
+
+using hits_test::HitsFighter;
+
+struct StanceFighter : HitsFighter {
+    using HitsFighter::HitsFighter;
+    bool protagonist = false;
+    int32_t IsProtagonist() const override { return protagonist ? 1 : 0; }
+};
+
+// The stance's reach to the sides, and what a held weapon lets it stop. The attacker stands at (x, 0, z).
+TEST(HitsGuard, TheStancesReachAndTheHitsAWeaponLetsItStop) {
+    struct Case {
+        const char* what;
+        bool protagonist;
+        uint8_t stanceByte;
+        float x, z;
+        uint32_t props;
+        bool holding;
+        uint32_t weaponFlags;
+        int32_t blocked;
+    } const cases[] = {
+        {"the protagonist's wide stance reaches behind the side", true, 1, 1.0f, -0.4f, 0, false, 0, 1},
+        {"an enemy's stance does not", false, 1, 1.0f, -0.4f, 0, false, 0, 0},
+        {"nor the protagonist's narrow one", true, 0, 1.0f, -0.4f, 0, false, 0, 0},
+        {"the wide stance still not from behind", true, 1, 0.2f, -1.0f, 0, false, 0, 0},
+        {"a weapon hit on the bare stance", false, 0, 0.0f, 1.0f, 0x01, false, 0, 1},
+        {"a contact, bare", false, 0, 0.0f, 1.0f, 0x100, false, 0, 0},
+        {"a contact, holding a weapon of the wide mask", false, 0, 0.0f, 1.0f, 0x100, true, 0x400000u, 1},
+        {"a contact, holding a weapon of the narrow mask", false, 0, 0.0f, 1.0f, 0x100, true, 0, 0},
+        {"a weapon hit, holding a weapon", false, 0, 0.0f, 1.0f, 0x01, true, 0, 1},
+        {"property 2, holding a weapon of that mask", false, 0, 0.0f, 1.0f, 0x02, true, 0x800000u, 1},
+        {"property 2, holding another", false, 0, 0.0f, 1.0f, 0x02, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        StanceFighter f;
+        f.protagonist = c.protagonist;
+        f.stanceByte = c.stanceByte;
+        f.state = kStateStance;
+        f.reactionWord = 0x0010;
+        f.inputRecord.held |= 1u << 4;
+        reactive_object weapon;
+        WeaponParamRecord params;
+        params.kind = 3;
+        params.flags = c.weaponFlags;
+        if (c.holding) {
+            ASSERT_TRUE(f.m_arms.Take(&weapon, &params, 9, 0, 1, 1)) << c.what;
+        }
+        const float at[4] = {c.x, 0.0f, c.z, 0.0f};
+        EXPECT_EQ(f.CanBlockWithStance(kNoSlot, c.props, at), c.blocked) << c.what;
+        if (c.holding) f.m_arms.Drop(4, 0);
+    }
+}
+
+// A lying fighter is no target in its first lying phase while its word is of class 0, nor ever for classes 2 and 0xE.
+TEST(HitsTarget, ALyingFighterIsATargetOnlyOutsideItsFirstPhaseAndItsUntouchableClasses) {
+    struct Case {
+        uint16_t word;
+        uint8_t phase;
+        int32_t target;
+    };
+    const Case cases[] = {
+        {0x0014, 1, 0}, {0x0014, 2, 1}, {0x3014, 1, 1}, {0x2014, 2, 0}, {0xE014, 2, 0}, {0x4014, 2, 1},
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.state = kStateDown;
+        f.reactionWord = c.word;
+        f.phase = c.phase;
+        EXPECT_EQ(f.IsStrikeTarget(), c.target) << std::hex << c.word << " " << int(c.phase);
+    }
+}
+
+// The object list a world service gives is held within the caller's capacity, and a failure lists nothing.
+TEST(HitsObjects, TheListedObjectsStayWithinTheCallersCapacity) {
+    static int32_t answer = 0;
+    HitObjectServices s;
+    s.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+        for (int32_t i = 0; i < capacity; ++i) ids[i] = uint32_t(100 + i);
+        return answer;
+    };
+    SetHitObjectServices(s);
+    uint32_t ids[4] = {};
+    struct Case {
+        int32_t answer, listed;
+    };
+    for (const Case& c : {Case{10, 4}, Case{3, 3}, Case{-1, 0}, Case{4, 4}}) {
+        answer = c.answer;
+        EXPECT_EQ(ListHitObjects(ids, 4), c.listed) << c.answer;
+    }
+    SetHitObjectServices(HitObjectServices{});
+}
+
+}  // namespace hits_stance_more_test
 }  // namespace
