@@ -13,6 +13,7 @@
 #include "src/enemy/enemy_hidden_boss.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_costume.h"
@@ -1388,4 +1389,32 @@ TEST_F(StanceOnMotion, TheTurnTowardTheTargetWaitsForTheTurnMotionToStart) {
 }
 
 }  // namespace body_stance_motion_test
+}  // namespace
+
+namespace {
+namespace stance_turn_more_test {
+
+// A moveset with turn motions turns toward the stance target by the quadrant its angle falls in, the quadrants
+// centred on ahead, the right, behind and the left.
+TEST(StanceTurn, TheTurnMotionFollowsTheQuadrantOfTheStanceAngle) {
+    SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    struct Case {
+        uint8_t stanceByte;
+        int16_t angle;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {1, 0, 85},       {1, 0x1FFF, 85},  {1, 0x2000, 87},  {1, 0x3000, 87},           {1, 0x6000, 86},
+        {1, -0x2000, 85}, {1, -0x2001, 88}, {1, -0x5000, 88}, {1, int16_t(-0x6001), 86}, {0, 0x3000, 85},
+    };
+    for (const Case& c : cases) {
+        Fighter f(fighter_test::Record());
+        f.stanceByte = c.stanceByte;
+        f.stanceAngle = c.angle;
+        EXPECT_EQ(f.GetStanceMotion(3), 1000 + c.code) << int(c.stanceByte) << " " << c.angle;
+    }
+    SetMovesetResolver(nullptr);
+}
+
+}  // namespace stance_turn_more_test
 }  // namespace

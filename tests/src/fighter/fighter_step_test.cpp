@@ -309,3 +309,36 @@ TEST_F(StepOrder, AKillOrAKnockOutInTheAirReplacesTheFall) {
 
 }  // namespace step_order_test
 }  // namespace
+
+namespace {
+namespace regen_more_test {
+
+using fighter_test::Record;
+
+// The idle abilities heal only while the fighter stands idle in neutral (mode 1); ability 58 and 59 heal in any
+// state. Ability 58's point comes every tenth frame.
+TEST(FighterStep, IdleRegenerationNeedsTheIdleNeutralMode) {
+    struct Case {
+        int32_t ability, second;  // ability 22 is owned through 20 and 21
+        bool idle;
+        int32_t frames, points;
+    };
+    const Case cases[] = {
+        {57, 57, true, 100, 10}, {57, 57, false, 100, 0}, {20, 21, false, 120, 0}, {20, 21, true, 120, 2},
+        {58, 58, false, 100, 10}, {58, 58, false, 101, 11}, {59, 59, false, 20, 10},
+    };
+    for (const Case& c : cases) {
+        Fighter f(Record(kRoleEnemy, 1000));
+        f.OnSetup();
+        f.status->hp = 500;
+        f.SetAbility(c.ability, 1);
+        f.SetAbility(c.second, 1);
+        f.state = kStateNeutral;
+        f.neutralMode = c.idle ? 1 : 0;
+        for (int32_t i = 0; i < c.frames; ++i) f.RegenerateHealth();
+        EXPECT_EQ(f.GetHealth(), 500 + c.points) << c.ability << " " << c.idle << " " << c.frames;
+    }
+}
+
+}  // namespace regen_more_test
+}  // namespace

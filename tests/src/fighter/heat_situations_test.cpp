@@ -536,3 +536,81 @@ TEST_F(LeaveCountdown, ALeavingEnemyHiddenByItsFirstModuleIsRemovedAtOnce) {
 
 }  // namespace leave_countdown_test
 }  // namespace
+
+namespace {
+namespace motion_damage_more_test {
+
+using MotionDamage = fighter_test::FighterWorld;
+
+struct Striker : Fighter {
+    using Fighter::Fighter;
+    int32_t skill = -1;
+    int32_t HasSkill(int32_t s) const override { return s == skill ? 1 : 0; }
+};
+
+// The damage a motion carries grows by what its last attacker knows: skill 50 by a fifth, ability 65 by a tenth
+// while the victim is held in the phases of grab kind 9 that hold it.
+TEST_F(MotionDamage, TheLastAttackersSkillAndAbilityGrowTheMotionsDamage) {
+    struct Case {
+        const char* what;
+        int32_t skill, ability, grabKind, grabPhase;
+        int32_t lost;
+    };
+    const Case cases[] = {
+        {"plain", -1, -1, 0, 0, 50},
+        {"skill 50", 50, -1, 0, 0, 60},
+        {"ability 65 held in phase 1", -1, 65, 9, 1, 55},
+        {"ability 65 held in phase 8", -1, 65, 9, 8, 55},
+        {"ability 65 held in phase 11", -1, 65, 9, 11, 55},
+        {"ability 65 held in phase 13", -1, 65, 9, 13, 55},
+        {"ability 65 in phase 4", -1, 65, 9, 4, 50},
+        {"ability 65 in phase 14", -1, 65, 9, 14, 50},
+        {"ability 65 in another grab kind", -1, 65, 8, 1, 50},
+    };
+    for (const Case& c : cases) {
+        Striker* striker = PlaceFighter<Striker>(1, kRolePlayer);
+        striker->skill = c.skill;
+        if (c.ability >= 0) striker->SetAbility(c.ability, 1);
+        Fighter* victim = PlaceFighter(2, kRoleEnemy);
+        victim->UpdateStateChange();
+        victim->grabKind = c.grabKind;
+        victim->grabPhase = c.grabPhase;
+        victim->fightMotion.SetPropertyOn(10);
+        victim->fightMotion.damageAmount = 50;
+        victim->lastAttackerSlot = 1;
+        victim->UpdateState();
+        EXPECT_EQ(100 - victim->GetHealth(), c.lost) << c.what;
+        EXPECT_EQ(victim->damageFlags, 1u << 4) << c.what;  // credited to the last attacker
+    }
+}
+
+// Without a last attacker the fighter reacted to is credited and marked as a striker of this frame; a motion
+// damage that rounds to nothing credits no one.
+TEST_F(MotionDamage, TheFighterReactedToIsMarkedAndNothingIsCreditedForNoDamage) {
+    Fighter* striker = PlaceFighter(1, kRolePlayer);
+    Fighter* victim = PlaceFighter(2, kRoleEnemy);
+    victim->UpdateStateChange();
+    victim->fightMotion.SetPropertyOn(10);
+    victim->fightMotion.damageAmount = 20;
+    victim->lastAttackerSlot = kNoSlot;
+    victim->attackerSlot = 1;
+    victim->UpdateState();
+    EXPECT_EQ(victim->GetHealth(), 80);
+    EXPECT_NE(victim->hitMaskAttack & SlotBit(1), 0u);
+    EXPECT_EQ(victim->damageFlags, 1u << 7);
+
+    striker->SetAbility(44, 1);  // nine tenths of one point is none
+    striker->dealtHitFlags = 0;
+    victim->BeginFrame();
+    victim->damageFlags = 0;
+    victim->fightMotion.SetPropertyOn(10);
+    victim->fightMotion.damageAmount = 1;
+    victim->lastAttackerSlot = 1;
+    victim->UpdateState();
+    EXPECT_EQ(victim->GetHealth(), 80);
+    EXPECT_EQ(striker->dealtHitFlags, 0u);
+    EXPECT_EQ(victim->damageFlags, 0u);
+}
+
+}  // namespace motion_damage_more_test
+}  // namespace

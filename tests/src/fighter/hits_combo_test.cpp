@@ -71,7 +71,7 @@ TEST(HitsComboData, KindListsAndChargeButtons) {
                               {2, 142, 0, 0}, {4, 41, 0, 66}, {4, 5, 0, 0}, {8, 107, 0, 0}, {-1, 107, 0, 0}};
     for (const KindCase& c : kinds) EXPECT_EQ(FindKindListPhase(c.list, c.kind, c.held), c.phase) << c.list << " " << c.kind;
     struct ButtonCase { int32_t command, bit; };
-    const ButtonCase buttons[] = {{1, 0}, {29, 0}, {10, 1}, {35, 1}, {19, 2}, {22, 3}, {25, 6}, {37, 6},
+    const ButtonCase buttons[] = {{1, 0}, {29, 0}, {10, 1}, {35, 1}, {19, 2}, {21, 2}, {22, 3}, {25, 6}, {37, 6},
                                   {0, -1}, {2, -1}, {20, -1}, {38, -1}, {47, -1}, {99, -1}};
     for (const ButtonCase& c : buttons) EXPECT_EQ(GetChargeButtonBit(c.command), c.bit) << c.command;
 }
