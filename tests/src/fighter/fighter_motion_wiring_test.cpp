@@ -1157,6 +1157,31 @@ TEST_F(FighterMotionWiringTest, AReviveAReleaseAndAKnockOutLetGoOfTheMotionLink)
     }
 }
 
+// A ball reaching the protagonist before the swing of his attack (its first phase) does a tenth of its damage,
+// truncated; another fighter takes it whole.
+TEST_F(FighterMotionWiringTest, ABallBeforeTheProtagonistsSwingDoesATenthOfItsDamage) {
+    struct Runner : hits_test::HitsFighter {
+        explicit Runner(bool protagonist) : hits_test::HitsFighter(kRolePlayer), protagonist(protagonist) {}
+        bool protagonist;
+        int32_t IsProtagonist() const override { return protagonist ? 1 : 0; }
+    };
+    for (const bool protagonist : {true, false}) {
+        hits_test::HitsObjectTable table;
+        HitObjectView ball;
+        ball.kind = 10;
+        ball.damage = 59;
+        hits_test::HitsObjectTable::Objects()[5] = ball;
+        fighter = std::make_unique<Runner>(protagonist);
+        PlayTo(7, 4.0f, 5.0f);
+        ASSERT_EQ(fighter->GetAttackPhase(), 1);
+        fighter->frameReaction = 0x0014;
+        fighter->RegisterHit(nullptr, 0, 17, nullptr, nullptr, 5);
+        fighter->ResolveHits();
+        EXPECT_EQ(fighter->pendingDamage, protagonist ? 5 : 59) << protagonist;
+        fighter.reset();
+    }
+}
+
 // Combo condition 14 (a counter) holds only from 5 frames before the target's attack window opens.
 TEST_F(FighterMotionWiringTest, ACounterWaitsUntilTheTargetsSwingIsFiveFramesFromItsWindow) {
     fighter = std::make_unique<hits_test::HitsFighter>(kRolePlayer);
