@@ -98,9 +98,3 @@ uint8_t ComputeStruggleTimer(int32_t holdTime, bool facingAway) {
     if (facingAway) t *= 4;
     return uint8_t(t > 255 ? 255 : t);
 }
-
-int32_t WearHoldTime(int32_t holdTime, int32_t amount, int32_t floor) {
-    if (holdTime <= floor) return holdTime;
-    const int32_t worn = holdTime - amount;
-    return worn < floor ? floor : worn;
-}

@@ -24,5 +24,3 @@ int32_t GrabPhaseCategory(int32_t phase);
 uint8_t ComputeEscapeCount(int32_t grip, bool skill54, bool halveForProtagonist, bool ability42, int32_t random);
 // The struggle timer of a struggling receiver: the hold time, four times as long facing away, held to 255.
 uint8_t ComputeStruggleTimer(int32_t holdTime, bool facingAway);
-// An enemy's hold time after one wear: times above the floor drop by the amount, never below the floor.
-int32_t WearHoldTime(int32_t holdTime, int32_t amount, int32_t floor);

@@ -366,9 +366,6 @@ TEST_F(BodyStates, EscapeCountsAndStruggleTimersStayInTheirBytes) {
     EXPECT_EQ(ComputeStruggleTimer(60, false), 60);
     EXPECT_EQ(ComputeStruggleTimer(60, true), 240);
     EXPECT_EQ(ComputeStruggleTimer(100, true), 255);  // four times 100 does not wrap to 144
-    EXPECT_EQ(WearHoldTime(20, 8, 60), 20);             // below the floor: unchanged
-    EXPECT_EQ(WearHoldTime(64, 8, 60), 60);
-    EXPECT_EQ(WearHoldTime(100, 8, 60), 92);
     Stepper* f = Place(10, kRoleEnemy, 0, 0);
     f->escapeCount = 0;
     EXPECT_TRUE(f->TakeEscapePress());  // an empty count escapes at the first press
