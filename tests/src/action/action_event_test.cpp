@@ -1335,5 +1335,133 @@ TEST_F(EventTest, EndCardDrawsTheSecondPictureUnderTheFirstAndLeavesOutOneThatFa
     }
 }
 
+// Sections and cuts hold the half-open spans [start, end): a time on a boundary belongs to the later one, and
+// the end of the last to none. Cut n exists for n in 0..count-1 only; the last section is the one before the count.
+TEST_F(EventTest, SectionAndCutQueriesTakeHalfOpenSpans) {
+    CActionEvent* event = Playing({{0, 5}, {5, 10}}, {{0, 5}, {5, 10}}, 10);
+    ASSERT_NE(event, nullptr);
+    struct Case {
+        float t;
+        int32_t span;
+    };
+    const Case cases[] = {{0.0f, 0}, {4.5f, 0}, {5.0f, 1}, {9.5f, 1}, {10.0f, -1}, {-0.5f, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(event->GetSectionAt(c.t), c.span) << c.t;
+        EXPECT_EQ(event->GetCutAt(c.t), c.span) << c.t;
+    }
+    EXPECT_NE(event->GetCut(1), nullptr);
+    EXPECT_EQ(event->GetCut(2), nullptr);
+    EXPECT_EQ(event->GetCut(-1), nullptr);
+    EXPECT_EQ(event->IsLastSection(0), 0);
+    EXPECT_EQ(event->IsLastSection(1), 1);
+    EXPECT_EQ(event->IsLastSection(2), 0);
+}
+
+// With a speed table the scene time follows the stream through it: between entries by interpolation, and
+// from the last entry on at the last value, never reading past the table.
+TEST_F(EventTest, AStreamTimeAtTheSpeedTablesLastEntryTakesItsLastValue) {
+    AuthDescriptionSpec spec;
+    spec.sections = {{0, 1000}};
+    spec.end_time = 1000;
+    AuthNodeSpec node;
+    node.kind = 5;
+    spec.top = {node};
+    auto word = [](float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        return std::string{char(w >> 24), char(w >> 16), char(w >> 8), char(w)};
+    };
+    std::string speeds(32, '\0');
+    speeds[19] = 3;
+    speeds += word(0.0f) + word(2.0f) + word(4.0f);
+    ScenePack scene;
+    scene.auth = zelk_test::write_auth_description(spec);
+    scene.sections = {zelk_test::write_auth_resources({})};
+    scene.unknown = {{"t.spd", speeds}};
+    scene.lists = false;
+    WriteScene("V0001", scene);
+    AddStream("data/auth/V0001/V0001.adx", 60000);
+    CActionEvent* event = Begin("V0001", kEventStartNoCameraSwitch);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(RunTo(event, kEventStatePlaying, 700));
+    ASSERT_EQ(event->speedCount, 3u);
+    // The stream passes frames 2, 2.5 and 3 on its way: once the time has reached the last value it stays.
+    bool reached = false;
+    for (int i = 0; i < 20; ++i) {
+        Frame(event);
+        EXPECT_LE(event->time, 4.0f) << i;
+        if (reached) EXPECT_EQ(event->time, 4.0f) << i;
+        reached = reached || event->time == 4.0f;
+    }
+    EXPECT_TRUE(reached);
+}
+
+// A timing table that is shorter than its 32-byte header, or whose values do not all fit, is taken as no
+// table; a later table of a kind replaces the earlier one, and a bad later one leaves none.
+TEST_F(EventTest, TimingTablesThatDoNotHoldTheirValuesLeaveNoTable) {
+    auto table = [](std::vector<float> values, uint32_t claimed, size_t size = 0) {
+        std::string s(32, '\0');
+        s[16] = char(claimed >> 24);
+        s[19] = char(claimed);
+        for (float f : values) {
+            uint32_t w;
+            std::memcpy(&w, &f, 4);
+            s += std::string{char(w >> 24), char(w >> 16), char(w >> 8), char(w)};
+        }
+        if (size != 0) s.resize(size);
+        return s;
+    };
+    struct Case {
+        const char* scene;
+        std::vector<zelk_test::ParMember> members;
+        uint32_t speeds, intros;
+    };
+    const Case cases[] = {
+        {"U0011", {{"t.spd", table({}, 1, 24)}}, 0, 0},
+        {"U0013", {{"a.ind", table({12.0f}, 1)}, {"b.ind", table({7.0f, 8.0f}, 2)}}, 0, 2},
+        {"U0014", {{"a.ind", table({12.0f}, 1)}, {"b.ind", table({}, 1, 24)}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        AuthDescriptionSpec spec;
+        spec.end_time = 10;
+        ScenePack scene;
+        scene.auth = zelk_test::write_auth_description(spec);
+        scene.unknown = c.members;
+        WriteScene(c.scene, scene);
+        CActionEvent* event = Begin(c.scene, kEventStartHold | kEventStartNoSoundSync);
+        ASSERT_NE(event, nullptr);
+        ASSERT_TRUE(RunTo(event, kEventStateReady)) << c.scene;
+        EXPECT_EQ(event->speedCount, c.speeds) << c.scene;
+        EXPECT_EQ(event->GetIntroTableCount(), c.intros) << c.scene;
+        if (c.intros == 2) EXPECT_EQ(event->GetIntroTableValue(1), 8.0f);
+        event->DestroyNow();
+    }
+}
+
+// A section's resource file may name descriptions without holding their array (its records offset 0): the
+// section binds nothing of it and the scene plays on.
+TEST_F(EventTest, ASectionResourceFileWithoutItsRecordArrayBindsNothing) {
+    AuthDescriptionSpec spec;
+    spec.sections = {{0, 100}};
+    spec.resources = {{2, 0x51}};  // a resource the descriptions would be matched against
+    spec.end_time = 100;
+    AuthNodeSpec node;
+    node.kind = 5;
+    spec.top = {node};
+    zelk_test::AuthResourceSpec resources;
+    resources.records.resize(3);
+    resources.no_record_array = true;
+    ScenePack scene;
+    scene.auth = zelk_test::write_auth_description(spec);
+    scene.sections = {zelk_test::write_auth_resources(resources)};
+    WriteScene("R0001", scene);
+    CActionEvent* event = Begin("R0001", kEventStartNoSoundSync | kEventStartNoCameraSwitch);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(RunTo(event, kEventStatePlaying));
+    for (int i = 0; i < 4; ++i) Frame(event);
+    EXPECT_EQ(event->state, kEventStatePlaying);
+    EXPECT_EQ(event->boundSection, 0);
+}
+
 }  // namespace event_test
 }  // namespace
