@@ -1050,6 +1050,86 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     EXPECT_EQ(ListHitObjects(ids, 8), 0);
 }
 
+// A placed object turns by its record's angles: the heading (at 12) about y, the X tilt (at 32) about x and
+// the Z tilt (at 34) about z; applying the stored state turns it back the same way.
+TEST_F(ArmsDispose, PlacementRecordsTurnTheObjectByTheirHeadingAndTilts) {
+    const float h = std::sqrt(0.5f);  // a quarter turn: sin and cos of its half
+    struct Case {
+        int16_t heading, tiltX, tiltZ;
+        float q[4];
+    };
+    const Case cases[] = {{0x4000, 0, 0, {0, h, 0, h}}, {0, 0x4000, 0, {h, 0, 0, h}}, {0, 0, 0x4000, {0, 0, h, h}}};
+    std::deque<WorldObjectRecord> records;
+    uint32_t id = 0x37000600u;
+    for (const Case& c : cases) {
+        WorldObjectPayload p;
+        p.name = "weqeb1008";
+        p.heading = c.heading;
+        p.tiltX = c.tiltX;
+        p.tiltZ = c.tiltZ;
+        auto* o = dynamic_cast<reactive_object*>(arms->CreateEntity(&records.emplace_back(id++, p).record));
+        ASSERT_NE(o, nullptr);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(o->rotation[i], c.q[i], 1e-4f) << c.heading << c.tiltX << c.tiltZ << i;
+        o->rotation[0] = o->rotation[1] = o->rotation[2] = 0.0f;
+        o->rotation[3] = 1.0f;
+        arms->ApplyState(o);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(o->rotation[i], c.q[i], 1e-4f) << "applied, " << i;
+    }
+}
+
+// Applying the stored state reads only a whole payload: an object bound to a record cut short stays where it is.
+TEST_F(ArmsDispose, ApplyingTheStateOfARecordCutShortLeavesTheObjectAlone) {
+    WorldObjectPayload p;
+    p.name = "weqeb1008";
+    p.position[0] = 3.0f;
+    WorldObjectRecord good(0x37000700u, p);
+    auto* o = dynamic_cast<reactive_object*>(arms->CreateEntity(&good.record));
+    ASSERT_NE(o, nullptr);
+    p.position[0] = 9.0f;
+    p.size = 35;
+    WorldObjectRecord cut(0x37000700u, p);
+    o->SetPlacementRecord(&cut.record);
+    arms->ApplyState(o);
+    EntityVec4 at;
+    o->GetPosition(&at);
+    EXPECT_EQ(at.x, 3.0f);
+}
+
+// Objects retired or asked to go never wake, whatever wakes them: a forced wake, or a mode change that wakes
+// every object; a plain object comes back by either.
+TEST_F(ArmsDispose, RetiredOrDisposedObjectsNeverWake) {
+    MissionAttributeStandIn = 0;  // a mission that neither hides nor fixes objects: a mode change wakes them all
+    const float centre[4] = {0, 0, 0, 0};
+    const float half[4] = {5, 5, 5, 0};
+    for (const uint32_t bit : {0u, kObjRetired, kObjDisposeRequested}) {
+        reactive_object* o = Spawn("GONE", 20, 0, 0);
+        arms->SetActiveBox(centre, half);  // everything sleeps; the object lies outside the box
+        ASSERT_FALSE(arms->IsAwake(o));
+        o->state |= bit;
+        arms->WakeObject(o, 1);
+        EXPECT_EQ(arms->IsAwake(o), bit == 0) << bit;
+        arms->SetMode(1);
+        EXPECT_EQ(arms->IsAwake(o), bit == 0) << bit;
+        arms->DeleteEntity(o);
+    }
+}
+
+// Removing everything forgets the mode: the next frame sets it afresh, so a frozen world that a battle box
+// had thawed freezes again.
+TEST_F(ArmsDispose, AfterRemoveAllTheNextFrameSetsTheModeAgain) {
+    MissionAttributeStandIn = 0x40000000u;  // mode 3
+    arms->Update();
+    ASSERT_EQ(arms->frozen, 1);
+    const float centre[4] = {0, 0, 0, 0};
+    const float half[4] = {5, 5, 5, 0};
+    arms->SetActiveBox(centre, half);
+    ASSERT_EQ(arms->frozen, 0);
+    arms->DeleteAllEntities();
+    arms->Update();
+    EXPECT_EQ(arms->mode, 3);
+    EXPECT_EQ(arms->frozen, 1);
+}
+
 }  // namespace arms_test
 }  // namespace
 
