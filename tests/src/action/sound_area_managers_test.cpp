@@ -496,6 +496,8 @@ TEST_F(SoundSphereTest, SpheresLoadOnlyAtTheirTimesOfDayAndWeathers) {
         {2, 0, eTimeEvening, eWeatherRain, 0},
         {7, 1, eTimeDay, eWeatherRain, 0},
         {7, 2, eTimeDay, eWeatherRain, 1},
+        {0xFFFFFFFF, 0, eTimeSpecial, eWeatherClear, 0},  // whatever bits the masks hold
+        {0, 0xFFFFFFFF, eTimeDay, eWeatherWet, 0},
     };
     uint32_t id = 0x1A000100;
     for (const Case& c : cases) {
@@ -542,6 +544,44 @@ TEST(SoundSphereDepth, VolumeFallsBelowGround) {
     EXPECT_EQ(SoundSphereDepthVolume(-12, 0), 0.0f);
     EXPECT_EQ(SoundSphereDepthVolume(-4, -2), 1.0f);
     EXPECT_EQ(SoundSphereDepthVolume(1, 0), 1.0f);
+}
+
+// Every field a manager reads lies inside the record: a murmur payload that ends before its fourth half-extent
+// value, and a sphere whose radius offset points past the record's end, make nothing and stay pending.
+TEST_F(SoundAreaTest, PayloadsThatEndBeforeTheFieldsTheyHoldMakeNothing) {
+    auto* murmurs = new CActSndGayaRangeManager(120, 20, 2, kActionNoParent);
+    auto* spheres = new CActionSoundSphereManager(167, 20, 2, kActionNoParent);
+    std::vector<uint8_t> murmur = MurmurPayload(0, 0, 1, 5);
+    ASSERT_EQ(murmur.size(), 44u);
+    murmur.resize(43);
+    std::vector<uint8_t> sphere = SpherePayload(0x10001);
+    ASSERT_EQ(sphere.size(), 64u);
+    sphere.resize(63);  // the radius at 60 is cut
+    TestRecord& shortMurmur = AddRecord(0x30000011, ePlacementCreatePending, murmur);
+    TestRecord& shortSphere = AddRecord(0x1A000011, ePlacementCreatePending, sphere);
+    murmurs->CreatePending(48);
+    spheres->CreatePending(26);
+    EXPECT_EQ(murmurs->GetRangeCount(), 0u);
+    EXPECT_EQ(spheres->ActiveSlotCount(), 0u);
+    EXPECT_EQ(g_pEntityManager->FindById(0x1A000011), nullptr);
+    EXPECT_EQ(shortMurmur.record.linkA.ListNumber(), uint32_t(ePlacementCreatePending));
+    EXPECT_EQ(shortSphere.record.linkA.ListNumber(), uint32_t(ePlacementCreatePending));
+}
+
+// The stream range nearest the player is applied; of two at the same distance the earlier one stays.
+TEST_F(SoundAreaTest, TheNearestStreamRangeIsChosenAndTheEarlierOneOnATie) {
+    auto* mgr = new CActSndstreamRangeManager(119, 20, 2, kActionNoParent);
+    AddRecord(0x1D000021, ePlacementCreatePending, StreamPayload(-1, 0, 70, 30, 1.0f));
+    AddRecord(0x1D000022, ePlacementCreatePending, StreamPayload(1, 0, 40, 20, 1.0f));
+    mgr->CreatePending(29);
+    ASSERT_EQ(mgr->GetRangeCount(), 2u);
+    struct Case {
+        float x;
+        uint32_t id;
+    };
+    const Case cases[] = {{-0.5f, 0x1D000021}, {0.5f, 0x1D000022}, {0.0f, 0x1D000021}};
+    for (const Case& c : cases)
+        EXPECT_EQ(mgr->ChooseRange({c.x, 0, 0, 0}), g_pEntityManager->FindById(c.id)) << c.x;
 }
 
 }  // namespace
