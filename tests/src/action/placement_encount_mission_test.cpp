@@ -49,6 +49,8 @@ TEST(EncountTable, ReadsRowsAndLeavesOutSpotsPastSixteen) {
     EXPECT_STREQ(rows[0].second, "Let it go");
     EXPECT_EQ(rows[1].spot, 15);
     EXPECT_EQ(rows[1].triggerGroup, 4);
+    EXPECT_EQ(rows[1].triggerBit, 5);
+    EXPECT_EQ(rows[1].doneGroup, 6);
     EXPECT_EQ(rows[1].doneBit, 7);
 }
 
