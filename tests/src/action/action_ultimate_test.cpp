@@ -148,4 +148,28 @@ TEST(UltimateCatalogue, FlatNumbersAndFlagNames) {
     EXPECT_EQ(UltimateSkillFlagId(2, 4), 1686);
 }
 
+// Ranks 1 to 4 clear a challenge and open the next one; never attempted (0) and failed (5) do not.
+TEST_F(UltimateRecords, EveryRankFromOneToFourClearsAChallenge) {
+    for (uint8_t rank = 0; rank <= 5; ++rank) {
+        StoreUltimateResult(0, 0, rank, true, 100);
+        const bool cleared = rank >= 1 && rank <= 4;
+        EXPECT_EQ(IsUltimateChallengeCleared(0, 0), cleared) << int(rank);
+        EXPECT_EQ(IsUltimateChallengeUnlocked(0, 1), cleared) << int(rank);
+    }
+}
+
+// An index outside its group reaches no entry: nothing is stored for it and it reads as never attempted.
+TEST_F(UltimateRecords, IndicesOutsideAGroupReachNoEntry) {
+    for (int32_t g = 0; g < 5; ++g)
+        for (const int32_t i : {-1, UltimateGroupCount(g)}) {
+            StoreUltimateResult(g, i, 3, true, 7);
+            EXPECT_EQ(GetUltimateRank(g, i), kUltimateRankNever) << g << " " << i;
+        }
+    for (int32_t g = 0; g < 5; ++g)
+        for (int32_t i = 0; i < UltimateGroupCount(g); ++i) {
+            EXPECT_EQ(GetUltimateRank(g, i), kUltimateRankNever) << g << " " << i;
+            EXPECT_EQ(GetUltimateBest(g, i), 0) << g << " " << i;
+        }
+}
+
 }  // namespace
