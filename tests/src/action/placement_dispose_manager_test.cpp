@@ -667,5 +667,43 @@ TEST_F(DisposeManagerTest, DroppingThePlacementsTakesThePlacedFightersAwayButNot
     EXPECT_EQ(Requested(), 3);
 }
 
+// The path and its ".bin" must fit the 260-byte buffer with its terminator: the longest name that fits gets
+// its extension, one character more is refused.
+TEST_F(DisposeManagerTest, TheLongestNameThatStillFitsItsExtensionGetsItAndALongerOneIsRefused) {
+    const size_t prefix = std::strlen("data/enemy_dispose/");
+    const size_t longest = kDisposePathBytes - 1 - prefix - 4;
+    char path[kDisposePathBytes];
+    const std::string fits(longest, 'a');
+    ASSERT_TRUE(CActionDisposeManager::BuildDispositionPath(fits.c_str(), path, nullptr));
+    EXPECT_EQ(std::string(path), "data/enemy_dispose/" + fits + ".bin");
+    const std::string over(longest + 1, 'a');
+    EXPECT_FALSE(CActionDisposeManager::BuildDispositionPath(over.c_str(), path, nullptr));
+    EXPECT_STREQ(path, "");
+}
+
+// A restart brings each saved fighter back once, where it stood and facing its way; a second restore finds
+// the store emptied.
+TEST_F(DisposeManagerTest, ASavedFighterIsRestoredOnceWhereItStoodFacingItsWay) {
+    dispose->CreateSnapshotStore();
+    FighterSpawnRecord r{};
+    r.role = kRoleEnemy;
+    r.baseValueA = 100;
+    auto* f = new Fighter(r, fighters);
+    f->OnSetup();
+    f->SetPosition(EntityVec4{4.0f, 0.5f, -2.0f, 0.0f});
+    f->SetAngle(0x2000);
+    dispose->SaveFighter(f, 0);
+    dispose->RestoreFighters(0);
+    ASSERT_EQ(Requested(), 1);
+    const FighterSpawnRecord* p = Pending(std::countl_zero(fighters->pendingMask));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->position[0], 4.0f);
+    EXPECT_EQ(p->position[2], -2.0f);
+    EXPECT_EQ(p->heading, 0x2000);
+    dispose->RestoreFighters(0);  // no disposition: the group made instead has no opponents
+    EXPECT_EQ(Requested(), 1);
+    delete f;
+}
+
 }  // namespace placement_test
 }  // namespace
