@@ -478,6 +478,7 @@ TEST_F(FighterManagerTest, TheHudHideCountLocksTheManagerAndStopsRegeneration) {
     actions.AddHudHide(0);  // not below zero
     EXPECT_FALSE(IsFighterManagerLocked());
     actions.AddHudHide(1);
+    EXPECT_TRUE(IsFighterManagerLocked()) << "one raise after the extra lowering hides again";
     actions.ResetHudHide();
     EXPECT_FALSE(IsFighterManagerLocked());
     p->RegenerateHealth();

@@ -131,6 +131,24 @@ TEST_F(Manager, ModeRequestsPushAndPopThroughCallbacks) {
     EXPECT_EQ(g_modeChanges.size(), 2u);
 }
 
+// Mode 20 on top of the stack is set afresh every frame: the callbacks hear (20, 20) each time, and a pop
+// leaves it as any other mode.
+TEST_F(Manager, ModeTwentyIsSetAgainEveryFrameWhileItIsOnTop) {
+    g_modeChanges.clear();
+    CActManCallback* node =
+        manager->AddModeCallback([](uint32_t from, uint32_t to) { g_modeChanges.emplace_back(from, to); });
+    manager->m_modeRequests[manager->m_modeRequestCount++] = 20;
+    manager->UpdateGameModes();
+    manager->UpdateGameModes();
+    manager->UpdateGameModes();
+    manager->m_modeRequests[manager->m_modeRequestCount++] = kModePop;
+    manager->UpdateGameModes();
+    manager->UpdateGameModes();
+    using Change = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(g_modeChanges, (std::vector<Change>{{0, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 0}}));
+    manager->RemoveModeCallback(node);
+}
+
 // A callback may remove another one (its owner is destroyed by the mode change): the removed one is not
 // called, and the callbacks after it still are.
 CActManCallback* g_removedByFirst = nullptr;
@@ -321,6 +339,17 @@ TEST_F(PauseQuery, MinigameRangeFollowsTheSwappedLayoutAndType24SkipsId97) {
 TEST_F(PauseQuery, TrainingScreensBlock) {
     Make(236, 37);
     EXPECT_EQ(manager->GetPauseMode(1), 2);
+}
+
+// A frame takes 32 speed requests; the next ones, pushes or pops, are refused and change nothing.
+TEST_F(Manager, AFramesSpeedRequestsPastThirtyTwoAreRefused) {
+    for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(manager->PushRequest(3), i);
+    EXPECT_EQ(manager->PushRequest(5), -1);
+    EXPECT_EQ(manager->PushClearRequest(), -1);
+    EXPECT_EQ(manager->m_speedRequestCount, 32);
+    manager->UpdateGameSpeed();
+    EXPECT_EQ(manager->m_gameSpeed, 3u);
+    EXPECT_EQ(manager->m_speedRequestCount, 0);
 }
 
 }  // namespace
