@@ -151,6 +151,36 @@ TEST_F(ArenaTest, TheWeightedChoiceTakesAnEligibleWaitingFighter) {
     }
 }
 
+// The weighted choice with fighters 0 and 1 (class 0) and 2 (class 1) waiting 10, 5 and 10 choices: waits of
+// 10 weigh 15, waits of 5 weigh 10. Seed 0 draws 27 (class 0, sum 25) and then u = 22: fighter 0 covers 0-14,
+// fighter 1 15-24. Seed 110 draws 77 (class 2 has no weight: drawn again), then exactly 40 (class 1): fighter 2.
+// Fighters of class 4 and above never wait.
+TEST_F(ArenaTest, TheWeightedChoiceWeighsTheWaitsAndDrawsTheClassBands) {
+    constexpr uint32_t kChallengerAt = 3976, kChoicesAt = 3982, kWaitsAt = 3992;
+    struct Case {
+        uint32_t seed;
+        int32_t challenger;
+    };
+    for (const Case c : {Case{0, 1}, Case{110, 2}}) {
+        data->ResetGameData();
+        ArenaRecordWrite(4, kChoicesAt, 1, 10);  // ten choices made: this one is weighted
+        ArenaRecordWrite(4, kChallengerAt, 1, 23);
+        for (uint32_t f = 0; f < 50; ++f) ArenaRecordWrite(4, kWaitsAt + f, 1, 0);
+        ArenaRecordWrite(4, kWaitsAt + 0, 1, 9);
+        ArenaRecordWrite(4, kWaitsAt + 1, 1, 4);
+        ArenaRecordWrite(4, kWaitsAt + 2, 1, 9);
+        g_Random15State = c.seed;
+        ChooseNextTitleChallenger();
+        EXPECT_EQ(GetTitleChallenger(), c.challenger) << c.seed;
+        EXPECT_EQ(GetArenaWaitingCount(0), 10) << c.seed;
+        EXPECT_EQ(GetArenaWaitingCount(1), 5) << c.seed;
+        EXPECT_EQ(GetArenaWaitingCount(3), 1) << c.seed;   // class 1: waits
+        EXPECT_EQ(GetArenaWaitingCount(24), 0) << c.seed;  // class 4: never a challenger, never waits
+        EXPECT_EQ(GetArenaWaitingCount(43), 0) << c.seed;  // class 6
+        EXPECT_EQ(GetArenaWaitingCount(23), 0) << c.seed;  // the outgoing challenger
+    }
+}
+
 TEST_F(ArenaTest, ProtagonistZeroAlwaysMeetsFighterTwo) {
     ProtagonistStandIn = 0;
     for (int32_t i = 0; i < 10; ++i) ChooseNextTitleChallenger();
@@ -194,6 +224,7 @@ TEST_F(ArenaTest, StartingAMatchSetsItsFlagsAndHandsItToTheMission) {
         {1, 0, 1091, {1224}},       {1, 4, 1613, {1228}},        {0, 4, 1090, {1228}},
         {1, 9, 1090, {1233, 835}},  {1, 10, 1090, {1234, 836}},  {1, 11, 1090, {1235, 840}},
         {1, 12, 1090, {1236}},      {1, 20, 1052, {1052, 823}},  {1, 28, 1154, {307, 823}},
+        {1, 8, 1090, {1232}},
     };
     // Each trigger flag keys its own scenario entry: the match is handed to the one of the flag it set.
     CScenarioManager scenarios;
