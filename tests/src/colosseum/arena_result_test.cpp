@@ -11,6 +11,7 @@
 #include "src/menu/item_get_window.h"
 #include "src/pause/completion_counts.h"
 #include "src/pause/completion_unlock.h"
+#include "src/save_data/achievements.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/colosseum/arena_fixture.h"
@@ -244,6 +245,105 @@ TEST_F(ArenaResult, DestroyingTheScreenEndsTheArenaMatch) {
     r->DestroyNow();
     EXPECT_EQ(ArenaModeActive, 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(307, 1), 0);
+}
+
+// A won tournament sets its champion flag: 1588 + kind (kinds 0-12) for the other protagonists, 1077 + kind
+// (kinds 1-12 only) for protagonist 0.
+TEST_F(ArenaResult, TheChampionFlagFollowsTheProtagonistAndTheKind) {
+    for (int32_t n = 1077; n <= 1089; ++n) touchedFlags.push_back(n);
+    for (int32_t n = 1588; n <= 1600; ++n) touchedFlags.push_back(n);
+    struct Case {
+        int32_t protagonist, kind, flag;  // 0: none
+    } cases[] = {{0, 0, 0}, {0, 3, 1080}, {0, 12, 1089}, {1, 0, 1588}, {3, 12, 1600}};
+    for (const Case& c : cases) {
+        data->ResetGameData();
+        for (int32_t n : touchedFlags) CScenarioState::SetNamedFlag(n, 0);
+        ProtagonistStandIn = c.protagonist;
+        ArenaTournamentKind = c.kind;
+        Flag(839);
+        auto* r = Open();
+        for (int32_t n = 1077; n <= 1600; n = n == 1089 ? 1588 : n + 1)
+            EXPECT_EQ(CScenarioState::TestNamedFlag(n, 1), n == c.flag ? 1 : 0) << c.protagonist << "/" << c.kind << " flag " << n;
+        r->DestroyNow();
+    }
+}
+
+// Winning the last missing kind of 1-12 sets the all-kinds-won flag and gives the title-match entry right;
+// eleven of them are not enough. The third protagonist, once all kinds are won, gets a lost right back by
+// winning the grand prix (kind 1), not by another kind.
+TEST_F(ArenaResult, AllKindsWonGivesTheTitleRightAndTheGrandPrixGivesItBack) {
+    ProtagonistStandIn = 2;
+    for (int32_t k = 2; k <= 11; ++k) CountArenaChampionship(k);
+    auto win = [&](int32_t kind) {
+        ArenaModeActive = 1;
+        ArenaTournamentKind = kind;
+        Flag(839);
+        Open()->DestroyNow();
+    };
+    win(1);
+    EXPECT_FALSE(GetArenaAllKindsWon());
+    EXPECT_FALSE(HasTitleEntryRight());
+    win(12);
+    EXPECT_TRUE(GetArenaAllKindsWon());
+    EXPECT_TRUE(HasTitleEntryRight());
+    SetArenaTitleEntryRight(0);
+    win(2);
+    EXPECT_FALSE(HasTitleEntryRight());
+    win(1);
+    EXPECT_TRUE(HasTitleEntryRight());
+}
+
+// The third protagonist's title match: a win counts a defence (the best count follows) and chooses the next
+// challenger; a loss takes the entry right away and with it the current defence count.
+TEST_F(ArenaResult, TheTitleMatchCountsADefenceOrTakesTheEntryRight) {
+    ProtagonistStandIn = 2;
+    SetArenaTitleEntryRight(1);
+    CountTitleDefence();
+    auto match = [&](bool won) {
+        ArenaModeActive = 1;
+        ArenaTournamentKind = 0;
+        const uint8_t ids[3] = {7, 7, 7};
+        SetArenaOpponents(ids);
+        if (won) Flag(1092);
+        Open()->DestroyNow();
+    };
+    match(true);
+    EXPECT_EQ(GetTitleDefences(), 2);
+    EXPECT_EQ(GetBestTitleDefences(), 2);
+    EXPECT_TRUE(HasTitleEntryRight());
+    EXPECT_EQ(data->GetArenaPickCount(), 1);
+    EXPECT_EQ(GetTitleChallenger(), 4);  // the first of the fixed list
+    EXPECT_EQ(CountArenaWinsVs(7), 1);   // one match, not three
+    match(false);
+    EXPECT_FALSE(HasTitleEntryRight());
+    EXPECT_EQ(GetTitleDefences(), 0);
+    EXPECT_EQ(GetBestTitleDefences(), 2);
+    EXPECT_EQ(data->GetArenaPickCount(), 1);
+    EXPECT_EQ(CountArenaLossesVs(7), 1);
+}
+
+// The money and counter prizes take the fame level the win's points reach; the third protagonist's gauge
+// reaching level 2 grants the fame trophy, another protagonist's does not.
+TEST_F(ArenaResult, PrizesAndTheFameTrophyTakeTheLevelTheWinReaches) {
+    const uint64_t savedTrophies = g_UnlockedTrophies;
+    for (int32_t protagonist : {2, 1}) {
+        data->ResetGameData();
+        g_UnlockedTrophies = 0;
+        ProtagonistStandIn = protagonist;
+        ArenaModeActive = 1;
+        ArenaTournamentKind = 2;
+        SetArenaFame(22000);  // level 1: the kind's 3000 points x 1.1 reach 25300, level 2
+        Flag(839);
+        auto* r = Open();
+        RunState(r, 1);
+        RunState(r, 2);
+        EXPECT_EQ(r->targetPoints, 25300u);
+        EXPECT_EQ(r->MoneyPrize(), 1000 + 3000) << protagonist;
+        EXPECT_EQ(r->CounterPrize(), 20 * 14 / 10) << protagonist;
+        EXPECT_EQ((g_UnlockedTrophies >> 21) & 1u, protagonist == 2 ? 1u : 0u) << protagonist;
+        r->DestroyNow();
+    }
+    g_UnlockedTrophies = savedTrophies;
 }
 
 TEST_F(ArenaResult, AllChampionshipsRecordTheCompletionUnlock) {
