@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "src/colosseum/ft_skills.h"
@@ -59,6 +60,41 @@ TEST_F(FtSkills, EachDiscipleHasItsOwnThresholds) {
     EXPECT_TRUE(FtSkillCondition(Block(), 1, 7));
 }
 
+// Skills 0-6 each count their own record up to disciple 2's thresholds: the muscle, road-work, dash, break
+// and condition menus, the sparring sessions (special item 0) and the special moves learned; skill 9 sums
+// the opponent wins of all fifteen kinds.
+TEST_F(FtSkills, EachCountingSkillReadsItsOwnCounter) {
+    const int32_t d = 2;
+    auto clear = [&] {
+        for (int32_t m = 0; m < 9; ++m) MenuCount(d, m, 0);
+        for (int32_t i = 0; i < 9; ++i) Block().SetByte(d, int32_t(farm_block::kSpecialCountAt) + i, 0);
+        Block().SetWord(d, kFdSpecialMoveMask, 0);
+    };
+    struct Case {
+        int32_t skill;
+        std::function<void(int32_t)> count;
+        int32_t need;
+    };
+    auto menu = [&](int32_t m) { return [this, m, d](int32_t n) { MenuCount(d, m, n); }; };
+    const Case cases[] = {
+        {0, menu(3), 15}, {1, menu(4), 10}, {2, menu(5), 15}, {3, menu(8), 10}, {5, menu(7), 20},
+        {4, [&](int32_t n) { Block().SetByte(d, int32_t(farm_block::kSpecialCountAt) + 0, n); }, 5},
+        {6, [&](int32_t n) { Block().SetWord(d, kFdSpecialMoveMask, int32_t(~(0xFFFFFFFFu >> n))); }, 3},
+    };
+    for (const Case& c : cases) {
+        clear();
+        c.count(c.need - 1);
+        EXPECT_FALSE(FtSkillCondition(Block(), d, c.skill)) << c.skill;
+        c.count(c.need);
+        EXPECT_TRUE(FtSkillCondition(Block(), d, c.skill)) << c.skill;
+        for (int32_t other = 0; other < 7; ++other)
+            if (other != c.skill) EXPECT_FALSE(FtSkillCondition(Block(), d, other)) << c.skill << " teaches " << other;
+    }
+    Block().SetWord(d, kFdMorale, 80);
+    Block().SetWord(d, kFdOpponentWins0 + 14, 5);  // all in the last kind
+    EXPECT_TRUE(FtSkillCondition(Block(), d, 9));
+}
+
 TEST_F(FtSkills, OneSkillIsLearnedPerScreenAndAScriptFlagComesFirst) {
     Block().SetCurrentDisciple(1);
     MenuCount(1, 4, 10);  // road work: skill 1
@@ -82,6 +118,7 @@ TEST_F(FtSkills, TheTeachingChoiceOffersWhatTheDiscipleMayLearnNow) {
         {0, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1300, 1301, 1302, 1303}, {0, 1, 7}},   // the introduction weeks
         {0, 5, {1, 0, 1, 1, 1, 0, 0, 1, 0, 1}, {1300}, {0, 4, 7}},                     // 2, 3 wait for 0 and 1; 9 for 0-3
         {1, 0, {0, 0, 2, 0, 0, 0, 0, 0, 0, 1}, {}, {2}},
+        {1, 0, {0, 1, 2, 1, 0, 0, 0, 0, 0, 0}, {}, {1}},                               // move 1 open: 2 and 3 wait
         {1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 3, 1}, {1303}, {8, 9}},
         {1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, {}},
     };
@@ -121,7 +158,12 @@ TEST_F(FtSkills, TheChoiceTeachesOnlyAnEntryOfItsList) {
     auto* choice = dynamic_cast<CActionFT_LearnHactSelect*>(CreateAction(kFtLearnHactSelectActionId, nullptr));
     ASSERT_NE(choice, nullptr);
     ASSERT_EQ(choice->m_itemCount, 2u);
-    CActionFT_LearnHactSelect::OnChosen(5, 0, nullptr);  // past the list: nothing taught, the choice ends
+    CActionFT_LearnHactSelect::OnChosen(2, 0, nullptr);  // one past the list: nothing taught, the choice ends
+    EXPECT_EQ(Block().GetUnlockByte(1, 0), 2);
+    EXPECT_EQ(Block().GetUnlockByte(1, 7), 1);
+    EXPECT_EQ(GetActionById(kFtLearnHactSelectActionId), nullptr);
+    CreateAction(kFtLearnHactSelectActionId, nullptr);
+    CActionFT_LearnHactSelect::OnChosen(5, 0, nullptr);  // far past it
     EXPECT_EQ(Block().GetUnlockByte(1, 0), 2);
     EXPECT_EQ(Block().GetUnlockByte(1, 7), 1);
     EXPECT_EQ(GetActionById(kFtLearnHactSelectActionId), nullptr);
