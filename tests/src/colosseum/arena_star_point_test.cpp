@@ -68,6 +68,7 @@ TEST_F(StarPoint, TheCardShowsTheRecordRateAndTheFameStillNeeded) {
         {0, 0, 0, "0%", "10000pt", 0.0f},
         {17500, 3, 1, "75%", "7500pt", 50.0f},
         {300000, 2, 1, "66%", "0pt", 100.0f},
+        {265000, 0, 0, "0%", "35000pt", 50.0f},  // level 8 still has a level above it
     };
     for (const Case& c : cases) {
         data->ResetGameData();
