@@ -171,6 +171,32 @@ TEST(CommentCondition, HoldsByTheCellsRule) {
     for (const auto& c : cases) EXPECT_EQ(MatchCommentCondition(c.cell, c.value), c.holds) << (c.cell ? c.cell : "(null)") << " " << c.value;
 }
 
+// Each condition column of a comment table is compared with its own value of the disciple's record:
+// a row whose one condition is that value holds, the same row asking one more does not.
+TEST_F(FarmBlock, EachCommentColumnReadsItsOwnRecordValue) {
+    FarmSaveBlock b = Block();
+    const int32_t d = 2;
+    const std::pair<int32_t, int32_t> words[] = {{kFdHpMax, 500}, {kFdStatA, 41}, {kFdStatB, 42}, {kFdStatC, 43},
+                                                 {kFdCondition, 44}, {kFdMorale, 45}, {kFdTurnsUsed, 17}, {kFdLosses, 3}};
+    for (auto [w, v] : words) b.SetWord(d, w, v);
+    b.SetWord(d, kFdSpecialMoveMask, int32_t(0xC0000000u));  // two moves
+    b.SetWord(d, kFdSkillMask, int32_t(0xE0000000u));        // three skills
+    uint32_t values[9];
+    GetCommentValues(b, d, values);
+    const uint32_t own[9] = {500, 41, 42, 43, 44, 45, 2, 3, 17};
+    for (uint32_t column = 0; column < 9; ++column) {
+        for (uint32_t ask : {own[column], own[column] + 1}) {
+            std::vector<std::string> conditions(column + 1);
+            conditions[column] = std::to_string(ask);
+            std::string bytes = zelk_test::write_ikusei_comment({{"hit", conditions}, {"miss", {}}});
+            CFileIkuseiComment table("c", 2, 0);
+            DeliverTable(table, bytes);
+            ASSERT_TRUE(table.IsReady());
+            EXPECT_STREQ(table.SelectComment(values), ask == own[column] ? "hit" : "miss") << "column " << column + 1 << " asks " << ask;
+        }
+    }
+}
+
 class CommentTable : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CommentTable, TheFirstRowWhoseConditionsAllHoldWins) {
