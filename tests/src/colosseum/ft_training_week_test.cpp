@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ikusei_tables.h"
 #include "src/colosseum/ikusei_week_tables.h"
+#include "src/cse/cse_services.h"
 #include "src/msg/scenario_state.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/colosseum/dojo_fixture.h"
@@ -41,6 +43,12 @@ TEST(IkuseiWeekTables, SignedCellsInBothByteOrders) {
         EXPECT_EQ(IkuseiCellInt(&t, 0, 1), 0);   // past the last row
         EXPECT_EQ(IkuseiCellInt(&t, 99, 0), 0);  // past the last column
     }
+    // One past the largest value overflows like any longer number.
+    std::string edge = zelk_test::write_ikusei_table({{"2147483648", "-2147483649"}}, 2);
+    CFileIkuseiTrainingParam e("e", 2, 0);
+    DeliverTable(e, edge);
+    EXPECT_EQ(IkuseiCellInt(&e, 0, 0), 0);
+    EXPECT_EQ(IkuseiCellInt(&e, 1, 0), 0);
     std::string cut = zelk_test::write_ikusei_table({{"1", "2"}}, 2);
     cut.resize(cut.size() / 2);
     CFileIkuseiHurtParam refused("h", 2, 0);
@@ -91,9 +99,11 @@ protected:
                          [](int32_t r, int32_t) { return r == 1 ? 1 : 0; });
     }
     // The same with the skip, injury and self-training cells the functions give (row, column).
+    // `train` gives the training table's cells (row, column) in place of the rows above.
     CActionFT_ScheduleExecWindow* StartWith(const std::function<int32_t(int32_t, int32_t)>& skip,
                                             const std::function<int32_t(int32_t, int32_t)>& hurt,
-                                            const std::function<int32_t(int32_t, int32_t)>& self) {
+                                            const std::function<int32_t(int32_t, int32_t)>& self,
+                                            const std::function<int32_t(int32_t, int32_t)>& train = nullptr) {
         auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(CreateAction(kFtScheduleExecActionId, main));
         EXPECT_NE(week, nullptr);
         if (week == nullptr) return nullptr;
@@ -101,7 +111,8 @@ protected:
         week->BindLayouts(none);
         week->LoadParams();
         EXPECT_EQ(std::string(week->m_training->path), "data/ikusei/ikusei_param/02_vel_n_menu_lv" + std::to_string(week->m_tableLevel) + ".bin");
-        bytes[0] = NumberTable(29, 7, [](int32_t r, int32_t c) { return c == (r == 27 ? 3 : r == 28 ? 4 : 2) ? 1 : 0; });
+        bytes[0] = train ? NumberTable(29, 7, train)
+                         : NumberTable(29, 7, [](int32_t r, int32_t c) { return c == (r == 27 ? 3 : r == 28 ? 4 : 2) ? 1 : 0; });
         bytes[1] = NumberTable(6, 5, skip, false);
         bytes[2] = NumberTable(3, 5, self);
         bytes[3] = NumberTable(5, 6, hurt, false);
@@ -274,6 +285,7 @@ TEST_F(FtWeek, AnInjuredDiscipleRestsOnTheInjuredRowAllWeek) {
     Plan({0, 1, 2, 3}, 3);
     CActionFT_ScheduleExecWindow* week = Start(100);
     ASSERT_NE(week, nullptr);
+    EXPECT_EQ(std::string(week->m_training->path), "data/ikusei/ikusei_param/02_vel_n_menu_lv1.bin");  // band 0 reads level 1
     RunOut(week);
     EXPECT_EQ(Block().GetWord(1, kFdStatB), 4);
     EXPECT_EQ(Block().GetWord(1, kFdStatA), 0);
@@ -351,7 +363,7 @@ TEST_F(FtWeek, TheSkipChanceIsTheCellOfTheMoraleAndConditionBands) {
 TEST_F(FtWeek, TheInjuryChanceIsTheCellOfTheConditionAndHpBands) {
     struct Case { int32_t hp, condition, column, row, injured; } cases[] = {
         {0, 60, 3, 0, 1}, {0, 60, 0, 3, 0}, {3, 60, 3, 1, 1}, {30, 60, 3, 4, 1}, {30, 60, 4, 3, 0}, {15, 100, 5, 3, 1},
-        {8, 40, 2, 2, 1},
+        {8, 40, 2, 2, 1}, {5, 60, 3, 1, 1}, {6, 60, 3, 2, 1}, {40, 60, 3, 4, 1}, {41, 60, 3, 4, 0},
     };
     for (const Case& c : cases) {
         Block().SetWord(1, kFdHp, c.hp);
@@ -404,6 +416,125 @@ TEST_F(FtWeek, NoInjuryRollInTheFinalWeek) {
     EXPECT_EQ(week->m_injured, 0);
     EXPECT_EQ(FlagOn(1323), 1);
     EXPECT_EQ(FlagOn(1356), 1);
+}
+
+// The skip and injury chances are percentages the draw must fall below: from seed 1 the skip draw is 12 and
+// the injury draw 47, so chances of exactly those values do not trigger and one more does. The third draw
+// sets the injury's severity: 26 (seed 1) gives Condition 5, 60 (seed 3) 10, 0 (seed 547) 0.
+TEST_F(FtWeek, ChancesMustExceedTheDrawAndTheSeverityFollowsTheNextDraw) {
+    struct Chance {
+        int32_t skip, hurt, skipped, injured;
+    } chances[] = {{12, 0, 0, 0}, {13, 0, 1, 0}, {0, 47, 0, 0}, {0, 48, 0, 1}};
+    for (const Chance& c : chances) {
+        Block().SetWord(1, kFdCondition, 60);
+        Plan({0, 1, 2, 3}, 3);
+        g_Random15State = 1;
+        CActionFT_ScheduleExecWindow* week = StartWith([&c](int32_t, int32_t) { return c.skip; }, [&c](int32_t, int32_t) { return c.hurt; },
+                                                       [](int32_t, int32_t) { return 0; });
+        ASSERT_NE(week, nullptr);
+        EXPECT_EQ(week->m_skipped, c.skipped) << c.skip << " " << c.hurt;
+        EXPECT_EQ(week->m_injured, c.injured) << c.skip << " " << c.hurt;
+        week->DestroyNow();
+        Flush();
+    }
+    struct Severity {
+        uint32_t seed;
+        int32_t condition, flag;
+    } severities[] = {{1, 5, 1270}, {3, 10, 1271}, {547, 0, 1269}};
+    for (const Severity& c : severities) {
+        for (int32_t f : {1269, 1270, 1271}) Flag(f, 0);
+        Block().SetWord(1, kFdCondition, 60);
+        Plan({0, 1, 2, 3}, 3);
+        g_Random15State = c.seed;
+        CActionFT_ScheduleExecWindow* week = Start(100);
+        ASSERT_NE(week, nullptr);
+        ASSERT_EQ(week->m_injured, 1) << c.seed;
+        EXPECT_EQ(Block().GetWord(1, kFdCondition), c.condition) << c.seed;
+        for (int32_t f : {1269, 1270, 1271}) EXPECT_EQ(FlagOn(f), f == c.flag ? 1 : 0) << c.seed << " " << f;
+        week->DestroyNow();
+        Flush();
+    }
+}
+
+// A break slot is never skipped, whatever the skip chance.
+TEST_F(FtWeek, ABreakSlotIsNeverSkipped) {
+    Plan({8, 8, 8, 8}, 3);
+    CActionFT_ScheduleExecWindow* week = StartWith([](int32_t, int32_t) { return 100; }, [](int32_t, int32_t) { return 0; },
+                                                   [](int32_t, int32_t) { return 0; });
+    ASSERT_NE(week, nullptr);
+    RunOut(week);
+    EXPECT_EQ(Block().GetWord(1, kFdStatC), 0);  // no slot on the skipped row
+    EXPECT_EQ(Block().GetMenuCount(1, 8), 4);
+}
+
+// An injury in a road-work slot keeps its continuation: the rest of the week after it becomes rest.
+TEST_F(FtWeek, AnInjuryInRoadWorkKeepsItsContinuation) {
+    Plan({4, 11, 0, 1}, 3);
+    CActionFT_ScheduleExecWindow* week = Start(100);
+    ASSERT_NE(week, nullptr);
+    ASSERT_EQ(week->m_injured, 1);
+    const int32_t want[4] = {4, 11, 8, 8};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(week->m_slots[i], want[i]) << i;
+        EXPECT_EQ(Block().GetRegularSlot(i), want[i]) << i;
+    }
+}
+
+// A disciple who starts the week injured and recovers to a healthy condition on the injured row sees the
+// healed badge once, and the saved week's regular slots are emptied.
+TEST_F(FtWeek, RecoveringDuringTheWeekEmptiesTheSavedSlots) {
+    Block().SetWord(1, kFdCondition, 10);
+    Plan({0, 1, 2, 3}, 3);
+    CActionFT_ScheduleExecWindow* week = StartWith([](int32_t, int32_t) { return 0; }, [](int32_t, int32_t) { return 0; },
+                                                   [](int32_t, int32_t) { return 0; },
+                                                   [](int32_t r, int32_t c) { return r == 27 && c == 5 ? 15 : 0; });
+    ASSERT_NE(week, nullptr);
+    EXPECT_EQ(Block().GetWord(1, kFdCondition), 25);
+    EXPECT_EQ(week->m_healedShown, 1);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Block().GetRegularSlot(i), kFtSlotEmpty) << i;
+}
+
+// A match week sets the flag of the match kind its stage gives; a week of equal self-training weights can end
+// either way.
+TEST_F(FtWeek, AMatchWeekSetsItsKindsFlagAndEqualWeightsReachBothOutcomes) {
+    Plan({0, 1, 2, 3}, kFarmSpecialMatchA);
+    CActionFT_ScheduleExecWindow* week = Start(0);
+    ASSERT_NE(week, nullptr);
+    RunOut(week);
+    const int32_t kind = GetMatchKindA(10);
+    for (int32_t k = 13; k <= 27; ++k) EXPECT_EQ(FlagOn(1294 + k), k == kind ? 1 : 0) << k;
+    week->DestroyNow();
+    Flush();
+    std::set<int32_t> outcomes;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        for (int32_t f : {1272, 1273, 1274}) Flag(f, 0);
+        Plan({0, 1, 2, 3}, 1);
+        g_Random15State = seed;
+        CActionFT_ScheduleExecWindow* self = StartWith([](int32_t, int32_t) { return 0; }, [](int32_t, int32_t) { return 0; },
+                                                       [](int32_t r, int32_t) { return r < 2 ? 1 : 0; });
+        ASSERT_NE(self, nullptr);
+        RunOut(self);
+        for (int32_t f : {1272, 1273, 1274})
+            if (FlagOn(f) != 0) outcomes.insert(f);
+        self->DestroyNow();
+        Flush();
+    }
+    EXPECT_EQ(outcomes, (std::set<int32_t>{1272, 1273}));
+}
+
+// The week's bookkeeping when it is destroyed: a tournament week marks the disciple entered, and the turns
+// used stop at 999.
+TEST_F(FtWeek, TheFinishedWeekMarksTheTournamentAndCountsTheTurn) {
+    Block().SetWord(1, kFdTurnsUsed, 999);
+    Block().SetPerDiscipleWord(1, 0);
+    Plan({0, 1, 2, 3}, kFarmSpecialTournament);
+    CActionFT_ScheduleExecWindow* week = Start(0);
+    ASSERT_NE(week, nullptr);
+    RunOut(week);
+    week->DestroyNow();
+    Flush();
+    EXPECT_EQ(Block().GetPerDiscipleWord(1), 1);
+    EXPECT_EQ(Block().GetWord(1, kFdTurnsUsed), 999);
 }
 
 // A sparring week prepares the disciple's battle values for the sparring match from its record.
