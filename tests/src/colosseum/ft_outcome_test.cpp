@@ -42,6 +42,7 @@ TEST(FtPrizes, TheEntertainersBonusIsAFifthRoundedToTenThousand) {
 TEST(FtPrizes, TheGraduationPrizeFallsWithTheTurnsUsed) {
     struct Case { int32_t turns; uint32_t prize; } cases[] = {
         {0, 2000000}, {15, 2000000}, {16, 1500000}, {20, 1500000}, {30, 1000000}, {40, 800000}, {50, 500000}, {51, 300000},
+        {21, 1000000}, {31, 800000}, {41, 500000},
     };
     for (const Case& c : cases) EXPECT_EQ(FtGraduationPrize(c.turns), c.prize) << c.turns;
 }
@@ -234,6 +235,81 @@ TEST_F(FtCard, TheTournamentChampionsWinsKeepTheRecordCap) {
     EXPECT_EQ(Block().GetWord(1, kFdLosses), 1);
     EXPECT_EQ(Block().GetWord(1, kFdWins), 0);
     EXPECT_EQ(Block().GetWord(1, kFdStatA), 29);
+    card->DestroyNow();
+}
+
+// A match's outcome row is the match's own row (0-14) when won and the row fifteen further on when lost.
+TEST_F(FtCard, AMatchTakesItsRowWhenWonAndTheRowFifteenOnWhenLost) {
+    std::vector<std::vector<int32_t>> table(45, std::vector<int32_t>(7, 0));
+    for (int32_t r = 0; r < 45; ++r) table[size_t(r)][2] = r;
+    Block().SetWord(1, kFdStatACap, 999);
+    struct Case {
+        int32_t matchRow;
+        bool won;
+        int32_t row;
+    } cases[] = {{3, true, 3}, {3, false, 18}, {14, false, 29}, {0, true, 0}};
+    for (const Case& c : cases) {
+        Block().SetWord(1, kFdStatA, 100);
+        Block().SetSpecialScheduleKind(kFarmSpecialMatchB);
+        Flag(1052);
+        Flag(1053, c.won ? 1 : 0);
+        CActionFT_PersonalInfo* card = Card(table);
+        card->m_matchRow = c.matchRow;
+        card->ApplyTurnOutcome();
+        EXPECT_EQ(Block().GetWord(1, kFdStatA) - 100, c.row) << c.matchRow << " " << c.won;
+        card->DestroyNow();
+    }
+}
+
+// A lost match with skill 5 equipped gives half the vitality change again.
+TEST_F(FtCard, SkillFiveAddsHalfTheVitalityOfALostMatch) {
+    Block().SetWord(1, kFdHp, 100);
+    Block().SetWord(1, kFdEquippedSkill0, 5);
+    Block().SetSpecialScheduleKind(kFarmSpecialMatchA);
+    Flag(1052);
+    Flag(1053, 0);
+    CActionFT_PersonalInfo* card = Card(Only(15, {30, 0, 0, 0, 0, 0, 0}));
+    card->m_matchRow = 0;
+    card->ApplyTurnOutcome();
+    EXPECT_EQ(Block().GetWord(1, kFdHp), 145);
+    card->DestroyNow();
+}
+
+// The tournament's bouts won count as wins, the bout lost as one loss; the champion counts three wins and
+// no loss.
+TEST_F(FtCard, TheTournamentCountsTheBoutsWonAndTheOneLost) {
+    struct Case {
+        std::vector<int32_t> bouts;
+        int32_t wins, losses, statA;  // the outcome table's row r raises StatA by r
+    } cases[] = {{{1155, 1156, 1157}, 3, 0, 20}, {{1155, 1156}, 2, 1, 52}, {{1155}, 1, 1, 51}, {{}, 0, 1, 50}};
+    std::vector<std::vector<int32_t>> table(45, std::vector<int32_t>(7, 0));
+    for (int32_t r = 0; r < 45; ++r) table[size_t(r)][2] = r;
+    Block().SetWord(1, kFdStatACap, 999);
+    for (const Case& c : cases) {
+        Block().SetCurrentDisciple(1);
+        Block().SetWord(1, kFdWins, 0);
+        Block().SetWord(1, kFdLosses, 0);
+        Block().SetWord(1, kFdStatA, 20);
+        Block().SetSpecialScheduleKind(kFarmSpecialTournament);
+        for (int32_t f : {1154, 1155, 1156, 1157}) Flag(f, 0);
+        Flag(1154);
+        for (int32_t f : c.bouts) Flag(f);
+        CActionFT_PersonalInfo* card = Card(table);
+        card->ApplyTurnOutcome();
+        EXPECT_EQ(Block().GetWord(1, kFdWins), c.wins) << c.bouts.size();
+        EXPECT_EQ(Block().GetWord(1, kFdLosses), c.losses) << c.bouts.size();
+        EXPECT_EQ(Block().GetWord(1, kFdStatA), c.statA) << c.bouts.size();
+        card->DestroyNow();
+    }
+}
+
+// Condition stops at 119.
+TEST_F(FtCard, ConditionStopsAtItsTop) {
+    Block().SetWord(1, kFdCondition, 110);
+    Block().SetSpecialScheduleKind(kFarmSpecialRest);
+    CActionFT_PersonalInfo* card = Card(Only(34, {0, 0, 0, 0, 0, 30, 0}));
+    card->ApplyTurnOutcome();
+    EXPECT_EQ(Block().GetWord(1, kFdCondition), 119);
     card->DestroyNow();
 }
 
