@@ -129,6 +129,48 @@ TEST_F(ArenaSelect, AWeaponBracketDrawsSevenDistinctEntrantsPoorestFirst) {
     EXPECT_GE(ArenaRoundPrizeClass[1], ArenaRoundPrizeClass[2]);
 }
 
+// The weapon kind's seven candidates drawn, ordered, shuffled and met as the generator gives them: each
+// place takes the candidate whose span of ten holds the draw (a draw at a span's start belongs to it).
+TEST_F(ArenaSelect, TheDrawFollowsTheGeneratorPlaceByPlace) {
+    struct Case {
+        uint32_t seed;
+        int32_t bracket[7];
+        uint8_t opponents[3];
+        int32_t classes[3];
+    } cases[] = {
+        {4321, {43, 33, 15, 31, 38, 24, 7}, {43, 31, 24}, {6, 4, 4}},
+        {3, {15, 33, 31, 24, 38, 7, 43}, {31, 24, 15}, {4, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        g_Random15State = c.seed;
+        screen->GenerateBracket(6);
+        for (int32_t p = 0; p < 7; ++p) EXPECT_EQ(screen->m_bracket[p], c.bracket[p]) << c.seed << " place " << p;
+        for (int32_t r = 0; r < 3; ++r) {
+            EXPECT_EQ(ArenaOpponents[r], c.opponents[r]) << c.seed << " round " << r;
+            EXPECT_EQ(ArenaRoundPrizeClass[r], c.classes[r]) << c.seed << " round " << r;
+        }
+    }
+}
+
+// In a generated bracket a special fighter is class 2 only as a veteran, else its own class (5 for fighter
+// 37): the same draw meets it last as a veteran, in the middle round otherwise.
+TEST_F(ArenaSelect, ASpecialEntrantIsClassTwoOnlyAsAVeteran) {
+    struct Case {
+        bool veteran;
+        uint8_t opponents[3];
+        int32_t classes[3];
+    } cases[] = {{false, {42, 37, 34}, {5, 5, 5}}, {true, {42, 34, 37}, {5, 5, 2}}};
+    for (const Case& c : cases) {
+        Record(2, kWinsAt, 3, 37, c.veteran ? 10 : 0);
+        g_Random15State = 1;
+        screen->GenerateBracket(12);
+        for (int32_t r = 0; r < 3; ++r) {
+            EXPECT_EQ(ArenaOpponents[r], c.opponents[r]) << c.veteran << " round " << r;
+            EXPECT_EQ(ArenaRoundPrizeClass[r], c.classes[r]) << c.veteran << " round " << r;
+        }
+    }
+}
+
 TEST_F(ArenaSelect, WithoutCandidatesEveryPlaceAndOpponentIsZero) {
     ProtagonistStandIn = 0;  // the title kind has no roster for the first protagonist
     for (int32_t& p : screen->m_bracket) p = 9;
