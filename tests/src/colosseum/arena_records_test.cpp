@@ -225,6 +225,18 @@ TEST_F(ArenaTest, TagRecordsKeepEachKindsRowInTheStoredLayout) {
     EXPECT_EQ(CountArenaTagWinsVs(13), 0);
 }
 
+// The fame points are the record's 32-bit word at +3988, as the save data lays the record out.
+TEST_F(ArenaTest, FamePointsAreTheRecordWordAt3988) {
+    SetArenaFame(123456);
+    const uint8_t* record = data->GetArenaBlock(4);
+    ASSERT_NE(record, nullptr);
+    uint32_t stored = 0;
+    std::memcpy(&stored, record + 3988, 4);
+    EXPECT_EQ(stored, 123456u);
+    ArenaRecordWrite(4, 3988, 4, 70000);
+    EXPECT_EQ(GetArenaFame(), 70000u);
+}
+
 // In a training match (live) the condition band sets the factor t, trait 5 lifts the band one step, trait 9
 // reads the morale band and trait 8 a win in the running training kind; abilities at their three thresholds
 // give the top values.
