@@ -14,6 +14,7 @@
 #include "src/wanderer/random15.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/ikusei_table_writer.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -522,8 +523,8 @@ TEST_F(FtWeek, AMatchWeekSetsItsKindsFlagAndEqualWeightsReachBothOutcomes) {
     EXPECT_EQ(outcomes, (std::set<int32_t>{1272, 1273}));
 }
 
-// The week's bookkeeping when it is destroyed: a tournament week marks the disciple entered, and the turns
-// used stop at 999.
+// The week's bookkeeping when it is destroyed: a tournament week marks the disciple entered, the disciple's
+// week counter (named counter 45 + disciple) goes up by one, and the turns used stop at 999.
 TEST_F(FtWeek, TheFinishedWeekMarksTheTournamentAndCountsTheTurn) {
     Block().SetWord(1, kFdTurnsUsed, 999);
     Block().SetPerDiscipleWord(1, 0);
@@ -531,8 +532,20 @@ TEST_F(FtWeek, TheFinishedWeekMarksTheTournamentAndCountsTheTurn) {
     CActionFT_ScheduleExecWindow* week = Start(0);
     ASSERT_NE(week, nullptr);
     RunOut(week);
+    // The story's counters: named counter n is counter n.
+    zelk_test::ScenarioStateDesc desc;
+    desc.groups.push_back({"MAIN", {"START"}});
+    for (uint16_t n = 0; n < 50; ++n) {
+        desc.counters.push_back({"C" + std::to_string(n), 0, 999});
+        desc.namedCounters.push_back({n, 0});
+    }
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
     week->DestroyNow();
     Flush();
+    EXPECT_EQ(CScenarioState::GetNamedCounter(46), 1);
+    EXPECT_EQ(CScenarioState::GetNamedCounter(45), 0);
+    CScenarioState::Destroy();
     EXPECT_EQ(Block().GetPerDiscipleWord(1), 1);
     EXPECT_EQ(Block().GetWord(1, kFdTurnsUsed), 999);
 }
