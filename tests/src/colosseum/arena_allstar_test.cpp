@@ -259,6 +259,23 @@ TEST_F(AllStarResult, TheTotalSumsThePrizesOfTheRoundsHandedOver) {
     EXPECT_EQ(AllStarPrize(30, 9), 0);
 }
 
+// The result shows a line per round won and stops at the first round lost: lines 0 (first round), 1
+// (semi-final), 2 (final) and 3 (popularity).
+TEST_F(AllStarResult, TheLinesFollowTheRoundsWonUpToTheFirstLoss) {
+    struct Case {
+        int32_t won[3];
+        int32_t shown[4];
+    } cases[] = {{{1, 0, 0}, {1, 1, 0, 1}}, {{1, 1, 0}, {1, 1, 1, 1}}, {{0, 1, 1}, {1, 0, 0, 1}}};
+    for (const Case& c : cases) {
+        for (int32_t r = 0; r < 3; ++r) ArenaAllStarRoundWon[r] = c.won[r];
+        auto* r = Result();
+        Until(r, 5);
+        for (int32_t line = 0; line < 4; ++line)
+            EXPECT_EQ(r->lineShown[line], c.shown[line]) << c.won[0] << c.won[1] << c.won[2] << " line " << line;
+        r->DestroyNow();
+    }
+}
+
 TEST_F(AllStarResult, ALostFirstRoundGoesStraightToPopularityAndTheMoneyIsAddedOnce) {
     ArenaAllStarPopularity = 12;
     auto* r = Result();
