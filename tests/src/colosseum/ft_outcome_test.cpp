@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/gs/gs_render.h"
+#include "src/save_data/achievements.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
 #include "engine/input/input_keyboard.h"
@@ -428,6 +429,37 @@ TEST_F(FtCard, GraduationMovesTheDojoOnAndReleasesTheTalk) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(1153, 1), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1190, 1), 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1157, 1), 0);  // the fight flags are cleared
+}
+
+// A graduation clears the skill and special-move flags of the disciple in training (1185-1204); only the
+// first disciple's graduation grants the disciple trophy.
+TEST_F(FtCard, GraduationClearsTheLearnedFlagsAndOnlyTheFirstDiscipleEarnsTheTrophy) {
+    const uint64_t savedTrophies = g_UnlockedTrophies;
+    for (int32_t d : {1, 0}) {
+        g_UnlockedTrophies = 0;
+        Block().SetCurrentDisciple(d);
+        Flag(1157);
+        for (int32_t f : {1185, 1194, 1195, 1204}) Flag(f);
+        auto* card = dynamic_cast<CActionFT_PersonalInfo*>(CreateAction(kFtPersonalInfoActionId, nullptr));
+        ASSERT_NE(card, nullptr);
+        card->Setup(d);
+        card->DestroyNow();
+        for (int32_t f : {1185, 1194, 1195, 1204}) EXPECT_EQ(CScenarioState::TestNamedFlag(f, 1), 0) << d << " " << f;
+        EXPECT_EQ((g_UnlockedTrophies >> 22) & 1u, d == 0 ? 1u : 0u) << d;
+    }
+    g_UnlockedTrophies = savedTrophies;
+}
+
+// The card counts the kinds the disciple has beaten at least once, a single win included.
+TEST_F(FtCard, TheCardCountsEveryBeatenKind) {
+    for (int32_t row = 0; row < 15; ++row) Block().SetWord(1, kFdOpponentWins0 + row, 0);
+    Block().SetWord(1, kFdOpponentWins0 + 0, 1);
+    Block().SetWord(1, kFdOpponentWins0 + 14, 3);
+    auto* card = dynamic_cast<CActionFT_PersonalInfo*>(CreateAction(kFtPersonalInfoActionId, nullptr));
+    ASSERT_NE(card, nullptr);
+    card->Setup(1);
+    EXPECT_EQ(card->m_conquered, 2);
+    card->DestroyNow();
 }
 
 // The talk's card commands: 103-107 open the result form and 130-134 the summary form, each of disciple 0-4.
