@@ -72,6 +72,13 @@ private:
     std::string name_;
 };
 
+// Lets the held read go when a test ends, also when an assertion ends it early: a client's cancel waits for the
+// read in flight, which would otherwise never end. Declared after the clients, so that it goes first.
+struct ReleaseHeldOnExit {
+    HoldTexture* held;
+    ~ReleaseHeldOnExit() { held->release(); }
+};
+
 // A start hook that counts the starts and waits out the request, as a run that must replay does.
 int g_startsWaited = 0;
 void WaitOutRequest() {
@@ -209,6 +216,7 @@ TEST_F(AsyncMeshLoaderTest, TheMeshExistsWhileTexturesLoadAndTheUpdateTellsTheCl
     dir.write("tex/skin.dds", Dds());
     HoldTexture* held = Hold("skin.dds");
     Client a("body", {"skin"}, folder), b("crate", {}, folder);
+    const ReleaseHeldOnExit releaseOnExit{held};
     ASSERT_TRUE(zelk_test::eventually([&] {
         Frame({&a});
         return a.meshLoadState == CAsyncMeshClient::kMeshLoadBackground;
@@ -235,6 +243,7 @@ TEST_F(AsyncMeshLoaderTest, CancellingABackgroundClientAbandonsTheRequestAndFree
     dir.write("tex/skin.dds", Dds());
     HoldTexture* held = Hold("skin.dds");
     auto a = std::make_unique<Client>("body", std::vector<std::string>{"skin"}, folder);
+    const ReleaseHeldOnExit releaseOnExit{held};
     ASSERT_TRUE(zelk_test::eventually([&] {
         Frame({a.get()});
         return a->meshLoadState == CAsyncMeshClient::kMeshLoadBackground;
@@ -295,13 +304,18 @@ TEST_F(AsyncMeshLoaderTest, TheModelIsTakenEvenWhenTheRequestFinishesRightAfterT
     dir.write("tex/skin.dds", Dds());
     HoldTexture* held = Hold("skin.dds");
     Client a("body", {"skin"}, folder);
+    const ReleaseHeldOnExit releaseOnExit{held};
     CAsyncMeshLoader* l = AsyncMeshLoader();
     ASSERT_TRUE(l->TryClaim(&a));
     ASSERT_TRUE(l->StartFromFile(a.image, a.imageSize, a.textureFolder, 0, 0, nullptr));
     ASSERT_TRUE(held->wait_held());
-    const int32_t busy = l->Poll();
+    // The loader's thread publishes its built result just after it has started the texture's read.
+    int32_t busy = 0;
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        busy = l->Poll();
+        return (uint32_t(busy) & vqd::kMeshLoaderBuilt) != 0;
+    }));
     ASSERT_EQ(uint32_t(busy) & 0xFFFFu, uint32_t(vqd::kMeshLoaderBusy));
-    ASSERT_EQ(uint32_t(busy) & vqd::kMeshLoaderBuilt, vqd::kMeshLoaderBuilt);
     // The loader's thread finishes the request between the client's poll and its take.
     held->release();
     ASSERT_TRUE(zelk_test::eventually([&] { return l->loader->state.load() == 0; }));

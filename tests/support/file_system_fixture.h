@@ -84,8 +84,10 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return holding_; });
     }
+    // Lets the held read go; a hold whose read has not come yet is dropped.
     void release() {
         std::lock_guard<std::mutex> lock(mutex_);
+        held_file_ = 0;
         holding_ = false;
         changed_.notify_all();
     }
