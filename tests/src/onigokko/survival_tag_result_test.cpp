@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/save_data/save_data.h"
@@ -160,6 +162,61 @@ TEST_F(SurvivalTagResult, TheTitleIsDrawnAtItsNode) {
     EXPECT_STREQ(font.m_recent[0].text, "Tester title");
     EXPECT_EQ(font.m_recent[0].x, x);
     EXPECT_EQ(font.m_recent[0].y, y);
+}
+
+// The prize is paid as earned money (the money counter's earnings flag): with the second protagonist playing it
+// also counts into the earnings record.
+TEST_F(SurvivalTagResult, ThePrizeIsPaidAsEarnedMoney) {
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 1;
+    auto* r = dynamic_cast<CActionSurvivalOnigokkoResult*>(CreateAction(kSurvivalTagResultActionId, nullptr));
+    ASSERT_NE(r, nullptr);
+    r->SetRowValue(CActionSurvivalOnigokkoResult::kTotalPrize, 5000.0);
+    const int32_t money = save.GetCounter(0), earned = save.GetCounter(8);
+    r->ApplyResult();
+    EXPECT_EQ(save.GetCounter(0) - money, 5000);
+    EXPECT_EQ(save.GetCounter(8) - earned, 5000);
+    ProtagonistStandIn = savedProtagonist;
+}
+
+// The panel's fixed nodes are shown or hidden as the screen lays them out when no game over marks the penalty.
+TEST_F(SurvivalTagResult, ThePanelShowsItsFixedNodes) {
+    zelk_test::CseProjects projects({{kSurvivalResultLayout, TagResultLayout()}});
+    CreateAction(kSurvivalTagActionId, nullptr);
+    auto* r = Screen();
+    ASSERT_NE(r, nullptr);
+    r->BuildTexts();
+    const struct {
+        uint32_t node;
+        bool shown;
+    } nodes[] = {{0x20011, true},  {0x2002F, false}, {0x20012, true},  {0x20030, true}, {0x20013, false},
+                 {0x20031, false}, {0x20014, true},  {0x20032, false}, {0x20015, true}, {0x20033, true}};
+    for (const auto& n : nodes) {
+        const CSENodeRecord* record = r->GetLayout()->FindNode(n.node);
+        ASSERT_NE(record, nullptr) << std::hex << n.node;
+        EXPECT_EQ((record->flags & kCseNodeForcedHidden) == 0, n.shown) << std::hex << n.node;
+    }
+}
+
+// In the western language (index 3) the money amounts carry thousands separators.
+TEST_F(SurvivalTagResult, TheWesternLanguageWritesTheMoneyWithThousandsSeparators) {
+    zelk_test::CseProjects projects({{kSurvivalResultLayout, TagResultLayout()}});
+    CreateAction(kSurvivalTagActionId, nullptr);
+    auto* r = Screen();
+    ASSERT_NE(r, nullptr);
+    r->SetRowValue(CActionSurvivalOnigokkoResult::kTotalPrize, 2370000.0);
+    // The rows count up once the screen has faded in.
+    ScreenFadeReset();
+    ScreenFadeStart(1, 1.0f, -1);
+    ScreenFadeUpdate();
+    for (int i = 0; i < 400; ++i) r->Update();
+    ScreenFadeReset();
+    for (const auto& c : {std::pair<int, std::string>{3, "2,370,000円"}, std::pair<int, std::string>{0, "2370000円"}}) {
+        g_LanguageIndex = c.first;
+        font.m_prints = 0;
+        r->BuildTexts();
+        EXPECT_EQ(Printed(0).back(), c.second) << c.first;
+    }
 }
 
 }  // namespace
