@@ -279,7 +279,9 @@ TEST_F(MissionGame, ThePauseSituationFollowsTheMainMissionType) {
     struct Case {
         int32_t type, situation;
     };
-    const Case cases[] = {{201, 5}, {204, 5}, {205, 6}, {232, 19}, {237, 25}, {299, 31}, {206, 37}, {300, 0}, {404, 1}, {104, 2}, {1000, 2}};
+    const Case cases[] = {{201, 5}, {204, 5}, {205, 6}, {232, 19}, {233, 19}, {231, 24}, {229, 25},
+                          {235, 29}, {236, 30}, {238, 31}, {237, 25}, {299, 31}, {206, 37}, {300, 0},
+                          {404, 1}, {104, 2}, {1000, 2}};
     for (const Case& c : cases) {
         Manager().m_mainMission->m_desc.type = c.type;
         EXPECT_EQ(Manager().GetPauseSituation(), c.situation) << c.type;
@@ -373,6 +375,130 @@ TEST_F(MissionGame, ASwitchWhoseNextMissionCannotBeBuiltLeavesTheMainMissionRunn
     EXPECT_EQ(boot->m_state, eMissionRunning);
     EXPECT_TRUE(CanRequestMission());
     Manager().m_descList = &MissionDescList;
+}
+
+TEST(MissionDescTable, RowsCarryTheCategoryAndStageOfTheirType) {
+    struct Case {
+        int32_t type;
+        uint32_t attributes;
+        int32_t stage;
+    };
+    const Case cases[] = {{101, MISSION_ATTR_SYSTEM, -1},    {103, MISSION_ATTR_EVENT, -1},     {156, MISSION_ATTR_SYSTEM, -1},
+                          {201, MISSION_ATTR_MINIGAME, 15},  {205, MISSION_ATTR_MINIGAME, 123}, {228, MISSION_ATTR_MINIGAME, 34},
+                          {238, MISSION_ATTR_MINIGAME, 10},  {299, MISSION_ATTR_MINIGAME, 10},  {300, MISSION_ATTR_ADVENTURE, -1},
+                          {307, MISSION_ATTR_ADVENTURE, -1}, {401, MISSION_ATTR_BATTLE, -1},    {412, MISSION_ATTR_BATTLE, 54},
+                          {414, MISSION_ATTR_BATTLE, -1},    {1000, MISSION_ATTR_EVENT, -1}};
+    for (const Case& c : cases) {
+        const SMissionDesc* row = FindMissionDesc(MissionDescList, c.type);
+        ASSERT_NE(row, nullptr) << c.type;
+        EXPECT_EQ(row->attributes, c.attributes) << c.type;
+        EXPECT_EQ(row->stageId, c.stage) << c.type;
+    }
+}
+
+// While the switch builds the incoming mission (its second state) the outgoing one is still the active
+// mission; past that state, with the hand-over raised, the incoming one is.
+TEST_F(MissionGame, TheIncomingMissionBecomesActiveOnlyPastTheSwitchsSecondState) {
+    CMission* outgoing = Manager().m_mainMission;
+    ASSERT_TRUE(Manager().RequestMission(142));
+    Manager().Step();
+    ASSERT_EQ(Manager().m_switchState, 2);
+    ASSERT_NE(Manager().m_nextMission, nullptr);
+    ASSERT_NE(GetMissionVal()->handOver, 0);
+    EXPECT_EQ(GetCurrentMission(), outgoing);
+    Manager().Step();
+    ASSERT_EQ(Manager().m_switchState, 3);
+    EXPECT_EQ(GetCurrentMission(), Manager().m_nextMission);
+}
+
+// A restart keeps the stage (no clear request, no cover wait) only when the world stays on the same stage and
+// that stage is not stage 0.
+TEST_F(MissionGame, ARestartKeepsTheStageOnlyOnTheSameStageOtherThanStageZero) {
+    struct Case {
+        int32_t outgoing, stage;
+        bool keeps;
+    };
+    CMission* mission = Manager().m_mainMission;
+    for (const Case& c : {Case{5, 5, true}, Case{0, 0, false}, Case{5, 6, false}}) {
+        mission->m_state = eMissionRunning;
+        mission->m_stateFlags = 0;
+        Manager().m_param->m_outgoing.stageId = c.outgoing;
+        const float place[4] = {};
+        ASSERT_EQ(RequestMissionRestartAt(place, 0, c.stage), mission);
+        Manager().Step();
+        ASSERT_EQ(mission->m_state, 6);
+        EXPECT_EQ((mission->m_stateFlags & kMissionKeepsStage) != 0, c.keeps) << c.outgoing << " " << c.stage;
+    }
+}
+
+// On the world path the end of the start sequence waits for a running fade, but for 60 frames at most.
+TEST_F(MissionGame, TheWorldPathWaitsSixtyFramesAtMostForARunningFade) {
+    CMission* mission = Manager().m_mainMission;
+    if (CActionBase* caption = GetActionById(kStartCaptionActionId)) caption->DestroyNow();
+    mission->m_stateFlags |= kMissionSequenceRunning;
+    mission->m_state = 12;
+    ScreenFadeReset();
+    ScreenFadeStart(600, 1.0f, kScreenFadeDefaultPriority);
+    ASSERT_TRUE(ScreenFadeIsActive());
+    Manager().Step();
+    ASSERT_EQ(mission->m_state, 13);
+    int32_t frames = 0;
+    while (mission->m_state == 13 && frames < 100) {
+        Manager().Step();
+        ++frames;
+    }
+    EXPECT_EQ(mission->m_state, eMissionRunning);
+    EXPECT_EQ(frames, 61) << "60 frames of waiting, then the frame that ends the sequence";
+    ScreenFadeReset();
+}
+
+// A world mission that starts with no scenario on the stack and no stage of its own goes to stage 150, which an
+// empty stack takes as well; a system mission keeps no stage.
+TEST_F(MissionGame, AWorldMissionWithoutAScenarioOrAStageStartsOnStage150) {
+    struct Case {
+        uint32_t attributes;
+        int32_t stage;
+    };
+    for (const Case& c : {Case{MISSION_ATTR_ADVENTURE, 150}, Case{MISSION_ATTR_MINIGAME, 150}, Case{MISSION_ATTR_SYSTEM, -1}}) {
+        g_missionStack->Reset();
+        SMissionDesc d{};
+        d.attributes = c.attributes;
+        d.type = 300;
+        d.stageId = -1;
+        CMission mission(&d);
+        SMissionDesc outgoing{};
+        outgoing.type = 205;
+        mission.PrepareStart(&outgoing);
+        EXPECT_EQ(mission.m_desc.stageId, c.stage) << std::hex << c.attributes;
+        EXPECT_EQ(CMissionStack::GetStageId(), c.stage) << std::hex << c.attributes;
+        EXPECT_EQ(CMissionStack::GetMissionType(), 205);
+    }
+}
+
+// With a scenario on the stack that asks to keep its state (parameter 28 is 0), a battle enters it again
+// without marking a restart, while the side-game battle (412) always restarts it.
+TEST_F(MissionGame, TheSideGameBattleAlwaysRestartsTheStackedScenario) {
+    CScenarioManager::Scenario fight;
+    fight.ints = {{28, 0}};
+    scenarios->m_groups = {CScenarioManager::Group{3, 0, {fight}}};
+    struct Case {
+        int32_t type, restart;
+    };
+    for (const Case& c : {Case{401, 0}, Case{412, 1}}) {
+        g_missionStack->Reset();
+        CMissionStack::SetScenarioId(3u << 16);
+        scenarios->m_currentScenario = 3u << 16;
+        GetMissionVal()->scenarioRestart = 0;
+        g_resumedFromSave = 0;
+        const int32_t reentries = scenarios->m_stackedReentries;
+        SMissionDesc d{};
+        d.attributes = MISSION_ATTR_BATTLE;
+        d.type = c.type;
+        CMission mission(&d);
+        mission.PrepareStart(nullptr);
+        EXPECT_EQ(scenarios->m_stackedReentries, reentries + 1) << c.type;
+        EXPECT_EQ(GetMissionVal()->scenarioRestart, c.restart) << c.type;
+    }
 }
 
 }  // namespace
