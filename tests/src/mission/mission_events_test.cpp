@@ -131,7 +131,7 @@ TEST(MissionEvents, BackwardEventsReachTheHighestPriorityFirstAndOthersTheLowest
     CMissionCallBackListener midSecond(10, "mid2");
     CMissionCallBackListener silent(99, false, "not registered");
     for (CMissionCallBackListener* l : {&high, &low, &mid, &midSecond, &silent})
-        for (int32_t e : {0, 2, 4, 7})
+        for (int32_t e : {0, 2, 4, 5, 6, 7})
             l->Bind(e, std::function<void()>([&order, l, &mid, &midSecond] {
                 order.push_back(l == &mid ? 10 : l == &midSecond ? 11 : l->GetPriority());
             }));
@@ -140,7 +140,8 @@ TEST(MissionEvents, BackwardEventsReachTheHighestPriorityFirstAndOthersTheLowest
         int32_t event;
         std::vector<int32_t> expected;
     };
-    const Case cases[] = {{0, {30, 11, 10, -5}}, {7, {30, 11, 10, -5}}, {2, {-5, 10, 11, 30}}, {4, {-5, 10, 11, 30}}};
+    const Case cases[] = {{0, {30, 11, 10, -5}}, {5, {30, 11, 10, -5}}, {6, {30, 11, 10, -5}},
+                          {7, {30, 11, 10, -5}}, {2, {-5, 10, 11, 30}}, {4, {-5, 10, 11, 30}}};
     for (const Case& c : cases) {
         order.clear();
         queue.Notify(c.event, nullptr);
@@ -318,6 +319,18 @@ TEST_F(MissionGame, TheBattleWaitHoldsUntilTheWorldThePeopleTheMeshesAndTheAreaP
     EXPECT_TRUE(compare.IsBattleReady());
     EXPECT_EQ(particles->m_archives[CActionPtcMan::kAreaArchiveFirst], nullptr) << "the finished archive is let go";
     g_worldReady = 0;
+}
+
+// Releasing an id the mission requested twice gives back one of its two references: the action lives on until
+// the mission lets go of the other entry.
+TEST_F(MissionGame, ReleasingATwiceRequestedActionGivesBackOneReference) {
+    CMission& mission = *Manager().m_mainMission;
+    mission.RequestAction(kContinue, kNoActionId);
+    mission.RequestAction(kContinue, kNoActionId);
+    mission.ReleaseAction(kContinue);
+    EXPECT_NE(GetActionById(kContinue), nullptr);
+    mission.ReleaseAllActions();
+    EXPECT_EQ(GetActionById(kContinue), nullptr);
 }
 
 }  // namespace
