@@ -846,4 +846,40 @@ TEST_F(MissionCommands, TheHudStepSelectsTheIncomingProtagonistsIconSetAndTheCom
     ReleaseHudIconSet();
 }
 
+namespace command_rules_test {
+
+// A retire applies the failure rules, clears named flag 1035 and hands the stacked mission on.
+TEST_F(MissionCommands, RetiringAppliesTheFailureRulesClearsFlag1035AndRequestsTheStackedMission) {
+    CScenarioManager::Scenario s;
+    s.rules[19] = {{7, "", 2, 1}};
+    scenarios->m_groups.push_back(CScenarioManager::Group{9, 0, {s}});
+    g_missionStack->Reset();
+    CMissionStack::SetScenarioId(9u << 16);
+    CMissionStack::SetMissionType(300);
+    g_missionStack->Push();
+    CScenarioState::SetNamedFlag(1035, 1);
+    Manager().m_mainMission->Retire();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1035, 1), 0);
+    EXPECT_EQ(Manager().m_requestedType, 300);
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(CScenarioState::TestFlag(7, 2, 1), 1);
+    CScenarioState::SetFlag(7, 2, false);
+}
+
+// A rule may name its group instead of numbering it: without a bit of its own it takes the group's first flag.
+TEST_F(MissionCommands, ARuleThatNamesItsGroupTakesTheGroupsFlagUnlessItGivesABit) {
+    CScenarioManager::Scenario s;
+    s.rules[17] = {{-1, "G5", -1, 1}, {-1, "G6", 3, 1}};
+    scenarios->m_groups.push_back(CScenarioManager::Group{5, 0, {s}});
+    CMissionStack::SetScenarioId(5u << 16);
+    command->ApplyStackedScenarioRules(17, 1);
+    EXPECT_EQ(CScenarioState::TestFlag(5, 0, 1), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(6, 3, 1), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(6, 0, 1), 0);
+    CScenarioState::SetFlag(5, 0, false);
+    CScenarioState::SetFlag(6, 3, false);
+}
+
+}  // namespace command_rules_test
+
 }  // namespace
