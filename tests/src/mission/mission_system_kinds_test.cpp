@@ -1154,4 +1154,44 @@ TEST_F(SystemMissions, AnEventMoviePlaysTheEnglishIntroInLanguage3) {
     LanguageIndexStandIn = language;
 }
 
+// An empty list unlocks nothing, and a cleared list starts its next replay at its first entry.
+TEST(EventReplay, AnEmptyListUnlocksNothingAndAClearedListStartsAtItsFirstEntry) {
+    CSystemData data;
+    g_pSystemData = &data;
+    g_eventReplayList = EventReplayList{};
+    const CSystemData before = data;
+    UnlockReplayEntry();
+    EXPECT_EQ(std::memcmp(before.m_watched, data.m_watched, sizeof data.m_watched), 0);
+    ASSERT_TRUE(AppendEventReplay(0, 1, 0x20000));
+    ASSERT_TRUE(AppendEventReplay(0, 2, 0x20001));
+    ASSERT_TRUE(AdvanceReplayIndex());
+    ClearEventReplayList();
+    ASSERT_TRUE(AppendEventReplay(0, 3, 0x20005));
+    EXPECT_EQ(g_eventReplayList.currentIndex, 0u);
+    EXPECT_EQ(GetReplayScenario(), 0x20005u);
+    g_eventReplayList = EventReplayList{};
+    g_pSystemData = nullptr;
+}
+
+// The save point stores the game as the chapter to go on with, or as the title sheet once the game has been
+// cleared; the resume block takes that type, since the stack holds no stage while the save screen is up.
+TEST_F(SystemMissions, TheSavePointStoresAChapterOrOnceClearedTheTitleSheetAsTheResumeType) {
+    save->m_resumeBlockOffset = 64;
+    for (const auto& c : {std::pair<int32_t, int32_t>{0, 106}, std::pair<int32_t, int32_t>{1, 102}}) {
+        CScenarioState::SetNamedFlag(878, c.first);
+        auto* m = Build<CMissionMacroMemcardSave>(105);
+        ASSERT_NE(m, nullptr);
+        m->Start();
+        m->RequestPhase(51);
+        m->Update();
+        EXPECT_EQ(m->m_requestedPhase, 21);
+        EXPECT_EQ(CMissionStack::GetMissionType(), c.second) << c.first;
+        ResumeBlock r;
+        ASSERT_TRUE(ReadResumeBlock(save->m_image, CSaveData::kImageSize, 64, &r));
+        EXPECT_EQ(r.missionType, c.second) << c.first;
+        if (CActionBase* screen = GetActionById(243)) screen->DestroyNow();
+    }
+    CScenarioState::SetNamedFlag(878, 0);
+}
+
 }  // namespace
