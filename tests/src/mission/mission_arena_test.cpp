@@ -65,7 +65,9 @@ TEST(ArenaRounds, EntriesAreReadByRoundAndNeverPastTheFifth) {
     EXPECT_EQ(GetArenaStage(), 7) << "no arena stage: the stack's";
     SetArenaStage(40);
     EXPECT_EQ(GetArenaStage(), 40);
+    g_ArenaGlobals.arenaNamesSet = g_ArenaGlobals.arenaHeatFinish = g_ArenaGlobals.arenaHeatFinishAck = 1;
     ResetArenaRounds();
+    EXPECT_EQ(g_ArenaGlobals.arenaNamesSet + g_ArenaGlobals.arenaHeatFinish + g_ArenaGlobals.arenaHeatFinishAck, 0);
     EXPECT_EQ(GetArenaStage(), 7);
     EXPECT_EQ(g_ArenaGlobals.arenaRound, 0);
     EXPECT_EQ(g_ArenaGlobals.arenaRoundEntries[4], 0);
@@ -80,8 +82,12 @@ TEST(ArenaRounds, TheArenaReadsTheTournamentKindOfTheGlobals) {
     EXPECT_TRUE(IsArenaKind4Or5());
     CScenarioState::SetNamedFlag(1224, 1);
     CScenarioState::SetNamedFlag(1236, 1);
+    SetArenaRoundEntry(3, 8);
+    SetArenaRoundEntry(4, 9);
     ClearArenaTournament();
     EXPECT_EQ(ArenaTournamentKind, 0);
+    EXPECT_EQ(g_ArenaGlobals.arenaRoundEntries[4], 0);
+    EXPECT_EQ(g_ArenaGlobals.arenaRoundEntries[3], 8) << "only the fifth entry goes with the tournament";
     EXPECT_EQ(CScenarioState::TestNamedFlag(1224, 1), 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1236, 1), 0);
     ArenaModeFlag = 0;
