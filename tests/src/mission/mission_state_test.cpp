@@ -650,4 +650,16 @@ TEST_F(MissionGame, TheSwitchComparisonMarksTheStageChangeAndTheIncomingProtagon
     for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(CScenarioState::TestNamedFlag(15 + p, 1), p == 2 ? 1 : 0) << p;
 }
 
+TEST_F(MissionGame, TheEncounterStageQueryReadsNamedFlags14And1693) {
+    struct Case {
+        int32_t flag;
+        bool set;
+    };
+    for (const Case& c : {Case{14, true}, Case{1693, true}, Case{1692, false}, Case{15, false}}) {
+        CScenarioState::SetNamedFlag(c.flag, 1);
+        EXPECT_EQ(IsEncounterStageFlagSet(), c.set) << c.flag;
+        CScenarioState::SetNamedFlag(c.flag, 0);
+    }
+}
+
 }  // namespace
