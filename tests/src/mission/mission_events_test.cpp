@@ -14,6 +14,7 @@
 #include "src/file/file_archive_kinds.h"
 #include "src/action/action_event.h"
 #include "src/action/action_movie.h"
+#include "src/action/action_tutorial.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/hud/start_caption.h"
 #include "src/menu/action_ability.h"
@@ -331,6 +332,17 @@ TEST_F(MissionGame, ReleasingATwiceRequestedActionGivesBackOneReference) {
     EXPECT_NE(GetActionById(kContinue), nullptr);
     mission.ReleaseAllActions();
     EXPECT_EQ(GetActionById(kContinue), nullptr);
+}
+
+// Conditions 5 and 6 ask the tutorial window whether its record was done (5) or cancelled (6).
+TEST_F(MissionGame, CompareConditionsFiveAndSixTellADoneTutorialFromACancelledOne) {
+    auto* tutorial = dynamic_cast<CActionTutorial*>(CreateAction(kTutorialActionId, nullptr));
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FALSE(EvaluateCompareCondition(5));
+    EXPECT_FALSE(EvaluateCompareCondition(6));
+    tutorial->Cancel();
+    EXPECT_FALSE(EvaluateCompareCondition(5));
+    EXPECT_TRUE(EvaluateCompareCondition(6));
 }
 
 }  // namespace
