@@ -10,6 +10,7 @@
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_resume.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/resume_block_writer.h"
 
@@ -659,6 +660,29 @@ TEST_F(MissionGame, TheEncounterStageQueryReadsNamedFlags14And1693) {
         CScenarioState::SetNamedFlag(c.flag, 1);
         EXPECT_EQ(IsEncounterStageFlagSet(), c.set) << c.flag;
         CScenarioState::SetNamedFlag(c.flag, 0);
+    }
+}
+
+// With a stage up and a scenario that keeps it (parameter 35 is 1), a model change waits for the next stage (the
+// flag is dropped) unless the continue screen asked for it; that request serves one comparison only.
+TEST_F(MissionGame, AModelChangeOnAKeptStageWaitsUnlessTheContinueScreenAskedForItOnce) {
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    stage->m_stageId = 3;
+    CScenarioManager::Scenario kept;
+    kept.ints = {{35, 1}};
+    scenarios->m_groups = {CScenarioManager::Group{3, 0, {kept}}};
+    scenarios->m_currentScenario = 3u << 16;
+    CMissionStack::SetScenarioId(3u << 16);
+    SMissionDesc keyed = Desc(MISSION_ATTR_ADVENTURE, 300, 3);
+    keyed.playerModelKey[2] = 'a';
+    GetMissionVal()->modelChangeKeep = 1;
+    for (bool changes : {true, false}) {
+        CMissionParam param;
+        param.m_outgoing = Desc(MISSION_ATTR_ADVENTURE, 300, 3);
+        SMissionDesc in = keyed;
+        param.Apply(&in);
+        EXPECT_EQ(param.TestChange(0x10000000u), changes);
+        EXPECT_EQ(GetMissionVal()->modelChangeKeep, 0);
     }
 }
 
