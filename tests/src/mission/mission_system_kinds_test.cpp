@@ -35,6 +35,8 @@
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_resume.h"
+#include "src/action/action_ultimate.h"
+#include "src/save_data/game_records.h"
 #include "src/mission/mission_story.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/system_data.h"
@@ -1192,6 +1194,30 @@ TEST_F(SystemMissions, TheSavePointStoresAChapterOrOnceClearedTheTitleSheetAsThe
         if (CActionBase* screen = GetActionById(243)) screen->DestroyNow();
     }
     CScenarioState::SetNamedFlag(878, 0);
+}
+
+// The chase questions answer for the running chase mission of their type, and during the ultimate challenges
+// (group 3, with named flag 5 set) for the escape challenges 0 and 2 and the pursuit challenges 1 and 4.
+TEST_F(SystemMissions, TheChaseQuestionsAnswerForTheirMissionOrTheirUltimateChallenges) {
+    CMission* mission = Manager().m_mainMission;
+    mission->m_desc.attributes = MISSION_ATTR_ADVENTURE;
+    mission->m_stateFlags |= kMissionChaseRunning;
+    CScenarioState::SetNamedFlag(5, 1);
+    struct Case {
+        int32_t type, group, index, escape, pursuit;
+    };
+    const Case cases[] = {{301, -1, 0, 1, 0}, {302, -1, 0, 0, 1}, {300, 3, 0, 1, 0}, {300, 3, 2, 1, 0}, {300, 3, 1, 0, 1},
+                          {300, 3, 4, 0, 1},  {300, 3, 3, 0, 0},  {300, 2, 0, 0, 0}, {300, -1, 0, 0, 0}};
+    for (const Case& c : cases) {
+        mission->m_desc.type = c.type;
+        ClearHandOverRecords();
+        if (c.group != -1) PutUltimateHandOver(c.group, c.index);
+        EXPECT_EQ(IsEscapeMissionActive(), c.escape) << c.type << " " << c.group << " " << c.index;
+        EXPECT_EQ(IsPursuitMissionActive(), c.pursuit) << c.type << " " << c.group << " " << c.index;
+    }
+    ClearHandOverRecords();
+    CScenarioState::SetNamedFlag(5, 0);
+    mission->m_stateFlags &= ~kMissionChaseRunning;
 }
 
 }  // namespace
