@@ -158,6 +158,27 @@ TEST_F(BattleGame, AWinHandsTheScenariosNextMissionOn) {
     EXPECT_EQ(Manager().m_requestedType, 300);
 }
 
+// A won fight of a survival run heals a tenth of the maximum health, never beyond it, and returns to the run.
+TEST_F(BattleGame, AWonSurvivalFightHealsATenthOfTheMaximumHealthNeverBeyondIt) {
+    struct Case {
+        uint16_t before, after;
+    };
+    for (const Case& c : {Case{300, 350}, Case{480, 500}, Case{500, 500}}) {
+        CScenarioManager::Scenario s;
+        s.ints[28] = 1;
+        s.conditions[5] = true;
+        UseFight(s);
+        CScenarioState::SetNamedFlag(772, 1);
+        status.hp = c.before;
+        mission->m_phase = -1;
+        mission->RequestPhase(21);
+        RunWhileIn({21, 36, 37, 22});
+        EXPECT_EQ(mission->m_phase, 0) << c.before;
+        EXPECT_EQ(status.hp, c.after) << c.before;
+        CScenarioState::SetNamedFlag(772, 0);
+    }
+}
+
 TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheStackTwice) {
     CScenarioManager::Scenario s;
     s.conditions[6] = true;
