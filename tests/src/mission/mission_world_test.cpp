@@ -359,6 +359,12 @@ TEST_F(WorldSwitch, ABattlesPlayerSlotStandsWhereGivenOrWhereTheStackKeepsItForA
         EXPECT_EQ(spawn->heading, c.heading) << c.what;
         EXPECT_EQ(std::memcmp(spawn->modelKey, record.m_incoming.playerModelKey, 32), 0) << c.what;
     }
+    // The player slot's costume is the protagonist's own: 9 for the first, 9 + n for the others.
+    for (int32_t p = 0; p < 4; ++p) {
+        mission->m_desc.protagonist = p;
+        command->PlacePlayerForMission(given, 0x1000);
+        EXPECT_EQ(placements->playerSlot.costume, 9 + p) << p;
+    }
     mission->m_desc.attributes = attributes;
 }
 
