@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/cloth_action.h"
 #include "src/cloth_human.h"
 #include "src/hact/hact_manager.h"
@@ -31,6 +33,7 @@
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
+#include "src/mission/mission_resume.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
@@ -548,6 +551,32 @@ TEST_F(AdventureGame, GivingUpAtItsOwnGameOverWaitsForTheContinueScreenToCloseTh
     EXPECT_EQ(GetActionById(kContinueActionId), nullptr);
     EXPECT_EQ(gameOver->started, 1);
     EXPECT_EQ(mission->m_phase, 33);
+}
+
+// The field's settings step stores the resume point (and the snapshot a retry goes back to) only for a scenario
+// with an end rule, on a first start that is neither a scenario restart nor straight after a loaded game; the
+// just-loaded mark is taken in every case.
+TEST_F(AdventureGame, TheSettingsStepStoresTheResumePointOnlyOnAFirstStartAfterNoLoad) {
+    CScenarioManager::Scenario s;
+    s.rules[38] = {{5, "", 1, 1}};
+    UseScenario(s);
+    save->m_resumeBlockOffset = 64;
+    CMissionStack::SetStageId(5);
+    struct Case {
+        int32_t restart, justLoaded;
+        bool stored;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{0, 1, false}}) {
+        std::memset(save->m_image + 64, 0, kResumeBlockBytes);
+        mission->m_restartWord = c.restart;
+        g_justLoadedGame = c.justLoaded;
+        mission->RunPhase(1);
+        ResumeBlock r;
+        ASSERT_TRUE(ReadResumeBlock(save->m_image, CSaveData::kImageSize, 64, &r));
+        EXPECT_EQ(r.missionType, c.stored ? 300 : 0) << c.restart << " " << c.justLoaded;
+        EXPECT_EQ(g_justLoadedGame, 0) << c.restart << " " << c.justLoaded;
+        EXPECT_EQ(mission->m_restartWord, 0);
+    }
 }
 
 }  // namespace
