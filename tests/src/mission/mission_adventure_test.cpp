@@ -35,6 +35,9 @@
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_resume.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/resume_block_writer.h"
+#include "tests/support/fighter_slots.h"
+#include "src/fighter/fighter.h"
 
 namespace {
 
@@ -577,6 +580,40 @@ TEST_F(AdventureGame, TheSettingsStepStoresTheResumePointOnlyOnAFirstStartAfterN
         EXPECT_EQ(g_justLoadedGame, 0) << c.restart << " " << c.justLoaded;
         EXPECT_EQ(mission->m_restartWord, 0);
     }
+}
+
+// A retry puts the player back at the resume point the game data holds when the scenario has an end rule, and
+// at the scenario's player start (here the stack's place, which the scenario does not move) otherwise.
+TEST_F(AdventureGame, ARetryPutsThePlayerAtTheResumePointOnlyForAScenarioWithAnEndRule) {
+    FighterStatusRecord status{};
+    Fighter player;
+    player.status = &status;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    save->m_resumeBlockOffset = 64;
+    ResumeBlock b;
+    b.position[0] = 40.0f;
+    b.heading = 0x1000;
+    b.missionType = 300;
+    ASSERT_TRUE(zelk_test::place_resume_block(save->m_image, CSaveData::kImageSize, 64, zelk_test::write_resume_block(b)));
+    const float stackPlace[4] = {-5.0f, 0.0f, 0.0f, 0.0f};
+    for (bool endRule : {true, false}) {
+        scenarios->m_groups.clear();
+        CScenarioManager::Scenario s;
+        if (endRule) s.rules[38] = {{5, "", 1, 1}};
+        UseScenario(s);
+        CMissionStack::SetSavedPosition(stackPlace);
+        save->TakeSnapshot(0);
+        mission->m_state = eMissionRunning;
+        mission->m_resumeScenarioId = int32_t(7u << 16);
+        mission->RequestPhase(34);
+        for (int32_t i = 0; i < 60 && mission->m_state != eMissionStarting; ++i) Frames(1);
+        ASSERT_EQ(mission->m_state, eMissionStarting) << endRule;
+        float at[4];
+        std::memcpy(at, &player.m_position, sizeof at);
+        EXPECT_EQ(at[0], endRule ? 40.0f : -5.0f) << endRule;
+    }
+    slots.Reset();
 }
 
 }  // namespace
