@@ -218,8 +218,12 @@ TEST_F(AdventureGame, StartCoversTheScreenUnlessItReloadsInPlaceAndRetainsTheFie
     CScenarioManager::Scenario s;
     s.ints[35] = 1;
     UseScenario(s);
+    MissionGlobals().continueCount = 3;
+    MissionGlobals().cameraWord = 4;
     mission->Start();
     EXPECT_EQ(actions->m_hudHideCount, 1);
+    EXPECT_EQ(MissionGlobals().continueCount, 0) << "a field starts with no continues taken";
+    EXPECT_EQ(MissionGlobals().cameraWord, 0);
     g_resumedFromSave = 1;
     CMissionMacroAdventure loaded(&desc);
     AttachMissionObjects(&loaded);
