@@ -448,4 +448,15 @@ TEST_F(MinigameGame, AWonUltimateBoatChaseShowsSuccessAndWaitsThreeSeconds) {
     EXPECT_EQ(ultimate->succeeded, 1);
 }
 
+// A game on a stage waits for every area of the stage, stage 0 included; a game without a stage does not.
+TEST_F(MinigameGame, AGameOnAStageWaitsForTheStagesAreasStageZeroIncluded) {
+    for (const int32_t stage : {-1, 0}) {
+        CMissionStack::SetStageId(stage);  // no stage action: its areas never come
+        CMissionMacroMiniGame* game = Begin(209);
+        ASSERT_NE(game, nullptr);
+        ASSERT_EQ(CMissionStack::GetStageId(), stage);
+        EXPECT_EQ(RunUntil(game, 6, 100), stage == -1) << stage;
+    }
+}
+
 }  // namespace
