@@ -18,6 +18,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/menu/protagonist_models.h"
 #include "src/fighter/fighter.h"
+#include "src/colosseum/arena_allstar.h"
 #include "src/mission/arena_globals.h"
 #include "src/mission/mission_arena.h"
 #include "src/mission/mission_command.h"
@@ -601,6 +602,26 @@ TEST_F(ArenaGame, OnlyTheTagTournamentsCarryTheFirstPartnersHealthIntoTheNextRou
         EXPECT_EQ(g_ArenaGlobals.arenaRound, 1) << c.kind;
     }
     ArenaPartnerCarriedHp = 0xFFFF;
+}
+
+// In an all-star tournament each round's outcome is kept for the tournament's result screen, by round.
+TEST_F(ArenaGame, AnAllStarTournamentKeepsEachRoundsOutcome) {
+    auto* arena = Make<CMissionMacroColosseum>(403);
+    ASSERT_NE(arena, nullptr);
+    ArenaModeActive = 1;
+    g_ArenaGlobals.arenaKind = 30;
+    for (int32_t& won : ArenaAllStarRoundWon) won = -1;
+    const int32_t outcomes[3] = {1, 0, 1};
+    for (int32_t round = 0; round < 3; ++round) {
+        g_ArenaGlobals.arenaRound = round;
+        if (outcomes[round] != 0)
+            arena->OnWinEffect();
+        else
+            arena->OnLoseEffect();
+    }
+    for (int32_t round = 0; round < 3; ++round) EXPECT_EQ(ArenaAllStarRoundWon[round], outcomes[round]) << round;
+    for (int32_t& won : ArenaAllStarRoundWon) won = 0;
+    ArenaModeActive = 0;
 }
 
 }  // namespace
