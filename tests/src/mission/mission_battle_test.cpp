@@ -107,6 +107,27 @@ TEST_F(BattleGame, ALostFightWithTheStoryGoingOnEndsIdleWithHealthFromTheScenari
     }
 }
 
+// The fight's set-up remembers the player's health, which a lost fight whose scenario asks for it gives back.
+TEST_F(BattleGame, ALostFightCanGiveBackTheHealthTheFightStartedWith) {
+    CScenarioManager::Scenario s;
+    s.ints[46] = 1;
+    s.rules[41] = {{5, "", 1, 1}};
+    s.conditions[6] = true;
+    UseFight(s);
+    save->SetChosenPlayLevel(3);
+    status.hp = 240;
+    GetMissionVal()->handOver = 1;
+    mission->RequestPhase(2);
+    mission->Update();
+    ASSERT_EQ(mission->m_requestedPhase, 3);
+    status.hp = 30;
+    mission->m_phase = -1;
+    mission->RequestPhase(21);
+    RunWhileIn({21, 38, 39});
+    EXPECT_EQ(mission->m_phase, 0);
+    EXPECT_EQ(status.hp, 240);
+}
+
 TEST_F(BattleGame, ALostFightWithoutTheStoryRuleOffersAContinueUnlessThePlayLevelForbidsIt) {
     for (const uint8_t level : {uint8_t(3), uint8_t(1)}) {
         CScenarioManager::Scenario s;
