@@ -108,6 +108,23 @@ TEST(BilliardRotation, PointsAddUpWinAtSixtyOneAndCapAtNinetyNine) {
     EXPECT_EQ(cap.scores[0], 99);
 }
 
+TEST(BilliardRotation, SixtyOneIsTheFirstWinningScore) {
+    const struct {
+        int32_t before;
+        int32_t after;
+        int32_t outcome;
+    } cases[] = {{50, 60, kOutcomePlayOn}, {51, 61, kOutcomeWin}, {52, 62, kOutcomeWin}};
+    for (const auto& c : cases) {
+        BilliardMatchRules r = Game(1);
+        r.shotFlags = 0;
+        r.scores[0] = c.before;
+        r.Judge(Shot({0, 10, 11}, 10, {10}), {});
+        EXPECT_EQ(r.scores[0], c.after) << c.before;
+        EXPECT_EQ(r.outcome, c.outcome) << c.before;
+        EXPECT_EQ((r.gameFlags & GameOver) != 0, c.outcome == kOutcomeWin) << c.before;
+    }
+}
+
 TEST(BilliardRotation, ClearingTheRackBelowSixtyOneRacksAgainForTheShooter) {
     BilliardMatchRules r = Game(1);
     r.shotFlags = 0;
@@ -256,6 +273,73 @@ TEST(BilliardTurns, SoloNeverChangesTurnAndPocketHistoryKeepsTheLastEight) {
     EXPECT_EQ(h.At(0), 3);
     EXPECT_EQ(h.At(7), 10);
     EXPECT_EQ(h.At(8), -1);
+}
+
+TEST(BilliardNineBall, OnlyTheRacksFirstShotMakesABreakAce) {
+    for (const int32_t first : {1, 0}) {
+        BilliardMatchRules r = Game(0);
+        r.shotFlags = first != 0 ? BreakShot : 0;
+        r.rackFirstShot = first;
+        r.Judge(Shot({0, 1, 2, 9}, 1, {9}), {});
+        EXPECT_EQ(r.outcome, kOutcomeWin) << first;
+        EXPECT_EQ((r.gameFlags & BreakAce) != 0, first != 0) << first;
+        EXPECT_EQ(r.playerStats[0].breakAces, first != 0 ? 1u : 0u) << first;
+    }
+}
+
+// Each technique of a legal shot is counted under its own name in the shooter's record.
+TEST(BilliardNineBall, TechniquesAreCountedEachUnderItsOwnName) {
+    for (int t = 0; t < 3; ++t) {
+        BilliardMatchRules r = Game(0);
+        r.shotFlags = 0;
+        r.rackFirstShot = 0;
+        BilliardShotFacts f = Shot({0, 1, 2, 9}, 1, {2});
+        f.technique[t] = true;  // combination, carom, kiss
+        r.Judge(f, {});
+        const BilliardPlayerStats& st = r.playerStats[0];
+        EXPECT_EQ(st.techniqueCombination, t == 0 ? 1u : 0u) << t;
+        EXPECT_EQ(st.techniqueCarom, t == 1 ? 1u : 0u) << t;
+        EXPECT_EQ(st.techniqueKiss, t == 2 ? 1u : 0u) << t;
+    }
+}
+
+TEST(BilliardEightBall, ClearingTheOwnGroupPutsTheShooterOnTheEight) {
+    const struct {
+        const char* what;
+        std::initializer_list<uint32_t> balls;
+        bool onEight;
+    } cases[] = {
+        {"the last solid down", {0, 7, 8, 9}, true},
+        {"a solid still left", {0, 6, 7, 8, 9}, false},
+    };
+    for (const auto& c : cases) {
+        BilliardMatchRules r = Game(2);
+        r.shotFlags = 0;
+        r.openTable = 0;
+        r.groups[0] = 0;
+        r.groups[1] = 1;
+        BilliardShotFacts f = Shot(c.balls, 7, {7});
+        r.Judge(f, {});
+        ASSERT_EQ(r.foulBits, 0u) << c.what;
+        r.ChangeTurn(f);
+        EXPECT_EQ(r.current, 0u) << c.what;
+        EXPECT_EQ((r.shotFlags & OnMoneyBall) != 0, c.onEight) << c.what;
+    }
+}
+
+TEST(BilliardStory, FirstChallengeNeedsAFourBallWinWithARunOfTwo) {
+    for (const uint32_t runBefore : {0u, 1u, 2u}) {
+        BilliardMatchRules r = Game(3);
+        r.shotFlags = 0;
+        r.scores[0] = 14;
+        r.playerStats[0].currentRun = runBefore;
+        BilliardShotFacts point = Shot({0, 1, 2, 3}, 2, {});
+        point.cueTouched = (1u << 2) | (1u << 3);
+        r.Judge(point, {true, false});
+        ASSERT_EQ(r.outcome, kOutcomeWin) << runBefore;
+        EXPECT_EQ(r.playerStats[0].bestRun, runBefore + 1) << runBefore;
+        EXPECT_EQ(r.challengeFlags[0], runBefore + 1 >= 2 ? 1 : 0) << runBefore;
+    }
 }
 
 TEST(BilliardStory, SecondChallengeDecidesTheOutcome) {
@@ -471,6 +555,17 @@ TEST(BilliardLiveFoul, SeenWhileTheBallsMove) {
         if (c.money) targets.Add(8);
         BilliardShotFacts f = Shot({0, 3, 5, 8}, c.first, c.down, c.pocket);
         EXPECT_EQ(r.LiveFoul(f, targets), c.foul) << c.name;
+    }
+    // In eight-ball the 8 leaving the table is seen at once, open table or not.
+    for (const bool decided : {false, true}) {
+        BilliardMatchRules r;
+        r.NewGame(2, true, false, true);
+        r.openTable = decided ? 0 : 1;
+        CBallNumberIterator targets;
+        targets.Add(3);
+        BilliardShotFacts f = Shot({0, 3, 8}, 3, {});
+        f.leftTable[8] = true;
+        EXPECT_TRUE(r.LiveFoul(f, targets)) << decided;
     }
 }
 
