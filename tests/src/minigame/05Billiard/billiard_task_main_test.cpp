@@ -198,6 +198,29 @@ TEST_F(BilliardMain, NothingButTheMainTaskRunsUntilTheSceneHasLoaded) {
     scene->m_tutorialInputs[0]->loaded = true;
 }
 
+// The opponent menu marks, for the highlighted opponent, each of the four rule sets won against her: bits 0-3 of
+// her record byte, whatever the started bits above them hold.
+TEST_F(BilliardMain, TheOpponentMenuShowsTheFourWonMarksOfTheHighlightedOpponent) {
+    uint8_t* record = data->Record() + kBilliardRecordAt + 4;
+    record[15] = 0xF8;  // item 0: four-ball won, every rule set started
+    record[14] = 0x05;  // item 1: nine-ball and eight-ball won
+    Start();  // free play
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    const struct {
+        int32_t item;
+        int32_t marks[4];
+    } cases[] = {{0, {0, 0, 0, 1}}, {1, {1, 0, 1, 0}}, {2, {0, 0, 0, 0}}, {4, {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        main->opponentCursor.position = c.item;
+        Frame();
+        ASSERT_TRUE(main->IsInState(&CBilliardTaskMain::OpponentMenu)) << c.item;
+        const int32_t* values = scene->m_screens->m_setting.m_values;
+        EXPECT_EQ(values[3], c.item) << "the highlight";
+        for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(values[6 + k], c.marks[k]) << c.item << " rule set " << k;
+    }
+    record[15] = record[14] = 0;
+}
+
 TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMenu) {
     Start();  // free play
     ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
@@ -469,6 +492,27 @@ TEST_F(BilliardMain, AWinAgainstTheCpuIsRecordedOnlyForOpponentsBelowTwenty) {
         if (action != nullptr) action->DestroyNow();
         action = nullptr;
     }
+}
+
+// A won game adds its bit to the opponent's record byte; the bits of other rule sets and of started games stay.
+TEST_F(BilliardMain, AWinAddsItsBitToTheOpponentsRecordAndKeepsTheOthers) {
+    for (int32_t n : kHallFlags) Flag(n, 0);
+    Flag(103);
+    std::memset(data->Record() + kBilliardRecordAt, 0, kBilliardRecordBytes);
+    data->Record()[kBilliardRecordAt + kBilliardRecordVisitedAt] = 1;
+    data->Record()[kBilliardRecordAt + 4 + 5] = 0x31;  // nine-ball won; nine-ball and rotation started
+    Start();
+    Frame();
+    BilliardMatchSettings& s = scene->m_matchSettings;
+    s.versus = 1;
+    s.isCpu[1] = 1;
+    s.character[1] = 5;
+    s.ruleSet = 1;
+    scene->visitStats[0].wins = 1;
+    main->match->m_outcome = {0, 0, 61, 0};
+    main->SetState(&CBilliardTaskMain::ShowResult);
+    Frame();
+    EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + 5], 0x33) << "rotation won added";
 }
 
 TEST_F(BilliardMain, AHostessVisitStartsAsNotWon) {
