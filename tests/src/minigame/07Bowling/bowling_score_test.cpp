@@ -101,6 +101,16 @@ TEST(BowlingScore, ThreeFrameGames) {
     }
 }
 
+// In the last frame a full rack follows a spare: its ten is a strike, not a second spare.
+TEST(BowlingScore, TenPinsAfterASpareInTheLastFrameAreAStrike) {
+    CBowlingScore s;
+    Play(s, 3, {1, 2, 3, 4, 6, 4, 10});
+    EXPECT_EQ(s.GetResultCode(0, 2, 0), 6);
+    EXPECT_EQ(s.GetResultCode(0, 2, 1), kScoreSpare);
+    EXPECT_EQ(s.GetResultCode(0, 2, 2), kScoreStrike);
+    EXPECT_EQ(s.CountStrikeRun(), 1) << "the strike ends a run of one";
+}
+
 TEST(BowlingScore, ResetClearsBothPlayersButKeepsThePlayer) {
     CBowlingScore s;
     s.SetCurrentPlayer(1);
@@ -151,6 +161,24 @@ TEST(BowlingScore, StrikeRunCountsBackToTheFirstMiss) {
     s.SetCurrentFrame(3);
     s.SetCurrentThrow(0);
     EXPECT_EQ(s.CountStrikeRun(), 3);
+}
+
+// Strikes before an open frame do not join the run that follows it.
+TEST(BowlingScore, StrikeRunStopsAtAnOpenFrameWithStrikesBeforeIt) {
+    const struct {
+        std::vector<int> throws;
+        int frame, run;
+    } cases[] = {
+        {{10, 10, 3, 4, 10, 10}, 4, 2},
+        {{10, 5, 5, 10}, 2, 1},  // a spare breaks the run too
+    };
+    for (const auto& c : cases) {
+        CBowlingScore s;
+        Play(s, 10, c.throws);
+        s.SetCurrentFrame(c.frame);
+        s.SetCurrentThrow(0);
+        EXPECT_EQ(s.CountStrikeRun(), c.run) << c.frame;
+    }
 }
 
 }  // namespace
