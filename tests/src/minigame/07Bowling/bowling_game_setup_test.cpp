@@ -170,6 +170,22 @@ TEST(BowlingGameSetup, PlacedBowlersTakeTheirCharacterTables) {
     EXPECT_EQ(r.m.resources->bowlers.Count(), 2u);
 }
 
+// The hostesses are characters 9 to 18; an opponent among them makes the game a hostess match.
+TEST(BowlingGameSetup, OpponentsNineToEighteenAreHostesses) {
+    const struct {
+        int32_t flag;
+        int32_t character, hostess;
+    } cases[] = {{525, 9, 1}, {533, 18, 1}, {534, 7, 0}};
+    for (const auto& c : cases) {
+        SetupRig r({505, c.flag});
+        r.save->m_image[game_data::kBowlingFirstPracticeAt] = 1;
+        r.ReadStory();
+        r.m.PlaceBowlers();
+        ASSERT_EQ(r.m.opponentCharacter, c.character) << c.flag;
+        EXPECT_EQ(r.m.hostessOpponent, c.hostess) << c.character;
+    }
+}
+
 TEST(BowlingGameSetup, APerfectGameShowsItsMarkOnTheLastStrikeAndUnlocksTheTrophyOnce) {
     struct Case {
         int32_t frames, mode, bowlers;
@@ -310,6 +326,44 @@ TEST(BowlingGameSetup, ResultFlagsByModeAndWinner) {
         r.m.SetResultFlags();
         EXPECT_EQ(r.save->GetBowlingBest(3), 0);
         EXPECT_EQ(CScenarioState::TestNamedFlag(500, 1), 0);
+    }
+}
+
+// A single game of 150 or more sets its flag; 300 sets the perfect game's flag instead.
+TEST(BowlingGameSetup, ASingleGameOf150OrMoreAndThePerfectGameSetTheirFlags) {
+    const struct {
+        int32_t total;
+        int32_t flag500, flag502;
+    } cases[] = {{149, 0, 0}, {150, 1, 0}, {299, 1, 0}, {300, 0, 1}};
+    for (const auto& c : cases) {
+        SetupRig r;
+        r.StartGame(0, 10);
+        r.m.Score().tables[0].totals[9] = c.total;
+        r.m.SaveBestScore();
+        r.m.SetResultFlags();
+        EXPECT_EQ(r.save->GetBowlingBest(10), c.total);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(500, 1), c.flag500) << c.total;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(502, 1), c.flag502) << c.total;
+    }
+}
+
+// Only a story match the player wins turns its flags to won; a lost or drawn one keeps them at lost.
+TEST(BowlingGameSetup, OnlyAWonStoryMatchIsMarkedWon) {
+    const struct {
+        int32_t mine, hers;
+        int32_t won;
+    } cases[] = {{50, 40, 1}, {40, 50, 0}, {40, 40, 0}};
+    for (const auto& c : cases) {
+        SetupRig r({1363});
+        r.ReadStory();
+        ASSERT_EQ(r.m.storyMatch, 1);
+        r.StartGame(1, 1, 2);
+        r.m.Score().SetCurrentFrame(0);
+        r.m.Score().tables[0].totals[0] = c.mine;
+        r.m.Score().tables[1].totals[0] = c.hers;
+        r.m.SetStoryMatchResult();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.won) << c.mine << ":" << c.hers;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), 1 - c.won) << c.mine << ":" << c.hers;
     }
 }
 
