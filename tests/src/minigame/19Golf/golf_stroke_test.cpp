@@ -25,6 +25,7 @@
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/minigame/19Golf/golf_score.h"
 #include "src/minigame/19Golf/golf_talk_event.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
@@ -402,6 +403,7 @@ TEST_F(GolfStroke, AHoledBallRecordsItsDistanceAndTheGoodHoleCounters) {
         {1, 4, 5, 0, 109.728f, -1.0f, {0, 0, 0, 0}},  // par: only the distance
         {1, 5, 5, 0, -1.0f, -1.0f, {0, 0, 0, 0}},     // over par: nothing
         {1, 3, 13, 0, -1.0f, 109.728f, {0, 0, 0, 1}}, // a birdie putt
+        {1, 3, 12, 0, 109.728f, -1.0f, {0, 0, 0, 1}}, // the last club before the putter chips in
         {2, 1, 5, 0, 109.728f, -1.0f, {1, 0, 0, 0}},  // par 3: a hole in one is no eagle
         {5, 2, 5, 0, 109.728f, -1.0f, {0, 1, 0, 0}},  // par 5: an albatross
         {2, 1, 5, 4, -1.0f, -1.0f, {0, 0, 0, 0}},     // outside the competition no count
@@ -1216,6 +1218,44 @@ TEST_F(GolfRoundFlow, TheFirstNearestPinGameRecordsEvenZeroPointsAndLaterOnesOnl
         manager->QuitRound();
         for (int i = 0; i < 121; ++i) manager->Update();
         EXPECT_EQ(block.BestPoints(), g.stored) << g.points;
+    }
+}
+
+// A record only equalled stays with the protagonist who set it; beating it hands it over.
+TEST_F(GolfRoundFlow, AnEqualledRecordKeepsItsHolder) {
+    const int32_t me = GetCurrentProtagonist();
+    ASSERT_NE(me, 3);
+    const struct {
+        int32_t total;
+        float drive;
+        int32_t points;
+        int32_t holder;
+    } cases[] = {{-2, 250.0f, 300, 3}, {-3, 250.5f, 301, me}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        mng_golf::GolfSaveBlock block = mng_golf::GetGolfSaveBlock();
+        block.SetBestScore(-2, 3);
+        block.SetDistanceRecord(mng_golf::kGolfLongestDrive, 250.0f, 3);
+        block.SetBestPoints(300, 3);
+        manager->m_mode = 0;
+        manager->m_score->RecordHole(1, c.total, 0);
+        manager->m_score->m_longestDrive = c.drive;
+        manager->QuitRound();
+        for (int i = 0; i < 121; ++i) manager->Update();
+        EXPECT_EQ(block.BestScore(), c.total);
+        EXPECT_EQ(block.BestScoreHolder(), c.holder) << c.total;
+        EXPECT_FLOAT_EQ(block.DistanceRecord(mng_golf::kGolfLongestDrive), c.drive);
+        EXPECT_EQ(block.DistanceHolder(mng_golf::kGolfLongestDrive), c.holder) << c.drive;
+
+        manager->m_mode = 1;
+        manager->m_score->m_lastShot = 0;
+        for (int32_t& v : manager->m_score->m_holeScore) v = 0;
+        manager->m_score->m_holeScore[0] = c.points;
+        manager->QuitRound();
+        for (int i = 0; i < 121; ++i) manager->Update();
+        EXPECT_EQ(block.BestPoints(), c.points);
+        EXPECT_EQ(block.BestPointsHolder(), c.holder) << c.points;
     }
 }
 
