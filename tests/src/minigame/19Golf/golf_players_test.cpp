@@ -20,6 +20,7 @@
 #include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_save_block.h"
 #include "src/minigame/19Golf/golf_score.h"
 #include "src/motion/look_solver.h"
 #include "src/msg/scenario_state.h"
@@ -402,6 +403,28 @@ TEST_F(GolfResultPose, WithCharacterChoiceEachGolfersTurnTakesTheLevelsOfHisChar
     }
     CScenarioState::SetNamedFlag(625, 0);
     g_missionVal = savedVal;
+}
+
+// Without the character choice each turn takes the three gear levels saved by the gear screen, each from its own
+// byte; a saved byte outside the five levels plays as level 0.
+TEST_F(GolfResultPose, WithoutCharacterChoiceATurnTakesEachSavedGearLevel) {
+    CScenarioState::SetNamedFlag(625, 0);
+    const struct {
+        uint8_t club, spin, lie;
+        int32_t wantClub;
+        uint32_t wantSpin, wantLie;
+    } cases[] = {{1, 2, 3, 1, 2, 3}, {4, 0, 2, 4, 0, 2}, {7, 3, 1, 0, 3, 1}};
+    for (const auto& c : cases) {
+        uint8_t* block = save.Record() + mng_golf::kGolfSaveBlockAt;
+        block[mng_golf::kGolfClubLevelAt] = c.club;
+        block[mng_golf::kGolfSpinLevelAt] = c.spin;
+        block[mng_golf::kGolfLieLevelAt] = c.lie;
+        CGolfPlay play(nullptr);
+        play.StartTurn(0);
+        EXPECT_EQ(play.m_clubLevel, c.wantClub) << int(c.club);
+        EXPECT_EQ(play.m_spinLevel, c.wantSpin) << int(c.spin);
+        EXPECT_EQ(play.m_lieLevel, c.wantLie) << int(c.lie);
+    }
 }
 
 // A finished two-player match marks its minigame in the system data; other modes leave that mark alone.
