@@ -163,6 +163,20 @@ TEST_F(QuelboLoader, AnIndexCountBeyondItsEntriesIsCutToTheEntries) {
     EXPECT_FALSE(index.GetEntry(-1, &entry));
 }
 
+TEST_F(QuelboLoader, AnIndexShorterThanItsHeaderHoldsNoQuestions) {
+    const std::string whole = zelk_test::write_quiz_index(zelk_test::numbered_quiz_questions(3));
+    for (size_t length : {size_t(0), size_t(8), size_t(15)}) {
+        const std::string folder = "data/minigame/quelbo/short" + std::to_string(length);
+        Mount(folder, {{"q.idx", whole.substr(0, length)}});
+        CFileQuizPackIndex index((folder + "/q.idx").c_str(), 4);
+        PumpFiles();
+        ASSERT_TRUE(index.IsLoaded()) << length;
+        EXPECT_EQ(index.count, 0u) << length;
+        SQuizIndexEntry entry;
+        EXPECT_FALSE(index.GetEntry(0, &entry)) << length;
+    }
+}
+
 class QuelboQuestionRead : public quelbo_test::QuelboFiles {
 protected:
     // Reads question i of a data file made of the questions.
@@ -181,6 +195,10 @@ TEST_F(QuelboQuestionRead, ReadsEveryField) {
     spec.prefix = "pre";
     spec.suffix = "cm";
     spec.difficulty = 4;
+    spec.attr1 = 11;
+    spec.attr2 = 12;
+    spec.attr3 = 13;
+    spec.attr4 = 14;
     spec.category = 9;
     spec.attr32 = 77;
     spec.flags = 0x80;
@@ -194,6 +212,10 @@ TEST_F(QuelboQuestionRead, ReadsEveryField) {
     EXPECT_STREQ(q.GetSuffix(), "cm");
     EXPECT_EQ(q.Difficulty, 4);
     EXPECT_EQ(q.Category, 9);
+    EXPECT_EQ(q.Attr1, 11);
+    EXPECT_EQ(q.Attr2, 12);
+    EXPECT_EQ(q.Attr3, 13);
+    EXPECT_EQ(q.Attr4, 14);
     EXPECT_EQ(q.Attr32, 77);
     EXPECT_EQ(q.Flags, 0x80);
     ASSERT_EQ(q.AuxCount, 1);
@@ -233,6 +255,37 @@ TEST_F(QuelboQuestionRead, RefusedRecordsLeaveANewQuestion) {
     }
     CQuizQuestion q;
     EXPECT_FALSE(ReadOne(zelk_test::numbered_quiz_questions(2), 2, &q));  // past the table
+}
+
+TEST_F(QuelboQuestionRead, AHundredAuxiliaryItemsAndAHundredAnswersAreRead) {
+    QuizQuestionSpec spec = zelk_test::numbered_quiz_questions(1)[0];
+    spec.aux.assign(100, "12345678");
+    spec.answers.clear();
+    for (int32_t a = 0; a < 100; ++a) spec.answers.push_back({0, a, 0, "a" + std::to_string(a)});
+    CQuizQuestion q;
+    ASSERT_TRUE(ReadOne({spec}, 0, &q));
+    EXPECT_EQ(q.AuxCount, 100);
+    ASSERT_EQ(q.AnswerCount, 100);
+    EXPECT_STREQ(q.Answers[99].GetText(), "a99");
+    EXPECT_EQ(q.Answers[99].Value1, 99);
+}
+
+TEST_F(QuelboQuestionRead, AStringWithEitherTagByteWrongIsRefused) {
+    for (size_t tagByte : {size_t(0), size_t(1)}) {
+        std::string data = zelk_test::write_quiz_data(zelk_test::numbered_quiz_questions(2));
+        const std::string field = zelk_test::quiz_string_field("Q1");
+        const size_t at = data.find(field);
+        ASSERT_NE(at, std::string::npos);
+        data[at + tagByte] = char(data[at + tagByte] ^ 0x40);
+        const std::string folder = "data/quelbotag" + std::to_string(tagByte);
+        Mount(folder, {{"q.dat", data}});
+        CFileDataPack pack((folder + "/q.dat").c_str(), 4);
+        PumpFiles();
+        CQuizQuestion q;
+        EXPECT_TRUE(pack.ReadQuestion(0, &q)) << tagByte;
+        EXPECT_FALSE(pack.ReadQuestion(1, &q)) << tagByte;
+        EXPECT_STREQ(q.GetText(), "") << tagByte;
+    }
 }
 
 TEST(QuelboAnswers, SelectAnswersKeepsTheAskedMix) {
