@@ -130,6 +130,7 @@ TEST_F(MjHandTest, RobbingAConcealedKongOnlyWinsWithThirteenOrphans) {
         {"19m19s19p1234567z1m", true, true},
         {"1133m5577p99s1122z", true, false},
         {"123m456m789m123p55p", true, false},
+        {"19m19s19p1234z5566z", false, false},  // ten different terminals and honours and two pairs
     };
     for (const Case& c : cases) {
         mj_test::SetHand(1, c.hand);
@@ -172,6 +173,31 @@ TEST_F(MjHandTest, DiscardsAllTerminalsAndHonoursWhileTheyLieInThePond) {
     MjListPush(&river, 4 | 0x100);
     g_MjTable.tiles[4].place = kMjDiscarded;
     EXPECT_FALSE(MjAllDiscardsTerminalOrHonour(2));
+}
+
+TEST_F(MjHandTest, AFuritenSeatMayNotRonEvenInRiichiUnlessTheShapeIsAskedUnderTheRuleThatIgnoresIt) {
+    struct Case {
+        const char* what;
+        int32_t riichiState, furiten;
+        bool shapeOnly, ruleIgnoresFuriten;
+        bool wins;
+    };
+    const Case cases[] = {
+        {"riichi", 4, 0, false, false, true},
+        {"riichi after letting a winning tile pass", 4, 1, false, false, false},
+        {"closed hand, furiten", 0, 1, false, false, false},
+        {"the shape alone, furiten", 0, 1, true, false, false},
+        {"the shape alone under the rule", 0, 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SetHand(1, "123m456m789m123p5p");
+        g_MjTable.seatRound[1].riichiState = c.riichiState;
+        g_MjTable.seatRound[1].furiten = c.furiten;
+        if (c.ruleIgnoresFuriten) g_MjTable.rules.options |= kMjRuleRonIgnoresFuriten;
+        else g_MjTable.rules.options &= ~kMjRuleRonIgnoresFuriten;
+        EXPECT_EQ(MjCanWinOnDiscard(1, 22 * 4 + 2, c.shapeOnly, false), c.wins) << c.what;
+    }
 }
 
 }  // namespace

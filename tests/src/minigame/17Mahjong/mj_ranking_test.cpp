@@ -120,8 +120,12 @@ TEST_F(MjRankingTest, ASavedLadderComesBackInPlaceOrderWithItsNumbers) {
         EXPECT_EQ(ladder.bestPlace, 12);
         ladder.streak = 4;
         ladder.entries[2].trend = 1;
+        ladder.bestStreak = 9;
+        ladder.bestPlace = 10;
     }  // the ladder writes itself back when it goes
     EXPECT_EQ(SavedWord(36), 4);
+    EXPECT_EQ(SavedWord(20), 9);
+    EXPECT_EQ(SavedWord(52), 10);
     EXPECT_EQ(Block()[68 + 2 * 2 + 1], 1);
     EXPECT_EQ(Block()[68 + 2 * 5], Shuffled()[5]);
 }
@@ -236,5 +240,18 @@ TEST_F(MjRankingTest, TheRankingMatchDealsTheWindowWithTheProtagonistOnSeatZero)
     g_MjVisit.ranking = savedRanking;
     CurrentMissionStandIn = savedMission;
     g_Random15State = 0;
+}
+}  // namespace
+
+namespace {
+TEST_F(MjRankingTest, SavedTrendsPastMovedDownLoadAsNone) {
+    struct Case {
+        uint8_t saved, loaded;
+    };
+    constexpr Case kCases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {255, 0}};
+    SaveLadder(Shuffled());
+    for (const Case& c : kCases) Block()[68 + 2 * (&c - kCases) + 1] = c.saved;
+    RecordingLadder ladder;
+    for (const Case& c : kCases) EXPECT_EQ(ladder.entries[&c - kCases].trend, c.loaded) << int(c.saved);
 }
 }  // namespace

@@ -108,6 +108,7 @@ TEST_F(MjScoreTest, ClosedSelfDrawsListTheirYaku) {
         {1, "234m234p234s55s78m9m", 0, {0, 16, 28}},        // mixed triple sequence, no-points
         {1, "2233m4455p6677s88s", 0, {12, 16, 27}},         // seven pairs of simples
         {1, "234m567p345s88s55z5z", 3, {9, 14, 15, 16}},    // riichi within its first go-around
+        {1, "234m567p345s88s55z5z", 4, {9, 14, 16}},        // riichi after it
         {1, "123m456m789m11p23p4p", 0, {0, 16, 22}},        // pure straight
         {1, "234m234m567p88s67s5s", 0, {0, 12, 13, 16}},    // identical sequences, all simples
     };
@@ -138,6 +139,8 @@ TEST_F(MjScoreTest, FuCountsTheWaitTheConcealedTripletsThePairAndTheMelds) {
         {1, "234p567p88s45s6s", "555m", 1, true, 22},      // an open simple pon
         {1, "234p567p88s45s6s", "9999s", 3, true, 62},     // a closed terminal kong
         {1, "234p567p88s45s6s", "9999s", 4, true, 36},     // an open one
+        {1, "234p567p88s45s6s", "5555m", 3, true, 46},     // a closed simple kong
+        {1, "234p567p88s45s6s", "5555m", 4, true, 28},     // an open one
         {0, "234m567p345s11z45s6s", "", 0, true, 34},      // a pair of the double wind
         {1, "234m567p345s66z45s6s", "", 0, true, 32},      // a dragon pair
         {1, "123m456m789m123p5p5p", "", 0, true, 32},      // a single wait
@@ -262,6 +265,33 @@ TEST_F(MjScoreTest, DoraAreCountedOverHandAndMelds) {
     EXPECT_EQ(A().totalHan, 4);
     EXPECT_EQ(A().yakuHan, 1);
 }
+
+TEST_F(MjScoreTest, ASingleDoraOnTheHandOrAMeldCountsOneHan) {
+    struct Case {
+        const char* what;
+        int32_t meldDora, handDora;
+        Rows rows;
+        int32_t totalHan;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, {12}, 1},
+        {"one on a meld", 1, 0, {12, 52}, 2},
+        {"one in the hand", 0, 1, {12, 52}, 2},
+    };
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SetHand(1, "567p345s678s88s", "234m", 2);
+        g_MjTable.tiles[g_MjTable.seatTiles[1].melds.entries[0]].doraValue = c.meldDora;
+        g_MjTable.tiles[g_MjTable.seatTiles[1].hand.entries[0]].doraValue = c.handDora;
+        EXPECT_EQ(Evaluate(true), c.rows) << c.what;
+        EXPECT_EQ(A().totalHan, c.totalHan) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 
 class MjRulesSaveTest : public ::testing::Test {
 protected:
