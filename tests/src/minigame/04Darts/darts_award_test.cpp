@@ -43,6 +43,8 @@ TEST(DartsAward, DetectAwardCountsEveryFeatAndShowsTheLastOne) {
         {"151 points", kGameZeroOne, {AwardDart(20, 3), AwardDart(20, 3), AwardDart(17, 2)}, kAwardHighTon,
          {kAwardHighTon}},
         {"100 points", kGameZeroOne, {AwardDart(20, 3), AwardDart(20, 2), AwardDart(0, 0)}, -1, {}},
+        {"101 points", kGameZeroOne, {AwardDart(20, 3), AwardDart(20, 2), AwardDart(1, 1)}, kAwardLowTon,
+         {kAwardLowTon}},
         {"three double 20s", kGameZeroOne, {AwardDart(20, 2), AwardDart(20, 2), AwardDart(20, 2)},
          kAwardThreeInABed, {kAwardLowTon, kAwardThreeInABed}},
         {"three single 20s", kGameZeroOne, {AwardDart(20, 1), AwardDart(20, 1), AwardDart(20, 1)}, -1, {}},
@@ -62,6 +64,10 @@ TEST(DartsAward, DetectAwardCountsEveryFeatAndShowsTheLastOne) {
         {"cricket three inner bulls", kGameCricket,
          {AwardDart(25, 2), AwardDart(25, 2), AwardDart(25, 2)}, kAwardThreeInTheBlack,
          {kAwardFiveMarks - 1, kAwardHatTrick, kAwardThreeInTheBlack}},
+        {"cricket three inner bulls, one not counted", kGameCricket,
+         {AwardDart(25, 2), AwardDart(25, 2), AwardDart(25, 2, 0)}, -1, {}},
+        {"cricket three triples, one number twice", kGameCricket,
+         {AwardDart(15, 3), AwardDart(16, 3), AwardDart(15, 3)}, kAwardNineMarks, {kAwardNineMarks}},
         {"bull hunter", kGameBullHunter, {inner, inner, inner}, -1, {}},
     };
     for (const AwardCase& c : cases) {
@@ -114,4 +120,13 @@ TEST(DartsAward, RouletteCentreAndRim) {
         EXPECT_EQ(RoulettePrizeAt(kind, 0.0f, -kRouletteLandingRadius, 3), kFirstSectorPrize[kind]);
     }
     EXPECT_EQ(RoulettePrizeAt(99, 0.0f, 0.0f), kPrizeNone);  // an unknown kind reads as kind 0
+}
+
+TEST(DartsAward, AnUnknownRouletteKindReadsAsKindZero) {
+    for (int32_t kind : {-1, kRouletteKinds, 99}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(RoulettePrizeAt(kind, 0.0f, kRouletteCentreRadius[0] * 0.99f, 1), kPrizeNone);
+        EXPECT_EQ(RoulettePrizeAt(kind, 0.0f, -kRouletteLandingRadius, 3), RoulettePrizeAt(0, 0.0f, -kRouletteLandingRadius, 3));
+        EXPECT_EQ(RoulettePrizeAt(kind, 0.0f, 0.192f, 3), 3);
+    }
 }

@@ -99,6 +99,7 @@ TEST(DartsBoard, CheckoutPrefersFewerDartsThenTheLowestCost) {
         {180, 3, true, 3, {{20, 3}, {20, 3}, {20, 3}}},
         {181, 3, false, 0, {}},
         {0, 3, false, 0, {}},
+        {55, 2, true, 2, {{20, 2}, {15, 1}}},  // 116 beats single 5 and the double bull (5005)
     };
     for (const Case& c : cases) {
         CheckoutResult r;

@@ -476,3 +476,152 @@ TEST_F(DartsRules, TheResultWritesTheStoryFlagsOfAStoryGame) {
     }
     for (int32_t n : {1357, 1358, 1393, 1394, 104, 105, 106}) CScenarioState::SetNamedFlag(n, 0);
 }
+
+// The records take slot 0's figure once the player who just threw is close to the end: in "01" below a
+// fifth of the start score (301: 60.2, cut to 60), in standard cricket with six targets closed.
+TEST_F(DartsRules, TheRecordsTakeSlotZerosFigureWhenEitherThrowerComesCloseToTheEnd) {
+    struct Dart {
+        int32_t number, multiplier;
+    };
+    struct Case {
+        const char* what;
+        int32_t gameType;
+        std::vector<std::vector<Dart>> turns;  // turn by turn, slot 0 first; a missing dart misses
+        int32_t kind;
+        float before, after;  // the average before the last turn and after it
+    };
+    const Case cases[] = {
+        {"01: 60 left records nothing, 59 does", kGameZeroOne,
+         {{{20, 3}, {20, 3}, {20, 3}}, {}, {{20, 3}, {1, 1}}, {}, {{1, 1}}}, 0, 0.0f, 120.5f / 31.0f},
+        {"01: slot 1 comes close", kGameZeroOne,
+         {{{20, 1}}, {{20, 3}, {20, 3}, {20, 3}}, {{20, 1}}, {{20, 3}, {1, 1}, {1, 1}}}, 0, 0.0f, 20.0f / 31.0f},
+        {"cricket: six closed by slot 0", kGameCricket,
+         {{{15, 3}, {16, 3}, {17, 3}}, {}, {{18, 3}, {19, 3}, {20, 3}}}, 1, 0.0f, 9.0f / 31.0f},
+        {"cricket: six closed by slot 1", kGameCricket,
+         {{{15, 3}, {16, 3}, {17, 3}}, {{18, 3}, {19, 3}, {20, 3}}, {}, {{15, 3}, {16, 3}, {17, 3}}}, 1, 0.0f,
+         4.5f / 31.0f},
+    };
+    for (const Case& c : cases) {
+        CSaveData save;
+        g_pSaveData = &save;
+        rules.SetupGame(c.gameType, 0, 0, 0, 1);
+        rules.DrawCricketTargets();
+        for (size_t t = 0; t < c.turns.size(); ++t) {
+            if (t + 1 == c.turns.size())
+                EXPECT_EQ(GetDartsAverage(darts_records::Section(), c.kind), c.before) << c.what;
+            for (size_t d = 0; d < 3; ++d) {
+                const Dart dart = d < c.turns[t].size() ? c.turns[t][d] : Dart{0, 0};
+                Throw(dart.number, dart.multiplier);
+            }
+        }
+        EXPECT_FLOAT_EQ(GetDartsAverage(darts_records::Section(), c.kind), c.after) << c.what;
+        g_pSaveData = nullptr;
+    }
+}
+
+TEST_F(DartsRules, AWonGameRecordsOpponentsUpToFiveAsBeatenAndCountUpKeepsItsBest) {
+    struct Case {
+        const char* what;
+        int32_t gameType, opponent, standing, score;
+        int32_t beaten, best;
+    };
+    const Case cases[] = {
+        {"01 against opponent 5", kGameZeroOne, 5, 0, 0, 1, 0},
+        {"01 against opponent 6", kGameZeroOne, 6, 0, 0, 0, 0},
+        {"cricket won", kGameCricket, 2, 0, 40, 1, 0},
+        {"01 lost", kGameZeroOne, 3, 1, 0, 0, 0},
+        {"bull hunter", kGameBullHunter, 2, 0, 4, 0, 0},
+        {"count-up", kGameCountUp, 4, 0, 420, 1, 420},
+    };
+    for (const Case& c : cases) {
+        CSaveData save;
+        g_pSaveData = &save;
+        rules.SetupGame(c.gameType, 0, 0, 0, c.opponent);
+        rules.m_scores[0] = c.score;
+        rules.m_standing = c.standing;
+        rules.RecordGameEnd();
+        const int32_t rule = GetDartsModeIndex(c.gameType, 0);
+        EXPECT_EQ(TestDartsBit(darts_records::Section(), darts_records::kBeatenSet, c.opponent, rule), c.beaten) << c.what;
+        EXPECT_EQ(GetDartsBest(darts_records::Section()), c.best) << c.what;
+        g_pSaveData = nullptr;
+    }
+}
+
+TEST_F(DartsRules, ABustOnAnEarlyDartEndsTheTurn) {
+    for (int32_t bustDart = 0; bustDart < 2; ++bustDart) {
+        SCOPED_TRACE(bustDart);
+        rules.SetupGame(kGameZeroOne, 0, 0, 1, -1);
+        for (int32_t d = 0; d < 3; ++d) Throw(20, 3);  // 121
+        Throw(20, 3);
+        Throw(20, 3);
+        Throw(0, 0);  // 1 left
+        for (int32_t d = 0; d < bustDart; ++d) EXPECT_EQ(Throw(0, 0), TurnStep::kNextDart);
+        rules.ScoreDart(Hit(2, 1));
+        EXPECT_EQ(rules.m_dart, 2);
+        EXPECT_EQ(rules.AdvanceTurn(), TurnStep::kChanged);
+        EXPECT_EQ(rules.m_dart, 0);
+        EXPECT_EQ(rules.m_inning, 3);
+        EXPECT_EQ(rules.Remainder(0), 1);
+    }
+}
+
+TEST_F(DartsRules, CricketMarksPastThreeScoreTheNumberOrTwentyFiveForTheBull) {
+    struct Case {
+        int32_t number, marks, multiplier, gain;
+    };
+    constexpr Case kCases[] = {
+        {25, 2, 2, 25},  // the double bull on two marks: one mark over
+        {25, 1, 2, 0},
+        {25, 0, 1, 0},
+        {19, 1, 3, 19},
+        {16, 0, 3, 0},
+    };
+    for (const Case& c : kCases) {
+        rules.SetupGame(kGameCricket, 0, 0, 1, -1);
+        rules.DrawCricketTargets();
+        const int32_t k = rules.CricketTargetIndex(c.number);
+        ASSERT_GE(k, 0);
+        rules.m_marks[0][k] = c.marks;
+        rules.ScoreDart(Hit(c.number, c.multiplier));
+        EXPECT_EQ(rules.m_scores[0], c.gain) << c.number << " on " << c.marks;
+    }
+}
+
+TEST_F(DartsRules, TheFinishHintCoversRemaindersUpToOneHundredEighty) {
+    struct Case {
+        int32_t lastDart;  // the first inning: triple 20, triple 20 and this single
+        bool hint;
+    };
+    constexpr Case kCases[] = {{1, true}, {0, false}};  // 180 left, 181 left
+    for (const Case& c : kCases) {
+        rules.SetupGame(kGameZeroOne, 0, 0, 1, -1);
+        Throw(20, 3);
+        Throw(20, 3);
+        Throw(c.lastDart, c.lastDart != 0 ? 1 : 0);
+        CheckoutResult r;
+        ASSERT_EQ(rules.FinishHint(&r), c.hint) << 181 - c.lastDart;
+        if (!c.hint) continue;
+        ASSERT_EQ(r.count, 3);
+        for (const CheckoutDart& d : r.darts) EXPECT_EQ(d.number * d.multiplier, 60);
+    }
+}
+
+TEST_F(DartsRules, ZeroOneRatingCountsInningsUntilTheTotalHasReachedEightyPercent) {
+    struct Case {
+        int32_t variant;  // 301 (mark 240) or 501 (mark 400)
+        int32_t innings[3];
+        float rating;
+    };
+    constexpr Case kCases[] = {
+        {0, {150, 80, 50}, 280.0f / 3.0f},  // 230 is still short of 240: the third inning counts
+        {0, {150, 90, 50}, 120.0f},         // 240 reached after two
+        {1, {180, 180, 60}, 140.0f},        // 360 short of 400
+    };
+    for (const Case& c : kCases) {
+        rules.SetupGame(kGameZeroOne, c.variant, 0, 1, -1);
+        for (int32_t i = 0; i < 3; ++i) rules.m_inningScores[0][i] = c.innings[i];
+        rules.m_inning = 2;
+        rules.UpdateTurnStats(0);
+        EXPECT_FLOAT_EQ(rules.m_stats[0], c.rating) << c.innings[0] << " " << c.innings[1];
+    }
+}
