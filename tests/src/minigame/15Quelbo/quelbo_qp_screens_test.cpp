@@ -207,6 +207,23 @@ TEST_F(QuickPressPanels, AFirstMissLocksOutFor540FramesAndASecondPutsTheContesta
     EXPECT_TRUE(tracker.CanPress(0)) << "stopped: free again";
 }
 
+TEST_F(QuickPressPanels, TheEndOfALockOutSoundsForContestant1OnlyInTheTwoPlayerGame) {
+    for (int32_t twoPlayer : {0, 1}) {
+        SCOPED_TRACE(twoPlayer);
+        app->TwoPlayer = uint8_t(twoPlayer);
+        sound.cues.clear();
+        CPenaltyTracker tracker;
+        ASSERT_TRUE(Load(tracker));
+        tracker.Start();
+        tracker.AddMiss(1);
+        for (int f = 1; f <= 600; ++f) tracker.Update();
+        EXPECT_TRUE(tracker.CanPress(1));
+        EXPECT_EQ(sound.Count(QuelboCue(858, 29)), twoPlayer != 0 ? 1u : 0u);
+        EXPECT_EQ(sound.Count(QuelboCue(862, 32)), twoPlayer != 0 ? 1u : 0u);
+        EXPECT_EQ(sound.Count(QuelboCue(605, 11)), 0u) << "only contestant 0 ticks";
+    }
+}
+
 // ---- the association screen
 
 TEST_F(QuickPressPanels, HintsAppearOneAfterAnotherAndHoldWhilePaused) {
