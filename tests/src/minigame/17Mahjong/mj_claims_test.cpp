@@ -569,4 +569,24 @@ TEST_F(MjClaimsTest, TheCursorComingToTheDrawnTileBringsTheTileIntoTheHand) {
     MjTileSlotsReset();
 }
 
+TEST_F(MjClaimsTest, InRiichiTheDiscardCursorTakesOnlyTheDrawnTile) {
+    struct Case {
+        int32_t riichiState, index, option;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, 0}, {0, 13, 13}, {2, 0, 0},    // closed, and riichi being declared: any tile
+        {3, 0, -1}, {3, 13, 13},              // riichi with its one go-around still live
+        {4, 5, -1}, {4, 13, 13}, {5, 12, -1}, {5, 13, 13},
+    };
+    Human(1);
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    MjPlayer* p = P(1);
+    p->selectMode = 0;
+    p->handCountAtTurn = 13;
+    for (const Case& c : kCases) {
+        g_MjTable.seatRound[1].riichiState = c.riichiState;
+        EXPECT_EQ(MjCursorToOption(1, c.index, true), c.option) << c.riichiState << " " << c.index;
+    }
+}
+
 }  // namespace

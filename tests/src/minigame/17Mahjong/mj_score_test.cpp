@@ -111,6 +111,7 @@ TEST_F(MjScoreTest, ClosedSelfDrawsListTheirYaku) {
         {1, "234m567p345s88s55z5z", 4, {9, 14, 16}},        // riichi after it
         {1, "123m456m789m11p23p4p", 0, {0, 16, 22}},        // pure straight
         {1, "234m234m567p88s67s5s", 0, {0, 12, 13, 16}},    // identical sequences, all simples
+        {1, "234m234m234m234m5p5p", 0, {12, 16, 34}},       // one sequence four times: two identical pairs
     };
     for (const Case& c : cases) {
         mj_test::FreshTable();
