@@ -378,6 +378,34 @@ TEST_F(QuelboMatch, TheOpponentsRankNeverGoesBelowZero) {
     EXPECT_LE(g_pQuelbo2D->NamePlates[1]->Rank, 3);
 }
 
+TEST_F(QuelboMatch, ThePlayersRankIsAFifthOfItsSmallestKindCounter) {
+    uint8_t* record = save->Section(kQuizRecordSection);
+    int32_t wins = 0;
+    for (const int32_t more : {9, 5}) {  // 9 wins: rank 1; 14: rank 2
+        for (int32_t kind : kQuizKindCandidates)
+            for (int32_t i = 0; i < more; ++i) CountQuizWin(record, kind);
+        wins += more;
+        Open();
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+        EXPECT_EQ(g_pQuelbo2D->NamePlates[0]->Rank, wins / 5) << wins;
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(QuelboMatch, ALeadOfThirtyIsABigLeadAtTheRoundResult) {
+    struct Case {
+        int32_t score, motion;
+    };
+    for (const Case c : {Case{30, 57}, Case{20, 56}}) {
+        Open();
+        ASSERT_TRUE(PastTheTitle());
+        PlayRound({{c.score, 0}});
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+        EXPECT_EQ(app->Players[0]->MotionId, c.motion) << c.score;
+        manager.DestroyAll();
+    }
+}
+
 TEST_F(QuelboMatch, CpuLevelFollowsTheGenreMasksAndTheLead) {
     Open();
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
