@@ -110,6 +110,14 @@ TEST(EctlPickers, SwayAwayAndAroundFollowTheFacingDirection) {
         {kDir1 | kDir3, -0x6000, 244, 154},
         {kBack, -0x6000, 244, 156},
         {kDir1 | kDir3, 0x6000, 244, 155},
+        // The boundaries: straight ahead counts as the 0x4000 side's half; at a quarter turn either way there is
+        // no sway around, just past it there is.
+        {kDir1 | kDir3, 0, 154, 244},
+        {kDir1 | kDir3, -0x3FFF, 155, 244},
+        {kDir1 | kDir3, 0x4000, 244, 244},
+        {kDir1 | kDir3, -0x4000, 244, 244},
+        {kDir1 | kDir3, -0x4001, 244, 154},
+        {kDir1 | kDir3, 0x4001, 244, 155},
     };
     for (const Case& k : cases) {
         ProbeScope probe(k.free);
@@ -394,29 +402,7 @@ TEST(EctlTargets, OpenAheadNeedsTheEnemyWithinAQuarterTurnOfTheTargetsFront) {
     }
 }
 
-TEST(EctlPickers, SwayBoundariesOfTheFacingDirectionAndTheBackOnlyMask) {
-    struct Case {
-        uint32_t free;
-        int32_t facing;
-        uint32_t away, around;
-    } const cases[] = {
-        {kDir1 | kDir3, 0, 154, 244},          // straight ahead counts as the 0x4000 side's half
-        {kDir1 | kDir3, -0x3FFF, 155, 244},
-        {kDir1 | kDir3, 0x4000, 244, 244},     // a quarter turn either way: no sway around
-        {kDir1 | kDir3, -0x4000, 244, 244},
-        {kDir1 | kDir3, -0x4001, 244, 154},
-        {kDir1 | kDir3, 0x4001, 244, 155},
-    };
-    for (const Case& k : cases) {
-        ProbeScope probe(k.free);
-        BareControl b;
-        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
-        EnemySituation s;
-        s.target = &target;
-        s.selfBearing = k.facing;
-        EXPECT_EQ(b.control.PickSwayAway(s, 0), k.away) << k.facing;
-        EXPECT_EQ(b.control.PickSwayAround(s, 0), k.around) << k.facing;
-    }
+TEST(EctlPickers, AnyDirectionSwayWithTheBackOnlyMask) {
     // Any-direction sway: flag 0x40000000 probes the back only, so a free side is not taken.
     struct Any {
         uint32_t free, flags, sway;
