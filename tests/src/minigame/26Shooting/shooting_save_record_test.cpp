@@ -77,6 +77,34 @@ TEST_F(ShootingSaveRecordTest, FreshOrOldRecordGetsThePresetRankingAndOthersStay
     EXPECT_EQ(MGShootingSaveRecord::GetPlayCount(), 5);
 }
 
+TEST_F(ShootingSaveRecordTest, TheOldRecordCheckRebuildsOnlyAValidityWordOf1) {
+    const struct {
+        uint8_t validity;
+        bool rebuilt;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}};
+    for (const auto& c : cases) {
+        std::memset(record, 0xAB, MGShootingSaveRecord::kSize);
+        std::memset(record, 0, 4);
+        record[0] = c.validity;
+        MGShootingSaveRecord::ValidateOld();
+        EXPECT_EQ(LoadWord(record), c.rebuilt ? 2u : c.validity) << int(c.validity);
+        EXPECT_EQ(LoadWord(record + 772), c.rebuilt ? 32u : 0xABABABABu) << int(c.validity);
+    }
+}
+
+TEST_F(ShootingSaveRecordTest, AnEntryOutsideTheTableReadsAsEmptyNotTheCountersAfterIt) {
+    MGShootingSaveRecord::Initialise();
+    MGShootingSaveRecord::NoteLevel(9);
+    MGShootingSaveRecord::CountPlay();
+    for (int32_t place : {-1, 32, 33}) {
+        const MGShootingRankEntry e = MGShootingSaveRecord::GetEntry(place);
+        EXPECT_EQ(e.kind, 0) << place;
+        EXPECT_EQ(e.level, 0) << place;
+        for (uint32_t d : e.score.m_digit) EXPECT_EQ(d, 0u) << place;
+    }
+    EXPECT_EQ(MGShootingSaveRecord::GetEntry(31).score.m_digit[0], 380000u);
+}
+
 TEST_F(ShootingSaveRecordTest, FindPlaceRanksBelowEqualScores) {
     MGShootingSaveRecord::Initialise();
     const struct { MGShootingScore score; int32_t place; } cases[] = {
