@@ -89,6 +89,22 @@ TEST(BattingPitchTables, TypeTableKeepsItsFirst480RowsAndBoundsNames) {
     EXPECT_EQ(ClampDisplayType(*table, 2), 1);
 }
 
+TEST(BattingPitchTables, DisplayTypesOutsideZeroToTwoShowAs0AndAnIndexOutsideTheTableReadsRow0) {
+    const struct {
+        const char* stored;
+        int32_t shown;
+    } cases[] = {{"-1", 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"3", 0}};
+    TecTable type{{"TYPE", "SPE0", "FORX", "FORY", "DSP0", "DSP1", "DTYP"}, {}};
+    for (const auto& c : cases) type.rows.push_back({std::string("T") + c.stored, "120", "0", "0", "90", "110", c.stored});
+    SharedTec tec("t/type.tec", type);
+    auto table = std::make_unique<MGBattingPitchTypeTable>();
+    ASSERT_TRUE(table->Build(tec.get()));
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(ClampDisplayType(*table, i), cases[i].shown) << cases[i].stored;
+    for (int32_t index : {-1, kPitchTypeRows, kPitchTypeRows + 1})
+        EXPECT_EQ(&PitchTypeRow(*table, index), &table->rows[0]) << index;
+    EXPECT_EQ(&PitchTypeRow(*table, kPitchTypeRows - 1), &table->rows[kPitchTypeRows - 1]);
+}
+
 TEST(BattingPitchTables, EachCourseKeepsItsFirst80PitchesAndUnknownNamesCountAsEasyAndType0) {
     TecTable type{{"TYPE", "SPE0"}, {{"STRAIGHT", "120"}, {"CURVE", "100"}}};
     TecTable pitch{{"CAUS", "TYPE"}, {}};
@@ -184,6 +200,15 @@ TEST_F(BattingTables, PinupAreasPicturesAndTheRingOrder) {
     EXPECT_FALSE(PinupPicturePath(t, 2, path, sizeof path)) << "an over-long name fails its picture";
     EXPECT_STREQ(path, "");
     EXPECT_FALSE(PinupPicturePath(t, 40, path, sizeof path));
+    // "data/minigame/batting/picture/p1.dds" is 36 characters: it needs 37 bytes with its terminator.
+    const struct {
+        uint32_t bytes;
+        bool fits;
+    } room[] = {{37, true}, {36, false}, {35, false}};
+    for (const auto& r : room) {
+        EXPECT_EQ(PinupPicturePath(t, 1, path, r.bytes), r.fits) << r.bytes;
+        EXPECT_STREQ(path, r.fits ? "data/minigame/batting/picture/p1.dds" : "") << r.bytes;
+    }
 
     Hold(kCap);
     MGBattingPinupRing ring;
