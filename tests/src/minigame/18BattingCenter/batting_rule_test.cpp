@@ -188,6 +188,27 @@ TEST_F(BattingRules, UltraHardClearsWhenNoMainTargetStands) {
     EXPECT_TRUE(rule->IsCourseCleared());
 }
 
+TEST_F(BattingRules, UltraHardPays20ACell50ALineOfItsFiveByFiveCardAnd500ABonusTarget) {
+    Make(3);
+    MGBattingRuleBingo* card = Bingo();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cardSize, 5);
+    for (int32_t i = 0; i < 25; ++i) card->cells[i] = Add(i);
+    field->ReviveClass(kTargetMain);
+    for (int32_t col = 0; col < 4; ++col) Hit(card->cells[col]);
+    EXPECT_EQ(score.points, 80) << "four cells, no line yet";
+    Hit(card->cells[4]);
+    EXPECT_EQ(score.points, 100 + 50) << "row 0 complete";
+    EXPECT_EQ(card->rowDone[0], 1);
+    MGBattingTarget* bonus = Add(-2);
+    bonus->standing = 1;
+    Hit(bonus, 2);
+    EXPECT_EQ(score.points, 150 + 2 * 500);
+    EXPECT_TRUE(rule->IsClearingSwing(20));
+    EXPECT_FALSE(rule->IsClearingSwing(21)) << "more hits than standing targets is not the clearing count";
+    EXPECT_FALSE(rule->IsClearingSwing(19));
+}
+
 TEST_F(BattingRules, TheFreeRuleSetsNothingUpScoresNothingAndStopsHitMovies) {
     MGBattingTarget* a = Add(0);
     a->standing = 1;
