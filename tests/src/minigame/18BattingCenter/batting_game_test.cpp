@@ -160,6 +160,49 @@ TEST_F(BattingGameFlow, TheWinUsesTheCoursesClearPointsAndTheSavedClearedBitTheT
     }
 }
 
+TEST_F(BattingGameFlow, TheBestScoreOnlyRisesAndTheFreeCoursesWriteNothingIntoTheBlockOrPastIt) {
+    struct Case {
+        int32_t storyFlag, course;
+        uint32_t before;
+        int32_t points;
+        uint32_t best;
+    };
+    const Case cases[] = {
+        {-1, 0, 5000, 1200, 5000},  // a lower score keeps the saved best
+        {-1, 0, 1000, 1200, 1200},
+        {1342, 4, 0, 1200, 0},      // the pitcher challenge keeps no record
+    };
+    constexpr uint32_t kAfterBlock = kBattingBestOffset + 16;
+    constexpr uint32_t kSentinel = 0xA5A5A5A5u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.course);
+        Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{"EASY", "NOSUCH", "", "9000", "9001", "1"}}});
+        uint8_t* rec = items->Save()->Record();
+        std::memcpy(rec + kBattingBestOffset + 4 * uint32_t(c.course < 4 ? c.course : 0), &c.before, 4);
+        std::memcpy(rec + kAfterBlock, &kSentinel, 4);
+        Begin(c.storyFlag);
+        ASSERT_EQ(g_Batting.course, c.course);
+        bool given = false;
+        Game().decideSource = [&] {
+            if (Game().state == 31 && !given) {
+                Game().AddPoints(c.points, 1);
+                given = true;
+            }
+            return EndScreens();
+        };
+        RunToEnd();
+        EXPECT_EQ(mission.finishes, 1);
+        EXPECT_EQ(ReadWord(items->Save(), kBattingBestOffset + 4 * uint32_t(c.course < 4 ? c.course : 0)), c.best);
+        EXPECT_EQ(ReadWord(items->Save(), kAfterBlock), kSentinel) << "the word after the batting block";
+        EXPECT_EQ(ReadWord(items->Save(), kBattingClearedOffset), 0u) << "no course reached its threshold";
+        action.reset();
+        tables.clear();
+        mission.finishes = 0;
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+        std::memset(items->Save()->Record() + kBattingClearedOffset, 0, 28);
+    }
+}
+
 // The words of the game data's batting block as the pause's completion list reads them.
 constexpr uint32_t kClearedWordAt = 73728, kPlayedWordAt = 73732;
 
