@@ -235,6 +235,38 @@ TEST_F(BattingGameFlow, APlayedCourseIsMarkedInThePlayedWordAndOnlyAClearedOneIn
     }
 }
 
+TEST_F(BattingGameFlow, TheRankingGameIsWonOnlyByPassingTheSavedRankingScore) {
+    const struct {
+        int32_t points;
+        bool won;
+    } cases[] = {{5, false}, {6, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        Tables({{"COUR"}, {}});
+        const uint64_t saved = 5;
+        std::memcpy(items->Save()->Section(42) + 72 + 8 * 13, &saved, 8);
+        Begin(1049);
+        ASSERT_EQ(g_Batting.course, 5);
+        bool given = false;
+        Game().decideSource = [&] {
+            if (Game().thrown >= 1 && !given) {
+                Game().AddPoints(c.points, 1);
+                given = true;
+            }
+            return EndScreens();
+        };
+        RunToEnd();
+        EXPECT_EQ(mission.finishes, 1);
+        ASSERT_EQ(Game().score.points, c.points);
+        EXPECT_EQ(Game().batter->GetMotionId(), c.won ? 2227 : 2228);
+        EXPECT_EQ(Game().sound.lastVoice, c.won ? 6 : 7);
+        action.reset();
+        tables.clear();
+        mission.finishes = 0;
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
+}
+
 TEST_F(BattingGameFlow, TheRankingGameLastsWhileTheBatterKeepsHittingAndScoresAPointAHit) {
     Tables({{"COUR"}, {}});
     Begin(1049);
