@@ -246,6 +246,65 @@ TEST_F(KernelTest, APartTreeHidesTheSubtreeOfACulledPartButNotItsSiblings) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(flags[i], each[i]) << "part " << i;
 }
 
+// Trees whose data goes wrong just past what a walk may read: each is refused as a whole and every part
+// is tested on its own. The arrays hold one spare node and part past the counts the tree gives, so a walk
+// that reads one too far finds a plausible entry there instead of crashing.
+TEST_F(KernelTest, APartTreeWithALinkOrPartJustPastItsCountsIsTestedPartByPart) {
+    using mesh_parts_test::PartAt;
+    std::vector<MeshPart> parts = {PartAt(0, -10), PartAt(100, -10), PartAt(0, -10), PartAt(0, -12), PartAt(1, -12),
+                                   PartAt(0, -10), PartAt(100, -10), PartAt(0, -20), PartAt(0, -10), PartAt(0, -10)};
+    const MeshPartNode good[10] = {
+        {0, 1, kMeshPartNone, 0}, {1, 2, 3, 0}, {2, kMeshPartNone, kMeshPartNone, 0}, {3, 4, kMeshPartNone, 0},
+        {4, kMeshPartNone, kMeshPartNone, 0}, {5, 6, kMeshPartNone, 0}, {6, 8, 7, 0}, {7, kMeshPartNone, kMeshPartNone, 0},
+        {8, kMeshPartNone, kMeshPartNone, 0}, {2, kMeshPartNone, kMeshPartNone, 0},
+    };
+    struct Case {
+        const char* what;
+        int node;
+        int field;  // 0 part, 1 first child, 2 next sibling
+        uint16_t value;
+        uint16_t secondRoot;
+    };
+    const Case cases[] = {
+        {"a child link equal to the node count", 3, 1, 9, 5},
+        {"a part index equal to the part count", 4, 0, 9, 5},
+        {"a second root equal to the node count", 0, 0, 0, 9},
+        {"a second-tree start whose part equals the part count", 7, 0, 9, 5},
+        {"a child looping back to its parent", 4, 1, 3, 5},
+    };
+    const uint8_t each[9] = {1, 0, 1, 1, 1, 1, 0, 1, 1};
+    for (const Case& c : cases) {
+        MeshPartNode nodes[10];
+        std::memcpy(nodes, good, sizeof nodes);
+        uint16_t* fields[3] = {&nodes[c.node].part, &nodes[c.node].firstChild, &nodes[c.node].nextSibling};
+        if (c.secondRoot == 5) *fields[c.field] = c.value;
+        const MeshPartTree tree{parts.data(), 9, kMeshPartTreeKind, {0, c.secondRoot}, nodes, 9};
+        uint8_t flags[10] = {};
+        int32_t depths[10] = {};
+        CullMeshParts(flags, depths, &tree, kVisIdentity, g_CullFarLimit);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(flags[i], each[i]) << c.what << ": part " << i;
+        EXPECT_EQ(flags[9], 0) << c.what << ": nothing past the part count is written";
+    }
+}
+
+// The second tree's first four children are taken as seen untested and its walk starts below them: a fifth
+// child is not reached, even in plain view.
+TEST_F(KernelTest, OnlyTheFirstFourChildrenOfTheSecondRootAreTakenAsSeen) {
+    using mesh_parts_test::PartAt;
+    std::vector<MeshPart> parts(7, PartAt(100, -10));  // beyond the right plane
+    parts[6] = PartAt(0, -10);
+    const MeshPartNode nodes[] = {
+        {0, kMeshPartNone, kMeshPartNone, 0}, {1, 2, kMeshPartNone, 0}, {2, kMeshPartNone, 3, 0},
+        {3, kMeshPartNone, 4, 0}, {4, kMeshPartNone, 5, 0}, {5, kMeshPartNone, 6, 0}, {6, kMeshPartNone, kMeshPartNone, 0},
+    };
+    const MeshPartTree tree{parts.data(), 7, kMeshPartTreeKind, {0, 1}, nodes, 7};
+    uint8_t flags[7];
+    int32_t depths[7] = {};
+    CullMeshParts(flags, depths, &tree, kVisIdentity, g_CullFarLimit);
+    const uint8_t want[7] = {0, 0, 1, 1, 1, 1, 0};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(flags[i], want[i]) << "part " << i;
+}
+
 TEST(PoseMatrixTest, NodesChainTheirTranslationAndRotationAndPopBackToTheParent) {
     vqd::cgs_model model{};
     model.node_count = 3;
