@@ -100,6 +100,18 @@ TEST_F(PickupBatchTest, ResultsAreReadInTheFrameAfterTheirBatchOnly) {
     EXPECT_EQ(GetPickupResult(0)->reach, 0u) << "a refused query's ticket reads empty";
 }
 
+// Fighter slots outside the table read the empty list, whichever of the two result buffers is current.
+TEST_F(PickupBatchTest, CandidatesOfASlotOutsideTheFighterTableAreEmpty) {
+    for (int32_t id : {7, 8}) {
+        RunFrame({{1.0f, 1.0f, 0.0f, float(id)}}, {At(0, 0, 0), At(0, 0, int32_t(kPickupFighterCapacity) - 1)});
+        ASSERT_EQ(GetPickupCandidates(0)[0].entityId, id);
+        ASSERT_EQ(GetPickupCandidates(int32_t(kPickupFighterCapacity) - 1)[0].entityId, id) << "the last slot is kept";
+        for (int32_t slot : {-1, int32_t(kPickupFighterCapacity), int32_t(kPickupFighterCapacity) + 1})
+            for (int32_t k = 0; k < int32_t(kPickupCandidateCount); ++k)
+                EXPECT_EQ(GetPickupCandidates(slot)[k].entityId, -1) << "frame " << id << " slot " << slot << " entry " << k;
+    }
+}
+
 TEST_F(PickupBatchTest, AFrameWithoutQueriesStartsNoBatch) {
     const uint32_t generation = PickupBatchGeneration();
     const PickupFighter f = At(0, 0);

@@ -80,13 +80,20 @@ TEST_F(SegmentCastsTest, AFullHalfRefusesAndNeverOverwritesReadableResults) {
     FrameJobsClose();
     const ct::hit_result* first = WaitSegmentCast(previous.front());
     ASSERT_NE(first, nullptr);
-    for (uint32_t i = 0; i < kSegmentCastHalfRecords; ++i)
-        ASSERT_NE(RequestSegmentCast(DownSegment(0), 1, kSegmentCastAllSets), 0u);
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < kSegmentCastHalfRecords; ++i) {
+        last = RequestSegmentCast(DownSegment(0), 1, kSegmentCastAllSets);
+        ASSERT_NE(last, 0u);
+    }
     EXPECT_EQ(RequestSegmentCast(DownSegment(0), 1, kSegmentCastAllSets), 0u) << "second half full";
     EXPECT_EQ(SegmentCastRing::FiledThisFrame(), kSegmentCastHalfRecords);
     EXPECT_EQ(WaitSegmentCast(previous.front()), first) << "last frame's results stay readable";
     RunPendingSegmentCasts();
+    // The request in the ring's very last record is answered like any other.
+    EXPECT_EQ(last & 0xFFFFu, kSegmentCastRingRecords);
+    EXPECT_NE(WaitSegmentCast(last), nullptr);
     FrameJobsClose();
+    EXPECT_NE(WaitSegmentCast(last), nullptr) << "and still readable in the next frame";
 }
 
 TEST_F(SegmentCastsTest, ZeroAndMalformedTicketsAreNull) {
