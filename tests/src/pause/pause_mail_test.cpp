@@ -171,6 +171,8 @@ TEST(MailPicturePath, IsFormattedBoundedAndStaysInTheMailFolder) {
         {"sub/pic", 64, false, ""},
         {"sub\\pic", 64, false, ""},
         {"pic01", 20, false, ""},  // does not fit
+        {"pic01", 26, false, ""},  // no room left for the closing NUL
+        {"pic01", 27, true, "data/2d/cse/mail/pic01.dds"},  // fits exactly
     };
     for (const Case& c : cases) {
         char out[64] = "junk";

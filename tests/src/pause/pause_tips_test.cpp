@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,8 +155,10 @@ TEST_F(TipsPage, ReadFlagsAreKeptOnlyBelowTheirStoredCount) {
     Build({1});
     const int32_t count = GetTipsReadFlagCount();
     ASSERT_GT(count, 0);
+    const std::vector<uint8_t> before(save->Record(), save->Record() + game_data::kRecordSize);
     SetTipRead(count);
     SetTipRead(-1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), save->Record())) << "no stored byte changes";
     EXPECT_TRUE(IsTipRead(count)) << "a row without a flag byte reads as read and is never written";
     EXPECT_FALSE(IsTipRead(count - 1));
     SetTipRead(count - 1);
