@@ -123,6 +123,25 @@ TEST_F(MailLists, TheSixteenthGroupDropsItsMailAndEveryOlderOne) {
     EXPECT_STREQ(s.GroupName(14), "g16");
 }
 
+TEST_F(MailLists, AGroupKeepsItsNewest128MailsAndLeavesOutOlderOnes) {
+    MailFileWriter w;
+    for (int32_t m = 0; m < 130; ++m) w.Mail(MailSpec{});
+    w.Mail(Grouped("other", "1"));
+    UseFile(w);
+    for (int32_t m = 0; m < 131; ++m) Receive({m});
+    CPauseMailSelect s;
+    s.Reset(file.get());
+    ASSERT_EQ(s.GetGroupCount(), 2);
+    ASSERT_EQ(s.MailCount(), CPauseMailSelect::kMaxGroupMails);
+    const std::vector<int32_t> mails = ChosenMails(s);
+    EXPECT_EQ(mails.front(), 129) << "newest first";
+    EXPECT_EQ(mails.back(), 2) << "mails 1 and 0 are left out";
+    EXPECT_STREQ(s.GroupName(1), "other") << "the next group is untouched";
+    s.MoveGroupCursor(1);
+    ASSERT_EQ(s.ChosenGroup(), 1);
+    EXPECT_EQ(ChosenMails(s), (std::vector<int32_t>{130}));
+}
+
 TEST_F(MailLists, ALongGroupNameIsCutAt259Bytes) {
     const std::string longName(400, 'n');
     UseFile(MailFileWriter().Mail(Grouped(longName.c_str(), nullptr)).Mail(Grouped(longName.c_str(), nullptr)));
