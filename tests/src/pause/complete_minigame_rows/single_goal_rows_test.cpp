@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "src/minigame/shooting_record.h"
@@ -175,6 +176,32 @@ TEST_F(SingleGoalRowsTest, LongTextsAreCutAtACharacterBoundary) {
     EXPECT_LT(line.size(), kCompleteTextBytes);
     EXPECT_GE(line.size(), kCompleteTextBytes - 3);
     EXPECT_EQ((line.size() - std::string("1 / 5").size()) % 3, 0u);
+}
+
+TEST(CompleteTextCopy, FitsTheBufferWithItsNulAndNeverSplitsACharacter) {
+    struct Case {
+        const char* text;
+        size_t size;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"abcdefg", 8, "abcdefg"},              // fits with its NUL
+        {"abcdefgh", 8, "abcdefg"},             // one byte too long
+        {"abcde\xE7\x82\xB9", 8, "abcde"},     // the three-byte character would lose its last byte
+        {"abcd\xE7\x82\xB9", 8, "abcd\xE7\x82\xB9"},
+        {nullptr, 8, ""},
+        {"abc", 1, ""},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        std::memset(out, '#', sizeof out);
+        CopyCompleteText(out, c.size, c.text);
+        EXPECT_STREQ(out, c.want) << (c.text ? c.text : "null") << " into " << c.size;
+        for (size_t i = c.size; i < sizeof out; ++i) EXPECT_EQ(out[i], '#') << "byte " << i << " past the buffer is written";
+    }
+    char untouched = '#';
+    CopyCompleteText(&untouched, 0, "abc");
+    EXPECT_EQ(untouched, '#') << "a buffer of no bytes is left alone";
 }
 
 }  // namespace
