@@ -51,6 +51,27 @@ TEST(CullingFOV, SphereBoundariesAreInclusive) {
     }
 }
 
+TEST(CullingFOV, BoxDepthBoundariesAreInclusive) {
+    const CCullingFOV v = Volume();
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const float half[4] = {1, 1, 1, 0};
+    struct Case {
+        float z;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {-10, 1},
+        {0, 1},          // farthest face exactly on the near plane
+        {0.001f, 0},     // moved closer to the eye
+        {-101, 1},       // nearest face on the far plane
+        {-101.5f, 0},    // wholly beyond it
+    };
+    for (const Case& c : cases) {
+        const float centre[4] = {0, 0, c.z, 1};
+        EXPECT_EQ(v.IsAabbVisible(nullptr, centre, half, identity), c.want) << "z " << c.z;
+    }
+}
+
 TEST(CullingFOV, NearOverrideNestsOnceAndRestoreWithoutOverrideDoesNothing) {
     CCullingFOV v = Volume();
     v.RestoreNear();
