@@ -32,8 +32,9 @@ TEST_F(CompletionUnlockTest, RecordingSetsTheEntrysFlagAndItsMilestoneBit) {
     struct Case {
         int32_t id;
         uint32_t milestone;  // the only milestone bit set afterwards, 0 for none
+        int32_t carried;     // the only carried completion bit set afterwards, -1 for none
     };
-    constexpr Case kCases[] = {{801, 0}, {1586, 0x8}, {1587, 0x20000}};
+    constexpr Case kCases[] = {{801, 0, 9}, {1586, 0x8, -1}, {1587, 0x20000, -1}};
     constexpr uint32_t kMilestones[] = {0x8, 0x20000};
     for (const Case& c : kCases) {
         system = CSystemData{};
@@ -42,6 +43,8 @@ TEST_F(CompletionUnlockTest, RecordingSetsTheEntrysFlagAndItsMilestoneBit) {
         EXPECT_EQ(CScenarioState::TestNamedFlag(c.id, 1), 1) << c.id;
         for (uint32_t bit : kMilestones)
             EXPECT_EQ(system.TestMilestoneFlags(bit), bit == c.milestone ? 1 : 0) << c.id << " bit " << bit;
+        for (int32_t n = 0; n < 32; ++n)
+            EXPECT_EQ(system.TestCompletionBit(n), n == c.carried ? 1 : 0) << c.id << " carried bit " << n;
         EXPECT_EQ(g_CompletionUnlocks.lastItem, c.id);
     }
     EXPECT_EQ(g_RecordedCompletionUnlocks, (std::vector<int32_t>{801, 1586, 1587}));
