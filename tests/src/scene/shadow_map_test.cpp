@@ -407,6 +407,29 @@ TEST_F(ShadowMapTest, ReceiverRowsFollowTheFlagsAndNameShaderSetShaders) {
     s_->m_screenShadowActive[0] = 0;
 }
 
+// A mesh choosing its receiver and skin variants: a change of either one is stored and drives the next
+// state applied; the same pair again reports no change.
+TEST_F(ShadowMapTest, AVariantChangeOfEitherHalfIsStoredAndApplied) {
+    s_->m_screenShadowActive[0] = 1;
+    CShadowMap::SetVariant(0, 0);
+    struct Step {
+        int32_t receiver, skin;
+        bool changed;
+        uint32_t meshParam;  // 7 for the point-light receiver row, 0 for the plain one
+    };
+    const Step steps[] = {{1, 0, true, 7u}, {1, 0, false, 7u}, {1, 1, true, 7u}, {0, 1, true, 0u}, {0, 0, true, 0u}};
+    for (const Step& st : steps) {
+        EXPECT_EQ(CShadowMap::SetVariant(st.receiver, st.skin), st.changed) << st.receiver << "," << st.skin;
+        CShadowMap::SlotRows rows{};
+        s_->SaveSlotRows(0, &rows);
+        EXPECT_EQ(rows.receiverVariant, st.receiver);
+        EXPECT_EQ(rows.skinVariant, st.skin);
+        CShadowMap::ApplyState();
+        EXPECT_EQ(c_->draw_params[2], st.meshParam) << st.receiver << "," << st.skin;
+    }
+    s_->m_screenShadowActive[0] = 0;
+}
+
 TEST_F(ShadowMapTest, ProjectorMapsAroundItsPosition) {
     const float pos[3] = {10, 2, -4};
     CShadowMap::SetProjector(5, pos, 8.0f);
