@@ -142,6 +142,28 @@ TEST_F(MailLists, AGroupKeepsItsNewest128MailsAndLeavesOutOlderOnes) {
     EXPECT_EQ(ChosenMails(s), (std::vector<int32_t>{130}));
 }
 
+// The group cursor survives a rebuild while its group still exists; when the lists shrink below it, it
+// goes back to the first group instead of pointing past the last one.
+TEST_F(MailLists, TheGroupCursorGoesBackToTheFirstGroupWhenTheListsShrinkBelowIt) {
+    UseFile(MailFileWriter().Mail(MailSpec{}).Mail(Grouped("a", "1")).Mail(Grouped("b", "2")));
+    Receive({0, 1, 2});
+    CPauseMailSelect s;
+    s.Reset(file.get());
+    ASSERT_EQ(s.GetGroupCount(), 3);
+    s.MoveGroupCursor(1);
+    s.MoveGroupCursor(1);
+    ASSERT_EQ(s.ChosenGroup(), 2);
+    s.Reset(file.get());
+    EXPECT_EQ(s.ChosenGroup(), 2) << "reopening keeps the cursor";
+    // The same log read against a file in which only mail 1 is grouped: two groups.
+    const std::unique_ptr<CFileMail> kept = std::move(file);
+    UseFile(MailFileWriter().Mail(MailSpec{}).Mail(Grouped("a", "1")).Mail(MailSpec{}));
+    s.Reset(file.get());
+    ASSERT_EQ(s.GetGroupCount(), 2);
+    EXPECT_EQ(s.ChosenGroup(), 0);
+    EXPECT_EQ(ChosenMails(s), (std::vector<int32_t>{2, 0}));
+}
+
 TEST_F(MailLists, ALongGroupNameIsCutAt259Bytes) {
     const std::string longName(400, 'n');
     UseFile(MailFileWriter().Mail(Grouped(longName.c_str(), nullptr)).Mail(Grouped(longName.c_str(), nullptr)));
