@@ -97,6 +97,44 @@ TEST(PtcFile, HeaderFieldsAndLightOnlyWithByte31) {
     }
 }
 
+TEST(PtcFile, EveryHeaderWordLandsInItsOwnField) {
+    PibBody b;
+    b.depthShiftDistance = 1.5f;
+    b.scale[0] = 2.0f;
+    b.scale[1] = 3.0f;
+    b.scale[2] = 4.0f;
+    b.windSpeedMin = 5.0f;
+    b.windSpeedMax = 6.0f;
+    b.windSpeedPeriod = 7;
+    b.windRateMin = 8.0f;
+    b.windRateMax = 9.0f;
+    b.windRatePeriod = 10;
+    b.delayMin = 11.0f;
+    b.delayMax = 12.0f;
+    b.farFadeLength = 13.0f;
+    b.farFadeStart = 14.0f;
+    b.nearFadeLength = 15.0f;
+    b.nearFadeStart = 16.0f;
+    for (int i = 0; i < 16; ++i) b.matrix[i] = float(100 + i);
+    auto body = Load(zelk_test::write_pib(b));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->depthShiftDistance, 1.5f);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(body->bodyMatrix[i], float(100 + i)) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(body->scale[i], float(2 + i)) << i;
+    EXPECT_FLOAT_EQ(body->windSpeedMin, 5.0f);
+    EXPECT_FLOAT_EQ(body->windSpeedMax, 6.0f);
+    EXPECT_EQ(body->windSpeedPeriod, 7);
+    EXPECT_FLOAT_EQ(body->windRateMin, 8.0f);
+    EXPECT_FLOAT_EQ(body->windRateMax, 9.0f);
+    EXPECT_EQ(body->windRatePeriod, 10);
+    EXPECT_FLOAT_EQ(body->randomDelayMin, 11.0f);
+    EXPECT_FLOAT_EQ(body->randomDelayMax, 12.0f);
+    EXPECT_FLOAT_EQ(body->farFadeLength, 13.0f);
+    EXPECT_FLOAT_EQ(body->farFadeStart, 14.0f);
+    EXPECT_FLOAT_EQ(body->nearFadeLength, 15.0f);
+    EXPECT_FLOAT_EQ(body->nearFadeStart, 16.0f);
+}
+
 TEST(PtcFile, HeaderFlagBits) {
     struct Case {
         uint32_t header;
@@ -127,6 +165,13 @@ TEST(PtcFile, BareEmitterRecordIs391BytesAndLengthsCountEveryName) {
     CPtcEmit emitter;
     uint8_t head[kPtcEmitHeadSize];
     EXPECT_EQ(emitter.Parse(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 1, 0, "", head), r.size());
+    // Cut right before the last list's count byte, the record is refused even where the byte beyond the cut
+    // would read as an empty list.
+    PibEmitter oneName;
+    oneName.names[0] = {"a.dds"};
+    const std::string named = zelk_test::write_pib_emitter(oneName);
+    CPtcEmit cutNamed;
+    EXPECT_EQ(cutNamed.Parse(reinterpret_cast<const uint8_t*>(named.data()), named.size() - 1, 1, 0, "", head), 0u);
     // Cut anywhere, the record is refused instead of read past its end.
     for (size_t cut : {size_t(0), size_t(390), size_t(397), r.size() - 1}) {
         CPtcEmit short_;
@@ -289,7 +334,25 @@ TEST(PtcFile, BadCountsAndLengthsRefuseTheBody) {
     PibBody s = b;
     s.emitters[0].embeddedSizeOverride = 0xFFFFFFF0;
     cases.push_back({"embedded size past the member", zelk_test::write_pib(s)});
+    // A source with neither geometry nor instances is its 4-byte count alone: cut inside it, the body is
+    // refused even though the bytes beyond the cut would read as a zero count.
+    PibBody empty;
+    empty.emitters = {PibEmitter{}};
+    empty.emitters[0].geomKind = kPtcGeomKinds;
+    const std::string emptyBytes = zelk_test::write_pib(empty);
+    ASSERT_NE(Load(emptyBytes), nullptr);
+    cases.push_back({"source shorter than its count", emptyBytes.substr(0, emptyBytes.size() - 1)});
     for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
+}
+
+TEST(PtcFile, ThirtyTwoEmittersIsTheMostABodyHolds) {
+    PibBody b;
+    b.emitters.assign(kPtcMaxEmitters, PibEmitter{});
+    auto body = Load(zelk_test::write_pib(b));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(int(body->emitterCount), kPtcMaxEmitters);
+    b.emitters.push_back(PibEmitter{});
+    EXPECT_EQ(Load(zelk_test::write_pib(b)), nullptr);
 }
 
 TEST(PtcFile, SourcesBuildBuffersAndBindingWithGraphics) {
@@ -303,6 +366,23 @@ TEST(PtcFile, SourcesBuildBuffersAndBindingWithGraphics) {
     EXPECT_NE(src->GetGeometryBuffer(), nullptr);
     EXPECT_NE(src->GetInstanceBuffer(), nullptr);
     EXPECT_EQ(src->GetInstanceCount(), 2);
+}
+
+TEST(PtcFile, AnUnknownVertexLayoutTakesNoBytesAndMakesNoGeometry) {
+    zelk_test::ScopedGraphics graphics;
+    PibBody b;
+    PibEmitter unknown = Billboard();
+    unknown.geomKind = kPtcGeomKinds;  // past the known layouts: its vertex count stands for nothing
+    unknown.geometryWords.clear();
+    b.emitters = {unknown, Billboard()};
+    auto body = Load(zelk_test::write_pib(b));
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(int(body->emitterCount), 2);
+    const CPtcSrc* src = body->emitters[0]->GetSource(0);
+    EXPECT_EQ(src->GetGeometryBuffer(), nullptr);
+    EXPECT_EQ(src->GetInstanceCount(), 2);
+    EXPECT_NE(src->GetInstanceBuffer(), nullptr);
+    EXPECT_NE(body->emitters[1]->GetSource(0)->GetGeometryBuffer(), nullptr);
 }
 
 TEST(PtcManagerData, LoadedMembersFillTheBodyTableOnceAndTheDataStaysTheCallers) {
@@ -358,8 +438,8 @@ TEST(PtcBody, TexturesSuppressionAndEmitterSlots) {
         bool bloodOff;
         bool suppressed;
     };
-    const Case cases[] = {{21075000, true, true}, {21075000, false, false}, {21069999, true, false},
-                          {21079999, true, true}, {21080000, true, false}};
+    const Case cases[] = {{21075000, true, true},  {21075000, false, false}, {21069999, true, false},
+                          {21070000, true, true},  {21079999, true, true},   {21080000, true, false}};
     for (const Case& c : cases) {
         body.id = c.id;
         CScenarioState::SetNamedFlag(1140, c.bloodOff ? 1 : 0);
@@ -370,6 +450,16 @@ TEST(PtcBody, TexturesSuppressionAndEmitterSlots) {
 }
 
 // The blood is off while the first flag of one of the five triples is set and its other two are clear.
+TEST(PtcFile, AnEmitterHoldsAtMostFourSources) {
+    CPtcEmit emitter;
+    for (int32_t i = 0; i < kPtcMaxSources; ++i) ASSERT_TRUE(emitter.AddSource(new CPtcSrcBill()));
+    auto* extra = new CPtcSrcBill();
+    EXPECT_FALSE(emitter.AddSource(extra));
+    delete extra;
+    EXPECT_EQ(int(emitter.sourceCount), kPtcMaxSources);
+    EXPECT_FALSE(emitter.AddSource(nullptr));
+}
+
 TEST(PtcBody, BloodIsOffByTheScenarioFlagTriples) {
     struct Case {
         const char* what;
@@ -624,6 +714,24 @@ TEST_F(PtcPackTextures, NamedTexturesAreReadFromTheBodysPackIntoTheirSlots) {
     EXPECT_EQ(body->emitters[2]->textures[0], first.compositeTexture);
     EXPECT_EQ(body->GetTextureId(0), first.textures[0]);
     EXPECT_EQ(body->GetTextureId(1), first.compositeTexture);
+}
+
+TEST_F(PtcPackTextures, NamesBeyondAListsSlotsFillNoOtherSlot) {
+    PibBody b;
+    b.id = 302;
+    b.emitters = {Named({"t0.dds", "t2.dds", "t3.dds"}, {}, {"t3.dds", "t0.dds"})};
+    LoadAreaPack({{"fx.pib", zelk_test::write_pib(b)},
+                  {"t0.dds", zelk_test::small_dds(1)},
+                  {"t2.dds", zelk_test::small_dds(2)},
+                  {"t3.dds", zelk_test::small_dds(3)}});
+    const CPtcBody* body = ptc->FindBody(302);
+    ASSERT_NE(body, nullptr);
+    const CPtcEmit& e = *body->emitters[0];
+    EXPECT_GE(e.textures[0], 0);
+    EXPECT_GE(e.textures[1], 0);
+    EXPECT_EQ(e.thirdTexture, -1) << "the first list's third name is not the second list's";
+    EXPECT_GE(e.compositeTexture, 0);
+    EXPECT_NE(e.compositeTexture, e.textures[0]) << "the last list keeps its first name";
 }
 
 TEST_F(PtcPackTextures, TheEmbeddedTextureIsNamedByBodyAndEmitter) {
