@@ -85,6 +85,9 @@ TEST(PtcId, NamesAndRanges) {
     EXPECT_EQ(ParticleIdFromName("XAa0"), kPtcSelectionFirst);
     EXPECT_EQ(ParticleIdFromName("HOa -2"), 50959998);
     EXPECT_EQ(ParticleIdFromName(nullptr), -1);
+    // Digits past 32 bits saturate, however many there are.
+    EXPECT_EQ(ParticleIdFromName("HOa18446744073709551616"), ParticleIdFromName("HOa2147483647"));  // 2^64
+    EXPECT_EQ(ParticleIdFromName("HOa-18446744073709551617"), ParticleIdFromName("HOa-2147483648"));
     EXPECT_FALSE(IsSelectionId(kPtcSelectionFirst - 1));
     EXPECT_TRUE(IsSelectionId(kPtcSelectionFirst));
     EXPECT_TRUE(IsSelectionId(kPtcSelectionLast));
@@ -216,7 +219,8 @@ TEST(PtcId, RandomSectionWeightsArePercentages) {
     EXPECT_EQ(tables.Word(5, 0, 2), 3000);
     FakeWorld world;
     // Each draw takes the next value of the shared generator; the expected answer follows from it.
-    for (uint32_t seed : {0u, 1u, 77u, 1234u, 30000u}) {
+    // 2688, 1917, 2488 and 1717 draw 1999, 2000, 4999 and 5000: the rolls either side of each weight's end.
+    for (uint32_t seed : {0u, 1u, 77u, 1234u, 30000u, 2688u, 1917u, 2488u, 1717u}) {
         g_Random15State = seed;
         const int32_t r = int32_t((seed * 85u + 127u) & 0x7FFFu) % 10000;
         g_Random15State = seed;
@@ -272,6 +276,33 @@ TEST(PtcId, SetsExpandAndArchiveNames) {
     EXPECT_STREQ(tables.ArchiveName(0), "arena01");
     EXPECT_EQ(std::string(tables.ArchiveName(1)).size(), 63u);  // bounded inside its 64 bytes
     EXPECT_STREQ(tables.ArchiveName(2), "");
+}
+
+TEST(PtcId, WordsOutsideTheWordSectionsAndTheirRecordsAreZero) {
+    PcdTables t;
+    t.sections[6].push_back({kSel + 6, 61, 62});
+    t.sections[6].push_back({kSel + 7, 71, 72});
+    zelk_test::PcdSetRecord set;
+    set.setId = 50960002;
+    set.count = 1;
+    t.sets.push_back(set);
+    t.names = {"arena01"};
+    const CPtcSelectionTables tables = LoadPcd(t);
+    ASSERT_EQ(tables.Word(6, 1, 2), 72);
+    struct Case {
+        const char* what;
+        int32_t section, record, word;
+    };
+    const Case cases[] = {
+        {"the word past a record's last", 6, 0, 3},
+        {"the word past the last record's last", 6, 1, 3},
+        {"a record past the count", 6, 2, 0},
+        {"a negative word", 6, 0, -1},
+        {"the set section", 8, 0, 0},
+        {"the name section", 9, 0, 0},
+        {"a negative section", -1, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tables.Word(c.section, c.record, c.word), 0) << c.what;
 }
 
 TEST(PtcId, BadSectionCountsFailWithoutReadingPastTheMember) {
