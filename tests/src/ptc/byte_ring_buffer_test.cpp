@@ -56,6 +56,8 @@ TEST(ByteRingBuffer, RefusedReadsChangeNothingAndLaterReadsStillWork) {
     EXPECT_EQ(ring.Read(out, 1), 0);
     EXPECT_EQ(out[0], 3);
     EXPECT_EQ(ring.ReadByte(), -1);
+    EXPECT_EQ(ring.usedCount, 0);
+    EXPECT_EQ(ring.freeCount, 8) << "every byte read, single or in a block, is room again";
     ring.Release();
 }
 

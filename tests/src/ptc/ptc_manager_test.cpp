@@ -549,6 +549,8 @@ TEST_F(PtcManagerTest, ATimelineParticleTakesItsOverridePairFromTheElementBytes)
     const Case cases[] = {
         {"whole element", 0x10, 104, true, 0.25f, 3.5f},
         {"ends before the second value", 0x10, 40, true, 0.25f, 0.0f},
+        {"ends inside the second value", 0x10, 83, true, 0.25f, 0.0f},
+        {"ends with the second value", 0x10, 84, true, 0.25f, 3.5f},
         {"no override flag", 0x20, 104, false, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
