@@ -28,13 +28,14 @@ TEST_F(Profile, MissingDocumentsAreCreatedWithTheStartMission) {
 
 TEST_F(Profile, UserValuesOverrideUnlessZeroOrFailed) {
     temp.write("profile.ini",
-               "[SystemSection]\nStartMission=5\nLevel=3\nName=base\nScale=1.5\nNoErrorSend=1\n"
+               "[SystemSection]\nStartMission=5\nLevel=3\nName=base\nScale=1.5\nVolume=0.75\nNoErrorSend=1\n"
                "[MemorySection]\nCatchAddress=1F00\nCatchSize=ff\n");
-    temp.write("profileuser.ini", "[SystemSection]\nStartMission=0\nLevel=9\nName=failed\nScale=0\n");
+    temp.write("profileuser.ini", "[SystemSection]\nStartMission=0\nLevel=9\nName=failed\nScale=0\nVolume=0.25\n");
     CProfile profile(temp.file("profile.ini").c_str(), temp.file("profileuser.ini").c_str());
     EXPECT_EQ(profile.GetInt("SystemSection", "Level", 0), 9);
     EXPECT_EQ(profile.GetInt("SystemSection", "StartMission", 0), 5);  // the user's 0 falls back
     EXPECT_FLOAT_EQ(profile.GetFloat("SystemSection", "Scale", 0.0f), 1.5f);
+    EXPECT_FLOAT_EQ(profile.GetFloat("SystemSection", "Volume", 0.0f), 0.25f);
     char text[32];
     profile.GetString("SystemSection", "Name", "none", text, sizeof text);
     EXPECT_STREQ(text, "base");  // "failed" counts as unset

@@ -24,7 +24,8 @@ TEST(Xml, SavedFileLoadsBackWithShiftJisBytesUnchanged) {
         CXML xml;
         ASSERT_TRUE(xml.Create("items"));
         xml.SetText("item/name", name);
-        xml.SetAttribute("item", "id", "7");
+        xml.SetAttribute("item", "id", "6");
+        xml.SetAttribute("item", "id", "7");  // the second setting replaces the first
         ASSERT_TRUE(xml.Save(path.c_str()));
     }
     CXML back;
@@ -33,6 +34,7 @@ TEST(Xml, SavedFileLoadsBackWithShiftJisBytesUnchanged) {
     ASSERT_NE(back.GetText("item/name"), nullptr);
     EXPECT_STREQ(back.GetText("item/name"), name);
     EXPECT_STREQ(back.GetAttribute("item", "id"), "7");
+    EXPECT_EQ(back.SaveToString().find("\"6\""), std::string::npos);
     EXPECT_EQ(back.GetText("item/missing"), nullptr);
 }
 
