@@ -87,6 +87,10 @@ TEST_F(PtcFrameTest, FinishedInstancesGoWithoutAdvancingAndPausedModesHoldAllBut
     EXPECT_EQ(man->LiveCount(), 2u);
     EXPECT_EQ(man->FindInstanceById(1, 0), held);
     EXPECT_EQ(held->GetRawTime(0), 50);
+    actions->m_gameMode = 4;
+    man->Update();
+    EXPECT_EQ(held->GetRawTime(0), 50) << "mode 4 holds it as mode 3 does";
+    EXPECT_EQ(running->GetRawTime(0), 150);
 }
 
 TEST_F(PtcFrameTest, TheActionFrameRunsTheManagerUnderAPopupAndThePauseButNotInOtherHeldModes) {

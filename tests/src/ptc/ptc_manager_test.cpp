@@ -294,6 +294,15 @@ TEST_F(PtcManagerTest, BattleArchivesComeFromTheArenaTableAndTheNameTable) {
         man->BattleArchiveList(list, sizeof list);
         EXPECT_STREQ(list, c.list) << c.name;
     }
+    // A list longer than the buffer is cut at its end: nothing is written past it.
+    ArenaTournamentKind = 4;
+    g_ArenaGlobals.arenaRound = 0;
+    ArenaArchiveModeIndex = 3;
+    char small[16];
+    std::memset(small, 'Q', sizeof small);
+    man->BattleArchiveList(small, 5);
+    EXPECT_STREQ(small, "ccc,");
+    for (size_t i = 5; i < sizeof small; ++i) EXPECT_EQ(small[i], 'Q') << i;
     ArenaTournamentKind = 1;
     g_ArenaGlobals.arenaRound = 0;
     EXPECT_EQ(man->LoadBattleArchives(), 3);

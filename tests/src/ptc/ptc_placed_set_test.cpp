@@ -121,6 +121,26 @@ TEST_F(PlacedSetTest, PlaysUnderTheOwnerGroupHiddenWithRepeatOnlyForNonLoopingBo
     EXPECT_EQ(man->CountInstancesById(11) + man->CountInstancesById(12), 0);
 }
 
+TEST_F(PlacedSetTest, OnlyAPositivePauseRepeatsABodyThatEnds) {
+    AddBody(11, 600, false);
+    struct Case {
+        float pause;
+        bool repeats;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{-1.0f, false}, Case{0.5f, true}}) {
+        PlacedSet set;
+        set.entries = {Entry(11, c.pause, 0.0f)};
+        std::vector<uint8_t> data = zelk_test::write_placed_set(set);
+        ASSERT_TRUE(man->PlayPlacedSet(data.data(), data.size()));
+        CPtcInstance* p = man->FindInstanceById(11, 0);
+        ASSERT_NE(p, nullptr) << c.pause;
+        EXPECT_EQ((p->m_insFlags & kPtcInsRepeat) != 0, c.repeats) << c.pause;
+        EXPECT_EQ(p->m_extraEndTime, c.repeats ? int32_t(3000.0f * c.pause) : 0) << c.pause;
+        man->ReleaseOwner(data.data());
+        ASSERT_EQ(man->CountInstancesById(11), 0);
+    }
+}
+
 TEST_F(PlacedSetTest, StartPhaseFollowsTheSharedGenerator) {
     AddBody(11, 600, false);
     PlacedSet set;
