@@ -46,6 +46,16 @@ TEST_F(ImportHooks, EveryEntryIsRedirectedAndRemembersTheSystemFunction) {
     EXPECT_EQ(import_slot("OLE32.DLL", "CoUninitialize"), import_slot("ole32.dll", "CoUninitialize"));
 }
 
+TEST_F(ImportHooks, AnEntryThatNoLongerCallsTheSystemIsLeftAsItIs) {
+    void** slot = import_slot("ole32.dll", "CoUninitialize");
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(*slot, reinterpret_cast<void*>(CoUninitializeHook));
+    ImportHookRecord record;
+    install_import_hook(record, "ole32.dll", "CoUninitialize", reinterpret_cast<void*>(CoInitializeHook));
+    EXPECT_NE(record.original, nullptr);
+    EXPECT_EQ(*slot, reinterpret_cast<void*>(CoUninitializeHook));
+}
+
 TEST_F(ImportHooks, UnknownFunctionIsLeftAlone) {
     ImportHookRecord record;
     install_import_hook(record, "ole32.dll", "CoCreateInstance", reinterpret_cast<void*>(CoInitializeHook));
