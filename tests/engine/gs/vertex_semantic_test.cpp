@@ -86,7 +86,9 @@ TEST(BytecodePacking, EveryRecordKindCutByTheEndEndsTheUnpacking) {
         std::vector<uint8_t> out(8, 0xEE);
         EXPECT_EQ(vqd::gs_unpack_bytecode(out.data(), r.packed.data(), r.packed.size()), 4 * r.words) << r.what;
         EXPECT_EQ(out[0], 1) << r.what;
-        if (r.words == 1) EXPECT_EQ(out[4], 0xEE) << r.what;
+        if (r.words == 1) {
+            EXPECT_EQ(out[4], 0xEE) << r.what;
+        }
     }
 }
 

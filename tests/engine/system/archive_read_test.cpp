@@ -632,7 +632,9 @@ TEST_F(ArchiveRead, APlainMemberInMemoryIsServedNoFurtherThanItsStoredBytes) {
         EXPECT_TRUE(read_all(dir.file("claims/last.bin"), 73000) == one[0].data) << kind;
         vqd::csl_archive* a = vqd::archive_acquire(h);
         std::string out(73000, '\0');
-        if (kind == vqd::kArchiveOnMemory) EXPECT_EQ(a->read_file(0, out.data(), 73000), 3000u);
+        if (kind == vqd::kArchiveOnMemory) {
+            EXPECT_EQ(a->read_file(0, out.data(), 73000), 3000u);
+        }
         a->release();
         vqd::archive_unmount(h);
     }

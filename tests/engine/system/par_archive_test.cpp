@@ -541,7 +541,9 @@ TEST_F(ParArchiveFiles, FileTableBeforeTheFolderTableIsServedOrRefusedButNeverMi
     const std::string path = dir.write("swapped.par", swapped);
     for (uint32_t kind : {0u, vqd::kArchiveOnMemory, vqd::kArchiveCompact}) {
         const uint32_t h = vqd::archive_load_sync(path.c_str(), kind, nullptr, nullptr);
-        if (kind != vqd::kArchiveCompact) ASSERT_NE(h, 0u) << kind;
+        if (kind != vqd::kArchiveCompact) {
+            ASSERT_NE(h, 0u) << kind;
+        }
         if (h == 0) continue;
         vqd::csl_archive* a = vqd::archive_acquire(h);
         expect_finds_every_member(a, members);

@@ -1390,7 +1390,9 @@ TEST_F(EventTest, AStreamTimeAtTheSpeedTablesLastEntryTakesItsLastValue) {
     for (int i = 0; i < 20; ++i) {
         Frame(event);
         EXPECT_LE(event->time, 4.0f) << i;
-        if (reached) EXPECT_EQ(event->time, 4.0f) << i;
+        if (reached) {
+            EXPECT_EQ(event->time, 4.0f) << i;
+        }
         reached = reached || event->time == 4.0f;
     }
     EXPECT_TRUE(reached);
@@ -1433,7 +1435,9 @@ TEST_F(EventTest, TimingTablesThatDoNotHoldTheirValuesLeaveNoTable) {
         ASSERT_TRUE(RunTo(event, kEventStateReady)) << c.scene;
         EXPECT_EQ(event->speedCount, c.speeds) << c.scene;
         EXPECT_EQ(event->GetIntroTableCount(), c.intros) << c.scene;
-        if (c.intros == 2) EXPECT_EQ(event->GetIntroTableValue(1), 8.0f);
+        if (c.intros == 2) {
+            EXPECT_EQ(event->GetIntroTableValue(1), 8.0f);
+        }
         event->DestroyNow();
     }
 }

@@ -88,7 +88,9 @@ TEST_F(FtSkills, EachCountingSkillReadsItsOwnCounter) {
         c.count(c.need);
         EXPECT_TRUE(FtSkillCondition(Block(), d, c.skill)) << c.skill;
         for (int32_t other = 0; other < 7; ++other)
-            if (other != c.skill) EXPECT_FALSE(FtSkillCondition(Block(), d, other)) << c.skill << " teaches " << other;
+            if (other != c.skill) {
+                EXPECT_FALSE(FtSkillCondition(Block(), d, other)) << c.skill << " teaches " << other;
+            }
     }
     Block().SetWord(d, kFdMorale, 80);
     Block().SetWord(d, kFdOpponentWins0 + 14, 5);  // all in the last kind

@@ -445,7 +445,9 @@ TEST_F(GuardAndSpecial, ALandingKicksOnlyObjectsNoHandHolds) {
         EXPECT_EQ((can->state & kObjFlying) != 0, c.kicked) << c.what;
         EXPECT_EQ(f->GetRequestedState(), c.kicked ? kStateSpecial : kStateNeutral) << c.what;
         EXPECT_EQ(can->HolderFighterSlot(), c.kicked ? 8 : 3) << c.what;
-        if (c.inAnotherHand) EXPECT_NE(can->state & kObjHeld, 0u) << c.what;
+        if (c.inAnotherHand) {
+            EXPECT_NE(can->state & kObjHeld, 0u) << c.what;
+        }
         delete f;
         fighters->aliveMask = fighters->activeMask = 0;
     }

@@ -149,9 +149,13 @@ TEST(HitsNeutralLocomotion, TheMotionModuleRunsAChasingAiEnemyAtFourTimesTheStic
             EXPECT_FLOAT_EQ(module->Move().speed, c.speed) << c.what;
             EXPECT_FLOAT_EQ(module->Move().rate, c.rate) << c.what;
             EXPECT_EQ(module->Move().turnThreshold, c.turnThreshold) << c.what;
-            if (c.chasing) EXPECT_EQ(module->Move().targetHeading, c.targetHeading) << c.what;
+            if (c.chasing) {
+                EXPECT_EQ(module->Move().targetHeading, c.targetHeading) << c.what;
+            }
         }
-        if (!c.attributes) EXPECT_EQ(int16_t(uint16_t(f->GetAngle())), c.fighterHeading) << c.what;
+        if (!c.attributes) {
+            EXPECT_EQ(int16_t(uint16_t(f->GetAngle())), c.fighterHeading) << c.what;
+        }
         f->RemoveModuleByName(kMotionModuleName);
         delete module;
     }

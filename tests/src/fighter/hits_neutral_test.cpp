@@ -226,7 +226,9 @@ TEST_F(HitsNeutralMotion, AStepOnAMotionMarkedForItTripsTheFighterInItsWindow) {
         if (c.strikeHeld) fighter->inputRecord.pressed = 1u << 1;  // heavy attack
         fighter->UpdateStateChange();
         EXPECT_EQ(fighter->GetState() == kStateDown, c.trips) << c.motion << " strike " << c.strikeHeld;
-        if (c.trips) EXPECT_EQ(fighter->reactionWord, 0xF030);
+        if (c.trips) {
+            EXPECT_EQ(fighter->reactionWord, 0xF030);
+        }
         EXPECT_EQ(fighter->stepKind, c.strikeHeld && !c.trips ? 2u : 0u) << c.motion << " strike " << c.strikeHeld;
     }
     SetMovesetResolver(nullptr);

@@ -986,7 +986,9 @@ TEST_F(SystemMissions, TheContinueEventAsksAfterTheEventAndGoesOnOrEndsTheReplay
         EXPECT_EQ(GetMissionSpecialFlag(), c.flag) << c.answer;
         EXPECT_EQ(save->m_image[60], c.data) << c.answer;
         EXPECT_EQ(g_missionStack->Top(), c.answer != 0 ? top + 1 : top) << c.answer;
-        if (c.answer == 0) EXPECT_EQ(Manager().m_requestedType, CMissionStack::GetMissionType()) << "the stacked mission resumes";
+        if (c.answer == 0) {
+            EXPECT_EQ(Manager().m_requestedType, CMissionStack::GetMissionType()) << "the stacked mission resumes";
+        }
         // Stopping hands over and ends idle.
         GetMissionVal()->handOver = 0;
         event->RequestPhase(24);

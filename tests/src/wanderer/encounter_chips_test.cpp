@@ -731,8 +731,12 @@ TEST_F(EncounterChipTest, ATalkStartedWithoutTheLoiteringMemberSendsItHome) {
         talk->talkPlayer = new CMsgPlay(0x010200EFu, 0);
         talk->talkKind = kTalkKindConversation;
         talk->talkSpeaker = part == Part::AsSpeaker ? int32_t(owner.GetId()) : 0;
-        if (part == Part::OwnId) ASSERT_NE(talk->AddTalkParticipant(int32_t(owner.GetId())), nullptr);
-        if (part == Part::AsSpeaker) ASSERT_NE(talk->AddTalkParticipant(1), nullptr);
+        if (part == Part::OwnId) {
+            ASSERT_NE(talk->AddTalkParticipant(int32_t(owner.GetId())), nullptr);
+        }
+        if (part == Part::AsSpeaker) {
+            ASSERT_NE(talk->AddTalkParticipant(1), nullptr);
+        }
         talk->OnTalkStart(nullptr);
         wanderers->Update();
         EXPECT_EQ(chip->m_quit, member ? 0 : 1) << member;

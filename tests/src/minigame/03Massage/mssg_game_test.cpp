@@ -651,7 +651,9 @@ TEST_F(MassageRun, TheMassageLastsThroughItsHeatActionAsTheFramesRunIt) {
         for (int32_t f = 0; f < 5 && game->m_state < 2; ++f) frame();
         ASSERT_EQ(game->m_state, 2) << "the massage has started";
         ASSERT_TRUE(hact->IsActiveOrReserved()) << "and asked for its heat action";
-        if (c.protagonist) EXPECT_EQ(protagonist->state, kStateHeatAction) << "the protagonist took the start";
+        if (c.protagonist) {
+            EXPECT_EQ(protagonist->state, kStateHeatAction) << "the protagonist took the start";
+        }
         HActArchiveSlot* slot = hact->GetResources()->FindSlot(22310);
         ASSERT_NE(slot, nullptr);
         ASSERT_NE(slot->loader, nullptr);

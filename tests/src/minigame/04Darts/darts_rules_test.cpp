@@ -507,8 +507,9 @@ TEST_F(DartsRules, TheRecordsTakeSlotZerosFigureWhenEitherThrowerComesCloseToThe
         rules.SetupGame(c.gameType, 0, 0, 0, 1);
         rules.DrawCricketTargets();
         for (size_t t = 0; t < c.turns.size(); ++t) {
-            if (t + 1 == c.turns.size())
+            if (t + 1 == c.turns.size()) {
                 EXPECT_EQ(GetDartsAverage(darts_records::Section(), c.kind), c.before) << c.what;
+            }
             for (size_t d = 0; d < 3; ++d) {
                 const Dart dart = d < c.turns[t].size() ? c.turns[t][d] : Dart{0, 0};
                 Throw(dart.number, dart.multiplier);

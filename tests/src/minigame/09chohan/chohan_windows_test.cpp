@@ -287,7 +287,9 @@ TEST_P(ChohanHistoryOver, CancelOnlyClosesTheHistory) {
     }
     Tap(kHistoryButton);
     ASSERT_TRUE(Game()->history->open);
-    if (!overPick) EXPECT_EQ(stake->m_betFlags & kMinigameBetOpen, 0u) << "suspended under the history";
+    if (!overPick) {
+        EXPECT_EQ(stake->m_betFlags & kMinigameBetOpen, 0u) << "suspended under the history";
+    }
     Frame(1u << CancelButtonIndex);
     EXPECT_FALSE(Game()->history->open);
     for (int32_t f = 0; f < 3; ++f) Frame();

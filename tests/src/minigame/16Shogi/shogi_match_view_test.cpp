@@ -306,9 +306,10 @@ TEST_F(ShogiAmbience, AnAmbienceThatCannotPlayDoesNotHoldTheMatchBack) {
     };
     const Case kCases[] = {{"the file is missing", false, true}, {"no free port", true, false}};
     for (const Case& c : kCases) {
-        if (c.portsTaken)
+        if (c.portsTaken) {
             for (int32_t i = 0; i < snd_stream::State().aixCount; ++i)
                 ASSERT_NE(snd_stream::PlayAix("data/sound/stream/amb_other.aix", 1, 0, 0, 0), snd_stream::kNoHandle);
+        }
         shogi = new CActionShogiManager;
         EXPECT_EQ(shogi->ambience != -1, c.handle) << c.reason;
         for (int frames = 0; frames < 400 && !InPhase(&CpuSetup::OptionsPhase); ++frames) StreamFrame();
